@@ -36,6 +36,7 @@
 #include "opening/V8ZHostDatabase.h"
 #include "security/V8ZCurrentUser.h"
 #include "security/VAppSecurity.h"
+#include "values/context/VLanguageErrors.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "platform/ipc/VTask.h"
@@ -143,8 +144,10 @@ V8ZCoreApplication::~V8ZCoreApplication()
     VSpellCheckerDialog::DeInit();
     VSpellChecker::Get().DestroyOwnedClient();
     VSpellChecker::Get().SetHunSpellClientCreator(nullptr);
-    if (fOwnsLocalization)
+    if (fOwnsLocalization) {
+        SetErrorLocalizer(FourCC("8ZRT"), nullptr);
         SetApplicationLocalizationManager(nullptr);
+    }
     fResourceChain.reset();
     fKeyboardManager.reset();
     _ReleaseGlobalComponents();
@@ -327,6 +330,11 @@ void V8ZCoreApplication::_Init_Localization(const VFilePath& inResources)
         if (manager) {
             SetApplicationLocalizationManager(manager.Get());
             fOwnsLocalization = true;
+            // A language error without a message of its own describes
+            // itself with the localized words of its number.
+            SetErrorLocalizer(FourCC("8ZRT"), [](uint32_t inNumber, VString& outText) {
+                return LanguageErrorWords(int32_t(inNumber), outText);
+            });
         }
     }
     errorMark.Drop();

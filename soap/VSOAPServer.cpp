@@ -213,6 +213,7 @@ VError Call8ZMethod(VSOAPContext* ioContext, IHTTPResponse* ioResponse, VWebServ
     // The received arguments bound to the method's parameters by their SOAP
     // names, or by position when a name is unknown to the prototype.
     VDBLanguageServices* variables = inLanguage->GetServices();
+    inLanguage->ClearReceivedArrays();
     const int32_t count = prototype->getNbRealArgs();
     std::vector<Cell> cells(size_t(count) + 1);
     std::vector<bool> filled(size_t(count) + 1, false);
@@ -229,8 +230,16 @@ VError Call8ZMethod(VSOAPContext* ioContext, IHTTPResponse* ioResponse, VWebServ
             FillCell(inLanguage, *arg, declared->fType, value);
             uint8_t pname[256];
             if (variables == nullptr || !VariableName(declared->get8zName(), pname) ||
-                variables->SetVariable(1, pname, 0, &value, kCVSetHandOver, nullptr, nullptr) != 0)
+                variables->SetVariable(1, pname, 0, &value, kCVSetHandOver, nullptr, nullptr) != 0) {
                 DisposeCV(&value);
+                continue;
+            }
+            // The method's own declaration of a received array keeps it.
+            Cell stored;
+            BuildEmptyCV(CV_Undefined, 0, &stored);
+            if (variables->GetVariable(1, pname, 0, &stored, nullptr, nullptr) && IsArrayKind(stored.fKind) &&
+                stored.fKind != CV_Array2D)
+                inLanguage->AddReceivedArray(cv_ArrayHandle(stored));
             continue;
         }
         if (declared == nullptr || !declared->isRealArgument() || declared->fID < 1 || declared->fID > count ||
@@ -251,6 +260,7 @@ VError Call8ZMethod(VSOAPContext* ioContext, IHTTPResponse* ioResponse, VWebServ
     if (owner != nullptr)
         owner->SetError(0);
     const int32_t run = db->ExecuteRunnableProjectMethod(inLanguage, name, count, cells.data(), nullptr, nullptr, 0, 0);
+    inLanguage->ClearReceivedArrays();
     const int32_t held = owner != nullptr ? owner->GetError() : 0;
     VError result = VE_OK;
     if (run != 0 || held != 0) {

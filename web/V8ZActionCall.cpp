@@ -24,6 +24,7 @@
 #include "values/Conversions.h"
 #include "values/DateTime8Z.h"
 #include "values/VLocalizedStrings.h"
+#include "values/context/VLanguageErrors.h"
 #include "values/context/VMethodInfo.h"
 #include "web/VWebMessage.h"
 #include "web/VWebServer.h"
@@ -427,6 +428,7 @@ VActionCallOutcome RunActionCall(VDBLanguageContext* inContext, const VString& i
                                  unsigned char* outResultKind, VString* ioResultText, V8ZTaskConcrete* inProcess)
 {
     VActionCallOutcome outcome;
+    VString errorText;   // the words of the method's error, for the comment
     VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
     V8ZDatabase* database = db_GetHostDatabase();
     (void)inProcess;   // the process is the one that runs the context
@@ -494,6 +496,16 @@ VActionCallOutcome RunActionCall(VDBLanguageContext* inContext, const VString& i
             VString methodName;
             info->GetName(methodName);
             outcome.fLanguageError = RunProjectMethod(context, database, methodName, 1, cells.data());
+            if (outcome.fLanguageError != 0) {
+                // The error's own words (its detail, the assertion's text),
+                // else its number's: never the bare number.
+                const VDBLanguageContext_interpreted* owner =
+                    VDBLanguageContext_interpreted::From(context->GetParentOwner());
+                errorText =
+                    LanguageErrorText(outcome.fLanguageError, owner != nullptr && !owner->GetLastErrors().empty()
+                                                                  ? owner->GetLastErrors()
+                                                                  : context->GetLastErrors());
+            }
             if (outcome.fLanguageError == 0) {
                 if (outResultKind != nullptr)
                     *outResultKind = cells[0].fKind;
@@ -512,15 +524,12 @@ VActionCallOutcome RunActionCall(VDBLanguageContext* inContext, const VString& i
     // The error comment, when a result was asked for.
     if (ioResultText != nullptr && (outcome.fReason != 0 || outcome.fLanguageError != 0)) {
         VString message;
-        if (outcome.fLanguageError > 0) {
-            gs(message, 29, int(outcome.fLanguageError));
+        if (outcome.fLanguageError != 0) {
+            message = errorText;
             if (message.IsEmpty()) {
                 message = LocalizedMessage(90, 1, "Error ");
                 message.AppendLong(outcome.fLanguageError);
             }
-        } else if (outcome.fLanguageError < 0) {
-            message = LocalizedMessage(90, 1, "Error ");
-            message.AppendLong(outcome.fLanguageError);
         } else if (outcome.fReason == eActionReason_NotRunnable) {
             message = LocalizedMessage(29, 21, "The method cannot be run.");
         } else {

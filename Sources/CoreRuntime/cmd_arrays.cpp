@@ -95,13 +95,16 @@ VRefPtr<VDataSource> arr_Source(runtime8zLink* inLink, int inNumber, bool inRead
 
 // The kind (and fixed string length) of the value bound to a data source,
 // read without copying it.
-uint8_t arr_BoundKind(VDataSource* inSource, short& outLength)
+uint8_t arr_BoundKind(VDataSource* inSource, short& outLength, char*** outStorage = nullptr)
 {
     outLength = 0;
     Cell shallow;
     arr_Undefined(shallow);
     if (inSource->GetValue(shallow) != kDS_OK)
         return CV_Undefined;
+    // The storage of a one-dimensional array, to be compared only.
+    if (outStorage != nullptr && IsArrayKind(shallow.fKind) && shallow.fKind != CV_Array2D)
+        *outStorage = cv_ArrayHandle(shallow);
     return GetCVKind(shallow, &outLength);
 }
 
@@ -197,8 +200,16 @@ void do_genarray(runtime8zLink* inLink)
         // An array of the same kind keeps its elements, resized in place;
         // any other value is replaced by a new array.
         short currentLength = 0;
-        const uint8_t currentKind = arr_BoundKind(ds.Get(), currentLength);
-        if (currentKind == kind && (kind != CV_StrFixArray || currentLength == length)) {
+        char** storage = nullptr;
+        const uint8_t currentKind = arr_BoundKind(ds.Get(), currentLength, &storage);
+        const bool sameKind = currentKind == kind && (kind != CV_StrFixArray || currentLength == length);
+        // A published method declaring an array its SOAP client sent: the
+        // declaration keeps the client's elements (once; see
+        // VDBLanguageContext::TakeReceivedArray).
+        VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+        if (sameKind && storage != nullptr && context != nullptr && context->TakeReceivedArray(storage))
+            return;
+        if (sameKind) {
             VDataSource_array array(ds.Get());
             err = array.ResizeForKind(size < 0 ? 0 : size, CV_Undefined, 0, false);
             const EDataSourceError flushed = array.Flush();

@@ -35,11 +35,41 @@ constexpr VError VE_LDAP_BAD_SCOPE = MakeError(kCOMPONENT_LDAP, 1004);
 constexpr VError VE_LDAP_BAD_PARAMETER = MakeError(kCOMPONENT_LDAP, 1005);
 constexpr VError VE_LDAP_SIZES_DIFFER = MakeError(kCOMPONENT_LDAP, 1006);
 
-void ldap_ThrowWith(VError inCode, const char* inParameter, const VString& inValue)
+// What each error of the commands says: their numbers are also the
+// language's and the engine's, whose words would say something else.
+const char* ldap_Description(VError inCode)
+{
+    switch (ErrorNumber(inCode)) {
+        case 1001:
+            return "A login to an LDAP server is already open";
+        case 1002:
+            return "The LDAP component is not available";
+        case 1003:
+            return "No login to an LDAP server is open";
+        case 1004:
+            return "The LDAP search scope is not valid";
+        case 1005:
+            return "A parameter of the LDAP command is not valid";
+        case 1006:
+            return "The arrays of LDAP attribute names and kinds differ in size";
+        default:
+            return "The LDAP command failed";
+    }
+}
+
+// Pushes an error of the commands with its description; with a value, the
+// value is its parameter and follows the description.
+void ldap_ThrowWith(VError inCode, const char* inParameter = nullptr, const VString& inValue = VString())
 {
     VRefPtr<VErrorBase> error = AdoptRef(new VErrorBase(inCode));
-    error->SetString(inParameter, inValue);
-    error->SetMessage(inValue);
+    VString message(ldap_Description(inCode));
+    if (inParameter != nullptr) {
+        error->SetString(inParameter, inValue);
+        message += ": ";
+        message += inValue;
+    }
+    message += ".";
+    error->SetMessage(message);
     error->Retain();   // the stack takes this count over
     _PushRetainedError(error.Get());
 }
@@ -94,12 +124,12 @@ void do_LDAP_Login(runtime8zLink* inLink)
     if (context == nullptr)
         return;
     if (ldap_ClientOf(inLink) != nullptr) {
-        (void)vThrowError(VE_LDAP_ALREADY_LOGGED_IN);
+        ldap_ThrowWith(VE_LDAP_ALREADY_LOGGED_IN);
         return;
     }
     VLDAPComponent* component = VLDAPComponent::Get();
     if (component == nullptr) {
-        (void)vThrowError(VE_LDAP_NO_COMPONENT);
+        ldap_ThrowWith(VE_LDAP_NO_COMPONENT);
         return;
     }
     VRefPtr<VJSONObject> options = AdoptRef(new VJSONObject);
@@ -120,7 +150,7 @@ void do_LDAP_Logout(runtime8zLink* inLink)
 {
     VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     if (context == nullptr || ldap_ClientOf(inLink) == nullptr) {
-        (void)vThrowError(VE_LDAP_NOT_LOGGED_IN);
+        ldap_ThrowWith(VE_LDAP_NOT_LOGGED_IN);
         return;
     }
     context->SetLDAPClient(nullptr);
@@ -190,7 +220,7 @@ bool ParseSearchParams(runtime8zLink* inLink, int inFirst, ldap_SearchParams& ou
 bool get_AttribuesAsArrayMap(ldap_SearchParams& ioParams, const std::vector<bool>& inFlags)
 {
     if (!inFlags.empty() && inFlags.size() != ioParams.fAttributes.size()) {
-        (void)vThrowError(VE_LDAP_SIZES_DIFFER);
+        ldap_ThrowWith(VE_LDAP_SIZES_DIFFER);
         return false;
     }
     for (size_t i = 0; i < ioParams.fAttributes.size(); ++i)
@@ -225,7 +255,7 @@ bool ldap_Search(runtime8zLink* inLink, int inFirstOptional, std::vector<VRefPtr
     outSearched = false;
     VRefPtr<ILDAPClient> client = ldap_ClientOf(inLink);
     if (client == nullptr) {
-        (void)vThrowError(VE_LDAP_NOT_LOGGED_IN);
+        ldap_ThrowWith(VE_LDAP_NOT_LOGGED_IN);
         return false;
     }
     if (!ParseSearchParams(inLink, inFirstOptional, outParams))

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <utility>
 
 namespace ovak {
 
@@ -24,10 +26,53 @@ void VErrorBase::GetErrorDescription(VString& outText) const
     char buf[64];
     std::snprintf(buf, sizeof buf, "[%s %d]", sig, int(int32_t(GetNumber())));
     outText.FromCString(buf);
-    if (!fMessage.IsEmpty()) {
-        outText.AppendUniChar(' ');
-        outText.AppendString(fMessage);
+    VString words = fMessage;
+    if (words.IsEmpty()) {
+        if (const ErrorLocalizer localizer = GetErrorLocalizer(comp);
+            localizer != nullptr && !localizer(GetNumber(), words))
+            words.Clear();
     }
+    if (!words.IsEmpty()) {
+        outText.AppendUniChar(' ');
+        outText.AppendString(words);
+    }
+}
+
+namespace {
+
+// The registered localizers: a few components, set at start-up.
+struct ErrorLocalizers {
+    std::mutex fMutex;
+    std::vector<std::pair<OsType, ErrorLocalizer>> fEntries;
+};
+
+ErrorLocalizers& Localizers()
+{
+    static ErrorLocalizers sLocalizers;
+    return sLocalizers;
+}
+
+}   // namespace
+
+void SetErrorLocalizer(OsType inComponent, ErrorLocalizer inLocalizer)
+{
+    ErrorLocalizers& all = Localizers();
+    std::lock_guard<std::mutex> lock(all.fMutex);
+    auto& entries = all.fEntries;
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == inComponent; }),
+                  entries.end());
+    if (inLocalizer != nullptr)
+        entries.emplace_back(inComponent, inLocalizer);
+}
+
+ErrorLocalizer GetErrorLocalizer(OsType inComponent)
+{
+    ErrorLocalizers& all = Localizers();
+    std::lock_guard<std::mutex> lock(all.fMutex);
+    for (const auto& e : all.fEntries)
+        if (e.first == inComponent)
+            return e.second;
+    return nullptr;
 }
 
 VErrorContext& VErrorContext::CurrentFirst()

@@ -34,7 +34,8 @@ public:
     void SetLong(const char* inName, int32_t inValue);
     bool GetString(const char* inName, VString& outValue) const;
 
-    // A one-line text for logs: "[COMP n] message".
+    // A one-line text for logs: "[COMP n] message", the words of the
+    // component's localizer standing for a missing message.
     virtual void GetErrorDescription(VString& outText) const;
     void SetMessage(const VString& inText) { fMessage = inText; }
     const VString& GetMessage() const { return fMessage; }
@@ -47,6 +48,15 @@ private:
     // needs no bag declaration (the bag members live with the bag code).
     IRefCountable* fBag = nullptr;
 };
+
+// The words of an error number of one component, given by the layer that
+// knows them (the language registers the localized texts of its numbers):
+// false when it has none. An error without a message of its own describes
+// itself with them. Registered at start-up, before tasks read them; a
+// registration replaces the component's earlier one, null removes it.
+using ErrorLocalizer = bool (*)(uint32_t inNumber, VString& outText);
+void SetErrorLocalizer(OsType inComponent, ErrorLocalizer inLocalizer);
+ErrorLocalizer GetErrorLocalizer(OsType inComponent);
 
 // The error stack of one task. Thread rule: only its own thread uses it.
 class VErrorContext {

@@ -152,6 +152,30 @@ public:
         owner->fSOAPClient = inClient;
     }
 
+    // The arrays a SOAP client sent, stored into their variables before the
+    // published method runs, kept by the owner context as their storage
+    // handles (only compared, never dereferenced). The method's first
+    // declaration of such an array declares it and keeps the client's
+    // elements: it takes the array off the list, so any later declaration
+    // resizes it as usual. The list is emptied when the call ends.
+    void AddReceivedArray(const void* inStorage)
+    {
+        if (inStorage != nullptr)
+            GetParentOwner()->fReceivedArrays.push_back(inStorage);
+    }
+    bool TakeReceivedArray(const void* inStorage)
+    {
+        std::vector<const void*>& arrays = GetParentOwner()->fReceivedArrays;
+        for (auto it = arrays.begin(); it != arrays.end(); ++it) {
+            if (*it == inStorage) {
+                arrays.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+    void ClearReceivedArrays() { GetParentOwner()->fReceivedArrays.clear(); }
+
     // The formula-evaluation counter, kept by the owner context: how many
     // runs of a formula over records (queries, formula application,
     // selection to objects) are under way in the process. While it is above
@@ -228,6 +252,7 @@ private:
     std::vector<std::pair<V8ZPointer*, ovak::VString>> fSelf;
     // Form context identifier and Pascal name of each temporary variable.
     std::vector<std::pair<uint32_t, std::string>> fTemporaryVariables;
+    std::vector<const void*> fReceivedArrays;   // storage handles, only compared
     VDBLanguageServices* fServices = nullptr;
     VDBLanguageContext* fOwner = nullptr;
     VDBBaseContext* fBaseContext = nullptr;   // one reference, held for the database layer

@@ -242,6 +242,11 @@ VString MethodErrorWords(int32_t inNumber, const std::vector<VRefPtr<VErrorBase>
             more = generic->GetDetail();
         else
             more = error->GetMessage();
+        // The message of another component's error (the engine's, the
+        // directory's) is its whole description: the words of its number
+        // are those of the language's error of that number.
+        if (ErrorComponent(error->GetError()) != kLanguageComponent && !more.IsEmpty())
+            return more;
         if (!more.IsEmpty() && more != words) {
             if (words.IsEmpty()) {
                 words = more;

@@ -194,6 +194,16 @@ TEST(LanguageErrorConversion, ReportOfAMethodsError)
               "Error -10722 in the method \"Fail\".");
     // An error of another number adds nothing.
     EXPECT_EQ(MethodErrorWords(53, errors).ToStdString(), "");
+
+    // An engine error describes itself whole: the words of its number are
+    // the language's error of the same number.
+    strings.fItems[{35, 3}] = "Printing is under way.";
+    auto* engine = new VErrorBase(MakeError(FourCC("dbmg"), 1003));
+    engine->SetMessage(VString("The name is not valid."));
+    errors.push_back(AdoptRef(engine));
+    EXPECT_EQ(MethodErrorWords(1003, errors).ToStdString(), "The name is not valid.");
+    errors.push_back(AdoptRef<VErrorBase>(new VError8Z_generic(1003)));
+    EXPECT_EQ(MethodErrorWords(1003, errors).ToStdString(), "Printing is under way.");
 }
 
 }  // namespace

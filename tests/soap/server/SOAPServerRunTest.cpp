@@ -101,6 +101,17 @@ protected:
                                                                  "For ($i;1;Array length(aWords))\n"
                                                                  "\t$0:=$0+aWords{$i}+\"|\"\n"
                                                                  "End for\n";
+        // The same array declared again by the method: its first declaration
+        // keeps what the client sent; a later one empties it as usual.
+        methods["Methods/DeclaredWords"] = std::string(kPublished) + "Send soap arg(aWords;34;1)\n"
+                                                                     "Declare text array(aWords;0)\n"
+                                                                     "Declare text($0)\n"
+                                                                     "$0:=\"\"\n"
+                                                                     "For ($i;1;Array length(aWords))\n"
+                                                                     "\t$0:=$0+aWords{$i}+\"|\"\n"
+                                                                     "End for\n"
+                                                                     "Declare text array(aWords;0)\n"
+                                                                     "$0:=$0+Value to text(Array length(aWords))\n";
         fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, "", StartupMethod(), methods);
         ASSERT_FALSE(fBundle.empty());
         // Ready when the service page answers.
@@ -176,7 +187,8 @@ TEST_F(SOAPServerRun, ZeepCallsThePublishedMethodsThroughTheDocumentWSDL)
 }
 
 // zeep sees a language error of a published method as the fault of the
-// error's own text, and non-Latin texts of a text array arrive whole.
+// error's own text, non-Latin texts of a text array arrive whole, and an
+// input array the method declares keeps the items zeep sent.
 TEST_F(SOAPServerRun, ZeepGetsTheLanguageErrorsOfAMethodAndUnicodeArrayTexts)
 {
     ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
@@ -192,14 +204,16 @@ TEST_F(SOAPServerRun, ZeepGetsTheLanguageErrorsOfAMethodAndUnicodeArrayTexts)
                                "words = ['\u4e2d\u6587\U0001F600\u00e9', '\u0391\u03b8\u03ae\u03bd\u03b1', "
                                "'\u041c\u043e\u0441\u043a\u0432\u0430']\n"
                                "sys.stdout.buffer.write((client.service.EchoWords(aWords={'item': words}) + '\\n')"
-                               ".encode('utf-8'))\n");
+                               ".encode('utf-8'))\n"
+                               "for n in range(2):\n"
+                               "    print(client.service.DeclaredWords(aWords={'item': ['a', 'b' * (n + 1)]}))\n");
     auto r = nettest::Run({"/usr/bin/python3", script, URL("/8zwsdl/doc")});
     EXPECT_EQ(r.fExit, 0) << r.fOut << r.fErr;
     std::vector<std::string> lines;
     std::istringstream out(r.fOut);
     for (std::string line; std::getline(out, line);)
         lines.push_back(line);
-    ASSERT_EQ(lines.size(), 4u) << r.fOut << r.fErr;
+    ASSERT_EQ(lines.size(), 6u) << r.fOut << r.fErr;
     // Each fault is the error's own text (an assertion's, an index out of
     // range, a JSON syntax error), never a bare number or the generic one.
     const char* texts[] = {"Asserts: The assertion failed (boom assertion)", "OutOfRange: The index is out of range",
@@ -211,6 +225,10 @@ TEST_F(SOAPServerRun, ZeepGetsTheLanguageErrorsOfAMethodAndUnicodeArrayTexts)
     }
     EXPECT_EQ(lines[3], "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80\xC3\xA9|\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1|"
                         "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0|");
+    // An input array declared by the method holds the client's items, at
+    // every call of the pooled process; declared again later it is emptied.
+    EXPECT_EQ(lines[4], "a|b|0");
+    EXPECT_EQ(lines[5], "a|bb|0");
 }
 
 // Results typed xsd:int reach zeep as integers: a real rounded, a value out

@@ -1,7 +1,8 @@
 // The action call run by the interpreter harness outside a request: the
 // method named by the second segment of the URL runs with the rest of the
 // URL as $1 only when it allows calls from the web and its user check
-// passes; otherwise the result is the error comment and nothing runs. Also
+// passes; otherwise the result is the error comment and nothing runs, and
+// a method's language error gives the comment the error's words. Also
 // the path segments, the text-to-value conversion of the web parameters,
 // and the access group of a binary database's method against real users.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase.h"
@@ -16,6 +18,7 @@
 #include "methods/VMethodList_resource.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
+#include "tests/support/ApplicationStrings.h"
 #include "values/Conversions.h"
 #include "values/context/VMethodInfo.h"
 #include "web/V8ZActionCall.h"
@@ -51,15 +54,20 @@ class ActionCall : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fDatabase.fMethods = {{"Open", {true, true}}, {"Guarded", {true, false}}, {"Plain", {false, true}}};
+        fDatabase.fMethods = {{"Open", {true, true}},    {"Guarded", {true, false}},   {"Plain", {false, true}},
+                              {"Asserts", {true, true}}, {"OutOfRange", {true, true}}, {"BadJSON", {true, true}}};
         db_SetHostDatabase(&fDatabase);
         h.AddMethod("Open", "<>ran:=<>ran+\"O\"\n$0:=\"<\"+$1+\">\"");
         h.AddMethod("Guarded", "<>ran:=<>ran+\"G\"\n$0:=\"g\"");
         h.AddMethod("Plain", "<>ran:=<>ran+\"P\"\n$0:=\"p\"");
+        h.AddMethod("Asserts", "Check assertion(False;\"boom\")\n$0:=\"a\"");
+        h.AddMethod("OutOfRange", "Declare text array($a;2)\n$0:=$a{5}");
+        h.AddMethod("BadJSON", "$o:=Json parse(\"{\")\n$0:=\"j\"");
         ASSERT_EQ(h.Run("<>ran:=\"\""), 0);
     }
     void TearDown() override { db_SetHostDatabase(nullptr); }
 
+    ApplicationStrings fStrings;
     Database fDatabase;
     Harness h;
 };
@@ -94,6 +102,20 @@ TEST_F(ActionCall, RunsOnlyAWebMethodTheUserMayRunAndOtherwiseWritesWhy)
     }
     // Only the allowed method ran, once per accepted URL.
     EXPECT_EQ(h.Text("<>ran"), "OOOO");
+
+    // A language error of the method: the comment gives its own words
+    // (the assertion's text, the parser's), never the bare number.
+    const std::pair<const char*, const char*> kErrors[] = {
+        {"/8zaction/Asserts", "<!--/8zaction/Asserts--> : The assertion failed (boom)"},
+        {"/8zaction/OutOfRange", "<!--/8zaction/OutOfRange--> : The index is out of range."},
+        {"/8zaction/BadJSON",
+         "<!--/8zaction/BadJSON--> : JSON syntax error at line 1, column 2: a property name is expected"},
+    };
+    for (const auto& [url, comment] : kErrors) {
+        VString text("before");
+        EXPECT_EQ(Call8ZAction(&h.Context(), VString(url), nullptr, &text, nullptr), 0) << url;
+        EXPECT_EQ(text.ToStdString(), comment) << url;
+    }
 }
 
 TEST(ActionCallPaths, GivesThePathSegmentsOneByOne)

@@ -889,8 +889,9 @@ TEST_F(WebProcessRun, PostedFieldsFillTheVariablesTheyNameAndNothingElse)
 }
 
 // The error display of a web process sends the errors to the client: a
-// failing web connection method answers the error document, not the
-// server's bare 500 page, and the process goes on serving.
+// failing web connection method answers the error document (with the
+// error's words), not the server's bare 500 page, and the process goes on
+// serving.
 TEST_F(WebProcessRun, AnErrorInTheWebConnectionMethodSendsTheErrorDocument)
 {
     Start({{"DatabaseMethods/onWebConnection", "If ($1=\"/8zcgi/fail\")\n\tvX:=1\n\tEnd Use\nEnd if\n"
@@ -902,6 +903,8 @@ TEST_F(WebProcessRun, AnErrorInTheWebConnectionMethodSendsTheErrorDocument)
     const std::string body = Body(r.fOut);
     for (const char* part : {"<error><method>", "<error_stack><frame component=\"", "task_name=\""})
         EXPECT_NE(body.find(part), std::string::npos) << part << "\n" << body;
+    // The error's words, not its bare number.
+    EXPECT_NE(body.find("End use has no matching Use."), std::string::npos) << body;
     EXPECT_EQ(body.find("fine"), std::string::npos) << body;
     auto fine = nettest::Curl({"-s", "-i", URL("/8zcgi/other")});
     EXPECT_EQ(nettest::StatusOf(fine.fOut), 200) << fine.fOut;

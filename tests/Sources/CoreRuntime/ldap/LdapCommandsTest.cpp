@@ -13,8 +13,10 @@
 #include "../../../support/TestDaemon.h"
 #include "InterpreterHarness.h"
 #include "platform/network/VLDAPClient.h"
+#include "tests/support/ApplicationStrings.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "values/context/VApplicationDatabases.h"
+#include "values/context/VLanguageErrors.h"
 
 using interp_test::Harness;
 namespace fs = std::filesystem;
@@ -238,9 +240,13 @@ TEST_F(LdapCommands, ErrorsOfTheCommands)
         {"Declare text array($a;3)\nDeclare boolean array($b;2)\n$o:=Ldap search(\"dc=example,dc=com\";$a;$b)", 1006},
         {"Ldap logout\n" + Login() + "Ldap logout\n" + Login(kAdmin, "secret", 2), 1005},
     };
+    ApplicationStrings strings;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fLines);
         EXPECT_EQ(h.Run(c.fLines), c.fError);
+        // The directory's own words, not those the language gives the number.
+        const std::string words = ovak::MethodErrorWords(c.fError, h.Context().GetLastErrors()).ToStdString();
+        EXPECT_NE(words.find("LDAP"), std::string::npos) << words;
     }
     // After the refused second login the first client still searches.
     ASSERT_EQ(h.Run(Login() + "vOK:=(Ldap search(\"dc=example,dc=com\").dc=\"example\")\nLdap logout"), 0);
