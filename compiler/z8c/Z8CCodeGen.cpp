@@ -4029,7 +4029,11 @@ private:
     }
 
     // The end and the step of a For, as reals in their slots (a step of 1
-    // without one).
+    // without one), and the end's slot then holding the limit the counter
+    // is compared with at each pass: the end plus the tolerance for a step
+    // of 0 or more (counting upward), the end minus it for any other (an
+    // unordered step counts downward). The end and the step are read once,
+    // so the limit is the same at every pass.
     void ForBoundAndStep(const Stmt& inStmt, int32_t inBound, int32_t inStep)
     {
         Value(*inStmt.fBound);
@@ -4042,29 +4046,55 @@ private:
             RealConstantTo(xmm0, 1.0);
         }
         movsd(qword[rbp + inStep], xmm0);
-    }
-
-    // Back to inTop while the counter's value (xmm0, a real) has not passed
-    // the end: a step of 0 or more counts upward (an unordered step
-    // downward), going on while counter <= end + tolerance; downward while
-    // counter >= end - tolerance.
-    void ForGoesOn(int32_t inBound, int32_t inStep, Xbyak::Label& inTop)
-    {
-        Xbyak::Label upward, done;
+        Xbyak::Label upward, store;
         movsd(xmm1, qword[rbp + inBound]);
         RealConstantTo(xmm3, kForTolerance);
         pxor(xmm2, xmm2);
-        movsd(xmm4, qword[rbp + inStep]);
-        ucomisd(xmm4, xmm2);
+        ucomisd(xmm0, xmm2);
         jae(upward, T_NEAR);
         subsd(xmm1, xmm3);
-        ucomisd(xmm0, xmm1);
-        jae(inTop, T_NEAR);
-        jmp(done, T_NEAR);
+        jmp(store, T_NEAR);
         L(upward);
         addsd(xmm1, xmm3);
-        ucomisd(xmm1, xmm0);
-        jae(inTop, T_NEAR);
+        L(store);
+        movsd(qword[rbp + inBound], xmm1);
+    }
+
+    // The direction a For counts in when its step is a constant: 1 upward,
+    // -1 downward; 0 when the step is known only as the loop runs.
+    static int ForDirection(const Stmt& inStmt)
+    {
+        double step = 1;
+        if (inStmt.fStep && !ConstantNumber(*inStmt.fStep, step))
+            return 0;
+        return step >= 0 ? 1 : -1;
+    }
+
+    // Back to inTop while the counter's value (xmm0, a real) has not passed
+    // the limit ForBoundAndStep left in inBound: upward while counter <=
+    // limit, downward while counter >= limit (inDirection, or the step's
+    // sign when it is 0).
+    void ForGoesOn(int32_t inBound, int32_t inStep, Xbyak::Label& inTop, int inDirection)
+    {
+        Xbyak::Label upward, done;
+        if (inDirection == 0) {
+            pxor(xmm2, xmm2);
+            movsd(xmm4, qword[rbp + inStep]);
+            ucomisd(xmm4, xmm2);
+            jae(upward, T_NEAR);
+        }
+        if (inDirection <= 0) {
+            ucomisd(xmm0, qword[rbp + inBound]);
+            jae(inTop, T_NEAR);
+            if (inDirection == 0)
+                jmp(done, T_NEAR);
+        }
+        L(upward);
+        if (inDirection >= 0) {
+            movsd(xmm1, qword[rbp + inBound]);
+            ucomisd(xmm1, xmm0);
+            jae(inTop, T_NEAR);
+        }
         L(done);
     }
 
@@ -4100,6 +4130,9 @@ private:
         }
         ForBoundAndStep(inStmt, bound, step);
         Xbyak::Label top, check;
+        // A real counter's value stays in xmm0 from its step to the test.
+        if (!longint)
+            movsd(xmm0, qword[rbp + counter]);
         jmp(check, T_NEAR);
         L(top);
         for (const Stmt& s : inStmt.fThen)
@@ -4120,9 +4153,7 @@ private:
         jne(fLeave, T_NEAR);
         if (longint)
             cvtsi2sd(xmm0, dword[rbp + counter]);
-        else
-            movsd(xmm0, qword[rbp + counter]);
-        ForGoesOn(bound, step, top);
+        ForGoesOn(bound, step, top, ForDirection(inStmt));
     }
 
     // A number constant, or 0 minus one (as a negative constant is read).
@@ -4239,7 +4270,7 @@ private:
         L(check);
         PointerCall(kForStepSelector, counter, value, step);
         movsd(xmm0, qword[rbp + value + kCVPayload]);
-        ForGoesOn(bound, step, top);
+        ForGoesOn(bound, step, top, ForDirection(inStmt));
     }
 
     // eax = 1 or 0 from the flags of a signed comparison.
@@ -4402,8 +4433,9 @@ private:
         return handed == kHandedArray || handed == 1 || handed == 2;
     }
 
-    // "Append to array" of a number to a local array of longints (a
-    // longint) or of reals (any number), which the code writes itself.
+    // "Append to array" of a number to a local array of longints or of
+    // reals, which the code writes itself (a real appended to longints
+    // rounded as the language converts one, as the runtime's append does).
     bool InlineAppend(const Expr& inExpr) const
     {
         if (inExpr.fMethod != kAppendToArrayCommand || inExpr.fArgs.size() != 2)
@@ -4415,8 +4447,8 @@ private:
         if (value.fBoolean || value.fAnyValue || value.fDate || value.fUndefined != 0)
             return false;
         const uint8_t kind = ArrayKind(int32_t(array.fMethod));
-        return (kind == kLongintArrayKind && value.fType == z8c::Type::kLong) ||
-               (kind == kRealArrayKind && (value.fType == z8c::Type::kLong || value.fType == z8c::Type::kReal));
+        return (kind == kLongintArrayKind || kind == kRealArrayKind) &&
+               (value.fType == z8c::Type::kLong || value.fType == z8c::Type::kReal);
     }
 
     void Command(const Expr& inExpr)

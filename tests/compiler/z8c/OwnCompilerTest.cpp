@@ -3437,6 +3437,21 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
         {"NoArray", "vN:=1\nAppend to array(vN;2)\nDelete array elements(vN;1)\n$0:=Value to text(vN)\n"},
         {"Undefined", "Append to array(vNew;2.5)\nAppend to array(vNew;4)\n$0:=Value to text(Array length(vNew))+"
                       "\"/\"+Value to text(vNew{2})\n"},
+        // Elements of each kind read and written past either end, after
+        // the arrays were filled by appends (each error at its line, the
+        // read giving the kind's empty value).
+        {"PastEither", "Declare real array($r;0)\nDeclare longint array($l;0)\nDeclare text array($t;0)\n"
+                       "Declare boolean array($b;0)\nFor ($i;1;$1)\nAppend to array($r;$i/2)\n"
+                       "Append to array($l;$i)\nAppend to array($t;\"e\")\nAppend to array($b;True)\nEnd for\n"
+                       "$x:=$r{$1+1}\n$y:=$l{-1}\n$z:=$t{$1+2}\n$r{$1+1}:=1\n$l{-1}:=1\n$t{$1+2}:=\"w\"\n"
+                       "$b{$1+1}:=False\n"
+                       "$0:=Value to text($x)+\"/\"+Value to text($y)+\"/\"+$z+\"/\"+Value to text(Array length($r))+"
+                       "\"/\"+Value to text($l{$1})+\"/\"+Value to text(Array length($b))\n"},
+        // A process array cleared and made again while one loop appends to
+        // it and reads it back at the same places in the code.
+        {"Remade", "For ($i;1;$1)\nAppend to array(aR;$i)\nIf ($i%3=0)\nClear variable(aR)\n"
+                   "Declare real array(aR;1)\nEnd if\n$0:=$0+Value to text(aR{Array length(aR)})+\",\"\nEnd for\n"
+                   "$0:=$0+Value to text(Array length(aR))\n"},
         {"catcher", kCatcher}};
     for (const auto& [name, text] : methods)
         Method(name, text);
@@ -3451,9 +3466,10 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     std::vector<std::string> runs;
-    for (const char* m : {"Longs(0)", "Longs(1)", "Longs(6)", "Reals(1)", "Reals(5)", "Texts(1)", "Texts(4)",
-                          "Flags(0)", "Flags(7)", "Process(0)", "Process(5)", "WrongKind", "PastTheEnd",
-                          "NegativeCount", "NoArray", "Undefined", "Grown(0)", "Grown(1)", "Grown(1000)"})
+    for (const char* m : {"Longs(0)",    "Longs(1)",      "Longs(6)",      "Reals(1)",   "Reals(5)",   "Texts(1)",
+                          "Texts(4)",    "Flags(0)",      "Flags(7)",      "Process(0)", "Process(5)", "WrongKind",
+                          "PastTheEnd",  "NegativeCount", "NoArray",       "Undefined",  "Grown(0)",   "Grown(1)",
+                          "Grown(1000)", "PastEither(0)", "PastEither(3)", "Remade(7)"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
