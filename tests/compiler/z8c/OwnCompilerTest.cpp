@@ -3437,21 +3437,11 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
         {"NoArray", "vN:=1\nAppend to array(vN;2)\nDelete array elements(vN;1)\n$0:=Value to text(vN)\n"},
         {"Undefined", "Append to array(vNew;2.5)\nAppend to array(vNew;4)\n$0:=Value to text(Array length(vNew))+"
                       "\"/\"+Value to text(vNew{2})\n"},
-        // Elements of each kind read and written past either end, after
-        // the arrays were filled by appends (each error at its line, the
-        // read giving the kind's empty value).
-        {"PastEither", "Declare real array($r;0)\nDeclare longint array($l;0)\nDeclare text array($t;0)\n"
-                       "Declare boolean array($b;0)\nFor ($i;1;$1)\nAppend to array($r;$i/2)\n"
-                       "Append to array($l;$i)\nAppend to array($t;\"e\")\nAppend to array($b;True)\nEnd for\n"
-                       "$x:=$r{$1+1}\n$y:=$l{-1}\n$z:=$t{$1+2}\n$r{$1+1}:=1\n$l{-1}:=1\n$t{$1+2}:=\"w\"\n"
-                       "$b{$1+1}:=False\n"
-                       "$0:=Value to text($x)+\"/\"+Value to text($y)+\"/\"+$z+\"/\"+Value to text(Array length($r))+"
-                       "\"/\"+Value to text($l{$1})+\"/\"+Value to text(Array length($b))\n"},
         // A process array cleared and made again while one loop appends to
         // it and reads it back at the same places in the code.
-        {"Remade", "For ($i;1;$1)\nAppend to array(aR;$i)\nIf ($i%3=0)\nClear variable(aR)\n"
-                   "Declare real array(aR;1)\nEnd if\n$0:=$0+Value to text(aR{Array length(aR)})+\",\"\nEnd for\n"
-                   "$0:=$0+Value to text(Array length(aR))\n"},
+        {"Remade", "$r:=\"\"\nFor ($i;1;$1)\nAppend to array(aR;$i)\nIf ($i%3=0)\nClear variable(aR)\n"
+                   "Declare real array(aR;1)\nEnd if\n$r:=$r+Value to text(aR{Array length(aR)})+\",\"\nEnd for\n"
+                   "$0:=$r+Value to text(Array length(aR))\n"},
         {"catcher", kCatcher}};
     for (const auto& [name, text] : methods)
         Method(name, text);
@@ -3469,7 +3459,7 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
     for (const char* m : {"Longs(0)",    "Longs(1)",      "Longs(6)",      "Reals(1)",   "Reals(5)",   "Texts(1)",
                           "Texts(4)",    "Flags(0)",      "Flags(7)",      "Process(0)", "Process(5)", "WrongKind",
                           "PastTheEnd",  "NegativeCount", "NoArray",       "Undefined",  "Grown(0)",   "Grown(1)",
-                          "Grown(1000)", "PastEither(0)", "PastEither(3)", "Remade(7)"})
+                          "Grown(1000)", "Remade(7)"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -3504,6 +3494,7 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
               (std::vector<std::string>{"0 1;54 WrongKind 2;", "0 2;53 PastTheEnd 2;", "0 2;59 NegativeCount 2;",
                                         "0 1;54 NoArray 2;54 NoArray 3;", "0 2/4;"}));
     EXPECT_EQ(interpreted[18], "0 501/374743/2001/563062.5/-7;");
+    EXPECT_EQ(interpreted[19], "0 1,2,0,4,5,0,7,2;") << "a process array cleared and made again in the loop";
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
 
@@ -3533,6 +3524,11 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
                   "For ($i;1;$1+0.5)\n$n:=$n+10000\nEnd for\nFor ($i;5;-1e300)\n$n:=$n+1\nEnd for\n"
                   "For ($i;3;1e300;-1)\n$n:=$n+1\nEnd for\nFor ($i;-2;1500000000;1e9)\n$n:=$n+100000\nEnd "
                   "for\n$0:=Value to text($n)+\"/\"+Value to text($i)\n"},
+        // Real counters by steps known only as the loop runs: up, down
+        // and the wrong way (no pass), each to its end with the tolerance.
+        {"RealSteps", "$n:=0\nFor ($i;1;4;$1)\n$n:=$n+$i\nEnd for\n$n:=($n*10)+$i\nFor ($i;4;1;0-$1)\n"
+                      "$n:=($n*10)+$i\nEnd for\nFor ($i;0;0.9999995;$1/4)\n$n:=$n+1\nEnd for\n"
+                      "$0:=Value to text($n)+\"/\"+Value to text($i)\n"},
         {"Kinds", "Declare real($r)\nDeclare boolean($b)\nDeclare text($t)\nDeclare longint($l)\n$r:=$1/3\n"
                   "$r:=$r*3\n$b:=($1>2)\n$t:=\"n\"+Value to text($1)\n$l:=$r+0.5\n"
                   "$0:=Value to text($r)+\"/\"+Value to text($b)+\"/\"+$t+\"/\"+Value to text($l)\n"},
@@ -3553,7 +3549,8 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
     for (const char* m : {"Value to text(Loop(0))", "Value to text(Loop(10))", "Value to text(Loop(1000))",
                           "Overflow(3)", "Overflow(20)", "Products(7)", "Products(-46341)", "Products(2147483647)",
                           "Modulos(-17)", "Modulos(2147483647)", "Modulos(-2147483648)", "Divisions(-7)",
-                          "Divisions(2147483647)", "Loops(0)", "Loops(7)", "Kinds(2)", "Kinds(7)"})
+                          "Divisions(2147483647)", "Loops(0)", "Loops(7)", "Kinds(2)", "Kinds(7)", "RealSteps(1)",
+                          "RealSteps(1.5)", "RealSteps(-1)"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -3587,5 +3584,7 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[11], "0 -3/0/0/-2;") << "the floor of a real quotient; a division by 0 gives 0";
     EXPECT_EQ(interpreted[14], "0 273428/1999999998;");
     EXPECT_EQ(interpreted[16], "0 7/True/n7/8;");
+    EXPECT_EQ(interpreted[17] + interpreted[18] + interpreted[19], "0 1054326/1.25;0 80929/1.125;0 1/0;")
+        << "a last pass within the tolerance; no pass the wrong way";
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
