@@ -3456,10 +3456,10 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     std::vector<std::string> runs;
-    for (const char* m : {"Longs(0)",    "Longs(1)",      "Longs(6)",      "Reals(1)",   "Reals(5)",   "Texts(1)",
-                          "Texts(4)",    "Flags(0)",      "Flags(7)",      "Process(0)", "Process(5)", "WrongKind",
-                          "PastTheEnd",  "NegativeCount", "NoArray",       "Undefined",  "Grown(0)",   "Grown(1)",
-                          "Grown(1000)", "Remade(7)"})
+    for (const char* m :
+         {"Longs(0)", "Longs(1)",  "Longs(6)",   "Reals(1)",   "Reals(5)",    "Texts(1)",   "Texts(4)",
+          "Flags(0)", "Flags(7)",  "Process(0)", "Process(5)", "WrongKind",   "PastTheEnd", "NegativeCount",
+          "NoArray",  "Undefined", "Grown(0)",   "Grown(1)",   "Grown(1000)", "Remade(7)"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -3546,11 +3546,26 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     std::vector<std::string> runs;
-    for (const char* m : {"Value to text(Loop(0))", "Value to text(Loop(10))", "Value to text(Loop(1000))",
-                          "Overflow(3)", "Overflow(20)", "Products(7)", "Products(-46341)", "Products(2147483647)",
-                          "Modulos(-17)", "Modulos(2147483647)", "Modulos(-2147483648)", "Divisions(-7)",
-                          "Divisions(2147483647)", "Loops(0)", "Loops(7)", "Kinds(2)", "Kinds(7)", "RealSteps(1)",
-                          "RealSteps(1.5)", "RealSteps(-1)"})
+    for (const char* m : {"Value to text(Loop(0))",
+                          "Value to text(Loop(10))",
+                          "Value to text(Loop(1000))",
+                          "Overflow(3)",
+                          "Overflow(20)",
+                          "Products(7)",
+                          "Products(-46341)",
+                          "Products(2147483647)",
+                          "Modulos(-17)",
+                          "Modulos(2147483647)",
+                          "Modulos(-2147483648)",
+                          "Divisions(-7)",
+                          "Divisions(2147483647)",
+                          "Loops(0)",
+                          "Loops(7)",
+                          "Kinds(2)",
+                          "Kinds(7)",
+                          "RealSteps(1)",
+                          "RealSteps(1.5)",
+                          "RealSteps(-1)"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
