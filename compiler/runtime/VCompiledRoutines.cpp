@@ -391,9 +391,14 @@ V8ZVariables::Entry* rtr_SiteVariable(VCompiledProcess* inProcess, VDBLanguageCo
     const uint8_t length = inName[0];
     VCompiledProcess::VariableSite& site = inProcess->VariableSiteOf(inSite);
     if (site.fSite == inSite && site.fTable == table && site.fScope == inScope &&
-        site.fRemovals == *table->RemovalCount() && site.fName[0] == length &&
-        std::memcmp(site.fName + 1, inName + 1, length) == 0)
-        return static_cast<V8ZVariables::Entry*>(site.fEntry);
+        site.fRemovals == *table->RemovalCount() && site.fName[0] == length) {
+        // Names are short: compared byte by byte, without a call.
+        uint8_t at = 1;
+        while (at <= length && site.fName[at] == inName[at])
+            ++at;
+        if (at > length)
+            return static_cast<V8ZVariables::Entry*>(site.fEntry);
+    }
     V8ZVariables::Entry* entry = table->Find(inName);
     if (entry != nullptr && length > 0 && size_t(length) < sizeof site.fName) {
         site.fSite = inSite;

@@ -1411,11 +1411,22 @@ private:
                     // statement, the local keeping what it held.
                     const int32_t value = CellAt(fNextCell++);
                     mov(byte[r13 + z8c_block::kPG_Faulted], 0);
-                    ValueIntoCell(*inStmt.fValue, value, true);
-                    LeaveIfFaulted();
+                    if (OwnAnyCell(*inStmt.fValue)) {
+                        // Copied into the local from the cell it was read
+                        // or computed into.
+                        AnyCell(*inStmt.fValue);
+                        push(rax);
+                        ++fDepth;
+                        LeaveIfFaulted();
+                        pop(rax);
+                        --fDepth;
+                    } else {
+                        ValueIntoCell(*inStmt.fValue, value, true);
+                        LeaveIfFaulted();
+                        lea(rax, qword[rbp + value]);
+                    }
                     CallRoutine(
-                        kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); },
-                        [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
+                        kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
                     L(kept);
                     break;
                 }
@@ -2684,13 +2695,39 @@ private:
             throw cg_Refusal{fLine, "an operator without its sides"};
         const int32_t result = fNextCell;
         fNextCell += 3;
+        // A side the operator may read where it lies (the operator only
+        // reads its sides) goes by its own cell's address, kept on the
+        // stack while the other side is evaluated; any other is copied
+        // into a cell of the operation.
+        const bool leftInPlace =
+            OwnAnyCell(*inExpr.fLeft) || (inExpr.fLeft->fKind == Expr::Kind::kAnyLocal && inExpr.fLeft->fAnyValue &&
+                                          LeavesLocalsAlone(*inExpr.fRight));
+        const bool rightInPlace = OwnAnyCell(*inExpr.fRight) ||
+                                  (inExpr.fRight->fKind == Expr::Kind::kAnyLocal && inExpr.fRight->fAnyValue);
         // A side whose reading failed on a caught error fails the
         // statement before the operator runs, as the interpreter leaves
         // the line; so does the operator failing.
         mov(byte[r13 + z8c_block::kPG_Faulted], 0);
-        ValueIntoCell(*inExpr.fLeft, CellAt(result + 1), true);
-        ValueIntoCell(*inExpr.fRight, CellAt(result + 2), true);
+        if (leftInPlace) {
+            AnyCell(*inExpr.fLeft);
+        } else {
+            ValueIntoCell(*inExpr.fLeft, CellAt(result + 1), true);
+            lea(rax, qword[rbp + CellAt(result + 1)]);
+        }
+        push(rax);
+        ++fDepth;
+        if (rightInPlace) {
+            AnyCell(*inExpr.fRight);
+        } else {
+            ValueIntoCell(*inExpr.fRight, CellAt(result + 2), true);
+            lea(rax, qword[rbp + CellAt(result + 2)]);
+        }
+        push(rax);
+        ++fDepth;
         LeaveIfFaulted();
+        pop(rbx);
+        pop(rcx);
+        fDepth -= 2;
         // Its result may own what it holds (a text): the cell keeps the
         // value of the last run for the runtime to release before it
         // writes the new one, and is released on the way out.
@@ -2700,10 +2737,8 @@ private:
         if (pad != 0)
             sub(rsp, pad);
         push(inExpr.fValue);
-        lea(rax, qword[rbp + CellAt(result + 2)]);
-        push(rax);
-        lea(rax, qword[rbp + CellAt(result + 1)]);
-        push(rax);
+        push(rbx);
+        push(rcx);
         lea(rax, qword[rbp + CellAt(result)]);
         push(rax);
         mov(rdi, r12);
@@ -2718,6 +2753,40 @@ private:
         jne(fLeave, T_NEAR);
         LeaveIfFaulted();
         lea(rax, qword[rbp + CellAt(result)]);
+    }
+
+    // A value of any kind whose cell (as AnyCell gives it) is one of its
+    // own site's, which its read or operation writes and nothing else
+    // writes before the value is used: a variable's or field's read, an
+    // operator's result.
+    static bool OwnAnyCell(const Expr& inExpr)
+    {
+        return inExpr.fAnyValue &&
+               (inExpr.fKind == Expr::Kind::kVariable || inExpr.fKind == Expr::Kind::kField ||
+                inExpr.fKind == Expr::Kind::kAnyOperation);
+    }
+
+    // An expression whose evaluation writes no local of this method: made
+    // of constants, locals, parameters, elements and variable reads, and
+    // operators on them.
+    static bool LeavesLocalsAlone(const Expr& inExpr)
+    {
+        switch (inExpr.fKind) {
+            case Expr::Kind::kConst:
+            case Expr::Kind::kLocal:
+            case Expr::Kind::kAnyLocal:
+            case Expr::Kind::kParam:
+                return true;
+            case Expr::Kind::kVariable:
+            case Expr::Kind::kField:
+            case Expr::Kind::kElement:
+            case Expr::Kind::kBinary:
+            case Expr::Kind::kAnyOperation:
+                return (!inExpr.fLeft || LeavesLocalsAlone(*inExpr.fLeft)) &&
+                       (!inExpr.fRight || LeavesLocalsAlone(*inExpr.fRight)) && inExpr.fArgs.empty();
+            default:
+                return false;
+        }
     }
 
     // Within a statement: when the runtime raised an error since the
