@@ -7,6 +7,8 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "compiler/sdk/Z8CCodeBlock.h"
 
@@ -1212,7 +1214,49 @@ private:
 
     // Code the usual path does not run, placed after the method's end,
     // which jumps back where it is done.
-    void Cold(std::function<void()> inCode) { fCold.push_back(std::move(inCode)); }
+    // Out-of-the-way code sees the locals held in registers where it was
+    // asked for.
+    void Cold(std::function<void()> inCode)
+    {
+        fCold.push_back([this, held = fHeldReals, code = std::move(inCode)] {
+            const std::map<int32_t, int> outer = fHeldReals;
+            fHeldReals = held;
+            code();
+            fHeldReals = outer;
+        });
+    }
+
+    // Every call made while real locals are held in registers (xmm8 and
+    // up, which a call does not keep): their values into the frame before
+    // it, where the routine may read them, and back after it.
+    template <class T>
+    void call(const T& inTarget)
+    {
+        for (const auto& [local, reg] : fHeldReals)
+            movsd(qword[rbp + LocalAt(local)], Xbyak::Xmm(reg));
+        Xbyak::CodeGenerator::call(inTarget);
+        for (const auto& [local, reg] : fHeldReals)
+            movsd(Xbyak::Xmm(reg), qword[rbp + LocalAt(local)]);
+    }
+
+    // A real local's value into inTo, from its register while it is held
+    // in one; and the same the other way.
+    void LoadRealLocal(const Xbyak::Xmm& inTo, int32_t inLocal)
+    {
+        const auto held = fHeldReals.find(inLocal);
+        if (held == fHeldReals.end())
+            movsd(inTo, qword[rbp + LocalAt(inLocal)]);
+        else if (held->second != inTo.getIdx())
+            movapd(inTo, Xbyak::Xmm(held->second));
+    }
+    void StoreRealLocal(int32_t inLocal, const Xbyak::Xmm& inFrom)
+    {
+        const auto held = fHeldReals.find(inLocal);
+        if (held == fHeldReals.end())
+            movsd(qword[rbp + LocalAt(inLocal)], inFrom);
+        else if (held->second != inFrom.getIdx())
+            movapd(Xbyak::Xmm(held->second), inFrom);
+    }
 
     // Reads the number of the value cell at rcx as inType: a longint or a
     // real cell is converted, anything else reads as 0. A cell of the type
@@ -1469,7 +1513,7 @@ private:
                 Value(*inStmt.fValue);
                 Convert(inStmt.fValue->fType, type);
                 if (type == z8c::Type::kReal)
-                    movsd(qword[rbp + LocalAt(inStmt.fLocal)], xmm0);
+                    StoreRealLocal(inStmt.fLocal, xmm0);
                 else
                     mov(dword[rbp + LocalAt(inStmt.fLocal)], eax);
                 break;
@@ -1966,7 +2010,7 @@ private:
                 } else if (right.fKind == Expr::Kind::kConst)
                     RealConstantTo(xmm0, right.fType == z8c::Type::kReal ? right.fReal : double(right.fValue));
                 else if (LocalType(right.fValue) == z8c::Type::kReal)
-                    movsd(xmm0, qword[rbp + LocalAt(right.fValue)]);
+                    LoadRealLocal(xmm0, right.fValue);
                 else
                     cvtsi2sd(xmm0, dword[rbp + LocalAt(right.fValue)]);
                 CompareReals(inExpr.fOp, &inFalse);
@@ -2038,7 +2082,7 @@ private:
             case Expr::Kind::kLocal: {
                 const z8c::Type type = LocalType(inExpr.fValue);
                 if (type == z8c::Type::kReal)
-                    movsd(xmm0, qword[rbp + LocalAt(inExpr.fValue)]);
+                    LoadRealLocal(xmm0, inExpr.fValue);
                 else
                     mov(eax, dword[rbp + LocalAt(inExpr.fValue)]);
                 Convert(type, inExpr.fType);
@@ -3596,7 +3640,7 @@ private:
             if (right.fKind == Expr::Kind::kConst)
                 RealConstantTo(xmm0, right.fType == z8c::Type::kReal ? right.fReal : double(right.fValue));
             else if (LocalType(right.fValue) == z8c::Type::kReal)
-                movsd(xmm0, qword[rbp + LocalAt(right.fValue)]);
+                LoadRealLocal(xmm0, right.fValue);
             else
                 cvtsi2sd(xmm0, dword[rbp + LocalAt(right.fValue)]);
             CompareReals(inExpr.fOp);
@@ -3629,7 +3673,7 @@ private:
                 if (left.fKind == Expr::Kind::kConst)
                     RealConstantTo(xmm0, left.fType == z8c::Type::kReal ? left.fReal : double(left.fValue));
                 else if (LocalType(left.fValue) == z8c::Type::kReal)
-                    movsd(xmm0, qword[rbp + LocalAt(left.fValue)]);
+                    LoadRealLocal(xmm0, left.fValue);
                 else
                     cvtsi2sd(xmm0, dword[rbp + LocalAt(left.fValue)]);
                 switch (inExpr.fOp) {
@@ -3678,7 +3722,7 @@ private:
                 if (right.fKind == Expr::Kind::kConst)
                     RealConstantTo(xmm1, right.fType == z8c::Type::kReal ? right.fReal : double(right.fValue));
                 else if (LocalType(right.fValue) == z8c::Type::kReal)
-                    movsd(xmm1, qword[rbp + LocalAt(right.fValue)]);
+                    LoadRealLocal(xmm1, right.fValue);
                 else
                     cvtsi2sd(xmm1, dword[rbp + LocalAt(right.fValue)]);
                 switch (inExpr.fOp) {
@@ -4167,6 +4211,95 @@ private:
         L(done);
     }
 
+    // A number of a loop that may hold its real locals in registers: a
+    // constant, a number local, a number element of a local array or an
+    // arithmetic operator on such, each read as a value (nothing handed to
+    // the runtime, nothing read as a cell); the real locals it reads into
+    // ioLocals. False for anything else.
+    bool HeldNumber(const Expr& inExpr, std::set<int32_t>& ioLocals) const
+    {
+        if (inExpr.fBoolean || inExpr.fAnyValue || inExpr.fDate || inExpr.fLong8 || inExpr.fUndefined != 0 ||
+            (inExpr.fType != z8c::Type::kReal && inExpr.fType != z8c::Type::kLong))
+            return false;
+        switch (inExpr.fKind) {
+            case Expr::Kind::kConst:
+                return true;
+            case Expr::Kind::kLocal: {
+                const z8c::Type type = LocalType(inExpr.fValue);
+                if (type == z8c::Type::kReal)
+                    ioLocals.insert(inExpr.fValue);
+                return type == z8c::Type::kReal || type == z8c::Type::kLong;
+            }
+            case Expr::Kind::kElement:
+                return inExpr.fLeft && ArrayType(inExpr.fValue) != z8c::Type::kText && !IsBooleanArray(inExpr.fValue) &&
+                       HeldNumber(*inExpr.fLeft, ioLocals);
+            case Expr::Kind::kBinary:
+                switch (inExpr.fOp) {
+                    case Expr::Op::kAdd:
+                    case Expr::Op::kSub:
+                    case Expr::Op::kMul:
+                    case Expr::Op::kDiv:
+                    case Expr::Op::kMod:
+                    case Expr::Op::kIntDiv:
+                        return inExpr.fLeft && inExpr.fRight && HeldNumber(*inExpr.fLeft, ioLocals) &&
+                               HeldNumber(*inExpr.fRight, ioLocals);
+                    default:
+                        return false;
+                }
+            default:
+                return false;
+        }
+    }
+
+    // The real locals a For over the real counter fLocal holds in
+    // registers while it runs: the counter and the real locals its body
+    // reads or assigns, when the body only assigns such numbers to number
+    // locals and to number elements of local arrays (none of the method's
+    // result, none a pointer may reach). Empty otherwise, or past eight.
+    std::vector<int32_t> HeldLoopLocals(const Stmt& inStmt) const
+    {
+        if (fMethod.fPointedLocals || inStmt.fThen.empty())
+            return {};
+        std::set<int32_t> locals{inStmt.fLocal};
+        for (const Stmt& s : inStmt.fThen) {
+            if (!s.fValue || !HeldNumber(*s.fValue, locals))
+                return {};
+            if (s.fKind == Stmt::Kind::kAssignLocal) {
+                const z8c::Type type = LocalType(s.fLocal);
+                if (type != z8c::Type::kReal && type != z8c::Type::kLong)
+                    return {};
+                if (type == z8c::Type::kReal)
+                    locals.insert(s.fLocal);
+            } else if (s.fKind == Stmt::Kind::kAssignElement) {
+                if (s.fStep || !s.fBound || ArrayType(s.fLocal) == z8c::Type::kText || IsBooleanArray(s.fLocal) ||
+                    !HeldNumber(*s.fBound, locals))
+                    return {};
+            } else {
+                return {};
+            }
+        }
+        if (locals.count(fMethod.fResultLocal) != 0 || locals.size() > 8)
+            return {};
+        return std::vector<int32_t>(locals.begin(), locals.end());
+    }
+
+    // From here on the locals of inLocals are held in xmm8 and up, loaded
+    // from the frame; EndHeld puts them back there and ends it.
+    void BeginHeld(const std::vector<int32_t>& inLocals)
+    {
+        int reg = 8;
+        for (const int32_t local : inLocals) {
+            movsd(Xbyak::Xmm(reg), qword[rbp + LocalAt(local)]);
+            fHeldReals[local] = reg++;
+        }
+    }
+    void EndHeld()
+    {
+        for (const auto& [local, reg] : fHeldReals)
+            movsd(qword[rbp + LocalAt(local)], Xbyak::Xmm(reg));
+        fHeldReals.clear();
+    }
+
     // A For over a real counter, or a longint one: the longint counter
     // takes its start rounded as an assignment rounds it, is stepped by
     // the step rounded so at each pass (wrapping as longints do) and is
@@ -4199,9 +4332,15 @@ private:
         }
         ForBoundAndStep(inStmt, bound, step);
         Xbyak::Label top, check;
+        // A loop of numbers alone holds its real locals in registers while
+        // it runs (the frame has them again as it ends; a way out of the
+        // method needs them no more).
+        const bool held = !longint && fHeldReals.empty();
+        if (held)
+            BeginHeld(HeldLoopLocals(inStmt));
         // A real counter's value stays in xmm0 from its step to the test.
         if (!longint)
-            movsd(xmm0, qword[rbp + counter]);
+            LoadRealLocal(xmm0, inStmt.fLocal);
         jmp(check, T_NEAR);
         L(top);
         for (const Stmt& s : inStmt.fThen)
@@ -4213,9 +4352,9 @@ private:
             RoundToLongint();
             add(dword[rbp + counter], eax);
         } else {
-            movsd(xmm0, qword[rbp + counter]);
+            LoadRealLocal(xmm0, inStmt.fLocal);
             addsd(xmm0, qword[rbp + step]);
-            movsd(qword[rbp + counter], xmm0);
+            StoreRealLocal(inStmt.fLocal, xmm0);
         }
         L(check);
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
@@ -4223,6 +4362,8 @@ private:
         if (longint)
             cvtsi2sd(xmm0, dword[rbp + counter]);
         ForGoesOn(bound, step, top, ForDirection(inStmt));
+        if (held)
+            EndHeld();
     }
 
     // A number constant, or 0 minus one (as a negative constant is read).
@@ -4897,6 +5038,8 @@ private:
     Xbyak::Label fLeave, fLeaveWithoutChain;
     std::deque<Xbyak::Label> fColdLabels;
     std::vector<std::function<void()>> fCold;
+    // The real locals a loop holds in registers, by local (HeldLoop).
+    std::map<int32_t, int> fHeldReals;
 };
 
 }   // namespace

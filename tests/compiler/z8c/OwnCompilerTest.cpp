@@ -3529,6 +3529,15 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
         {"RealSteps", "$n:=0\nFor ($i;1;4;$1)\n$n:=$n+$i\nEnd for\n$n:=($n*10)+$i\nFor ($i;4;1;0-$1)\n"
                       "$n:=($n*10)+$i\nEnd for\nFor ($i;0;0.9999995;$1/4)\n$n:=$n+1\nEnd for\n"
                       "$0:=Value to text($n)+\"/\"+Value to text($i)\n"},
+        // A loop of numbers alone (its reals held in registers as it
+        // runs): its locals after it, a division by 0, a modulo of a value
+        // past 64 bits (the runtime's rounding) and an element past the
+        // end (a caught error) in its passes.
+        {"HeldLoop", "Declare real array($a;2)\n$a{1}:=0.5\n$s:=0\n$t:=1\n$w:=0\nFor ($i;1;$1)\n"
+                     "$s:=$s+(($i%7)*3)\n$t:=$t*1.5\n$u:=$s/($i-3)\n$v:=($t*1e12)%5\n$w:=$w+$a{$i}\n"
+                     "$a{1}:=$a{1}+$i\nEnd for\n$0:=Value to text($s)+\"/\"+Value to text($t)+\"/\"+"
+                     "Value to text($u)+\"/\"+Value to text($v)+\"/\"+Value to text($w)+\"/\"+Value to text($i)+"
+                     "\"/\"+Value to text($a{1})\n"},
         {"Kinds", "Declare real($r)\nDeclare boolean($b)\nDeclare text($t)\nDeclare longint($l)\n$r:=$1/3\n"
                   "$r:=$r*3\n$b:=($1>2)\n$t:=\"n\"+Value to text($1)\n$l:=$r+0.5\n"
                   "$0:=Value to text($r)+\"/\"+Value to text($b)+\"/\"+$t+\"/\"+Value to text($l)\n"},
@@ -3565,7 +3574,7 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
                           "Kinds(7)",
                           "RealSteps(1)",
                           "RealSteps(1.5)",
-                          "RealSteps(-1)"})
+                          "RealSteps(-1)", "HeldLoop(4)", "HeldLoop(80)"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -3601,5 +3610,8 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[16], "0 7/True/n7/8;");
     EXPECT_EQ(interpreted[17] + interpreted[18] + interpreted[19], "0 1054326/1.25;0 80929/1.125;0 1/0;")
         << "a last pass within the tolerance; no pass the wrong way";
+    EXPECT_EQ(interpreted[20], "0 30/5.0625/30/-4/0.5/5/10.5;53 HeldLoop 11;53 HeldLoop 11;");
+    EXPECT_EQ(interpreted[21].rfind("0 711/1.222645980557e+14/9.233766233766/0/0.5/81/3240.5;53 HeldLoop 11;", 0), 0u)
+        << interpreted[21];
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
