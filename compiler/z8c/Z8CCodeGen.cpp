@@ -1908,6 +1908,11 @@ private:
             case Stmt::Kind::kWhile: {
                 Xbyak::Label top;
                 Xbyak::Label& done = NewLabel();
+                // A loop of numbers alone holds its real locals in
+                // registers while it runs, as a For does.
+                const bool held = fHeldReals.empty();
+                if (held)
+                    BeginHeld(HeldLoopLocals(inStmt));
                 L(top);
                 // An aborted process leaves its loops.
                 cmp(byte[r13 + z8c_block::kPG_Abort], 0);
@@ -1922,6 +1927,8 @@ private:
                 jmp(top, T_NEAR);
                 L(done);
                 LeaveLoopCondition(saved);
+                if (held)
+                    EndHeld();
                 break;
             }
         }
@@ -4212,17 +4219,21 @@ private:
     }
 
     // A number of a loop that may hold its real locals in registers: a
-    // constant, a number local, a number element of a local array or an
-    // arithmetic operator on such, each read as a value (nothing handed to
+    // constant, a number parameter, a number local, a number element of a
+    // local array or an arithmetic operator on such, each read as a value (nothing handed to
     // the runtime, nothing read as a cell); the real locals it reads into
     // ioLocals. False for anything else.
     bool HeldNumber(const Expr& inExpr, std::set<int32_t>& ioLocals) const
     {
-        if (inExpr.fBoolean || inExpr.fAnyValue || inExpr.fDate || inExpr.fLong8 || inExpr.fUndefined != 0 ||
+        // (How an undefined value reads changes only a parameter's reading,
+        // which raises its error through the runtime.)
+        if (inExpr.fBoolean || inExpr.fAnyValue || inExpr.fDate || inExpr.fLong8 ||
             (inExpr.fType != z8c::Type::kReal && inExpr.fType != z8c::Type::kLong))
             return false;
         switch (inExpr.fKind) {
             case Expr::Kind::kConst:
+            case Expr::Kind::kParam:
+            case Expr::Kind::kParamCount:
                 return true;
             case Expr::Kind::kLocal: {
                 const z8c::Type type = LocalType(inExpr.fValue);
@@ -4256,11 +4267,34 @@ private:
     // reads or assigns, when the body only assigns such numbers to number
     // locals and to number elements of local arrays (none of the method's
     // result, none a pointer may reach). Empty otherwise, or past eight.
+    // A While's the same, when its condition compares two such numbers.
     std::vector<int32_t> HeldLoopLocals(const Stmt& inStmt) const
     {
         if (fMethod.fPointedLocals || inStmt.fThen.empty())
             return {};
-        std::set<int32_t> locals{inStmt.fLocal};
+        std::set<int32_t> locals;
+        if (inStmt.fKind == Stmt::Kind::kFor) {
+            locals.insert(inStmt.fLocal);
+        } else {
+            const Expr* condition = inStmt.fValue.get();
+            if (inStmt.fKind != Stmt::Kind::kWhile || condition == nullptr ||
+                condition->fKind != Expr::Kind::kBinary || !condition->fLeft || !condition->fRight ||
+                condition->fAnyValue)
+                return {};
+            switch (condition->fOp) {
+                case Expr::Op::kLess:
+                case Expr::Op::kGreater:
+                case Expr::Op::kLessEqual:
+                case Expr::Op::kGreaterEqual:
+                case Expr::Op::kEqual:
+                case Expr::Op::kNotEqual:
+                    break;
+                default:
+                    return {};
+            }
+            if (!HeldNumber(*condition->fLeft, locals) || !HeldNumber(*condition->fRight, locals))
+                return {};
+        }
         for (const Stmt& s : inStmt.fThen) {
             if (!s.fValue || !HeldNumber(*s.fValue, locals))
                 return {};

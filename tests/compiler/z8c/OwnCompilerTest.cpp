@@ -3538,6 +3538,9 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
                      "$a{1}:=$a{1}+$i\nEnd for\n$0:=Value to text($s)+\"/\"+Value to text($t)+\"/\"+"
                      "Value to text($u)+\"/\"+Value to text($v)+\"/\"+Value to text($w)+\"/\"+Value to text($i)+"
                      "\"/\"+Value to text($a{1})\n"},
+        {"HeldWhile", "Declare real array($a;3)\n$s:=0\n$i:=1\n$q:=0\nWhile ($i<=$1)\n$s:=$s+($i*3)\n$i:=$i+1\n"
+                      "$q:=$q+($s%($i-4))\n$a{$i}:=$s\nEnd while\n$0:=Value to text($s)+\"/\"+Value to text($i)+"
+                      "\"/\"+Value to text($q)+\"/\"+Value to text($a{3})\n"},
         {"Kinds", "Declare real($r)\nDeclare boolean($b)\nDeclare text($t)\nDeclare longint($l)\n$r:=$1/3\n"
                   "$r:=$r*3\n$b:=($1>2)\n$t:=\"n\"+Value to text($1)\n$l:=$r+0.5\n"
                   "$0:=Value to text($r)+\"/\"+Value to text($b)+\"/\"+$t+\"/\"+Value to text($l)\n"},
@@ -3574,7 +3577,7 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
                           "Kinds(7)",
                           "RealSteps(1)",
                           "RealSteps(1.5)",
-                          "RealSteps(-1)", "HeldLoop(4)", "HeldLoop(80)"})
+                          "RealSteps(-1)", "HeldLoop(4)", "HeldLoop(80)", "HeldWhile(0)", "HeldWhile(6)"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -3613,5 +3616,7 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[20], "0 30/5.0625/30/-4/0.5/5/10.5;53 HeldLoop 11;53 HeldLoop 11;");
     EXPECT_EQ(interpreted[21].rfind("0 711/1.222645980557e+14/9.233766233766/0/0.5/81/3240.5;53 HeldLoop 11;", 0), 0u)
         << interpreted[21];
+    EXPECT_EQ(interpreted[22] + interpreted[23],
+              "0 0/1/0/0;0 63/7/2/9;53 HeldWhile 9;53 HeldWhile 9;53 HeldWhile 9;53 HeldWhile 9;");
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
