@@ -1469,8 +1469,22 @@ private:
                         LeaveIfFaulted();
                         lea(rax, qword[rbp + value]);
                     }
+                    // A real into a local that holds a real: its number
+                    // alone, as the copy does; anything else copied.
+                    Xbyak::Label& copy = NewLabel();
+                    Xbyak::Label& copied = NewLabel();
+                    const int32_t local = LocalAt(inStmt.fLocal);
+                    cmp(byte[rax], kRealKind);
+                    jne(copy, T_NEAR);
+                    cmp(byte[rbp + local], kRealKind);
+                    jne(copy, T_NEAR);
+                    movsd(xmm0, qword[rax + kCVPayload]);
+                    movsd(qword[rbp + local + kCVPayload], xmm0);
+                    jmp(copied, T_NEAR);
+                    L(copy);
                     CallRoutine(
-                        kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
+                        kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + local]); });
+                    L(copied);
                     L(kept);
                     break;
                 }
@@ -2779,6 +2793,7 @@ private:
         pop(rbx);
         pop(rcx);
         fDepth -= 2;
+        Xbyak::Label* computed = RealOperationInline(inExpr, CellAt(result));
         // Its result may own what it holds (a text): the cell keeps the
         // value of the last run for the runtime to release before it
         // writes the new one, and is released on the way out.
@@ -2803,7 +2818,82 @@ private:
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
         LeaveIfFaulted();
+        if (computed != nullptr)
+            L(*computed);
         lea(rax, qword[rbp + CellAt(result)]);
+    }
+
+    // The operator's own reading of its sides (of cells at rcx and rbx) for
+    // + - * and /, the common case inline: a real and a real or a longint
+    // (either way round) give the real the operator gives (both read as
+    // reals), written into the result cell at inResult when what it holds
+    // owns nothing (its kind byte then the real's, its second byte 0, as
+    // the operator leaves it). Anything else (two longints among them)
+    // goes on to the runtime's operator. The label the inline result jumps
+    // to, after the operator's call; null for other operators.
+    Xbyak::Label* RealOperationInline(const Expr& inExpr, int32_t inResult)
+    {
+        // The language's operator codes of + - / and *.
+        constexpr int32_t kPlusCode = 0, kMinusCode = 1, kDivideCode = 2, kTimesCode = 3;
+        const bool known = (inExpr.fOp == Expr::Op::kAdd && inExpr.fValue == kPlusCode) ||
+                           (inExpr.fOp == Expr::Op::kSub && inExpr.fValue == kMinusCode) ||
+                           (inExpr.fOp == Expr::Op::kMul && inExpr.fValue == kTimesCode) ||
+                           (inExpr.fOp == Expr::Op::kDiv && inExpr.fValue == kDivideCode);
+        if (!known)
+            return nullptr;
+        Xbyak::Label& computed = NewLabel();
+        Xbyak::Label& general = NewLabel();
+        Xbyak::Label& leftLongint = NewLabel();
+        Xbyak::Label& rightLongint = NewLabel();
+        Xbyak::Label& both = NewLabel();
+        // The kinds that own nothing: texts in the cell (0), reals (1),
+        // undefined (5), longints (9).
+        constexpr uint32_t kOwnNothing = (1u << 0) | (1u << kRealKind) | (1u << kUndefinedKind) | (1u << kLongintKind);
+        movzx(eax, byte[rbp + inResult]);
+        cmp(eax, 31);
+        ja(general, T_NEAR);
+        mov(edx, kOwnNothing);
+        bt(edx, eax);
+        jnc(general, T_NEAR);
+        cmp(byte[rcx], kRealKind);
+        jne(leftLongint, T_NEAR);
+        movsd(xmm0, qword[rcx + kCVPayload]);
+        cmp(byte[rbx], kRealKind);
+        jne(rightLongint, T_NEAR);
+        movsd(xmm1, qword[rbx + kCVPayload]);
+        jmp(both, T_NEAR);
+        L(rightLongint);
+        cmp(byte[rbx], kLongintKind);
+        jne(general, T_NEAR);
+        cvtsi2sd(xmm1, dword[rbx + kCVPayload]);
+        jmp(both, T_NEAR);
+        L(leftLongint);
+        cmp(byte[rcx], kLongintKind);
+        jne(general, T_NEAR);
+        cmp(byte[rbx], kRealKind);
+        jne(general, T_NEAR);
+        cvtsi2sd(xmm0, dword[rcx + kCVPayload]);
+        movsd(xmm1, qword[rbx + kCVPayload]);
+        L(both);
+        switch (inExpr.fOp) {
+            case Expr::Op::kAdd:
+                addsd(xmm0, xmm1);
+                break;
+            case Expr::Op::kSub:
+                subsd(xmm0, xmm1);
+                break;
+            case Expr::Op::kMul:
+                mulsd(xmm0, xmm1);
+                break;
+            default:
+                divsd(xmm0, xmm1);
+                break;
+        }
+        mov(word[rbp + inResult], uint16_t(kRealKind));
+        movsd(qword[rbp + inResult + kCVPayload], xmm0);
+        jmp(computed, T_NEAR);
+        L(general);
+        return &computed;
     }
 
     // A value of any kind whose cell (as AnyCell gives it) is one of its
