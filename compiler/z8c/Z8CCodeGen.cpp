@@ -2767,8 +2767,8 @@ private:
         const bool leftInPlace =
             OwnAnyCell(*inExpr.fLeft) || (inExpr.fLeft->fKind == Expr::Kind::kAnyLocal && inExpr.fLeft->fAnyValue &&
                                           LeavesLocalsAlone(*inExpr.fRight));
-        const bool rightInPlace = OwnAnyCell(*inExpr.fRight) ||
-                                  (inExpr.fRight->fKind == Expr::Kind::kAnyLocal && inExpr.fRight->fAnyValue);
+        const bool rightInPlace =
+            OwnAnyCell(*inExpr.fRight) || (inExpr.fRight->fKind == Expr::Kind::kAnyLocal && inExpr.fRight->fAnyValue);
         // A side whose reading failed on a caught error fails the
         // statement before the operator runs, as the interpreter leaves
         // the line; so does the operator failing.
@@ -2902,9 +2902,8 @@ private:
     // operator's result.
     static bool OwnAnyCell(const Expr& inExpr)
     {
-        return inExpr.fAnyValue &&
-               (inExpr.fKind == Expr::Kind::kVariable || inExpr.fKind == Expr::Kind::kField ||
-                inExpr.fKind == Expr::Kind::kAnyOperation);
+        return inExpr.fAnyValue && (inExpr.fKind == Expr::Kind::kVariable || inExpr.fKind == Expr::Kind::kField ||
+                                    inExpr.fKind == Expr::Kind::kAnyOperation);
     }
 
     // An expression whose evaluation writes no local of this method: made
@@ -4367,9 +4366,8 @@ private:
             locals.insert(inStmt.fLocal);
         } else {
             const Expr* condition = inStmt.fValue.get();
-            if (inStmt.fKind != Stmt::Kind::kWhile || condition == nullptr ||
-                condition->fKind != Expr::Kind::kBinary || !condition->fLeft || !condition->fRight ||
-                condition->fAnyValue)
+            if (inStmt.fKind != Stmt::Kind::kWhile || condition == nullptr || condition->fKind != Expr::Kind::kBinary ||
+                !condition->fLeft || !condition->fRight || condition->fAnyValue)
                 return {};
             switch (condition->fOp) {
                 case Expr::Op::kLess:

@@ -3577,7 +3577,11 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
                           "Kinds(7)",
                           "RealSteps(1)",
                           "RealSteps(1.5)",
-                          "RealSteps(-1)", "HeldLoop(4)", "HeldLoop(80)", "HeldWhile(0)", "HeldWhile(6)"})
+                          "RealSteps(-1)",
+                          "HeldLoop(4)",
+                          "HeldLoop(80)",
+                          "HeldWhile(0)",
+                          "HeldWhile(6)"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
