@@ -3437,6 +3437,13 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
         {"NoArray", "vN:=1\nAppend to array(vN;2)\nDelete array elements(vN;1)\n$0:=Value to text(vN)\n"},
         {"Undefined", "Append to array(vNew;2.5)\nAppend to array(vNew;4)\n$0:=Value to text(Array length(vNew))+"
                       "\"/\"+Value to text(vNew{2})\n"},
+        // A process array of a kind compiled code holds no local array of:
+        // integers (cut to 16 bits as the interpreter stores them), with
+        // elements deleted past the end.
+        {"OtherKinds", "Declare integer array(aW;0)\nFor ($i;1;$1)\nAppend to array(aW;$i*10000)\nEnd for\n"
+                       "Insert array elements(aW;1;2)\naW{1}:=-3\nDelete array elements(aW;Array length(aW)+2)\n"
+                       "$0:=Value to text(Array length(aW))+\"/\"+Value to text(aW{1})+\"/\"+"
+                       "Value to text(aW{Array length(aW)})\n"},
         // A process array cleared and made again while one loop appends to
         // it and reads it back at the same places in the code.
         {"Remade", "$r:=\"\"\nFor ($i;1;$1)\nAppend to array(aR;$i)\nIf ($i%3=0)\nClear variable(aR)\n"
@@ -3459,7 +3466,7 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
     for (const char* m :
          {"Longs(0)", "Longs(1)",  "Longs(6)",   "Reals(1)",   "Reals(5)",    "Texts(1)",   "Texts(4)",
           "Flags(0)", "Flags(7)",  "Process(0)", "Process(5)", "WrongKind",   "PastTheEnd", "NegativeCount",
-          "NoArray",  "Undefined", "Grown(0)",   "Grown(1)",   "Grown(1000)", "Remade(7)"})
+          "NoArray",  "Undefined", "Grown(0)",   "Grown(1)",   "Grown(1000)", "Remade(7)", "OtherKinds(0)", "OtherKinds(5)"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -3495,6 +3502,8 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
                                         "0 1;54 NoArray 2;54 NoArray 3;", "0 2/4;"}));
     EXPECT_EQ(interpreted[18], "0 501/374743/2001/563062.5/-7;");
     EXPECT_EQ(interpreted[19], "0 1,2,0,4,5,0,7,2;") << "a process array cleared and made again in the loop";
+    EXPECT_EQ(interpreted[20] + interpreted[21], "0 2/-3/0;53 OtherKinds 7;0 7/-3/-15536;53 OtherKinds 7;")
+        << "integers appended cut to 16 bits; a deletion past the end";
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
 
