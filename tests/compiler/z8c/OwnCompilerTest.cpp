@@ -3463,10 +3463,10 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     std::vector<std::string> runs;
-    for (const char* m :
-         {"Longs(0)", "Longs(1)",  "Longs(6)",   "Reals(1)",   "Reals(5)",    "Texts(1)",   "Texts(4)",
-          "Flags(0)", "Flags(7)",  "Process(0)", "Process(5)", "WrongKind",   "PastTheEnd", "NegativeCount",
-          "NoArray",  "Undefined", "Grown(0)",   "Grown(1)",   "Grown(1000)", "Remade(7)", "OtherKinds(0)", "OtherKinds(5)"})
+    for (const char* m : {"Longs(0)",    "Longs(1)",      "Longs(6)",      "Reals(1)",     "Reals(5)",   "Texts(1)",
+                          "Texts(4)",    "Flags(0)",      "Flags(7)",      "Process(0)",   "Process(5)", "WrongKind",
+                          "PastTheEnd",  "NegativeCount", "NoArray",       "Undefined",    "Grown(0)",   "Grown(1)",
+                          "Grown(1000)", "Remade(7)",     "OtherKinds(0)", "OtherKinds(5)"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
