@@ -375,13 +375,50 @@ int32_t rtr_PointerIndex(pointeurrec& ioRecord, uint64_t inIndexCell, uint64_t i
     return 0;
 }
 
+// The entry of the process (scope 1) or interprocess (scope 2) variable
+// inName that the code at inSite names, or null: from the process's slot
+// of that site while the variable's table has freed no entry since it was
+// found there, else found by name and kept in the slot. Other scopes are
+// found by name each time.
+V8ZVariables::Entry* rtr_SiteVariable(VCompiledProcess* inProcess, VDBLanguageContext_interpreted& inContext,
+                                      const void* inSite, uint8_t inScope, const unsigned char* inName)
+{
+    if (inProcess == nullptr || inSite == nullptr || (inScope != 1 && inScope != 2))
+        return inContext.FindVariable(inScope, inName, false);
+    V8ZVariables* table = inContext.GetVariables(inScope);
+    if (table == nullptr || inName == nullptr)
+        return nullptr;
+    const uint8_t length = inName[0];
+    VCompiledProcess::VariableSite& site = inProcess->VariableSiteOf(inSite);
+    if (site.fSite == inSite && site.fTable == table && site.fScope == inScope &&
+        site.fRemovals == *table->RemovalCount() && site.fName[0] == length) {
+        // Names are short: compared byte by byte, without a call.
+        uint8_t at = 1;
+        while (at <= length && site.fName[at] == inName[at])
+            ++at;
+        if (at > length)
+            return static_cast<V8ZVariables::Entry*>(site.fEntry);
+    }
+    V8ZVariables::Entry* entry = table->Find(inName);
+    if (entry != nullptr && length > 0 && size_t(length) < sizeof site.fName) {
+        site.fSite = inSite;
+        site.fTable = table;
+        site.fScope = inScope;
+        site.fRemovals = *table->RemovalCount();
+        std::memcpy(site.fName, inName, size_t(length) + 1);
+        site.fEntry = entry;
+    }
+    return entry;
+}
+
 // The quick forms of a variable's element read and write for the code
 // (the operands of 2067 and 2068) on a longint or real array of one
 // dimension with a number index and value, as GetArrayCVElem and
 // SetArrayCVElem give them, without their cell-wide copies. False, with
 // nothing done, for every other case, which the general read or write then
 // takes (its errors among them).
-bool rtr_ReadNumberElement(VDBLanguageContext_interpreted* inContext, const uint64_t* inWords, Cell& ioResult)
+bool rtr_ReadNumberElement(VCompiledProcess* inProcess, const void* inSite, VDBLanguageContext_interpreted* inContext,
+                           const uint64_t* inWords, Cell& ioResult)
 {
     // A read of any kind takes the element as it is.
     const bool any = ioResult.fSpare == kAnyKindMark;
@@ -393,8 +430,8 @@ bool rtr_ReadNumberElement(VDBLanguageContext_interpreted* inContext, const uint
     const Cell& indexCell = *reinterpret_cast<const Cell*>(inWords[3]);
     if (indexCell.fKind != CV_Long && indexCell.fKind != CV_Real)
         return false;
-    const V8ZVariables::Entry* entry = inContext->FindVariableInFrame(
-        uint8_t(inWords[2]), reinterpret_cast<const unsigned char*>(inWords[1]), 0, false);
+    const V8ZVariables::Entry* entry = rtr_SiteVariable(inProcess, *inContext, inSite, uint8_t(inWords[2]),
+                                                        reinterpret_cast<const unsigned char*>(inWords[1]));
     if (entry == nullptr || (entry->fValue.fKind != CV_LongArray && entry->fValue.fKind != CV_RealArray))
         return false;
     int32_t index = 0;
@@ -441,7 +478,8 @@ constexpr uint8_t kParamModeReference = 1;
 // succeeded; false, with nothing changed, when the command is to run as
 // the interpreter's own (a variable that is no array of one dimension, a
 // value handed by reference, a failure whose error the command raises).
-bool rtr_ArrayCommandInPlace(VCompiledProcess* inProcess, int32_t inCommand, int32_t inCount, Cell* const* inCells)
+bool rtr_ArrayCommandInPlace(VCompiledProcess* inProcess, const void* inSite, int32_t inCommand, int32_t inCount,
+                             Cell* const* inCells)
 {
     if (inCount < 2 || inCells[1] == nullptr)
         return false;
@@ -452,7 +490,7 @@ bool rtr_ArrayCommandInPlace(VCompiledProcess* inProcess, int32_t inCommand, int
         if (context == nullptr)
             return false;
         const uint8_t scope = array->fKind == kInterprocessReferenceCell ? 2 : 1;
-        entry = context->FindVariable(scope, cv_Bytes(*array) + 2, false);
+        entry = rtr_SiteVariable(inProcess, *context, inSite, scope, cv_Bytes(*array) + 2);
         if (entry == nullptr)
             return false;
         array = &entry->fValue;
@@ -517,6 +555,8 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
 {
     const auto* words = reinterpret_cast<const uint64_t*>(inOperands);
     VCompiledProcess* process = rtr_Process(inRt, inPg);
+    // The place in the code that calls: where its variables are kept found.
+    const void* site = __builtin_return_address(0);
     switch (uint32_t(inSelector)) {
         case 2060: {
             if (words == nullptr || words[0] == 0 || words[1] == 0 || words[2] == 0)
@@ -915,7 +955,7 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 break;
             auto* result = reinterpret_cast<Cell*>(words[0]);
             const uint8_t expected = result->fSpare;
-            if (rtr_ReadNumberElement(rtr_Interpreted(process), words, *result))
+            if (rtr_ReadNumberElement(process, site, rtr_Interpreted(process), words, *result))
                 break;
             DisposeCV(result);
             Cell read;
@@ -1060,7 +1100,7 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 inPg->fAbort = 1;
                 break;
             }
-            if (rtr_ArrayCommandInPlace(process, command, count, cells))
+            if (rtr_ArrayCommandInPlace(process, site, command, count, cells))
                 break;
             if (!process->RunCommand(command, count, reinterpret_cast<void* const*>(inOperands)))
                 inPg->fAbort = 1;

@@ -9,6 +9,7 @@
 // Everything else runs on the calling process's thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -122,8 +123,32 @@ public:
     // The interpreted context of the process, whose process and
     // interprocess variables the code shares; none: the code reaches no
     // variable.
-    void SetInterpretedContext(VDBLanguageContext_interpreted* inContext) { fInterpreted = inContext; }
+    void SetInterpretedContext(VDBLanguageContext_interpreted* inContext)
+    {
+        fInterpreted = inContext;
+        fVariableSites = {};
+    }
     VDBLanguageContext_interpreted* GetInterpretedContext() const { return fInterpreted; }
+
+    // Where the code finds a process or interprocess variable it names at
+    // one place (the return address of its call of the runtime), so that a
+    // loop does not look its variables up by name at every pass: the
+    // variable's table, the table's removal count when it was found (an
+    // entry stays where it is until a removal), its scope and name (the
+    // length first), and its entry. A slot is taken only when all of them
+    // match; the routines fill and read it.
+    struct VariableSite {
+        const void* fSite = nullptr;
+        const void* fTable = nullptr;
+        void* fEntry = nullptr;
+        uint32_t fRemovals = 0;
+        uint8_t fScope = 0;
+        unsigned char fName[35] = {};
+    };
+    VariableSite& VariableSiteOf(const void* inSite)
+    {
+        return fVariableSites[(reinterpret_cast<uintptr_t>(inSite) >> 2) % kVariableSites];
+    }
 
     // Runs compiled method n (1-based) without parameters or result.
     int64_t ExecMethod(uint32_t inNumber);
@@ -146,6 +171,8 @@ private:
     FrameOpener fFrameOpener;
     VDBLanguageContext* fLanguageContext = nullptr;
     VDBLanguageContext_interpreted* fInterpreted = nullptr;
+    static constexpr size_t kVariableSites = 32;
+    std::array<VariableSite, kVariableSites> fVariableSites{};
 };
 
 class VCompiledRuntime {

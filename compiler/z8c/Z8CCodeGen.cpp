@@ -7,6 +7,8 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "compiler/sdk/Z8CCodeBlock.h"
 
@@ -1212,7 +1214,49 @@ private:
 
     // Code the usual path does not run, placed after the method's end,
     // which jumps back where it is done.
-    void Cold(std::function<void()> inCode) { fCold.push_back(std::move(inCode)); }
+    // Out-of-the-way code sees the locals held in registers where it was
+    // asked for.
+    void Cold(std::function<void()> inCode)
+    {
+        fCold.push_back([this, held = fHeldReals, code = std::move(inCode)] {
+            const std::map<int32_t, int> outer = fHeldReals;
+            fHeldReals = held;
+            code();
+            fHeldReals = outer;
+        });
+    }
+
+    // Every call made while real locals are held in registers (xmm8 and
+    // up, which a call does not keep): their values into the frame before
+    // it, where the routine may read them, and back after it.
+    template <class T>
+    void call(const T& inTarget)
+    {
+        for (const auto& [local, reg] : fHeldReals)
+            movsd(qword[rbp + LocalAt(local)], Xbyak::Xmm(reg));
+        Xbyak::CodeGenerator::call(inTarget);
+        for (const auto& [local, reg] : fHeldReals)
+            movsd(Xbyak::Xmm(reg), qword[rbp + LocalAt(local)]);
+    }
+
+    // A real local's value into inTo, from its register while it is held
+    // in one; and the same the other way.
+    void LoadRealLocal(const Xbyak::Xmm& inTo, int32_t inLocal)
+    {
+        const auto held = fHeldReals.find(inLocal);
+        if (held == fHeldReals.end())
+            movsd(inTo, qword[rbp + LocalAt(inLocal)]);
+        else if (held->second != inTo.getIdx())
+            movapd(inTo, Xbyak::Xmm(held->second));
+    }
+    void StoreRealLocal(int32_t inLocal, const Xbyak::Xmm& inFrom)
+    {
+        const auto held = fHeldReals.find(inLocal);
+        if (held == fHeldReals.end())
+            movsd(qword[rbp + LocalAt(inLocal)], inFrom);
+        else if (held->second != inFrom.getIdx())
+            movapd(Xbyak::Xmm(held->second), inFrom);
+    }
 
     // Reads the number of the value cell at rcx as inType: a longint or a
     // real cell is converted, anything else reads as 0. A cell of the type
@@ -1411,11 +1455,36 @@ private:
                     // statement, the local keeping what it held.
                     const int32_t value = CellAt(fNextCell++);
                     mov(byte[r13 + z8c_block::kPG_Faulted], 0);
-                    ValueIntoCell(*inStmt.fValue, value, true);
-                    LeaveIfFaulted();
+                    if (OwnAnyCell(*inStmt.fValue)) {
+                        // Copied into the local from the cell it was read
+                        // or computed into.
+                        AnyCell(*inStmt.fValue);
+                        push(rax);
+                        ++fDepth;
+                        LeaveIfFaulted();
+                        pop(rax);
+                        --fDepth;
+                    } else {
+                        ValueIntoCell(*inStmt.fValue, value, true);
+                        LeaveIfFaulted();
+                        lea(rax, qword[rbp + value]);
+                    }
+                    // A real into a local that holds a real: its number
+                    // alone, as the copy does; anything else copied.
+                    Xbyak::Label& copy = NewLabel();
+                    Xbyak::Label& copied = NewLabel();
+                    const int32_t local = LocalAt(inStmt.fLocal);
+                    cmp(byte[rax], kRealKind);
+                    jne(copy, T_NEAR);
+                    cmp(byte[rbp + local], kRealKind);
+                    jne(copy, T_NEAR);
+                    movsd(xmm0, qword[rax + kCVPayload]);
+                    movsd(qword[rbp + local + kCVPayload], xmm0);
+                    jmp(copied, T_NEAR);
+                    L(copy);
                     CallRoutine(
-                        kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); },
-                        [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
+                        kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + local]); });
+                    L(copied);
                     L(kept);
                     break;
                 }
@@ -1458,7 +1527,7 @@ private:
                 Value(*inStmt.fValue);
                 Convert(inStmt.fValue->fType, type);
                 if (type == z8c::Type::kReal)
-                    movsd(qword[rbp + LocalAt(inStmt.fLocal)], xmm0);
+                    StoreRealLocal(inStmt.fLocal, xmm0);
                 else
                     mov(dword[rbp + LocalAt(inStmt.fLocal)], eax);
                 break;
@@ -1853,6 +1922,11 @@ private:
             case Stmt::Kind::kWhile: {
                 Xbyak::Label top;
                 Xbyak::Label& done = NewLabel();
+                // A loop of numbers alone holds its real locals in
+                // registers while it runs, as a For does.
+                const bool held = fHeldReals.empty();
+                if (held)
+                    BeginHeld(HeldLoopLocals(inStmt));
                 L(top);
                 // An aborted process leaves its loops.
                 cmp(byte[r13 + z8c_block::kPG_Abort], 0);
@@ -1867,6 +1941,8 @@ private:
                 jmp(top, T_NEAR);
                 L(done);
                 LeaveLoopCondition(saved);
+                if (held)
+                    EndHeld();
                 break;
             }
         }
@@ -1955,7 +2031,7 @@ private:
                 } else if (right.fKind == Expr::Kind::kConst)
                     RealConstantTo(xmm0, right.fType == z8c::Type::kReal ? right.fReal : double(right.fValue));
                 else if (LocalType(right.fValue) == z8c::Type::kReal)
-                    movsd(xmm0, qword[rbp + LocalAt(right.fValue)]);
+                    LoadRealLocal(xmm0, right.fValue);
                 else
                     cvtsi2sd(xmm0, dword[rbp + LocalAt(right.fValue)]);
                 CompareReals(inExpr.fOp, &inFalse);
@@ -2027,7 +2103,7 @@ private:
             case Expr::Kind::kLocal: {
                 const z8c::Type type = LocalType(inExpr.fValue);
                 if (type == z8c::Type::kReal)
-                    movsd(xmm0, qword[rbp + LocalAt(inExpr.fValue)]);
+                    LoadRealLocal(xmm0, inExpr.fValue);
                 else
                     mov(eax, dword[rbp + LocalAt(inExpr.fValue)]);
                 Convert(type, inExpr.fType);
@@ -2684,13 +2760,40 @@ private:
             throw cg_Refusal{fLine, "an operator without its sides"};
         const int32_t result = fNextCell;
         fNextCell += 3;
+        // A side the operator may read where it lies (the operator only
+        // reads its sides) goes by its own cell's address, kept on the
+        // stack while the other side is evaluated; any other is copied
+        // into a cell of the operation.
+        const bool leftInPlace =
+            OwnAnyCell(*inExpr.fLeft) || (inExpr.fLeft->fKind == Expr::Kind::kAnyLocal && inExpr.fLeft->fAnyValue &&
+                                          LeavesLocalsAlone(*inExpr.fRight));
+        const bool rightInPlace =
+            OwnAnyCell(*inExpr.fRight) || (inExpr.fRight->fKind == Expr::Kind::kAnyLocal && inExpr.fRight->fAnyValue);
         // A side whose reading failed on a caught error fails the
         // statement before the operator runs, as the interpreter leaves
         // the line; so does the operator failing.
         mov(byte[r13 + z8c_block::kPG_Faulted], 0);
-        ValueIntoCell(*inExpr.fLeft, CellAt(result + 1), true);
-        ValueIntoCell(*inExpr.fRight, CellAt(result + 2), true);
+        if (leftInPlace) {
+            AnyCell(*inExpr.fLeft);
+        } else {
+            ValueIntoCell(*inExpr.fLeft, CellAt(result + 1), true);
+            lea(rax, qword[rbp + CellAt(result + 1)]);
+        }
+        push(rax);
+        ++fDepth;
+        if (rightInPlace) {
+            AnyCell(*inExpr.fRight);
+        } else {
+            ValueIntoCell(*inExpr.fRight, CellAt(result + 2), true);
+            lea(rax, qword[rbp + CellAt(result + 2)]);
+        }
+        push(rax);
+        ++fDepth;
         LeaveIfFaulted();
+        pop(rbx);
+        pop(rcx);
+        fDepth -= 2;
+        Xbyak::Label* computed = RealOperationInline(inExpr, CellAt(result));
         // Its result may own what it holds (a text): the cell keeps the
         // value of the last run for the runtime to release before it
         // writes the new one, and is released on the way out.
@@ -2700,10 +2803,8 @@ private:
         if (pad != 0)
             sub(rsp, pad);
         push(inExpr.fValue);
-        lea(rax, qword[rbp + CellAt(result + 2)]);
-        push(rax);
-        lea(rax, qword[rbp + CellAt(result + 1)]);
-        push(rax);
+        push(rbx);
+        push(rcx);
         lea(rax, qword[rbp + CellAt(result)]);
         push(rax);
         mov(rdi, r12);
@@ -2717,7 +2818,115 @@ private:
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
         LeaveIfFaulted();
+        if (computed != nullptr)
+            L(*computed);
         lea(rax, qword[rbp + CellAt(result)]);
+    }
+
+    // The operator's own reading of its sides (of cells at rcx and rbx) for
+    // + - * and /, the common case inline: a real and a real or a longint
+    // (either way round) give the real the operator gives (both read as
+    // reals), written into the result cell at inResult when what it holds
+    // owns nothing (its kind byte then the real's, its second byte 0, as
+    // the operator leaves it). Anything else (two longints among them)
+    // goes on to the runtime's operator. The label the inline result jumps
+    // to, after the operator's call; null for other operators.
+    Xbyak::Label* RealOperationInline(const Expr& inExpr, int32_t inResult)
+    {
+        // The language's operator codes of + - / and *.
+        constexpr int32_t kPlusCode = 0, kMinusCode = 1, kDivideCode = 2, kTimesCode = 3;
+        const bool known = (inExpr.fOp == Expr::Op::kAdd && inExpr.fValue == kPlusCode) ||
+                           (inExpr.fOp == Expr::Op::kSub && inExpr.fValue == kMinusCode) ||
+                           (inExpr.fOp == Expr::Op::kMul && inExpr.fValue == kTimesCode) ||
+                           (inExpr.fOp == Expr::Op::kDiv && inExpr.fValue == kDivideCode);
+        if (!known)
+            return nullptr;
+        Xbyak::Label& computed = NewLabel();
+        Xbyak::Label& general = NewLabel();
+        Xbyak::Label& leftLongint = NewLabel();
+        Xbyak::Label& rightLongint = NewLabel();
+        Xbyak::Label& both = NewLabel();
+        // The kinds that own nothing: texts in the cell (0), reals (1),
+        // undefined (5), longints (9).
+        constexpr uint32_t kOwnNothing = (1u << 0) | (1u << kRealKind) | (1u << kUndefinedKind) | (1u << kLongintKind);
+        movzx(eax, byte[rbp + inResult]);
+        cmp(eax, 31);
+        ja(general, T_NEAR);
+        mov(edx, kOwnNothing);
+        bt(edx, eax);
+        jnc(general, T_NEAR);
+        cmp(byte[rcx], kRealKind);
+        jne(leftLongint, T_NEAR);
+        movsd(xmm0, qword[rcx + kCVPayload]);
+        cmp(byte[rbx], kRealKind);
+        jne(rightLongint, T_NEAR);
+        movsd(xmm1, qword[rbx + kCVPayload]);
+        jmp(both, T_NEAR);
+        L(rightLongint);
+        cmp(byte[rbx], kLongintKind);
+        jne(general, T_NEAR);
+        cvtsi2sd(xmm1, dword[rbx + kCVPayload]);
+        jmp(both, T_NEAR);
+        L(leftLongint);
+        cmp(byte[rcx], kLongintKind);
+        jne(general, T_NEAR);
+        cmp(byte[rbx], kRealKind);
+        jne(general, T_NEAR);
+        cvtsi2sd(xmm0, dword[rcx + kCVPayload]);
+        movsd(xmm1, qword[rbx + kCVPayload]);
+        L(both);
+        switch (inExpr.fOp) {
+            case Expr::Op::kAdd:
+                addsd(xmm0, xmm1);
+                break;
+            case Expr::Op::kSub:
+                subsd(xmm0, xmm1);
+                break;
+            case Expr::Op::kMul:
+                mulsd(xmm0, xmm1);
+                break;
+            default:
+                divsd(xmm0, xmm1);
+                break;
+        }
+        mov(word[rbp + inResult], uint16_t(kRealKind));
+        movsd(qword[rbp + inResult + kCVPayload], xmm0);
+        jmp(computed, T_NEAR);
+        L(general);
+        return &computed;
+    }
+
+    // A value of any kind whose cell (as AnyCell gives it) is one of its
+    // own site's, which its read or operation writes and nothing else
+    // writes before the value is used: a variable's or field's read, an
+    // operator's result.
+    static bool OwnAnyCell(const Expr& inExpr)
+    {
+        return inExpr.fAnyValue && (inExpr.fKind == Expr::Kind::kVariable || inExpr.fKind == Expr::Kind::kField ||
+                                    inExpr.fKind == Expr::Kind::kAnyOperation);
+    }
+
+    // An expression whose evaluation writes no local of this method: made
+    // of constants, locals, parameters, elements and variable reads, and
+    // operators on them.
+    static bool LeavesLocalsAlone(const Expr& inExpr)
+    {
+        switch (inExpr.fKind) {
+            case Expr::Kind::kConst:
+            case Expr::Kind::kLocal:
+            case Expr::Kind::kAnyLocal:
+            case Expr::Kind::kParam:
+                return true;
+            case Expr::Kind::kVariable:
+            case Expr::Kind::kField:
+            case Expr::Kind::kElement:
+            case Expr::Kind::kBinary:
+            case Expr::Kind::kAnyOperation:
+                return (!inExpr.fLeft || LeavesLocalsAlone(*inExpr.fLeft)) &&
+                       (!inExpr.fRight || LeavesLocalsAlone(*inExpr.fRight)) && inExpr.fArgs.empty();
+            default:
+                return false;
+        }
     }
 
     // Within a statement: when the runtime raised an error since the
@@ -3527,7 +3736,7 @@ private:
             if (right.fKind == Expr::Kind::kConst)
                 RealConstantTo(xmm0, right.fType == z8c::Type::kReal ? right.fReal : double(right.fValue));
             else if (LocalType(right.fValue) == z8c::Type::kReal)
-                movsd(xmm0, qword[rbp + LocalAt(right.fValue)]);
+                LoadRealLocal(xmm0, right.fValue);
             else
                 cvtsi2sd(xmm0, dword[rbp + LocalAt(right.fValue)]);
             CompareReals(inExpr.fOp);
@@ -3560,7 +3769,7 @@ private:
                 if (left.fKind == Expr::Kind::kConst)
                     RealConstantTo(xmm0, left.fType == z8c::Type::kReal ? left.fReal : double(left.fValue));
                 else if (LocalType(left.fValue) == z8c::Type::kReal)
-                    movsd(xmm0, qword[rbp + LocalAt(left.fValue)]);
+                    LoadRealLocal(xmm0, left.fValue);
                 else
                     cvtsi2sd(xmm0, dword[rbp + LocalAt(left.fValue)]);
                 switch (inExpr.fOp) {
@@ -3609,7 +3818,7 @@ private:
                 if (right.fKind == Expr::Kind::kConst)
                     RealConstantTo(xmm1, right.fType == z8c::Type::kReal ? right.fReal : double(right.fValue));
                 else if (LocalType(right.fValue) == z8c::Type::kReal)
-                    movsd(xmm1, qword[rbp + LocalAt(right.fValue)]);
+                    LoadRealLocal(xmm1, right.fValue);
                 else
                     cvtsi2sd(xmm1, dword[rbp + LocalAt(right.fValue)]);
                 switch (inExpr.fOp) {
@@ -4029,7 +4238,11 @@ private:
     }
 
     // The end and the step of a For, as reals in their slots (a step of 1
-    // without one).
+    // without one), and the end's slot then holding the limit the counter
+    // is compared with at each pass: the end plus the tolerance for a step
+    // of 0 or more (counting upward), the end minus it for any other (an
+    // unordered step counts downward). The end and the step are read once,
+    // so the limit is the same at every pass.
     void ForBoundAndStep(const Stmt& inStmt, int32_t inBound, int32_t inStep)
     {
         Value(*inStmt.fBound);
@@ -4042,30 +4255,171 @@ private:
             RealConstantTo(xmm0, 1.0);
         }
         movsd(qword[rbp + inStep], xmm0);
-    }
-
-    // Back to inTop while the counter's value (xmm0, a real) has not passed
-    // the end: a step of 0 or more counts upward (an unordered step
-    // downward), going on while counter <= end + tolerance; downward while
-    // counter >= end - tolerance.
-    void ForGoesOn(int32_t inBound, int32_t inStep, Xbyak::Label& inTop)
-    {
-        Xbyak::Label upward, done;
+        Xbyak::Label upward, store;
         movsd(xmm1, qword[rbp + inBound]);
         RealConstantTo(xmm3, kForTolerance);
         pxor(xmm2, xmm2);
-        movsd(xmm4, qword[rbp + inStep]);
-        ucomisd(xmm4, xmm2);
+        ucomisd(xmm0, xmm2);
         jae(upward, T_NEAR);
         subsd(xmm1, xmm3);
-        ucomisd(xmm0, xmm1);
-        jae(inTop, T_NEAR);
-        jmp(done, T_NEAR);
+        jmp(store, T_NEAR);
         L(upward);
         addsd(xmm1, xmm3);
-        ucomisd(xmm1, xmm0);
-        jae(inTop, T_NEAR);
+        L(store);
+        movsd(qword[rbp + inBound], xmm1);
+    }
+
+    // The direction a For counts in when its step is a constant: 1 upward,
+    // -1 downward; 0 when the step is known only as the loop runs.
+    static int ForDirection(const Stmt& inStmt)
+    {
+        double step = 1;
+        if (inStmt.fStep && !ConstantNumber(*inStmt.fStep, step))
+            return 0;
+        return step >= 0 ? 1 : -1;
+    }
+
+    // Back to inTop while the counter's value (xmm0, a real) has not passed
+    // the limit ForBoundAndStep left in inBound: upward while counter <=
+    // limit, downward while counter >= limit (inDirection, or the step's
+    // sign when it is 0).
+    void ForGoesOn(int32_t inBound, int32_t inStep, Xbyak::Label& inTop, int inDirection)
+    {
+        Xbyak::Label upward, done;
+        if (inDirection == 0) {
+            pxor(xmm2, xmm2);
+            movsd(xmm4, qword[rbp + inStep]);
+            ucomisd(xmm4, xmm2);
+            jae(upward, T_NEAR);
+        }
+        if (inDirection <= 0) {
+            ucomisd(xmm0, qword[rbp + inBound]);
+            jae(inTop, T_NEAR);
+            if (inDirection == 0)
+                jmp(done, T_NEAR);
+        }
+        L(upward);
+        if (inDirection >= 0) {
+            movsd(xmm1, qword[rbp + inBound]);
+            ucomisd(xmm1, xmm0);
+            jae(inTop, T_NEAR);
+        }
         L(done);
+    }
+
+    // A number of a loop that may hold its real locals in registers: a
+    // constant, a number parameter, a number local, a number element of a
+    // local array or an arithmetic operator on such, each read as a value (nothing handed to
+    // the runtime, nothing read as a cell); the real locals it reads into
+    // ioLocals. False for anything else.
+    bool HeldNumber(const Expr& inExpr, std::set<int32_t>& ioLocals) const
+    {
+        // (How an undefined value reads changes only a parameter's reading,
+        // which raises its error through the runtime.)
+        if (inExpr.fBoolean || inExpr.fAnyValue || inExpr.fDate || inExpr.fLong8 ||
+            (inExpr.fType != z8c::Type::kReal && inExpr.fType != z8c::Type::kLong))
+            return false;
+        switch (inExpr.fKind) {
+            case Expr::Kind::kConst:
+            case Expr::Kind::kParam:
+            case Expr::Kind::kParamCount:
+                return true;
+            case Expr::Kind::kLocal: {
+                const z8c::Type type = LocalType(inExpr.fValue);
+                if (type == z8c::Type::kReal)
+                    ioLocals.insert(inExpr.fValue);
+                return type == z8c::Type::kReal || type == z8c::Type::kLong;
+            }
+            case Expr::Kind::kElement:
+                return inExpr.fLeft && ArrayType(inExpr.fValue) != z8c::Type::kText && !IsBooleanArray(inExpr.fValue) &&
+                       HeldNumber(*inExpr.fLeft, ioLocals);
+            case Expr::Kind::kBinary:
+                switch (inExpr.fOp) {
+                    case Expr::Op::kAdd:
+                    case Expr::Op::kSub:
+                    case Expr::Op::kMul:
+                    case Expr::Op::kDiv:
+                    case Expr::Op::kMod:
+                    case Expr::Op::kIntDiv:
+                        return inExpr.fLeft && inExpr.fRight && HeldNumber(*inExpr.fLeft, ioLocals) &&
+                               HeldNumber(*inExpr.fRight, ioLocals);
+                    default:
+                        return false;
+                }
+            default:
+                return false;
+        }
+    }
+
+    // The real locals a For over the real counter fLocal holds in
+    // registers while it runs: the counter and the real locals its body
+    // reads or assigns, when the body only assigns such numbers to number
+    // locals and to number elements of local arrays (none of the method's
+    // result, none a pointer may reach). Empty otherwise, or past eight.
+    // A While's the same, when its condition compares two such numbers.
+    std::vector<int32_t> HeldLoopLocals(const Stmt& inStmt) const
+    {
+        if (fMethod.fPointedLocals || inStmt.fThen.empty())
+            return {};
+        std::set<int32_t> locals;
+        if (inStmt.fKind == Stmt::Kind::kFor) {
+            locals.insert(inStmt.fLocal);
+        } else {
+            const Expr* condition = inStmt.fValue.get();
+            if (inStmt.fKind != Stmt::Kind::kWhile || condition == nullptr || condition->fKind != Expr::Kind::kBinary ||
+                !condition->fLeft || !condition->fRight || condition->fAnyValue)
+                return {};
+            switch (condition->fOp) {
+                case Expr::Op::kLess:
+                case Expr::Op::kGreater:
+                case Expr::Op::kLessEqual:
+                case Expr::Op::kGreaterEqual:
+                case Expr::Op::kEqual:
+                case Expr::Op::kNotEqual:
+                    break;
+                default:
+                    return {};
+            }
+            if (!HeldNumber(*condition->fLeft, locals) || !HeldNumber(*condition->fRight, locals))
+                return {};
+        }
+        for (const Stmt& s : inStmt.fThen) {
+            if (!s.fValue || !HeldNumber(*s.fValue, locals))
+                return {};
+            if (s.fKind == Stmt::Kind::kAssignLocal) {
+                const z8c::Type type = LocalType(s.fLocal);
+                if (type != z8c::Type::kReal && type != z8c::Type::kLong)
+                    return {};
+                if (type == z8c::Type::kReal)
+                    locals.insert(s.fLocal);
+            } else if (s.fKind == Stmt::Kind::kAssignElement) {
+                if (s.fStep || !s.fBound || ArrayType(s.fLocal) == z8c::Type::kText || IsBooleanArray(s.fLocal) ||
+                    !HeldNumber(*s.fBound, locals))
+                    return {};
+            } else {
+                return {};
+            }
+        }
+        if (locals.count(fMethod.fResultLocal) != 0 || locals.size() > 8)
+            return {};
+        return std::vector<int32_t>(locals.begin(), locals.end());
+    }
+
+    // From here on the locals of inLocals are held in xmm8 and up, loaded
+    // from the frame; EndHeld puts them back there and ends it.
+    void BeginHeld(const std::vector<int32_t>& inLocals)
+    {
+        int reg = 8;
+        for (const int32_t local : inLocals) {
+            movsd(Xbyak::Xmm(reg), qword[rbp + LocalAt(local)]);
+            fHeldReals[local] = reg++;
+        }
+    }
+    void EndHeld()
+    {
+        for (const auto& [local, reg] : fHeldReals)
+            movsd(qword[rbp + LocalAt(local)], Xbyak::Xmm(reg));
+        fHeldReals.clear();
     }
 
     // A For over a real counter, or a longint one: the longint counter
@@ -4100,6 +4454,15 @@ private:
         }
         ForBoundAndStep(inStmt, bound, step);
         Xbyak::Label top, check;
+        // A loop of numbers alone holds its real locals in registers while
+        // it runs (the frame has them again as it ends; a way out of the
+        // method needs them no more).
+        const bool held = !longint && fHeldReals.empty();
+        if (held)
+            BeginHeld(HeldLoopLocals(inStmt));
+        // A real counter's value stays in xmm0 from its step to the test.
+        if (!longint)
+            LoadRealLocal(xmm0, inStmt.fLocal);
         jmp(check, T_NEAR);
         L(top);
         for (const Stmt& s : inStmt.fThen)
@@ -4111,18 +4474,18 @@ private:
             RoundToLongint();
             add(dword[rbp + counter], eax);
         } else {
-            movsd(xmm0, qword[rbp + counter]);
+            LoadRealLocal(xmm0, inStmt.fLocal);
             addsd(xmm0, qword[rbp + step]);
-            movsd(qword[rbp + counter], xmm0);
+            StoreRealLocal(inStmt.fLocal, xmm0);
         }
         L(check);
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
         if (longint)
             cvtsi2sd(xmm0, dword[rbp + counter]);
-        else
-            movsd(xmm0, qword[rbp + counter]);
-        ForGoesOn(bound, step, top);
+        ForGoesOn(bound, step, top, ForDirection(inStmt));
+        if (held)
+            EndHeld();
     }
 
     // A number constant, or 0 minus one (as a negative constant is read).
@@ -4239,7 +4602,7 @@ private:
         L(check);
         PointerCall(kForStepSelector, counter, value, step);
         movsd(xmm0, qword[rbp + value + kCVPayload]);
-        ForGoesOn(bound, step, top);
+        ForGoesOn(bound, step, top, ForDirection(inStmt));
     }
 
     // eax = 1 or 0 from the flags of a signed comparison.
@@ -4402,8 +4765,9 @@ private:
         return handed == kHandedArray || handed == 1 || handed == 2;
     }
 
-    // "Append to array" of a number to a local array of longints (a
-    // longint) or of reals (any number), which the code writes itself.
+    // "Append to array" of a number to a local array of longints or of
+    // reals, which the code writes itself (a real appended to longints
+    // rounded as the language converts one, as the runtime's append does).
     bool InlineAppend(const Expr& inExpr) const
     {
         if (inExpr.fMethod != kAppendToArrayCommand || inExpr.fArgs.size() != 2)
@@ -4415,8 +4779,8 @@ private:
         if (value.fBoolean || value.fAnyValue || value.fDate || value.fUndefined != 0)
             return false;
         const uint8_t kind = ArrayKind(int32_t(array.fMethod));
-        return (kind == kLongintArrayKind && value.fType == z8c::Type::kLong) ||
-               (kind == kRealArrayKind && (value.fType == z8c::Type::kLong || value.fType == z8c::Type::kReal));
+        return (kind == kLongintArrayKind || kind == kRealArrayKind) &&
+               (value.fType == z8c::Type::kLong || value.fType == z8c::Type::kReal);
     }
 
     void Command(const Expr& inExpr)
@@ -4796,6 +5160,8 @@ private:
     Xbyak::Label fLeave, fLeaveWithoutChain;
     std::deque<Xbyak::Label> fColdLabels;
     std::vector<std::function<void()>> fCold;
+    // The real locals a loop holds in registers, by local (HeldLoop).
+    std::map<int32_t, int> fHeldReals;
 };
 
 }   // namespace

@@ -3437,6 +3437,18 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
         {"NoArray", "vN:=1\nAppend to array(vN;2)\nDelete array elements(vN;1)\n$0:=Value to text(vN)\n"},
         {"Undefined", "Append to array(vNew;2.5)\nAppend to array(vNew;4)\n$0:=Value to text(Array length(vNew))+"
                       "\"/\"+Value to text(vNew{2})\n"},
+        // A process array of a kind compiled code holds no local array of:
+        // integers (cut to 16 bits as the interpreter stores them), with
+        // elements deleted past the end.
+        {"OtherKinds", "Declare integer array(aW;0)\nFor ($i;1;$1)\nAppend to array(aW;$i*10000)\nEnd for\n"
+                       "Insert array elements(aW;1;2)\naW{1}:=-3\nDelete array elements(aW;Array length(aW)+2)\n"
+                       "$0:=Value to text(Array length(aW))+\"/\"+Value to text(aW{1})+\"/\"+"
+                       "Value to text(aW{Array length(aW)})\n"},
+        // A process array cleared and made again while one loop appends to
+        // it and reads it back at the same places in the code.
+        {"Remade", "$r:=\"\"\nFor ($i;1;$1)\nAppend to array(aR;$i)\nIf ($i%3=0)\nClear variable(aR)\n"
+                   "Declare real array(aR;1)\nEnd if\n$r:=$r+Value to text(aR{Array length(aR)})+\",\"\nEnd for\n"
+                   "$0:=$r+Value to text(Array length(aR))\n"},
         {"catcher", kCatcher}};
     for (const auto& [name, text] : methods)
         Method(name, text);
@@ -3451,9 +3463,10 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     std::vector<std::string> runs;
-    for (const char* m : {"Longs(0)", "Longs(1)", "Longs(6)", "Reals(1)", "Reals(5)", "Texts(1)", "Texts(4)",
-                          "Flags(0)", "Flags(7)", "Process(0)", "Process(5)", "WrongKind", "PastTheEnd",
-                          "NegativeCount", "NoArray", "Undefined", "Grown(0)", "Grown(1)", "Grown(1000)"})
+    for (const char* m : {"Longs(0)",    "Longs(1)",      "Longs(6)",      "Reals(1)",     "Reals(5)",   "Texts(1)",
+                          "Texts(4)",    "Flags(0)",      "Flags(7)",      "Process(0)",   "Process(5)", "WrongKind",
+                          "PastTheEnd",  "NegativeCount", "NoArray",       "Undefined",    "Grown(0)",   "Grown(1)",
+                          "Grown(1000)", "Remade(7)",     "OtherKinds(0)", "OtherKinds(5)"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -3488,6 +3501,9 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
               (std::vector<std::string>{"0 1;54 WrongKind 2;", "0 2;53 PastTheEnd 2;", "0 2;59 NegativeCount 2;",
                                         "0 1;54 NoArray 2;54 NoArray 3;", "0 2/4;"}));
     EXPECT_EQ(interpreted[18], "0 501/374743/2001/563062.5/-7;");
+    EXPECT_EQ(interpreted[19], "0 1,2,0,4,5,0,7,2;") << "a process array cleared and made again in the loop";
+    EXPECT_EQ(interpreted[20] + interpreted[21], "0 2/-3/0;53 OtherKinds 7;0 7/-3/-15536;53 OtherKinds 7;")
+        << "integers appended cut to 16 bits; a deletion past the end";
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
 
@@ -3517,6 +3533,23 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
                   "For ($i;1;$1+0.5)\n$n:=$n+10000\nEnd for\nFor ($i;5;-1e300)\n$n:=$n+1\nEnd for\n"
                   "For ($i;3;1e300;-1)\n$n:=$n+1\nEnd for\nFor ($i;-2;1500000000;1e9)\n$n:=$n+100000\nEnd "
                   "for\n$0:=Value to text($n)+\"/\"+Value to text($i)\n"},
+        // Real counters by steps known only as the loop runs: up, down
+        // and the wrong way (no pass), each to its end with the tolerance.
+        {"RealSteps", "$n:=0\nFor ($i;1;4;$1)\n$n:=$n+$i\nEnd for\n$n:=($n*10)+$i\nFor ($i;4;1;0-$1)\n"
+                      "$n:=($n*10)+$i\nEnd for\nFor ($i;0;0.9999995;$1/4)\n$n:=$n+1\nEnd for\n"
+                      "$0:=Value to text($n)+\"/\"+Value to text($i)\n"},
+        // A loop of numbers alone (its reals held in registers as it
+        // runs): its locals after it, a division by 0, a modulo of a value
+        // past 64 bits (the runtime's rounding) and an element past the
+        // end (a caught error) in its passes.
+        {"HeldLoop", "Declare real array($a;2)\n$a{1}:=0.5\n$s:=0\n$t:=1\n$w:=0\nFor ($i;1;$1)\n"
+                     "$s:=$s+(($i%7)*3)\n$t:=$t*1.5\n$u:=$s/($i-3)\n$v:=($t*1e12)%5\n$w:=$w+$a{$i}\n"
+                     "$a{1}:=$a{1}+$i\nEnd for\n$0:=Value to text($s)+\"/\"+Value to text($t)+\"/\"+"
+                     "Value to text($u)+\"/\"+Value to text($v)+\"/\"+Value to text($w)+\"/\"+Value to text($i)+"
+                     "\"/\"+Value to text($a{1})\n"},
+        {"HeldWhile", "Declare real array($a;3)\n$s:=0\n$i:=1\n$q:=0\nWhile ($i<=$1)\n$s:=$s+($i*3)\n$i:=$i+1\n"
+                      "$q:=$q+($s%($i-4))\n$a{$i}:=$s\nEnd while\n$0:=Value to text($s)+\"/\"+Value to text($i)+"
+                      "\"/\"+Value to text($q)+\"/\"+Value to text($a{3})\n"},
         {"Kinds", "Declare real($r)\nDeclare boolean($b)\nDeclare text($t)\nDeclare longint($l)\n$r:=$1/3\n"
                   "$r:=$r*3\n$b:=($1>2)\n$t:=\"n\"+Value to text($1)\n$l:=$r+0.5\n"
                   "$0:=Value to text($r)+\"/\"+Value to text($b)+\"/\"+$t+\"/\"+Value to text($l)\n"},
@@ -3534,10 +3567,30 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     std::vector<std::string> runs;
-    for (const char* m : {"Value to text(Loop(0))", "Value to text(Loop(10))", "Value to text(Loop(1000))",
-                          "Overflow(3)", "Overflow(20)", "Products(7)", "Products(-46341)", "Products(2147483647)",
-                          "Modulos(-17)", "Modulos(2147483647)", "Modulos(-2147483648)", "Divisions(-7)",
-                          "Divisions(2147483647)", "Loops(0)", "Loops(7)", "Kinds(2)", "Kinds(7)"})
+    for (const char* m : {"Value to text(Loop(0))",
+                          "Value to text(Loop(10))",
+                          "Value to text(Loop(1000))",
+                          "Overflow(3)",
+                          "Overflow(20)",
+                          "Products(7)",
+                          "Products(-46341)",
+                          "Products(2147483647)",
+                          "Modulos(-17)",
+                          "Modulos(2147483647)",
+                          "Modulos(-2147483648)",
+                          "Divisions(-7)",
+                          "Divisions(2147483647)",
+                          "Loops(0)",
+                          "Loops(7)",
+                          "Kinds(2)",
+                          "Kinds(7)",
+                          "RealSteps(1)",
+                          "RealSteps(1.5)",
+                          "RealSteps(-1)",
+                          "HeldLoop(4)",
+                          "HeldLoop(80)",
+                          "HeldWhile(0)",
+                          "HeldWhile(6)"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -3571,5 +3624,12 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[11], "0 -3/0/0/-2;") << "the floor of a real quotient; a division by 0 gives 0";
     EXPECT_EQ(interpreted[14], "0 273428/1999999998;");
     EXPECT_EQ(interpreted[16], "0 7/True/n7/8;");
+    EXPECT_EQ(interpreted[17] + interpreted[18] + interpreted[19], "0 1054326/1.25;0 80929/1.125;0 1/0;")
+        << "a last pass within the tolerance; no pass the wrong way";
+    EXPECT_EQ(interpreted[20], "0 30/5.0625/30/-4/0.5/5/10.5;53 HeldLoop 11;53 HeldLoop 11;");
+    EXPECT_EQ(interpreted[21].rfind("0 711/1.222645980557e+14/9.233766233766/0/0.5/81/3240.5;53 HeldLoop 11;", 0), 0u)
+        << interpreted[21];
+    EXPECT_EQ(interpreted[22] + interpreted[23],
+              "0 0/1/0/0;0 63/7/2/9;53 HeldWhile 9;53 HeldWhile 9;53 HeldWhile 9;53 HeldWhile 9;");
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
