@@ -463,8 +463,10 @@ private:
             outValue.SetObject(AdoptRef(new VJSONObject()).Get());
             return true;
         }
-        // The members wait on the shared stack, so that the object is made
-        // at its size.
+        // The object is made before its members, so that a tree lies in
+        // memory nearer the order it is read back in; the members wait on
+        // the shared stack, so that its properties are made at their count.
+        VRefPtr<VJSONObject> object = AdoptRef(new VJSONObject());
         const size_t base = fMembers.size();
         for (;;) {
             SkipSpace();
@@ -494,7 +496,6 @@ private:
             return Fail("',' or '}' is expected");
         }
         // A repeated name keeps its first place and takes the last value.
-        VRefPtr<VJSONObject> object = AdoptRef(new VJSONObject());
         if (!object->Reserve(VIndex(fMembers.size() - base)))
             return Fail("out of memory");
         for (size_t i = base; i < fMembers.size(); ++i) {
@@ -642,4 +643,4 @@ VJSONArrayReader::VJSONArrayReader(const VString& inText)
 
 VJSONArrayReader::~VJSONArrayReader() = default;
 
-}  // namespace ovak
+}   // namespace ovak
