@@ -204,20 +204,28 @@ private:
     bool fGrowing = false;
 };
 
-// The text being written as UTF-8 bytes, straight into the caller's
-// string, which grows by doubling and is cut to the text at the end.
+// The text being written as UTF-8 bytes: into a chain of blocks, which the
+// heap hands out again warm from text to text, copied once into the
+// caller's string at the end (a string that grew by doubling would clear
+// and copy its bytes at every step, and fault in fresh pages each time).
 class JSONBytesOut {
 public:
     using Unit = char;
     explicit JSONBytesOut(std::string& ioBytes) : fBytes(ioBytes) { fBytes.clear(); }
     JSONBytesOut(const JSONBytesOut&) = delete;
     JSONBytesOut& operator=(const JSONBytesOut&) = delete;
+    ~JSONBytesOut()
+    {
+        for (const Block& b : fFull)
+            std::free(b.fBytes);
+        std::free(fData);
+    }
 
     char* Room(size_t inCount)
     {
-        if (fBytes.size() - fSize < inCount)
+        if (fCapacity - fSize < inCount)
             Grow(inCount);
-        return fBytes.data() + fSize;
+        return fData + fSize;
     }
     void Added(size_t inCount) { fSize += inCount; }
     void PushASCII(char inChar) { *Room(1) = inChar, ++fSize; }
@@ -236,14 +244,49 @@ public:
         std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
         fSize += bytes.size();
     }
-    // Cuts the string to the text.
-    void Finish() { fBytes.resize(fSize); }
+    // The bytes into the caller's string.
+    void Finish()
+    {
+        fBytes.reserve(fFullSize + fSize);
+        for (const Block& b : fFull)
+            fBytes.append(b.fBytes, b.fSize);
+        fBytes.append(fData, fSize);
+    }
 
 private:
-    void Grow(size_t inCount) { fBytes.resize(std::max({2 * fBytes.size(), fSize + inCount, size_t(256)})); }
+    struct Block {
+        char* fBytes;
+        size_t fSize;
+    };
+    static constexpr size_t kFirstBlock = 512;
+    static constexpr size_t kBlock = 64 * 1024;
+
+    void Grow(size_t inCount)
+    {
+        const size_t bytes = std::max(fData == nullptr ? kFirstBlock : kBlock, inCount);
+        auto* block = static_cast<char*>(std::malloc(bytes));
+        if (block == nullptr)
+            throw std::bad_alloc();
+        if (fData != nullptr) {
+            try {
+                fFull.push_back({fData, fSize});
+            } catch (...) {
+                std::free(block);
+                throw;
+            }
+            fFullSize += fSize;
+        }
+        fData = block;
+        fSize = 0;
+        fCapacity = bytes;
+    }
 
     std::string& fBytes;
+    char* fData = nullptr;   // the block being written
     size_t fSize = 0;
+    size_t fCapacity = 0;
+    std::vector<Block> fFull;   // the blocks before it, in order
+    size_t fFullSize = 0;
 };
 
 }   // namespace detail
@@ -637,7 +680,8 @@ VError VJSONWriter::StringifyValueUTF8(const VJSONValue& inValue, std::string& o
     try {
         JSONBytesOut bytes(outBytes);
         err = _WriteValue(inValue, bytes);
-        bytes.Finish();
+        if (err == VE_OK)
+            bytes.Finish();
     } catch (const std::bad_alloc&) {
         err = vThrowError(VE_MEMORY_FULL);
     } catch (const std::length_error&) {
