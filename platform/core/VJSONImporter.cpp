@@ -533,13 +533,12 @@ private:
             outValue.SetArray(AdoptRef(new VJSONArray()).Get());
             return true;
         }
-        // The same for an array and its elements.
+        // An array inside the document is made before its elements too; the
+        // elements wait on the shared stack and their block is made at their
+        // count.
         VRefPtr<VJSONArray> array;
-        if (inDepth > 1) {
+        if (inDepth > 1)
             array = AdoptRef(new VJSONArray());
-            if (!array->Reserve(Guess(fArrayCounts, inDepth)))
-                return Fail("out of memory");
-        }
         const size_t base = fElements.size();
         for (;;) {
             SkipSpace();
@@ -562,7 +561,6 @@ private:
         }
         if (array == nullptr)
             array = AdoptRef(new VJSONArray());
-        Remember(fArrayCounts, inDepth, fElements.size() - base);
         if (!array->Reserve(fElements.size() - base))
             return Fail("out of memory");
         for (size_t i = base; i < fElements.size(); ++i) {
@@ -574,8 +572,8 @@ private:
         return true;
     }
 
-    // Counts of the last object and array read at each of the first depths,
-    // capped so that one long list does not make its next siblings large.
+    // Counts of the last object read at each of the first depths, capped so
+    // that one large object does not make its next siblings large.
     static constexpr int kGuessedDepths = 32;
     static constexpr size_t kLargestGuess = 16;
     using Counts = uint8_t[kGuessedDepths];
@@ -598,7 +596,6 @@ private:
     std::vector<std::pair<VString, VJSONValue>> fMembers;
     std::vector<VJSONValue> fElements;
     Counts fObjectCounts = {};
-    Counts fArrayCounts = {};
 };
 
 // Runs a parser over the text; on failure the value is undefined and the
