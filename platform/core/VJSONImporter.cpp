@@ -680,4 +680,4 @@ VJSONArrayReader::VJSONArrayReader(const VString& inText)
 
 VJSONArrayReader::~VJSONArrayReader() = default;
 
-}   // namespace ovak
+}  // namespace ovak

@@ -725,4 +725,4 @@ void VJSONArrayWriter::GetArray(VString& outText) const
     outText.AppendUniChar(u']');
 }
 
-}   // namespace ovak
+}  // namespace ovak

@@ -30,28 +30,19 @@ VJSONValue Read(const std::string& inText)
     return v;
 }
 
-std::string RoundTrip(const std::string& inText, uint32_t inOptions = 0) { return Write(Read(inText), inOptions); }
+std::string RoundTrip(const std::string& inText, uint32_t inOptions = 0)
+{
+    return Write(Read(inText), inOptions);
+}
 
-}   // namespace
+}  // namespace
 
 TEST(JSONText, RoundTripsCanonicalText)
 {
     const char* texts[] = {
-        "null",
-        "true",
-        "false",
-        "0",
-        "-0",
-        "3.25",
-        "1e+21",
-        "1e-07",
-        R"("")",
-        R"("a\"b\\c\n\t\r\b\f")",
-        R"("\u0001\u001F")",
-        "[]",
-        "{}",
-        R"([1,[2,[3,{"k":[{}]}]],"x"])",
-        R"({"a":{"b":{"c":null}},"d":[true,false]})",
+        "null", "true", "false", "0", "-0", "3.25", "1e+21", "1e-07",
+        R"("")", R"("a\"b\\c\n\t\r\b\f")", R"("\u0001\u001F")", "[]", "{}",
+        R"([1,[2,[3,{"k":[{}]}]],"x"])", R"({"a":{"b":{"c":null}},"d":[true,false]})",
         R"({"":"empty name"})",
     };
     for (const char* t : texts)
@@ -60,8 +51,7 @@ TEST(JSONText, RoundTripsCanonicalText)
 
 TEST(JSONText, NumbersReadBackExactly)
 {
-    const double numbers[] = {
-        0.1, 1.0 / 3.0, 5e-324, 1.7976931348623157e308, -2.5e-10, 9007199254740993.0, 1.2345678901234568e20};
+    const double numbers[] = {0.1, 1.0 / 3.0, 5e-324, 1.7976931348623157e308, -2.5e-10, 9007199254740993.0, 1.2345678901234568e20};
     for (double d : numbers) {
         std::string text = Write(VJSONValue(d));
         EXPECT_EQ(Read(text).GetNumber(), d) << text;
@@ -197,8 +187,7 @@ TEST(JSONText, WriterFormsOfModelOnlyValues)
     EXPECT_EQ(Write(VJSONValue(o.Get())), R"({"when":"2020-02-29T00:00:00.000Z","list":[null]})");
     // A lone surrogate in a model string cannot be written as such.
     const UniChar lone[] = {u'a', 0xD800, u'b'};
-    EXPECT_EQ(Write(VJSONValue(VString(lone, 3))), "\"a\xEF\xBF\xBD"
-                                                   "b\"");
+    EXPECT_EQ(Write(VJSONValue(VString(lone, 3))), "\"a\xEF\xBF\xBD" "b\"");
 }
 
 TEST(JSONText, WriterRefusesStructuresThatContainThemselves)
@@ -257,9 +246,9 @@ TEST(JSONText, SyntaxErrorsGiveLineAndColumn)
         {"{\r\n\"a\": [\r\n  1,\r\n  ]}", 4, 3},
         {"[1] /* comment */", 1, 5},
         {"NaN", 1, 1},
-        {"[\"\\ud800\"]", 1, 3},          // lone high surrogate
-        {"[\"\\ud800\\u0041\"]", 1, 3},   // high surrogate without its low half
-        {"\"\\udc00\"", 1, 2},            // lone low surrogate
+        {"[\"\\ud800\"]", 1, 3},         // lone high surrogate
+        {"[\"\\ud800\\u0041\"]", 1, 3},  // high surrogate without its low half
+        {"\"\\udc00\"", 1, 2},           // lone low surrogate
     };
     for (const Case& c : cases) {
         VErrorContext::Current().Clear();
@@ -305,7 +294,10 @@ TEST(JSONText, NestingIsCappedAt512)
     VErrorContext::Current().Clear();
 }
 
-TEST(JSONText, ByteOrderMarkAndWhitespace) { EXPECT_EQ(RoundTrip("\xEF\xBB\xBF \t\r\n[ 1 , 2 ]\n"), "[1,2]"); }
+TEST(JSONText, ByteOrderMarkAndWhitespace)
+{
+    EXPECT_EQ(RoundTrip("\xEF\xBB\xBF \t\r\n[ 1 , 2 ]\n"), "[1,2]");
+}
 
 TEST(JSONText, ArrayWriterAndReader)
 {
