@@ -599,11 +599,10 @@ bool VSecurityManager::_ValidateProject(bool inForce)
     }
     VRefPtr<VJSONObject> document = AdoptRef(CreatePUGFileObject());
     (void)document->RemoveProperty(VString("reboot"));
-    VString text;
+    std::string utf8;
     VJSONWriter writer(kJSONWriter_Pretty);
-    if (writer.StringifyObject(document.Get(), text) != VE_OK)
+    if (writer.StringifyValueUTF8(VJSONValue(document.Get()), utf8) != VE_OK)
         return false;
-    const std::string utf8 = text.ToStdString();
     // The file holds password digests: only its owner may read it.
     if (file->SetContent(utf8.data(), utf8.size(), true, FCR_Private) != VE_OK)
         return false;

@@ -6,6 +6,7 @@
 // entries accept, refuse and place faults alike.
 #include "platform/core/VJSONImporter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -463,8 +464,21 @@ private:
             outValue.SetObject(AdoptRef(new VJSONObject()).Get());
             return true;
         }
-        // The members wait on the shared stack, so that the object is made
-        // at its size.
+        // An object inside the document is made before its members, with
+        // room for as many properties as the last object of its depth had,
+        // so that a tree lies in memory in about the order it is read back
+        // in (a writer's walk then runs forward, where the processor fetches
+        // ahead). The members wait on the shared stack, so that an object
+        // that has more grows once. The document's own object (or array) is
+        // made last: when the tree is freed, the heap then keeps the pages
+        // below it for the next one instead of handing them back to the
+        // system and faulting them in again.
+        VRefPtr<VJSONObject> object;
+        if (inDepth > 1) {
+            object = AdoptRef(new VJSONObject());
+            if (!object->Reserve(VIndex(Guess(fObjectCounts, inDepth))))
+                return Fail("out of memory");
+        }
         const size_t base = fMembers.size();
         for (;;) {
             SkipSpace();
@@ -494,7 +508,9 @@ private:
             return Fail("',' or '}' is expected");
         }
         // A repeated name keeps its first place and takes the last value.
-        VRefPtr<VJSONObject> object = AdoptRef(new VJSONObject());
+        if (object == nullptr)
+            object = AdoptRef(new VJSONObject());
+        Remember(fObjectCounts, inDepth, fMembers.size() - base);
         if (!object->Reserve(VIndex(fMembers.size() - base)))
             return Fail("out of memory");
         for (size_t i = base; i < fMembers.size(); ++i) {
@@ -517,7 +533,12 @@ private:
             outValue.SetArray(AdoptRef(new VJSONArray()).Get());
             return true;
         }
-        // The elements wait on the shared stack too.
+        // An array inside the document is made before its elements too; the
+        // elements wait on the shared stack and their block is made at their
+        // count.
+        VRefPtr<VJSONArray> array;
+        if (inDepth > 1)
+            array = AdoptRef(new VJSONArray());
         const size_t base = fElements.size();
         for (;;) {
             SkipSpace();
@@ -538,7 +559,8 @@ private:
             }
             return Fail("',' or ']' is expected");
         }
-        VRefPtr<VJSONArray> array = AdoptRef(new VJSONArray());
+        if (array == nullptr)
+            array = AdoptRef(new VJSONArray());
         if (!array->Reserve(fElements.size() - base))
             return Fail("out of memory");
         for (size_t i = base; i < fElements.size(); ++i) {
@@ -550,6 +572,21 @@ private:
         return true;
     }
 
+    // Counts of the last object read at each of the first depths, capped so
+    // that one large object does not make its next siblings large.
+    static constexpr int kGuessedDepths = 32;
+    static constexpr size_t kLargestGuess = 16;
+    using Counts = uint8_t[kGuessedDepths];
+    static size_t Guess(const Counts& inCounts, int inDepth)
+    {
+        return inDepth < kGuessedDepths ? inCounts[inDepth] : 0;
+    }
+    static void Remember(Counts& ioCounts, int inDepth, size_t inCount)
+    {
+        if (inDepth < kGuessedDepths)
+            ioCounts[inDepth] = uint8_t(std::min(inCount, kLargestGuess));
+    }
+
     const Unit* fBegin;
     const Unit* fPos;
     const Unit* fEnd;
@@ -558,6 +595,7 @@ private:
     UnitBuffer fUnits;
     std::vector<std::pair<VString, VJSONValue>> fMembers;
     std::vector<VJSONValue> fElements;
+    Counts fObjectCounts = {};
 };
 
 // Runs a parser over the text; on failure the value is undefined and the

@@ -28,6 +28,7 @@ namespace detail {
 // as it stands.
 class JSONTextOut : public JSONUnitRoom<JSONTextOut> {
 public:
+    using Unit = UniChar;
     JSONTextOut() = default;
     JSONTextOut(const JSONTextOut&) = delete;
     JSONTextOut& operator=(const JSONTextOut&) = delete;
@@ -61,17 +62,9 @@ public:
         fSize += inCount;
     }
     // What the writer asks of either output (JSONBytesOut has the same):
-    // an ASCII character, units that hold no surrogate, a surrogate pair,
-    // and any text (indentation, what an implementation wrote).
+    // room for units it then counts as added, ASCII characters, and any
+    // text (indentation, what an implementation wrote).
     void PushASCII(char inChar) { Push(UniChar(uint8_t(inChar))); }
-    void AppendRun(const UniChar* inUnits, size_t inCount) { Append(inUnits, inCount); }
-    void AppendPair(UniChar inHigh, UniChar inLow)
-    {
-        UniChar* out = Room(2);
-        out[0] = inHigh;
-        out[1] = inLow;
-        fSize += 2;
-    }
     void AppendText(const VString& inText) { Append(inText); }
 
     void CopyTo(std::vector<UniChar>& ioUnits) const
@@ -211,19 +204,28 @@ private:
     bool fGrowing = false;
 };
 
-// The text being written as UTF-8 bytes, straight into the caller's
-// string, which grows by doubling and is cut to the text at the end.
+// The text being written as UTF-8 bytes: into a chain of blocks, which the
+// heap hands out again warm from text to text, copied once into the
+// caller's string at the end (a string that grew by doubling would clear
+// and copy its bytes at every step, and fault in fresh pages each time).
 class JSONBytesOut {
 public:
+    using Unit = char;
     explicit JSONBytesOut(std::string& ioBytes) : fBytes(ioBytes) { fBytes.clear(); }
     JSONBytesOut(const JSONBytesOut&) = delete;
     JSONBytesOut& operator=(const JSONBytesOut&) = delete;
+    ~JSONBytesOut()
+    {
+        for (const Block& b : fFull)
+            std::free(b.fBytes);
+        std::free(fData);
+    }
 
     char* Room(size_t inCount)
     {
-        if (fBytes.size() - fSize < inCount)
+        if (fCapacity - fSize < inCount)
             Grow(inCount);
-        return fBytes.data() + fSize;
+        return fData + fSize;
     }
     void Added(size_t inCount) { fSize += inCount; }
     void PushASCII(char inChar) { *Room(1) = inChar, ++fSize; }
@@ -234,36 +236,6 @@ public:
             out[i] = inText[i];
         fSize += inCount;
     }
-    void AppendRun(const UniChar* inUnits, size_t inCount)
-    {
-        // Three bytes at most for a unit that is no surrogate.
-        char* out = Room(3 * inCount);
-        size_t n = 0;
-        for (size_t i = 0; i < inCount; ++i) {
-            const UniChar c = inUnits[i];
-            if (c < 0x80) {
-                out[n++] = char(c);
-            } else if (c < 0x800) {
-                out[n++] = char(0xC0 | (c >> 6));
-                out[n++] = char(0x80 | (c & 0x3F));
-            } else {
-                out[n++] = char(0xE0 | (c >> 12));
-                out[n++] = char(0x80 | ((c >> 6) & 0x3F));
-                out[n++] = char(0x80 | (c & 0x3F));
-            }
-        }
-        fSize += n;
-    }
-    void AppendPair(UniChar inHigh, UniChar inLow)
-    {
-        const uint32_t code = 0x10000 + ((uint32_t(inHigh) - 0xD800) << 10) + (uint32_t(inLow) - 0xDC00);
-        char* out = Room(4);
-        out[0] = char(0xF0 | (code >> 18));
-        out[1] = char(0x80 | ((code >> 12) & 0x3F));
-        out[2] = char(0x80 | ((code >> 6) & 0x3F));
-        out[3] = char(0x80 | (code & 0x3F));
-        fSize += 4;
-    }
     // As the string's own conversion gives it, so that these bytes are
     // those of the UTF-16 text.
     void AppendText(const VString& inText)
@@ -272,14 +244,49 @@ public:
         std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
         fSize += bytes.size();
     }
-    // Cuts the string to the text.
-    void Finish() { fBytes.resize(fSize); }
+    // The bytes into the caller's string.
+    void Finish()
+    {
+        fBytes.reserve(fFullSize + fSize);
+        for (const Block& b : fFull)
+            fBytes.append(b.fBytes, b.fSize);
+        fBytes.append(fData, fSize);
+    }
 
 private:
-    void Grow(size_t inCount) { fBytes.resize(std::max({2 * fBytes.size(), fSize + inCount, size_t(256)})); }
+    struct Block {
+        char* fBytes;
+        size_t fSize;
+    };
+    static constexpr size_t kFirstBlock = 512;
+    static constexpr size_t kBlock = 64 * 1024;
+
+    void Grow(size_t inCount)
+    {
+        const size_t bytes = std::max(fData == nullptr ? kFirstBlock : kBlock, inCount);
+        auto* block = static_cast<char*>(std::malloc(bytes));
+        if (block == nullptr)
+            throw std::bad_alloc();
+        if (fData != nullptr) {
+            try {
+                fFull.push_back({fData, fSize});
+            } catch (...) {
+                std::free(block);
+                throw;
+            }
+            fFullSize += fSize;
+        }
+        fData = block;
+        fSize = 0;
+        fCapacity = bytes;
+    }
 
     std::string& fBytes;
+    char* fData = nullptr;   // the block being written
     size_t fSize = 0;
+    size_t fCapacity = 0;
+    std::vector<Block> fFull;   // the blocks before it, in order
+    size_t fFullSize = 0;
 };
 
 }   // namespace detail
@@ -332,73 +339,131 @@ void AppendNumber(double inNumber, Out& ioOut)
 bool IsHighSurrogate(UniChar c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(UniChar c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// Which ASCII units a string literal holds as they are under the options.
-struct PlainASCII {
-    bool fPlain[128];
-    explicit PlainASCII(uint32_t inOptions)
-    {
-        for (int c = 0; c < 128; ++c)
-            fPlain[c] = c >= 0x20 && c != '"' && c != '\\';
-        if ((inOptions & kJSONWriter_EscapeSlash) != 0)
-            fPlain[int('/')] = false;
-        if ((inOptions & kJSONWriter_EscapeControls) != 0)
-            fPlain[0x7F] = false;
-    }
+// What a string literal does with each ASCII unit under the options: keeps
+// it, writes it as a backslash and a letter, or as a \u escape.
+enum : uint8_t { kAsIs = 0, kLetterEscape = 1, kHexEscape = 2 };
+struct ASCIIEscapes {
+    uint8_t fAction[128] = {};
+    char fLetter[128] = {};
 };
 
-const PlainASCII& PlainFor(uint32_t inOptions)
+constexpr ASCIIEscapes MakeEscapes(uint32_t inOptions)
 {
-    static const PlainASCII sTables[4] = {PlainASCII(0), PlainASCII(1), PlainASCII(2), PlainASCII(3)};
-    return sTables[inOptions & (kJSONWriter_EscapeControls | kJSONWriter_EscapeSlash)];
+    ASCIIEscapes table;
+    for (int c = 0; c < 128; ++c) {
+        bool asIs = c >= 0x20 && c != '"' && c != '\\';
+        if (c == '/' && (inOptions & kJSONWriter_EscapeSlash) != 0)
+            asIs = false;
+        if (c == 0x7F && (inOptions & kJSONWriter_EscapeControls) != 0)
+            asIs = false;
+        if (asIs)
+            continue;
+        table.fAction[c] = kHexEscape;
+        for (size_t k = 0; c != 0 && k < detail::kJSONEscapeCount; ++k) {
+            if (detail::kJSONEscapedUnits[k] == c) {
+                table.fAction[c] = kLetterEscape;
+                table.fLetter[c] = detail::kJSONEscapeLetters[k];
+            }
+        }
+    }
+    return table;
 }
 
-// Appends inText as a JSON string literal: runs that need no escape are
-// copied as they are, the rest unit by unit.
+static_assert((kJSONWriter_EscapeControls | kJSONWriter_EscapeSlash) == 3, "one table per option set");
+constexpr ASCIIEscapes kEscapes[4] = {MakeEscapes(0), MakeEscapes(1), MakeEscapes(2), MakeEscapes(3)};
+
+// Appends inText as a JSON string literal. The text is written a chunk at
+// a time straight into room the output makes for the longest form a chunk
+// can take (six units or bytes a unit, as "\u2028"), so that a unit costs a
+// table look-up and a store.
 template <class Out>
 void AppendString(const UniChar* inText, VIndex inLength, uint32_t inOptions, Out& ioOut)
 {
+    using Unit = typename Out::Unit;
     static const char kHex[] = "0123456789ABCDEF";
-    static_assert((kJSONWriter_EscapeControls | kJSONWriter_EscapeSlash) == 3, "the tables of PlainFor");
-    const bool escapeControls = (inOptions & kJSONWriter_EscapeControls) != 0;
-    const bool* plain = PlainFor(inOptions).fPlain;
-    auto escapeUnit = [&ioOut](UniChar c) {
-        char out[6] = {'\\', 'u'};
-        for (int k = 0, shift = 12; shift >= 0; ++k, shift -= 4)
-            out[2 + k] = kHex[(c >> shift) & 0xF];
-        ioOut.AppendASCII(out, 6);
+    constexpr size_t kChunk = 256, kLongest = 6;
+    const ASCIIEscapes& escapes = kEscapes[inOptions & (kJSONWriter_EscapeControls | kJSONWriter_EscapeSlash)];
+    const bool escapeSeparators = (inOptions & kJSONWriter_EscapeControls) != 0;
+    const size_t count = inLength > 0 ? size_t(inLength) : 0;
+    size_t i = 0;
+    size_t chunkEnd = std::min(count, kChunk);
+    Unit* out = ioOut.Room(2 + kLongest * chunkEnd);
+    Unit* p = out;
+    auto hexEscape = [&p](UniChar c) {
+        p[0] = '\\';
+        p[1] = 'u';
+        p[2] = Unit(kHex[(c >> 12) & 0xF]);
+        p[3] = Unit(kHex[(c >> 8) & 0xF]);
+        p[4] = Unit(kHex[(c >> 4) & 0xF]);
+        p[5] = Unit(kHex[c & 0xF]);
+        p += 6;
     };
-    auto escapeChar = [&ioOut](char c) {
-        const char out[2] = {'\\', c};
-        ioOut.AppendASCII(out, 2);
-    };
-    ioOut.PushASCII('"');
-    VIndex i = 0;
-    while (i < inLength) {
-        const VIndex run = i;
-        for (; i < inLength; ++i) {
-            const UniChar c = inText[i];
-            if (c < 0x80 ? !plain[c] : (c >= 0xD800 && c <= 0xDFFF) || (escapeControls && (c == 0x2028 || c == 0x2029)))
-                break;
+    *p++ = '"';
+    for (;;) {
+        while (i < chunkEnd) {
+            const UniChar c = inText[i++];
+            if (c < 0x80) {
+                const uint8_t action = escapes.fAction[c];
+                if (action == kAsIs) {
+                    *p++ = Unit(c);
+                } else if (action == kLetterEscape) {
+                    p[0] = '\\';
+                    p[1] = Unit(escapes.fLetter[c]);
+                    p += 2;
+                } else {
+                    hexEscape(c);
+                }
+                continue;
+            }
+            UniChar unit = c;
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                if (IsHighSurrogate(c) && i < count && IsLowSurrogate(inText[i])) {
+                    const UniChar low = inText[i++];
+                    if constexpr (sizeof(Unit) == 1) {
+                        const uint32_t code = 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(low) - 0xDC00);
+                        p[0] = Unit(0xF0 | (code >> 18));
+                        p[1] = Unit(0x80 | ((code >> 12) & 0x3F));
+                        p[2] = Unit(0x80 | ((code >> 6) & 0x3F));
+                        p[3] = Unit(0x80 | (code & 0x3F));
+                        p += 4;
+                    } else {
+                        p[0] = c;
+                        p[1] = low;
+                        p += 2;
+                    }
+                    continue;
+                }
+                // A lone surrogate, which no reader accepts.
+                unit = 0xFFFD;
+            } else if (escapeSeparators && (c == 0x2028 || c == 0x2029)) {
+                hexEscape(c);
+                continue;
+            }
+            if constexpr (sizeof(Unit) == 1) {
+                if (unit < 0x800) {
+                    p[0] = Unit(0xC0 | (unit >> 6));
+                    p[1] = Unit(0x80 | (unit & 0x3F));
+                    p += 2;
+                } else {
+                    p[0] = Unit(0xE0 | (unit >> 12));
+                    p[1] = Unit(0x80 | ((unit >> 6) & 0x3F));
+                    p[2] = Unit(0x80 | (unit & 0x3F));
+                    p += 3;
+                }
+            } else {
+                *p++ = unit;
+            }
         }
-        ioOut.AppendRun(inText + run, size_t(i - run));
-        if (i >= inLength)
+        if (i >= count)
             break;
-        const UniChar c = inText[i++];
-        if (const char* letter = c != 0 && c < 0x80 ? std::strchr(detail::kJSONEscapedUnits, c) : nullptr) {
-            escapeChar(detail::kJSONEscapeLetters[letter - detail::kJSONEscapedUnits]);
-            continue;
-        }
-        if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) {
-            escapeUnit(c);
-        } else if (IsHighSurrogate(c) && i < inLength && IsLowSurrogate(inText[i])) {
-            ioOut.AppendPair(c, inText[i++]);
-        } else {
-            // A lone surrogate, which no reader accepts.
-            static const UniChar kReplacement = 0xFFFD;
-            ioOut.AppendRun(&kReplacement, 1);
-        }
+        // The next chunk (a pair may have taken the first unit of it).
+        ioOut.Added(size_t(p - out));
+        chunkEnd = std::min(count, i + kChunk);
+        out = ioOut.Room(1 + kLongest * (chunkEnd - i));
+        p = out;
     }
-    ioOut.PushASCII('"');
+    *p++ = '"';
+    ioOut.Added(size_t(p - out));
 }
 
 // Keeps the open-container list in step with the recursion.
@@ -615,7 +680,8 @@ VError VJSONWriter::StringifyValueUTF8(const VJSONValue& inValue, std::string& o
     try {
         JSONBytesOut bytes(outBytes);
         err = _WriteValue(inValue, bytes);
-        bytes.Finish();
+        if (err == VE_OK)
+            bytes.Finish();
     } catch (const std::bad_alloc&) {
         err = vThrowError(VE_MEMORY_FULL);
     } catch (const std::length_error&) {

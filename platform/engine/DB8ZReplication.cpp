@@ -624,11 +624,10 @@ VError CDB8ZTable::WriteChanges(CDB8ZBaseContext* inContext, const std::vector<i
     (void)root->SetProperty(VString("stamp"), VJSONValue(double(tableStamp)));
     (void)root->SetProperty(VString("fields"), VJSONValue(names.Get()));
     (void)root->SetProperty(VString("records"), VJSONValue(records.Get()));
-    VString text;
+    std::string utf8;
     VJSONWriter writer;
-    if (err = writer.StringifyObject(root.Get(), text); err != VE_OK)
+    if (err = writer.StringifyValueUTF8(VJSONValue(root.Get()), utf8); err != VE_OK)
         return err;
-    const std::string utf8 = text.ToStdString();
     return outStream.PutData(utf8.data(), VSize(utf8.size()));
 }
 

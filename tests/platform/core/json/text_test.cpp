@@ -110,6 +110,57 @@ TEST(JSONText, UnicodeEscapesAndSurrogatePairs)
     EXPECT_EQ(Read("\"\xF0\x9F\x98\x80\"").GetStringPtr()->GetLength(), 2);
 }
 
+// Long strings are written a piece at a time: an escape, a surrogate pair
+// or a lone surrogate gives the same text wherever it falls, in the text
+// and in the UTF-8 bytes, under the options that change it.
+TEST(JSONText, LongStringsWriteTheSameWhereverAnEscapeFalls)
+{
+    struct Case {
+        std::vector<UniChar> fMiddle;
+        uint32_t fOptions;
+        std::string fWritten;
+    };
+    const Case kCases[] = {
+        {{0xD83D, 0xDE00}, 0, "\xF0\x9F\x98\x80"},
+        {{0xD83D}, 0, "\xEF\xBF\xBD"},   // lone high, then plain text
+        {{0xDE00, 0xD83D}, 0, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {{0xD83D, 0xD83D, 0xDE00}, 0, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+        {{0x01, u'"', u'\\', 0x1F}, 0, "\\u0001\\\"\\\\\\u001F"},
+        {{0x2028, 0x7F, u'/'}, 0, "\xE2\x80\xA8\x7F/"},
+        {{0x2028, 0x7F, u'/'}, kJSONWriter_EscapeControls | kJSONWriter_EscapeSlash, "\\u2028\\u007F\\/"},
+        {{0xE9, 0x800}, 0, "\xC3\xA9\xE0\xA0\x80"},
+    };
+    for (size_t before : {0, 1, 254, 255, 256, 257, 511, 512}) {
+        for (const Case& c : kCases) {
+            std::vector<UniChar> units(before, u'a');
+            units.insert(units.end(), c.fMiddle.begin(), c.fMiddle.end());
+            units.push_back(u'z');
+            const VJSONValue value{VString(units.data(), VIndex(units.size()))};
+            const std::string expected = "\"" + std::string(before, 'a') + c.fWritten + "z\"";
+            EXPECT_EQ(Write(value, c.fOptions), expected) << before << " units before, case " << (&c - kCases);
+            std::string bytes;
+            ASSERT_EQ(VJSONWriter(c.fOptions).StringifyValueUTF8(value, bytes), VE_OK);
+            EXPECT_EQ(bytes, expected) << before << " units before, case " << (&c - kCases);
+        }
+        // A string that ends on a high surrogate.
+        std::vector<UniChar> units(before, u'a');
+        units.push_back(0xD800);
+        EXPECT_EQ(Write(VJSONValue{VString(units.data(), VIndex(units.size()))}),
+                  "\"" + std::string(before, 'a') + "\xEF\xBF\xBD\"");
+    }
+    // Every unit escaped: six for one, over many pieces.
+    const std::vector<UniChar> controls(1000, 0x01);
+    std::string escaped = "\"";
+    for (size_t i = 0; i < controls.size(); ++i)
+        escaped += "\\u0001";
+    escaped += "\"";
+    const VJSONValue value{VString(controls.data(), VIndex(controls.size()))};
+    EXPECT_EQ(Write(value), escaped);
+    std::string bytes;
+    ASSERT_EQ(VJSONWriter().StringifyValueUTF8(value, bytes), VE_OK);
+    EXPECT_EQ(bytes, escaped);
+}
+
 TEST(JSONText, WriterOptions)
 {
     VJSONValue v = Read(R"({"a":[1,{"b":"x\u007f\u2028"}],"e":[],"o":{}})");
