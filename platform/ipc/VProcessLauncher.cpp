@@ -539,7 +539,10 @@ bool VProcessLauncher::IsProcessRunning(pid_t inPid)
         return false;
     std::ifstream stat("/proc/" + std::to_string(inPid) + "/stat");
     std::string line;
-    std::getline(stat, line);
+    // A process reaped between the signal test and the read leaves no
+    // state to read: it runs only if it is still there.
+    if (!std::getline(stat, line))
+        return ::kill(inPid, 0) == 0 || errno == EPERM;
     const size_t close = line.rfind(')');
     return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
 }
