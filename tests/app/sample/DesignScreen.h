@@ -83,8 +83,9 @@ enum class Drawing { kProduct, kLabels, kMenus };
 inline bool FindOnScreen(const std::string& inWindow, const std::string& inShot, const char* inText,
                          const ovak::VRect& inArea, ovak::VPoint& outWhere, Drawing inDrawing = Drawing::kProduct)
 {
-    const std::vector<double> sizes =
-        inDrawing == Drawing::kMenus ? std::vector<double>{13.33, 13, 13.67} : std::vector<double>{12};
+    const std::vector<double> sizes = inDrawing == Drawing::kMenus    ? std::vector<double>{13.33, 13, 13.67}
+                                      : inDrawing == Drawing::kLabels ? std::vector<double>{12, 12.5, 11.5, 13}
+                                                                      : std::vector<double>{12};
     const double enough = inDrawing == Drawing::kProduct ? 0.9 : 0.8;
     xvfb::Run({"import", "-window", inWindow, inShot});
     cairo_surface_t* image = cairo_image_surface_create_from_png(inShot.c_str());

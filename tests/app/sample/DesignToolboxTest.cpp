@@ -276,7 +276,7 @@ TEST(DesignToolbox, TheMenusPageRenamesAnItemThatTheNextRunsBarShows)
     apptest::TempDir temp;
     const fs::path root(temp.Path());
     const std::string project = ProjectWithOwnBar(root);
-    const double kTitleEntry = 30;   // below the entry's label
+    const double kTitleEntry = 30, kRenameButton = 64;   // below the entry's label
 
     ToolboxRun first(root);
     first.Add("the database's own bar", [] {
@@ -293,20 +293,20 @@ TEST(DesignToolbox, TheMenusPageRenamesAnItemThatTheNextRunsBarShows)
             return false;
         return first.Click(page, "Menus");   // once drawn
     });
-    first.Add("Quit's row chosen and renamed", [&] {
+    first.Add("Quit's row chosen and its title typed", [&] {
         const std::string page = first.Toolbox("Menus");
         if (page.empty())
             return false;
         if (!first.Click(page, "File > Quit"))
             return false;   // not drawn yet
         Pause(400);
-        (void)first.Click(page, "selected item", kTitleEntry);
+        (void)first.Click(page, "Title of", kTitleEntry);
         xvfb::Run({"xdotool", "key", "ctrl+a", "BackSpace"});
         ToolboxRun::Type("Leave");
-        if (!first.Click(page, "Rename"))
-            first.Fail("no Rename button");
         return true;
     });
+    // The Rename button, under the entry.
+    first.Add("Rename", [&] { return first.Click(first.Toolbox("Menus"), "Title of", kRenameButton); });
     first.Add("the new title listed", [&] {
         const std::string page = first.Toolbox("Menus");
         if (!first.Shows(page, "File > Leave"))
