@@ -293,6 +293,14 @@ public:
     bool IsLocked() const override;
     int32_t GetChangeCount() const { return fChanges; }
 
+    // The page's form lists the choice lists ("_bat_lists_name", their
+    // numbers in "_bat_lists_id") and adds one named in "bat_vLST_Name"
+    // with the items of "bat_vLST_Items" (separated by commas), on the
+    // action "bat_bLST_Add"; "bat_vLST_Message" says why an addition was
+    // refused. AddList answers the new list's number, or 0 with the reason
+    // in outWhy (nothing stored).
+    int32_t AddList(const VString& inName, const VString& inItems, VString& outWhy);
+
     static void C_LOAD_LIST(runtime8zLink* ioLink);
     static void C_LIST_APPEND(runtime8zLink* ioLink);
     static void C_SAVE_LIST(runtime8zLink* ioLink);
@@ -300,6 +308,7 @@ public:
     static void C_LIST_OF_CHOICE_LISTS(runtime8zLink* ioLink);
 
 private:
+    void _FillListNames();
     VEnumManager* _Manager() const { return fEnums; }
     VEnumManager* fEnums = nullptr;   // one reference
     int32_t fChanges = 0;

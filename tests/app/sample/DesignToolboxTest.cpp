@@ -346,4 +346,73 @@ TEST(DesignToolbox, TheMenusPageRenamesAnItemThatTheNextRunsBarShows)
     EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
 }
 
+// The choice lists page: a list named and given its items with the keys,
+// added; the project keeps it in one of its files, and the next run's
+// page lists it.
+TEST(DesignToolbox, TheChoiceListsPageAddsAListThatTheNextRunLists)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    const double kNameEntry = 66, kItemsEntry = 33;   // above the Add List button
+
+    // Opens the toolbox and goes to its Choice Lists page.
+    const auto toListsPage = [](ToolboxRun& ioRun) {
+        ioRun.AddOpenToolbox();
+        ioRun.Add("the choice lists page", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Users");
+            return !page.empty() && ioRun.Click(page, "Choice");
+        });
+        ioRun.Add("its window", [&ioRun] {
+            if (ioRun.Toolbox("Choice Lists").empty())
+                return false;
+            Pause(800);
+            return true;
+        });
+    };
+    ToolboxRun first(root);
+    toListsPage(first);
+    first.Add("a list typed and added", [&] {
+        const std::string page = first.Toolbox("Choice Lists");
+        ovak::VPoint add;
+        if (!first.Shows(page, "Add List", &add))
+            return false;   // not drawn yet
+        ClickInWindow(page, {add.x, add.y - kNameEntry});
+        ToolboxRun::Type("Colours");
+        ClickInWindow(page, {add.x, add.y - kItemsEntry});
+        ToolboxRun::Type("Red, Blue");
+        ClickInWindow(page, add);
+        return true;
+    });
+    first.Add("Colours listed", [&] { return first.Shows(first.Toolbox("Choice Lists"), "Colours"); });
+    first.AddEnd("Choice Lists");
+    const auto r1 = first.Run(project);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    // A file of the project holds the list and its items.
+    bool kept = false;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "Shop/Project"))
+        if (entry.is_regular_file()) {
+            const std::string text = ReadFile(entry.path());
+            kept = kept || (text.find("Colours") != std::string::npos && text.find("Blue") != std::string::npos);
+        }
+    EXPECT_TRUE(kept) << "no file of the project holds the list";
+
+    ToolboxRun second(root);
+    toListsPage(second);
+    second.Add("Colours listed again", [&] {
+        if (!second.Shows(second.Toolbox("Choice Lists"), "Colours"))
+            second.Fail("the next run's choice lists page does not list Colours");
+        return true;
+    });
+    second.AddEnd("Choice Lists");
+    const auto r2 = second.Run(project);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
 }   // namespace
