@@ -161,9 +161,9 @@ public:
     }
     // The end of a run in the Design environment: interrupted (the
     // application quits as File > Quit does) once the toolbox is closed.
-    void AddEnd(const char* inPage)
+    void AddEnd(const char* inPage, const char* inButton = "Close")
     {
-        Add("the toolbox closed", [this, inPage] { return Click(Toolbox(inPage), "Close"); });
+        Add("the toolbox closed", [this, inPage, inButton] { return Click(Toolbox(inPage), inButton); });
         Add("the toolbox gone", [this, inPage] { return Toolbox(inPage).empty(); });
     }
 
@@ -267,7 +267,7 @@ std::string ProjectWithOwnBar(const fs::path& inRoot)
 // The menus page: the database's own bar runs, its File > Design enters
 // the Design environment; on the toolbox's Menus page the Quit item's row
 // is chosen, its title replaced with the keys and renamed; closing the
-// toolbox saves the project's menus file, and the next run's own File
+// toolbox (its Done button) saves the project's menus file, and the next run's own File
 // menu shows the new title, which still quits.
 TEST(DesignToolbox, TheMenusPageRenamesAnItemThatTheNextRunsBarShows)
 {
@@ -313,7 +313,7 @@ TEST(DesignToolbox, TheMenusPageRenamesAnItemThatTheNextRunsBarShows)
             return false;
         return true;
     });
-    first.AddEnd("Menus");
+    first.AddEnd("Menus", "Done");
     const auto r1 = first.Run(project);
     ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
     ASSERT_TRUE(first.Finished()) << r1.fErr;
