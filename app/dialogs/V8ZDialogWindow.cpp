@@ -1105,8 +1105,18 @@ public:
         ++fDispatching;
         // What the user left in the entries and check boxes is the
         // dialog's before its object fires.
-        for (const auto& [name, variable] : fShown->fEntries)
-            dialog->SetString(variable, GetObjectValueText(FindObjectByName(name)), true);
+        for (const auto& [name, variable] : fShown->fEntries) {
+            const VString typed = GetObjectValueText(FindObjectByName(name));
+            dialog->SetString(variable, typed, true);
+            // The entry shows what was typed: a value the delegate gives it
+            // next (an entry emptied once its text was taken) is written
+            // into it, even one it showed before.
+            for (ModelessDialogWindow::LiveText& text : fShown->fTexts)
+                if (text.fObject.EqualToString(name, true)) {
+                    text.fShown = typed;
+                    text.fSet = true;
+                }
+        }
         for (const auto& [name, variable] : fShown->fChecks)
             dialog->SetLong(variable, CheckBoxValue(*this, name));
         dialog->DoObjectAction(object);

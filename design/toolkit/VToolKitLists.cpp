@@ -227,6 +227,71 @@ void ToolKitEnums::DoDialogLoaded(V8ZDialog* inDialog)
         SetPageLock(AdoptRef(fEnums->Lock(VWindow(), nullptr)).Get());
     inDialog->SetLong(VString("TB_C_ENUM_ReLoad"), 0);
     inDialog->SetLong(VString("TB_C_ENUM_ReadOnly"), IsLocked() ? 0 : 1);
+    _FillListNames();
+}
+
+void ToolKitEnums::_FillListNames()
+{
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr)
+        return;
+    std::vector<int> numbers;
+    if (fEnums != nullptr)
+        fEnums->GetIDs(numbers);
+    std::vector<VString> names;
+    std::vector<double> ids;
+    for (int number : numbers) {
+        VString name;
+        (void)fEnums->FindByID(number, name);
+        names.push_back(name);
+        ids.push_back(number);
+    }
+    dialog->SetTextArray(VString("_bat_lists_name"), names);
+    dialog->SetNumberArray(VString("_bat_lists_id"), ids);
+    dialog->SetNumberArray(VString("_bat_lists_sel"), std::vector<double>(names.size(), 0));
+}
+
+int32_t ToolKitEnums::AddList(const VString& inName, const VString& inItems, VString& outWhy)
+{
+    outWhy.Clear();
+    VString name(inName);
+    name.TrimeSpaces();
+    if (fEnums == nullptr || !IsLocked()) {
+        outWhy = VString("The choice lists are read-only here: another user or process is editing them.");
+        return 0;
+    }
+    if (name.IsEmpty()) {
+        outWhy = VString("Type the new list's name first.");
+        return 0;
+    }
+    int other = 0;
+    if (fEnums->FindByName(name, &other) && other != 0) {
+        outWhy = VString("A choice list is already named \"");
+        outWhy += name;
+        outWhy += VString("\": choose another name.");
+        return 0;
+    }
+    // The items, one between each comma, blanks around them dropped.
+    VRefPtr<VTree> list = AdoptRef(new VTree(GetHost()));
+    const std::u16string items = inItems.ToU16String();
+    size_t start = 0;
+    while (start <= items.size()) {
+        size_t end = items.find(u',', start);
+        if (end == std::u16string::npos)
+            end = items.size();
+        VString item(reinterpret_cast<const UniChar*>(items.data() + start), VIndex(end - start));
+        item.TrimeSpaces();
+        if (!item.IsEmpty())
+            (void)list->NewChild(item, 0, nullptr);
+        start = end + 1;
+    }
+    int number = 0;
+    if (fEnums->SaveByName(list.Get(), name, GetPageLock(), &number) != 0 || number <= 0) {
+        outWhy = VString("The choice list could not be stored.");
+        return 0;
+    }
+    ++fChanges;
+    return number;
 }
 
 bool ToolKitEnums::IsLocked() const
@@ -246,6 +311,19 @@ void ToolKitEnums::DoDialogActivated(V8ZDialog* inDialog)
 void ToolKitEnums::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)
 {
     ToolKit::DoUserAction(inDialog, inObject, inActionName);
+    if (inActionName.EqualToString(VString("bat_bLST_Add"), true)) {
+        VString name, items, why;
+        (void)inDialog->GetString(VString("bat_vLST_Name"), name);
+        (void)inDialog->GetString(VString("bat_vLST_Items"), items);
+        if (AddList(name, items, why) != 0) {
+            inDialog->SetString(VString("bat_vLST_Name"), VString(), true);
+            inDialog->SetString(VString("bat_vLST_Items"), VString(), true);
+            _FillListNames();
+        }
+        inDialog->SetString(VString("bat_vLST_Message"), why, true);
+    } else if (inActionName.EqualToString(VString("bCancel"), true)) {
+        inDialog->Cancel();
+    }
     if (inActionName.EqualToString(VString("readOnlyIcon"), true) && HostIsProject() && fEnums != nullptr) {
         (void)fEnums->Unlock(VWindow(), true);
         inDialog->SetLong(VString("TB_C_ENUM_ReadOnly"), IsLocked() ? 0 : 1);

@@ -230,6 +230,96 @@ void ToolKitMenus::_PublishLists()
         dialog->SetString(VString("TB_X_MNU_BarReferences"), fBarsReference, false);
         dialog->SetString(VString("TB_X_MNU_MenuReferences"), fMenusReference, false);
     }
+    _FillRows();
+}
+
+void ToolKitMenus::_FillRows()
+{
+    // Each bar's menus and their items, in order; the lists are made anew
+    // after each save, and so are the rows.
+    fRows.clear();
+    std::vector<VString> texts;
+    for (int32_t i = 1; fBars && i <= fBars->GetMenuItemCount(); ++i) {
+        VTreeMenuItem* barItem = fBars->GetMenuItemAt(i);
+        VTreeMenu* bar = barItem->GetSubMenu();
+        for (int32_t j = 1; bar != nullptr && j <= bar->GetMenuItemCount(); ++j) {
+            VTreeMenuItem* menuItem = bar->GetMenuItemAt(j);
+            VString menuPath(barItem->GetMenuItemTitle());
+            menuPath += VString(" > ");
+            menuPath += menuItem->GetMenuItemTitle();
+            fRows.push_back({VRefPtr<VTreeMenuItem>(menuItem), barItem->GetLong(kBarID, 0)});
+            texts.push_back(menuPath);
+            VTreeMenu* menu = menuItem->GetSubMenu();
+            // The stored menu that is this sub-menu, or that the item links
+            // to (a binary database's bars link to their menus by number).
+            int64_t stored = -1;
+            for (int32_t m = 1; fMenus && m <= fMenus->GetMenuItemCount(); ++m) {
+                VTreeMenuItem* storedItem = fMenus->GetMenuItemAt(m);
+                const bool linked = menu == nullptr && menuItem->GetDistantMenuID() > 0 &&
+                                    storedItem->GetLong(kDistantID, 0) == menuItem->GetDistantMenuID();
+                if (linked || (menu != nullptr && storedItem->GetSubMenu() == menu)) {
+                    menu = storedItem->GetSubMenu();
+                    stored = storedItem->GetLong(kUniqueNumber, -1);
+                    break;
+                }
+            }
+            for (int32_t k = 1; menu != nullptr && k <= menu->GetMenuItemCount(); ++k) {
+                VTreeMenuItem* item = menu->GetMenuItemAt(k);
+                fRows.push_back({VRefPtr<VTreeMenuItem>(item), barItem->GetLong(kBarID, 0), stored});
+                VString path(menuPath);
+                path += VString(" > ");
+                path += item->GetMenuItemTitle();
+                texts.push_back(path);
+            }
+        }
+    }
+    if (V8ZDialog* dialog = GetDialog()) {
+        dialog->SetTextArray(VString("bat_MNU_rows"), texts);
+        dialog->SetNumberArray(VString("bat_MNU_rows_sel"), std::vector<double>(texts.size(), 0));
+    }
+}
+
+bool ToolKitMenus::RenameRow(int32_t inRow, const VString& inTitle, VString& outWhy)
+{
+    outWhy.Clear();
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr || dialog->GetLong(VString("TB_C_MNU_ReadOnly")) != 0 || !IsLocked()) {
+        outWhy = VString("The menus are read-only here: another user or process is editing them.");
+        return false;
+    }
+    if (inRow < 1 || size_t(inRow) > fRows.size()) {
+        outWhy = VString("Select the item to rename first.");
+        return false;
+    }
+    VString title(inTitle);
+    title.TrimeSpaces();
+    if (title.IsEmpty()) {
+        outWhy = VString("Type the item's new title first.");
+        return false;
+    }
+    const Row& row = fRows[size_t(inRow - 1)];
+    row.fItem->SetMenuItemTitle(title);
+    // What the save reads: something changed, and in which bar.
+    dialog->SetLong(VString("bat_X_MNU_Backup"), 1);
+    const auto markChanged = [dialog](const char* inNumbers, const char* inStatuses, int64_t inNumber) {
+        std::vector<double> numbers, statuses;
+        (void)dialog->GetNumberArray(VString(inNumbers), numbers);
+        (void)dialog->GetNumberArray(VString(inStatuses), statuses);
+        statuses.resize(numbers.size(), 0);
+        const auto at = std::find(numbers.begin(), numbers.end(), double(inNumber));
+        if (at == numbers.end()) {
+            numbers.push_back(double(inNumber));
+            statuses.push_back(2);
+        } else if (statuses[size_t(at - numbers.begin())] == 0) {
+            statuses[size_t(at - numbers.begin())] = 2;
+        }
+        dialog->SetNumberArray(VString(inNumbers), numbers);
+        dialog->SetNumberArray(VString(inStatuses), statuses);
+    };
+    markChanged("bat_R_MNU_Bar_References", "bat_X_MNU_Bar_Statuts", row.fBar);
+    if (row.fMenu >= 0)
+        markChanged("bat_R_MNU_Menu_References", "bat_X_MNU_Menu_Statuts", row.fMenu);
+    return true;
 }
 
 void ToolKitMenus::LoadListeMenuBar(V8ZDialog* inDialog)
@@ -310,6 +400,31 @@ void ToolKitMenus::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, cons
         inDialog->SetLong(VString("TB_C_MNU_ReadOnly"), IsLocked() ? 0 : 1);
     } else if (inActionName.EqualToString(VString("bCancel"), true)) {
         inDialog->Cancel();
+    } else if (inActionName.EqualToString(VString("bat_lbMNU"), true)) {
+        // The row chosen: its title, to be edited.
+        std::vector<double> selected;
+        (void)inDialog->GetNumberArray(VString("bat_MNU_rows_sel"), selected);
+        const auto at = std::find(selected.begin(), selected.end(), 1.0);
+        if (at != selected.end() && size_t(at - selected.begin()) < fRows.size())
+            inDialog->SetString(VString("bat_vMNU_Title"),
+                                fRows[size_t(at - selected.begin())].fItem->GetMenuItemTitle(), true);
+        inDialog->SetString(VString("bat_vMNU_Message"), VString(), true);
+    } else if (inActionName.EqualToString(VString("bat_bMNU_Rename"), true)) {
+        std::vector<double> selected;
+        (void)inDialog->GetNumberArray(VString("bat_MNU_rows_sel"), selected);
+        const auto at = std::find(selected.begin(), selected.end(), 1.0);
+        const int32_t row = at == selected.end() ? 0 : int32_t(at - selected.begin()) + 1;
+        VString title, why;
+        (void)inDialog->GetString(VString("bat_vMNU_Title"), title);
+        if (RenameRow(row, title, why)) {
+            _FillRows();
+            // The renamed row stays selected.
+            std::vector<double> again(fRows.size(), 0);
+            if (size_t(row) <= again.size())
+                again[size_t(row - 1)] = 1;
+            inDialog->SetNumberArray(VString("bat_MNU_rows_sel"), again);
+        }
+        inDialog->SetString(VString("bat_vMNU_Message"), why, true);
     }
     ToolKit::DoUserAction(inDialog, inObject, inActionName);
 }

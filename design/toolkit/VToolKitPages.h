@@ -33,6 +33,7 @@ class VSecurityManager;
 class VStyleSheetManager_resource;
 class VTipsManager;
 class VTreeMenu;
+class VTreeMenuItem;
 
 // The change notices a remote client sends to its server, by page.
 enum : int32_t {
@@ -76,12 +77,25 @@ public:
     ~ToolKitUsersGroups() override;
 };
 
+// The users page's form lists the users ("bat_users", their numbers in
+// "bat_userIDs") and adds one from its name and password entries
+// ("bat_bAddUser"); "bat_vMessage" says why an addition was refused.
 class ToolKitUsers : public ToolKitUsersGroups {
 public:
     int32_t GetToolKitPage() const override { return kToolKitPage_Users; }
     const char* GetReadOnlyVariable() const override { return "TB_C_USER_ReadOnly"; }
     void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
     void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_Users); }
+
+    // A new user of that name and password, saved with the users and
+    // groups: its number, or 0 with the reason in outWhy (nothing changed)
+    // when the page may not edit, the caller may not add users, or the name
+    // is empty or taken.
+    int32_t AddUser(const VString& inName, const VString& inPassword, VString& outWhy);
+
+private:
+    void _FillUserList();
 };
 
 class ToolKitGroups : public ToolKitUsersGroups {
@@ -136,14 +150,32 @@ public:
     static void C_GET_KEYS(runtime8zLink* ioLink);
     static void C_GET_SHORTCUT_STRING(runtime8zLink* ioLink);
 
+    // The page's form shows the items of the bars' menus, one row each
+    // ("bat_MNU_rows": bar, menu and item titles), and renames the row
+    // selected ("bat_MNU_rows_sel") to the title typed ("bat_vMNU_Title",
+    // action "bat_bMNU_Rename"); "bat_vMNU_Message" says why a rename was
+    // refused. The rename marks the bar changed for the next save.
+    // RenameRow (rows from 1) answers false with the reason in outWhy when
+    // nothing was renamed.
+    bool RenameRow(int32_t inRow, const VString& inTitle, VString& outWhy);
+
 private:
     void _PublishLists();
     void _SaveBinary();
     VMenuList* _MenuList() const;
+    void _FillRows();
 
     VRefPtr<VTreeMenu> fBars;
     VRefPtr<VTreeMenu> fMenus;
     VString fBarsReference, fMenusReference;
+    // The item of each row, the number of its bar, and the number of the
+    // stored menu that holds it (-1: the bar holds it).
+    struct Row {
+        VRefPtr<VTreeMenuItem> fItem;
+        int64_t fBar = 0;
+        int64_t fMenu = -1;
+    };
+    std::vector<Row> fRows;
 };
 
 // "C_GET_STANDARD_ACTIONS_NAMES" of the menus and choice lists pages: the
@@ -261,6 +293,14 @@ public:
     bool IsLocked() const override;
     int32_t GetChangeCount() const { return fChanges; }
 
+    // The page's form lists the choice lists ("_bat_lists_name", their
+    // numbers in "_bat_lists_id") and adds one named in "bat_vLST_Name"
+    // with the items of "bat_vLST_Items" (separated by commas), on the
+    // action "bat_bLST_Add"; "bat_vLST_Message" says why an addition was
+    // refused. AddList answers the new list's number, or 0 with the reason
+    // in outWhy (nothing stored).
+    int32_t AddList(const VString& inName, const VString& inItems, VString& outWhy);
+
     static void C_LOAD_LIST(runtime8zLink* ioLink);
     static void C_LIST_APPEND(runtime8zLink* ioLink);
     static void C_SAVE_LIST(runtime8zLink* ioLink);
@@ -268,6 +308,7 @@ public:
     static void C_LIST_OF_CHOICE_LISTS(runtime8zLink* ioLink);
 
 private:
+    void _FillListNames();
     VEnumManager* _Manager() const { return fEnums; }
     VEnumManager* fEnums = nullptr;   // one reference
     int32_t fChanges = 0;

@@ -145,6 +145,83 @@ void ToolKitUsers::DoDialogLoaded(V8ZDialog* inDialog)
     ToolKitUsersGroups::DoDialogLoaded(inDialog);
     if (auto* user = dynamic_cast<VLong*>(GetObjectParameter()))
         inDialog->SetLong(VString("bat_userID"), user->Get());
+    _FillUserList();
+}
+
+void ToolKitUsers::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)
+{
+    if (inActionName.EqualToString(VString("bat_bAddUser"), true)) {
+        VString name, password, why;
+        (void)inDialog->GetString(VString("bat_vName"), name);
+        (void)inDialog->GetString(VString("bat_vPassword"), password);
+        if (AddUser(name, password, why) != 0) {
+            // The secret does not stay in the form once it is stored.
+            inDialog->SetString(VString("bat_vName"), VString(), true);
+            inDialog->SetString(VString("bat_vPassword"), VString(), true);
+        }
+        inDialog->SetString(VString("bat_vMessage"), why, true);
+        _FillUserList();
+    }
+    ToolKitUsersGroups::DoUserAction(inDialog, inObject, inActionName);
+}
+
+void ToolKitUsers::_FillUserList()
+{
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr || fManager == nullptr)
+        return;
+    fManager->Sync();
+    std::vector<VSecurityID> list;
+    for (ESecurityManagerResource set : {eSMR_Design, eSMR_Admin})
+        (void)fManager->GetUsersList(set, list);
+    std::vector<VString> names;
+    std::vector<double> ids;
+    for (const VSecurityID& user : list) {
+        names.push_back(user.fName);
+        ids.push_back(user.fID);
+    }
+    dialog->SetTextArray(VString("bat_users"), names);
+    dialog->SetNumberArray(VString("bat_userIDs"), ids);
+    dialog->SetNumberArray(VString("bat_users_sel"), std::vector<double>(names.size(), 0));
+}
+
+int32_t ToolKitUsers::AddUser(const VString& inName, const VString& inPassword, VString& outWhy)
+{
+    outWhy.Clear();
+    VString name(inName);
+    name.TrimeSpaces();
+    if (fManager == nullptr || !IsLocked() ||
+        (GetDialog() != nullptr && GetDialog()->GetLong(VString(GetReadOnlyVariable())) != 0)) {
+        outWhy = VString("The users and groups are read-only here: another user or process is editing them.");
+        return 0;
+    }
+    const V8ZCurrentUser current(GetAppSecurity());
+    if (!current.IsCurrentUserDesigner(true) && !current.IsCurrentUserAdmin()) {
+        outWhy = VString("Only the designer or an administrator may add users.");
+        return 0;
+    }
+    if (name.IsEmpty()) {
+        outWhy = VString("Type the new user's name first.");
+        return 0;
+    }
+    if (fManager->FindUserByName(name) != 0) {
+        outWhy = VString("The name \"");
+        outWhy += name;
+        outWhy += VString("\" is already taken by another user: choose another name.");
+        return 0;
+    }
+    const int32_t id = fManager->CreateUser(eSMR_Design, name);
+    if (id == 0) {
+        outWhy = VString("The user could not be created.");
+        return 0;
+    }
+    if (!inPassword.IsEmpty() && !fManager->ChangeUserPassword(id, inPassword)) {
+        fManager->_Delete(id);
+        outWhy = VString("The user's password could not be stored.");
+        return 0;
+    }
+    fManager->Validate(false);
+    return id;
 }
 
 void ToolKitGroups::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)

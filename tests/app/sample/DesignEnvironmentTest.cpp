@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/app/sample/DesignScreen.h"
 #include "tests/app/startup/AppTestSupport.h"
 #include "tests/app/support/TextMatch.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
@@ -25,32 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program's display is up: its environment points DISPLAY at it.
-bool DesignDisplayIsUp() { return std::getenv("DISPLAY") != nullptr && xvfb::HasProgram("/usr/bin/xdotool"); }
+using namespace designscreen;
 
-// A copy of the sample's project whose start-up method does nothing and
-// which has no menu bar of its own.
-std::string ProjectWithoutInterface(const fs::path& inRoot)
-{
-    fs::create_directories(inRoot / "Shop");
-    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", inRoot / "Shop/Project",
-             fs::copy_options::recursive);
-    apptest::WriteFile((inRoot / "Shop/Project/Sources/DatabaseMethods/onStartup.8zm").string(), "");
-    fs::remove(inRoot / "Shop/Project/Sources/menus.json");
-    fs::create_directories(inRoot / "home");
-    return (inRoot / "Shop/Project/Sample.8ZProject").string();
-}
-
-// The first visible window whose name matches the pattern, empty when none
-// (named apart from SampleWindowTest's exact-title helper, which shares
-// their unity build).
-std::string WindowMatching(const char* inName)
-{
-    std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", inName}));
-    std::string window;
-    std::getline(found, window);
-    return window;
-}
+bool DesignDisplayIsUp() { return DisplayIsUp(); }
 
 }   // namespace
 
@@ -117,18 +95,6 @@ std::string ProjectWithDesignItem(const fs::path& inRoot)
                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences><kestrune><general>"
                        "<automatisms automatic_exit_design=\"true\"/></general></kestrune></preferences>\n");
     return project;
-}
-
-// Chooses an item of the bar's first menu with the keys: the menu opens
-// with a click on its title, inKey (Down: the first item, Up: the last)
-// reaches the item, Return chooses it.
-void ChooseInFirstMenu(const char* inKey)
-{
-    xvfb::Run({"xdotool", "mousemove", "--sync", "18", "11", "click", "1"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    xvfb::Run({"xdotool", "key", inKey});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    xvfb::Run({"xdotool", "key", "Return"});
 }
 
 }   // namespace
@@ -223,64 +189,6 @@ TEST(DesignEnvironment, TheSampleBundleNeverEntersTheDesignEnvironment)
     EXPECT_EQ(r.fStatus, 0) << r.fErr;
     EXPECT_FALSE(explorer) << "the built application showed the Explorer";
 }
-
-namespace {
-
-// Where a window's top left corner lies on the screen (no window manager
-// runs on the private display: the window is where the product put it).
-ovak::VPoint WindowOrigin(const std::string& inWindow)
-{
-    std::istringstream lines(xvfb::Run({"xdotool", "getwindowgeometry", "--shell", inWindow}));
-    ovak::VPoint origin;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("X=", 0) == 0)
-            origin.x = std::stod(line.substr(2));
-        else if (line.rfind("Y=", 0) == 0)
-            origin.y = std::stod(line.substr(2));
-    }
-    return origin;
-}
-
-// Where a text shows in the area of a picture of the window (or of the
-// screen, "root"), in screen pixels; false when it does not show. The
-// product's own list drawing matches its text closely; the toolkit's menus
-// draw theirs in a font of the same family, hinted otherwise.
-enum class Drawing { kProduct, kMenus };
-bool FindOnScreen(const std::string& inWindow, const std::string& inShot, const char* inText, const ovak::VRect& inArea,
-                  ovak::VPoint& outWhere, Drawing inDrawing = Drawing::kProduct)
-{
-    const std::vector<double> sizes =
-        inDrawing == Drawing::kProduct ? std::vector<double>{12} : std::vector<double>{13.33, 13, 13.67};
-    const double enough = inDrawing == Drawing::kProduct ? 0.9 : 0.8;
-    xvfb::Run({"import", "-window", inWindow, inShot});
-    cairo_surface_t* image = cairo_image_surface_create_from_png(inShot.c_str());
-    double best = 0;
-    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS)
-        for (double size : sizes) {
-            ovak::VPoint where;
-            const double score = apptest::BestMatch(image, inText, inArea, ovak::kFontFaceNormal, size, &where);
-            if (score > best)
-                best = score, outWhere = where;
-            if (best > enough)
-                break;
-        }
-    cairo_surface_destroy(image);
-    if (best <= enough)
-        return false;
-    if (inWindow != "root") {
-        const ovak::VPoint origin = WindowOrigin(inWindow);
-        outWhere.x += origin.x, outWhere.y += origin.y;
-    }
-    return true;
-}
-
-void DoubleClickAt(const ovak::VPoint& inWhere)
-{
-    xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(inWhere.x)), std::to_string(int(inWhere.y)),
-               "click", "--repeat", "2", "--delay", "120", "1"});
-}
-
-}   // namespace
 
 // A project with forms of its own: the Explorer's forms page lists them;
 // a double click on a form's row opens it in the project form editor; one

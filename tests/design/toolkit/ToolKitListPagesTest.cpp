@@ -298,5 +298,62 @@ TEST_F(ToolKitListPagesTest, CommandsOfAnotherPageDoNothing)
     EXPECT_TRUE(listed.empty());
 }
 
+// The choice lists page's own form: a list named and given its items in
+// the entries is stored with them, and listed; a name taken (in another
+// case too) and an empty name are refused with the reason shown, nothing
+// stored; a page without the lock adds nothing.
+TEST_F(ToolKitListPagesTest, TheFormAddsAChoiceListWithItsItems)
+{
+    ASSERT_EQ(Open(kToolKitPage_Lists), kToolKitPage_Lists);
+    const auto text = [this](const char* inName) {
+        VString value;
+        (void)Dialog()->GetString(VString(inName), value);
+        return value.ToStdString();
+    };
+    const auto names = [this] {
+        std::vector<VString> list;
+        (void)Dialog()->GetTextArray(VString("_bat_lists_name"), list);
+        std::vector<std::string> out;
+        for (const VString& name : list)
+            out.push_back(name.ToStdString());
+        return out;
+    };
+    const auto add = [this](const char* inName, const char* inItems) {
+        Dialog()->SetString(VString("bat_vLST_Name"), VString(inName), true);
+        Dialog()->SetString(VString("bat_vLST_Items"), VString(inItems), true);
+        Dialog()->DoObjectAction(VString("bat_bLST_Add"));
+    };
+    add(" Colours ", "Red, Blue ,,Green");
+    EXPECT_EQ(text("bat_vLST_Message"), "");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Colours"}));
+    EXPECT_EQ(text("bat_vLST_Name"), "");
+    int32_t reference = 0;
+    VTreeCommands::Command8Z_LoadListByName(VString("Colours"), reference, fHost.Get());
+    VRefPtr<VTree> stored = AdoptRef(VTreeCommands::RetainVTree(reference));
+    ASSERT_TRUE(stored);
+    std::vector<std::string> items;
+    for (const VTree::Item& item : stored->GetItems())
+        items.push_back(item.fText.ToStdString());
+    EXPECT_EQ(items, (std::vector<std::string>{"Red", "Blue", "Green"}));
+
+    for (const char* refused : {"colours", " "}) {
+        add(refused, "X");
+        EXPECT_FALSE(text("bat_vLST_Message").empty()) << refused;
+        EXPECT_EQ(names(), (std::vector<std::string>{"Colours"})) << refused;
+        EXPECT_EQ(text("bat_vLST_Name"), refused) << "the refused name is left to correct";
+    }
+    EXPECT_NE(text("bat_vLST_Message").find("name first"), std::string::npos) << text("bat_vLST_Message");
+    CloseToolKit();
+
+    VRefPtr<V8ZUserLock> held =
+        AdoptRef(fHost->GetUserLockManager()->AcquireEnumerations(V8ZUserLockManager::kLockOption_OneAttempt, nullptr));
+    ASSERT_TRUE(held);
+    ASSERT_EQ(Open(kToolKitPage_Lists), kToolKitPage_Lists);
+    add("Sizes", "S, M");
+    EXPECT_NE(text("bat_vLST_Message").find("read-only"), std::string::npos) << text("bat_vLST_Message");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Colours"}));
+    CloseToolKit();
+}
+
 }   // namespace
 }   // namespace ovak

@@ -167,6 +167,77 @@ TEST_F(ToolKitMenusTest, SavingFollowsTheStatusArrays)
     CloseToolKit();
 }
 
+// The page's rows: each menu of a bar, and its items when it holds or
+// links to them. A row chosen puts its title in the entry; a rename marks
+// its bar changed and is saved at the next deactivation, read back from
+// the store; no row chosen, an empty title and a read-only page rename
+// nothing and say why.
+TEST_F(ToolKitMenusTest, ARowChosenIsRenamedAndSaved)
+{
+    ASSERT_EQ(Open(kToolKitPage_Menus), kToolKitPage_Menus);
+    const auto rows = [this] {
+        std::vector<VString> texts;
+        (void)Dialog()->GetTextArray(VString("bat_MNU_rows"), texts);
+        std::vector<std::string> out;
+        for (const VString& text : texts)
+            out.push_back(text.ToStdString());
+        return out;
+    };
+    const auto text = [this](const char* inName) {
+        VString value;
+        (void)Dialog()->GetString(VString(inName), value);
+        return value.ToStdString();
+    };
+    ASSERT_EQ(rows(), (std::vector<std::string>{"Main > File"}));
+
+    // Nothing chosen yet, then an empty title.
+    Dialog()->SetString(VString("bat_vMNU_Title"), VString("Files"), true);
+    Dialog()->DoObjectAction(VString("bat_bMNU_Rename"));
+    EXPECT_NE(text("bat_vMNU_Message").find("Select"), std::string::npos) << text("bat_vMNU_Message");
+    Dialog()->SetNumberArray(VString("bat_MNU_rows_sel"), {1});
+    Dialog()->DoObjectAction(VString("bat_lbMNU"));
+    EXPECT_EQ(text("bat_vMNU_Title"), "File");
+    Dialog()->SetString(VString("bat_vMNU_Title"), VString("  "), true);
+    Dialog()->DoObjectAction(VString("bat_bMNU_Rename"));
+    EXPECT_NE(text("bat_vMNU_Message").find("title"), std::string::npos) << text("bat_vMNU_Message");
+    EXPECT_EQ(Dialog()->GetLong(VString("bat_X_MNU_Backup")), 0);
+
+    Dialog()->SetString(VString("bat_vMNU_Title"), VString("Files"), true);
+    Dialog()->DoObjectAction(VString("bat_bMNU_Rename"));
+    EXPECT_EQ(text("bat_vMNU_Message"), "");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Main > Files"}));
+    EXPECT_EQ(Array("bat_MNU_rows_sel"), (std::vector<double>{1})) << "the renamed row stays chosen";
+    EXPECT_EQ(Dialog()->GetLong(VString("bat_X_MNU_Backup")), 1);
+    EXPECT_EQ(Array("bat_R_MNU_Bar_References"), (std::vector<double>{1}));
+    EXPECT_EQ(Array("bat_X_MNU_Bar_Statuts"), (std::vector<double>{2}));
+    EXPECT_EQ(Array("bat_R_MNU_Menu_References"), (std::vector<double>{}));
+    (void)Dialog()->DoCycle(kFormEvent_Deactivate);
+    EXPECT_EQ(Dialog()->GetLong(VString("bat_X_MNU_Backup")), 0);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Main > Files"})) << "the rows follow the lists reloaded";
+    CloseToolKit();
+
+    // Read back from the store.
+    ASSERT_TRUE(ReloadMenuBars(fHost.Get()));
+    VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(fHost.Get()));
+    VRefPtr<VTreeMenu> bar =
+        AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(list->FindMenuBar(VString("Main"))));
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->GetMenuItemCount(), 1);
+    EXPECT_EQ(bar->GetMenuItemAt(1)->GetMenuItemTitle().ToStdString(), "Files");
+
+    // Held elsewhere: read-only, nothing renamed.
+    VRefPtr<V8ZUserLock> held =
+        AdoptRef(fHost->GetUserLockManager()->AcquireMenu(V8ZUserLockManager::kLockOption_OneAttempt, nullptr));
+    ASSERT_TRUE(held);
+    ASSERT_EQ(Open(kToolKitPage_Menus), kToolKitPage_Menus);
+    Dialog()->SetNumberArray(VString("bat_MNU_rows_sel"), {1});
+    Dialog()->SetString(VString("bat_vMNU_Title"), VString("Load"), true);
+    Dialog()->DoObjectAction(VString("bat_bMNU_Rename"));
+    EXPECT_NE(text("bat_vMNU_Message").find("read-only"), std::string::npos) << text("bat_vMNU_Message");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Main > Files"}));
+    CloseToolKit();
+}
+
 // An item that opens another stored menu is saved as its link: read back,
 // it opens that very menu, not a copy of the items it showed.
 TEST_F(ToolKitMenusTest, AnItemLinkedToAnotherMenuIsSavedAsTheLink)

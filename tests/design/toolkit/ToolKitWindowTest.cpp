@@ -5,8 +5,11 @@
 // locks each page holds and releases, the change notices of a remote
 // client, and the users and groups pages with a real security manager:
 // the lock lent to the process, export to an ".8UG" file (mode 0600) and
-// import back, a bad file changing nothing.
+// import back, a bad file changing nothing; the users page adding a user.
+#include <algorithm>
+
 #include "ToolKitFixture.h"
+#include "security/VSecurityToken.h"
 #include "forms/drawing/VCocoaWindowHelpers.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/V8ZWindowManager.h"
@@ -348,6 +351,76 @@ TEST_F(ToolKitWindowTest, GroupsPageExportsAndImportsTheUsersAndGroups)
     Dialog()->DoObjectAction(VString("bAction"));
     Dialog()->DoObjectAction(VString("bat_bExport"));
     EXPECT_FALSE(std::filesystem::exists(fDir + "/Untitled.8UG"));
+}
+
+// The users page lists the users; "Add User" adds the one its entries
+// name, saved with the users and groups, and forgets the password typed;
+// a name taken (in another case too), an empty name and a page without the
+// lock are refused with the reason shown, and nothing changes.
+TEST_F(ToolKitWindowTest, UsersPageAddsAUserAndRefusesATakenName)
+{
+    ASSERT_NE(fSecurity->CreateUser(eSMR_Design, VString("Ann")), 0);
+    fSecurity->Validate(false);
+    ASSERT_EQ(Open(kToolKitPage_Users), kToolKitPage_Users);
+    const auto names = [this] {
+        std::vector<VString> list;
+        EXPECT_TRUE(Dialog()->GetTextArray(VString("bat_users"), list));
+        std::vector<std::string> out;
+        for (const VString& name : list)
+            out.push_back(name.ToStdString());
+        return out;
+    };
+    const auto message = [this] {
+        VString text;
+        (void)Dialog()->GetString(VString("bat_vMessage"), text);
+        return text.ToStdString();
+    };
+    const auto add = [this](const char* inName, const char* inPassword) {
+        Dialog()->SetString(VString("bat_vName"), VString(inName), true);
+        Dialog()->SetString(VString("bat_vPassword"), VString(inPassword), true);
+        Dialog()->DoObjectAction(VString("bat_bAddUser"));
+    };
+    std::vector<std::string> before = names();
+    ASSERT_NE(std::find(before.begin(), before.end(), "Ann"), before.end());
+
+    add(" Bo ", "bo-secret");
+    const int32_t bo = fSecurity->FindUserByName(VString("Bo"));
+    ASSERT_NE(bo, 0) << message();
+    EXPECT_EQ(message(), "");
+    std::vector<std::string> after = names();
+    EXPECT_EQ(after.size(), before.size() + 1);
+    EXPECT_NE(std::find(after.begin(), after.end(), "Bo"), after.end());
+    VString kept;
+    (void)Dialog()->GetString(VString("bat_vPassword"), kept);
+    EXPECT_TRUE(kept.IsEmpty()) << "the password stayed in the form";
+    VRefPtr<VSecurityToken> token = AdoptRef(fSecurity->RetainToken(bo, VString("bo-secret"), false));
+    EXPECT_TRUE(token) << "the password typed does not log Bo in";
+
+    struct Refusal {
+        const char* fName;
+        const char* fWhy;
+    };
+    for (const Refusal& refusal :
+         {Refusal{"Ann", "already taken"}, Refusal{"bo", "already taken"}, Refusal{"  ", "name first"}}) {
+        const int32_t count = fSecurity->GetUsersCount();
+        add(refusal.fName, "x");
+        EXPECT_NE(message().find(refusal.fWhy), std::string::npos) << refusal.fName << ": " << message();
+        EXPECT_EQ(fSecurity->GetUsersCount(), count) << refusal.fName;
+        VString name;
+        (void)Dialog()->GetString(VString("bat_vName"), name);
+        EXPECT_EQ(name.ToStdString(), refusal.fName) << "the refused name is left to correct";
+    }
+    CloseToolKit();
+
+    // Held elsewhere, the page is read-only and adds nobody.
+    VRefPtr<V8ZUserLock> held =
+        AdoptRef(fHost->GetUserLockManager()->AcquireUsersGroups(V8ZUserLockManager::kLockOption_OneAttempt, nullptr));
+    ASSERT_TRUE(held);
+    ASSERT_EQ(Open(kToolKitPage_Users), kToolKitPage_Users);
+    add("Cy", "");
+    EXPECT_EQ(fSecurity->FindUserByName(VString("Cy")), 0);
+    EXPECT_NE(message().find("read-only"), std::string::npos) << message();
+    CloseToolKit();
 }
 
 }   // namespace

@@ -1,0 +1,132 @@
+// Driving the development application on the test program's private
+// display: a copy of the sample's project without an interface of its own,
+// the windows found by name, texts found on screen in pictures of a window
+// (or of the whole screen) and the clicks and keys that xdotool sends.
+#pragma once
+
+#include <cairo.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/startup/AppTestSupport.h"
+#include "tests/app/support/TextMatch.h"
+#include "tests/platform/gui/gtk/XvfbSupport.h"
+
+namespace designscreen {
+
+namespace fs = std::filesystem;
+
+// The program's display is up: its environment points DISPLAY at it.
+inline bool DisplayIsUp() { return std::getenv("DISPLAY") != nullptr && xvfb::HasProgram("/usr/bin/xdotool"); }
+
+// A copy of the sample's project whose start-up method does nothing and
+// which has no menu bar of its own.
+inline std::string ProjectWithoutInterface(const fs::path& inRoot)
+{
+    fs::create_directories(inRoot / "Shop");
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", inRoot / "Shop/Project",
+             fs::copy_options::recursive);
+    apptest::WriteFile((inRoot / "Shop/Project/Sources/DatabaseMethods/onStartup.8zm").string(), "");
+    fs::remove(inRoot / "Shop/Project/Sources/menus.json");
+    fs::create_directories(inRoot / "home");
+    return (inRoot / "Shop/Project/Sample.8ZProject").string();
+}
+
+// The first visible window whose name matches the pattern, empty when none.
+inline std::string WindowMatching(const char* inName)
+{
+    std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", inName}));
+    std::string window;
+    std::getline(found, window);
+    return window;
+}
+
+// Chooses an item of the bar's first menu with the keys: the menu opens
+// with a click on its title, inKey (Down: the first item, Up: the last)
+// reaches the item, Return chooses it.
+inline void ChooseInFirstMenu(const char* inKey)
+{
+    xvfb::Run({"xdotool", "mousemove", "--sync", "18", "11", "click", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    xvfb::Run({"xdotool", "key", inKey});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    xvfb::Run({"xdotool", "key", "Return"});
+}
+
+// Where a window's top left corner lies on the screen (no window manager
+// runs on the private display: the window is where the product put it).
+inline ovak::VPoint WindowOrigin(const std::string& inWindow)
+{
+    std::istringstream lines(xvfb::Run({"xdotool", "getwindowgeometry", "--shell", inWindow}));
+    ovak::VPoint origin;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("X=", 0) == 0)
+            origin.x = std::stod(line.substr(2));
+        else if (line.rfind("Y=", 0) == 0)
+            origin.y = std::stod(line.substr(2));
+    }
+    return origin;
+}
+
+// Where a text shows in the area of a picture of the window (or of the
+// screen, "root"), in screen pixels; false when it does not show. The
+// product's own list drawing matches its text closely, its labels and
+// buttons (drawn in grey levels) a little less; the toolkit's menus draw
+// theirs in a font of the same family, hinted otherwise.
+enum class Drawing { kProduct, kLabels, kMenus };
+inline bool FindOnScreen(const std::string& inWindow, const std::string& inShot, const char* inText,
+                         const ovak::VRect& inArea, ovak::VPoint& outWhere, Drawing inDrawing = Drawing::kProduct)
+{
+    const std::vector<double> sizes = inDrawing == Drawing::kMenus    ? std::vector<double>{13.33, 13, 13.67}
+                                      : inDrawing == Drawing::kLabels ? std::vector<double>{12, 12.5, 11.5, 13}
+                                                                      : std::vector<double>{12};
+    const double enough = inDrawing == Drawing::kProduct ? 0.9 : 0.8;
+    xvfb::Run({"import", "-window", inWindow, inShot});
+    cairo_surface_t* image = cairo_image_surface_create_from_png(inShot.c_str());
+    double best = 0;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS)
+        for (double size : sizes) {
+            ovak::VPoint where;
+            const double score = apptest::BestMatch(image, inText, inArea, ovak::kFontFaceNormal, size, &where);
+            if (score > best)
+                best = score, outWhere = where;
+            if (best > enough)
+                break;
+        }
+    cairo_surface_destroy(image);
+    if (best <= enough)
+        return false;
+    if (inWindow != "root") {
+        const ovak::VPoint origin = WindowOrigin(inWindow);
+        outWhere.x += origin.x, outWhere.y += origin.y;
+    }
+    return true;
+}
+
+inline void ClickAt(const ovak::VPoint& inWhere)
+{
+    xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(inWhere.x)), std::to_string(int(inWhere.y)),
+               "click", "1"});
+}
+
+// A click at a point of a window's picture (FindOnScreen on the window
+// with inInWindow), whatever the window's place on the screen.
+inline void ClickInWindow(const std::string& inWindow, const ovak::VPoint& inWhere)
+{
+    xvfb::Run({"xdotool", "mousemove", "--sync", "--window", inWindow, std::to_string(int(inWhere.x)),
+               std::to_string(int(inWhere.y)), "click", "1"});
+}
+
+inline void DoubleClickAt(const ovak::VPoint& inWhere)
+{
+    xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(inWhere.x)), std::to_string(int(inWhere.y)),
+               "click", "--repeat", "2", "--delay", "120", "1"});
+}
+
+}   // namespace designscreen

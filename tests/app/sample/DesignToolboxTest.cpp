@@ -1,0 +1,418 @@
+// The toolbox of the Design environment on a private display: the
+// development application opens a copy of the sample's project into the
+// Design environment, Design > Toolbox > Open Toolbox (clicks on the bar's
+// title and on the item, then keys) opens the toolbox, its pages are
+// edited with clicks and typed keys, and a later run of the application
+// reads back what the first one saved.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/sample/DesignScreen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace designscreen;
+
+void Pause(int inMilliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(inMilliseconds)); }
+
+std::string ReadFile(const fs::path& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A run of the development application driven step by step: each step
+// looks at the display and answers whether it is done (the next step then
+// runs at the next look); a step that finds the display wrong sets the
+// failure, which ends the drive.
+class ToolboxRun {
+public:
+    using Step = std::function<bool()>;
+    explicit ToolboxRun(const fs::path& inRoot) : fRoot(inRoot), fShot((inRoot / "shot.png").string()) {}
+
+    void Add(const char* inName, Step inStep) { fSteps.push_back({inName, std::move(inStep)}); }
+
+    apptest::RunResult Run(const std::string& inProject)
+    {
+        fNext = 0;
+        auto nextLook = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        auto stepStarted = std::chrono::steady_clock::now();
+        const auto drive = [&] {
+            if (fNext >= fSteps.size() || !fFailed.empty() || std::chrono::steady_clock::now() < nextLook)
+                return false;
+            nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+            if (std::chrono::steady_clock::now() > stepStarted + std::chrono::seconds(40)) {
+                fFailed = std::string("timed out at the step: ") + fSteps[fNext].first;
+                return true;
+            }
+            if (fSteps[fNext].second()) {
+                ++fNext;
+                stepStarted = std::chrono::steady_clock::now();
+            }
+            return !fFailed.empty() || (fInterruptAtEnd && fNext == fSteps.size());
+        };
+        return apptest::Run(OVAK_8Z_EXE, {"--project", inProject, "--create-data"}, (fRoot / "home").string(), 150000,
+                            -1, drive);
+    }
+    bool Finished() const { return fNext == fSteps.size(); }
+    const std::string& Failure() const { return fFailed; }
+    void Fail(const std::string& inWhy) { fFailed = inWhy; }
+    const std::string& Shot() const { return fShot; }
+
+    // The toolbox window once it shows the page whose title ends so, raised
+    // over the Explorer and given the keyboard (no window manager runs on
+    // the private display to do either on a click).
+    std::string Toolbox(const char* inPage) const
+    {
+        const std::string window = WindowMatching((std::string("Toolbox - ") + inPage + "$").c_str());
+        if (!window.empty()) {
+            xvfb::Run({"xdotool", "windowraise", window});
+            xvfb::Run({"xdotool", "windowfocus", "--sync", window});
+        }
+        return window;
+    }
+    // Whether a text shows in the window (the whole of it).
+    bool Shows(const std::string& inWindow, const char* inText, ovak::VPoint* outWhere = nullptr)
+    {
+        ovak::VPoint where;
+        // A row of a list, or else a label or a button.
+        const ovak::VRect all{0, 0, 4000, 4000};
+        const bool found = FindOnScreen(inWindow, fShot, inText, all, where) ||
+                           FindOnScreen(inWindow, fShot, inText, all, where, Drawing::kLabels);
+        // In the window's own pixels: the clicks go to the window itself.
+        const ovak::VPoint origin = WindowOrigin(inWindow);
+        if (found && outWhere != nullptr)
+            *outWhere = ovak::VPoint{where.x - origin.x, where.y - origin.y};
+        return found;
+    }
+    // Clicks a text of the window; false when it does not show.
+    bool Click(const std::string& inWindow, const char* inText, double inDown = 0)
+    {
+        ovak::VPoint where;
+        if (!Shows(inWindow, inText, &where))
+            return false;
+        where.y += inDown;
+        ClickInWindow(inWindow, where);
+        return true;
+    }
+    // Types a text with the keys into what has the keyboard focus.
+    static void Type(const std::string& inText)
+    {
+        // One key a character: "xdotool type" maps characters to keys
+        // that the private display's keyboard may not have.
+        std::vector<std::string> keys{"xdotool", "key", "--delay", "60"};
+        for (char c : inText) {
+            if (c == '-')
+                keys.push_back("minus");
+            else if (c == ' ')
+                keys.push_back("space");
+            else if (std::isupper(static_cast<unsigned char>(c)))
+                keys.push_back(std::string("shift+") + char(std::tolower(static_cast<unsigned char>(c))));
+            else
+                keys.push_back(std::string(1, c));
+        }
+        xvfb::Run(keys);
+        Pause(300);
+    }
+
+    // The steps that open the Design environment's toolbox: Design on the
+    // menu bar, its Toolbox item, and Open Toolbox in its menu.
+    void AddOpenToolbox()
+    {
+        Add("the Explorer and the menu bar", [this] {
+            if (WindowMatching("^Explorer$").empty() || WindowMatching("^Menu bar$").empty())
+                return false;
+            Pause(800);
+            return true;
+        });
+        Add("the Design menu", [this] {
+            const std::string bar = WindowMatching("^Menu bar$");
+            if (!FindOnScreen(bar, fShot, "Design", ovak::VRect{0, 0, 2000, 40}, fDesign, Drawing::kMenus)) {
+                Fail("no Design title on the menu bar");
+                return false;
+            }
+            ClickAt(fDesign);
+            return true;
+        });
+        Add("Toolbox > Open Toolbox", [this] {
+            ovak::VPoint item;
+            const ovak::VRect menu{fDesign.x - 30, fDesign.y + 5, 320, 420};
+            if (!FindOnScreen("root", fShot, "Toolbox", menu, item, Drawing::kMenus))
+                return false;
+            ClickAt(item);
+            Pause(500);
+            xvfb::Run({"xdotool", "key", "Right"});
+            Pause(200);
+            xvfb::Run({"xdotool", "key", "Return"});
+            return true;
+        });
+    }
+    // The end of a run in the Design environment: interrupted (the
+    // application quits as File > Quit does) once the toolbox is closed.
+    void AddEnd(const char* inPage, const char* inButton = "Close")
+    {
+        Add("the toolbox closed", [this, inPage, inButton] { return Click(Toolbox(inPage), inButton); });
+        Add("the toolbox gone", [this, inPage] { return Toolbox(inPage).empty(); });
+    }
+
+private:
+    fs::path fRoot;
+    std::string fShot;
+    std::vector<std::pair<const char*, Step>> fSteps;
+    size_t fNext = 0;
+    std::string fFailed;
+    ovak::VPoint fDesign;
+
+public:
+    // Whether the run is interrupted once every step is done.
+    bool fInterruptAtEnd = true;
+};
+
+// The users page: a user added with its name and password typed into the
+// page's entries; the same name again is refused with the reason shown,
+// and the page still lists one such user; the project's users file has
+// her, and the next run's users page lists her.
+TEST(DesignToolbox, TheUsersPageAddsAUserThatTheNextRunLists)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    const double kNameEntry = 66, kPasswordEntry = 33;   // above the Add User button
+
+    ToolboxRun first(root);
+    first.AddOpenToolbox();
+    first.Add("the users page", [&] {
+        if (first.Toolbox("Users").empty())
+            return false;
+        Pause(800);
+        return true;
+    });
+    // The entries lie above the Add User button, one row apart.
+    const auto typeUser = [&](const char* inName, const char* inPassword) {
+        const std::string page = first.Toolbox("Users");
+        ovak::VPoint add;
+        if (!first.Shows(page, "Add User", &add))
+            return false;   // not drawn yet
+        ClickInWindow(page, {add.x, add.y - kNameEntry});
+        ToolboxRun::Type(inName);
+        ClickInWindow(page, {add.x, add.y - kPasswordEntry});
+        ToolboxRun::Type(inPassword);
+        ClickInWindow(page, add);
+        return true;
+    };
+    first.Add("a user typed and added", [&] { return typeUser("Alice", "wonder-1"); });
+    first.Add("Alice listed", [&] { return first.Shows(first.Toolbox("Users"), "Alice"); });
+    first.Add("the same name again", [&] { return typeUser("Alice", "x"); });
+    first.Add("the refusal shown", [&] { return first.Shows(first.Toolbox("Users"), "already taken"); });
+    first.AddEnd("Users");
+    const auto r1 = first.Run(project);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_FALSE(r1.fTimedOut) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    // The project's users file, in its settings folder or beside the data.
+    std::string users;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "Shop"))
+        if (entry.path().filename() == "directory.json")
+            users = ReadFile(entry.path());
+    const size_t at = users.find("\"Alice\"");
+    EXPECT_NE(at, std::string::npos) << users;
+    EXPECT_EQ(users.find("\"Alice\"", at + 1), std::string::npos) << "Alice twice:\n" << users;
+    EXPECT_EQ(users.find("wonder-1"), std::string::npos) << "the password in the clear";
+
+    ToolboxRun second(root);
+    second.AddOpenToolbox();
+    second.Add("Alice listed again", [&] {
+        const std::string page = second.Toolbox("Users");
+        if (page.empty())
+            return false;
+        Pause(800);
+        if (!second.Shows(page, "Alice"))
+            second.Fail("the next run's users page does not list Alice");
+        return true;
+    });
+    second.AddEnd("Users");
+    const auto r2 = second.Run(project);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
+// A copy of the sample's project with a menu bar of its own: File holds
+// Design (the design action) and Quit.
+std::string ProjectWithOwnBar(const fs::path& inRoot)
+{
+    const std::string project = ProjectWithoutInterface(inRoot);
+    apptest::WriteFile((inRoot / "Shop/Project/Sources/menus.json").string(),
+                       R"({"bars": [{"id": 1, "name": "Shop", "items": [{"title": "File", "subMenu": {"title": "File",
+                          "items": [{"title": "Design", "action": "design"},
+                                    {"title": "Quit", "action": "quit"}]}}]}]})");
+    return project;
+}
+
+// The menus page: the database's own bar runs, its File > Design enters
+// the Design environment; on the toolbox's Menus page the Quit item's row
+// is chosen, its title replaced with the keys and renamed; closing the
+// toolbox (its Done button) saves the project's menus file, and the next run's own File
+// menu shows the new title, which still quits.
+TEST(DesignToolbox, TheMenusPageRenamesAnItemThatTheNextRunsBarShows)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithOwnBar(root);
+    const double kTitleEntry = 30, kRenameButton = 64;   // below the entry's label
+
+    ToolboxRun first(root);
+    first.Add("the database's own bar", [] {
+        if (WindowMatching("^Menu bar$").empty())
+            return false;
+        Pause(500);
+        ChooseInFirstMenu("Down");   // File > Design
+        return true;
+    });
+    first.AddOpenToolbox();
+    first.Add("the menus page", [&] {
+        const std::string page = first.Toolbox("Users");
+        if (page.empty())
+            return false;
+        return first.Click(page, "Menus");   // once drawn
+    });
+    first.Add("Quit's row chosen and its title typed", [&] {
+        const std::string page = first.Toolbox("Menus");
+        if (page.empty())
+            return false;
+        if (!first.Click(page, "File > Quit"))
+            return false;   // not drawn yet
+        Pause(400);
+        (void)first.Click(page, "Title of", kTitleEntry);
+        xvfb::Run({"xdotool", "key", "ctrl+a", "BackSpace"});
+        ToolboxRun::Type("Leave");
+        return true;
+    });
+    // The Rename button, under the entry.
+    first.Add("Rename", [&] { return first.Click(first.Toolbox("Menus"), "Title of", kRenameButton); });
+    first.Add("the new title listed", [&] {
+        const std::string page = first.Toolbox("Menus");
+        if (!first.Shows(page, "File > Leave"))
+            return false;
+        return true;
+    });
+    first.AddEnd("Menus", "Done");
+    const auto r1 = first.Run(project);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    const std::string menus = ReadFile(root / "Shop/Project/Sources/menus.json");
+    EXPECT_NE(menus.find("\"Leave\""), std::string::npos) << menus;
+    EXPECT_EQ(menus.find("\"Quit\""), std::string::npos) << menus;
+
+    // The next run: File shows Leave, which quits.
+    ToolboxRun second(root);
+    second.fInterruptAtEnd = false;
+    second.Add("Leave in the database's File menu", [&] {
+        if (WindowMatching("^Menu bar$").empty())
+            return false;
+        Pause(500);
+        xvfb::Run({"xdotool", "mousemove", "--sync", "18", "11", "click", "1"});
+        Pause(600);
+        ovak::VPoint item;
+        if (!FindOnScreen("root", second.Shot(), "Leave", ovak::VRect{0, 20, 400, 200}, item, Drawing::kMenus)) {
+            second.Fail("no Leave item in the File menu");
+            return false;
+        }
+        ClickAt(item);
+        return true;
+    });
+    const auto r2 = second.Run(project);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_FALSE(r2.fTimedOut) << "Leave did not quit\n" << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
+// The choice lists page: a list named and given its items with the keys,
+// added; the project keeps it in one of its files, and the next run's
+// page lists it.
+TEST(DesignToolbox, TheChoiceListsPageAddsAListThatTheNextRunLists)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    const double kNameEntry = 66, kItemsEntry = 33;   // above the Add List button
+
+    // Opens the toolbox and goes to its Choice Lists page.
+    const auto toListsPage = [](ToolboxRun& ioRun) {
+        ioRun.AddOpenToolbox();
+        ioRun.Add("the choice lists page", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Users");
+            return !page.empty() && ioRun.Click(page, "Choice");
+        });
+        ioRun.Add("its window", [&ioRun] {
+            if (ioRun.Toolbox("Choice Lists").empty())
+                return false;
+            Pause(800);
+            return true;
+        });
+    };
+    ToolboxRun first(root);
+    toListsPage(first);
+    first.Add("a list typed and added", [&] {
+        const std::string page = first.Toolbox("Choice Lists");
+        ovak::VPoint add;
+        if (!first.Shows(page, "Add List", &add))
+            return false;   // not drawn yet
+        ClickInWindow(page, {add.x, add.y - kNameEntry});
+        ToolboxRun::Type("Colours");
+        ClickInWindow(page, {add.x, add.y - kItemsEntry});
+        ToolboxRun::Type("Red, Blue");
+        ClickInWindow(page, add);
+        return true;
+    });
+    first.Add("Colours listed", [&] { return first.Shows(first.Toolbox("Choice Lists"), "Colours"); });
+    first.AddEnd("Choice Lists");
+    const auto r1 = first.Run(project);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    // A file of the project holds the list and its items.
+    bool kept = false;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "Shop/Project"))
+        if (entry.is_regular_file()) {
+            const std::string text = ReadFile(entry.path());
+            kept = kept || (text.find("Colours") != std::string::npos && text.find("Blue") != std::string::npos);
+        }
+    EXPECT_TRUE(kept) << "no file of the project holds the list";
+
+    ToolboxRun second(root);
+    toListsPage(second);
+    second.Add("Colours listed again", [&] {
+        if (!second.Shows(second.Toolbox("Choice Lists"), "Colours"))
+            second.Fail("the next run's choice lists page does not list Colours");
+        return true;
+    });
+    second.AddEnd("Choice Lists");
+    const auto r2 = second.Run(project);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
+}   // namespace
