@@ -391,6 +391,12 @@ void VDebugWindowDelegate::PublishTexts()
     ReadBreakMarks();
     // A window that shows the code as a list view lists its lines again.
     fCode.Refill();
+    // A list view draws its rows again only when told: a stop or another
+    // frame changes them outside any event of the list.
+    for (VFormObject_listView* view :
+         {fCode.GetView(), fStack.GetView(), fCategories.GetView(), fExpressions.GetView()})
+        if (view != nullptr)
+            view->Inval(false, true);
     if (fDialog == nullptr)
         return;
     // The source, the pointer's line marked ("->" on the stopped statement,
