@@ -810,7 +810,7 @@ struct WindowShot {
 // top, the code view's rows (each 16 pixels high, the pointer's mark
 // before the text) and the call chain's rows under it.
 constexpr int kDebuggerButtonsY = 28;
-constexpr int kRunX = 61, kStepOverX = 264, kStepIntoX = 370;
+constexpr int kRunX = 61, kDebuggerAbortX = 161, kStepIntoX = 370;
 constexpr int kCodeTop = 203, kCodeRowHeight = 16, kCodeTextLeft = 33, kCodeRight = 600;
 constexpr int kChainTop = 324;
 
@@ -951,6 +951,90 @@ TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
     EXPECT_GT(pointerFirst, 3u);
     EXPECT_EQ(pointerSecondBefore, 0u);
     EXPECT_GT(pointerSecond, 3u) << "the pointer did not follow the step";
+}
+
+// A break point toggled from the code view's menu on a line of the
+// start-up method that already ran is kept: the application run again on
+// the same project stops there (its reason "Break point"), before the
+// line's statement, and Abort ends the method at that line.
+TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithTracedStartup(root);
+    const std::string shot = (root / "debugger.png").string();
+    const std::vector<std::string> args{"--project", project, "--create-data"};
+    // The first run stops at the tracing command, its pointer on the sixth
+    // line: the code view's second row shows the third line, "$a:=$a+1".
+    size_t markBefore = 0, markAfter = 0;
+    int step = 0;
+    std::string window;
+    auto nextLook = std::chrono::steady_clock::now();
+    const auto first = [&] {
+        if (step == 2 || std::chrono::steady_clock::now() < nextLook)
+            return false;
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        if (window.empty()) {
+            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+            if (!std::getline(found, window) || window.empty())
+                return false;
+            nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+            return false;
+        }
+        const int y = kCodeTop + kCodeRowHeight + kCodeRowHeight / 2;
+        if (step++ == 0) {
+            markBefore = WindowShot(window, shot).Ink(18, y - 6, 28, y + 6);
+            // The menu opens under the pointer; Toggle Break Point is its
+            // sixth item.
+            xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "200", std::to_string(y), "click", "3"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            xvfb::Run(
+                {"xdotool", "mousemove", "--window", window, "--sync", "260", std::to_string(y + 118), "click", "1"});
+        } else {
+            markAfter = WindowShot(window, shot).Ink(18, y - 6, 28, y + 6);
+            ClickButton(window, kRunX, kDebuggerButtonsY);
+        }
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        return false;
+    };
+    const auto r1 = apptest::Run(OVAK_8Z_EXE, args, (root / "home").string(), 120000, -1, first);
+    EXPECT_FALSE(r1.fTimedOut) << r1.fOut << r1.fErr;
+    ASSERT_EQ(step, 2) << "the debugger window did not come" << r1.fOut << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    EXPECT_EQ(markBefore, 0u);
+    EXPECT_GT(markAfter, 10u) << "the toggled line shows no mark";
+    EXPECT_EQ(apptest::LineStarting(r1.fOut, "shop: end "), "5") << r1.fOut;
+
+    // The second run: the first stop is the break point's.
+    size_t reason = 0;
+    bool aborted = false;
+    window.clear();
+    auto quitAt = std::chrono::steady_clock::time_point::max();
+    const auto second = [&] {
+        if (aborted)
+            return std::chrono::steady_clock::now() >= quitAt;
+        if (std::chrono::steady_clock::now() < nextLook)
+            return false;
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+        if (!std::getline(found, window) || window.empty())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        // The reason's line, under the method's.
+        reason = WindowShot(window, shot).Ink(16, 150, 300, 168);
+        ClickButton(window, kDebuggerAbortX, kDebuggerButtonsY);
+        aborted = true;
+        quitAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        return false;
+    };
+    const auto r2 = apptest::Run(OVAK_8Z_EXE, args, (root / "home").string(), 120000, -1, second);
+    EXPECT_FALSE(r2.fTimedOut) << r2.fOut << r2.fErr;
+    ASSERT_TRUE(aborted) << "the second run did not stop" << r2.fOut << r2.fErr;
+    EXPECT_GT(reason, 20u);
+    // Stopped before the third line: the fourth never ran.
+    EXPECT_EQ(apptest::LinesStarting(r2.fOut, "shop: "), "shop: one\n") << r2.fOut << r2.fErr;
 }
 
 namespace {
