@@ -843,8 +843,9 @@ void ClickButton(const std::string& inWindow, int inX, int inY)
 
 }   // namespace
 
-// The start-up method stopped by the tracing command: Step Into clicked in
-// the debugger window shows the called method's two lines, its pointer on
+// The start-up method stopped by the tracing command, its name shown: Step
+// Into clicked in the debugger window shows the called method's two lines,
+// its pointer on
 // the first, and the call chain of both frames; Return steps on in the
 // callee (the pointer follows) and out of it, back into the start-up
 // method, whose lines show again; Run clicked runs it to its end and the
@@ -861,7 +862,7 @@ TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
     // text of the code view's first rows, the call chain's second row and
     // the pointer's mark on the callee's two lines.
     std::vector<size_t> callerRows, calleeRows, backRows;
-    size_t callerChain = 0, calleeChain = 0;
+    size_t callerChain = 0, calleeChain = 0, callerName = 0;
     size_t pointerFirst = 0, pointerSecondBefore = 0, pointerSecond = 0;
     int step = 0, outSteps = 0;
     std::string window;
@@ -887,6 +888,7 @@ TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
                 const WindowShot caller(window, shot);
                 rows(caller, callerRows);
                 callerChain = ChainRowText(caller, 1);
+                callerName = caller.Ink(16, 118, 300, 138);
                 ClickButton(window, kStepIntoX, kDebuggerButtonsY);
                 break;
             }
@@ -945,6 +947,7 @@ TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
     EXPECT_GT(calleeRows[0], 20u);
     EXPECT_GT(calleeRows[1], 20u);
     EXPECT_EQ(calleeRows[2] + calleeRows[3] + calleeRows[4], 0u) << "the caller's lines still show";
+    EXPECT_GT(callerName, 20u) << "the start-up method's name is not shown";
     EXPECT_EQ(callerChain, 0u);
     EXPECT_GT(calleeChain, 20u) << "the call chain does not show the callee's frame";
     // The pointer on the callee's first line, then on its second.
