@@ -811,6 +811,7 @@ struct WindowShot {
 // before the text) and the call chain's rows under it.
 constexpr int kDebuggerButtonsY = 28;
 constexpr int kRunX = 61, kDebuggerAbortX = 161, kStepIntoX = 370;
+constexpr int kListButtonsY = 96, kBreakListX = 262;
 constexpr int kCodeTop = 203, kCodeRowHeight = 16, kCodeTextLeft = 33, kCodeRight = 600;
 constexpr int kChainTop = 324;
 
@@ -957,9 +958,12 @@ TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
 }
 
 // A break point toggled from the code view's menu on a line of the
-// start-up method that already ran is kept: the application run again on
-// the same project stops there (its reason "Break point"), before the
-// line's statement, and Abort ends the method at that line.
+// start-up method that already ran shows its mark, and the debugger
+// window's Break Points button lists it (by method and line) in the runtime
+// explorer's window, which stays open while the method runs on and quits.
+// The break point is kept: the application run again on the same project stops
+// there (its reason "Break point"), before the line's statement, and
+// Abort ends the method at that line.
 TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
 {
     if (sServer == nullptr)
@@ -971,12 +975,12 @@ TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
     const std::vector<std::string> args{"--project", project, "--create-data"};
     // The first run stops at the tracing command, its pointer on the sixth
     // line: the code view's second row shows the third line, "$a:=$a+1".
-    size_t markBefore = 0, markAfter = 0;
-    int step = 0;
-    std::string window;
+    size_t markBefore = 0, markAfter = 0, breakRow = 0;
+    int step = 0, looks = 0;
+    std::string window, explorer;
     auto nextLook = std::chrono::steady_clock::now();
     const auto first = [&] {
-        if (step == 2 || std::chrono::steady_clock::now() < nextLook)
+        if (step == 4 || std::chrono::steady_clock::now() < nextLook)
             return false;
         nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
         if (window.empty()) {
@@ -995,19 +999,36 @@ TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
             xvfb::Run(
                 {"xdotool", "mousemove", "--window", window, "--sync", "260", std::to_string(y + 118), "click", "1"});
-        } else {
+        } else if (step == 2) {
             markAfter = WindowShot(window, shot).Ink(18, y - 6, 28, y + 6);
-            ClickButton(window, kRunX, kDebuggerButtonsY);
+            // The break list opens from the debugger window, in the
+            // runtime explorer's window.
+            ClickButton(window, kBreakListX, kListButtonsY);
+        } else if (step == 3) {
+            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Runtime Explorer"}));
+            if (!std::getline(found, explorer) || explorer.empty()) {
+                if (++looks < 20)
+                    --step;
+            } else {
+                breakRow = WindowShot(explorer, shot).Ink(55, 72, 400, 88);
+                ClickButton(window, kRunX, kDebuggerButtonsY);
+                ++step;
+            }
         }
         nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
         return false;
     };
     const auto r1 = apptest::Run(OVAK_8Z_EXE, args, (root / "home").string(), 120000, -1, first);
     EXPECT_FALSE(r1.fTimedOut) << r1.fOut << r1.fErr;
-    ASSERT_EQ(step, 2) << "the debugger window did not come" << r1.fOut << r1.fErr;
+    ASSERT_EQ(step, 4) << "the debugger window did not come" << r1.fOut << r1.fErr;
+    // The runtime explorer's window, still open, does not keep the
+    // application from quitting cleanly.
     EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
     EXPECT_EQ(markBefore, 0u);
     EXPECT_GT(markAfter, 10u) << "the toggled line shows no mark";
+    EXPECT_FALSE(explorer.empty()) << "the break list did not open";
+    // The break list's row names the method and the line.
+    EXPECT_GT(breakRow, 150u) << "the break list shows no row naming the start-up method";
     EXPECT_EQ(apptest::LineStarting(r1.fOut, "shop: end "), "5") << r1.fOut;
 
     // The second run: the first stop is the break point's.
