@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cwctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/V8ZDatabase.h"
 #include "design/debugger/AStack.h"
 #include "design/debugger/VDebugger.h"
+#include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "design/debugger/watch/AWatch.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
@@ -391,6 +393,12 @@ void VDebugWindowDelegate::PublishTexts()
     ReadBreakMarks();
     // A window that shows the code as a list view lists its lines again.
     fCode.Refill();
+    // A list view draws its rows again only when told: a stop or another
+    // frame changes them outside any event of the list.
+    for (VFormObject_listView* view :
+         {fCode.GetView(), fStack.GetView(), fCategories.GetView(), fExpressions.GetView()})
+        if (view != nullptr)
+            view->Inval(false, true);
     if (fDialog == nullptr)
         return;
     // The source, the pointer's line marked ("->" on the stopped statement,
@@ -658,6 +666,14 @@ void VDebugWindowDelegate::DoUserAction(V8ZDialog*, VFormObject*, const VString&
                     {"bStepOut", kCmdStepOut},
                     {"bSaveSettings", -1},
                     {"bCtrlD", kCmdCopyToExpressions}};
+    // The break point and catch lists open in the runtime explorer's window.
+    for (const auto& [name, page] : {std::pair{"bBreakList", 3}, std::pair{"bCatchList", 4}}) {
+        if (!inActionName.EqualToString(VString(name), true))
+            continue;
+        VDebugger* debugger = fContext != nullptr ? fContext->GetDebugger() : nullptr;
+        VRuntimeExplorerDelegate::ShowPage(debugger != nullptr ? debugger->GetDatabase() : nullptr, page);
+        return;
+    }
     for (const auto& button : kButtons) {
         if (!inActionName.EqualToString(VString(button.fName), true))
             continue;

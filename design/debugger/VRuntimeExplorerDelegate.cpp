@@ -3,6 +3,7 @@
 // trace of a process by number, and the one window of the application.
 #include "design/debugger/VRuntimeExplorerDelegate.h"
 
+#include <atomic>
 #include <new>
 #include <string>
 
@@ -10,13 +11,18 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "design/debugger/VDebugger.h"
 #include "forms/drawing/ATreeView_Mac.h"
+#include "forms/runtime/VDataEntry.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/processes/V8ZTaskManager.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/events/V8ZApplicationEvents.h"
 #include "opening/services/V8ZDatabaseClosing.h"
+#include "platform/core/VError.h"
 #include "platform/gui/VFrame.h"
+#include "platform/ipc/VTask.h"
 #include "values/VLocalizedStrings.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VDialogPresenter.h"
@@ -148,6 +154,60 @@ void VRuntimeExplorerDelegate::Show(V8ZDatabase* inDatabase, bool inFloating)
     }
     if (page == 1 && dialog->GetPage() == 1)
         delegate->DoDialogPageOpened(dialog, 1);
+}
+
+namespace {
+
+// The process of a window opened for the debugger's buttons (0: none), the
+// database it shows, and the page asked of it since (0: none).
+std::atomic<int32_t> sRtxProcess{0};
+std::atomic<int32_t> sRtxAskedPage{0};
+V8ZDatabase* sRtxDatabase = nullptr;
+
+// Opens the window and runs its events until it closes or the process is
+// asked to end (the application quits).
+void rtx_WindowProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    VRuntimeExplorerDelegate::Show(sRtxDatabase, false);
+    VTask* self = VTask::GetCurrent();
+    while (self != nullptr && self->GetState() <= TS_RUNNING && VRuntimeExplorerDelegate::GetOpenDialog() != nullptr) {
+        // Asked again: the window comes to the front. Its page stays, for
+        // its own page buttons to turn (a page turned outside the window's
+        // events would not be drawn).
+        if (sRtxAskedPage.exchange(0) != 0)
+            (void)VRuntimeExplorerDelegate::GetOpenDialog()->Show();
+        {
+            V8ZEventScope scope;
+            if (V8ZEvent* event = scope.WaitNext8ZEvent(6))
+                (void)drivesaisie(nullptr, event);
+        }
+        IdleModelessDialogs();
+    }
+    VRuntimeExplorerDelegate::Close();
+    IdleModelessDialogs();
+    sRtxProcess.store(0);
+}
+
+}   // namespace
+
+void VRuntimeExplorerDelegate::ShowPage(V8ZDatabase* inDatabase, int32_t inPage)
+{
+    if (inPage < 1 || inPage > 4)
+        return;
+    if (sRtxProcess.load() != 0) {
+        sRtxAskedPage.store(inPage);
+        return;
+    }
+    // A window the application's command opened stays where it is.
+    if (sDialog != nullptr)
+        return;
+    sPage = inPage;
+    sRtxDatabase = inDatabase;
+    int32_t number = 0;
+    if (New8ZTask(&rtx_WindowProcess, 0, rtx_Text(1094, 1, "Runtime Explorer"), 0, nullptr, nullptr, &number))
+        sRtxProcess.store(number);
+    else
+        VErrorContext::Current().Clear();
 }
 
 void VRuntimeExplorerDelegate::Close()

@@ -33,6 +33,12 @@ public:
     // Brings the open window to the front, or opens it (a floating window
     // with inFloating).
     static void Show(ovak::V8ZDatabase* inDatabase, bool inFloating);
+    // The window on one of its pages (3: the break points, 4: the catches)
+    // for the debugger window's buttons, the debugger being allowed
+    // already. The window opens in a process of its own, so that it
+    // outlives the stopped process that asks for it; a window open already
+    // comes to the front on its page.
+    static void ShowPage(ovak::V8ZDatabase* inDatabase, int32_t inPage);
     static void Close();
     // The open window's dialog, or null.
     static V8ZDialog* GetOpenDialog() { return sDialog; }

@@ -30,6 +30,7 @@ public:
     // The control when the list is not in a form's list view.
     void SetTree(ATreeView_Mac* inTree) { fTree = inTree; }
     ATreeView_Mac* GetTree() const { return fView != nullptr ? fView->GetTreeView() : fTree; }
+    VFormObject_listView* GetView() const { return fView; }
     static bool TreeCallBack(ATreeView_Mac* inTree, TVMessage inMessage, TVMessageData* ioData);
 
     // Reloads the rows when the call chain changed since the last reload;

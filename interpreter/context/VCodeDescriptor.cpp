@@ -735,6 +735,10 @@ void VDatabaseMethodDesc::GetDatabaseMethodName(int16_t inKind, VString& ioName)
     auto localize = sLocalizeStringWithKey.load();
     if (V8ZLocalizationManager* manager = vcd_LocalizationManager(nullptr); manager != nullptr && localize)
         (void)localize(manager, VString(sDatabaseMethodNameKeys[inKind - 1]), ioName);
+    // Without a localized name (no string lists, or none for that key):
+    // the method's own name, as its file and the call chain give it.
+    if (ioName.IsEmpty())
+        (void)VMethodPath::GetDatabaseMethodPathName(inKind, ioName);
 }
 
 void VDatabaseMethodDesc::GetLabelString(VString& outText, bool)

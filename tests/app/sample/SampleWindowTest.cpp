@@ -749,6 +749,320 @@ TEST(SampleProjectErrors, TraceStopsInTheDebuggerAtTheFailingLine)
 
 namespace {
 
+// The sample's project copied with a start-up method that stops in the
+// debugger on its fifth line, the next one calling a project method of
+// two lines.
+std::string ProjectWithTracedStartup(const fs::path& inRoot)
+{
+    fs::create_directories(inRoot / "Shop");
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", inRoot / "Shop/Project",
+             fs::copy_options::recursive);
+    fs::create_directories(inRoot / "home");
+    apptest::WriteFile((inRoot / "Shop/Project/Sources/Methods/Twice.8zm").string(),
+                       "$0:=$1*2\nShopLog(\"twice \"+Value to text($0))\n");
+    apptest::WriteFile((inRoot / "Shop/Project/Sources/DatabaseMethods/onStartup.8zm").string(),
+                       "$a:=1\nShopLog(\"one\")\n$a:=$a+1\nShopLog(\"reached \"+Value to text($a))\nStart tracing\n"
+                       "$a:=Twice($a)\nShopLog(\"after \"+Value to text($a))\n$a:=$a+1\n"
+                       "ShopLog(\"end \"+Value to text($a))\nQuit application\n");
+    return (inRoot / "Shop/Project/Sample.8ZProject").string();
+}
+
+// A picture of a window of the display, read back; null when it cannot be
+// taken.
+struct WindowShot {
+    cairo_surface_t* fImage = nullptr;
+    explicit WindowShot(const std::string& inWindow, const std::string& inFile)
+    {
+        xvfb::Run({"import", "-window", inWindow, "png24:" + inFile});
+        fImage = cairo_image_surface_create_from_png(inFile.c_str());
+        if (cairo_surface_status(fImage) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(fImage);
+            fImage = nullptr;
+        }
+    }
+    ~WindowShot()
+    {
+        if (fImage != nullptr)
+            cairo_surface_destroy(fImage);
+    }
+    WindowShot(const WindowShot&) = delete;
+    WindowShot& operator=(const WindowShot&) = delete;
+    // The pixels of text in a rectangle: darker than the rows' backgrounds.
+    size_t Ink(int inLeft, int inTop, int inRight, int inBottom) const
+    {
+        if (fImage == nullptr)
+            return 0;
+        const int width = cairo_image_surface_get_width(fImage), height = cairo_image_surface_get_height(fImage);
+        size_t count = 0;
+        for (int y = std::max(0, inTop); y < std::min(height, inBottom); ++y) {
+            const unsigned char* row =
+                cairo_image_surface_get_data(fImage) + y * cairo_image_surface_get_stride(fImage);
+            for (int x = std::max(0, inLeft); x < std::min(width, inRight); ++x) {
+                const uint32_t pixel = *reinterpret_cast<const uint32_t*>(row + x * 4);
+                count += ((pixel >> 16) & 0xFF) < 200 && ((pixel >> 8) & 0xFF) < 200 && (pixel & 0xFF) < 200;
+            }
+        }
+        return count;
+    }
+};
+
+// Where the debugger window shows its parts: the row of buttons at its
+// top, the code view's rows (each 16 pixels high, the pointer's mark
+// before the text) and the call chain's rows under it.
+constexpr int kDebuggerButtonsY = 28;
+constexpr int kRunX = 61, kDebuggerAbortX = 161, kStepIntoX = 370;
+constexpr int kListButtonsY = 96, kBreakListX = 262;
+constexpr int kCodeTop = 203, kCodeRowHeight = 16, kCodeTextLeft = 33, kCodeRight = 600;
+constexpr int kChainTop = 324;
+
+size_t CodeRowText(const WindowShot& inShot, int inRow)
+{
+    const int top = kCodeTop + inRow * kCodeRowHeight;
+    return inShot.Ink(kCodeTextLeft, top, kCodeRight, top + kCodeRowHeight);
+}
+
+size_t CodeRowPointer(const WindowShot& inShot, int inRow)
+{
+    const int top = kCodeTop + inRow * kCodeRowHeight;
+    return inShot.Ink(18, top, kCodeTextLeft - 1, top + kCodeRowHeight);
+}
+
+size_t ChainRowText(const WindowShot& inShot, int inRow)
+{
+    const int top = kChainTop + inRow * 18;
+    return inShot.Ink(35, top, 400, top + 18);
+}
+
+// A button of the window clicked, the pointer first moved off it (a press
+// where the pointer already rests is not seen as a click on the button).
+void ClickButton(const std::string& inWindow, int inX, int inY)
+{
+    xvfb::Run(
+        {"xdotool", "mousemove", "--window", inWindow, "--sync", std::to_string(inX + 30), std::to_string(inY + 90)});
+    ClickIn(inWindow, inX, inY);
+}
+
+}   // namespace
+
+// The start-up method stopped by the tracing command, its name shown: Step
+// Into clicked in the debugger window shows the called method's two lines,
+// its pointer on
+// the first, and the call chain of both frames; Return steps on in the
+// callee (the pointer follows) and out of it, back into the start-up
+// method, whose lines show again; Run clicked runs it to its end and the
+// application quits.
+TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithTracedStartup(root);
+    const std::string shot = (root / "debugger.png").string();
+    // What the window showed at each step, read from its pictures: the
+    // text of the code view's first rows, the call chain's second row and
+    // the pointer's mark on the callee's two lines.
+    std::vector<size_t> callerRows, calleeRows, backRows;
+    size_t callerChain = 0, calleeChain = 0, callerName = 0;
+    size_t pointerFirst = 0, pointerSecondBefore = 0, pointerSecond = 0;
+    int step = 0, outSteps = 0;
+    std::string window;
+    auto nextLook = std::chrono::steady_clock::now();
+    auto wait = [&](int inMs) { nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMs); };
+    auto rows = [](const WindowShot& inShot, std::vector<size_t>& outRows) {
+        for (int row = 0; row < 5; ++row)
+            outRows.push_back(CodeRowText(inShot, row));
+    };
+    const auto drive = [&] {
+        if (step == 5 || std::chrono::steady_clock::now() < nextLook)
+            return false;
+        wait(200);
+        if (window.empty()) {
+            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+            if (!std::getline(found, window) || window.empty())
+                return false;
+            wait(800);
+            return false;
+        }
+        switch (step++) {
+            case 0: {
+                const WindowShot caller(window, shot);
+                rows(caller, callerRows);
+                callerChain = ChainRowText(caller, 1);
+                callerName = caller.Ink(16, 118, 300, 138);
+                ClickButton(window, kStepIntoX, kDebuggerButtonsY);
+                break;
+            }
+            case 1: {
+                const WindowShot callee(window, shot);
+                rows(callee, calleeRows);
+                calleeChain = ChainRowText(callee, 1);
+                pointerFirst = CodeRowPointer(callee, 0);
+                pointerSecondBefore = CodeRowPointer(callee, 1);
+                xvfb::Run({"xdotool", "key", "--window", window, "Return"});
+                break;
+            }
+            case 2: {
+                const WindowShot stepped(window, shot);
+                pointerSecond = CodeRowPointer(stepped, 1);
+                // Over the callee's last line, then out of its end.
+                xvfb::Run({"xdotool", "key", "--window", window, "Return"});
+                break;
+            }
+            case 3: {
+                // Out of the callee's end (it stops at its end position
+                // first) into the caller's next line; then Run.
+                const WindowShot stepped(window, shot);
+                if (CodeRowText(stepped, 3) == 0 && ++outSteps < 5) {
+                    --step;
+                    xvfb::Run({"xdotool", "key", "--window", window, "Return"});
+                    break;
+                }
+                rows(stepped, backRows);
+                ClickButton(window, kRunX, kDebuggerButtonsY);
+                ++step;
+                break;
+            }
+            default:
+                break;
+        }
+        wait(1500);
+        return false;
+    };
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 120000, -1, drive);
+    EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
+    ASSERT_EQ(step, 5) << "the debugger window did not come" << r.fOut << r.fErr;
+    EXPECT_EQ(r.fStatus, 0) << r.fErr;
+    EXPECT_EQ(apptest::LinesStarting(r.fOut, "shop: "),
+              "shop: one\nshop: reached 2\nshop: twice 4\nshop: after 4\nshop: end 5\n")
+        << r.fOut << r.fErr;
+    ASSERT_EQ(callerRows.size(), 5u);
+    ASSERT_EQ(calleeRows.size(), 5u);
+    ASSERT_EQ(backRows.size(), 5u);
+    for (size_t row = 0; row < 5; ++row) {
+        EXPECT_GT(callerRows[row], 20u) << "the start-up method's row " << row;
+        EXPECT_GT(backRows[row], 20u) << "the start-up method's row, back from the callee, " << row;
+    }
+    // The callee's two lines, and nothing under them.
+    EXPECT_GT(calleeRows[0], 20u);
+    EXPECT_GT(calleeRows[1], 20u);
+    EXPECT_EQ(calleeRows[2] + calleeRows[3] + calleeRows[4], 0u) << "the caller's lines still show";
+    EXPECT_GT(callerName, 20u) << "the start-up method's name is not shown";
+    EXPECT_EQ(callerChain, 0u);
+    EXPECT_GT(calleeChain, 20u) << "the call chain does not show the callee's frame";
+    // The pointer on the callee's first line, then on its second.
+    EXPECT_GT(pointerFirst, 3u);
+    EXPECT_EQ(pointerSecondBefore, 0u);
+    EXPECT_GT(pointerSecond, 3u) << "the pointer did not follow the step";
+}
+
+// A break point toggled from the code view's menu on a line of the
+// start-up method that already ran shows its mark, and the debugger
+// window's Break Points button lists it (by method and line) in the runtime
+// explorer's window, which stays open while the method runs on and quits.
+// The break point is kept: the application run again on the same project stops
+// there (its reason "Break point"), before the line's statement, and
+// Abort ends the method at that line.
+TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithTracedStartup(root);
+    const std::string shot = (root / "debugger.png").string();
+    const std::vector<std::string> args{"--project", project, "--create-data"};
+    // The first run stops at the tracing command, its pointer on the sixth
+    // line: the code view's second row shows the third line, "$a:=$a+1".
+    size_t markBefore = 0, markAfter = 0, breakRow = 0;
+    int step = 0, looks = 0;
+    std::string window, explorer;
+    auto nextLook = std::chrono::steady_clock::now();
+    const auto first = [&] {
+        if (step == 4 || std::chrono::steady_clock::now() < nextLook)
+            return false;
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        if (window.empty()) {
+            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+            if (!std::getline(found, window) || window.empty())
+                return false;
+            nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+            return false;
+        }
+        const int y = kCodeTop + kCodeRowHeight + kCodeRowHeight / 2;
+        if (step++ == 0) {
+            markBefore = WindowShot(window, shot).Ink(18, y - 6, 28, y + 6);
+            // The menu opens under the pointer; Toggle Break Point is its
+            // sixth item.
+            xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "200", std::to_string(y), "click", "3"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            xvfb::Run(
+                {"xdotool", "mousemove", "--window", window, "--sync", "260", std::to_string(y + 118), "click", "1"});
+        } else if (step == 2) {
+            markAfter = WindowShot(window, shot).Ink(18, y - 6, 28, y + 6);
+            // The break list opens from the debugger window, in the
+            // runtime explorer's window.
+            ClickButton(window, kBreakListX, kListButtonsY);
+        } else if (step == 3) {
+            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Runtime Explorer"}));
+            if (!std::getline(found, explorer) || explorer.empty()) {
+                if (++looks < 20)
+                    --step;
+            } else {
+                breakRow = WindowShot(explorer, shot).Ink(55, 72, 400, 88);
+                ClickButton(window, kRunX, kDebuggerButtonsY);
+                ++step;
+            }
+        }
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        return false;
+    };
+    const auto r1 = apptest::Run(OVAK_8Z_EXE, args, (root / "home").string(), 120000, -1, first);
+    EXPECT_FALSE(r1.fTimedOut) << r1.fOut << r1.fErr;
+    ASSERT_EQ(step, 4) << "the debugger window did not come" << r1.fOut << r1.fErr;
+    // The runtime explorer's window, still open, does not keep the
+    // application from quitting cleanly.
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    EXPECT_EQ(markBefore, 0u);
+    EXPECT_GT(markAfter, 10u) << "the toggled line shows no mark";
+    EXPECT_FALSE(explorer.empty()) << "the break list did not open";
+    // The break list's row names the method and the line.
+    EXPECT_GT(breakRow, 150u) << "the break list shows no row naming the start-up method";
+    EXPECT_EQ(apptest::LineStarting(r1.fOut, "shop: end "), "5") << r1.fOut;
+
+    // The second run: the first stop is the break point's.
+    size_t reason = 0;
+    bool aborted = false;
+    window.clear();
+    auto quitAt = std::chrono::steady_clock::time_point::max();
+    const auto second = [&] {
+        if (aborted)
+            return std::chrono::steady_clock::now() >= quitAt;
+        if (std::chrono::steady_clock::now() < nextLook)
+            return false;
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+        if (!std::getline(found, window) || window.empty())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        // The reason's line, under the method's.
+        reason = WindowShot(window, shot).Ink(16, 150, 300, 168);
+        ClickButton(window, kDebuggerAbortX, kDebuggerButtonsY);
+        aborted = true;
+        quitAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        return false;
+    };
+    const auto r2 = apptest::Run(OVAK_8Z_EXE, args, (root / "home").string(), 120000, -1, second);
+    EXPECT_FALSE(r2.fTimedOut) << r2.fOut << r2.fErr;
+    ASSERT_TRUE(aborted) << "the second run did not stop" << r2.fOut << r2.fErr;
+    EXPECT_GT(reason, 20u);
+    // Stopped before the third line: the fourth never ran.
+    EXPECT_EQ(apptest::LinesStarting(r2.fOut, "shop: "), "shop: one\n") << r2.fOut << r2.fErr;
+}
+
+namespace {
+
 // The report command opens the report editor of the "8Z Report" component
 // (the tests' stand-in, which closes itself) of the sample bundle running a
 // copy of its project on the display, three times on one table: each
