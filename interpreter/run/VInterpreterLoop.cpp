@@ -1305,6 +1305,25 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
     return false;
 }
 
+// Parameters declared where they lie while the debug log does not follow
+// the commands (it logs each call) and DeclareInPlace takes them; else the
+// command runs. True when done in place, as for lp_IfParameter.
+[[gnu::always_inline]] inline bool lp_DeclareParameters(cctLink& ioLink, int32_t inLine,
+                                                        const VMethodForm::FlatStep& inStep)
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    if (ioLink.fBlock != nullptr && !ctx->HasActiveDebugLogger() &&
+        inStep.DeclareInPlace(*ioLink.fBlock, ctx->GetRoot())) [[likely]] {
+        ++ioLink.fCurrentLine;
+        return true;
+    }
+    ioLink.fLine = (*ioLink.fLines)[inLine - 1];
+    ioLink.fPosition = 0;
+    ioLink.fToken = &sNullToken;
+    lp_CodeStatement(ioLink, inStep.fCode);
+    return false;
+}
+
 // What a run of steps keeps for its loops: none for a flat program; the
 // stack of loops and the SQL statement being built for a program of loops.
 struct lp_NoLoops {};
@@ -1385,6 +1404,9 @@ template <bool kLoops>
                         break;
                     case VMethodForm::FlatStep::kMoveParameter:
                         plain = lp_MoveParameter(ioLink, line, step);
+                        break;
+                    case VMethodForm::FlatStep::kDeclareParameters:
+                        plain = lp_DeclareParameters(ioLink, line, step);
                         break;
                     default:
                         plain = false;

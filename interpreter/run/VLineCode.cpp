@@ -26,6 +26,7 @@
 #include "interpreter/run/VOperators.h"
 #include "language/parser/V8ZObjectPrimitives.h"
 #include "platform/core/VDefended.h"
+#include "values/datasources/VDataSources.h"
 #include "platform/core/VJSONValue.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
@@ -2732,6 +2733,30 @@ bool VLineCode::GetOperandsTest(OperandsTest& outTest) const
         return false;
     for (int sign = -1; sign <= 1; ++sign)
         outTest.fAnswers[sign + 1] = uint8_t(lc_Compared(sign, b.fOperator));
+    return true;
+}
+
+bool VLineCode::GetParameterDeclaration(int16_t& outCommand, int16_t* outParameters, uint8_t inMax,
+                                        uint8_t& outCount) const
+{
+    if (fForm != Form::kCommand)
+        return false;
+    const Step& call = fSteps[fCommandStep];
+    if (call.fKind != OperandKind::kCommandCall || call.fCount == 0 || call.fCount > inMax ||
+        DeclaredKindOfCommand(call.fParameter) == 0)
+        return false;
+    for (uint32_t a = 0; a < call.fCount; ++a) {
+        const Expression& e = fExpressions[fArguments[call.fIndex + a]];
+        if (e.fCount != 1)
+            return false;
+        const Step& s = fSteps[e.fFirst];
+        if (s.fKind != OperandKind::kParameter || s.fNegate || s.fMemberCount != 0 || s.fIndexCount != 0 ||
+            s.fParameter < 0)
+            return false;
+        outParameters[a] = s.fParameter;
+    }
+    outCommand = call.fParameter;
+    outCount = uint8_t(call.fCount);
     return true;
 }
 

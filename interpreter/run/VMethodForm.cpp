@@ -120,6 +120,25 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
                                                             step.fTest.fConstant)
                                  ? FlatStep::kMoveParameter
                                  : FlatStep::kCode;
+                if (step.fKind == FlatStep::kCode) {
+                    if (step.fCode->GetParameterDeclaration(step.fDeclaredCommand, step.fDeclared,
+                                                            FlatStep::kMaxDeclared, step.fDeclaredCount)) {
+                        // Numbers and booleans only: their conversions
+                        // take nothing and raise nothing.
+                        step.fDeclaredKind = DeclaredKindOfCommand(step.fDeclaredCommand);
+                        champvar_template<256> empty;
+                        empty.fKind = CV_Undefined;
+                        empty.fSpare = 0;
+                        if ((step.fDeclaredKind == CV_Long || step.fDeclaredKind == CV_Real ||
+                             step.fDeclaredKind == CV_Bool) &&
+                            RedefineParameterCell(empty, step.fDeclaredKind, 0) == kDS_OK &&
+                            interp_cells::cell_IsScalar(empty.fKind)) {
+                            std::memcpy(step.fDeclaredEmpty, static_cast<const void*>(&empty),
+                                        sizeof step.fDeclaredEmpty);
+                            step.fKind = FlatStep::kDeclareParameters;
+                        }
+                    }
+                }
                 break;
         }
     }
