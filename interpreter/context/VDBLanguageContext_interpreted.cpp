@@ -513,10 +513,7 @@ V8ZVariables* VDBLanguageContext_interpreted::MakeLocalsOfTop()
     return locals.get();
 }
 
-V8ZVariables* VDBLanguageContext_interpreted::GetCurrentLocals() const
-{
-    return fTopLocals;
-}
+V8ZVariables* VDBLanguageContext_interpreted::GetCurrentLocals() const { return fTopLocals; }
 
 V8ZVariables::Entry* VDBLanguageContext_interpreted::FindVariable(uint8_t inScope, const unsigned char* inName,
                                                                   bool inCreate)

@@ -122,9 +122,7 @@ TEST(DeclaredParameters, DeclaredLongintsRoundAndWrapAsLongints)
         {"next(2.5)", 3, CV_Long},   // 2.5 declared a longint is 2
         {"next(3.5)", 5, CV_Long},   // and 3.5 is 4
         {"half(5)", 2, CV_Long},     // 2.5 stored into a longint is 2
-        {"half(7)", 4, CV_Long},
-        {"plain(7.6)", 8, CV_Long},
-        {"count(1000)", 1000, CV_Long},
+        {"half(7)", 4, CV_Long},   {"plain(7.6)", 8, CV_Long}, {"count(1000)", 1000, CV_Long},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fCall);
