@@ -2736,6 +2736,32 @@ bool VLineCode::GetOperandsTest(OperandsTest& outTest) const
     return true;
 }
 
+bool VLineCode::GetVariableAddition(uint8_t& outScope, uint32_t& outNameID, uint8_t& outOperation,
+                                    double& outConstant) const
+{
+    if (fForm != Form::kAssignment || !fRealsIntoPlainTarget || !fTargetIsFirstOperand || fTargetScope > 1 ||
+        fStatementOps == nullptr || fStatementOps[0].fNegate)
+        return false;
+    // The target pushed, then the constant's step, its sign applied.
+    const NumberOp& c = fStatementOps[1];
+    switch (c.fRealStep) {
+        case NumberOp::kConstant * 8 + NumberOp::kRealAdd:
+            outOperation = kMoveAdd;
+            break;
+        case NumberOp::kConstant * 8 + NumberOp::kRealSubtract:
+            outOperation = kMoveSubtract;
+            break;
+        default:
+            return false;
+    }
+    if (fStatementOps[2].fRealStep != NumberOp::kRealEnd)
+        return false;
+    outScope = fTargetScope;
+    outNameID = fTargetNameID;
+    outConstant = c.fRealConstant;
+    return true;
+}
+
 bool VLineCode::GetParameterDeclaration(int16_t& outCommand, int16_t* outParameters, uint8_t inMax,
                                         uint8_t& outCount) const
 {

@@ -120,6 +120,10 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
                                                             step.fTest.fConstant)
                                  ? FlatStep::kMoveParameter
                                  : FlatStep::kCode;
+                if (step.fKind == FlatStep::kCode &&
+                    step.fCode->GetVariableAddition(step.fVariableScope, step.fVariableNameID, step.fMoveOperation,
+                                                    step.fTest.fConstant))
+                    step.fKind = FlatStep::kAddToVariable;
                 if (step.fKind == FlatStep::kCode) {
                     if (step.fCode->GetParameterDeclaration(step.fDeclaredCommand, step.fDeclared,
                                                             FlatStep::kMaxDeclared, step.fDeclaredCount)) {

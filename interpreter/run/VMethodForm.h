@@ -129,6 +129,12 @@ public:
             // their cells in place while they hold scalars and the
             // command's handler is there, as the command would.
             kDeclareParameters,
+            // A statement with its decoded code that adds a real constant
+            // to a variable of the process or the method or takes one from
+            // it (fVariableScope, fVariableNameID, fMoveOperation and
+            // fTest.fConstant, GetVariableAddition): the loop computes a
+            // real or a declared longint where it lies.
+            kAddToVariable,
             // Only in the program of loops (LoopProgram): an End for, and
             // any other keyword line, run as the line loop runs it by its
             // kind.
@@ -158,6 +164,8 @@ public:
         // kWhile, kEndWhile, kUntil: their condition's two operands when it
         // compares them (fLeft.fWhere kNone: not of that shape).
         VLineCode::OperandsTest fOperands;
+        uint8_t fVariableScope = 0;
+        uint32_t fVariableNameID = 0;
         // kDeclareParameters: the command, the kind it declares and the
         // parameters it names.
         static constexpr uint8_t kMaxDeclared = 8;

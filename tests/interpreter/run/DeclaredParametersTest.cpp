@@ -20,9 +20,9 @@ namespace {
 // The kind and value of vR, as a text.
 std::string dp_Shown(Harness& ioHarness)
 {
-    if (ioHarness.Run("vShown:=String(Value type(vR))+\"/\"+String(vR)") != 0)
-        return "error";
-    return ioHarness.Text("vShown");
+    const int error = ioHarness.Run("vShown:=Value to text(Value type(vR))+\"/\"+Value to text(vR)");
+    EXPECT_EQ(error, 0) << "showing vR";
+    return error == 0 ? ioHarness.Text("vShown") : "error";
 }
 
 struct dp_Case {
@@ -74,6 +74,10 @@ TEST(DeclaredParameters, InPlaceGivesWhatTheCommandGives)
         {"$1", "boolean", "$0:=$1", "1"},
         {"$1", "boolean", "$0:=$1", "0"},
         {"$0;$1", "boolean", "$0:=$1", "\"x\""},
+        // A parameter that holds its declared kind already is typed all
+        // the same: what it is given later is converted.
+        {"$1", "longint", "$1:=$1*1.5\n$0:=$1", "Length of a text(\"abc\")"},
+        {"$1", "boolean", "$1:=1\n$0:=$1", "True"},   // error 54, as for a declared local
         // A parameter the call did not pass has nothing to declare.
         {"$0;$1;$2", "longint", "$0:=$1+1", "4.5"},
         // Declared twice, differently: the second declaration wins.
@@ -91,15 +95,18 @@ TEST(DeclaredParameters, InPlaceGivesWhatTheCommandGives)
         for (const std::string callee : {"bound", "fast", "framed"}) {
             SCOPED_TRACE(callee);
             const std::string call = *c.fArguments != 0 ? callee + "(" + c.fArguments + ")" : callee;
-            ASSERT_EQ(h.Run("vR:=" + call), 0);
-            const std::string shown = dp_Shown(h);
+            // The result, or the error the call ends with.
+            const auto result = [&h](const std::string& inCode) {
+                const int error = h.Run(inCode);
+                return error == 0 ? dp_Shown(h) : "error " + std::to_string(error);
+            };
+            const std::string shown = result("vR:=" + call);
             if (expected.empty())
                 expected = shown;
             EXPECT_EQ(shown, expected);
             // Called at each turn of a loop (decoded calls in a run), three
             // turns so that each turn reaches it again.
-            ASSERT_EQ(h.Run("vR:=0\n$i:=0\nWhile ($i<3)\nvR:=" + call + "\n$i:=$i+1\nEnd while"), 0);
-            EXPECT_EQ(dp_Shown(h), expected);
+            EXPECT_EQ(result("vR:=0\n$i:=0\nWhile ($i<3)\nvR:=" + call + "\n$i:=$i+1\nEnd while"), expected);
         }
     }
 }
