@@ -1313,9 +1313,8 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
 [[gnu::always_inline]] inline bool lp_AddToVariable(VDBLanguageContext_interpreted* ioContext,
                                                     const VMethodForm::FlatStep& inStep)
 {
-    V8ZVariables::Entry* e = inStep.fVariableScope == 1
-                                 ? ioContext->FindProcessVariableByIDFast(inStep.fVariableNameID)
-                                 : ioContext->FindVariableByIDFast(0, inStep.fVariableNameID);
+    V8ZVariables::Entry* e = inStep.fVariableScope == 1 ? ioContext->FindProcessVariableByIDFast(inStep.fVariableNameID)
+                                                        : ioContext->FindVariableByIDFast(0, inStep.fVariableNameID);
     if (e == nullptr) [[unlikely]]
         return false;
     Cell& v = e->fValue;

@@ -16,8 +16,8 @@ namespace {
 // The kind and value of the variable named, as a text.
 std::string lt_Shown(Harness& ioHarness, const std::string& inVariable)
 {
-    const int error = ioHarness.Run("vShown:=Value to text(Value type(" + inVariable + "))+\"/\"+Value to text(" +
-                                    inVariable + ")");
+    const int error =
+        ioHarness.Run("vShown:=Value to text(Value type(" + inVariable + "))+\"/\"+Value to text(" + inVariable + ")");
     EXPECT_EQ(error, 0) << "showing " << inVariable;
     return error == 0 ? ioHarness.Text("vShown") : "error";
 }
@@ -103,7 +103,8 @@ TEST(LoopTurns, WhileAndRepeatGoOnAsTheirLinesSay)
         {"Declare longint($i)\n$i:=0\nWhile ($i<6.5)\n$i:=$i+1\nEnd while\nvR:=$i", 0, "9/7"},
         {"Declare longint($i)\n$i:=0\nWhile ($i#4)\n$i:=$i+1\nEnd while\nvR:=$i", 0, "9/4"},
         // A failing line in the body ends the method there.
-        {"$i:=0\nvR:=0\nWhile ($i<10)\n$i:=$i+1\nvR:=vR+1\nIf ($i=3)\nvX:=1+\"a\"\nEnd if\nEnd while\nvR:=-1", 15, "1/3"},
+        {"$i:=0\nvR:=0\nWhile ($i<10)\n$i:=$i+1\nvR:=vR+1\nIf ($i=3)\nvX:=1+\"a\"\nEnd if\nEnd while\nvR:=-1", 15,
+         "1/3"},
         // Loops inside loops, the inner one on the same kind of test.
         {"vR:=0\n$i:=0\nWhile ($i<4)\n$j:=0\nWhile ($j<$i)\nvR:=vR+1\n$j:=$j+1\nEnd while\n$i:=$i+1\nEnd while", 0,
          "1/6"},
