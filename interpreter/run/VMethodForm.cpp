@@ -136,9 +136,9 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
                         if ((step.fDeclaredKind == CV_Long || step.fDeclaredKind == CV_Real ||
                              step.fDeclaredKind == CV_Bool) &&
                             RedefineParameterCell(empty, step.fDeclaredKind, 0) == kDS_OK &&
-                            interp_cells::cell_IsScalar(empty.fKind)) {
-                            std::memcpy(step.fDeclaredEmpty, static_cast<const void*>(&empty),
-                                        sizeof step.fDeclaredEmpty);
+                            interp_cells::cell_IsScalar(empty.fKind) && empty.fSpare == 1) {
+                            step.fDeclaredEmptyKind = empty.fKind;
+                            std::memcpy(&step.fDeclaredEmptyPayload, empty.fPayload, sizeof step.fDeclaredEmptyPayload);
                             step.fKind = FlatStep::kDeclareParameters;
                         }
                     }

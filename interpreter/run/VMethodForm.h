@@ -173,9 +173,10 @@ public:
         uint8_t fDeclaredKind = 0;
         uint8_t fDeclaredCount = 0;
         int16_t fDeclared[kMaxDeclared] = {};
-        // The first bytes of an undefined cell so redefined (the kind's
-        // empty value), made once with the step.
-        uint8_t fDeclaredEmpty[16] = {};
+        // An undefined cell so redefined (the kind's empty value, typed):
+        // its kind and payload, made once with the step.
+        uint8_t fDeclaredEmptyKind = 0;
+        uint64_t fDeclaredEmptyPayload = 0;
 
         // kDeclareParameters run on the parameters of inBlock (a calcblock,
         // or FrameParameters) under the language of inRoot: each parameter
@@ -183,27 +184,30 @@ public:
         // parameter it did not receive has nothing to redefine). False,
         // with nothing done, when a cell holds another kind than a scalar
         // or the language has no handler for the command (the line then
-        // runs as a command). Raises nothing.
+        // runs as a command, which declares each cell again as it
+        // would). Raises nothing.
         template <class Parameters>
         [[gnu::always_inline]] bool DeclareInPlace(const Parameters& inBlock, const VDBLanguageRoot* inRoot) const
         {
             const ovak::VLegacyLanguage* language = inRoot != nullptr ? inRoot->GetLanguage() : nullptr;
             if (language == nullptr || language->GetCooperativeHandler(fDeclaredCommand) == nullptr) [[unlikely]]
                 return false;
-            for (uint8_t i = 0; i < fDeclaredCount; ++i) {
-                const champvar_template<256>* cell = inBlock.GetParameter(fDeclared[i]);
-                if (cell != nullptr && !interp_cells::cell_IsScalar(cell->fKind)) [[unlikely]]
-                    return false;
-            }
+            // (A cell of another kind stops the declaration half done: the
+            // command then declares every one, those done again as they are.)
             for (uint8_t i = 0; i < fDeclaredCount; ++i) {
                 champvar_template<256>* cell = inBlock.GetParameter(fDeclared[i]);
                 if (cell == nullptr)
                     continue;
+                if (!interp_cells::cell_IsScalar(cell->fKind)) [[unlikely]]
+                    return false;
                 if (cell->fKind == fDeclaredKind) [[likely]]
                     cell->fSpare = 1;
-                else if (cell->fKind == CV_Undefined)
-                    std::memcpy(static_cast<void*>(cell), fDeclaredEmpty, sizeof fDeclaredEmpty);
-                else
+                else if (cell->fKind == CV_Undefined) {
+                    // Field by field, as cells are written (cell_CopyScalar).
+                    cell->fKind = fDeclaredEmptyKind;
+                    cell->fSpare = 1;
+                    std::memcpy(cell->fPayload, &fDeclaredEmptyPayload, sizeof fDeclaredEmptyPayload);
+                } else
                     (void)RedefineParameterCell(*cell, fDeclaredKind, 0);
             }
             return true;
