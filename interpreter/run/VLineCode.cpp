@@ -2640,16 +2640,22 @@ template <bool kCalls>
             ++entry->fStamp;
         return plain;
     }
-    // A number into a declared longint, integer or real (a variable, or a
-    // typed parameter) of another kind: converted where it lies, as
-    // AssignCell converts it.
-    if (plain &&
-        (entry != nullptr ? (entry->fAttributes & kVarAttr_KindFixed) != 0
+    // A number (of numbers, or a real or longint a call gave) into a
+    // declared longint, integer or real (a variable, or a typed parameter)
+    // of another kind: converted where it lies, as AssignCell converts it.
+    if (!plain && (value.fKind == CV_Real || value.fKind == CV_Long)) {
+        n.fKind = value.fKind;
+        n.fLong = value.fKind == CV_Long ? cv_Get<int32_t>(value, kCVOffPayload) : 0;
+        n.fReal = value.fKind == CV_Real ? cv_Get<double>(value, kCVOffPayload) : 0;
+    } else if (!plain) {
+        n.fKind = CV_Undefined;
+    }
+    if ((entry != nullptr ? (entry->fAttributes & kVarAttr_KindFixed) != 0
                           : IsTypedParameterCell(*slot, fTargetParameter)) &&
         lc_StoreNumberAs(*slot, n.fKind, n.fLong, n.fReal)) {
         if (entry != nullptr)
             ++entry->fStamp;
-        return true;
+        return plain;
     }
     if (const int err =
             AssignCell(entry, slot, &value, entry == nullptr && IsTypedParameterCell(*slot, fTargetParameter));

@@ -156,3 +156,36 @@ TEST(DeclaredParameters, AParameterOfAnotherKindRunsTheCommand)
     reference.AddMethod("next", "Declare longint($0;$1;$unused)\n$0:=$1+1");
     EXPECT_EQ(reference.Run("vR:=next(New object)"), direct);
 }
+
+// A method's real or longint result given to a declared variable or a
+// typed parameter of another number kind is converted as any value given
+// to it: reals rounded half to even into longints, longints made reals.
+TEST(DeclaredParameters, ACallResultIntoADeclaredNumberIsConverted)
+{
+    Harness h;
+    h.DeclareMethods({"realOf", "longOf", "intoParameter"});
+    h.AddMethod("realOf", "$0:=$1");
+    h.AddMethod("longOf", "Declare longint($0)\n$0:=$1");
+    h.AddMethod("intoParameter", "Declare longint($1)\n$1:=realOf($2)\n$0:=$1");
+    const struct {
+        const char* fDeclaration;
+        const char* fStatement;
+        const char* fShown;
+    } cases[] = {
+        {"Declare longint($v)", "$v:=realOf(2.5)", "9/2"},
+        {"Declare longint($v)", "$v:=realOf(3.5)", "9/4"},
+        {"Declare longint($v)", "$v:=realOf(-2.5)", "9/-2"},
+        {"Declare longint($v)", "$v:=longOf(6)", "9/6"},
+        {"Declare real($v)", "$v:=longOf(7)", "1/7"},
+        {"", "$v:=longOf(7)", "9/7"},
+        {"", "$v:=intoParameter(0;5.5)", "9/6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fStatement);
+        // Three turns, each storing into the variable as it is by then.
+        ASSERT_EQ(h.Run(std::string(c.fDeclaration) + "\n$i:=0\nWhile ($i<3)\n" + c.fStatement +
+                        "\n$i:=$i+1\nEnd while\nvR:=$v"),
+                  0);
+        EXPECT_EQ(dp_Shown(h), c.fShown);
+    }
+}
