@@ -6,6 +6,7 @@
 #include <new>
 
 #include "interpreter/run/VExpressionEvaluator.h"
+#include "language/definition/VCommandRegistration.h"
 
 VMethodForm* VMethodForm::Create(calcrec**** inLines, int32_t inCount)
 {
@@ -136,7 +137,8 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
                         if ((step.fDeclaredKind == CV_Long || step.fDeclaredKind == CV_Real ||
                              step.fDeclaredKind == CV_Bool) &&
                             RedefineParameterCell(empty, step.fDeclaredKind, 0) == kDS_OK &&
-                            interp_cells::cell_IsScalar(empty.fKind) && empty.fSpare == 1) {
+                            interp_cells::cell_IsScalar(empty.fKind) && empty.fSpare == 1 &&
+                            (step.fDeclaredHandler = ovak::FindAddedCommandHandler(step.fDeclaredCommand)) != nullptr) {
                             step.fDeclaredEmptyKind = empty.fKind;
                             std::memcpy(&step.fDeclaredEmptyPayload, empty.fPayload, sizeof step.fDeclaredEmptyPayload);
                             step.fKind = FlatStep::kDeclareParameters;

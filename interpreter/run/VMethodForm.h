@@ -170,6 +170,10 @@ public:
         // parameters it names.
         static constexpr uint8_t kMaxDeclared = 8;
         int16_t fDeclaredCommand = 0;
+        // The command's handler as the command themes add it: a language
+        // that runs another one for it (none, or one of its stand-ins)
+        // runs the command.
+        ovak::V8ZCommandHandler fDeclaredHandler = nullptr;
         uint8_t fDeclaredKind = 0;
         uint8_t fDeclaredCount = 0;
         int16_t fDeclared[kMaxDeclared] = {};
@@ -181,16 +185,17 @@ public:
         // kDeclareParameters run on the parameters of inBlock (a calcblock,
         // or FrameParameters) under the language of inRoot: each parameter
         // the call received redefined as the command redefines it (a
-        // parameter it did not receive has nothing to redefine). False,
-        // with nothing done, when a cell holds another kind than a scalar
-        // or the language has no handler for the command (the line then
+        // parameter it did not receive has nothing to redefine). False when
+        // a cell holds another kind than a scalar or the language runs
+        // another handler than fDeclaredHandler for the command (the line then
         // runs as a command, which declares each cell again as it
         // would). Raises nothing.
         template <class Parameters>
         [[gnu::always_inline]] bool DeclareInPlace(const Parameters& inBlock, const VDBLanguageRoot* inRoot) const
         {
             const ovak::VLegacyLanguage* language = inRoot != nullptr ? inRoot->GetLanguage() : nullptr;
-            if (language == nullptr || language->GetCooperativeHandler(fDeclaredCommand) == nullptr) [[unlikely]]
+            if (language == nullptr || language->GetCooperativeHandler(fDeclaredCommand) != fDeclaredHandler)
+                [[unlikely]]
                 return false;
             // (A cell of another kind stops the declaration half done: the
             // command then declares every one, those done again as they are.)
