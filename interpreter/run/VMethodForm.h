@@ -189,9 +189,10 @@ public:
         // a cell holds another kind than a scalar or the language runs
         // another handler than fDeclaredHandler for the command (the line then
         // runs as a command, which declares each cell again as it
-        // would). Raises nothing.
+        // would). Raises nothing. Out of line: the calls that inline the
+        // steps run in place keep their registers for the other steps.
         template <class Parameters>
-        [[gnu::always_inline]] bool DeclareInPlace(const Parameters& inBlock, const VDBLanguageRoot* inRoot) const
+        [[gnu::noinline]] bool DeclareInPlace(const Parameters& inBlock, const VDBLanguageRoot* inRoot) const
         {
             const ovak::VLegacyLanguage* language = inRoot != nullptr ? inRoot->GetLanguage() : nullptr;
             if (language == nullptr || language->GetCooperativeHandler(fDeclaredCommand) != fDeclaredHandler)
