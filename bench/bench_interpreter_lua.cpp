@@ -1,7 +1,8 @@
 // bench-libs: coreruntime interpreter language values database opening methods platform_mac platform_core platform_ipc toolbox GTest::gtest
 // The interpreter against Lua 5.4 on the same work: 10 million iterations
 // of integer arithmetic, a text concatenation loop, 1 million calls of a
-// small function, a recursive Fibonacci (fib 27), an array of 300,000
+// small function (in For and While loops, the callee's parameters
+// declared or not), a recursive Fibonacci (fib 27), an array of 300,000
 // elements filled and summed, one grown by 300,000 appends and summed, and
 // a collection of 50,000 objects filtered and reduced through a method (in
 // Lua a table and a closure), and the
@@ -227,6 +228,22 @@ void BM_VsLua_WhileMethodCalls(benchmark::State& state)
     bl_Expect(state, h, "vN", 1000000);
 }
 BENCHMARK(BM_VsLua_WhileMethodCalls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same calls with the callee's parameter and result declared longints
+// and the loop's locals declared too, as bench_compiled's row has them.
+void BM_VsLua_WhileDeclaredCalls(benchmark::State& state)
+{
+    interp_test::Harness h;
+    h.DeclareMethods({"whileCalls", "next"});
+    h.AddMethod("next", "Declare longint($0;$1)\n$0:=$1+1");
+    h.AddMethod("whileCalls", "Declare longint($n;$i)\n$n:=0\n$i:=1\nWhile ($i<=$1)\n$n:=next($n)\n$i:=$i+1\n"
+                              "End while\n$0:=$n");
+    h.AddMethod("main", "vN:=whileCalls(1000000)");
+    bl_Compare(state, h, "main",
+               "local function nx(x) return x+1 end local n=0 local i=1 while i<=1000000 do n=nx(n) i=i+1 end");
+    bl_Expect(state, h, "vN", 1000000);
+}
+BENCHMARK(BM_VsLua_WhileDeclaredCalls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The integer loop of bench_compiled with its locals declared longints,
 // against the same loop undeclared in the same run: "ratio" is declared /

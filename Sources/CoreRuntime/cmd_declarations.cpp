@@ -23,27 +23,6 @@ namespace {
 
 using Cell = champvar_template<256>;
 
-// The kind a declaration command gives, by command number (0: none).
-uint8_t decl_Kind(int32_t inCommand)
-{
-    switch (inCommand) {
-        case 282: case 283: case 352: return CV_Long;
-        case 284: return CV_StrUnicode;
-        case 285: return CV_Real;
-        case 286: return CV_Picture;
-        case 293: return CV_StrUnicode;   // texts are Unicode: the length is not kept
-        case 301: return CV_Pointer;
-        case 305: return CV_Bool;
-        case 306: return CV_Time;
-        case 307: return CV_Date;
-        case 604: return CV_Blob;
-        case 1216: return CV_Object;
-        case 1488: return CV_Collection;
-        case 1683: return CV_Variant;
-        default: return 0;
-    }
-}
-
 // Redefines parameter n of the running method (every one from n on when
 // the token's number is negative); errors are reported and the walk goes on.
 // A parameter the method did not receive has nothing to redefine; $0, the
@@ -73,7 +52,7 @@ void decl_Parameter(runtime8zLink* inLink, const Cell& inRef, uint8_t inKind)
 
 void do_DeclareVariables(runtime8zLink* inLink)
 {
-    const uint8_t kind = decl_Kind(inLink->fCommandNumber);
+    const uint8_t kind = DeclaredKindOfCommand(inLink->fCommandNumber);
     VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inLink->GetLanguageContext());
     if (kind == 0 || context == nullptr)
         return;

@@ -509,13 +509,11 @@ V8ZVariables* VDBLanguageContext_interpreted::MakeLocalsOfTop()
     std::unique_ptr<V8ZVariables>& locals = fStack[fDepth - 1].fLocals;
     locals = std::make_unique<V8ZVariables>();
     locals->ShareRemovalCount(&fVariableRemovals);
+    fTopLocals = locals.get();
     return locals.get();
 }
 
-V8ZVariables* VDBLanguageContext_interpreted::GetCurrentLocals() const
-{
-    return fDepth == 0 ? nullptr : fStack[fDepth - 1].fLocals.get();
-}
+V8ZVariables* VDBLanguageContext_interpreted::GetCurrentLocals() const { return fTopLocals; }
 
 V8ZVariables::Entry* VDBLanguageContext_interpreted::FindVariable(uint8_t inScope, const unsigned char* inName,
                                                                   bool inCreate)
@@ -561,6 +559,8 @@ V8ZVariables::Entry* VDBLanguageContext_interpreted::FindVariableInFrame(uint8_t
                 return nullptr;
             frame.fLocals = std::make_unique<V8ZVariables>();
             frame.fLocals->ShareRemovalCount(&fVariableRemovals);
+            if (i + 1 == fDepth)
+                fTopLocals = frame.fLocals.get();
         }
         return inCreate ? frame.fLocals->FindOrCreate(inName) : frame.fLocals->Find(inName);
     }

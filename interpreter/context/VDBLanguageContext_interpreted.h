@@ -624,10 +624,8 @@ private:
     // has none yet and inCreate is false).
     V8ZVariables* LocalsOfTop(bool inCreate)
     {
-        if (fDepth == 0)
-            return nullptr;
-        V8ZVariables* locals = fStack[fDepth - 1].fLocals.get();
-        if (locals == nullptr && inCreate) [[unlikely]]
+        V8ZVariables* locals = fTopLocals;
+        if (locals == nullptr && inCreate && fDepth != 0) [[unlikely]]
             return MakeLocalsOfTop();
         return locals;
     }
@@ -760,6 +758,10 @@ private:
     std::vector<AStackDesc> fStack;
     size_t fStackFrames = 0;   // fStack.size(), read at each push
     size_t fDepth = 0;
+    // The top frame's table of locals (fStack[fDepth - 1].fLocals; null
+    // without a frame or a table), kept by the pushes and pops of frames
+    // and where a table is made, so that a local is found from it alone.
+    V8ZVariables* fTopLocals = nullptr;
     // The frames below this depth keep their emptied tables of locals.
     static constexpr size_t kKeptLocalTables = 16;
     std::vector<int32_t> fErrorLog;

@@ -64,6 +64,7 @@ namespace interp_calls {
     d.fLink = inLink;
     d.fFrameID = NextFrameID();
     d.fBorrowedName = &inName;
+    fTopLocals = d.fLocals.get();
 }
 
 [[gnu::always_inline]] inline void VDBLanguageContext_interpreted::PopFrameInline()
@@ -71,6 +72,8 @@ namespace interp_calls {
     if (fDepth == 0)
         return;
     AStackDesc& d = fStack[--fDepth];
+    // The caller's frame is the top again, before anything of this one goes.
+    fTopLocals = fDepth != 0 ? fStack[fDepth - 1].fLocals.get() : nullptr;
     if (ovak::VCodeDescriptor* descriptor = d.fDescriptor) {
         d.fDescriptor = nullptr;
         descriptor->Release();

@@ -1305,6 +1305,54 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
     return false;
 }
 
+// A real constant added to a variable or taken from it where it lies
+// (kAddToVariable), as the decoded statement computes it: a real, or a
+// declared longint given the rounded real. False, with nothing done, for
+// a variable not found by its first look or of another kind, which the
+// statement computes. Raises nothing.
+[[gnu::always_inline]] inline bool lp_AddToVariable(VDBLanguageContext_interpreted* ioContext,
+                                                    const VMethodForm::FlatStep& inStep)
+{
+    V8ZVariables::Entry* e = inStep.fVariableScope == 1 ? ioContext->FindProcessVariableByIDFast(inStep.fVariableNameID)
+                                                        : ioContext->FindVariableByIDFast(0, inStep.fVariableNameID);
+    if (e == nullptr) [[unlikely]]
+        return false;
+    Cell& v = e->fValue;
+    const double c = inStep.fTest.fConstant;
+    const bool add = inStep.fMoveOperation == VLineCode::kMoveAdd;
+    if (v.fKind == CV_Real) [[likely]] {
+        const double value = cv_Get<double>(v, kCVOffPayload);
+        cv_Set(v, kCVOffPayload, add ? value + c : value - c);
+        ++e->fStamp;
+        return true;
+    }
+    if (v.fKind != CV_Long || (e->fAttributes & kVarAttr_KindFixed) == 0)
+        return false;
+    const double value = double(cv_Get<int32_t>(v, kCVOffPayload));
+    VMethodForm::FlatStep::StoreLongint(v, Num2LongintInline(add ? value + c : value - c));
+    ++e->fStamp;
+    return true;
+}
+
+// Parameters declared where they lie while the debug log does not follow
+// the commands (it logs each call) and DeclareInPlace takes them; else the
+// command runs. True when done in place, as for lp_IfParameter.
+[[gnu::always_inline]] inline bool lp_DeclareParameters(cctLink& ioLink, int32_t inLine,
+                                                        const VMethodForm::FlatStep& inStep)
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    if (ioLink.fBlock != nullptr && !ctx->HasActiveDebugLogger() &&
+        inStep.DeclareInPlace(*ioLink.fBlock, ctx->GetRoot())) [[likely]] {
+        ++ioLink.fCurrentLine;
+        return true;
+    }
+    ioLink.fLine = (*ioLink.fLines)[inLine - 1];
+    ioLink.fPosition = 0;
+    ioLink.fToken = &sNullToken;
+    lp_CodeStatement(ioLink, inStep.fCode);
+    return false;
+}
+
 // What a run of steps keeps for its loops: none for a flat program; the
 // stack of loops and the SQL statement being built for a program of loops.
 struct lp_NoLoops {};
@@ -1342,7 +1390,14 @@ template <bool kLoops>
             // is still 0 (the line ran), and only an abort from before
             // needs its check. (A process's abort comes from its own
             // requests, between lines.)
-            if (step.fKind == VMethodForm::FlatStep::kCode) [[likely]] {
+            if (step.fKind == VMethodForm::FlatStep::kAddToVariable && lp_AddToVariable(ctx, step)) {
+                ioLink.fCurrentLine = line + 1;
+                if (!ctx->IsAborting()) [[likely]] {
+                    ++line;
+                    continue;
+                }
+            } else if (step.fKind == VMethodForm::FlatStep::kCode ||
+                       step.fKind == VMethodForm::FlatStep::kAddToVariable) [[likely]] {
                 if (step.fCode->RunPlainReals(ioLink)) [[likely]] {
                     ioLink.fCurrentLine = line + 1;
                     if (!ctx->IsAborting()) [[likely]] {
@@ -1385,6 +1440,9 @@ template <bool kLoops>
                         break;
                     case VMethodForm::FlatStep::kMoveParameter:
                         plain = lp_MoveParameter(ioLink, line, step);
+                        break;
+                    case VMethodForm::FlatStep::kDeclareParameters:
+                        plain = lp_DeclareParameters(ioLink, line, step);
                         break;
                     default:
                         plain = false;

@@ -26,6 +26,7 @@
 #include "interpreter/run/VOperators.h"
 #include "language/parser/V8ZObjectPrimitives.h"
 #include "platform/core/VDefended.h"
+#include "values/datasources/VDataSources.h"
 #include "platform/core/VJSONValue.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
@@ -2639,16 +2640,22 @@ template <bool kCalls>
             ++entry->fStamp;
         return plain;
     }
-    // A number into a declared longint, integer or real (a variable, or a
-    // typed parameter) of another kind: converted where it lies, as
-    // AssignCell converts it.
-    if (plain &&
-        (entry != nullptr ? (entry->fAttributes & kVarAttr_KindFixed) != 0
+    // A number (of numbers, or a real or longint a call gave) into a
+    // declared longint, integer or real (a variable, or a typed parameter)
+    // of another kind: converted where it lies, as AssignCell converts it.
+    if (!plain && (value.fKind == CV_Real || value.fKind == CV_Long)) {
+        n.fKind = value.fKind;
+        n.fLong = value.fKind == CV_Long ? cv_Get<int32_t>(value, kCVOffPayload) : 0;
+        n.fReal = value.fKind == CV_Real ? cv_Get<double>(value, kCVOffPayload) : 0;
+    } else if (!plain) {
+        n.fKind = CV_Undefined;
+    }
+    if ((entry != nullptr ? (entry->fAttributes & kVarAttr_KindFixed) != 0
                           : IsTypedParameterCell(*slot, fTargetParameter)) &&
         lc_StoreNumberAs(*slot, n.fKind, n.fLong, n.fReal)) {
         if (entry != nullptr)
             ++entry->fStamp;
-        return true;
+        return plain;
     }
     if (const int err =
             AssignCell(entry, slot, &value, entry == nullptr && IsTypedParameterCell(*slot, fTargetParameter));
@@ -2732,6 +2739,56 @@ bool VLineCode::GetOperandsTest(OperandsTest& outTest) const
         return false;
     for (int sign = -1; sign <= 1; ++sign)
         outTest.fAnswers[sign + 1] = uint8_t(lc_Compared(sign, b.fOperator));
+    return true;
+}
+
+bool VLineCode::GetVariableAddition(uint8_t& outScope, uint32_t& outNameID, uint8_t& outOperation,
+                                    double& outConstant) const
+{
+    if (fForm != Form::kAssignment || !fRealsIntoPlainTarget || !fTargetIsFirstOperand || fTargetScope > 1 ||
+        fStatementOps == nullptr || fStatementOps[0].fNegate)
+        return false;
+    // The target pushed, then the constant's step, its sign applied.
+    const NumberOp& c = fStatementOps[1];
+    switch (c.fRealStep) {
+        case NumberOp::kConstant * 8 + NumberOp::kRealAdd:
+            outOperation = kMoveAdd;
+            break;
+        case NumberOp::kConstant * 8 + NumberOp::kRealSubtract:
+            outOperation = kMoveSubtract;
+            break;
+        default:
+            return false;
+    }
+    if (fStatementOps[2].fRealStep != NumberOp::kRealEnd)
+        return false;
+    outScope = fTargetScope;
+    outNameID = fTargetNameID;
+    outConstant = c.fRealConstant;
+    return true;
+}
+
+bool VLineCode::GetParameterDeclaration(int16_t& outCommand, int16_t* outParameters, uint8_t inMax,
+                                        uint8_t& outCount) const
+{
+    if (fForm != Form::kCommand)
+        return false;
+    const Step& call = fSteps[fCommandStep];
+    if (call.fKind != OperandKind::kCommandCall || call.fCount == 0 || call.fCount > inMax ||
+        DeclaredKindOfCommand(call.fParameter) == 0)
+        return false;
+    for (uint32_t a = 0; a < call.fCount; ++a) {
+        const Expression& e = fExpressions[fArguments[call.fIndex + a]];
+        if (e.fCount != 1)
+            return false;
+        const Step& s = fSteps[e.fFirst];
+        if (s.fKind != OperandKind::kParameter || s.fNegate || s.fMemberCount != 0 || s.fIndexCount != 0 ||
+            s.fParameter < 0)
+            return false;
+        outParameters[a] = s.fParameter;
+    }
+    outCommand = call.fParameter;
+    outCount = uint8_t(call.fCount);
     return true;
 }
 

@@ -123,6 +123,17 @@ public:
     // RunStatement computes it, and runs the statement for any other value.
     enum MoveOperation : uint8_t { kMoveAsIs, kMoveAdd, kMoveSubtract, kMoveMultiply };
     bool GetParameterMove(int16_t& outTarget, int16_t& outSource, uint8_t& outOperation, double& outConstant) const;
+    // A statement that adds a real constant to a variable of the process
+    // or the method, or takes one from it ("$i:=$i+1"): its scope, the
+    // number of its name, the operation (kMoveAdd, kMoveSubtract) and the
+    // constant; false for any other statement. The line loop computes a
+    // real variable where it lies, as RunStatement computes it.
+    bool GetVariableAddition(uint8_t& outScope, uint32_t& outNameID, uint8_t& outOperation, double& outConstant) const;
+    // A variable declaration command whose arguments are all parameters
+    // given by their number ("Declare longint($0;$1)"): the command's
+    // number and the numbers named (at most inMax of them, into
+    // outParameters, their count in outCount); false for any other line.
+    bool GetParameterDeclaration(int16_t& outCommand, int16_t* outParameters, uint8_t inMax, uint8_t& outCount) const;
     // The sign of l - r for the comparisons of reals: 0 within the
     // tolerance eps.
     static int RealSign(double l, double r, double eps)

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "interpreter/run/VExpressionEvaluator.h"
+#include "language/definition/VCommandRegistration.h"
 
 VMethodForm* VMethodForm::Create(calcrec**** inLines, int32_t inCount)
 {
@@ -120,6 +121,30 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
                                                             step.fTest.fConstant)
                                  ? FlatStep::kMoveParameter
                                  : FlatStep::kCode;
+                if (step.fKind == FlatStep::kCode &&
+                    step.fCode->GetVariableAddition(step.fVariableScope, step.fVariableNameID, step.fMoveOperation,
+                                                    step.fTest.fConstant))
+                    step.fKind = FlatStep::kAddToVariable;
+                if (step.fKind == FlatStep::kCode) {
+                    if (step.fCode->GetParameterDeclaration(step.fDeclaredCommand, step.fDeclared,
+                                                            FlatStep::kMaxDeclared, step.fDeclaredCount)) {
+                        // Numbers and booleans only: their conversions
+                        // take nothing and raise nothing.
+                        step.fDeclaredKind = DeclaredKindOfCommand(step.fDeclaredCommand);
+                        champvar_template<256> empty;
+                        empty.fKind = CV_Undefined;
+                        empty.fSpare = 0;
+                        if ((step.fDeclaredKind == CV_Long || step.fDeclaredKind == CV_Real ||
+                             step.fDeclaredKind == CV_Bool) &&
+                            RedefineParameterCell(empty, step.fDeclaredKind, 0) == kDS_OK &&
+                            interp_cells::cell_IsScalar(empty.fKind) && empty.fSpare == 1 &&
+                            (step.fDeclaredHandler = ovak::FindAddedCommandHandler(step.fDeclaredCommand)) != nullptr) {
+                            step.fDeclaredEmptyKind = empty.fKind;
+                            std::memcpy(&step.fDeclaredEmptyPayload, empty.fPayload, sizeof step.fDeclaredEmptyPayload);
+                            step.fKind = FlatStep::kDeclareParameters;
+                        }
+                    }
+                }
                 break;
         }
     }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "interpreter/context/VDBLanguageRoot.h"
@@ -18,7 +19,10 @@
 #include "interpreter/run/VOperators.h"
 
 struct VCommandSite;
+#include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZTokens.h"
+#include "values/Conversions.h"
+#include "values/datasources/VDataSources.h"
 #include "values/tokens/TokenFormat.h"
 
 class VMethodForm final : public V8ZTokensForm {
@@ -120,6 +124,17 @@ public:
             // operation fMoveOperation by fTest.fConstant (GetParameterMove):
             // the loop computes a real in place.
             kMoveParameter,
+            // A declaration of parameters as longints, reals or booleans
+            // (fDeclared, GetParameterDeclaration): the loop redefines
+            // their cells in place while they hold scalars and the
+            // command's handler is there, as the command would.
+            kDeclareParameters,
+            // A statement with its decoded code that adds a real constant
+            // to a variable of the process or the method or takes one from
+            // it (fVariableScope, fVariableNameID, fMoveOperation and
+            // fTest.fConstant, GetVariableAddition): the loop computes a
+            // real or a declared longint where it lies.
+            kAddToVariable,
             // Only in the program of loops (LoopProgram): an End for, and
             // any other keyword line, run as the line loop runs it by its
             // kind.
@@ -149,22 +164,96 @@ public:
         // kWhile, kEndWhile, kUntil: their condition's two operands when it
         // compares them (fLeft.fWhere kNone: not of that shape).
         VLineCode::OperandsTest fOperands;
+        uint8_t fVariableScope = 0;
+        uint32_t fVariableNameID = 0;
+        // kDeclareParameters: the command, the kind it declares and the
+        // parameters it names.
+        static constexpr uint8_t kMaxDeclared = 8;
+        int16_t fDeclaredCommand = 0;
+        // The command's handler as the command themes add it: a language
+        // that runs another one for it (none, or one of its stand-ins)
+        // runs the command.
+        ovak::V8ZCommandHandler fDeclaredHandler = nullptr;
+        uint8_t fDeclaredKind = 0;
+        uint8_t fDeclaredCount = 0;
+        int16_t fDeclared[kMaxDeclared] = {};
+        // An undefined cell so redefined (the kind's empty value, typed):
+        // its kind and payload, made once with the step.
+        uint8_t fDeclaredEmptyKind = 0;
+        uint64_t fDeclaredEmptyPayload = 0;
+
+        // kDeclareParameters run on the parameters of inBlock (a calcblock,
+        // or FrameParameters) under the language of inRoot: each parameter
+        // the call received redefined as the command redefines it (a
+        // parameter it did not receive has nothing to redefine). False when
+        // a cell holds another kind than a scalar or the language runs
+        // another handler than fDeclaredHandler for the command (the line then
+        // runs as a command, which declares each cell again as it
+        // would). Raises nothing. Out of line: the calls that inline the
+        // steps run in place keep their registers for the other steps.
+        template <class Parameters>
+        [[gnu::noinline]] bool DeclareInPlace(const Parameters& inBlock, const VDBLanguageRoot* inRoot) const
+        {
+            const ovak::VLegacyLanguage* language = inRoot != nullptr ? inRoot->GetLanguage() : nullptr;
+            if (language == nullptr || language->GetCooperativeHandler(fDeclaredCommand) != fDeclaredHandler)
+                [[unlikely]]
+                return false;
+            // (A cell of another kind stops the declaration half done: the
+            // command then declares every one, those done again as they are.)
+            for (uint8_t i = 0; i < fDeclaredCount; ++i) {
+                champvar_template<256>* cell = inBlock.GetParameter(fDeclared[i]);
+                if (cell == nullptr)
+                    continue;
+                if (!interp_cells::cell_IsScalar(cell->fKind)) [[unlikely]]
+                    return false;
+                if (cell->fKind == fDeclaredKind) [[likely]]
+                    cell->fSpare = 1;
+                else if (cell->fKind == CV_Undefined) {
+                    // Field by field, as cells are written (cell_CopyScalar).
+                    cell->fKind = fDeclaredEmptyKind;
+                    cell->fSpare = 1;
+                    std::memcpy(cell->fPayload, &fDeclaredEmptyPayload, sizeof fDeclaredEmptyPayload);
+                } else
+                    (void)RedefineParameterCell(*cell, fDeclaredKind, 0);
+            }
+            return true;
+        }
 
         // kMoveParameter computed where the parameters of inBlock lie (a
-        // calcblock, or FrameParameters): a real source moved (with its
-        // operation) into a target that is not typed or holds a real, as the
-        // decoded statement computes it (the target becomes that real);
-        // false, with nothing done, for any other value or target, which the
-        // statement must assign. Raises nothing.
+        // calcblock, or FrameParameters), as the decoded statement computes
+        // it: a real source, or a longint one (a declared parameter) made a
+        // real by the operation with the real constant or moved as it is,
+        // into a target that is not typed (which takes the result's kind)
+        // or a typed longint or real (the result converted as a typed
+        // target converts it); false, with nothing done, for any other
+        // value or target, which the statement must assign. Raises nothing.
         template <class Parameters>
         [[gnu::always_inline]] bool MoveInPlace(const Parameters& inBlock) const
         {
             const champvar_template<256>* from = inBlock.GetParameter(fTest.fParameter);
             champvar_template<256>* to = inBlock.GetParameter(fMoveTo);
-            if (from == nullptr || from->fKind != CV_Real || to == nullptr || !interp_cells::cell_IsScalar(to->fKind) ||
-                (to->fKind != CV_Real && IsTypedParameterCell(*to, fMoveTo))) [[unlikely]]
+            if (from == nullptr || to == nullptr || !interp_cells::cell_IsScalar(to->fKind)) [[unlikely]]
                 return false;
-            double value = cv_Get<double>(*from, kCVOffPayload);
+            double value;
+            if (from->fKind == CV_Real) [[likely]] {
+                value = cv_Get<double>(*from, kCVOffPayload);
+            } else if (from->fKind == CV_Long) {
+                const int32_t whole = cv_Get<int32_t>(*from, kCVOffPayload);
+                if (fMoveOperation == VLineCode::kMoveAsIs) {
+                    // A longint stays one, but in a typed real.
+                    if (to->fKind == CV_Real && IsTypedParameterCell(*to, fMoveTo)) {
+                        cv_Set(*to, kCVOffPayload, double(whole));
+                        return true;
+                    }
+                    if (to->fKind != CV_Long && IsTypedParameterCell(*to, fMoveTo))
+                        return false;
+                    StoreLongint(*to, whole);
+                    return true;
+                }
+                value = double(whole);
+            } else {
+                return false;
+            }
             switch (fMoveOperation) {
                 case VLineCode::kMoveAdd:
                     value += fTest.fConstant;
@@ -178,9 +267,24 @@ public:
                 default:
                     break;
             }
-            to->fKind = CV_Real;
-            cv_Set(*to, kCVOffPayload, value);
+            if (to->fKind == CV_Real || !IsTypedParameterCell(*to, fMoveTo)) [[likely]] {
+                to->fKind = CV_Real;
+                cv_Set(*to, kCVOffPayload, value);
+                return true;
+            }
+            if (to->fKind != CV_Long)
+                return false;
+            // A typed longint: the real rounded as it is stored there.
+            StoreLongint(*to, Num2LongintInline(value));
             return true;
+        }
+        // A longint into a cell, the rest of its payload cleared.
+        static void StoreLongint(champvar_template<256>& ioCell, int32_t inValue)
+        {
+            uint8_t payload[8] = {};
+            std::memcpy(payload, &inValue, sizeof inValue);
+            ioCell.fKind = CV_Long;
+            std::memcpy(ioCell.fPayload, payload, sizeof payload);
         }
         // kIfParameter at line inLine computed on the parameters of inBlock
         // while its parameter holds a real: the line the If goes on at (the
@@ -203,8 +307,9 @@ public:
     };
     // The first steps of the flat program inSteps of inCount lines computed
     // in place on the parameters of inBlock while each one can be (an empty
-    // line or End if, an Else, an If of a parameter and a parameter moved,
-    // as TestInPlace and MoveInPlace take them): the line the run goes on
+    // line or End if, an Else, an If of a parameter, a parameter moved and
+    // parameters declared, as TestInPlace, MoveInPlace and DeclareInPlace
+    // take them): the line the run goes on
     // at, or inCount + 1 when they took it to its end. They raise nothing,
     // run no code and make no variable, so that a call whose lines all go
     // this way needs no frame of its own. (A flat program only jumps
@@ -238,6 +343,11 @@ public:
                     if (!step.MoveInPlace(inBlock))
                         return line;
                     line = step.fTarget;
+                    break;
+                case FlatStep::kDeclareParameters:
+                    if (!step.DeclareInPlace(inBlock, inRoot))
+                        return line;
+                    ++line;
                     break;
                 default:
                     return line;

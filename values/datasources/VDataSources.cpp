@@ -516,6 +516,67 @@ VDBLanguageContext* VDataSource_parameter::GetLanguageContext()
     return fBlock != nullptr ? fBlock->GetLanguageContext() : nullptr;
 }
 
+uint8_t DeclaredKindOfCommand(int32_t inCommand)
+{
+    switch (inCommand) {
+        case 282:
+        case 283:
+        case 352:
+            return CV_Long;
+        case 284:
+            return CV_StrUnicode;
+        case 285:
+            return CV_Real;
+        case 286:
+            return CV_Picture;
+        case 293:
+            return CV_StrUnicode;   // texts are Unicode: the length is not kept
+        case 301:
+            return CV_Pointer;
+        case 305:
+            return CV_Bool;
+        case 306:
+            return CV_Time;
+        case 307:
+            return CV_Date;
+        case 604:
+            return CV_Blob;
+        case 1216:
+            return CV_Object;
+        case 1488:
+            return CV_Collection;
+        case 1683:
+            return CV_Variant;
+        default:
+            return 0;
+    }
+}
+
+EDataSourceError RedefineParameterCell(VDSCell& ioCell, uint8_t inKind, int16_t inLength)
+{
+    if (IsArrayKind(inKind))
+        return kDS_NotAllowed;
+    if (inKind == CV_Variant) {
+        ioCell.fSpare = 0;
+        return kDS_OK;
+    }
+    short length = 0;
+    uint8_t kind = GetCVKind(ioCell, &length);
+    if (kind != inKind || (inKind == CV_StrVar && length != inLength)) {
+        VDSCell converted;
+        dsv_Undefined(converted);
+        if (!copycv_adjustetype_uninitialized(&ioCell, &converted, inKind, inLength, 0) || converted.fKind != inKind) {
+            if (converted.fKind == inKind)
+                effcv(&converted);
+            BuildEmptyCV(inKind, inLength, &converted);
+        }
+        effcv(&ioCell);
+        std::memcpy(&ioCell, &converted, sizeof converted);
+    }
+    ioCell.fSpare = 1;
+    return kDS_OK;
+}
+
 EDataSourceError VDataSource_parameter::Redefine(uint8_t inKind, int16_t inLength)
 {
     if (IsArrayKind(inKind))
@@ -523,25 +584,7 @@ EDataSourceError VDataSource_parameter::Redefine(uint8_t inKind, int16_t inLengt
     VDSCell* cell = Cell();
     if (cell == nullptr)
         return kDS_NoTarget;
-    if (inKind == CV_Variant) {
-        cell->fSpare = 0;
-        return kDS_OK;
-    }
-    short length = 0;
-    uint8_t kind = GetCVKind(*cell, &length);
-    if (kind != inKind || (inKind == CV_StrVar && length != inLength)) {
-        VDSCell converted;
-        dsv_Undefined(converted);
-        if (!copycv_adjustetype_uninitialized(cell, &converted, inKind, inLength, 0) || converted.fKind != inKind) {
-            if (converted.fKind == inKind)
-                effcv(&converted);
-            BuildEmptyCV(inKind, inLength, &converted);
-        }
-        effcv(cell);
-        std::memcpy(cell, &converted, sizeof converted);
-    }
-    cell->fSpare = 1;
-    return kDS_OK;
+    return RedefineParameterCell(*cell, inKind, inLength);
 }
 
 // ============================================================ query by example

@@ -122,6 +122,15 @@ private:
     int32_t fNumber;
 };
 
+// The declaration of a parameter's cell as Redefine makes it: the value
+// converted to inKind (its empty value when it does not convert) and the
+// cell marked typed; CV_Variant only clears the mark. Array kinds are not
+// allowed.
+[[nodiscard]] EDataSourceError RedefineParameterCell(VDSCell& ioCell, uint8_t inKind, int16_t inLength);
+// The kind a variable declaration command gives ("Declare longint" and the
+// others, by command number); 0 for another command.
+uint8_t DeclaredKindOfCommand(int32_t inCommand);
+
 // A method parameter of a given stack frame of a language context: the
 // cell is looked up at each access (context, its call stack, the frame with
 // the stored ID, its execution block, parameter 0 to count); a missing link

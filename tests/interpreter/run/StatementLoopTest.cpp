@@ -219,6 +219,22 @@ TEST(ProjectMethods, LocalsBelongToTheirFrame)
     EXPECT_EQ(h.Real("vX"), 1.0);
 }
 
+// Each frame finds its own locals again after its calls, whether it had
+// a table of them before the call or makes its first one after it, and at
+// depths past those whose emptied tables are kept for the next calls.
+TEST(ProjectMethods, LocalsAreTheFramesOwnAfterCallsAtAnyDepth)
+{
+    Harness h;
+    h.DeclareMethods({"deep", "late"});
+    h.AddMethod("deep", "$x:=$1\nIf ($1<40)\n$y:=deep($1+1)\nElse\n$y:=0\nEnd if\n$0:=$y+$x");
+    h.AddMethod("late", "If ($1<40)\n$y:=late($1+1)\nElse\n$y:=0\nEnd if\n$x:=$1\n$0:=$y+$x");
+    for (const char* method : {"deep", "late"}) {
+        SCOPED_TRACE(method);
+        ASSERT_EQ(h.Run(std::string("vR:=") + method + "(1)\n$z:=2\nvR:=vR+$z"), 0);
+        EXPECT_EQ(h.Real("vR"), 822.0);   // 1 + ... + 40, and 2
+    }
+}
+
 TEST(ProjectMethods, RunawayRecursionEndsWithTheStackError)
 {
     Harness h;

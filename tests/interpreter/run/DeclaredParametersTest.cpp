@@ -1,0 +1,191 @@
+// Methods that declare their parameters: a declaration that names only
+// parameters is carried out where the cells lie, without binding the
+// command's arguments. Each case runs twice, once with that declaration
+// and once with the same declaration naming a local as well (which binds
+// its arguments as any command does); both must give the same result's
+// kind and value. The callee is reached from a decoded call in a loop,
+// from the call of a statement line, and with a line before the
+// declaration that makes it run in its own frame.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "values/ChampVar.h"
+
+using interp_test::Harness;
+
+namespace {
+
+// The kind and value of vR, as a text.
+std::string dp_Shown(Harness& ioHarness)
+{
+    const int error = ioHarness.Run("vShown:=Value to text(Value type(vR))+\"/\"+Value to text(vR)");
+    EXPECT_EQ(error, 0) << "showing vR";
+    return error == 0 ? ioHarness.Text("vShown") : "error";
+}
+
+struct dp_Case {
+    const char* fDeclaration;   // of the parameters only, "$0;$1" style
+    const char* fKind;          // longint, real or boolean
+    const char* fBody;
+    const char* fArguments;
+};
+
+// The callee with its declaration in place, the same with a local named
+// too, and the same again after a first line that runs in a frame.
+void dp_AddCallees(Harness& ioHarness, const dp_Case& inCase)
+{
+    const std::string kind = inCase.fKind;
+    ioHarness.AddMethod("fast", "Declare " + kind + "(" + inCase.fDeclaration + ")\n" + inCase.fBody);
+    ioHarness.AddMethod("bound", "Declare " + kind + "(" + inCase.fDeclaration + ";$unused)\n" + inCase.fBody);
+    ioHarness.AddMethod("framed", "$before:=1\nDeclare " + kind + "(" + inCase.fDeclaration + ")\n" + inCase.fBody);
+}
+
+}   // namespace
+
+TEST(DeclaredParameters, InPlaceGivesWhatTheCommandGives)
+{
+    const dp_Case cases[] = {
+        // A longint result of a longint parameter moved with a constant.
+        {"$0;$1", "longint", "$0:=$1+1", "5"},
+        {"$0;$1", "longint", "$0:=$1+1", "2.5"},
+        {"$0;$1", "longint", "$0:=$1+1", "3.5"},
+        {"$0;$1", "longint", "$0:=$1+1", "-2.5"},
+        {"$0;$1", "longint", "$0:=$1+1", "2147483647"},
+        {"$0;$1", "longint", "$0:=$1-1", "-2147483648"},
+        {"$0;$1", "longint", "$0:=$1*1.5", "3"},
+        {"$0;$1", "longint", "$0:=$1*1.5", "5"},
+        {"$0;$1", "longint", "$0:=$1+1", "True"},
+        {"$0;$1", "longint", "$0:=$1+1", "\"12\""},
+        {"$0;$1", "longint", "$0:=$1+1", "!2020-01-02!"},
+        {"$0;$1", "longint", "$0:=7", ""},
+        // Only the parameter declared: the result takes the real it gives,
+        // or the longint itself when moved as it is.
+        {"$1", "longint", "$0:=$1+0.25", "7.6"},
+        {"$1", "longint", "$0:=$1", "7.6"},
+        {"$1", "longint", "$0:=$1", "-7.5"},
+        // Only the result declared.
+        {"$0", "longint", "$0:=$1*2", "1.25"},
+        {"$0", "real", "$0:=$1", "4"},
+        // Reals and booleans.
+        {"$0;$1", "real", "$0:=$1/4", "3"},
+        {"$1", "real", "$0:=$1", "True"},
+        {"$1", "boolean", "$0:=$1", "1"},
+        {"$1", "boolean", "$0:=$1", "0"},
+        {"$0;$1", "boolean", "$0:=$1", "\"x\""},
+        // A parameter that holds its declared kind already is typed all
+        // the same: what it is given later is converted.
+        {"$1", "longint", "$1:=$1*1.5\n$0:=$1", "Length of a text(\"abc\")"},
+        {"$1", "boolean", "$1:=1\n$0:=$1", "True"},   // error 54, as for a declared local
+        // A parameter the call did not pass has nothing to declare.
+        {"$0;$1;$2", "longint", "$0:=$1+1", "4.5"},
+        // Declared twice, differently: the second declaration wins.
+        {"$1", "longint", "Declare real($1)\n$0:=$1/2", "5.5"},
+        {"$0;$1", "real", "Declare longint($0;$1)\n$0:=$1/2", "5.5"},
+        // The rest of the callee after the declaration in a frame of its own.
+        {"$0;$1", "longint", "$x:=$1*2\n$0:=$x+1", "2.5"},
+    };
+    for (const dp_Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fKind) + "(" + c.fDeclaration + ") " + c.fBody + " with (" + c.fArguments + ")");
+        Harness h;
+        h.DeclareMethods({"fast", "bound", "framed"});
+        dp_AddCallees(h, c);
+        std::string expected;
+        for (const std::string callee : {"bound", "fast", "framed"}) {
+            SCOPED_TRACE(callee);
+            const std::string call = *c.fArguments != 0 ? callee + "(" + c.fArguments + ")" : callee;
+            // The result, or the error the call ends with.
+            const auto result = [&h](const std::string& inCode) {
+                const int error = h.Run(inCode);
+                return error == 0 ? dp_Shown(h) : "error " + std::to_string(error);
+            };
+            const std::string shown = result("vR:=" + call);
+            if (expected.empty())
+                expected = shown;
+            EXPECT_EQ(shown, expected);
+            // Called at each turn of a loop (decoded calls in a run), three
+            // turns so that each turn reaches it again.
+            EXPECT_EQ(result("vR:=0\n$i:=0\nWhile ($i<3)\nvR:=" + call + "\n$i:=$i+1\nEnd while"), expected);
+        }
+    }
+}
+
+// A few of those pinned by value, so that both ways cannot drift together.
+TEST(DeclaredParameters, DeclaredLongintsRoundAndWrapAsLongints)
+{
+    Harness h;
+    h.DeclareMethods({"next", "half", "plain", "count"});
+    h.AddMethod("next", "Declare longint($0;$1)\n$0:=$1+1");
+    h.AddMethod("half", "Declare longint($0;$1)\n$0:=$1*0.5");
+    h.AddMethod("plain", "Declare longint($1)\n$0:=$1");
+    h.AddMethod("count", "Declare longint($n;$i)\n$n:=0\n$i:=1\nWhile ($i<=$1)\n$n:=next($n)\n$i:=$i+1\nEnd while\n"
+                         "$0:=$n");
+    const struct {
+        const char* fCall;
+        double fValue;
+        uint8_t fKind;
+    } cases[] = {
+        {"next(2.5)", 3, CV_Long},   // 2.5 declared a longint is 2
+        {"next(3.5)", 5, CV_Long},   // and 3.5 is 4
+        {"half(5)", 2, CV_Long},     // 2.5 stored into a longint is 2
+        {"half(7)", 4, CV_Long},   {"plain(7.6)", 8, CV_Long}, {"count(1000)", 1000, CV_Long},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fCall);
+        ASSERT_EQ(h.Run(std::string("vR:=") + c.fCall), 0);
+        EXPECT_EQ(h.Real("vR"), c.fValue);
+        EXPECT_EQ(h.Kind("vR"), c.fKind);
+    }
+}
+
+// A declaration the debug log follows is a command call it logs, in place
+// or not; and a parameter holding an object is converted by the command
+// (here it cannot be: the error of the command).
+TEST(DeclaredParameters, AParameterOfAnotherKindRunsTheCommand)
+{
+    Harness h;
+    h.DeclareMethods({"next", "caller"});
+    h.AddMethod("next", "Declare longint($0;$1)\n$0:=$1+1");
+    h.AddMethod("caller", "$o:=New object\n$i:=0\nWhile ($i<2)\nvR:=next($o)\n$i:=$i+1\nEnd while");
+    const int direct = h.Run("vR:=next(New object)");
+    const int inLoop = h.Run("caller");
+    EXPECT_EQ(direct, inLoop);
+    Harness reference;
+    reference.DeclareMethods({"next"});
+    reference.AddMethod("next", "Declare longint($0;$1;$unused)\n$0:=$1+1");
+    EXPECT_EQ(reference.Run("vR:=next(New object)"), direct);
+}
+
+// A method's real or longint result given to a declared variable or a
+// typed parameter of another number kind is converted as any value given
+// to it: reals rounded half to even into longints, longints made reals.
+TEST(DeclaredParameters, ACallResultIntoADeclaredNumberIsConverted)
+{
+    Harness h;
+    h.DeclareMethods({"realOf", "longOf", "intoParameter"});
+    h.AddMethod("realOf", "$0:=$1");
+    h.AddMethod("longOf", "Declare longint($0)\n$0:=$1");
+    h.AddMethod("intoParameter", "Declare longint($1)\n$1:=realOf($2)\n$0:=$1");
+    const struct {
+        const char* fDeclaration;
+        const char* fStatement;
+        const char* fShown;
+    } cases[] = {
+        {"Declare longint($v)", "$v:=realOf(2.5)", "9/2"},
+        {"Declare longint($v)", "$v:=realOf(3.5)", "9/4"},
+        {"Declare longint($v)", "$v:=realOf(-2.5)", "9/-2"},
+        {"Declare longint($v)", "$v:=longOf(6)", "9/6"},
+        {"Declare real($v)", "$v:=longOf(7)", "1/7"},
+        {"", "$v:=longOf(7)", "9/7"},
+        {"", "$v:=intoParameter(0;5.5)", "9/6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fStatement);
+        // Three turns, each storing into the variable as it is by then.
+        ASSERT_EQ(h.Run(std::string(c.fDeclaration) + "\n$i:=0\nWhile ($i<3)\n" + c.fStatement +
+                        "\n$i:=$i+1\nEnd while\nvR:=$v"),
+                  0);
+        EXPECT_EQ(dp_Shown(h), c.fShown);
+    }
+}
