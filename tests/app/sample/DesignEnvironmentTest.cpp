@@ -247,7 +247,8 @@ ovak::VPoint WindowOrigin(const std::string& inWindow)
 // draw theirs in a font of the same family, hinted otherwise.
 enum class Drawing { kProduct, kMenus };
 bool FindOnScreen(const std::string& inWindow, const std::string& inShot, const char* inText, const ovak::VRect& inArea,
-                  ovak::VPoint& outWhere, Drawing inDrawing = Drawing::kProduct)
+                  ovak::VPoint& outWhere, Drawing inDrawing = Drawing::kProduct,
+                  ovak::VFontFace inFace = ovak::kFontFaceNormal)
 {
     const std::vector<double> sizes =
         inDrawing == Drawing::kProduct ? std::vector<double>{12} : std::vector<double>{13.33, 13, 13.67};
@@ -258,7 +259,7 @@ bool FindOnScreen(const std::string& inWindow, const std::string& inShot, const 
     if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS)
         for (double size : sizes) {
             ovak::VPoint where;
-            const double score = apptest::BestMatch(image, inText, inArea, ovak::kFontFaceNormal, size, &where);
+            const double score = apptest::BestMatch(image, inText, inArea, inFace, size, &where);
             if (score > best)
                 best = score, outWhere = where;
             if (best > enough)
@@ -284,7 +285,8 @@ void DoubleClickAt(const ovak::VPoint& inWhere)
 
 // A project with forms of its own: the Explorer's forms page lists them;
 // a double click on a form's row opens it in the project form editor; one
-// whose file does not parse opens nothing; Design > New Form, chosen with
+// whose file does not parse opens nothing and says so in an alert naming
+// the form's file and why, dismissed with a click on its OK button; Design > New Form, chosen with
 // clicks on the bar's Design title and on its item, writes a new form's
 // file and opens it; File > Quit then ends with status 0.
 TEST(DesignEnvironment, ProjectFormsOpenFromTheExplorerAndNewFormMakesOne)
@@ -302,9 +304,9 @@ TEST(DesignEnvironment, ProjectFormsOpenFromTheExplorerAndNewFormMakesOne)
                        "\"pages\": [null, {\"objects\": {}}]}\n");
     apptest::WriteFile((forms / "Broken/form.8ZForm").string(), "{\"pages\": [null, {\"objects\": \n");
     const std::string shot = (root / "shot.png").string();
-    enum Step { kExplorer, kPanel, kBroken, kDesignMenu, kNewForm, kQuit, kDone } step = kExplorer;
+    enum Step { kExplorer, kPanel, kBroken, kBrokenSaid, kDesignMenu, kNewForm, kQuit, kDone } step = kExplorer;
     std::string failed;
-    bool brokenOpened = false;
+    bool brokenOpened = false, brokenNamed = false, brokenWhy = false;
     auto nextLook = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     auto brokenAsked = nextLook;
     ovak::VPoint where;
@@ -342,9 +344,40 @@ TEST(DesignEnvironment, ProjectFormsOpenFromTheExplorerAndNewFormMakesOne)
                 step = kBroken;
                 return false;
             case kBroken: {
+                // The alert, titled with the application's name.
                 brokenOpened = brokenOpened || !WindowMatching("Broken$").empty();
-                if (std::chrono::steady_clock::now() < brokenAsked + std::chrono::seconds(3))
-                    return false;
+                const std::string alert = WindowMatching("^8z$");
+                if (alert.empty()) {
+                    if (std::chrono::steady_clock::now() < brokenAsked + std::chrono::seconds(20))
+                        return false;
+                    failed = "no alert said that the Broken form does not parse";
+                    step = kDone;
+                    return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));   // its first drawing
+                const ovak::VRect all{0, 0, 2000, 2000};
+                brokenNamed = FindOnScreen(alert, shot, "Broken", all, where, Drawing::kMenus, ovak::kFontFaceBold);
+                brokenWhy = FindOnScreen(alert, shot, "not valid", all, where, Drawing::kMenus);
+                if (!FindOnScreen(alert, shot, "OK", all, where, Drawing::kMenus)) {
+                    failed = "no OK button on the alert";
+                    step = kDone;
+                    return true;
+                }
+                xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(where.x)), std::to_string(int(where.y)),
+                           "click", "1"});
+                brokenAsked = std::chrono::steady_clock::now();
+                step = kBrokenSaid;
+                return false;
+            }
+            case kBrokenSaid: {
+                brokenOpened = brokenOpened || !WindowMatching("Broken$").empty();
+                if (!WindowMatching("^8z$").empty()) {
+                    if (std::chrono::steady_clock::now() < brokenAsked + std::chrono::seconds(10))
+                        return false;
+                    failed = "a click on OK left the alert shown";
+                    step = kDone;
+                    return true;
+                }
                 const std::string bar = WindowMatching("^Menu bar$");
                 if (!FindOnScreen(bar, shot, "Design", ovak::VRect{0, 0, 2000, 40}, where, Drawing::kMenus)) {
                     failed = "no Design title on the menu bar";
@@ -385,6 +418,8 @@ TEST(DesignEnvironment, ProjectFormsOpenFromTheExplorerAndNewFormMakesOne)
     EXPECT_EQ(failed, "") << shot;
     EXPECT_EQ(step, kQuit) << "the last step " << step << "\n" << r.fErr;
     EXPECT_FALSE(brokenOpened) << "a form that does not parse opened a window";
+    EXPECT_TRUE(brokenNamed) << "the alert did not name the form's file";
+    EXPECT_TRUE(brokenWhy) << "the alert did not say why the form does not open";
     EXPECT_TRUE(fs::is_regular_file(forms / "Form1/form.8ZForm")) << "New Form wrote no form file";
     EXPECT_FALSE(r.fTimedOut) << "File > Quit did not end the run\n" << r.fErr;
     EXPECT_EQ(r.fStatus, 0) << r.fErr;
