@@ -229,7 +229,7 @@ champvar_template<256> NumberCell(uint8_t inKind, long long inValue)
     return cell;
 }
 
-}  // namespace
+}   // namespace
 
 bool ParseJSONInputText(const VString& inText, VJSONValue& outValue, VString& outMessage)
 {
@@ -1641,7 +1641,7 @@ bool saisierec_runtime::HandleClose()
 {
     if (fDone)
         return true;
-    if (!CommitFocusedEntry())
+    if (!CommitFocusedEntry() || !MayCloseByUser())
         return false;
     // A form method that asks for the close box decides (it may accept or
     // cancel); without one the close box cancels.
@@ -2069,7 +2069,7 @@ void WaitAtProcessEnd(V8ZTaskConcrete* inProcess)
     VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(inProcess->GetNumber());
 }
 
-}  // namespace
+}   // namespace
 
 void InstallFormWindowServices()
 {

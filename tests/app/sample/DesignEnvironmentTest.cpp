@@ -9,9 +9,11 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -248,11 +250,11 @@ ovak::VPoint WindowOrigin(const std::string& inWindow)
 enum class Drawing { kProduct, kMenus };
 bool FindOnScreen(const std::string& inWindow, const std::string& inShot, const char* inText, const ovak::VRect& inArea,
                   ovak::VPoint& outWhere, Drawing inDrawing = Drawing::kProduct,
-                  ovak::VFontFace inFace = ovak::kFontFaceNormal)
+                  ovak::VFontFace inFace = ovak::kFontFaceNormal, double inEnough = 0)
 {
     const std::vector<double> sizes =
         inDrawing == Drawing::kProduct ? std::vector<double>{12} : std::vector<double>{13.33, 13, 13.67};
-    const double enough = inDrawing == Drawing::kProduct ? 0.9 : 0.8;
+    const double enough = inEnough > 0 ? inEnough : inDrawing == Drawing::kProduct ? 0.9 : 0.8;
     xvfb::Run({"import", "-window", inWindow, inShot});
     cairo_surface_t* image = cairo_image_surface_create_from_png(inShot.c_str());
     double best = 0;
@@ -423,4 +425,234 @@ TEST(DesignEnvironment, ProjectFormsOpenFromTheExplorerAndNewFormMakesOne)
     EXPECT_TRUE(fs::is_regular_file(forms / "Form1/form.8ZForm")) << "New Form wrote no form file";
     EXPECT_FALSE(r.fTimedOut) << "File > Quit did not end the run\n" << r.fErr;
     EXPECT_EQ(r.fStatus, 0) << r.fErr;
+}
+
+namespace {
+
+// Waits until the condition holds, looking every 250 ms; false after inSeconds.
+bool WaitUntil(const std::function<bool()>& inCondition, int inSeconds = 20)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(inSeconds);
+    while (!inCondition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return true;
+}
+
+void ClickAt(const ovak::VPoint& inWhere)
+{
+    xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(inWhere.x)), std::to_string(int(inWhere.y)),
+               "click", "1"});
+}
+
+// A press at one point, moves, and the release at the other.
+void DragFromTo(const ovak::VPoint& inFrom, const ovak::VPoint& inTo)
+{
+    std::vector<std::string> args = {
+        "xdotool",   "mousemove", "--sync", std::to_string(int(inFrom.x)), std::to_string(int(inFrom.y)),
+        "mousedown", "1"};
+    for (int step = 1; step <= 4; ++step)
+        for (const std::string& a : {std::string("mousemove"), std::string("--sync"),
+                                     std::to_string(int(inFrom.x + (inTo.x - inFrom.x) * step / 4)),
+                                     std::to_string(int(inFrom.y + (inTo.y - inFrom.y) * step / 4))})
+            args.push_back(a);
+    args.push_back("mouseup");
+    args.push_back("1");
+    xvfb::Run(args);
+}
+
+// The form's file as text, and whether it holds all the pieces.
+bool FileHolds(const fs::path& inFile, const std::vector<std::string>& inPieces)
+{
+    const std::string text = apptest::ReadFile(inFile.string());
+    for (const std::string& piece : inPieces)
+        if (text.find(piece) == std::string::npos)
+            return false;
+    return true;
+}
+
+}   // namespace
+
+// The project form editor on the display, opened from the Explorer: the
+// object bar's Button tool (chosen from its pop-up with the mouse) draws a
+// button dragged out on the form; its title is typed in the property list;
+// the window's Save button writes it to the form's file; Revert, confirmed
+// in its alert, takes a move back; closing with unsaved changes (Ctrl+W)
+// asks first: Cancel keeps the window, Don't Save closes it leaving the file
+// as it was, Save (the default, Return) writes the changes and closes it.
+TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosing)
+{
+    if (!DesignDisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    const fs::path form = root / "Shop/Project/Sources/Forms/Panel/form.8ZForm";
+    fs::create_directories(form.parent_path());
+    apptest::WriteFile(form.string(), "{\"destination\": \"detailScreen\", \"width\": 300, \"height\": 200, "
+                                      "\"pages\": [null, {\"objects\": {}}]}\n");
+    const std::string shot = (root / "shot.png").string(), editorShot = (root / "editor.png").string();
+    std::string failed, reached;
+    bool started = false;
+    ovak::VPoint where;
+    const ovak::VRect all{0, 0, 2000, 2000};
+    // The steps, in order; each says what it reached, the first that fails why.
+    const auto script = [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        if (!FindOnScreen(explorer, shot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where))
+            return "no Panel form on the Explorer's forms page";
+        DoubleClickAt(where);
+        std::string editor, properties;
+        if (!WaitUntil([&] {
+                editor = WindowMatching("^Form: Panel$");
+                properties = WindowMatching("^Property List$");
+                return !editor.empty() && !properties.empty();
+            }))
+            return "the form's editor and the property list did not open";
+        // The property list beside the editor, not over it.
+        xvfb::Run({"xdotool", "windowmove", properties, "760", "480"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        const ovak::VPoint origin = WindowOrigin(editor);
+        // The object bar: the button group's pop-up opens from its arrow,
+        // right of the group's field; Return takes its first tool.
+        if (!FindOnScreen(editor, shot, "Button", ovak::VRect{0, 20, 80, 30}, where))
+            return "no button group on the object bar";
+        ClickAt(ovak::VPoint{where.x + 52, where.y});
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        xvfb::Run({"xdotool", "key", "Return"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        DragFromTo(ovak::VPoint{origin.x + 40, origin.y + 200}, ovak::VPoint{origin.x + 140, origin.y + 230});
+        if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Panel$").empty(); }, 5))
+            return "dragging on the form with the Button tool made nothing";
+        reached = "drawn";
+        // The property list: its Text row, three notches down, shows the
+        // button's title; a click edits it, typed keys replace it.
+        const ovak::VPoint list = WindowOrigin(properties);
+        xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(list.x + 200)),
+                   std::to_string(int(list.y + 180)), "click", "5", "click", "5", "click", "5"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        // (Grey on the rows' bands: it matches less closely than black on white.)
+        if (!FindOnScreen(properties, shot, "Button", ovak::VRect{300, 130, 340, 100}, where, Drawing::kProduct,
+                          ovak::kFontFaceNormal, 0.65))
+            return "no Text row with the button's title in the property list";
+        ClickAt(where);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xvfb::Run({"xdotool", "windowfocus", "--sync", properties});
+        xvfb::Run({"xdotool", "type", "--delay", "60", "Checkout"});
+        xvfb::Run({"xdotool", "key", "Return"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        xvfb::Run({"import", "-window", editor, editorShot});
+        // Save, on the window's tool bar.
+        if (!FindOnScreen(editor, shot, "Save", ovak::VRect{0, 110, 640, 40}, where, Drawing::kProduct,
+                          ovak::kFontFaceNormal, 0.75))
+            return "no Save button on the editor's tool bar";
+        ClickAt(where);
+        if (!WaitUntil([&] { return FileHolds(form, {"\"Button1\"", "\"text\": \"Checkout\"", "\"left\": 36"}); }, 5))
+            return "Save did not write the button with its title:\n" + apptest::ReadFile(form.string());
+        reached = "saved";
+        // A move, taken back by Revert once its alert is answered Yes.
+        DragFromTo(ovak::VPoint{origin.x + 90, origin.y + 215}, ovak::VPoint{origin.x + 190, origin.y + 265});
+        if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Panel$").empty(); }, 5))
+            return "moving the button left the form unchanged";
+        if (!FindOnScreen(editor, shot, "Revert", ovak::VRect{0, 110, 640, 40}, where, Drawing::kProduct,
+                          ovak::kFontFaceNormal, 0.75))
+            return "no Revert button on the editor's tool bar";
+        ClickAt(where);
+        std::string alert;
+        if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
+            return "Revert asked nothing";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        if (!FindOnScreen(alert, shot, "Yes", all, where, Drawing::kMenus))
+            return "no Yes button on the revert alert";
+        ClickAt(where);
+        if (!WaitUntil([&] { return !WindowMatching("^Form: Panel$").empty() && WindowMatching("^8z$").empty(); }, 5))
+            return "Revert left the form changed";
+        reached = "reverted";
+        // Closing with a change: Cancel, then Don't Save, each from Ctrl+W
+        // typed in the editor.
+        const auto askToClose = [&](const char* inAnswer) -> std::string {
+            DragFromTo(ovak::VPoint{origin.x + 90, origin.y + 215}, ovak::VPoint{origin.x + 190, origin.y + 265});
+            if (!WaitUntil([&] { return !(editor = WindowMatching("^\\*Form: Panel$")).empty(); }, 5))
+                return "moving the button left the form unchanged";
+            xvfb::Run({"xdotool", "windowfocus", "--sync", editor});
+            xvfb::Run({"xdotool", "key", "ctrl+w"});
+            std::string prompt;
+            if (!WaitUntil([&] { return !(prompt = WindowMatching("^Form: Panel$")).empty(); }, 10))
+                return "closing a changed form asked nothing";
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (inAnswer == std::string("Save")) {
+                // The default button, taken with Return ("Save" also shows
+                // in "Don't Save").
+                xvfb::Run({"xdotool", "windowfocus", "--sync", prompt});
+                xvfb::Run({"xdotool", "key", "Return"});
+            } else {
+                if (!FindOnScreen(prompt, shot, inAnswer, all, where, Drawing::kMenus))
+                    return std::string("no ") + inAnswer + " button on the closing alert";
+                ClickAt(where);
+            }
+            return WaitUntil([&] { return WindowMatching("^Form: Panel$").empty(); }, 5)
+                       ? std::string()
+                       : std::string("the closing alert stayed after ") + inAnswer;
+        };
+        if (std::string problem = askToClose("Cancel"); !problem.empty())
+            return problem;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (WindowMatching("^\\*Form: Panel$").empty())
+            return "Cancel closed the editor";
+        // The form moved back by keys is still changed; the next ask drags
+        // it again from where the first drag left it.
+        DragFromTo(ovak::VPoint{origin.x + 190, origin.y + 265}, ovak::VPoint{origin.x + 90, origin.y + 215});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (std::string problem = askToClose("Don't Save"); !problem.empty())
+            return problem;
+        if (!WaitUntil([&] { return WindowMatching("Form: Panel$").empty(); }, 5))
+            return "Don't Save kept the editor open";
+        if (!FileHolds(form, {"\"left\": 36", "\"top\": 28"}))
+            return "Don't Save wrote the form:\n" + apptest::ReadFile(form.string());
+        reached = "not saved";
+        // Opened again: Save writes the move and closes.
+        if (!FindOnScreen(explorer, shot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where))
+            return "no Panel form on the Explorer's forms page after closing";
+        DoubleClickAt(where);
+        if (!WaitUntil([&] { return !(editor = WindowMatching("^Form: Panel$")).empty(); }))
+            return "the form did not open again";
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (std::string problem = askToClose("Save"); !problem.empty())
+            return problem;
+        if (!WaitUntil([&] { return WindowMatching("Form: Panel$").empty(); }, 5))
+            return "Save on closing kept the editor open";
+        if (!FileHolds(form, {"\"text\": \"Checkout\"", "\"left\": 136", "\"top\": 78"}))
+            return "Save on closing did not write the move:\n" + apptest::ReadFile(form.string());
+        reached = "closed";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    };
+    const auto drive = [&] {
+        if (started || WindowMatching("^Explorer$").empty() || WindowMatching("^Menu bar$").empty())
+            return false;
+        started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // the Explorer's first drawing
+        failed = script();
+        return !failed.empty();
+    };
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 180000, -1, drive);
+    EXPECT_TRUE(started) << "no Explorer on the display\n" << r.fErr;
+    EXPECT_EQ(failed, "") << "after step \"" << reached << "\"; " << shot << "\n" << r.fErr;
+    EXPECT_FALSE(r.fTimedOut) << r.fErr;
+    EXPECT_EQ(r.fStatus, 0) << r.fErr;
+    // The editor's picture shows the button with its new title, drawn by
+    // the editor.
+    if (!failed.empty())
+        return;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(editorShot.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    double best = 0;
+    for (double size : {12.0, 13.0, 13.33})
+        best = std::max(
+            best, apptest::BestMatch(image, "Checkout", ovak::VRect{0, 170, 640, 250}, ovak::kFontFaceNormal, size));
+    EXPECT_GT(best, 0.8) << "no Checkout button on the form in " << editorShot;
+    cairo_surface_destroy(image);
 }
