@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/app/startup/AppTestSupport.h"
+#include "tests/app/support/BinaryStructure.h"
 #include "tests/app/support/TextMatch.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 
@@ -655,4 +656,56 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
             best, apptest::BestMatch(image, "Checkout", ovak::VRect{0, 170, 640, 250}, ovak::kFontFaceNormal, size));
     EXPECT_GT(best, 0.8) << "no Checkout button on the form in " << editorShot;
     cairo_surface_destroy(image);
+}
+
+// A binary database without an interface of its own opens into the Design
+// environment too; its form, double-clicked on the Explorer's forms page,
+// opens in the binary form editor's window (its object bar offers the
+// field tool where the project editor's offers an input).
+TEST(DesignEnvironment, ABinaryDatabasesFormOpensInTheBinaryFormEditor)
+{
+    if (!DesignDisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    fs::create_directories(root / "home");
+    ASSERT_NO_FATAL_FAILURE(apptest::WriteBinaryStructure(root / "Bin.8ZB", root / "writer", {}, {}, {"Panel"}));
+    const std::string shot = (root / "shot.png").string();
+    std::string failed;
+    bool started = false, opened = false;
+    ovak::VPoint where;
+    const auto drive = [&] {
+        if (started || WindowMatching("^Explorer$").empty() || WindowMatching("^Menu bar$").empty())
+            return false;
+        started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // the Explorer's first drawing
+        const std::string explorer = WindowMatching("^Explorer$");
+        if (!FindOnScreen(explorer, shot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where)) {
+            failed = "no Panel form on the Explorer's forms page";
+            return true;
+        }
+        DoubleClickAt(where);
+        std::string editor;
+        opened = WaitUntil([&] { return !(editor = WindowMatching("Panel$")).empty(); });
+        if (!opened) {
+            failed = "the binary form did not open";
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        // The binary editor's object bar: its input tool is the field tool.
+        if (!FindOnScreen(editor, shot, "Field", ovak::VRect{0, 0, 640, 30}, where, Drawing::kProduct,
+                          ovak::kFontFaceNormal, 0.75)) {
+            failed = "no field tool on the window's object bar";
+            return true;
+        }
+        ChooseInFirstMenu("Up");   // File > Quit
+        return false;
+    };
+    const auto r = apptest::Run(OVAK_8Z_EXE, {"--structure", (root / "Bin.8ZB").string(), "--create-data"},
+                                (root / "home").string(), 120000, -1, drive);
+    EXPECT_TRUE(started) << "no Explorer on the display\n" << r.fOut << r.fErr;
+    EXPECT_EQ(failed, "") << shot << "\n" << r.fErr;
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(r.fTimedOut) << r.fErr;
+    EXPECT_EQ(r.fStatus, 0) << r.fErr;
 }
