@@ -28,6 +28,7 @@
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/VGtkMenuBar.h"
+#include "platform/ipc/VTask.h"
 
 namespace ovak {
 
@@ -594,7 +595,12 @@ public:
     VScriptedAnswer Answer(const VScriptedQuestion& inQuestion) override
     {
         VScriptedAnswer answer = VScriptedAnswer::Cancel(inQuestion.fKind);
-        if (sDisplayLost || sDisplayDead)
+        // GTK is served by one task at a time: the main task, or the
+        // cooperative process holding the run token (the main task waits
+        // for it meanwhile). A preemptive process's alert is cancelled, as
+        // headless: it runs beside them.
+        const VTask* current = VTask::GetCurrent();
+        if (sDisplayLost || sDisplayDead || (current != nullptr && current->IsPreemptive()))
             return answer;
         const std::string title =
             inQuestion.fTitle.IsEmpty() ? std::string(program_invocation_short_name) : inQuestion.fTitle.ToStdString();
