@@ -1072,6 +1072,12 @@ public:
     // The window no longer belongs to a dialog (it closes it itself).
     void Detach() { fShown = nullptr; }
     bool IsBuiltInDialogWindow() const override { return true; }
+    bool MayCloseByUser() override
+    {
+        V8ZDialog* dialog = fShown != nullptr ? fShown->fDialog : nullptr;
+        I8ZDialogDelegate* delegate = dialog != nullptr ? dialog->GetDelegate() : nullptr;
+        return delegate == nullptr || delegate->DoDialogMayClose(dialog);
+    }
     bool IsDispatching() const { return fDispatching > 0; }
 
     bool IAH_InvokeAction(const VString& inAction) override

@@ -136,6 +136,12 @@ bool VFormEditorDialogDelegate_JSONForm::Handle8ZCommand(uint32_t inCode, int in
 {
     if (fEditor == nullptr || !fOpen)
         return false;
+    // File > Close closes the window as its close box does: the window's
+    // process hears it, and the window may ask about unsaved changes.
+    if (inCode == FourCC("CLOS")) {
+        PostCloseWindowCommand(fWindow);
+        return true;
+    }
     const bool handled = fEditor->Handle8ZCommand(inCode, inValue, inExtra);
     if (handled && fEditor != nullptr) {
         fEditor->UpdateMenusAndTools();
@@ -362,6 +368,37 @@ void VFormEditorDialogDelegate_JSONForm::DoFormTrashed(const V8ZDatabase* inData
     // written back to where the form was.
     fDocument->SetDirty(false);
     CloseWindow();
+}
+
+bool VFormEditorDialogDelegate_JSONForm::DoDialogMayClose(V8ZDialog*)
+{
+    if (!fOpen || fEditor == nullptr || !fDocument || !fDocument->IsDirty() || fDocument->IsLocked() ||
+        !VWindowServer::Get().IsOnDisplay())
+        return true;
+    VString name = fDocument->GetName();
+    if (name.IsEmpty())
+        fFormFile.GetName(name);
+    VAlertDescription alert;
+    alert.fTitle = fWindow.IsNull() ? VString() : fWindow.GetTitle();
+    alert.fMessage = VString("Save the changes to the form \"");
+    alert.fMessage.AppendString(name);
+    alert.fMessage.AppendString(VString("\" before closing it?"));
+    alert.fDetail = VString("Your changes are lost if you don't save them.");
+    alert.fButtons = {VString("Save"), VString("Don't Save"), VString("Cancel")};
+    alert.fCancelButton = 2;
+    alert.fParent = fWindow;
+    switch (VAlert::Run(alert)) {
+        case 0:
+            // A save that did not happen (refused, or a file changed on
+            // disk that the user chose not to overwrite) keeps the window.
+            (void)fEditor->SaveWindow(true, true);
+            return fDocument && !fDocument->IsDirty();
+        case 1:
+            fDocument->SetDirty(false);   // closing no longer writes the form
+            return true;
+        default:
+            return false;
+    }
 }
 
 void VFormEditorDialogDelegate_JSONForm::DoDialogWillClose(V8ZDialog*) { _Closed(); }
@@ -676,8 +713,13 @@ void VFormEditorDialogDelegate_JSONForm::UpdateFromSelection()
 
 void VFormEditorDialogDelegate_JSONForm::DoDialogOutsideCall(V8ZDialog*)
 {
-    if (fDocument && fOpen)
-        UpdateWindowDirtyState(fDocument->IsDirty());
+    if (!fDocument || !fOpen)
+        return;
+    UpdateWindowDirtyState(fDocument->IsDirty());
+    // An edit with the mouse or the property list changed what the menus
+    // offer (Save, Undo, the Object menu).
+    if (fEditor != nullptr && sFrontWindow == this)
+        fEditor->UpdateMenusAndTools();
 }
 
 // The editing area is drawn again as a whole.

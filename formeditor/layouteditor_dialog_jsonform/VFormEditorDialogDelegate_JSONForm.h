@@ -117,6 +117,11 @@ public:
     bool DoDialogProcess8ZCommand(V8ZDialog* inDialog, const V8ZCommand* inCommand) override;
     // The window's mark of unsaved changes follows the document.
     void DoDialogOutsideCall(V8ZDialog* inDialog) override;
+    // The user closes the window: on a display, a form with unsaved
+    // changes asks first whether to save them (Save writes the form and
+    // closes, Don't Save closes without writing, Cancel keeps the window);
+    // a headless close saves as the window goes.
+    bool DoDialogMayClose(V8ZDialog* inDialog) override;
     // The window is closing: the editor saves a changed form and goes,
     // the window's place is kept, the window leaves the manager's list.
     void DoDialogWillClose(V8ZDialog* inDialog) override;

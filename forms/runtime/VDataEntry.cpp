@@ -1641,7 +1641,7 @@ bool saisierec_runtime::HandleClose()
 {
     if (fDone)
         return true;
-    if (!CommitFocusedEntry())
+    if (!CommitFocusedEntry() || !MayCloseByUser())
         return false;
     // A form method that asks for the close box decides (it may accept or
     // cancel); without one the close box cancels.

@@ -361,8 +361,13 @@ public:
     bool WithAutoClose() const;
     // The close box: the form method runs onCloseBox when it asks for it
     // (and may accept or cancel), else the data entry is cancelled. True
-    // when a close is then requested.
+    // when a close is then requested. A window that may not close now
+    // (MayCloseByUser) stays as it is.
     bool HandleClose();
+    // Whether the user's close of the window goes on: a built-in dialog's
+    // window asks its delegate (which may ask the user about unsaved
+    // changes); any other window may close.
+    virtual bool MayCloseByUser() { return true; }
     // A quit asked for after the data entry was made cancels it, and no
     // method of the form runs any more; one made while quitting goes on,
     // and so does one its loop owns.

@@ -261,6 +261,13 @@ void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_r
         ioContext.FillRect(rect);
         return;
     }
+    // Shapes, labels, group boxes, object groups and hosted areas draw
+    // themselves (an area a built-in dialog lays out as an entry, such as
+    // a form editor's, too).
+    if (auto* painted = dynamic_cast<IPaintedFormObject*>(&inObject)) {
+        painted->DoPaint(ioContext, IsPrinting());
+        return;
+    }
     if (inObject.IsEntry()) {
         ioContext.SetFillColor(kEntryBackground);
         ioContext.FillRect(rect);
@@ -270,11 +277,6 @@ void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_r
             ioContext.SetFont(font.Get());
         ioContext.SetTextColor(kText);
         ioContext.DrawTextBox(GetEntryText(inObject), rect.Inset(3, 1), AL_LEFT, false);
-        return;
-    }
-    // Shapes, labels, group boxes and object groups draw themselves.
-    if (auto* painted = dynamic_cast<IPaintedFormObject*>(&inObject)) {
-        painted->DoPaint(ioContext, IsPrinting());
         return;
     }
     if (type == kObjType_Picture || type == kObjType_LibraryPicture) {

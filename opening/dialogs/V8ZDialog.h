@@ -62,6 +62,9 @@ public:
     virtual void DoDialogPageOpened(V8ZDialog* inDialog, int32_t /*inPage*/) { DoDialogPageOpened(inDialog); }
     virtual void DoDialogPageClosed(V8ZDialog* /*inDialog*/, int32_t /*inPage*/) {}
     virtual bool DoDialogCanCancel(V8ZDialog* /*inDialog*/) { return true; }
+    // The user asks to close the dialog's window (its close box, File >
+    // Close, the end of its process): false keeps it open.
+    virtual bool DoDialogMayClose(V8ZDialog* /*inDialog*/) { return true; }
     virtual bool DoDialogCanValidate(V8ZDialog* /*inDialog*/) { return true; }
     virtual void DoDialogCanceled(V8ZDialog* /*inDialog*/) {}
     virtual void DoDialogValidated(V8ZDialog* /*inDialog*/) {}

@@ -143,7 +143,7 @@ VScriptedAnswer VScriptedAnswers::Ask(const VScriptedQuestion& inQuestion)
     IAnswerProvider* provider = nullptr;
     {
         std::lock_guard<std::mutex> lock(fLock);
-        provider = fProvider;
+        provider = fProvider != nullptr && fProvider->Asks(inQuestion.fKind) ? fProvider : nullptr;
         if (provider == nullptr && !fQueue.empty()) {
             if (fQueue.front().fKind == inQuestion.fKind) {
                 asked.fAnswer = fQueue.front();

@@ -66,16 +66,19 @@ struct VScriptedQuestion {
     VString fStartFolder;            // the folder a file dialog starts in ("" for the default)
     std::vector<VString> fChoices;   // the buttons or the items offered
     int32_t fCurrent = -1;           // a pop-up menu's choice shown under the point, -1 for none
+    uint64_t fParentSerial = 0;      // an alert's window (its serial), 0 for none
     // Filled when answered:
     VScriptedAnswer fAnswer;         // cancelled when none fitted
     bool fScripted = false;          // an answer of the queue was used
     bool fKindMismatch = false;      // the next answer was of another kind
 };
 
-// A source of answers other than the script (a real user).
+// A source of answers other than the script (a real user). Questions of
+// the kinds it does not ask are answered by the script as without it.
 class IAnswerProvider {
 public:
     virtual ~IAnswerProvider() = default;
+    virtual bool Asks(EQuestionKind) const { return true; }
     virtual VScriptedAnswer Answer(const VScriptedQuestion& inQuestion) = 0;
 };
 
@@ -95,7 +98,7 @@ public:
     size_t GetPendingCount() const;
 
     // Records the question and gives its answer: the provider's when one is
-    // installed, else the next scripted answer when it is of the question's
+    // installed that asks questions of its kind, else the next scripted answer when it is of the question's
     // kind, else a cancel.
     VScriptedAnswer Ask(const VScriptedQuestion& inQuestion);
 

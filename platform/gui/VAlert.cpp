@@ -28,6 +28,7 @@ int32_t VAlert::Run(const VAlertDescription& inAlert)
     question.fMessage = inAlert.fMessage;
     question.fDetail = inAlert.fDetail;
     question.fChoices = buttons;
+    question.fParentSerial = inAlert.fParent.IsNull() ? 0 : inAlert.fParent.GetData()->GetSerial();
     VScriptedAnswer answer = VScriptedAnswers::Get().Ask(question);
     const int32_t cancel = inAlert.fCancelButton >= 0 && inAlert.fCancelButton < int32_t(buttons.size())
                                ? inAlert.fCancelButton

@@ -2,7 +2,8 @@
 // the request for the user's attention. Headless, each alert is a question
 // of the scripted answers (its title, message and buttons recorded); the
 // answer is a button index. A missing answer, or one that names no button,
-// is the alert's cancel: its cancel button, or none (-1).
+// is the alert's cancel: its cancel button, or none (-1). On a display the
+// window backend asks the user in a modal dialog of its own instead.
 // Thread rule: main task and cooperative processes; the scripted answers lock.
 #pragma once
 

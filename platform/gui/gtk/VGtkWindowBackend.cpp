@@ -10,12 +10,14 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
 #include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VIMEManager.h"
@@ -26,6 +28,7 @@
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/VGtkMenuBar.h"
+#include "platform/ipc/VTask.h"
 
 namespace ovak {
 
@@ -188,22 +191,25 @@ uint32_t ModifiersOf(guint inState)
     return m;
 }
 
-class VGtkWindowBackend : public VHeadlessWindowBackend {
+class VGtkWindowBackend : public VHeadlessWindowBackend, private IAnswerProvider {
 public:
     VGtkWindowBackend()
     {
         fClipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
         fOwnerChange = g_signal_connect(fClipboard, "owner-change", G_CALLBACK(&OnOwnerChange), this);
         fPushed = VPasteboard::Get().GetChangeCount();
-        // Drop-down lists and pop-up menus open as this display's pop-ups.
+        // Drop-down lists and pop-up menus open as this display's pop-ups,
+        // alerts as its dialogs.
         sShown = this;
         SetPopUpListTracker(&TrackPopUp);
+        VScriptedAnswers::Get().SetProvider(this);
     }
     ~VGtkWindowBackend() override
     {
         if (sShown == this) {
             sShown = nullptr;
             SetPopUpListTracker(nullptr);
+            VScriptedAnswers::Get().SetProvider(nullptr);
         }
         if (sDisplayDead) {
             fMenuBar.Abandon();
@@ -574,6 +580,100 @@ public:
         g_object_unref(menu);
         outChosen = tracking.fChosen;
         return true;
+    }
+
+    // Alerts are asked in a modal dialog of the display; the other
+    // questions keep the script (file dialogs, colours and printing have
+    // dialogs of their own elsewhere, or none yet).
+    bool Asks(EQuestionKind inKind) const override { return inKind == EQuestionKind::kAlert && !sDisplayDead; }
+
+    // The alert's message and detail over its buttons, the first the
+    // default at the right (Return chooses it), Escape or the close box
+    // its cancel. Its title is the alert's, else the application's name.
+    // The caller waits in a loop of its own, as for a pop-up, until a
+    // button is chosen, the dialog closed or the display lost.
+    VScriptedAnswer Answer(const VScriptedQuestion& inQuestion) override
+    {
+        VScriptedAnswer answer = VScriptedAnswer::Cancel(inQuestion.fKind);
+        // GTK is served by one task at a time: the main task, or the
+        // cooperative process holding the run token (the main task waits
+        // for it meanwhile). A preemptive process's alert is cancelled, as
+        // headless: it runs beside them.
+        const VTask* current = VTask::GetCurrent();
+        if (sDisplayLost || sDisplayDead || (current != nullptr && current->IsPreemptive()))
+            return answer;
+        const std::string title =
+            inQuestion.fTitle.IsEmpty() ? std::string(program_invocation_short_name) : inQuestion.fTitle.ToStdString();
+        GtkWidget* dialog = gtk_dialog_new();
+        g_object_ref_sink(dialog);
+        gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+        gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+        gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+        gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+        for (auto& [data, other] : fNative)
+            if (inQuestion.fParentSerial != 0 && data->GetSerial() == inQuestion.fParentSerial) {
+                gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(other.fWindow));
+                gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+            }
+        GtkWidget* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+        gtk_container_set_border_width(GTK_CONTAINER(texts), 12);
+        const auto addText = [&](const VString& inText, bool inStrong) {
+            if (inText.IsEmpty())
+                return;
+            std::string text = inText.ToStdString();
+            std::replace(text.begin(), text.end(), '\r', '\n');
+            GtkWidget* label = gtk_label_new(nullptr);
+            if (inStrong) {
+                gchar* markup = g_markup_printf_escaped("<b>%s</b>", text.c_str());
+                gtk_label_set_markup(GTK_LABEL(label), markup);
+                g_free(markup);
+            } else {
+                gtk_label_set_text(GTK_LABEL(label), text.c_str());
+            }
+            // A long path breaks anywhere rather than widening the dialog.
+            gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+            gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+            gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+            gtk_label_set_xalign(GTK_LABEL(label), 0);
+            gtk_box_pack_start(GTK_BOX(texts), label, FALSE, FALSE, 0);
+        };
+        addText(inQuestion.fMessage, !inQuestion.fDetail.IsEmpty());
+        addText(inQuestion.fDetail, false);
+        gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), texts, TRUE, TRUE, 0);
+        const std::vector<VString> buttons =
+            inQuestion.fChoices.empty() ? std::vector<VString>{VString("OK")} : inQuestion.fChoices;
+        GtkWidget* preferred = nullptr;
+        for (size_t i = buttons.size(); i-- > 0;) {
+            GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), buttons[i].ToStdString().c_str(), int(i));
+            if (i == 0)
+                preferred = button;
+        }
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
+        struct Asking {
+            int fResponse = GTK_RESPONSE_NONE;
+            bool fDone = false;
+        } asking;
+        g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint inResponse, gpointer inAsking) {
+                             auto* a = static_cast<Asking*>(inAsking);
+                             a->fResponse = inResponse;
+                             a->fDone = true;
+                         }),
+                         &asking);
+        gtk_widget_show_all(dialog);
+        if (preferred != nullptr)
+            gtk_widget_grab_focus(preferred);
+        gtk_window_present(GTK_WINDOW(dialog));
+        while (!asking.fDone && !sDisplayLost)
+            (void)g_main_context_iteration(nullptr, TRUE);
+        if (!sDisplayLost)
+            gtk_widget_destroy(dialog);
+        g_object_unref(dialog);
+        // Escape, the close box and a lost display answer the alert's cancel.
+        if (asking.fDone && asking.fResponse >= 0 && asking.fResponse < int(buttons.size())) {
+            answer = VScriptedAnswer::Button(asking.fResponse);
+            answer.fKind = inQuestion.fKind;
+        }
+        return answer;
     }
 
     bool GetInputCursor(const VWindow& inWindow, VRect& outLocal)

@@ -9,9 +9,11 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +21,7 @@
 
 #include "tests/app/sample/DesignScreen.h"
 #include "tests/app/startup/AppTestSupport.h"
+#include "tests/app/support/BinaryStructure.h"
 #include "tests/app/support/TextMatch.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 
@@ -192,7 +195,8 @@ TEST(DesignEnvironment, TheSampleBundleNeverEntersTheDesignEnvironment)
 
 // A project with forms of its own: the Explorer's forms page lists them;
 // a double click on a form's row opens it in the project form editor; one
-// whose file does not parse opens nothing; Design > New Form, chosen with
+// whose file does not parse opens nothing and says so in an alert naming
+// the form's file and why, dismissed with a click on its OK button; Design > New Form, chosen with
 // clicks on the bar's Design title and on its item, writes a new form's
 // file and opens it; File > Quit then ends with status 0.
 TEST(DesignEnvironment, ProjectFormsOpenFromTheExplorerAndNewFormMakesOne)
@@ -210,9 +214,9 @@ TEST(DesignEnvironment, ProjectFormsOpenFromTheExplorerAndNewFormMakesOne)
                        "\"pages\": [null, {\"objects\": {}}]}\n");
     apptest::WriteFile((forms / "Broken/form.8ZForm").string(), "{\"pages\": [null, {\"objects\": \n");
     const std::string shot = (root / "shot.png").string();
-    enum Step { kExplorer, kPanel, kBroken, kDesignMenu, kNewForm, kQuit, kDone } step = kExplorer;
+    enum Step { kExplorer, kPanel, kBroken, kBrokenSaid, kDesignMenu, kNewForm, kQuit, kDone } step = kExplorer;
     std::string failed;
-    bool brokenOpened = false;
+    bool brokenOpened = false, brokenNamed = false, brokenWhy = false;
     auto nextLook = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     auto brokenAsked = nextLook;
     ovak::VPoint where;
@@ -250,9 +254,40 @@ TEST(DesignEnvironment, ProjectFormsOpenFromTheExplorerAndNewFormMakesOne)
                 step = kBroken;
                 return false;
             case kBroken: {
+                // The alert, titled with the application's name.
                 brokenOpened = brokenOpened || !WindowMatching("Broken$").empty();
-                if (std::chrono::steady_clock::now() < brokenAsked + std::chrono::seconds(3))
-                    return false;
+                const std::string alert = WindowMatching("^8z$");
+                if (alert.empty()) {
+                    if (std::chrono::steady_clock::now() < brokenAsked + std::chrono::seconds(20))
+                        return false;
+                    failed = "no alert said that the Broken form does not parse";
+                    step = kDone;
+                    return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));   // its first drawing
+                const ovak::VRect all{0, 0, 2000, 2000};
+                brokenNamed = FindOnScreen(alert, shot, "Broken", all, where, Drawing::kMenus, ovak::kFontFaceBold);
+                brokenWhy = FindOnScreen(alert, shot, "not valid", all, where, Drawing::kMenus);
+                if (!FindOnScreen(alert, shot, "OK", all, where, Drawing::kMenus)) {
+                    failed = "no OK button on the alert";
+                    step = kDone;
+                    return true;
+                }
+                xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(where.x)), std::to_string(int(where.y)),
+                           "click", "1"});
+                brokenAsked = std::chrono::steady_clock::now();
+                step = kBrokenSaid;
+                return false;
+            }
+            case kBrokenSaid: {
+                brokenOpened = brokenOpened || !WindowMatching("Broken$").empty();
+                if (!WindowMatching("^8z$").empty()) {
+                    if (std::chrono::steady_clock::now() < brokenAsked + std::chrono::seconds(10))
+                        return false;
+                    failed = "a click on OK left the alert shown";
+                    step = kDone;
+                    return true;
+                }
                 const std::string bar = WindowMatching("^Menu bar$");
                 if (!FindOnScreen(bar, shot, "Design", ovak::VRect{0, 0, 2000, 40}, where, Drawing::kMenus)) {
                     failed = "no Design title on the menu bar";
@@ -293,7 +328,285 @@ TEST(DesignEnvironment, ProjectFormsOpenFromTheExplorerAndNewFormMakesOne)
     EXPECT_EQ(failed, "") << shot;
     EXPECT_EQ(step, kQuit) << "the last step " << step << "\n" << r.fErr;
     EXPECT_FALSE(brokenOpened) << "a form that does not parse opened a window";
+    EXPECT_TRUE(brokenNamed) << "the alert did not name the form's file";
+    EXPECT_TRUE(brokenWhy) << "the alert did not say why the form does not open";
     EXPECT_TRUE(fs::is_regular_file(forms / "Form1/form.8ZForm")) << "New Form wrote no form file";
     EXPECT_FALSE(r.fTimedOut) << "File > Quit did not end the run\n" << r.fErr;
+    EXPECT_EQ(r.fStatus, 0) << r.fErr;
+}
+
+namespace {
+
+// Waits until the condition holds, looking every 250 ms; false after inSeconds.
+bool WaitUntil(const std::function<bool()>& inCondition, int inSeconds = 20)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(inSeconds);
+    while (!inCondition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return true;
+}
+
+// A press at one point, moves, and the release at the other.
+void DragFromTo(const ovak::VPoint& inFrom, const ovak::VPoint& inTo)
+{
+    std::vector<std::string> args = {
+        "xdotool",   "mousemove", "--sync", std::to_string(int(inFrom.x)), std::to_string(int(inFrom.y)),
+        "mousedown", "1"};
+    for (int step = 1; step <= 4; ++step)
+        for (const std::string& a : {std::string("mousemove"), std::string("--sync"),
+                                     std::to_string(int(inFrom.x + (inTo.x - inFrom.x) * step / 4)),
+                                     std::to_string(int(inFrom.y + (inTo.y - inFrom.y) * step / 4))})
+            args.push_back(a);
+    args.push_back("mouseup");
+    args.push_back("1");
+    xvfb::Run(args);
+}
+
+// The form's file as text, and whether it holds all the pieces.
+bool FileHolds(const fs::path& inFile, const std::vector<std::string>& inPieces)
+{
+    const std::string text = apptest::ReadFile(inFile.string());
+    for (const std::string& piece : inPieces)
+        if (text.find(piece) == std::string::npos)
+            return false;
+    return true;
+}
+
+}   // namespace
+
+// The project form editor on the display, opened from the Explorer: the
+// object bar's Button tool (chosen from its pop-up with the mouse) draws a
+// button dragged out on the form; its title is typed in the property list;
+// the window's Save button writes it to the form's file; Revert, confirmed
+// in its alert, takes a move back; closing with unsaved changes (Ctrl+W)
+// asks first: Cancel keeps the window, Don't Save closes it leaving the file
+// as it was, Save (the default, Return) writes the changes and closes it.
+TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosing)
+{
+    if (!DesignDisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    const fs::path form = root / "Shop/Project/Sources/Forms/Panel/form.8ZForm";
+    fs::create_directories(form.parent_path());
+    apptest::WriteFile(form.string(), "{\"destination\": \"detailScreen\", \"width\": 300, \"height\": 200, "
+                                      "\"pages\": [null, {\"objects\": {}}]}\n");
+    const std::string shot = (root / "shot.png").string(), editorShot = (root / "editor.png").string();
+    std::string failed, reached;
+    bool started = false;
+    ovak::VPoint where;
+    const ovak::VRect all{0, 0, 2000, 2000};
+    // The steps, in order; each says what it reached, the first that fails why.
+    const auto script = [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        if (!FindOnScreen(explorer, shot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where))
+            return "no Panel form on the Explorer's forms page";
+        DoubleClickAt(where);
+        std::string editor, properties;
+        if (!WaitUntil([&] {
+                editor = WindowMatching("^Form: Panel$");
+                properties = WindowMatching("^Property List$");
+                return !editor.empty() && !properties.empty();
+            }))
+            return "the form's editor and the property list did not open";
+        // The property list beside the editor, not over it.
+        xvfb::Run({"xdotool", "windowmove", properties, "760", "480"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        const ovak::VPoint origin = WindowOrigin(editor);
+        // The object bar: the button group's pop-up opens from its arrow,
+        // right of the group's field; Return takes its first tool.
+        if (!FindOnScreen(editor, shot, "Button", ovak::VRect{0, 20, 80, 30}, where))
+            return "no button group on the object bar";
+        ClickAt(ovak::VPoint{where.x + 52, where.y});
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        xvfb::Run({"xdotool", "key", "Return"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        DragFromTo(ovak::VPoint{origin.x + 40, origin.y + 200}, ovak::VPoint{origin.x + 140, origin.y + 230});
+        if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Panel$").empty(); }, 5))
+            return "dragging on the form with the Button tool made nothing";
+        reached = "drawn";
+        // The property list: its Text row, three notches down, shows the
+        // button's title; a click edits it, typed keys replace it.
+        const ovak::VPoint list = WindowOrigin(properties);
+        xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(list.x + 200)),
+                   std::to_string(int(list.y + 180)), "click", "5", "click", "5", "click", "5"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        // (Grey on the rows' bands: it matches less closely than black on white.)
+        if (!FindOnScreen(properties, shot, "Button", ovak::VRect{300, 130, 340, 100}, where, Drawing::kProduct,
+                          ovak::kFontFaceNormal, 0.65))
+            return "no Text row with the button's title in the property list";
+        ClickAt(where);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xvfb::Run({"xdotool", "windowfocus", "--sync", properties});
+        xvfb::Run({"xdotool", "type", "--delay", "60", "Checkout"});
+        xvfb::Run({"xdotool", "key", "Return"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        xvfb::Run({"import", "-window", editor, editorShot});
+        // Save, on the window's tool bar.
+        if (!FindOnScreen(editor, shot, "Save", ovak::VRect{0, 110, 640, 40}, where, Drawing::kProduct,
+                          ovak::kFontFaceNormal, 0.75))
+            return "no Save button on the editor's tool bar";
+        ClickAt(where);
+        if (!WaitUntil([&] { return FileHolds(form, {"\"Button1\"", "\"text\": \"Checkout\"", "\"left\": 36"}); }, 5))
+            return "Save did not write the button with its title:\n" + apptest::ReadFile(form.string());
+        reached = "saved";
+        // A move, taken back by Revert once its alert is answered Yes.
+        DragFromTo(ovak::VPoint{origin.x + 90, origin.y + 215}, ovak::VPoint{origin.x + 190, origin.y + 265});
+        if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Panel$").empty(); }, 5))
+            return "moving the button left the form unchanged";
+        if (!FindOnScreen(editor, shot, "Revert", ovak::VRect{0, 110, 640, 40}, where, Drawing::kProduct,
+                          ovak::kFontFaceNormal, 0.75))
+            return "no Revert button on the editor's tool bar";
+        ClickAt(where);
+        std::string alert;
+        if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
+            return "Revert asked nothing";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        if (!FindOnScreen(alert, shot, "Yes", all, where, Drawing::kMenus))
+            return "no Yes button on the revert alert";
+        ClickAt(where);
+        if (!WaitUntil([&] { return !WindowMatching("^Form: Panel$").empty() && WindowMatching("^8z$").empty(); }, 5))
+            return "Revert left the form changed";
+        reached = "reverted";
+        // Closing with a change: Cancel, then Don't Save, each from Ctrl+W
+        // typed in the editor.
+        const auto askToClose = [&](const char* inAnswer) -> std::string {
+            DragFromTo(ovak::VPoint{origin.x + 90, origin.y + 215}, ovak::VPoint{origin.x + 190, origin.y + 265});
+            if (!WaitUntil([&] { return !(editor = WindowMatching("^\\*Form: Panel$")).empty(); }, 5))
+                return "moving the button left the form unchanged";
+            xvfb::Run({"xdotool", "windowfocus", "--sync", editor});
+            xvfb::Run({"xdotool", "key", "ctrl+w"});
+            std::string prompt;
+            if (!WaitUntil([&] { return !(prompt = WindowMatching("^Form: Panel$")).empty(); }, 10))
+                return "closing a changed form asked nothing";
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (inAnswer == std::string("Save")) {
+                // The default button, taken with Return ("Save" also shows
+                // in "Don't Save").
+                xvfb::Run({"xdotool", "windowfocus", "--sync", prompt});
+                xvfb::Run({"xdotool", "key", "Return"});
+            } else {
+                if (!FindOnScreen(prompt, shot, inAnswer, all, where, Drawing::kMenus))
+                    return std::string("no ") + inAnswer + " button on the closing alert";
+                ClickAt(where);
+            }
+            return WaitUntil([&] { return WindowMatching("^Form: Panel$").empty(); }, 5)
+                       ? std::string()
+                       : std::string("the closing alert stayed after ") + inAnswer;
+        };
+        if (std::string problem = askToClose("Cancel"); !problem.empty())
+            return problem;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (WindowMatching("^\\*Form: Panel$").empty())
+            return "Cancel closed the editor";
+        // The form moved back by keys is still changed; the next ask drags
+        // it again from where the first drag left it.
+        DragFromTo(ovak::VPoint{origin.x + 190, origin.y + 265}, ovak::VPoint{origin.x + 90, origin.y + 215});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (std::string problem = askToClose("Don't Save"); !problem.empty())
+            return problem;
+        if (!WaitUntil([&] { return WindowMatching("Form: Panel$").empty(); }, 5))
+            return "Don't Save kept the editor open";
+        if (!FileHolds(form, {"\"left\": 36", "\"top\": 28"}))
+            return "Don't Save wrote the form:\n" + apptest::ReadFile(form.string());
+        reached = "not saved";
+        // Opened again: Save writes the move and closes.
+        if (!FindOnScreen(explorer, shot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where))
+            return "no Panel form on the Explorer's forms page after closing";
+        DoubleClickAt(where);
+        if (!WaitUntil([&] { return !(editor = WindowMatching("^Form: Panel$")).empty(); }))
+            return "the form did not open again";
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (std::string problem = askToClose("Save"); !problem.empty())
+            return problem;
+        if (!WaitUntil([&] { return WindowMatching("Form: Panel$").empty(); }, 5))
+            return "Save on closing kept the editor open";
+        if (!FileHolds(form, {"\"text\": \"Checkout\"", "\"left\": 136", "\"top\": 78"}))
+            return "Save on closing did not write the move:\n" + apptest::ReadFile(form.string());
+        reached = "closed";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    };
+    const auto drive = [&] {
+        if (started || WindowMatching("^Explorer$").empty() || WindowMatching("^Menu bar$").empty())
+            return false;
+        started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // the Explorer's first drawing
+        failed = script();
+        return !failed.empty();
+    };
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 180000, -1, drive);
+    EXPECT_TRUE(started) << "no Explorer on the display\n" << r.fErr;
+    EXPECT_EQ(failed, "") << "after step \"" << reached << "\"; " << shot << "\n" << r.fErr;
+    EXPECT_FALSE(r.fTimedOut) << r.fErr;
+    EXPECT_EQ(r.fStatus, 0) << r.fErr;
+    // The editor's picture shows the button with its new title, drawn by
+    // the editor.
+    if (!failed.empty())
+        return;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(editorShot.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    double best = 0;
+    for (double size : {12.0, 13.0, 13.33})
+        best = std::max(
+            best, apptest::BestMatch(image, "Checkout", ovak::VRect{0, 170, 640, 250}, ovak::kFontFaceNormal, size));
+    EXPECT_GT(best, 0.8) << "no Checkout button on the form in " << editorShot;
+    cairo_surface_destroy(image);
+}
+
+// A binary database without an interface of its own opens into the Design
+// environment too; its form, double-clicked on the Explorer's forms page,
+// opens in the binary form editor's window (its object bar offers the
+// field tool where the project editor's offers an input).
+TEST(DesignEnvironment, ABinaryDatabasesFormOpensInTheBinaryFormEditor)
+{
+    if (!DesignDisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    fs::create_directories(root / "home");
+    ASSERT_NO_FATAL_FAILURE(apptest::WriteBinaryStructure(root / "Bin.8ZB", root / "writer", {}, {}, {"Panel"}));
+    const std::string shot = (root / "shot.png").string();
+    std::string failed;
+    bool started = false, opened = false;
+    ovak::VPoint where;
+    const auto drive = [&] {
+        if (started || WindowMatching("^Explorer$").empty() || WindowMatching("^Menu bar$").empty())
+            return false;
+        started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // the Explorer's first drawing
+        const std::string explorer = WindowMatching("^Explorer$");
+        if (!FindOnScreen(explorer, shot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where)) {
+            failed = "no Panel form on the Explorer's forms page";
+            return true;
+        }
+        DoubleClickAt(where);
+        std::string editor;
+        opened = WaitUntil([&] { return !(editor = WindowMatching("Panel$")).empty(); });
+        if (!opened) {
+            failed = "the binary form did not open";
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        // The binary editor's object bar: its input tool is the field tool.
+        if (!FindOnScreen(editor, shot, "Field", ovak::VRect{0, 0, 640, 30}, where, Drawing::kProduct,
+                          ovak::kFontFaceNormal, 0.75)) {
+            failed = "no field tool on the window's object bar";
+            return true;
+        }
+        ChooseInFirstMenu("Up");   // File > Quit
+        return false;
+    };
+    const auto r = apptest::Run(OVAK_8Z_EXE, {"--structure", (root / "Bin.8ZB").string(), "--create-data"},
+                                (root / "home").string(), 120000, -1, drive);
+    EXPECT_TRUE(started) << "no Explorer on the display\n" << r.fOut << r.fErr;
+    EXPECT_EQ(failed, "") << shot << "\n" << r.fErr;
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(r.fTimedOut) << r.fErr;
     EXPECT_EQ(r.fStatus, 0) << r.fErr;
 }

@@ -80,20 +80,23 @@ inline ovak::VPoint WindowOrigin(const std::string& inWindow)
 // buttons (drawn in grey levels) a little less; the toolkit's menus draw
 // theirs in a font of the same family, hinted otherwise.
 enum class Drawing { kProduct, kLabels, kMenus };
+// A face other than the normal one, or a score other than the drawing's
+// own (0: the drawing's), may be asked.
 inline bool FindOnScreen(const std::string& inWindow, const std::string& inShot, const char* inText,
-                         const ovak::VRect& inArea, ovak::VPoint& outWhere, Drawing inDrawing = Drawing::kProduct)
+                         const ovak::VRect& inArea, ovak::VPoint& outWhere, Drawing inDrawing = Drawing::kProduct,
+                         ovak::VFontFace inFace = ovak::kFontFaceNormal, double inEnough = 0)
 {
     const std::vector<double> sizes = inDrawing == Drawing::kMenus    ? std::vector<double>{13.33, 13, 13.67}
                                       : inDrawing == Drawing::kLabels ? std::vector<double>{12, 12.5, 11.5, 13}
                                                                       : std::vector<double>{12};
-    const double enough = inDrawing == Drawing::kProduct ? 0.9 : 0.8;
+    const double enough = inEnough > 0 ? inEnough : inDrawing == Drawing::kProduct ? 0.9 : 0.8;
     xvfb::Run({"import", "-window", inWindow, inShot});
     cairo_surface_t* image = cairo_image_surface_create_from_png(inShot.c_str());
     double best = 0;
     if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS)
         for (double size : sizes) {
             ovak::VPoint where;
-            const double score = apptest::BestMatch(image, inText, inArea, ovak::kFontFaceNormal, size, &where);
+            const double score = apptest::BestMatch(image, inText, inArea, inFace, size, &where);
             if (score > best)
                 best = score, outWhere = where;
             if (best > enough)

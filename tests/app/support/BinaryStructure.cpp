@@ -9,6 +9,9 @@
 #include "InterpreterHarness.h"
 #include "database/DB8ZBagKeys.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
+#include "database/rform.h"
+#include "forms/binary/VIFFFormReader.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VMethodList_resource.h"
@@ -27,7 +30,8 @@ using namespace ovak;
 namespace apptest {
 
 void WriteBinaryStructure(const fs::path& inStructure, const fs::path& inHome,
-                          const std::vector<BinaryMethod>& inMethods, const std::vector<BinaryResource>& inResources)
+                          const std::vector<BinaryMethod>& inMethods, const std::vector<BinaryResource>& inResources,
+                          const std::vector<std::string>& inForms)
 {
     const std::string savedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
     ::setenv("HOME", inHome.c_str(), 1);
@@ -59,6 +63,22 @@ void WriteBinaryStructure(const fs::path& inStructure, const fs::path& inHome,
         ASSERT_EQ(store->AddResData(resource.fBytes.data(), int32_t(resource.fBytes.size()), resource.fType,
                                     resource.fID, nullptr, nullptr, true),
                   0);
+    }
+    // Empty project forms, stored as the binary form editor saves them.
+    for (const std::string& name : inForms) {
+        CPseudoResContainer* store = db->GetFirstResourceContainer();
+        auto* forms = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        ASSERT_TRUE(store != nullptr && forms != nullptr);
+        const std::vector<uint8_t> bytes = MakeEmptyBinaryForm();
+        int16_t error = 0;
+        const int32_t id = store->UniqueID32(FourCC("FO8Z"), &error);
+        ASSERT_EQ(store->AddResData(bytes.data(), int32_t(bytes.size()), FourCC("FO8Z"), id, nullptr, nullptr, true),
+                  0);
+        rform record;
+        std::memset(&record, 0, sizeof record);
+        VFormList_resource::SetLegacyName(record, VString(name.c_str()));
+        record.hautenbas = 1;
+        ASSERT_TRUE(forms->AddFormWithLegacyInfo(id, record, nullptr));
     }
     // The records first, so that the code's calls find the methods by name.
     for (const BinaryMethod& m : inMethods) {

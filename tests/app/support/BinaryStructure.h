@@ -29,11 +29,13 @@ struct BinaryResource {
 };
 
 // Writes inStructure (a ".8ZB" file with one table [T] of one long integer
-// field ID) holding the methods and the resources;
-// the application's preferences go under inHome. Fails the test (with
-// ASSERT) on any error: call it through ASSERT_NO_FATAL_FAILURE.
+// field ID) holding the methods, the resources and empty project forms of
+// the names inForms; the application's preferences go under inHome. Fails
+// the test (with ASSERT) on any error: call it through
+// ASSERT_NO_FATAL_FAILURE.
 void WriteBinaryStructure(const std::filesystem::path& inStructure, const std::filesystem::path& inHome,
                           const std::vector<BinaryMethod>& inMethods,
-                          const std::vector<BinaryResource>& inResources = {});
+                          const std::vector<BinaryResource>& inResources = {},
+                          const std::vector<std::string>& inForms = {});
 
 }   // namespace apptest

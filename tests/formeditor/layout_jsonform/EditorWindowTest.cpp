@@ -819,7 +819,7 @@ TEST_F(EditorWindows, TheApplicationsCommandsAndDropsReachTheEditorInFront)
     EXPECT_TRUE(command(0x554E444F /* UNDO */, 0));
     EXPECT_EQ(document->CountPageObjects(1), 4);
     // A code the editor does not know goes on to the application.
-    EXPECT_FALSE(command(0x434C4F53 /* CLOS */, 0));
+    EXPECT_FALSE(command(0x54534150 /* TSAP */, 0));
 
     // A text another program drops on the window's editing area becomes a
     // text object.
@@ -844,6 +844,9 @@ TEST_F(EditorWindows, TheApplicationsCommandsAndDropsReachTheEditorInFront)
     EXPECT_TRUE(command(0x53415645 /* SAVE */, 1));
     EXPECT_NE(ReadText(FormFile()).find("Dropped"), std::string::npos);
 
+    // File > Close closes the window in front as its close box does.
+    EXPECT_TRUE(command(0x434C4F53 /* CLOS */, 0));
+    EXPECT_TRUE(fProcess->RunUntil([&] { return VFormEditorDialogDelegate_JSONForm::GetFrontWindow() == nullptr; }));
     CloseAll();
     EXPECT_EQ(VFormEditorDialogDelegate_JSONForm::GetFrontWindow(), nullptr);
 }

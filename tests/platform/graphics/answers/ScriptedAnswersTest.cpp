@@ -94,6 +94,33 @@ TEST_F(ScriptedAnswers, ProviderAnswersInsteadOfTheScript)
     EXPECT_EQ(answers.GetQuestionCount(), 1u);
 }
 
+// A provider that asks only alerts (the display's dialogs) leaves the
+// other kinds to the script, as if it were not there.
+TEST_F(ScriptedAnswers, AProviderLeavesTheKindsItDoesNotAskToTheScript)
+{
+    struct AlertsOnly : IAnswerProvider {
+        bool Asks(EQuestionKind inKind) const override { return inKind == EQuestionKind::kAlert; }
+        VScriptedAnswer Answer(const VScriptedQuestion&) override
+        {
+            ++fAsked;
+            return VScriptedAnswer::Button(1);
+        }
+        int fAsked = 0;
+    } provider;
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    answers.Push(VScriptedAnswer::Path(EQuestionKind::kFileOpen, VString("/tmp/a")));
+    answers.Push(VScriptedAnswer::Button(0));
+    answers.SetProvider(&provider);
+    const VScriptedAnswer file = answers.Ask(Question(EQuestionKind::kFileOpen, "Open"));
+    EXPECT_FALSE(file.fCancel);
+    EXPECT_EQ(file.fText.ToStdString(), "/tmp/a");
+    const VScriptedAnswer alert = answers.Ask(Question(EQuestionKind::kAlert, "Save?"));
+    EXPECT_EQ(alert.fIndex, 1);   // the provider's, not the queued button 0
+    EXPECT_EQ(provider.fAsked, 1);
+    EXPECT_EQ(answers.GetPendingCount(), 1u);
+    answers.SetProvider(nullptr);
+}
+
 TEST_F(ScriptedAnswers, RecordKeepsTheLatestQuestionsOnly)
 {
     VScriptedAnswers& answers = VScriptedAnswers::Get();

@@ -10,6 +10,8 @@
 #include <cairo.h>
 #include <gtk/gtk.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,9 +20,12 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/graphics/VPictureData.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VAlert.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VFrame.h"
@@ -33,6 +38,7 @@
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/XMacEvent.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"
+#include "tests/app/support/TextMatch.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 
 using namespace ovak;
@@ -960,4 +966,114 @@ TEST_F(GtkBackendTest, APopUpMenusSubmenuOpensOnHover)
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->GetTitle().ToStdString(), "Inner one");
     EXPECT_EQ(owner, more.Get());
+}
+
+namespace {
+
+// The first visible window of that exact title on the display, empty when none.
+std::string ShownWindowTitled(const std::string& inTitle)
+{
+    std::string found = xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "^" + inTitle + "$"});
+    return found.substr(0, found.find('\n'));
+}
+
+// Where a text that GTK drew shows in a window, in screen pixels: the best
+// match of the text at the sizes GTK's default font takes at 96 dpi.
+bool FindGtkText(const std::string& inWindow, const fs::path& inShot, const char* inText, VPoint& outWhere)
+{
+    xvfb::Run({"import", "-window", inWindow, inShot.string()});
+    cairo_surface_t* image = cairo_image_surface_create_from_png(inShot.c_str());
+    double best = 0;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        const VRect all{0, 0, double(cairo_image_surface_get_width(image)),
+                        double(cairo_image_surface_get_height(image))};
+        for (double size : {13.33, 13.0, 13.67}) {
+            VPoint where;
+            const double score = apptest::BestMatch(image, inText, all, kFontFaceNormal, size, &where);
+            if (score > best)
+                best = score, outWhere = where;
+        }
+    }
+    cairo_surface_destroy(image);
+    if (best <= 0.8)
+        return false;
+    std::string geometry = xvfb::Run({"xdotool", "getwindowgeometry", "--shell", inWindow});
+    for (const char* axis : {"X=", "Y="}) {
+        const size_t at = geometry.find(std::string("\n") + axis);
+        if (at == std::string::npos)
+            return false;
+        (axis[0] == 'X' ? outWhere.x : outWhere.y) += std::stod(geometry.substr(at + 3));
+    }
+    return true;
+}
+
+}   // namespace
+
+// An alert on the display is a modal dialog with its texts and buttons:
+// Return chooses the default (the first) button, Escape the cancel one, a
+// click the button under it; the answer is what the user chose.
+TEST_F(GtkBackendTest, AnAlertAsksInADialogAndAnswersTheButtonChosen)
+{
+    VWindow w = mgr.CreateWindow({100, 100, 300, 200}, VString("Owner"));
+    ShowAndPaint(w);
+    const fs::path dir = fs::temp_directory_path() / ("ovak-gtk-alert-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    struct Case {
+        const char* fHow;   // "key:<keysym>" or "click:<button title>"
+        int32_t fChosen;
+    };
+    for (const Case& c : {Case{"key:Return", 0}, Case{"key:Escape", 2}, Case{"click:Discard", 1}}) {
+        SCOPED_TRACE(c.fHow);
+        std::atomic<bool> textShown{false}, driven{false};
+        std::thread user([&] {
+            std::string dialog;
+            for (int i = 0; i < 300 && dialog.empty(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                dialog = ShownWindowTitled("Closing");
+            }
+            if (dialog.empty())
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));   // its first drawing
+            VPoint where;
+            textShown = FindGtkText(dialog, dir / "alert.png", "before it closes", where);
+            const std::string how = c.fHow;
+            if (how.rfind("key:", 0) == 0) {
+                xvfb::Run({"xdotool", "windowfocus", "--sync", dialog});
+                xvfb::Run({"xdotool", "key", how.substr(4)});
+            } else if (FindGtkText(dialog, dir / "alert.png", how.substr(6).c_str(), where)) {
+                xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(where.x)), std::to_string(int(where.y)),
+                           "click", "1"});
+            }
+            driven = true;
+        });
+        VAlertDescription alert;
+        alert.fTitle = VString("Closing");
+        alert.fMessage = VString("The form has unsaved changes.");
+        alert.fDetail = VString("Save them before it closes?");
+        alert.fButtons = {VString("Save"), VString("Discard"), VString("Cancel")};
+        alert.fCancelButton = 2;
+        alert.fParent = w;
+        // A dialog the user's thread could not answer is cancelled with
+        // Escape, so that a failure never hangs the run.
+        std::thread closer([&] {
+            user.join();
+            for (int i = 0; i < 10; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                const std::string left = ShownWindowTitled("Closing");
+                if (left.empty())
+                    return;
+                xvfb::Run({"xdotool", "windowfocus", "--sync", left});
+                xvfb::Run({"xdotool", "key", "Escape"});
+            }
+        });
+        const int32_t chosen = VAlert::Run(alert);
+        closer.join();
+        EXPECT_TRUE(driven) << "no dialog titled Closing showed";
+        EXPECT_TRUE(textShown) << "the dialog did not show its message";
+        EXPECT_EQ(chosen, c.fChosen);
+        VScriptedQuestion asked;
+        ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(asked));
+        EXPECT_EQ(asked.fMessage.ToStdString(), "The form has unsaved changes.");
+    }
+    fs::remove_all(dir);
 }
