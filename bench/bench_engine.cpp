@@ -8,11 +8,16 @@
 // filled table of each kind, made on first use, so repetitions cost no new
 // fill: on a busy machine compare medians, e.g. with
 // --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
+// The insert rows break their time down into the base made (open_ms), the
+// records written and committed (fill_ms) and the base closed and removed
+// (close_ms), each a mean per round.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/core/VValues.h"
@@ -124,31 +129,39 @@ struct PlainDB {
     }
 };
 
-void Engine_Insert(benchmark::State& state)
+// The three steps of an insert round, timed apart and reported as the
+// counters open_ms, fill_ms and close_ms (means per round).
+template <class DB, class... Args>
+void TimedInsertRounds(benchmark::State& state, Args... inArgs)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    double open = 0, fill = 0, close = 0;
     for (auto _ : state) {
-        EngineDB db;
-        db.Fill(Records());
+        const auto t0 = Clock::now();
+        auto db = std::make_unique<DB>(inArgs...);
+        const auto t1 = Clock::now();
+        db->Fill(Records());
+        const auto t2 = Clock::now();
+        db.reset();
+        const auto t3 = Clock::now();
+        open += ms(t0, t1);
+        fill += ms(t1, t2);
+        close += ms(t2, t3);
     }
+    const double rounds = double(state.iterations());
+    state.counters["open_ms"] = open / rounds;
+    state.counters["fill_ms"] = fill / rounds;
+    state.counters["close_ms"] = close / rounds;
     state.SetItemsProcessed(state.iterations() * Records());
 }
-void Sqlite_Insert(benchmark::State& state)
-{
-    for (auto _ : state) {
-        PlainDB db;
-        db.Fill(Records());
-    }
-    state.SetItemsProcessed(state.iterations() * Records());
-}
+
+void Engine_Insert(benchmark::State& state) { TimedInsertRounds<EngineDB>(state); }
+void Sqlite_Insert(benchmark::State& state) { TimedInsertRounds<PlainDB>(state, false); }
 // The same with the commit synced, as durable as the engine's.
-void Sqlite_InsertSynced(benchmark::State& state)
-{
-    for (auto _ : state) {
-        PlainDB db(true);
-        db.Fill(Records());
-    }
-    state.SetItemsProcessed(state.iterations() * Records());
-}
+void Sqlite_InsertSynced(benchmark::State& state) { TimedInsertRounds<PlainDB>(state, true); }
 
 // The fixed cost of a round, which the inserts above carry too: the base and
 // its data file made (the plain file), one record inserted, all closed.

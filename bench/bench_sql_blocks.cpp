@@ -6,10 +6,12 @@
 // schema in the same run (the anchors). The same two through a method's
 // Begin SQL/End SQL block, with 100,000 rows each way: the block binds the
 // language's arrays and loads its INTO arrays. Goals: within 1.5x of the
-// anchor.
+// anchor. The component's insert and its anchor break their time down into
+// the rows (rows_ms) and the commit (commit_ms), means per round.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -56,6 +58,13 @@ struct Arrays {
         }
     }
 };
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point inFrom, Clock::time_point inTo)
+{
+    return std::chrono::duration<double, std::milli>(inTo - inFrom).count();
+}
 
 struct EngineFixture {
     std::string fDir;
@@ -118,12 +127,14 @@ struct SQLiteFixture {
 void BM_InsertArrays_Component(benchmark::State& state)
 {
     const Arrays arrays(kInsertRows);
+    double rowsMs = 0, commitMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto f = std::make_unique<EngineFixture>();
         SQLSDescription d;
         (void)f->fServer->ParseStatements(f->fSession, VString("INSERT INTO T (A, B, C, D) VALUES (:a, :b, :c, :d)"), d);
         state.ResumeTiming();
+        const auto begun = Clock::now();
         (void)f->fContext->StartTransaction();
         // One execution per element, the values of each row made from the
         // arrays as the block's gathering makes them.
@@ -139,11 +150,17 @@ void BM_InsertArrays_Component(benchmark::State& state)
                 break;
             }
         }
+        const auto rowsDone = Clock::now();
         (void)f->fContext->CommitTransaction();
+        const auto committed = Clock::now();
+        rowsMs += Milliseconds(begun, rowsDone);
+        commitMs += Milliseconds(rowsDone, committed);
         state.PauseTiming();
         f.reset();
         state.ResumeTiming();
     }
+    state.counters["rows_ms"] = rowsMs / double(state.iterations());
+    state.counters["commit_ms"] = commitMs / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * kInsertRows);
 }
 BENCHMARK(BM_InsertArrays_Component)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -151,10 +168,12 @@ BENCHMARK(BM_InsertArrays_Component)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_InsertArrays_SQLite(benchmark::State& state)
 {
     const Arrays arrays(kInsertRows);
+    double rowsMs = 0, commitMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto f = std::make_unique<SQLiteFixture>();
         state.ResumeTiming();
+        const auto begun = Clock::now();
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(f->fDB, "INSERT INTO T (A, B, C, D) VALUES (?, ?, ?, ?)", -1, &stmt, nullptr);
         sqlite3_exec(f->fDB, "BEGIN", nullptr, nullptr, nullptr);
@@ -167,12 +186,18 @@ void BM_InsertArrays_SQLite(benchmark::State& state)
             sqlite3_step(stmt);
             sqlite3_reset(stmt);
         }
+        const auto rowsDone = Clock::now();
         sqlite3_exec(f->fDB, "COMMIT", nullptr, nullptr, nullptr);
+        const auto committed = Clock::now();
         sqlite3_finalize(stmt);
+        rowsMs += Milliseconds(begun, rowsDone);
+        commitMs += Milliseconds(rowsDone, committed);
         state.PauseTiming();
         f.reset();
         state.ResumeTiming();
     }
+    state.counters["rows_ms"] = rowsMs / double(state.iterations());
+    state.counters["commit_ms"] = commitMs / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * kInsertRows);
 }
 BENCHMARK(BM_InsertArrays_SQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
