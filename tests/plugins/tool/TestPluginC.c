@@ -584,8 +584,7 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
                     if (form == 0 && kind != 30) {
                         UnitsToText(block.uniText.fString, block.uniText.fLength, text);
                         sExtendedEntry(cbReleaseText, &block);
-                    }
-                    else if (kind == 0 || kind == 24)
+                    } else if (kind == 0 || kind == 24)
                         BytesToText(block.shortBlock.shortString + 1, block.shortBlock.shortString[0], text);
                     else if (block.shortBlock.textHandle != NULL) {
                         int64_t size = 0;
