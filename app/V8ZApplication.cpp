@@ -11,6 +11,7 @@
 #include "app/startup/V8ZCustomMenus.h"
 #include "app/startup/V8ZServeMode.h"
 
+#include <cerrno>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -878,6 +879,9 @@ bool V8ZApplication::Process8ZCommand(const V8ZCommand& inCommand)
 
 void V8ZApplication::Signal_Interrupt(int)
 {
+    // The interrupted code may be reading errno: the wake-up's write leaves
+    // it as it was.
+    const int savedErrno = errno;
     app_detail::sInterrupted.store(1);
     int fd = app_detail::sEventFD.load();
     if (fd >= 0) {
@@ -885,6 +889,7 @@ void V8ZApplication::Signal_Interrupt(int)
         ssize_t n = ::write(fd, &one, sizeof(one));
         (void)n;
     }
+    errno = savedErrno;
 }
 
 void V8ZApplication::InstallSignalHandlers()

@@ -16,6 +16,7 @@
 #include "conversion/legacy/VDatabaseConverter2004.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "platform/core/VBlob.h"
+#include "platform/core/VValueBag.h"
 #include "resources/CPseudoResContainer.h"
 
 namespace {
@@ -93,6 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int16_t count = model.CountMainTables();
     std::memcpy(params.data() + 2, &count, 2);
     (void)model.AdjustParam(params);
-    delete model.CreateBag();
+    (void)ovak::AdoptRef(model.CreateBag());
     return 0;
 }

@@ -108,6 +108,16 @@ VString UniField(const uint16_t* inUnits, size_t inCapacity)
     return VString(reinterpret_cast<const UniChar*>(inUnits), VIndex(length));
 }
 
+// Gives back an inline text of the application's and leaves it empty.
+void ReleaseInlineText(EightZInlineString& ioText)
+{
+    VInlineString record;
+    std::memcpy(&record, &ioText, sizeof record);
+    record.ReleaseBuffer();
+    record = VInlineString{0, nullptr, 0, VInlineString::NextTag()};
+    std::memcpy(&ioText, &record, sizeof record);
+}
+
 // A text into UTF-16 units of a field of inCapacity units, NUL-terminated
 // (cut to inCapacity - 1 units).
 void SetUniField(const VString& inText, uint16_t* outUnits, size_t inCapacity)
@@ -828,6 +838,10 @@ void entreeexterne_sub(entreeexterneLink& ioLink, entreeexterneLinkex& ioWork)
             std::memcpy(&block, &ioWork.params->shortBlock, sizeof(parm));
             if (row->fBackMask != 0)
                 convertparmextoparm(&block, ioWork.params, row->fBackMask);
+            // The text made from the short block's handle was this call's
+            // own: the short form has no place to hand it to.
+            if ((row->fInMask & (convText | convHandleText)) != 0 && (row->fBackMask & convReleaseText) == 0)
+                ReleaseInlineText(ioWork.params->uniText);
             return;
         }
         default:

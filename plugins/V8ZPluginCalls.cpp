@@ -475,7 +475,7 @@ void UnloadPlugins(V8ZDatabase_application& ioDatabase)
             list->GetNthPlugin(i)->ReleaseDatabase();
     }
     ioDatabase.ReleasePlugins();
-    (void)plugins_BuildExtraToolsMenu(VMenuBar::GetInstalled(), nullptr);
+    (void)plugins_BuildExtraToolsMenu(AdoptRef(VMenuBar::GetInstalled()).Get(), nullptr);
 }
 
 }   // namespace ovak

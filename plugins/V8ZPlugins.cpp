@@ -1191,7 +1191,7 @@ bool LoadPlugins(V8ZDatabase_application& ioDatabase)
             constants->Register(list->GetNthPlugin(i)->GetConstants());
     ioDatabase.SetPluginList(list);
     if (loaded)
-        (void)plugins_BuildExtraToolsMenu(VMenuBar::GetInstalled(), list.get());
+        (void)plugins_BuildExtraToolsMenu(AdoptRef(VMenuBar::GetInstalled()).Get(), list.get());
     return loaded;
 }
 

@@ -23,12 +23,13 @@ std::vector<CPseudoResContainer*> sFiles;
 
 // Queues by process number; the mutex stands for each process's own lock.
 std::mutex sQueueLock;
-std::map<int32_t, VResMessageArray*> sQueues;
+// The message queues, owned here, by process number.
+std::map<int32_t, std::unique_ptr<VResMessageArray>> sQueues;
 // The listener list has no lock of its own in the design; a small one
 // keeps preemptive threads that register listeners safe.
 std::recursive_mutex sListenerLock;
 
-bool DefaultProcessExists(int32_t inProcess) { return Get8ZTask(inProcess) != nullptr; }
+bool DefaultProcessExists(int32_t inProcess) { return bool(AdoptRef(Get8ZTask(inProcess))); }
 std::atomic<resdetail::ProcessExistsProc> sProcessExists{&DefaultProcessExists};
 
 int32_t CurrentProcessNumber()
@@ -416,9 +417,9 @@ void NotifyResChanged(uint32_t inType, int32_t inID, int16_t inKind)
         if (exists == nullptr || !exists(l.fProcess))
             continue;
         std::lock_guard<std::mutex> lock(sQueueLock);
-        VResMessageArray*& queue = sQueues[l.fProcess];
+        std::unique_ptr<VResMessageArray>& queue = sQueues[l.fProcess];
         if (queue == nullptr)
-            queue = new VResMessageArray;
+            queue = std::make_unique<VResMessageArray>();
         queue->AddMessage(l.fCallback, inType, inID, inKind);
     }
 }
@@ -464,8 +465,9 @@ void DeinitResMessages(VResMessageArray** ioQueue, int32_t inProcess)
         std::lock_guard<std::mutex> lock(sQueueLock);
         auto it = sQueues.find(inProcess);
         if (it != sQueues.end()) {
-            if (ioQueue == nullptr || *ioQueue != it->second)
-                delete it->second;
+            // The caller's queue, when it is this one, is deleted once below.
+            if (ioQueue != nullptr && *ioQueue == it->second.get())
+                (void)it->second.release();
             sQueues.erase(it);
         }
     }

@@ -38,7 +38,11 @@ if [ -n "$sanitize" ]; then
   supp="$PWD/tests/sanitizers"
   export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$supp/tsan.supp ${TSAN_OPTIONS:-}"
   export ASAN_OPTIONS="detect_leaks=1 abort_on_error=0 detect_stack_use_after_return=0 ${ASAN_OPTIONS:-}"
-  export LSAN_OPTIONS="suppressions=$supp/lsan.supp print_suppressions=0 ${LSAN_OPTIONS:-}"
+  # Value cells and inline texts are packed records (their layout is the
+  # one written to files and passed to plug-ins): the pointers they hold sit
+  # at unaligned offsets, which the leak checker reads only when asked to
+  # (else a live value kept in a cell reads as a leak).
+  export LSAN_OPTIONS="suppressions=$supp/lsan.supp print_suppressions=0 use_unaligned=1 ${LSAN_OPTIONS:-}"
   export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 suppressions=$supp/ubsan.supp ${UBSAN_OPTIONS:-}"
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVAK_TESTS=ON -DOVAK_WERROR=ON \

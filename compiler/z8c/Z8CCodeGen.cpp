@@ -971,8 +971,11 @@ private:
             ++fObjectCells;
             fLongestName = std::max(fLongestName, int32_t(inExpr->fName.size()));
         }
+        // A method's Boolean result too: its callee may leave a value of
+        // another kind in the cell.
         if ((inExpr->fKind == Expr::Kind::kCommand || inExpr->fKind == Expr::Kind::kCall) &&
-            (inExpr->fType == z8c::Type::kObject || inExpr->fAnyValue))
+            (inExpr->fType == z8c::Type::kObject || inExpr->fAnyValue ||
+             (inExpr->fKind == Expr::Kind::kCall && inExpr->fBoolean)))
             ++fObjectCells;
         if (inExpr->fKind == Expr::Kind::kCommand || inExpr->fKind == Expr::Kind::kCall)
             for (const auto& a : inExpr->fArgs)
@@ -5026,9 +5029,11 @@ private:
         // result's cell holds the object of the last call, released first
         // (released on the way out): a callee that assigns none leaves no
         // object.
-        if (inExpr.fAnyValue) {
-            // A result of any kind (a date): the value of the last call
-            // released, the cell left undefined for the callee to fill.
+        if (inExpr.fAnyValue || inExpr.fBoolean) {
+            // A result of any kind (a date), or a Boolean one whose callee
+            // may have left a value of another kind (a text taken through
+            // a pointer): the value of the last call released, the cell
+            // left undefined for the callee to fill.
             fReleasedCells.push_back(CellAt(result));
             CallRoutine(
                 kDisposeValueSlot, [] {}, [&] { lea(r8, qword[rbp + CellAt(result)]); });

@@ -122,7 +122,7 @@ bool VWatchViewDelegate::IsWatchedProcessAlive() const
 {
     // Once the watched process ended its values are gone with it: the rows
     // only go.
-    return fTaskID == 0 || Get8ZTask(fTaskID) != nullptr;
+    return fTaskID == 0 || bool(AdoptRef(Get8ZTask(fTaskID)));
 }
 
 void VWatchViewDelegate::GetItemText(int32_t inRow, TVItemInfo& ioInfo)

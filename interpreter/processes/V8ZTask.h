@@ -273,7 +273,9 @@ protected:
     VTaskStartupOptions* fOptions;
     IRefCountable* fParams;
     V8ZTaskProc fProc;
-    VDBLanguageContext* fContext = nullptr;
+    // Set and cleared by the process's own task; read by others (an abort
+    // asked from another task tests it).
+    std::atomic<VDBLanguageContext*> fContext{nullptr};
     IRefCountable* fToken;
     std::atomic<int32_t> fSleepDuration{0};
     std::atomic<int32_t> fRequests{0};

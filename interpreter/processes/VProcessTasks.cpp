@@ -5,6 +5,8 @@
 
 ovak::VTask* getprocessVTask(int32_t inNumber)
 {
-    ovak::V8ZTaskConcrete* process = ovak::Get8ZTask(inNumber);
-    return process != nullptr ? process->GetTask() : nullptr;
+    // The process table keeps the process, and the process its task, while
+    // the process is listed: the lookup's own reference is given back.
+    ovak::VRefPtr<ovak::V8ZTaskConcrete> process = ovak::AdoptRef(ovak::Get8ZTask(inNumber));
+    return process ? process->GetTask() : nullptr;
 }

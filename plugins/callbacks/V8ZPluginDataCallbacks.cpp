@@ -197,12 +197,15 @@ int16_t CopyFieldToParm(VDBRecord* inRecord, int16_t inField, uint8_t inKind, pa
             Cell cell{};
             BuildEmptyCV(CV_Undefined, 0, &cell);
             if (inRecord->GetFieldValue(inField, false, &cell) != kDBRec_OK || cell.fKind != CV_Blob) {
+                DisposeCV(&cell);
                 HandOver(block, nullptr);
                 return 0;
             }
+            // The field's value is this call's: the block gets a copy.
             const int32_t size = cv_Get<int32_t>(cell, kCVOffBlobSize);
             char** data = cv_Get<char**>(cell, kCVOffBlobHandle);
             char** handle = NewHandleWith(data != nullptr ? *data : nullptr, data != nullptr ? size : 0);
+            DisposeCV(&cell);
             if (handle == nullptr)
                 return kErrNoMemory;
             HandOver(block, handle);
@@ -1165,10 +1168,20 @@ std::mutex& KeeperLock()
     static std::mutex sLock;
     return sLock;
 }
+// The kept handles own their memory: those of processes still running
+// when the program ends go with it.
+struct KeptBlobMap {
+    std::map<int32_t, char**> fBlobs;
+    ~KeptBlobMap()
+    {
+        for (const auto& kept : fBlobs)
+            effhandle(kept.second);
+    }
+};
 std::map<int32_t, char**>& KeptBlobs()
 {
-    static std::map<int32_t, char**> sBlobs;
-    return sBlobs;
+    static KeptBlobMap sBlobs;
+    return sBlobs.fBlobs;
 }
 
 }   // namespace

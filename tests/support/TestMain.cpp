@@ -16,6 +16,12 @@
 // server, display or daemon they leave (even after the tests crashed or
 // were killed), ends them and removes the folder, so that nothing outlives
 // the run; it ends as the child did, with its status or its signal.
+//
+// The parent itself may be killed outright (SIGKILL, which it cannot
+// catch): the tests' process follows it by its death signal, and a
+// watchdog that the parent left outside its own process tree sees the
+// parent go, ends every process that still carries the parent's mark in
+// its environment and removes the folder.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -31,6 +37,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -74,6 +81,19 @@ void UnsetWithPrefix(const char* inPrefix)
     }
     for (const std::string& name : names)
         ::unsetenv(name.c_str());
+}
+
+// Gives back the rights of every folder under inRoot (a test may have made
+// one unreadable) and removes it all.
+void RemoveFolder(const fs::path& inRoot)
+{
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(inRoot, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(inRoot, ec);
 }
 
 class OwnEnvironment {
@@ -146,17 +166,9 @@ public:
         ::umask(022);
     }
 
-    ~OwnEnvironment()
-    {
-        // A folder that a test has made unreadable is given back first.
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(fRoot, fs::directory_options::skip_permission_denied, ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->is_directory(ec) && !it->is_symlink(ec))
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        }
-        fs::remove_all(fRoot, ec);
-    }
+    ~OwnEnvironment() { RemoveFolder(fRoot); }
+
+    const fs::path& Root() const { return fRoot; }
 
 private:
     fs::path fRoot;
@@ -236,12 +248,105 @@ void EndLeftovers()
     }
 }
 
+// The environment entry that marks every process the tests start (they
+// inherit it), for the watcher of pid inWatcher.
+std::string MarkOf(pid_t inWatcher) { return std::string(kWatcherVariable) + "=" + std::to_string(inWatcher); }
+
+// Whether the environment of process inPid holds inMark.
+bool CarriesMark(pid_t inPid, const std::string& inMark)
+{
+    std::ifstream environment("/proc/" + std::to_string(inPid) + "/environ", std::ios::binary);
+    std::string entry;
+    while (std::getline(environment, entry, '\0'))
+        if (entry == inMark)
+            return true;
+    return false;
+}
+
+// Kills every process but this one that carries inMark, until none is
+// left (a dying server may still have started another).
+void KillMarked(const std::string& inMark)
+{
+    for (int round = 0; round < 20; ++round) {
+        bool found = false;
+        DIR* proc = ::opendir("/proc");
+        if (proc == nullptr)
+            return;
+        while (dirent* entry = ::readdir(proc)) {
+            const pid_t pid = pid_t(std::atoi(entry->d_name));
+            if (pid > 0 && pid != ::getpid() && CarriesMark(pid, inMark)) {
+                ::kill(pid, SIGKILL);
+                found = true;
+            }
+        }
+        ::closedir(proc);
+        if (!found)
+            return;
+        ::usleep(50000);
+    }
+}
+
+// Starts the watchdog of this process (the watcher, not yet marked or a
+// subreaper): a grandchild that its parent leaves at once, so that it is
+// no descendant of the watcher (whoever kills the watcher's tree does not
+// kill it, and the leftovers of the tests are not handed to it). It waits
+// for the end of a pipe whose only writer is the watcher; then it ends
+// the marked processes and removes inRoot. After a watcher that cleaned up
+// itself it finds nothing to do. False when it could not start.
+bool StartWatchdog(const fs::path& inRoot)
+{
+    const pid_t watcher = ::getpid();
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    const pid_t first = ::fork();
+    if (first < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    if (first == 0) {
+        ::close(fds[1]);
+        // A session of its own: a stop sent to the watcher's group or
+        // terminal is not the watchdog's.
+        (void)::setsid();
+        if (::fork() != 0)
+            ::_exit(0);
+        // Nothing of the watcher's output is held open: the test runner
+        // waits for it to close.
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != fds[0])
+                ::close(fd);
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            for (int fd : {0, 1, 2})
+                ::dup2(null, fd);
+            if (null > 2)
+                ::close(null);
+        }
+        char byte = 0;
+        while (::read(fds[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        KillMarked(MarkOf(watcher));
+        RemoveFolder(inRoot);
+        // Neither the watcher's exit handlers nor its destructors run here.
+        ::_exit(0);
+    }
+    ::close(fds[0]);
+    (void)::waitpid(first, nullptr, 0);
+    // The write end stays open, unused, for the life of this process (the
+    // tests' process does not inherit it).
+    return true;
+}
+
 // Runs the tests in a child on this executable and waits for it; the
 // status to end with (the child's signal is raised again once the folder
 // is gone).
-int RunWatched(char** argv, int& outSignal)
+int RunWatched(char** argv, const fs::path& inRoot, int& outSignal)
 {
     outSignal = 0;
+    if (!StartWatchdog(inRoot))
+        std::perror("test main: no watchdog (a killed run may leave its processes)");
     (void)::prctl(PR_SET_CHILD_SUBREAPER, 1);
     Set(kWatcherVariable, std::to_string(::getpid()));
     pid_t child = 0;
@@ -316,7 +421,7 @@ int main(int argc, char** argv)
             testing::InitGoogleMock(&argc, argv);
             status = RUN_ALL_TESTS();
         } else {
-            status = RunWatched(argv, signal);
+            status = RunWatched(argv, environment.Root(), signal);
         }
     }
     if (signal != 0) {

@@ -936,7 +936,7 @@ VTaskSwitcher::VTaskSwitcher(int32_t inProcess)
     V8ZTaskConcrete* current = GetCurrent8ZTask();
     if (current != nullptr && current->GetNumber() == inProcess)
         return;
-    if (Get8ZTask(inProcess) == nullptr)
+    if (!AdoptRef(Get8ZTask(inProcess)))
         return;
     if (V8ZScheduler* scheduler = V8ZScheduler::Get()) {
         scheduler->SetProcessSuspended(inProcess, true);

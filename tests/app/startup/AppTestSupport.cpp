@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -73,6 +76,31 @@ RunResult Run(const std::string& inProgram, const std::vector<std::string>& inAr
               int inDeadlineMs, int inInterruptAfterMs, const std::function<bool()>& inInterruptWhen)
 {
     RunResult result;
+    // The arguments and the environment are made before the fork: the
+    // child of a process with threads may only make system calls until it
+    // runs the program (an allocation there can wait forever on a lock
+    // another thread held at the fork).
+    std::vector<std::string> env;
+    const std::map<std::string, std::string> homes = {{"HOME", inHome},
+                                                      {"XDG_CONFIG_HOME", inHome + "/config"},
+                                                      {"XDG_CACHE_HOME", inHome + "/cache"},
+                                                      {"XDG_DATA_HOME", inHome + "/data"}};
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const std::string entry(*e);
+        if (homes.count(entry.substr(0, entry.find('='))) == 0)
+            env.push_back(entry);
+    }
+    for (const auto& [name, value] : homes)
+        env.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(inProgram.c_str()));
+    for (const auto& a : inArgs)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     int out[2], err[2], in[2];
     if (pipe(out) != 0 || pipe(err) != 0 || pipe(in) != 0)
         return result;
@@ -84,16 +112,7 @@ RunResult Run(const std::string& inProgram, const std::vector<std::string>& inAr
         close(in[1]);
         close(out[0]);
         close(err[0]);
-        setenv("HOME", inHome.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (inHome + "/config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (inHome + "/cache").c_str(), 1);
-        setenv("XDG_DATA_HOME", (inHome + "/data").c_str(), 1);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(inProgram.c_str()));
-        for (const auto& a : inArgs)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(inProgram.c_str(), argv.data());
+        execve(inProgram.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(in[0]);

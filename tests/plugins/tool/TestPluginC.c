@@ -581,9 +581,10 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
                     *(int32_t*)p[5] = block.shortBlock.dateValue[0] + 100 * block.shortBlock.dateValue[1] +
                                       10000 * block.shortBlock.dateValue[2];
                 else if (kind == 0 || kind == 2 || kind == 24 || kind == 30) {
-                    if (form == 0 && kind != 30)
+                    if (form == 0 && kind != 30) {
                         UnitsToText(block.uniText.fString, block.uniText.fLength, text);
-                    else if (kind == 0 || kind == 24)
+                        sExtendedEntry(cbReleaseText, &block);
+                    } else if (kind == 0 || kind == 24)
                         BytesToText(block.shortBlock.shortString + 1, block.shortBlock.shortString[0], text);
                     else if (block.shortBlock.textHandle != NULL) {
                         int64_t size = 0;
@@ -895,6 +896,8 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
             if (form == 0) {
                 sExtendedEntry(cbDetokenizeAlt, &block);
                 UnitsToText(block.uniText.fString, block.uniText.fLength, out);
+                /* The text handed over is the plug-in's to give back. */
+                sExtendedEntry(cbReleaseText, &block);
             } else {
                 int64_t size = 0;
                 sShortEntry(cbDetokenize, &block.shortBlock);

@@ -3,6 +3,7 @@
 // process tests and the web action benchmark.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +58,10 @@ inline std::string MakeSampleWebBundle(const std::string& inBuiltBundle, const s
 // A bundle made above, run headless in a thread of its own: ready once
 // inReadyPath answers 200 on 127.0.0.1 at its port; stopped through the
 // "Stop" action every such bundle has, which ends its start-up method.
+// Start waits as long as the application runs (at most inLimitMs, its
+// own bound): a start that fails ends it, and a slow one (a loaded
+// machine, a sanitizer's build) is still waited for. When it never got
+// ready the application has ended and its output is in Result().
 class SampleRun {
 public:
     SampleRun() = default;
@@ -69,16 +74,20 @@ public:
                const std::string& inReadyPath = "/8zwebtest", const std::vector<std::string>& inMoreArgs = {})
     {
         fPort = inPort;
+        fEnded = false;
         fRun = std::thread([this, inBundle, inHome, inLimitMs, inMoreArgs] {
             std::vector<std::string> args = {"--headless", "--create-data"};
             args.insert(args.end(), inMoreArgs.begin(), inMoreArgs.end());
             fResult = apptest::Run(inBundle + "/bin/Sample", args, inHome, inLimitMs);
+            fEnded = true;
         });
-        for (int i = 0; i < 600 && !fReady; ++i) {
+        while (!fReady && !fEnded) {
             fReady = nettest::Curl({"-s", "-o", "/dev/null", "-w", "%{http_code}", URL(inReadyPath)}).fOut == "200";
             if (!fReady)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        if (!fReady)
+            fRun.join();
         return fReady;
     }
     // Asks the application to end and waits for it; false when it was not
@@ -92,13 +101,19 @@ public:
         return true;
     }
     bool IsReady() const { return fReady; }
-    // The application's exit status and output, once stopped.
-    const apptest::RunResult& Result() const { return fResult; }
+    // The application's exit status and output, once stopped (or once a
+    // start failed); empty while it runs.
+    const apptest::RunResult& Result() const
+    {
+        static const apptest::RunResult sRunning;
+        return fRun.joinable() ? sRunning : fResult;
+    }
     std::string URL(const std::string& inPath) const { return "http://127.0.0.1:" + std::to_string(fPort) + inPath; }
 
 private:
     int fPort = 0;
     bool fReady = false;
+    std::atomic<bool> fEnded{false};
     std::thread fRun;
     apptest::RunResult fResult;
 };
