@@ -11,7 +11,8 @@
 # The application's files beside its executable, as every layout of it lays
 # them out: <out>/bin/fonts/fonts.conf, <out>/Info.plist (from
 # cmake/Info.plist.in, named after <exe>), <out>/Resources (app_resources and
-# the generated images), <out>/Components and <out>/Extensions. The program
+# the generated images, with the self-tests' files in Resources/SelfTests),
+# <out>/Components and <out>/Extensions. The program
 # finds each of them from its own executable, <out>/bin/<exe>.
 # The English spell-checking dictionary of the system (hunspell-en-us),
 # linked into the resources' "SpellCheck/Hunspell/" folder.
@@ -49,6 +50,8 @@ function(ovak_application_files_commands out_var)
     COMMAND ${CMAKE_COMMAND} -E copy ${ARG_PLIST} ${ARG_OUTPUT}/Info.plist
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/app_resources ${ARG_OUTPUT}/Resources
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${OVAK_GENERATED_RESOURCES} ${ARG_OUTPUT}/Resources
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/selfcheck/resources
+            ${ARG_OUTPUT}/Resources/SelfTests
     ${dictionary_commands}
     PARENT_SCOPE)
 endfunction()
@@ -59,7 +62,8 @@ function(ovak_pack_bundle target)
     set(ARG_OUTPUT ${CMAKE_BINARY_DIR}/samples/${ARG_EXE})
   endif()
   file(GLOB_RECURSE project_files CONFIGURE_DEPENDS ${ARG_PROJECT}/*)
-  file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app_resources/*)
+  file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app_resources/*
+       ${CMAKE_SOURCE_DIR}/selfcheck/resources/*)
   set(plist ${CMAKE_CURRENT_BINARY_DIR}/${target}_Info.plist)
   ovak_application_files_commands(files_commands EXE ${ARG_EXE} OUTPUT ${ARG_OUTPUT} PLIST ${plist})
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
@@ -98,7 +102,8 @@ function(ovak_development_application target)
   set(out ${CMAKE_BINARY_DIR}/app)
   set(plist ${CMAKE_CURRENT_BINARY_DIR}/${target}_Info.plist)
   ovak_application_files_commands(files_commands EXE 8z OUTPUT ${out} PLIST ${plist})
-  file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app_resources/*)
+  file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app_resources/*
+       ${CMAKE_SOURCE_DIR}/selfcheck/resources/*)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
   add_custom_command(
     OUTPUT ${stamp}
@@ -132,6 +137,7 @@ function(ovak_development_application target)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/app_resources/ DESTINATION Resources
           PATTERN CMakeLists.txt EXCLUDE PATTERN generator EXCLUDE)
   install(DIRECTORY ${OVAK_GENERATED_RESOURCES}/ DESTINATION Resources)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/selfcheck/resources/ DESTINATION Resources/SelfTests)
   if(EXISTS ${OVAK_HUNSPELL_EN_US}.aff AND EXISTS ${OVAK_HUNSPELL_EN_US}.dic)
     install(FILES ${OVAK_HUNSPELL_EN_US}.aff ${OVAK_HUNSPELL_EN_US}.dic DESTINATION Resources/SpellCheck/Hunspell)
   endif()

@@ -325,6 +325,8 @@ constexpr ShortService kShortServices[] = {
     {"cbQuitApplication", &plugins_detail::sys_ServeQuitApplication},
     {"cbCheckStack", &plugins_detail::sys_ServeCheckStack},
     {"cbFileMd5", &plugins_detail::sys_ServeFileMd5},
+    {"cbPaletteWindows", &plugins_detail::sys_ServePaletteWindows},
+    {"cbPaletteWindowsKind", &plugins_detail::sys_ServePaletteWindows},
     {"cbSetWindowProcess", &plugins_detail::sys_ServeNullWindow},
     {"cbDisposeWindow", &plugins_detail::sys_ServeNullWindow},
     {"cbSetKeyboardFocusable", &plugins_detail::sys_ServeNullWindow},

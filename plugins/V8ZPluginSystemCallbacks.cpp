@@ -496,6 +496,19 @@ void sys_ServeNullWindow(int inSelector, parm& ioBlock)
     }
 }
 
+void sys_ServePaletteWindows(int inSelector, parm& ioBlock)
+{
+    if (inSelector == cbPaletteWindows) {
+        SetNewWindowsArePalettes(true);
+        return;
+    }
+    const int64_t kind = ioBlock.value1;
+    if (kind == 2 || kind == 8)
+        SetNewWindowsArePalettes(true);
+    else if (kind >= 0 && kind <= 11)
+        SetNewWindowsArePalettes(false);
+}
+
 namespace {
 std::atomic<void*> sSpellerEntry{nullptr};
 }   // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSubTable.h"
 #include "platform/gui/VSystemInfo.h"
-#include "platform/mac/MacRoman.h"
+#include "platform/mac/MacScriptConverter.h"
 #include "platform/mac/X80Real.h"
 
 namespace ovak {
@@ -208,12 +209,43 @@ std::string FormatTime(int64_t inSeconds)
 
 int64_t ParseInteger(const std::string& inText) { return std::strtoll(inText.c_str(), nullptr, 10); }
 
-// Legacy text bytes (Mac Roman) as a string value.
-std::unique_ptr<VValueSingle> UnicodeOf(const std::string& inBytes)
+// Legacy text bytes as UTF-16 units with the converter (one unit per byte
+// at most).
+std::u16string UnitsOf(const VUniToMacConverter& inConverter, const uint8_t* inBytes, size_t inLength)
 {
-    auto s = std::make_unique<VString>();
-    (void)MacStringToVString(reinterpret_cast<const unsigned char*>(inBytes.data()), int(inBytes.size()), *s);
-    return s;
+    std::u16string units;
+    if (inBytes == nullptr || inLength == 0 || inLength > size_t(INT32_MAX))
+        return units;
+    units.resize(inLength);
+    const uint8_t* in = inBytes;
+    UniChar* begin = reinterpret_cast<UniChar*>(units.data());
+    UniChar* out = begin;
+    (void)inConverter.Mac2Uni(in, out, begin + inLength, int32_t(inLength));
+    units.resize(size_t(out - begin));
+    return units;
+}
+
+// Legacy text bytes as a string value, read with the converter; with a
+// limit above 0, cut to the characters whose bytes fit in it (a two-byte
+// character is never split).
+std::unique_ptr<VValueSingle> UnicodeOf(const VUniToMacConverter& inConverter, const uint8_t* inBytes, size_t inLength,
+                                        size_t inLimit = 0)
+{
+    std::u16string units = UnitsOf(inConverter, inBytes, inLength);
+    if (inLimit > 0 && inLength > inLimit) {
+        std::vector<uint8_t> room(inLimit);
+        const UniChar* in = reinterpret_cast<const UniChar*>(units.data());
+        uint8_t* out = room.data();
+        (void)inConverter.Uni2Mac(in, out, room.data() + room.size(), int32_t(units.size()));
+        units.resize(size_t(in - reinterpret_cast<const UniChar*>(units.data())));
+    }
+    return std::make_unique<VString>(reinterpret_cast<const UniChar*>(units.data()), VIndex(units.size()));
+}
+
+std::unique_ptr<VValueSingle> UnicodeOf(const VUniToMacConverter& inConverter, const std::string& inBytes,
+                                        size_t inLimit = 0)
+{
+    return UnicodeOf(inConverter, reinterpret_cast<const uint8_t*>(inBytes.data()), inBytes.size(), inLimit);
 }
 
 }   // namespace
@@ -545,7 +577,57 @@ VLegacyValue Legacy8ZRecord::GetNthField(uint8_t inWantedType, int16_t inFieldNu
     return out;
 }
 
-int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRecord, VImportLog* inLog)
+Legacy8ZDataMultiLangConverter::~Legacy8ZDataMultiLangConverter()
+{
+    for (auto& [key, fields] : fTables)
+        for (auto& [field, converter] : fields)
+            converter->Release();
+}
+
+void Legacy8ZDataMultiLangConverter::SetConverter(int32_t inKey, int32_t inField, VUniToMacConverter* inConverter)
+{
+    FieldMap& fields = fTables[inKey];
+    if (inConverter != nullptr)
+        inConverter->Retain();
+    if (auto found = fields.find(inField); found != fields.end()) {
+        found->second->Release();
+        fields.erase(found);
+    }
+    if (inConverter != nullptr)
+        fields.emplace(inField, inConverter);
+    // The current table's map may have just been filled or emptied.
+    (void)UseTable(fKey);
+}
+
+VUniToMacConverter* Legacy8ZDataMultiLangConverter::GetConverter(int32_t inField) const
+{
+    if (fCurrent == nullptr)
+        return MacScript_GetCurrentConverter();
+    const auto found = fCurrent->find(inField);
+    return found != fCurrent->end() ? found->second : nullptr;
+}
+
+bool Legacy8ZDataMultiLangConverter::FindField(int32_t inField) const
+{
+    return fCurrent != nullptr && fCurrent->find(inField) != fCurrent->end();
+}
+
+int32_t Legacy8ZDataMultiLangConverter::UseSubTable(int32_t inField)
+{
+    return UseTable(int32_t(uint32_t(fKey) + uint32_t(inField) * 65536u));
+}
+
+int32_t Legacy8ZDataMultiLangConverter::UseTable(int32_t inKey)
+{
+    const int32_t previous = fKey;
+    fKey = inKey;
+    const auto found = fTables.find(inKey);
+    fCurrent = found != fTables.end() && !found->second.empty() ? &found->second : nullptr;
+    return previous;
+}
+
+int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRecord, VImportLog* inLog,
+                                         Legacy8ZDataMultiLangConverter* inConverters)
 {
     if (inLog != nullptr)
         fLog = inLog;
@@ -583,23 +665,23 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
         const uint8_t kind = GetFieldKind(field, &declared, false);
         std::unique_ptr<VValueSingle> value;
         int32_t error = 0;
+        // The field's text converter; a field its table gives none reads
+        // with the application's.
+        const VUniToMacConverter* converter = inConverters != nullptr ? inConverters->GetConverter(i) : nullptr;
+        if (converter == nullptr)
+            converter = MacScript_GetCurrentConverter();
         switch (kind) {
-            case kLegacy_Alpha: {
-                std::string text = GetNthField(kLegacy_Alpha, i, &error).fText;
-                if (declared > 0 && text.size() > size_t(declared))
-                    text.resize(size_t(declared));
-                value = UnicodeOf(text);
+            case kLegacy_Alpha:
+                value = UnicodeOf(*converter, GetNthField(kLegacy_Alpha, i, &error).fText,
+                                  declared > 0 ? size_t(declared) : 0);
                 break;
-            }
             case kLegacy_Text:
                 // A stored text goes straight from its block.
                 if (size_t(i) <= fEntries.size() && fEntries[size_t(i) - 1].fType == kLegacy_Text) {
                     const std::vector<uint8_t>& block = fEntries[size_t(i) - 1].fBlock;
-                    auto text = std::make_unique<VString>();
-                    (void)MacStringToVString(block.data(), int(block.size()), *text);
-                    value = std::move(text);
+                    value = UnicodeOf(*converter, block.data(), block.size());
                 } else {
-                    value = UnicodeOf(GetNthField(kLegacy_Text, i, &error).fText);
+                    value = UnicodeOf(*converter, GetNthField(kLegacy_Text, i, &error).fText);
                 }
                 break;
             case kLegacy_Real:
@@ -665,6 +747,8 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
                     continue;
                 CDB8ZSubTable* subtable = ioRecord->GetSubTable(i);
                 CDB8ZTable* table = subtable != nullptr ? subtable->GetSubTable() : nullptr;
+                // The subrecords read with the subtable's converters.
+                const int32_t tableKey = inConverters != nullptr ? inConverters->UseSubTable(i) : 0;
                 for (const auto& subrecord : fEntries[size_t(i) - 1].fSubrecords) {
                     VError made = VE_OK;
                     CDB8ZRecord* record = table != nullptr ? subtable->AddSubRecord(made) : nullptr;
@@ -672,8 +756,10 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
                         note(kLegacyRec_NoSubrecord);
                         break;
                     }
-                    note(subrecord->NewDB8ZRecordAux(table, record, fLog), false);
+                    note(subrecord->NewDB8ZRecordAux(table, record, fLog, inConverters), false);
                 }
+                if (inConverters != nullptr)
+                    (void)inConverters->UseTable(tableKey);
                 continue;
             }
             default:   // objects

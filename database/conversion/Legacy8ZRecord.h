@@ -11,12 +11,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/VObject.h"
 #include "platform/core/VTypes.h"
+
+class VUniToMacConverter;
 
 namespace ovak {
 
@@ -85,6 +88,39 @@ struct VLegacyValue {
     bool fHasBlock = false;
 };
 
+// The text converters of the fields of the tables being read: a map from a
+// table key to the converters of its fields by number. The key of a table
+// is its number; that of a subtable is the key of its table with the
+// subtable field's number in bits 16 and above. The converters are retained.
+class Legacy8ZDataMultiLangConverter {
+public:
+    Legacy8ZDataMultiLangConverter() = default;
+    ~Legacy8ZDataMultiLangConverter();
+    Legacy8ZDataMultiLangConverter(const Legacy8ZDataMultiLangConverter&) = delete;
+    Legacy8ZDataMultiLangConverter& operator=(const Legacy8ZDataMultiLangConverter&) = delete;
+
+    // The converter of field inField of the table of key inKey (retained;
+    // null removes it).
+    void SetConverter(int32_t inKey, int32_t inField, VUniToMacConverter* inConverter);
+    // With a current table, its converter for the field (null when it has
+    // none); without one, the application's current legacy converter.
+    VUniToMacConverter* GetConverter(int32_t inField) const;
+    // Whether the current table has a converter for the field.
+    bool FindField(int32_t inField) const;
+    // The subtable of field inField of the current table becomes current;
+    // the previous key.
+    int32_t UseSubTable(int32_t inField);
+    // The table of key inKey becomes current (none when it has no
+    // converters); the previous key.
+    int32_t UseTable(int32_t inKey);
+
+private:
+    using FieldMap = std::map<int32_t, VUniToMacConverter*>;
+    std::map<int32_t, FieldMap> fTables;
+    const FieldMap* fCurrent = nullptr;
+    int32_t fKey = 0;
+};
+
 class Legacy8ZRecord : public VObject {
 public:
     Legacy8ZRecord(int32_t inTableOrFieldNumber, int64_t inRecordNumber, std::vector<CDB8ZField*>* inFields,
@@ -103,7 +139,11 @@ public:
     // 0 or the first error noted; 1002 is noted while the table's fields
     // are still filled. With a log (or the one the record was parsed with),
     // the record's first error and each subrecord's go to its report.
-    [[nodiscard]] int32_t NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRecord, VImportLog* inLog = nullptr);
+    // Alpha and text values are read with their field's converter from
+    // inConverters (switched to a subtable for its subrecords), else with
+    // the application's current legacy converter.
+    [[nodiscard]] int32_t NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRecord, VImportLog* inLog = nullptr,
+                                           Legacy8ZDataMultiLangConverter* inConverters = nullptr);
     // Field n (from 1) converted to a legacy type; an empty value of that
     // type without data or for a number out of range. outError gets 1003
     // for a picture stored out of line.

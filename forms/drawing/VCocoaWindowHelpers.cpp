@@ -151,6 +151,14 @@ VWindow NewWindow(const VRect& inRect, const VString& inTitle, int16_t inKind, W
     VCocoaWindowClass c;
     if (!GetWindowClass(level, inKind, inFlags, !inParent.IsNull(), c))
         return VWindow();
+    // In palette mode a document window keeps its look but floats, as a
+    // palette does.
+    if (inLevel == kWindowLevel_None && level == kWindowLevel_Document && inParent.IsNull() &&
+        GetNewWindowsArePalettes()) {
+        level = kWindowLevel_Floating;
+        c.fPanel = true;
+        c.fBackendLevel = kBackendLevel_Floating;
+    }
     uint32_t style = c.fStyle;
     if (inFlags & (kCocoaWindow_Textured | kCocoaWindow_TexturedToo))
         style |= kWindowStyle_TexturedBackground;

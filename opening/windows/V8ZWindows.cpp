@@ -5,6 +5,7 @@
 #include "opening/windows/V8ZWindows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "interpreter/processes/V8ZScheduler.h"
@@ -179,6 +180,14 @@ WindowLevel ComputeWindowLevel(int32_t inType, WindowLevel inLevel)
         return kWindowLevel_Floating;
     return kWindowLevel_Document;
 }
+
+namespace {
+std::atomic<bool> sNewWindowsArePalettes{false};
+}   // namespace
+
+void SetNewWindowsArePalettes(bool inPalettes) { sNewWindowsArePalettes = inPalettes; }
+
+bool GetNewWindowsArePalettes() { return sNewWindowsArePalettes.load(); }
 
 // ---------------------------------------------------------------------------
 // Changes

@@ -41,6 +41,10 @@ void GetAllWindowsInCurrentProcess(std::vector<VWindow>& outWindows);
 void GetAllFormsInCurrentProcess(std::vector<saisierec*>& outForms);
 // The level of a new window: a given level is kept, else the type decides.
 WindowLevel ComputeWindowLevel(int32_t inType, WindowLevel inLevel);
+// Palette mode: while it is on, a new window given no level of its own
+// that would open as a document opens as a palette (floating) instead.
+void SetNewWindowsArePalettes(bool inPalettes);
+bool GetNewWindowsArePalettes();
 
 // Registry changes.
 void addstatewindow(const VWindow& inWindow, int32_t inProcess, WindowLevel inLevel, const VWindow& inParent,

@@ -1370,6 +1370,33 @@ void ServeCallForms(int, parm& ioBlock)
         CallAllFormsInProcess(process);
 }
 
+// 512: the objects of the form of the call drawn again. While the form
+// draws the rows of its list, only those bound to field fieldNum of table
+// tableNum; at any other time every object of the form.
+void ServeRedrawFieldObjects(int, parm& ioBlock)
+{
+    const V8ZPluginContext* call = V8ZPluginContext::GetCurrent();
+    VFormContext* form = call != nullptr && call->fBlock != nullptr ? call->fBlock->GetFormContext() : nullptr;
+    if (form == nullptr)
+        if (const VFormObject_Plugin* area = VFormObject_Plugin::GetAreaInCall())
+            form = area->GetFormContext();
+    const VFormContext_runtime* runtime = form != nullptr ? VFormContext_runtime::From(form) : nullptr;
+    if (runtime == nullptr)
+        return;
+    const IListContext* list = form->GetListContext();
+    const bool onlyTheField = list != nullptr && list->IsDrawingRows();
+    for (VFormObject_runtime* object : runtime->GetChain()) {
+        if (onlyTheField) {
+            VDB8ZTableProxy* table = nullptr;
+            int16_t field = 0;
+            if (!object->GetCrit(&table, &field) || table == nullptr || table->GetTableNumber() != ioBlock.tableNum ||
+                field != ioBlock.fieldNum)
+                continue;
+        }
+        object->Inval(false, true);
+    }
+}
+
 // 546: the four flags the area took from its command's plug-in record
 // (page 0 events, drawing mode, capture, idle during a capture) into
 // value1 to value4; zeros and -1 without an area.
@@ -1734,6 +1761,7 @@ void plugins_InstallPluginAreas()
     plugins_AddCallbackService("cbAreaCapabilities", &ServeAreaCapabilities, nullptr);
     plugins_AddCallbackService("cbAreaFlag", &ServeAreaFlag, nullptr);
     plugins_AddCallbackService("cbCallForms", &ServeCallForms, nullptr);
+    plugins_AddCallbackService("cbRedrawFieldObjects", &ServeRedrawFieldObjects, nullptr);
     plugins_AddCallbackService("cbRequestFormRefresh", &ServeRequestFormRefresh, nullptr);
     plugins_AddCallbackService("cbDefaultPrintSettings", &ServeDefaultPrintSettings, nullptr);
     plugins_AddCallbackService("cbSetDragSignatures", &ServeSetDragSignatures, nullptr);

@@ -87,6 +87,10 @@ void sys_ServeFileMd5(int inSelector, parm& ioBlock);
 // window reference is read from the block): they change nothing; the focus
 // states of 419 and 422 are those of no window (-1), and 420 finds none.
 void sys_ServeNullWindow(int inSelector, parm& ioBlock);
+// 134: new windows open as palettes from now on; 357: the same for the
+// window kinds 2 and 8 in value1, off for the other kinds 0 to 11 (a value
+// above 11 or below 0 changes nothing).
+void sys_ServePaletteWindows(int inSelector, parm& ioBlock);
 // 176 (short form): no web context; 183, 184: the external speller entry
 // kept and read back.
 void sys_ServeShortOddities(int inSelector, parm& ioBlock);

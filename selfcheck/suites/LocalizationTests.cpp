@@ -2,8 +2,9 @@
 // of its own ("tests.xlf" and "testsCA.xlf", in selfcheck/resources): the
 // three kinds of key, which of two files of one language wins, filtering by
 // language, the reload of a scanned folder and the ordered strings of a
-// named group. The files are found through RESOURCES_PATH, a path relative
-// to the executable's folder.
+// named group. The files ship in the application's resources, in
+// "SelfTests"; RESOURCES_PATH, a path relative to the executable's folder,
+// names another place for them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,14 +37,20 @@ VString FormObjectKey(const char* inForm, const char* inObject)
 }   // namespace
 
 // The test resources folder of that name, retained; null when it cannot
-// be located.
+// be located: under RESOURCES_PATH when it is set, else in the
+// application's own resources.
 VFolder* RetainTestResourcesFolder(const VString& inName)
 {
     if (inName.IsEmpty())
         return nullptr;
     const char* relative = std::getenv("RESOURCES_PATH");
-    if (relative == nullptr)
-        return nullptr;
+    if (relative == nullptr) {
+        VFilePath resources;
+        if (!GetToolboxFolderPath(FourCC("RSRC"), resources))
+            return nullptr;
+        resources.ToFolder().ToSubFolder(VString("SelfTests")).ToSubFolder(inName);
+        return new VFolder(resources);
+    }
     VFilePath executableFolder;
     if (!GetToolboxFolderPath(FourCC("EXEC"), executableFolder))
         return nullptr;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the self-check bundle headless on a copy of its own and checks the
-answers of its start-up method and the XML reports it wrote.
+answers of its start-up method and the XML reports it wrote. The
+localization suite finds its files in the bundle's own resources.
 
-  run_selfcheck.py BUNDLE RESOURCES
+  run_selfcheck.py BUNDLE
 """
 import os
 import shutil
@@ -29,17 +30,17 @@ def report(path):
 
 
 def main():
-    bundle, resources = sys.argv[1], sys.argv[2]
+    bundle = sys.argv[1]
     with tempfile.TemporaryDirectory() as work:
         copy = os.path.join(work, "SelfCheck")
         shutil.copytree(bundle, copy, symlinks=True)
-        shutil.copytree(resources, os.path.join(work, "resources"))
         env = dict(os.environ)
         for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache"),
                           ("XDG_DATA_HOME", "data"), ("TMPDIR", "tmp")):
             env[name] = os.path.join(work, sub)
             os.makedirs(env[name], exist_ok=True)
-        env.update({"TZ": "UTC", "LANG": "C.UTF-8", "RESOURCES_PATH": "../../resources"})
+        env.pop("RESOURCES_PATH", None)
+        env.update({"TZ": "UTC", "LANG": "C.UTF-8"})
         run = subprocess.run([os.path.join(copy, "bin", "SelfCheck"), "--headless", "--create-data"],
                              cwd=work, env=env, capture_output=True, text=True, timeout=300)
         out = run.stdout

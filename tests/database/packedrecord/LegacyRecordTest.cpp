@@ -20,6 +20,7 @@
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSubTable.h"
+#include "platform/mac/MacScriptConverter.h"
 #include "platform/mac/X80Real.h"
 #include "values/VLocalizedStrings.h"
 
@@ -274,6 +275,76 @@ TEST_F(LegacyRecordTest, StoredTypesConvertToTheFieldsKinds)
     VRefPtr<CDB8ZRecord> r = NewRecord();
     ASSERT_EQ(Unpack(r.Get(), LegacyBuilder(true).Alpha("").Real(0).Text(std::string(40000, 'q')).Build()), 0);
     EXPECT_EQ(Text(r.Get(), kText), std::string(40000, 'q'));
+}
+
+// Alpha and text values are read with their field's converter: from the
+// converters given for the table when it has one, else with the
+// application's current converter, which the unpacking of a block uses. A
+// cut alpha never keeps half of a two-byte character.
+TEST_F(LegacyRecordTest, TextsReadWithTheFieldsConverters)
+{
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(MacScript_BuildTableImage(VTC_ShiftJIS, VTC_ShiftJIS, true, image));
+    VConverterData* data = new VConverterData(kMacScriptJapanese);
+    ASSERT_TRUE(data->LoadFromImage(image));
+    VUniToMacConverter* japanese = VUniToMacConverter::CreateWithData(data);
+    data->Release();
+    ASSERT_NE(japanese, nullptr);
+    VUniToMacConverter* roman = MacScript_GetCurrentConverter();
+    roman->Retain();
+    const std::string nihon = "\x93\xfa\x96\x7b";   // two characters in Shift-JIS
+    const std::vector<uint8_t> block = LegacyBuilder(false).Alpha("A" + nihon).Real(0).Text(nihon + "!").Build();
+    const std::vector<uint8_t> cut = LegacyBuilder(false).Alpha(std::string(19, 'x') + nihon).Build();
+    const auto asRoman = [&](const std::string& inBytes) {
+        const std::u16string units =
+            MacScript_ToUnicode(reinterpret_cast<const uint8_t*>(inBytes.data()), int32_t(inBytes.size()));
+        return VString(reinterpret_cast<const UniChar*>(units.data()), VIndex(units.size())).ToStdString();
+    };
+
+    // Unpacked under the application's converter.
+    MacScript_SetCurrentConverter(japanese);
+    VRefPtr<CDB8ZRecord> r = NewRecord();
+    ASSERT_EQ(Unpack(r.Get(), block), 0);
+    EXPECT_EQ(Text(r.Get(), kAlpha), "A\u65E5\u672C");
+    EXPECT_EQ(Text(r.Get(), kText), "\u65E5\u672C!");
+    r = NewRecord();
+    ASSERT_EQ(Unpack(r.Get(), cut), 0);
+    EXPECT_EQ(Text(r.Get(), kAlpha), std::string(19, 'x')) << "no half character";
+    MacScript_SetCurrentConverter(roman);
+
+    // With converters for the table: the text field's own, the alpha field
+    // (given none) the application's.
+    {
+        Legacy8ZDataMultiLangConverter converters;
+        converters.SetConverter(fTable->GetNum(), kText, japanese);
+        (void)converters.UseTable(fTable->GetNum());
+        Legacy8ZRecord legacy(fTable->GetNum(), -3, nullptr, false, 0);
+        int32_t position = 0;
+        ASSERT_EQ(legacy.FillLegacyZoneMem(reinterpret_cast<const char*>(block.data()), int32_t(block.size()), position,
+                                           true, true),
+                  0);
+        r = NewRecord();
+        ASSERT_EQ(legacy.NewDB8ZRecordAux(fTable.Get(), r.Get(), nullptr, &converters), 0);
+        EXPECT_EQ(Text(r.Get(), kText), "\u65E5\u672C!");
+        EXPECT_EQ(Text(r.Get(), kAlpha), asRoman("A" + nihon));
+    }
+
+    // The keys of tables and subtables.
+    Legacy8ZDataMultiLangConverter keys;
+    EXPECT_EQ(keys.GetConverter(2), roman) << "no table: the application's";
+    keys.SetConverter(5 + 3 * 65536, 2, japanese);
+    EXPECT_EQ(keys.UseTable(5), 0);
+    EXPECT_EQ(keys.GetConverter(2), roman) << "a table given no converters";
+    EXPECT_FALSE(keys.FindField(2));
+    EXPECT_EQ(keys.UseSubTable(3), 5);
+    EXPECT_EQ(keys.GetConverter(2), japanese);
+    EXPECT_TRUE(keys.FindField(2));
+    EXPECT_EQ(keys.GetConverter(1), nullptr) << "a field its table gives none";
+    EXPECT_EQ(keys.UseTable(5), 5 + 3 * 65536);
+    EXPECT_EQ(keys.GetConverter(2), roman);
+
+    japanese->Release();
+    roman->Release();
 }
 
 TEST_F(LegacyRecordTest, BlocksThatOverrunAreRefusedAndTheRecordIsKept)

@@ -51,6 +51,7 @@
 #include "forms/objects/framed/VFormObject_CPlugin.h"
 #include "values/context/VWebAreaView.h"
 #include "opening/windows/V8ZWindows.h"
+#include "forms/drawing/VCocoaWindowHelpers.h"
 #include "platform/gui/VToolTip.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "plugins/windows/V8ZPluginExternalWindows.h"
@@ -719,6 +720,61 @@ TEST_F(PluginAreaTest, InsideItsCallTheAreaMeasuresItsWindowAndRedrawsAtOnce)
         d.Key(kKeyEscape, 0, VString(), w);
         Pass();
     });
+}
+
+// The plug-in turns palette mode on (134) and sets it from a window kind
+// (357: kinds 2 and 8 on, the other kinds up to 11 off, higher kinds leave
+// it): a plain window made meanwhile floats, or opens as a document. Asked
+// to (512) outside a list's display, the whole form of the call is drawn
+// again, the area with it.
+TEST_F(PluginAreaTest, ThePluginSetsPaletteModeAndHasItsFormRedrawn)
+{
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = AreaOf(entry);
+        ASSERT_NE(area, nullptr);
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_NE(clear, nullptr);
+        const auto levelOfANewWindow = [] {
+            VWindow made = VCocoaWindowHelpers::NewWindow(VRect{40, 40, 120, 80}, VString("made"), 8, kWindowLevel_None,
+                                                          VWindow(), 0, processid());
+            const WindowLevel level = GetWindowLevel(made);
+            myDisposeWindow(made);
+            return level;
+        };
+        clear();
+        area->MenuCommand(80);
+        EXPECT_NE(EventLog().find("134:0"), std::string::npos) << EventLog();
+        EXPECT_EQ(levelOfANewWindow(), kWindowLevel_Floating);
+        struct Case {
+            int fKind;
+            WindowLevel fExpected;
+        };
+        for (const Case& c :
+             {Case{5, kWindowLevel_Document}, Case{8, kWindowLevel_Floating}, Case{12, kWindowLevel_Floating},
+              Case{0, kWindowLevel_Document}, Case{2, kWindowLevel_Floating}, Case{11, kWindowLevel_Document}}) {
+            SCOPED_TRACE(c.fKind);
+            clear();
+            area->MenuCommand(800 + c.fKind);
+            EXPECT_NE(EventLog().find("357:0"), std::string::npos) << EventLog();
+            EXPECT_EQ(levelOfANewWindow(), c.fExpected);
+        }
+        VWindowServer& windows = VWindowServer::Get();
+        windows.Update(w);
+        ASSERT_TRUE(windows.GetDirtyRegion(w).IsEmpty());
+        clear();
+        area->MenuCommand(81);
+        EXPECT_NE(EventLog().find("512:0"), std::string::npos) << EventLog();
+        // The area and the entry below it are both to be drawn again.
+        const VRegion dirty = windows.GetDirtyRegion(w);
+        EXPECT_TRUE(dirty.Contains(VPoint{30, 30}));
+        EXPECT_TRUE(dirty.Contains(VPoint{30, 150}));
+        windows.Update(w);
+        EXPECT_NE(EventLog().find(" 6"), std::string::npos) << "the area drawn again: " << EventLog();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    SetNewWindowsArePalettes(false);
 }
 
 // A drag over the area: the plug-in is asked whether it takes it (80, the

@@ -549,6 +549,27 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
                     LogEvent(text);
                 }
             }
+            /* Item 80 turns palette mode on (134); items 800 to 815 set it
+             * from the window kind item - 800 (357). Item 81 has the
+             * objects of field 1 of table 1 drawn again (512). */
+            if ((int64_t)ioEvent->message == 80 ||
+                ((int64_t)ioEvent->message >= 800 && (int64_t)ioEvent->message <= 815)) {
+                parm block;
+                memset(&block, 0, sizeof block);
+                block.value1 = (int64_t)ioEvent->message - 800;
+                sShortEntry((int64_t)ioEvent->message == 80 ? cbPaletteWindows : cbPaletteWindowsKind, &block);
+                snprintf(text, sizeof text, "%d:%d", (int64_t)ioEvent->message == 80 ? 134 : 357, (int)block.error);
+                LogEvent(text);
+            }
+            if ((int64_t)ioEvent->message == 81) {
+                parm block;
+                memset(&block, 0, sizeof block);
+                block.tableNum = 1;
+                block.fieldNum = 1;
+                sShortEntry(cbRedrawFieldObjects, &block);
+                snprintf(text, sizeof text, "512:%d", (int)block.error);
+                LogEvent(text);
+            }
             /* Items 61 and 62 start and end a full-screen run of the area. */
             if (((int64_t)ioEvent->message == 61 || (int64_t)ioEvent->message == 62) && sExtendedEntry != NULL) {
                 parmex block;
