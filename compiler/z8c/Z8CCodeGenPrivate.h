@@ -402,6 +402,21 @@ private:
 
     void StatementCode(const Stmt& inStmt);
 
+    // The statements StatementCode dispatches to, one for each kind that
+    // takes more than a call.
+    void AssignLocal(const Stmt& inStmt);
+    void AssignResult(const Stmt& inStmt);
+    void IfStatement(const Stmt& inStmt);
+    void AssignParameter(const Stmt& inStmt);
+    void RedefineLocal(const Stmt& inStmt);
+    void AssignCharacter(const Stmt& inStmt);
+    void RaiseAfter(const Stmt& inStmt);
+    void AssignThrough(const Stmt& inStmt);
+    void Iterate(const Stmt& inStmt);
+    void AssignField(const Stmt& inStmt);
+    void RepeatLoop(const Stmt& inStmt);
+    void WhileLoop(const Stmt& inStmt);
+
     // Around a While's or an Until's condition: the runtime raises an
     // error of this frame (its record in the call chain) there as the error of a condition that gives no
     // Boolean, as the interpreter's loops report it (the anchor of an

@@ -23,380 +23,36 @@ void cg_Generator::StatementCode(const Stmt& inStmt)
     fLine = inStmt.fLine;
     mov(dword[rbp + kRecordLine], inStmt.fLine);
     switch (inStmt.fKind) {
-        case Stmt::Kind::kAssignLocal: {
-            const z8c::Type type = LocalType(inStmt.fLocal);
-            if (type == z8c::Type::kAny) {
-                // The local takes the value as it is (a declared date
-                // keeps the date it holds).
-                Xbyak::Label kept;
-                if (inStmt.fCommand == kUnlessDate || inStmt.fCommand == kUnlessTime) {
-                    cmp(byte[rbp + LocalAt(inStmt.fLocal)], inStmt.fCommand == kUnlessDate ? kDateKind : kTimeKind);
-                    je(kept, T_NEAR);
-                }
-                // A reading that failed on a caught error ends the
-                // statement, the local keeping what it held.
-                const int32_t value = CellAt(fNextCell++);
-                mov(byte[r13 + z8c_block::kPG_Faulted], 0);
-                if (OwnAnyCell(*inStmt.fValue)) {
-                    // Copied into the local from the cell it was read
-                    // or computed into.
-                    AnyCell(*inStmt.fValue);
-                    push(rax);
-                    ++fDepth;
-                    LeaveIfFaulted();
-                    pop(rax);
-                    --fDepth;
-                } else {
-                    ValueIntoCell(*inStmt.fValue, value, true);
-                    LeaveIfFaulted();
-                    lea(rax, qword[rbp + value]);
-                }
-                // A real into a local that holds a real: its number
-                // alone, as the copy does; anything else copied.
-                Xbyak::Label& copy = NewLabel();
-                Xbyak::Label& copied = NewLabel();
-                const int32_t local = LocalAt(inStmt.fLocal);
-                cmp(byte[rax], kRealKind);
-                jne(copy, T_NEAR);
-                cmp(byte[rbp + local], kRealKind);
-                jne(copy, T_NEAR);
-                movsd(xmm0, qword[rax + kCVPayload]);
-                movsd(qword[rbp + local + kCVPayload], xmm0);
-                jmp(copied, T_NEAR);
-                L(copy);
-                CallRoutine(
-                    kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + local]); });
-                L(copied);
-                L(kept);
-                break;
-            }
-            if (type == z8c::Type::kPointer) {
-                // The local shares the value's pointer.
-                PointerCell(*inStmt.fValue);
-                CallRoutine(
-                    kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
-                break;
-            }
-            if (type == z8c::Type::kObject) {
-                // The local references the value's object.
-                ObjectCell(*inStmt.fValue);
-                CallRoutine(
-                    kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
-                break;
-            }
-            if (type == z8c::Type::kText) {
-                const Expr& value = *inStmt.fValue;
-                const int32_t target = LocalAt(inStmt.fLocal);
-                if (value.fKind == Expr::Kind::kBinary && value.fType == z8c::Type::kText) {
-                    // Joined straight into the local: appending to it
-                    // reuses its buffer.
-                    (void)NextTemp();
-                    JoinTexts(*value.fLeft, *value.fRight, target);
-                    break;
-                }
-                TextValue(value);
-                CallRoutine(
-                    kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + target]); });
-                break;
-            }
-            if (type == z8c::Type::kLong && inStmt.fValue->fType == z8c::Type::kReal && IntegerExact(*inStmt.fValue)) {
-                // Whole numbers into a longint: in integer registers.
-                IntegerValue(*inStmt.fValue);
-                mov(dword[rbp + LocalAt(inStmt.fLocal)], eax);
-                break;
-            }
-            Value(*inStmt.fValue);
-            Convert(inStmt.fValue->fType, type);
-            if (type == z8c::Type::kReal)
-                StoreRealLocal(inStmt.fLocal, xmm0);
-            else
-                mov(dword[rbp + LocalAt(inStmt.fLocal)], eax);
+        case Stmt::Kind::kAssignLocal:
+            AssignLocal(inStmt);
             break;
-        }
-        case Stmt::Kind::kAssignResult: {
-            if (!fMethod.fHasResult)
-                throw cg_Refusal{fLine, "a result in a method declared without one"};
-            const int32_t kept = fMethod.fResultLocal;
-            if (kept >= 0 && LocalType(kept) != fMethod.fResult)
-                throw cg_Refusal{fLine, "a result kept in a local of another type"};
-            if (fMethod.fDeclaredResult != z8c::Type::kAny) {
-                // A result declared a number takes that kind as a
-                // declared local does: a real rounded into a longint.
-                if (fMethod.fResult != z8c::Type::kReal || fMethod.fBooleanResult)
-                    throw cg_Refusal{fLine, "a value of another kind assigned to a result declared a number"};
-                const z8c::Type declared = fMethod.fDeclaredResult;
-                Value(*inStmt.fValue);
-                Convert(inStmt.fValue->fType, declared);
-                if (kept >= 0 && fResultRead) {
-                    if (declared == z8c::Type::kLong)
-                        cvtsi2sd(xmm0, eax);
-                    movsd(qword[rbp + LocalAt(kept)], xmm0);
-                }
-                Xbyak::Label none;
-                mov(rcx, qword[rbp + kResultAt]);
-                test(rcx, rcx);
-                jz(none, T_NEAR);
-                StoreCell(declared);
-                L(none);
-                break;
-            }
-            if (fMethod.fResult == z8c::Type::kAny) {
-                // A value of any kind (a date): in a cell of its own,
-                // copied into the kept local and the caller's cell.
-                const int32_t value = CellAt(fNextCell++);
-                ValueIntoCell(*inStmt.fValue, value, true);
-                if (kept >= 0)
-                    CallRoutine(
-                        kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); },
-                        [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
-                Xbyak::Label none;
-                mov(rcx, qword[rbp + kResultAt]);
-                test(rcx, rcx);
-                jz(none, T_NEAR);
-                CallRoutine(
-                    kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); }, [&] { mov(r8, qword[rbp + kResultAt]); });
-                L(none);
-                break;
-            }
-            if (fMethod.fResult == z8c::Type::kObject) {
-                // The caller's cell references the value's object (its
-                // previous value released).
-                ObjectCell(*inStmt.fValue);
-                if (kept >= 0) {
-                    CallRoutine(
-                        kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
-                    lea(rax, qword[rbp + LocalAt(kept)]);
-                }
-                Xbyak::Label none;
-                mov(rcx, qword[rbp + kResultAt]);
-                test(rcx, rcx);
-                jz(none, T_NEAR);
-                CallRoutine(
-                    kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { mov(r8, qword[rbp + kResultAt]); });
-                L(none);
-                break;
-            }
-            if (fMethod.fResult == z8c::Type::kText) {
-                // The caller's cell becomes a text cell sharing the
-                // text; a cell of another kind holds no text to release.
-                TextValue(*inStmt.fValue);
-                if (kept >= 0) {
-                    CallRoutine(
-                        kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
-                    lea(rax, qword[rbp + LocalAt(kept)]);
-                }
-                Xbyak::Label none, holdsText;
-                mov(rcx, qword[rbp + kResultAt]);
-                test(rcx, rcx);
-                jz(none, T_NEAR);
-                cmp(byte[rcx], kUnicodeTextKind);
-                je(holdsText, T_NEAR);
-                xor_(edx, edx);
-                mov(qword[rcx + kCVPayload], rdx);
-                mov(qword[rcx + kCVPayload + 8], rdx);
-                mov(dword[rcx + kCVPayload + 16], edx);
-                mov(byte[rcx], kUnicodeTextKind);
-                mov(byte[rcx + 1], kCellWithoutHeader);
-                L(holdsText);
-                CallRoutine(
-                    kAssignTextSlot, [&] { mov(rdx, rax); },
-                    [&] {
-                        mov(r8, qword[rbp + kResultAt]);
-                        add(r8, kCVPayload);
-                    });
-                L(none);
-                break;
-            }
-            const Expr& assigned = *inStmt.fValue;
-            if (fMethod.fResult == z8c::Type::kReal && !fMethod.fBooleanResult && HeldParameter(assigned) &&
-                !(kept >= 0 && fResultRead) && (assigned.fUndefined == 0 || assigned.fUndefined == kUndefinedAsEmpty)) {
-                // $0:=$n of a held parameter: a real the caller passed
-                // copied straight across; anything else read and
-                // handed on as it is.
-                Xbyak::Label& none = NewLabel();
-                Xbyak::Label& absent = NewLabel();
-                Xbyak::Label& other = NewLabel();
-                mov(rcx, qword[rbp + kResultAt]);
-                test(rcx, rcx);
-                jz(none, T_NEAR);
-                cmp(dword[rbp + kCountAt], assigned.fValue);
-                jl(absent, T_NEAR);
-                mov(rdx, qword[rbp + kFirstParameterAt + 8 * (assigned.fValue - 1)]);
-                test(rdx, rdx);
-                jz(absent, T_NEAR);
-                cmp(byte[rdx], kRealKind);
-                jne(other, T_NEAR);
-                movsd(xmm0, qword[rdx + 2]);
-                StoreCell(z8c::Type::kReal);
-                L(none);
-                Cold([this, &none, &absent, &other] {
-                    // A longint or a time as it is; another kind
-                    // converted as a number cell is read; not passed, 0.
-                    Xbyak::Label converted, whole;
-                    L(other);
-                    cmp(byte[rdx], kLongintKind);
-                    je(whole, T_NEAR);
-                    cmp(byte[rdx], kTimeKind);
-                    jne(converted, T_NEAR);
-                    L(whole);
-                    mov(eax, dword[rdx + 2]);
-                    StoreCell(z8c::Type::kLong);
-                    mov(dl, byte[rdx]);
-                    mov(byte[rcx], dl);
-                    jmp(none, T_NEAR);
-                    L(converted);
-                    mov(r9, rcx);
-                    mov(rcx, rdx);
-                    ConvertCell(z8c::Type::kReal);
-                    mov(rcx, r9);
-                    StoreCell(z8c::Type::kReal);
-                    jmp(none, T_NEAR);
-                    L(absent);
-                    pxor(xmm0, xmm0);
-                    StoreCell(z8c::Type::kReal);
-                    jmp(none, T_NEAR);
-                });
-                break;
-            }
-            fLastCallCell = 0;
-            Value(*inStmt.fValue);
-            const int32_t callCell = inStmt.fValue->fKind == Expr::Kind::kCall ? fLastCallCell : 0;
-            Convert(inStmt.fValue->fType, fMethod.fResult);
-            if (kept >= 0 && fResultRead) {
-                if (fMethod.fResult == z8c::Type::kReal)
-                    movsd(qword[rbp + LocalAt(kept)], xmm0);
-                else
-                    mov(dword[rbp + LocalAt(kept)], eax);
-            }
-            Xbyak::Label none;
-            mov(rcx, qword[rbp + kResultAt]);
-            test(rcx, rcx);
-            jz(none, T_NEAR);
-            if (fMethod.fBooleanResult) {
-                StoreBooleanCell();
-            } else if (fMethod.fResult == z8c::Type::kReal && inStmt.fValue->fType == z8c::Type::kLong &&
-                       !inStmt.fValue->fBoolean) {
-                // A longint assigned to a result of no declared kind
-                // reaches the caller a longint, as interpreted.
-                cvttsd2si(eax, xmm0);
-                StoreCell(z8c::Type::kLong);
-            } else if (fMethod.fResult == z8c::Type::kReal) {
-                StoreNumberCell(*inStmt.fValue);
-                if (callCell != 0 && !inStmt.fValue->fBoolean && !inStmt.fValue->fAnyValue) {
-                    // A callee's longint result goes on a longint.
-                    Xbyak::Label real;
-                    cmp(byte[rbp + callCell], kLongintKind);
-                    jne(real, T_NEAR);
-                    mov(eax, dword[rbp + callCell + 2]);
-                    StoreCell(z8c::Type::kLong);
-                    L(real);
-                }
-            } else {
-                StoreCell(fMethod.fResult);
-            }
-            L(none);
+        case Stmt::Kind::kAssignResult:
+            AssignResult(inStmt);
             break;
-        }
         case Stmt::Kind::kEvaluate:
             Value(*inStmt.fValue);
             break;
-        case Stmt::Kind::kIf: {
-            Xbyak::Label& otherwise = NewLabel();
-            Xbyak::Label done;
-            JumpUnless(*inStmt.fValue, otherwise);
-            for (const Stmt& s : inStmt.fThen)
-                Statement(s);
-            jmp(done, T_NEAR);
-            L(otherwise);
-            for (const Stmt& s : inStmt.fElse)
-                Statement(s);
-            L(done);
+        case Stmt::Kind::kIf:
+            IfStatement(inStmt);
             break;
-        }
         case Stmt::Kind::kFor:
             ForLoop(inStmt);
             break;
-        case Stmt::Kind::kAssignParameter: {
-            // The value in a cell of its own, then copied into the
-            // caller's cell, which keeps its mark byte. A parameter
-            // declared longint takes a real rounded, as the typed cell
-            // converts it.
-            const int32_t n = inStmt.fLocal;
-            if (n < 1 || n > int32_t(fMethod.fParameters.size()))
-                throw cg_Refusal{fLine, "parameter $" + std::to_string(n) + " is not declared"};
-            const int32_t value = CellAt(fNextCell++);
-            const Expr& assigned = *inStmt.fValue;
-            if (fMethod.fParameters[size_t(n - 1)] == z8c::Type::kLong && assigned.fType == z8c::Type::kReal &&
-                !assigned.fBoolean && !assigned.fAnyValue) {
-                Value(assigned);
-                RoundToLongint();
-                lea(rcx, qword[rbp + value]);
-                StoreCell(z8c::Type::kLong);
-            } else {
-                ValueIntoCell(assigned, value, true);
-            }
-            Xbyak::Label absent, done;
-            cmp(dword[rbp + kCountAt], n);
-            jl(absent, T_NEAR);
-            mov(rcx, qword[rbp + kFirstParameterAt + 8 * (n - 1)]);
-            test(rcx, rcx);
-            jz(absent, T_NEAR);
-            movzx(ebx, byte[rcx + 1]);
-            CallRoutine(
-                kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); }, [&] { mov(r8, rcx); });
-            mov(rcx, qword[rbp + kFirstParameterAt + 8 * (n - 1)]);
-            mov(byte[rcx + 1], bl);
-            jmp(done, T_NEAR);
-            L(absent);
-            RaiseLanguageError(kParameterOutsideError);
-            L(done);
+        case Stmt::Kind::kAssignParameter:
+            AssignParameter(inStmt);
             break;
-        }
-        case Stmt::Kind::kRedefineLocal: {
-            if (LocalType(inStmt.fLocal) != z8c::Type::kAny)
-                throw cg_Refusal{fLine, "a redefinition of a local that holds a value of a type of its own"};
-            const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
-            if (pad != 0)
-                sub(rsp, pad);
-            push(0);
-            push(int32_t(uint8_t(inStmt.fCommand)));
-            lea(rax, qword[rbp + LocalAt(inStmt.fLocal)]);
-            push(rax);
-            push(0);
-            mov(rdi, r12);
-            mov(rsi, r13);
-            mov(edx, kRedefineSelector);
-            mov(rcx, r13);
-            mov(r8, rsp);
-            xor_(r9d, r9d);
-            call(qword[r12 + Routine(kSpecialOperationSlot)]);
-            add(rsp, 32 + pad);
+        case Stmt::Kind::kRedefineLocal:
+            RedefineLocal(inStmt);
             break;
-        }
-        case Stmt::Kind::kAssignCharacter: {
-            // $t[[i]]:=value: the position, then the value; a position
-            // outside the text or an empty value is the language's
-            // index error, the text left as it was.
-            if (inStmt.fStep) {
-                ParameterCharacter(inStmt);
-                break;
-            }
-            if (LocalType(inStmt.fLocal) != z8c::Type::kText)
-                throw cg_Refusal{fLine, "a character of a local that holds no text"};
-            const int32_t target = LocalAt(inStmt.fLocal);
-            SetCharacterOfSlot(target, *inStmt.fBound, *inStmt.fValue);
+        case Stmt::Kind::kAssignCharacter:
+            AssignCharacter(inStmt);
             break;
-        }
         case Stmt::Kind::kAssignElement:
             AssignElement(inStmt);
             break;
-        case Stmt::Kind::kRaiseAfter: {
-            Value(*inStmt.fBound);
-            const int32_t value = CellAt(fNextCell++);
-            ValueIntoCell(*inStmt.fValue, value, true);
-            RaiseLanguageError(int16_t(inStmt.fCommand));
+        case Stmt::Kind::kRaiseAfter:
+            RaiseAfter(inStmt);
             break;
-        }
         case Stmt::Kind::kAssignCellCharacter:
             CellCharacter(inStmt);
             break;
@@ -409,122 +65,512 @@ void cg_Generator::StatementCode(const Stmt& inStmt)
         case Stmt::Kind::kAssignVariable:
             AssignVariable(inStmt);
             break;
-        case Stmt::Kind::kAssignThrough: {
-            const int32_t value = CellAt(fNextCell++);
-            ValueIntoCell(*inStmt.fValue, value, true);
-            // p->{i}:=value: the index in a cell of its own (p->{i}{j}
-            // the second one too).
-            const int32_t index = inStmt.fStep ? CellAt(fNextCell++) : 0;
-            const int32_t second = inStmt.fIndex2 ? CellAt(fNextCell++) : 0;
-            if (inStmt.fStep) {
-                Value(*inStmt.fStep);
-                Convert(inStmt.fStep->fType, z8c::Type::kLong);
-                lea(rcx, qword[rbp + index]);
-                StoreCell(z8c::Type::kLong);
-            }
-            if (inStmt.fIndex2) {
-                Value(*inStmt.fIndex2);
-                Convert(inStmt.fIndex2->fType, z8c::Type::kLong);
-                lea(rcx, qword[rbp + second]);
-                StoreCell(z8c::Type::kLong);
-            }
-            PointerCell(*inStmt.fBound);
-            PointerCall(kAssignThroughSelector, 0, value, index, second);
+        case Stmt::Kind::kAssignThrough:
+            AssignThrough(inStmt);
             break;
-        }
-        case Stmt::Kind::kIterate: {
-            // The bounds first into cells of their own (a bound not
-            // given is an undefined cell), then the container.
-            const int32_t start = CellAt(fNextCell), end = CellAt(fNextCell + 1);
-            fNextCell += 2;
-            for (const auto& [bound, cell] :
-                 {std::pair{inStmt.fBound.get(), start}, std::pair{inStmt.fStep.get(), end}}) {
-                if (bound == nullptr) {
-                    mov(byte[rbp + cell], kUndefinedKind);
-                    continue;
-                }
-                Value(*bound);
-                Convert(bound->fType, z8c::Type::kLong);
-                lea(rcx, qword[rbp + cell]);
-                StoreCell(z8c::Type::kLong);
-            }
-            if (!inStmt.fValue || LocalType(inStmt.fLocal) != z8c::Type::kObject)
-                throw cg_Refusal{fLine, "a For each without its collection or its iterator"};
-            if (inStmt.fValue->fAnyValue)
-                AnyCell(*inStmt.fValue);
-            else
-                ObjectCell(*inStmt.fValue);
-            PointerCall(kMakeIteratorSelector, LocalAt(inStmt.fLocal), end, start);
+        case Stmt::Kind::kIterate:
+            Iterate(inStmt);
             break;
-        }
-        case Stmt::Kind::kAssignField: {
-            const int32_t value = CellAt(fNextCell++);
-            ValueIntoCell(*inStmt.fValue, value, true);
-            VariableCall(kStoreFieldSelector, *inStmt.fBound, 0, value);
+        case Stmt::Kind::kAssignField:
+            AssignField(inStmt);
             break;
-        }
-        case Stmt::Kind::kRepeat: {
-            Xbyak::Label top;
-            L(top);
-            cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-            jne(fLeave, T_NEAR);
-            for (const Stmt& s : inStmt.fThen)
-                Statement(s);
-            fLine = inStmt.fEndLine;
-            mov(dword[rbp + kRecordLine], inStmt.fEndLine);
-            // A condition that fails on a caught error ends the loop,
-            // as the interpreter's Until does (an undefined operand
-            // raising the error of a condition without a Boolean).
-            Xbyak::Label& done = NewLabel();
-            Xbyak::Label* const outer = fFailed;
-            const int32_t outerDepth = fFailedDepth;
-            const int16_t outerError = fFailedError;
-            fFailed = &done;
-            fFailedDepth = fDepth;
-            fFailedError = kNoBooleanConditionError;
-            mov(byte[r13 + z8c_block::kPG_Faulted], 0);
-            if (inStmt.fValue->fType != z8c::Type::kLong)
-                throw cg_Refusal{fLine, "a condition that is not a Boolean or a longint"};
-            const int32_t saved = EnterLoopCondition(*inStmt.fValue);
-            Value(*inStmt.fValue);
-            LeaveLoopCondition(saved);
-            fFailed = outer;
-            fFailedDepth = outerDepth;
-            fFailedError = outerError;
-            cmp(byte[r13 + z8c_block::kPG_Faulted], 0);
-            jne(done, T_NEAR);
-            test(eax, eax);
-            jz(top, T_NEAR);
-            L(done);
+        case Stmt::Kind::kRepeat:
+            RepeatLoop(inStmt);
             break;
-        }
-        case Stmt::Kind::kWhile: {
-            Xbyak::Label top;
-            Xbyak::Label& done = NewLabel();
-            // A loop of numbers alone holds its real locals in
-            // registers while it runs, as a For does.
-            const bool held = fHeldReals.empty();
-            if (held)
-                BeginHeld(HeldLoopLocals(inStmt));
-            L(top);
-            // An aborted process leaves its loops.
-            cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-            jne(fLeave, T_NEAR);
-            fLine = inStmt.fLine;
-            mov(dword[rbp + kRecordLine], inStmt.fLine);
-            const int32_t saved = EnterLoopCondition(*inStmt.fValue);
-            JumpUnless(*inStmt.fValue, done, true);
-            LeaveLoopCondition(saved);
-            for (const Stmt& s : inStmt.fThen)
-                Statement(s);
-            jmp(top, T_NEAR);
-            L(done);
-            LeaveLoopCondition(saved);
-            if (held)
-                EndHeld();
+        case Stmt::Kind::kWhile:
+            WhileLoop(inStmt);
             break;
-        }
     }
+}
+
+void cg_Generator::AssignLocal(const Stmt& inStmt)
+{
+    const z8c::Type type = LocalType(inStmt.fLocal);
+    if (type == z8c::Type::kAny) {
+        // The local takes the value as it is (a declared date
+        // keeps the date it holds).
+        Xbyak::Label kept;
+        if (inStmt.fCommand == kUnlessDate || inStmt.fCommand == kUnlessTime) {
+            cmp(byte[rbp + LocalAt(inStmt.fLocal)], inStmt.fCommand == kUnlessDate ? kDateKind : kTimeKind);
+            je(kept, T_NEAR);
+        }
+        // A reading that failed on a caught error ends the
+        // statement, the local keeping what it held.
+        const int32_t value = CellAt(fNextCell++);
+        mov(byte[r13 + z8c_block::kPG_Faulted], 0);
+        if (OwnAnyCell(*inStmt.fValue)) {
+            // Copied into the local from the cell it was read
+            // or computed into.
+            AnyCell(*inStmt.fValue);
+            push(rax);
+            ++fDepth;
+            LeaveIfFaulted();
+            pop(rax);
+            --fDepth;
+        } else {
+            ValueIntoCell(*inStmt.fValue, value, true);
+            LeaveIfFaulted();
+            lea(rax, qword[rbp + value]);
+        }
+        // A real into a local that holds a real: its number
+        // alone, as the copy does; anything else copied.
+        Xbyak::Label& copy = NewLabel();
+        Xbyak::Label& copied = NewLabel();
+        const int32_t local = LocalAt(inStmt.fLocal);
+        cmp(byte[rax], kRealKind);
+        jne(copy, T_NEAR);
+        cmp(byte[rbp + local], kRealKind);
+        jne(copy, T_NEAR);
+        movsd(xmm0, qword[rax + kCVPayload]);
+        movsd(qword[rbp + local + kCVPayload], xmm0);
+        jmp(copied, T_NEAR);
+        L(copy);
+        CallRoutine(
+            kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + local]); });
+        L(copied);
+        L(kept);
+        return;
+    }
+    if (type == z8c::Type::kPointer) {
+        // The local shares the value's pointer.
+        PointerCell(*inStmt.fValue);
+        CallRoutine(
+            kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
+        return;
+    }
+    if (type == z8c::Type::kObject) {
+        // The local references the value's object.
+        ObjectCell(*inStmt.fValue);
+        CallRoutine(
+            kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
+        return;
+    }
+    if (type == z8c::Type::kText) {
+        const Expr& value = *inStmt.fValue;
+        const int32_t target = LocalAt(inStmt.fLocal);
+        if (value.fKind == Expr::Kind::kBinary && value.fType == z8c::Type::kText) {
+            // Joined straight into the local: appending to it
+            // reuses its buffer.
+            (void)NextTemp();
+            JoinTexts(*value.fLeft, *value.fRight, target);
+            return;
+        }
+        TextValue(value);
+        CallRoutine(
+            kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + target]); });
+        return;
+    }
+    if (type == z8c::Type::kLong && inStmt.fValue->fType == z8c::Type::kReal && IntegerExact(*inStmt.fValue)) {
+        // Whole numbers into a longint: in integer registers.
+        IntegerValue(*inStmt.fValue);
+        mov(dword[rbp + LocalAt(inStmt.fLocal)], eax);
+        return;
+    }
+    Value(*inStmt.fValue);
+    Convert(inStmt.fValue->fType, type);
+    if (type == z8c::Type::kReal)
+        StoreRealLocal(inStmt.fLocal, xmm0);
+    else
+        mov(dword[rbp + LocalAt(inStmt.fLocal)], eax);
+}
+
+void cg_Generator::AssignResult(const Stmt& inStmt)
+{
+    if (!fMethod.fHasResult)
+        throw cg_Refusal{fLine, "a result in a method declared without one"};
+    const int32_t kept = fMethod.fResultLocal;
+    if (kept >= 0 && LocalType(kept) != fMethod.fResult)
+        throw cg_Refusal{fLine, "a result kept in a local of another type"};
+    if (fMethod.fDeclaredResult != z8c::Type::kAny) {
+        // A result declared a number takes that kind as a
+        // declared local does: a real rounded into a longint.
+        if (fMethod.fResult != z8c::Type::kReal || fMethod.fBooleanResult)
+            throw cg_Refusal{fLine, "a value of another kind assigned to a result declared a number"};
+        const z8c::Type declared = fMethod.fDeclaredResult;
+        Value(*inStmt.fValue);
+        Convert(inStmt.fValue->fType, declared);
+        if (kept >= 0 && fResultRead) {
+            if (declared == z8c::Type::kLong)
+                cvtsi2sd(xmm0, eax);
+            movsd(qword[rbp + LocalAt(kept)], xmm0);
+        }
+        Xbyak::Label none;
+        mov(rcx, qword[rbp + kResultAt]);
+        test(rcx, rcx);
+        jz(none, T_NEAR);
+        StoreCell(declared);
+        L(none);
+        return;
+    }
+    if (fMethod.fResult == z8c::Type::kAny) {
+        // A value of any kind (a date): in a cell of its own,
+        // copied into the kept local and the caller's cell.
+        const int32_t value = CellAt(fNextCell++);
+        ValueIntoCell(*inStmt.fValue, value, true);
+        if (kept >= 0)
+            CallRoutine(
+                kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); }, [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
+        Xbyak::Label none;
+        mov(rcx, qword[rbp + kResultAt]);
+        test(rcx, rcx);
+        jz(none, T_NEAR);
+        CallRoutine(
+            kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); }, [&] { mov(r8, qword[rbp + kResultAt]); });
+        L(none);
+        return;
+    }
+    if (fMethod.fResult == z8c::Type::kObject) {
+        // The caller's cell references the value's object (its
+        // previous value released).
+        ObjectCell(*inStmt.fValue);
+        if (kept >= 0) {
+            CallRoutine(
+                kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
+            lea(rax, qword[rbp + LocalAt(kept)]);
+        }
+        Xbyak::Label none;
+        mov(rcx, qword[rbp + kResultAt]);
+        test(rcx, rcx);
+        jz(none, T_NEAR);
+        CallRoutine(
+            kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { mov(r8, qword[rbp + kResultAt]); });
+        L(none);
+        return;
+    }
+    if (fMethod.fResult == z8c::Type::kText) {
+        // The caller's cell becomes a text cell sharing the
+        // text; a cell of another kind holds no text to release.
+        TextValue(*inStmt.fValue);
+        if (kept >= 0) {
+            CallRoutine(
+                kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
+            lea(rax, qword[rbp + LocalAt(kept)]);
+        }
+        Xbyak::Label none, holdsText;
+        mov(rcx, qword[rbp + kResultAt]);
+        test(rcx, rcx);
+        jz(none, T_NEAR);
+        cmp(byte[rcx], kUnicodeTextKind);
+        je(holdsText, T_NEAR);
+        xor_(edx, edx);
+        mov(qword[rcx + kCVPayload], rdx);
+        mov(qword[rcx + kCVPayload + 8], rdx);
+        mov(dword[rcx + kCVPayload + 16], edx);
+        mov(byte[rcx], kUnicodeTextKind);
+        mov(byte[rcx + 1], kCellWithoutHeader);
+        L(holdsText);
+        CallRoutine(
+            kAssignTextSlot, [&] { mov(rdx, rax); },
+            [&] {
+                mov(r8, qword[rbp + kResultAt]);
+                add(r8, kCVPayload);
+            });
+        L(none);
+        return;
+    }
+    const Expr& assigned = *inStmt.fValue;
+    if (fMethod.fResult == z8c::Type::kReal && !fMethod.fBooleanResult && HeldParameter(assigned) &&
+        !(kept >= 0 && fResultRead) && (assigned.fUndefined == 0 || assigned.fUndefined == kUndefinedAsEmpty)) {
+        // $0:=$n of a held parameter: a real the caller passed
+        // copied straight across; anything else read and
+        // handed on as it is.
+        Xbyak::Label& none = NewLabel();
+        Xbyak::Label& absent = NewLabel();
+        Xbyak::Label& other = NewLabel();
+        mov(rcx, qword[rbp + kResultAt]);
+        test(rcx, rcx);
+        jz(none, T_NEAR);
+        cmp(dword[rbp + kCountAt], assigned.fValue);
+        jl(absent, T_NEAR);
+        mov(rdx, qword[rbp + kFirstParameterAt + 8 * (assigned.fValue - 1)]);
+        test(rdx, rdx);
+        jz(absent, T_NEAR);
+        cmp(byte[rdx], kRealKind);
+        jne(other, T_NEAR);
+        movsd(xmm0, qword[rdx + 2]);
+        StoreCell(z8c::Type::kReal);
+        L(none);
+        Cold([this, &none, &absent, &other] {
+            // A longint or a time as it is; another kind
+            // converted as a number cell is read; not passed, 0.
+            Xbyak::Label converted, whole;
+            L(other);
+            cmp(byte[rdx], kLongintKind);
+            je(whole, T_NEAR);
+            cmp(byte[rdx], kTimeKind);
+            jne(converted, T_NEAR);
+            L(whole);
+            mov(eax, dword[rdx + 2]);
+            StoreCell(z8c::Type::kLong);
+            mov(dl, byte[rdx]);
+            mov(byte[rcx], dl);
+            jmp(none, T_NEAR);
+            L(converted);
+            mov(r9, rcx);
+            mov(rcx, rdx);
+            ConvertCell(z8c::Type::kReal);
+            mov(rcx, r9);
+            StoreCell(z8c::Type::kReal);
+            jmp(none, T_NEAR);
+            L(absent);
+            pxor(xmm0, xmm0);
+            StoreCell(z8c::Type::kReal);
+            jmp(none, T_NEAR);
+        });
+        return;
+    }
+    fLastCallCell = 0;
+    Value(*inStmt.fValue);
+    const int32_t callCell = inStmt.fValue->fKind == Expr::Kind::kCall ? fLastCallCell : 0;
+    Convert(inStmt.fValue->fType, fMethod.fResult);
+    if (kept >= 0 && fResultRead) {
+        if (fMethod.fResult == z8c::Type::kReal)
+            movsd(qword[rbp + LocalAt(kept)], xmm0);
+        else
+            mov(dword[rbp + LocalAt(kept)], eax);
+    }
+    Xbyak::Label none;
+    mov(rcx, qword[rbp + kResultAt]);
+    test(rcx, rcx);
+    jz(none, T_NEAR);
+    if (fMethod.fBooleanResult) {
+        StoreBooleanCell();
+    } else if (fMethod.fResult == z8c::Type::kReal && inStmt.fValue->fType == z8c::Type::kLong &&
+               !inStmt.fValue->fBoolean) {
+        // A longint assigned to a result of no declared kind
+        // reaches the caller a longint, as interpreted.
+        cvttsd2si(eax, xmm0);
+        StoreCell(z8c::Type::kLong);
+    } else if (fMethod.fResult == z8c::Type::kReal) {
+        StoreNumberCell(*inStmt.fValue);
+        if (callCell != 0 && !inStmt.fValue->fBoolean && !inStmt.fValue->fAnyValue) {
+            // A callee's longint result goes on a longint.
+            Xbyak::Label real;
+            cmp(byte[rbp + callCell], kLongintKind);
+            jne(real, T_NEAR);
+            mov(eax, dword[rbp + callCell + 2]);
+            StoreCell(z8c::Type::kLong);
+            L(real);
+        }
+    } else {
+        StoreCell(fMethod.fResult);
+    }
+    L(none);
+}
+
+void cg_Generator::IfStatement(const Stmt& inStmt)
+{
+    Xbyak::Label& otherwise = NewLabel();
+    Xbyak::Label done;
+    JumpUnless(*inStmt.fValue, otherwise);
+    for (const Stmt& s : inStmt.fThen)
+        Statement(s);
+    jmp(done, T_NEAR);
+    L(otherwise);
+    for (const Stmt& s : inStmt.fElse)
+        Statement(s);
+    L(done);
+}
+
+void cg_Generator::AssignParameter(const Stmt& inStmt)
+{
+    // The value in a cell of its own, then copied into the
+    // caller's cell, which keeps its mark byte. A parameter
+    // declared longint takes a real rounded, as the typed cell
+    // converts it.
+    const int32_t n = inStmt.fLocal;
+    if (n < 1 || n > int32_t(fMethod.fParameters.size()))
+        throw cg_Refusal{fLine, "parameter $" + std::to_string(n) + " is not declared"};
+    const int32_t value = CellAt(fNextCell++);
+    const Expr& assigned = *inStmt.fValue;
+    if (fMethod.fParameters[size_t(n - 1)] == z8c::Type::kLong && assigned.fType == z8c::Type::kReal &&
+        !assigned.fBoolean && !assigned.fAnyValue) {
+        Value(assigned);
+        RoundToLongint();
+        lea(rcx, qword[rbp + value]);
+        StoreCell(z8c::Type::kLong);
+    } else {
+        ValueIntoCell(assigned, value, true);
+    }
+    Xbyak::Label absent, done;
+    cmp(dword[rbp + kCountAt], n);
+    jl(absent, T_NEAR);
+    mov(rcx, qword[rbp + kFirstParameterAt + 8 * (n - 1)]);
+    test(rcx, rcx);
+    jz(absent, T_NEAR);
+    movzx(ebx, byte[rcx + 1]);
+    CallRoutine(
+        kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); }, [&] { mov(r8, rcx); });
+    mov(rcx, qword[rbp + kFirstParameterAt + 8 * (n - 1)]);
+    mov(byte[rcx + 1], bl);
+    jmp(done, T_NEAR);
+    L(absent);
+    RaiseLanguageError(kParameterOutsideError);
+    L(done);
+}
+
+void cg_Generator::RedefineLocal(const Stmt& inStmt)
+{
+    if (LocalType(inStmt.fLocal) != z8c::Type::kAny)
+        throw cg_Refusal{fLine, "a redefinition of a local that holds a value of a type of its own"};
+    const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+    if (pad != 0)
+        sub(rsp, pad);
+    push(0);
+    push(int32_t(uint8_t(inStmt.fCommand)));
+    lea(rax, qword[rbp + LocalAt(inStmt.fLocal)]);
+    push(rax);
+    push(0);
+    mov(rdi, r12);
+    mov(rsi, r13);
+    mov(edx, kRedefineSelector);
+    mov(rcx, r13);
+    mov(r8, rsp);
+    xor_(r9d, r9d);
+    call(qword[r12 + Routine(kSpecialOperationSlot)]);
+    add(rsp, 32 + pad);
+}
+
+void cg_Generator::AssignCharacter(const Stmt& inStmt)
+{
+    // $t[[i]]:=value: the position, then the value; a position
+    // outside the text or an empty value is the language's
+    // index error, the text left as it was.
+    if (inStmt.fStep) {
+        ParameterCharacter(inStmt);
+        return;
+    }
+    if (LocalType(inStmt.fLocal) != z8c::Type::kText)
+        throw cg_Refusal{fLine, "a character of a local that holds no text"};
+    const int32_t target = LocalAt(inStmt.fLocal);
+    SetCharacterOfSlot(target, *inStmt.fBound, *inStmt.fValue);
+}
+
+void cg_Generator::RaiseAfter(const Stmt& inStmt)
+{
+    Value(*inStmt.fBound);
+    const int32_t value = CellAt(fNextCell++);
+    ValueIntoCell(*inStmt.fValue, value, true);
+    RaiseLanguageError(int16_t(inStmt.fCommand));
+}
+
+void cg_Generator::AssignThrough(const Stmt& inStmt)
+{
+    const int32_t value = CellAt(fNextCell++);
+    ValueIntoCell(*inStmt.fValue, value, true);
+    // p->{i}:=value: the index in a cell of its own (p->{i}{j}
+    // the second one too).
+    const int32_t index = inStmt.fStep ? CellAt(fNextCell++) : 0;
+    const int32_t second = inStmt.fIndex2 ? CellAt(fNextCell++) : 0;
+    if (inStmt.fStep) {
+        Value(*inStmt.fStep);
+        Convert(inStmt.fStep->fType, z8c::Type::kLong);
+        lea(rcx, qword[rbp + index]);
+        StoreCell(z8c::Type::kLong);
+    }
+    if (inStmt.fIndex2) {
+        Value(*inStmt.fIndex2);
+        Convert(inStmt.fIndex2->fType, z8c::Type::kLong);
+        lea(rcx, qword[rbp + second]);
+        StoreCell(z8c::Type::kLong);
+    }
+    PointerCell(*inStmt.fBound);
+    PointerCall(kAssignThroughSelector, 0, value, index, second);
+}
+
+void cg_Generator::Iterate(const Stmt& inStmt)
+{
+    // The bounds first into cells of their own (a bound not
+    // given is an undefined cell), then the container.
+    const int32_t start = CellAt(fNextCell), end = CellAt(fNextCell + 1);
+    fNextCell += 2;
+    for (const auto& [bound, cell] : {std::pair{inStmt.fBound.get(), start}, std::pair{inStmt.fStep.get(), end}}) {
+        if (bound == nullptr) {
+            mov(byte[rbp + cell], kUndefinedKind);
+            continue;
+        }
+        Value(*bound);
+        Convert(bound->fType, z8c::Type::kLong);
+        lea(rcx, qword[rbp + cell]);
+        StoreCell(z8c::Type::kLong);
+    }
+    if (!inStmt.fValue || LocalType(inStmt.fLocal) != z8c::Type::kObject)
+        throw cg_Refusal{fLine, "a For each without its collection or its iterator"};
+    if (inStmt.fValue->fAnyValue)
+        AnyCell(*inStmt.fValue);
+    else
+        ObjectCell(*inStmt.fValue);
+    PointerCall(kMakeIteratorSelector, LocalAt(inStmt.fLocal), end, start);
+}
+
+void cg_Generator::AssignField(const Stmt& inStmt)
+{
+    const int32_t value = CellAt(fNextCell++);
+    ValueIntoCell(*inStmt.fValue, value, true);
+    VariableCall(kStoreFieldSelector, *inStmt.fBound, 0, value);
+}
+
+void cg_Generator::RepeatLoop(const Stmt& inStmt)
+{
+    Xbyak::Label top;
+    L(top);
+    cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+    jne(fLeave, T_NEAR);
+    for (const Stmt& s : inStmt.fThen)
+        Statement(s);
+    fLine = inStmt.fEndLine;
+    mov(dword[rbp + kRecordLine], inStmt.fEndLine);
+    // A condition that fails on a caught error ends the loop,
+    // as the interpreter's Until does (an undefined operand
+    // raising the error of a condition without a Boolean).
+    Xbyak::Label& done = NewLabel();
+    Xbyak::Label* const outer = fFailed;
+    const int32_t outerDepth = fFailedDepth;
+    const int16_t outerError = fFailedError;
+    fFailed = &done;
+    fFailedDepth = fDepth;
+    fFailedError = kNoBooleanConditionError;
+    mov(byte[r13 + z8c_block::kPG_Faulted], 0);
+    if (inStmt.fValue->fType != z8c::Type::kLong)
+        throw cg_Refusal{fLine, "a condition that is not a Boolean or a longint"};
+    const int32_t saved = EnterLoopCondition(*inStmt.fValue);
+    Value(*inStmt.fValue);
+    LeaveLoopCondition(saved);
+    fFailed = outer;
+    fFailedDepth = outerDepth;
+    fFailedError = outerError;
+    cmp(byte[r13 + z8c_block::kPG_Faulted], 0);
+    jne(done, T_NEAR);
+    test(eax, eax);
+    jz(top, T_NEAR);
+    L(done);
+}
+
+void cg_Generator::WhileLoop(const Stmt& inStmt)
+{
+    Xbyak::Label top;
+    Xbyak::Label& done = NewLabel();
+    // A loop of numbers alone holds its real locals in
+    // registers while it runs, as a For does.
+    const bool held = fHeldReals.empty();
+    if (held)
+        BeginHeld(HeldLoopLocals(inStmt));
+    L(top);
+    // An aborted process leaves its loops.
+    cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+    jne(fLeave, T_NEAR);
+    fLine = inStmt.fLine;
+    mov(dword[rbp + kRecordLine], inStmt.fLine);
+    const int32_t saved = EnterLoopCondition(*inStmt.fValue);
+    JumpUnless(*inStmt.fValue, done, true);
+    LeaveLoopCondition(saved);
+    for (const Stmt& s : inStmt.fThen)
+        Statement(s);
+    jmp(top, T_NEAR);
+    L(done);
+    LeaveLoopCondition(saved);
+    if (held)
+        EndHeld();
 }
 
 bool cg_Generator::ConditionMayFail(const Expr& inExpr)
