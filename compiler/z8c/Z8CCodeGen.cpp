@@ -219,11 +219,7 @@ void cg_Generator::Generate()
         add(rax, fFrameSize);
         cmp(rax, rdx);
         jbe(stackFits, T_NEAR);
-        mov(rdi, r12);
-        mov(rsi, r13);
-        mov(edx, fFrameSize);
-        mov(rcx, r13);
-        call(qword[r12 + Routine(kStackCheckSlot)]);
+        CallRoutine(kStackCheckSlot, [this] { mov(edx, fFrameSize); });
         cmp(eax, 1);
         je(fLeaveWithoutChain, T_NEAR);
         if (fMethod.fOpensFrame) {
@@ -880,21 +876,15 @@ void cg_Generator::LeaveIfFaulted()
 
 void cg_Generator::RaiseLanguageError(int16_t inError)
 {
-    const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
-    if (pad != 0)
-        sub(rsp, pad);
-    push(0);
-    push(0);
-    push(int32_t(inError));
-    push(0);
-    mov(rdi, r12);
-    mov(rsi, r13);
-    mov(edx, kRaiseErrorSelector);
-    mov(rcx, r13);
-    mov(r8, rsp);
-    xor_(r9d, r9d);
-    call(qword[r12 + Routine(kSpecialOperationSlot)]);
-    add(rsp, 32 + pad);
+    SpecialOperation(
+        kRaiseErrorSelector,
+        [&] {
+            push(0);
+            push(0);
+            push(int32_t(inError));
+            push(0);
+        },
+        [&] { xor_(r9d, r9d); });
     cmp(byte[r13 + z8c_block::kPG_Abort], 0);
     jne(fLeave, T_NEAR);
     xor_(eax, eax);

@@ -182,13 +182,11 @@ void cg_Generator::DeclareArray(const Stmt& inStmt)
     push(rax);
     lea(rax, qword[rbp + CellAt(result)]);
     push(rax);
-    mov(rdi, r12);
-    mov(rsi, r13);
-    mov(edx, uint32_t(uint16_t(inStmt.fCommand)));
-    mov(rcx, r13);
-    mov(r8d, 2);
-    mov(r9, rsp);
-    call(qword[r12 + Routine(kCommandSlot)]);
+    CallRoutine(kCommandSlot, [&] {
+        mov(edx, uint32_t(uint16_t(inStmt.fCommand)));
+        mov(r8d, 2);
+        mov(r9, rsp);
+    });
     add(rsp, 8 * words + pad);
     mov(byte[rbp + cell + 1], kCellWithoutHeader);
     cmp(byte[r13 + z8c_block::kPG_Abort], 0);

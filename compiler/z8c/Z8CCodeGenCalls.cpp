@@ -165,20 +165,19 @@ void cg_Generator::Command(const Expr& inExpr)
     // A command whose error the method catches ends the statement under
     // way, as the interpreter leaves the line.
     BeginRead();
-    mov(rdi, r12);
-    mov(rsi, r13);
-    mov(rcx, r13);
     if (ArrayCommandInPlace(inExpr)) {
         // On the array where it lies, by the runtime's array routine.
-        mov(edx, kArrayCommandSelector);
-        mov(r8, rsp);
-        mov(r9, (uint64_t(uint32_t(count)) << 32) | uint32_t(inExpr.fMethod));
-        call(qword[r12 + Routine(kSpecialOperationSlot)]);
+        CallRoutine(kSpecialOperationSlot, [&] {
+            mov(edx, kArrayCommandSelector);
+            mov(r8, rsp);
+            mov(r9, (uint64_t(uint32_t(count)) << 32) | uint32_t(inExpr.fMethod));
+        });
     } else {
-        mov(edx, inExpr.fMethod);
-        mov(r8d, count);
-        mov(r9, rsp);
-        call(qword[r12 + Routine(kCommandSlot)]);
+        CallRoutine(kCommandSlot, [&] {
+            mov(edx, inExpr.fMethod);
+            mov(r8d, count);
+            mov(r9, rsp);
+        });
     }
     add(rsp, 8 * words + pad);
     for (int32_t a = 0; a < count; ++a)
@@ -346,11 +345,11 @@ void cg_Generator::Call(const Expr& inExpr)
     push(rax);
     push(int32_t(inExpr.fArgs.size()));
     const uint32_t entry = fSlots + inExpr.fMethod - 1;
-    mov(rdi, r12);
-    mov(rsi, r13);
-    mov(edx, entry);
-    mov(ecx, entry);
-    call(qword[r12 + Routine(entry)]);
+    // A compiled method's entry takes its own entry number in edx and ecx.
+    CallRoutine(entry, [&] {
+        mov(edx, entry);
+        mov(ecx, entry);
+    });
     add(rsp, 8 * words + pad);
     // The callee may have stopped the process.
     cmp(byte[r13 + z8c_block::kPG_Abort], 0);

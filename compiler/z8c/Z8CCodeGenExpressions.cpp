@@ -247,22 +247,16 @@ void cg_Generator::AnyOperation(const Expr& inExpr)
     // writes the new one, and is released on the way out.
     fReleasedCells.push_back(CellAt(result));
     mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
-    const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
-    if (pad != 0)
-        sub(rsp, pad);
-    push(inExpr.fValue);
-    push(rbx);
-    push(rcx);
-    lea(rax, qword[rbp + CellAt(result)]);
-    push(rax);
-    mov(rdi, r12);
-    mov(rsi, r13);
-    mov(edx, kAnyOperatorSelector);
-    mov(rcx, r13);
-    mov(r8, rsp);
-    xor_(r9d, r9d);
-    call(qword[r12 + Routine(kSpecialOperationSlot)]);
-    add(rsp, 32 + pad);
+    SpecialOperation(
+        kAnyOperatorSelector,
+        [&] {
+            push(inExpr.fValue);
+            push(rbx);
+            push(rcx);
+            lea(rax, qword[rbp + CellAt(result)]);
+            push(rax);
+        },
+        [&] { xor_(r9d, r9d); });
     cmp(byte[r13 + z8c_block::kPG_Abort], 0);
     jne(fLeave, T_NEAR);
     LeaveIfFaulted();
@@ -847,13 +841,11 @@ void cg_Generator::Modulo()
         if (pad != 0)
             sub(rsp, pad);
         for (const int32_t at : {pad + 8, pad}) {
-            mov(rdi, r12);
-            mov(rsi, r13);
-            mov(edx, kRealToLongint);
-            mov(rcx, r13);
-            lea(r8, qword[rsp + at]);
-            lea(r9, qword[rsp + at]);
-            call(qword[r12 + Routine(kNumericConversionSlot)]);
+            CallRoutine(kNumericConversionSlot, [&] {
+                mov(edx, kRealToLongint);
+                lea(r8, qword[rsp + at]);
+                lea(r9, qword[rsp + at]);
+            });
         }
         if (pad != 0)
             add(rsp, pad);
@@ -977,12 +969,10 @@ void cg_Generator::CallRealComparison(Expr::Op inOp, int32_t inDepth)
     sub(rsp, 16 + pad);
     movsd(qword[rsp + pad + 8], xmm1);
     movsd(qword[rsp + pad], xmm0);
-    mov(rdi, r12);
-    mov(rsi, r13);
-    lea(rdx, qword[rsp + pad + 8]);
-    mov(rcx, r13);
-    lea(r8, qword[rsp + pad]);
-    call(qword[r12 + Routine(kRealCompareSlot)]);
+    CallRoutine(kRealCompareSlot, [&] {
+        lea(rdx, qword[rsp + pad + 8]);
+        lea(r8, qword[rsp + pad]);
+    });
     add(rsp, 16 + pad);
     cmp(eax, 0);
     SetFromFlags(inOp);

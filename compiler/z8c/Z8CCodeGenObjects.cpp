@@ -173,41 +173,37 @@ void cg_Generator::VariableCall(uint32_t inSelector, const Expr& inVariable, int
         mov(rax, bits);
         mov(qword[rbp + fNameRoom + int32_t(at)], rax);
     }
-    const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
-    if (pad != 0)
-        sub(rsp, pad);
-    if (inCell != 0)
-        lea(rax, qword[rbp + inCell]);
-    else
-        xor_(eax, eax);
-    push(rax);
-    if (inSecond != 0) {
-        // The second index in the high half of the scope word.
-        mov(eax, dword[rbp + inSecond + kCVPayload]);
-        shl(rax, 32);
-        or_(rax, int32_t(uint32_t(inVariable.fValue) | (inVariable.fMethod << 8) | kSecondIndexBit));
-        push(rax);
-    } else {
-        push(int32_t(uint32_t(inVariable.fValue) | (inVariable.fMethod << 8)));
-    }
-    lea(rax, qword[rbp + fNameRoom]);
-    push(rax);
-    if (inResult != 0)
-        lea(rax, qword[rbp + inResult]);
-    else
-        xor_(eax, eax);
-    push(rax);
-    mov(rdi, r12);
-    mov(rsi, r13);
-    mov(edx, inSelector);
-    mov(rcx, r13);
-    mov(r8, rsp);
-    if (inSixth != 0)
-        lea(r9, qword[rbp + inSixth]);
-    else
-        xor_(r9d, r9d);
-    call(qword[r12 + Routine(kSpecialOperationSlot)]);
-    add(rsp, 32 + pad);
+    SpecialOperation(
+        inSelector,
+        [&] {
+            if (inCell != 0)
+                lea(rax, qword[rbp + inCell]);
+            else
+                xor_(eax, eax);
+            push(rax);
+            if (inSecond != 0) {
+                // The second index in the high half of the scope word.
+                mov(eax, dword[rbp + inSecond + kCVPayload]);
+                shl(rax, 32);
+                or_(rax, int32_t(uint32_t(inVariable.fValue) | (inVariable.fMethod << 8) | kSecondIndexBit));
+                push(rax);
+            } else {
+                push(int32_t(uint32_t(inVariable.fValue) | (inVariable.fMethod << 8)));
+            }
+            lea(rax, qword[rbp + fNameRoom]);
+            push(rax);
+            if (inResult != 0)
+                lea(rax, qword[rbp + inResult]);
+            else
+                xor_(eax, eax);
+            push(rax);
+        },
+        [&] {
+            if (inSixth != 0)
+                lea(r9, qword[rbp + inSixth]);
+            else
+                xor_(r9d, r9d);
+        });
     cmp(byte[r13 + z8c_block::kPG_Abort], 0);
     jne(fLeave, T_NEAR);
 }
@@ -267,23 +263,17 @@ void cg_Generator::PointerCall(uint32_t inSelector, int32_t inResult, int32_t in
 
 void cg_Generator::FrameCall(uint32_t inSelector)
 {
-    const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
-    if (pad != 0)
-        sub(rsp, pad);
-    lea(rax, qword[rbp + kCountAt]);
-    push(rax);
-    lea(rax, qword[rbp + kRecord]);
-    push(rax);
-    push(qword[rbp + kRecordPrevious]);
-    push(fMethod.fPointedLocals ? 1 : 0);
-    mov(rdi, r12);
-    mov(rsi, r13);
-    mov(edx, inSelector);
-    mov(rcx, r13);
-    mov(r8, rsp);
-    xor_(r9d, r9d);
-    call(qword[r12 + Routine(kSpecialOperationSlot)]);
-    add(rsp, 32 + pad);
+    SpecialOperation(
+        inSelector,
+        [&] {
+            lea(rax, qword[rbp + kCountAt]);
+            push(rax);
+            lea(rax, qword[rbp + kRecord]);
+            push(rax);
+            push(qword[rbp + kRecordPrevious]);
+            push(fMethod.fPointedLocals ? 1 : 0);
+        },
+        [&] { xor_(r9d, r9d); });
     if (inSelector == kOpenLocalsSelector) {
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
@@ -293,37 +283,33 @@ void cg_Generator::FrameCall(uint32_t inSelector)
 void cg_Generator::SpecialCall(uint32_t inSelector, int32_t inResult, int32_t inValue, int32_t inThird, int32_t inSixth)
 {
     mov(rbx, rax);
-    const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
-    if (pad != 0)
-        sub(rsp, pad);
-    if (inValue != 0)
-        lea(rax, qword[rbp + inValue]);
-    else
-        xor_(eax, eax);
-    push(rax);
-    if (inThird != 0) {
-        lea(rax, qword[rbp + inThird]);
-        push(rax);
-    } else {
-        push(0);
-    }
-    push(rbx);
-    if (inResult != 0)
-        lea(rax, qword[rbp + inResult]);
-    else
-        xor_(eax, eax);
-    push(rax);
-    mov(rdi, r12);
-    mov(rsi, r13);
-    mov(edx, inSelector);
-    mov(rcx, r13);
-    mov(r8, rsp);
-    if (inSixth != 0)
-        lea(r9, qword[rbp + inSixth]);
-    else
-        xor_(r9d, r9d);
-    call(qword[r12 + Routine(kSpecialOperationSlot)]);
-    add(rsp, 32 + pad);
+    SpecialOperation(
+        inSelector,
+        [&] {
+            if (inValue != 0)
+                lea(rax, qword[rbp + inValue]);
+            else
+                xor_(eax, eax);
+            push(rax);
+            if (inThird != 0) {
+                lea(rax, qword[rbp + inThird]);
+                push(rax);
+            } else {
+                push(0);
+            }
+            push(rbx);
+            if (inResult != 0)
+                lea(rax, qword[rbp + inResult]);
+            else
+                xor_(eax, eax);
+            push(rax);
+        },
+        [&] {
+            if (inSixth != 0)
+                lea(r9, qword[rbp + inSixth]);
+            else
+                xor_(r9d, r9d);
+        });
 }
 
 void cg_Generator::ReadThrough(const Expr& inExpr)

@@ -227,8 +227,22 @@ private:
     // The text slot of the next expression that makes a text.
     int32_t NextTemp();
 
+    // Calls the routine of a slot with the stack as it stands (its caller
+    // keeps it aligned): the globals go in rdi, rsi and rcx, then
+    // inArguments sets the others (rdx, r8, r9; rcx for a call between
+    // compiled methods).
+    template <class Arguments>
+    void CallRoutine(uint32_t inSlot, Arguments inArguments)
+    {
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(rcx, r13);
+        inArguments();
+        call(qword[r12 + Routine(inSlot)]);
+    }
+
     // Calls the routine of a slot: inThird sets rdx, inFifth r8 (and r9);
-    // the globals go in rdi, rsi and rcx, the stack kept aligned.
+    // the stack kept aligned.
     template <class Third, class Fifth>
     void CallRoutine(uint32_t inSlot, Third inThird, Fifth inFifth)
     {
@@ -238,12 +252,27 @@ private:
         xor_(edx, edx);
         inThird();
         inFifth();
-        mov(rdi, r12);
-        mov(rsi, r13);
-        mov(rcx, r13);
-        call(qword[r12 + Routine(inSlot)]);
+        CallRoutine(inSlot, [] {});
         if (pad != 0)
             add(rsp, pad);
+    }
+
+    // The special operation of inSelector on the four operand words that
+    // inOperands pushes (word 0 last), inSixth setting the routine's sixth
+    // argument (r9); the stack kept aligned.
+    template <class Operands, class Sixth>
+    void SpecialOperation(uint32_t inSelector, Operands inOperands, Sixth inSixth)
+    {
+        const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        inOperands();
+        CallRoutine(kSpecialOperationSlot, [&] {
+            mov(edx, inSelector);
+            mov(r8, rsp);
+            inSixth();
+        });
+        add(rsp, 32 + pad);
     }
 
     // The address of a text into rax: a text local's slot, or the text

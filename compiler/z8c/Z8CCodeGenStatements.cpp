@@ -413,22 +413,16 @@ void cg_Generator::RedefineLocal(const Stmt& inStmt)
 {
     if (LocalType(inStmt.fLocal) != z8c::Type::kAny)
         throw cg_Refusal{fLine, "a redefinition of a local that holds a value of a type of its own"};
-    const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
-    if (pad != 0)
-        sub(rsp, pad);
-    push(0);
-    push(int32_t(uint8_t(inStmt.fCommand)));
-    lea(rax, qword[rbp + LocalAt(inStmt.fLocal)]);
-    push(rax);
-    push(0);
-    mov(rdi, r12);
-    mov(rsi, r13);
-    mov(edx, kRedefineSelector);
-    mov(rcx, r13);
-    mov(r8, rsp);
-    xor_(r9d, r9d);
-    call(qword[r12 + Routine(kSpecialOperationSlot)]);
-    add(rsp, 32 + pad);
+    SpecialOperation(
+        kRedefineSelector,
+        [&] {
+            push(0);
+            push(int32_t(uint8_t(inStmt.fCommand)));
+            lea(rax, qword[rbp + LocalAt(inStmt.fLocal)]);
+            push(rax);
+            push(0);
+        },
+        [&] { xor_(r9d, r9d); });
 }
 
 void cg_Generator::AssignCharacter(const Stmt& inStmt)

@@ -437,24 +437,18 @@ void cg_Generator::CompareTexts(const Expr& inExpr)
         default:
             throw cg_Refusal{fLine, "texts with an operator other than + and the comparisons"};
     }
-    const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
-    if (pad != 0)
-        sub(rsp, pad);
-    push(op);
-    lea(rax, qword[rbp + CellAt(result + 2)]);
-    push(rax);
-    lea(rax, qword[rbp + CellAt(result + 1)]);
-    push(rax);
-    lea(rax, qword[rbp + CellAt(result)]);
-    push(rax);
-    mov(rdi, r12);
-    mov(rsi, r13);
-    mov(edx, kAnyOperatorSelector);
-    mov(rcx, r13);
-    mov(r8, rsp);
-    xor_(r9d, r9d);
-    call(qword[r12 + Routine(kSpecialOperationSlot)]);
-    add(rsp, 32 + pad);
+    SpecialOperation(
+        kAnyOperatorSelector,
+        [&] {
+            push(op);
+            lea(rax, qword[rbp + CellAt(result + 2)]);
+            push(rax);
+            lea(rax, qword[rbp + CellAt(result + 1)]);
+            push(rax);
+            lea(rax, qword[rbp + CellAt(result)]);
+            push(rax);
+        },
+        [&] { xor_(r9d, r9d); });
     cmp(byte[r13 + z8c_block::kPG_Abort], 0);
     jne(fLeave, T_NEAR);
     Xbyak::Label other, read;
