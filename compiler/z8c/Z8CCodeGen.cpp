@@ -219,7 +219,7 @@ void cg_Generator::Generate()
         add(rax, fFrameSize);
         cmp(rax, rdx);
         jbe(stackFits, T_NEAR);
-        CallRoutine(kStackCheckSlot, [this] { mov(edx, fFrameSize); });
+        CallRoutine(kSlot_StackCheck, [this] { mov(edx, fFrameSize); });
         cmp(eax, 1);
         je(fLeaveWithoutChain, T_NEAR);
         if (fMethod.fOpensFrame) {
@@ -257,7 +257,7 @@ void cg_Generator::Generate()
     // first method, else one of its own.
     Xbyak::Label frameOpened;
     if (fMethod.fOpensFrame && fMethod.fPointedLocals)
-        FrameCall(kOpenLocalsSelector);
+        FrameCall(kSpecial_OpenLocals);
     L(frameOpened);
 
     for (const Stmt& s : fMethod.fBody)
@@ -277,7 +277,7 @@ void cg_Generator::Generate()
     fDepth = 0;
     for (const int32_t slot : fTextSlots)
         CallRoutine(
-            kDisposeTextSlot, [] {}, [&] { lea(r8, qword[rbp + slot]); });
+            kSlot_DisposeText, [] {}, [&] { lea(r8, qword[rbp + slot]); });
     if (int32_t(fReleasedCells.size()) > fReleasedRoom)
         throw cg_Refusal{fLine, "more value cells to release than the frame has room for"};
     if (!fReleasedCells.empty()) {
@@ -288,12 +288,12 @@ void cg_Generator::Generate()
         for (size_t a = 0; a < fReleasedCells.size(); ++a)
             mov(dword[rbp + fDisposalList + 4 + 4 * int32_t(a)], uint32_t(fReleasedCells[a]));
         CallRoutine(
-            kDisposalSlot, [&] { mov(rdx, rbp); }, [&] { lea(r8, qword[rbp + fDisposalList]); });
+            kSlot_Disposal, [&] { mov(rdx, rbp); }, [&] { lea(r8, qword[rbp + fDisposalList]); });
     }
     // A frame the debug log alone opened closes as the method returns
     // (the runtime has it return through the closing).
     if (fMethod.fOpensFrame && fMethod.fPointedLocals)
-        FrameCall(kCloseLocalsSelector);
+        FrameCall(kSpecial_CloseLocals);
     mov(rax, qword[rbp + kRecordPrevious]);
     mov(qword[r14], rax);
     L(fLeaveWithoutChain);
@@ -340,7 +340,7 @@ void cg_Generator::Generate()
         if (fMethod.fPointedLocals) {
             jmp(cleared, T_NEAR);
         } else {
-            FrameCall(kOpenLocalsSelector);
+            FrameCall(kSpecial_OpenLocals);
             jmp(frameOpened, T_NEAR);
         }
     }
@@ -877,7 +877,7 @@ void cg_Generator::LeaveIfFaulted()
 void cg_Generator::RaiseLanguageError(int16_t inError)
 {
     SpecialOperation(
-        kRaiseErrorSelector,
+        kSpecial_RaiseError,
         [&] {
             push(0);
             push(0);

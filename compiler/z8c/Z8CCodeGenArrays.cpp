@@ -112,7 +112,7 @@ void cg_Generator::AssignElement(const Stmt& inStmt)
         test(rax, rax);
         jz(skip, T_NEAR);
         CallRoutine(
-            kAssignTextSlot, [&] { mov(rdx, rbx); }, [&] { mov(r8, rax); });
+            kSlot_AssignText, [&] { mov(rdx, rbx); }, [&] { mov(r8, rax); });
         L(skip);
         return;
     }
@@ -182,7 +182,7 @@ void cg_Generator::DeclareArray(const Stmt& inStmt)
     push(rax);
     lea(rax, qword[rbp + CellAt(result)]);
     push(rax);
-    CallRoutine(kCommandSlot, [&] {
+    CallRoutine(kSlot_Command, [&] {
         mov(edx, uint32_t(uint16_t(inStmt.fCommand)));
         mov(r8d, 2);
         mov(r9, rsp);

@@ -35,12 +35,12 @@ void cg_Generator::HandedBack(const Expr& inArg, int32_t inCell)
             cmp(byte[rbp + inCell], kUnicodeTextKind);
             jne(other, T_NEAR);
             CallRoutine(
-                kAssignTextSlot, [&] { lea(rdx, qword[rbp + inCell + kCVPayload]); },
+                kSlot_AssignText, [&] { lea(rdx, qword[rbp + inCell + kCVPayload]); },
                 [&] { lea(r8, qword[rbp + LocalAt(local)]); });
             jmp(done, T_NEAR);
             L(other);
             CallRoutine(
-                kClearTextSlot, [] {}, [&] { lea(r8, qword[rbp + LocalAt(local)]); });
+                kSlot_ClearText, [] {}, [&] { lea(r8, qword[rbp + LocalAt(local)]); });
             L(done);
             return;
         }
@@ -48,7 +48,8 @@ void cg_Generator::HandedBack(const Expr& inArg, int32_t inCell)
         case z8c::Type::kPointer:
         case z8c::Type::kAny:
             CallRoutine(
-                kCopyObjectSlot, [&] { lea(rdx, qword[rbp + inCell]); }, [&] { lea(r8, qword[rbp + LocalAt(local)]); });
+                kSlot_CopyObject, [&] { lea(rdx, qword[rbp + inCell]); },
+                [&] { lea(r8, qword[rbp + LocalAt(local)]); });
             return;
         default:
             lea(rcx, qword[rbp + inCell]);
@@ -167,13 +168,13 @@ void cg_Generator::Command(const Expr& inExpr)
     BeginRead();
     if (ArrayCommandInPlace(inExpr)) {
         // On the array where it lies, by the runtime's array routine.
-        CallRoutine(kSpecialOperationSlot, [&] {
-            mov(edx, kArrayCommandSelector);
+        CallRoutine(kSlot_SpecialOperation, [&] {
+            mov(edx, kSpecial_ArrayCommand);
             mov(r8, rsp);
             mov(r9, (uint64_t(uint32_t(count)) << 32) | uint32_t(inExpr.fMethod));
         });
     } else {
-        CallRoutine(kCommandSlot, [&] {
+        CallRoutine(kSlot_Command, [&] {
             mov(edx, inExpr.fMethod);
             mov(r8d, count);
             mov(r9, rsp);
@@ -315,11 +316,11 @@ void cg_Generator::Call(const Expr& inExpr)
         // released, the cell left undefined for the callee to fill.
         fReleasedCells.push_back(CellAt(result));
         CallRoutine(
-            kDisposeValueSlot, [] {}, [&] { lea(r8, qword[rbp + CellAt(result)]); });
+            kSlot_DisposeValue, [] {}, [&] { lea(r8, qword[rbp + CellAt(result)]); });
     } else if (inExpr.fType == z8c::Type::kObject) {
         fReleasedCells.push_back(CellAt(result));
         CallRoutine(
-            kDisposeValueSlot, [] {}, [&] { lea(r8, qword[rbp + CellAt(result)]); });
+            kSlot_DisposeValue, [] {}, [&] { lea(r8, qword[rbp + CellAt(result)]); });
         Xbyak::Label holds;
         cmp(byte[rbp + CellAt(result)], kUndefinedKind);
         jne(holds, T_NEAR);
@@ -329,7 +330,7 @@ void cg_Generator::Call(const Expr& inExpr)
     } else if (inExpr.fType == z8c::Type::kText) {
         fTextCells.push_back(CellAt(result) + kCVPayload);
         CallRoutine(
-            kDisposeTextSlot, [] {}, [&] { lea(r8, qword[rbp + CellAt(result) + kCVPayload]); });
+            kSlot_DisposeText, [] {}, [&] { lea(r8, qword[rbp + CellAt(result) + kCVPayload]); });
     }
     if (inExpr.fType != z8c::Type::kObject)
         mov(word[rbp + CellAt(result)], KindWord(kUndefinedKind));

@@ -100,7 +100,7 @@ void cg_Generator::Value(const Expr& inExpr)
             }
             const int32_t came = CellAt(fNextCell++);
             lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
-            PointerCall(kNextItemSelector, came, LocalAt(int32_t(inExpr.fMethod)));
+            PointerCall(kSpecial_NextItem, came, LocalAt(int32_t(inExpr.fMethod)));
             movzx(eax, byte[rbp + came + kCVPayload]);
             if (inExpr.fLeft)
                 and_(dword[rbp + LocalAt(inExpr.fRight->fValue)], eax);
@@ -248,7 +248,7 @@ void cg_Generator::AnyOperation(const Expr& inExpr)
     fReleasedCells.push_back(CellAt(result));
     mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
     SpecialOperation(
-        kAnyOperatorSelector,
+        kSpecial_AnyOperator,
         [&] {
             push(inExpr.fValue);
             push(rbx);
@@ -364,7 +364,7 @@ void cg_Generator::TakeOperation(const Expr& inExpr)
     fReleasedCells.push_back(result);
     mov(byte[rbp + result + 1], ReadKind(inExpr));
     mov(rax, rbx);
-    PointerCall(kTakeValueSelector, result, 0);
+    PointerCall(kSpecial_TakeValue, result, 0);
     lea(rax, qword[rbp + result]);
 }
 
@@ -841,8 +841,8 @@ void cg_Generator::Modulo()
         if (pad != 0)
             sub(rsp, pad);
         for (const int32_t at : {pad + 8, pad}) {
-            CallRoutine(kNumericConversionSlot, [&] {
-                mov(edx, kRealToLongint);
+            CallRoutine(kSlot_NumericConversion, [&] {
+                mov(edx, kConversion_RealToLongint);
                 lea(r8, qword[rsp + at]);
                 lea(r9, qword[rsp + at]);
             });
@@ -969,7 +969,7 @@ void cg_Generator::CallRealComparison(Expr::Op inOp, int32_t inDepth)
     sub(rsp, 16 + pad);
     movsd(qword[rsp + pad + 8], xmm1);
     movsd(qword[rsp + pad], xmm0);
-    CallRoutine(kRealCompareSlot, [&] {
+    CallRoutine(kSlot_RealCompare, [&] {
         lea(rdx, qword[rsp + pad + 8]);
         lea(r8, qword[rsp + pad]);
     });

@@ -316,7 +316,7 @@ void cg_Generator::ForLoopOfAnyKind(const Stmt& inStmt)
                   step = LocalAt(inStmt.fStepSlot);
     const int32_t start = CellAt(fNextCell++), value = CellAt(fNextCell++);
     ValueIntoCell(*inStmt.fValue, start, true);
-    PointerCall(kForStartSelector, counter, start);
+    PointerCall(kSpecial_ForStart, counter, start);
     ForBoundAndStep(inStmt, bound, step);
     Xbyak::Label top, check;
     // The first pass reads the counter without a step.
@@ -329,7 +329,7 @@ void cg_Generator::ForLoopOfAnyKind(const Stmt& inStmt)
     mov(dword[rbp + kRecordLine], inStmt.fEndLine);
     mov(eax, 1);
     L(check);
-    PointerCall(kForStepSelector, counter, value, step);
+    PointerCall(kSpecial_ForStep, counter, value, step);
     movsd(xmm0, qword[rbp + value + kCVPayload]);
     ForGoesOn(bound, step, top, ForDirection(inStmt));
 }

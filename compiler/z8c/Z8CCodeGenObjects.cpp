@@ -52,7 +52,7 @@ void cg_Generator::ObjectIntoCell(const Expr& inExpr, int32_t inCell)
     fReleasedCells.push_back(inCell);
     ObjectCell(inExpr);
     CallRoutine(
-        kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + inCell]); });
+        kSlot_CopyObject, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + inCell]); });
 }
 
 void cg_Generator::KeyIntoCell(const Expr& inKey, int32_t inCell)
@@ -85,7 +85,7 @@ void cg_Generator::MemberRead(const Expr& inExpr)
     mov(byte[rbp + result + 1], kind);
     BeginRead();
     CallRoutine(
-        kGetMemberSlot, [&] { mov(rdx, rbx); },
+        kSlot_GetMember, [&] { mov(rdx, rbx); },
         [&] {
             lea(r8, qword[rbp + key]);
             lea(r9, qword[rbp + result]);
@@ -133,7 +133,7 @@ void cg_Generator::VariableRead(const Expr& inExpr)
     const uint8_t kind = inExpr.fMethod == kVariableCount ? kLongintKind : ReadKind(inExpr);
     mov(byte[rbp + result + 1], kind);
     BeginRead();
-    VariableCall(inExpr.fKind == Expr::Kind::kField ? kReadFieldSelector : kReadVariableSelector, inExpr, result,
+    VariableCall(inExpr.fKind == Expr::Kind::kField ? kSpecial_ReadField : kSpecial_ReadVariable, inExpr, result,
                  inExpr.fMethod == kVariableElement ? index : 0, second);
     EndRead();
     lea(rax, qword[rbp + result]);
@@ -230,7 +230,7 @@ void cg_Generator::PointerCell(const Expr& inExpr)
     fNextCell += 2;
     fReleasedCells.push_back(result);
     if (inExpr.fLeft && inExpr.fLeft->fKind == Expr::Kind::kField) {
-        VariableCall(kMakeFieldPointerSelector, *inExpr.fLeft, result, 0);   // the field's token
+        VariableCall(kSpecial_MakeFieldPointer, *inExpr.fLeft, result, 0);   // the field's token
     } else if (inExpr.fRight) {
         // A pointer to an element: its index in the cell before the
         // result (of two dimensions, the second in a cell of its own).
@@ -247,9 +247,9 @@ void cg_Generator::PointerCell(const Expr& inExpr)
             lea(rcx, qword[rbp + second]);
             StoreCell(z8c::Type::kLong);
         }
-        VariableCall(kMakePointerSelector, inExpr, result, index, second);
+        VariableCall(kSpecial_MakePointer, inExpr, result, index, second);
     } else {
-        VariableCall(kMakePointerSelector, inExpr, result, 0);
+        VariableCall(kSpecial_MakePointer, inExpr, result, 0);
     }
     lea(rax, qword[rbp + result]);
 }
@@ -274,7 +274,7 @@ void cg_Generator::FrameCall(uint32_t inSelector)
             push(fMethod.fPointedLocals ? 1 : 0);
         },
         [&] { xor_(r9d, r9d); });
-    if (inSelector == kOpenLocalsSelector) {
+    if (inSelector == kSpecial_OpenLocals) {
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
     }
@@ -338,7 +338,7 @@ void cg_Generator::ReadThrough(const Expr& inExpr)
     PointerCell(*inExpr.fLeft);
     mov(byte[rbp + result + 1], ReadKind(inExpr));
     BeginRead();
-    PointerCall(kReadThroughSelector, result, inExpr.fRight ? index : 0, 0, second);
+    PointerCall(kSpecial_ReadThrough, result, inExpr.fRight ? index : 0, 0, second);
     EndRead();
     lea(rax, qword[rbp + result]);
 }
@@ -353,7 +353,7 @@ void cg_Generator::TakeLocal(const Expr& inExpr)
     mov(byte[rbp + result + 1], ReadKind(inExpr));
     lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
     BeginRead();
-    PointerCall(kTakeValueSelector, result, 0);
+    PointerCall(kSpecial_TakeValue, result, 0);
     EndRead();
     lea(rax, qword[rbp + result]);
 }
@@ -473,7 +473,7 @@ void cg_Generator::ValueIntoCell(const Expr& inExpr, int32_t inCell, bool inLong
         fReleasedCells.push_back(inCell);
         AnyCell(inExpr);
         CallRoutine(
-            kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + inCell]); });
+            kSlot_CopyObject, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + inCell]); });
         return;
     }
     if (inExpr.fType == z8c::Type::kObject) {
@@ -484,7 +484,7 @@ void cg_Generator::ValueIntoCell(const Expr& inExpr, int32_t inCell, bool inLong
         fReleasedCells.push_back(inCell);
         PointerCell(inExpr);
         CallRoutine(
-            kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + inCell]); });
+            kSlot_CopyObject, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + inCell]); });
         return;
     }
     if (inExpr.fType == z8c::Type::kText) {

@@ -15,6 +15,10 @@
 
 namespace z8c::codegen {
 
+using enum z8c_block::ERoutineSlot;
+using enum z8c_block::ESpecialSelector;
+using enum z8c_block::ENumericConversion;
+
 using namespace Xbyak::util;
 
 constexpr uint8_t kLongintKind = 9;
@@ -27,35 +31,15 @@ constexpr uint8_t kUndefinedKind = 5;
 constexpr uint8_t kUnicodeTextKind = 33;
 constexpr uint8_t kLong8Kind = 25;
 constexpr int32_t kCVPayload = 2;
-constexpr uint32_t kCommandSlot = 0;
-constexpr uint32_t kRealCompareSlot = 1;
-constexpr uint32_t kNumericConversionSlot = 53;
-constexpr uint32_t kRealToLongint = 2;
 constexpr double kForTolerance = 0.000001;
 // The greatest real-comparison tolerance the language sets.
 constexpr double kGreatestTolerance = 0.001;
 constexpr uint8_t kCellWithoutHeader = 3;
 constexpr int32_t kCellSize = 264;   // a value cell (260 bytes) kept 8-aligned
-constexpr uint32_t kStackCheckSlot = 40;
-constexpr uint32_t kAssignTextSlot = 4;
-// A text emptied (its buffer released).
-constexpr uint32_t kClearTextSlot = 48;
-constexpr uint32_t kJoinTextsSlot = 7;
-constexpr uint32_t kCharacterOfTextSlot = 16;
-// A character of a text replaced by the first of another.
-constexpr uint32_t kSetCharacterSlot = 33;
-constexpr uint32_t kDisposeTextSlot = 47;
-// The special operations: selector 2060 applies the language's operator
-// (the byte of operand word 3) to the cells of words 1 and 2 into the cell
-// of word 0.
-constexpr uint32_t kSpecialOperationSlot = 54;
 // The array commands run on an array's cell by the runtime's array routine
-// (the special operation of kArrayCommandSelector): the command's cells as
+// (the special operation of kSpecial_ArrayCommand): the command's cells as
 // its operands, its number and parameter count in the sixth argument.
 constexpr uint32_t kAppendToArrayCommand = 911, kInsertInArrayCommand = 227, kDeleteFromArrayCommand = 228;
-constexpr uint32_t kArrayCommandSelector = 2083;
-// The method's exit: the value cells of a disposal list released.
-constexpr uint32_t kDisposalSlot = 23;
 // Arrays: the kind of the cell, the element count and the address of the
 // elements' handle in it.
 constexpr uint8_t kLongintArrayKind = 16;
@@ -70,14 +54,6 @@ constexpr int32_t kHandleSizeAt = 8;
 constexpr int32_t kTextElementSize = 20;
 // The parameter mode of a cell the runtime's command may write into.
 constexpr uint8_t kOverwritableCell = 4;
-// Objects: a reference copied into a cell (the cell's previous value
-// released), and an object's member read into a cell (whose kind before
-// the call names the kind the code reads it as) and set from one.
-constexpr uint32_t kCopyObjectSlot = 55;
-// A value cell cleared: the value it owns released, its kind kept.
-constexpr uint32_t kDisposeValueSlot = 31;
-constexpr uint32_t kGetMemberSlot = 69;
-constexpr uint32_t kSetMemberSlot = 70;
 constexpr uint8_t kObjectKind = 38;
 constexpr uint8_t kPointerKind = 40;
 // The declared kind of a parameter that takes any value that is no array.
@@ -88,7 +64,6 @@ constexpr uint8_t kAnyDeclaredKind = 12;
 // run, which the runtime releases first.
 constexpr uint8_t kObjectResultMark = 0xFE;
 constexpr uint8_t kAnyResultMark = 0xFF;
-constexpr uint32_t kAnyOperatorSelector = 2060;
 // Bits beside the kind a read takes a value as: an undefined value taken
 // as the kind's empty value, or raising the error of an operator on one.
 constexpr uint8_t kReadUndefinedAsEmpty = 0x40, kReadUndefinedOperand = 0x80;
@@ -100,12 +75,6 @@ constexpr uint8_t kReadLoopCondition = 0x20;
 // kind standing for a text).
 constexpr uint8_t kReadDeclared = kReadUndefinedAsEmpty | kReadUndefinedOperand;
 constexpr uint8_t kDeclaredTextMark = 2;
-// The language's error of the number in the second word raised at the
-// code's line; those of array elements.
-constexpr uint32_t kRaiseErrorSelector = 2061;
-// A value cell redefined as a kind (word 2), as a declaration redefines a
-// parameter.
-constexpr uint32_t kRedefineSelector = 2078;
 constexpr int16_t kNotAnArrayError = 52, kIndexOutOfRangeError = 53;
 // A character assigned to a parameter outside the call, or to a value that
 // holds no text.
@@ -114,48 +83,9 @@ constexpr int16_t kParameterOutsideError = 45, kNotATextError = 8;
 constexpr int16_t kUndefinedOperandError = 15;
 // The interpreter's error of a While whose condition gives no Boolean.
 constexpr int16_t kNoBooleanConditionError = 55;
-// The interpreted code's own variables, by name: read (their value, an
-// element of their array, their array's count) into a result cell marked
-// with the kind the code reads, and assigned from a value cell.
-constexpr uint32_t kReadVariableSelector = 2067;
 // The scope word's bit saying that its high half holds an element's second
 // index.
 constexpr uint32_t kSecondIndexBit = 0x10000;
-constexpr uint32_t kAssignVariableSelector = 2068;
-// The character of an element of a variable's array assigned: as 2068 for
-// an element, with the cell of the position in the routine's sixth
-// argument.
-constexpr uint32_t kAssignElementCharacterSelector = 2079;
-// The character of the value cell of word 1 at the position in the longint
-// cell of word 2 replaced by the first character of word 3's value, as the
-// interpreter assigns v[[i]]:=value to a cell of any kind.
-constexpr uint32_t kAssignCellCharacterSelector = 2080;
-// A For's counter of any kind: its start assigned from the number cell of
-// word 3 into the cell of word 0, and at each end its step (the real at
-// word 2) added when word 1 says so, its value read as a real into the cell
-// of word 3, as the interpreter does for the kind it holds.
-constexpr uint32_t kForStartSelector = 2081, kForStepSelector = 2082;
-// A field of the current record read into a result cell (as a variable is)
-// and stored from a value cell, by its token.
-constexpr uint32_t kReadFieldSelector = 2049;
-// Pointers to the interpreted code's variables: made, read through and
-// assigned through.
-constexpr uint32_t kReadThroughSelector = 2069;
-constexpr uint32_t kAssignThroughSelector = 2070;
-constexpr uint32_t kMakePointerSelector = 2071;
-constexpr uint32_t kMakeFieldPointerSelector = 2077;
-// A value cell of the code taken as the kind in the result cell's second
-// byte.
-constexpr uint32_t kTakeValueSelector = 2072;
-// For each: an iterator made into an object cell, and its next item given
-// into a cell of any kind (a Boolean cell saying whether it came).
-constexpr uint32_t kMakeIteratorSelector = 2073;
-constexpr uint32_t kNextItemSelector = 2074;
-// The interpreter's frame of a method whose locals pointers point to,
-// opened at entry and closed on the way out.
-constexpr uint32_t kOpenLocalsSelector = 2075;
-constexpr uint32_t kCloseLocalsSelector = 2076;
-constexpr uint32_t kStoreFieldSelector = 2050;
 // A reference cell: a table or field token's bytes after its kind byte.
 constexpr uint8_t kReferenceKind = 3;
 // A process or interprocess variable handed by reference: a cell of its
@@ -267,7 +197,7 @@ private:
         if (pad != 0)
             sub(rsp, pad);
         inOperands();
-        CallRoutine(kSpecialOperationSlot, [&] {
+        CallRoutine(kSlot_SpecialOperation, [&] {
             mov(edx, inSelector);
             mov(r8, rsp);
             inSixth();

@@ -126,7 +126,7 @@ void cg_Generator::AssignLocal(const Stmt& inStmt)
         jmp(copied, T_NEAR);
         L(copy);
         CallRoutine(
-            kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + local]); });
+            kSlot_CopyObject, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + local]); });
         L(copied);
         L(kept);
         return;
@@ -135,14 +135,14 @@ void cg_Generator::AssignLocal(const Stmt& inStmt)
         // The local shares the value's pointer.
         PointerCell(*inStmt.fValue);
         CallRoutine(
-            kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
+            kSlot_CopyObject, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
         return;
     }
     if (type == z8c::Type::kObject) {
         // The local references the value's object.
         ObjectCell(*inStmt.fValue);
         CallRoutine(
-            kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
+            kSlot_CopyObject, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
         return;
     }
     if (type == z8c::Type::kText) {
@@ -157,7 +157,7 @@ void cg_Generator::AssignLocal(const Stmt& inStmt)
         }
         TextValue(value);
         CallRoutine(
-            kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + target]); });
+            kSlot_AssignText, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + target]); });
         return;
     }
     if (type == z8c::Type::kLong && inStmt.fValue->fType == z8c::Type::kReal && IntegerExact(*inStmt.fValue)) {
@@ -209,13 +209,13 @@ void cg_Generator::AssignResult(const Stmt& inStmt)
         ValueIntoCell(*inStmt.fValue, value, true);
         if (kept >= 0)
             CallRoutine(
-                kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); }, [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
+                kSlot_CopyObject, [&] { lea(rdx, qword[rbp + value]); }, [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
         Xbyak::Label none;
         mov(rcx, qword[rbp + kResultAt]);
         test(rcx, rcx);
         jz(none, T_NEAR);
         CallRoutine(
-            kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); }, [&] { mov(r8, qword[rbp + kResultAt]); });
+            kSlot_CopyObject, [&] { lea(rdx, qword[rbp + value]); }, [&] { mov(r8, qword[rbp + kResultAt]); });
         L(none);
         return;
     }
@@ -225,7 +225,7 @@ void cg_Generator::AssignResult(const Stmt& inStmt)
         ObjectCell(*inStmt.fValue);
         if (kept >= 0) {
             CallRoutine(
-                kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
+                kSlot_CopyObject, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
             lea(rax, qword[rbp + LocalAt(kept)]);
         }
         Xbyak::Label none;
@@ -233,7 +233,7 @@ void cg_Generator::AssignResult(const Stmt& inStmt)
         test(rcx, rcx);
         jz(none, T_NEAR);
         CallRoutine(
-            kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { mov(r8, qword[rbp + kResultAt]); });
+            kSlot_CopyObject, [&] { mov(rdx, rax); }, [&] { mov(r8, qword[rbp + kResultAt]); });
         L(none);
         return;
     }
@@ -243,7 +243,7 @@ void cg_Generator::AssignResult(const Stmt& inStmt)
         TextValue(*inStmt.fValue);
         if (kept >= 0) {
             CallRoutine(
-                kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
+                kSlot_AssignText, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
             lea(rax, qword[rbp + LocalAt(kept)]);
         }
         Xbyak::Label none, holdsText;
@@ -260,7 +260,7 @@ void cg_Generator::AssignResult(const Stmt& inStmt)
         mov(byte[rcx + 1], kCellWithoutHeader);
         L(holdsText);
         CallRoutine(
-            kAssignTextSlot, [&] { mov(rdx, rax); },
+            kSlot_AssignText, [&] { mov(rdx, rax); },
             [&] {
                 mov(r8, qword[rbp + kResultAt]);
                 add(r8, kCVPayload);
@@ -400,7 +400,7 @@ void cg_Generator::AssignParameter(const Stmt& inStmt)
     jz(absent, T_NEAR);
     movzx(ebx, byte[rcx + 1]);
     CallRoutine(
-        kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); }, [&] { mov(r8, rcx); });
+        kSlot_CopyObject, [&] { lea(rdx, qword[rbp + value]); }, [&] { mov(r8, rcx); });
     mov(rcx, qword[rbp + kFirstParameterAt + 8 * (n - 1)]);
     mov(byte[rcx + 1], bl);
     jmp(done, T_NEAR);
@@ -414,7 +414,7 @@ void cg_Generator::RedefineLocal(const Stmt& inStmt)
     if (LocalType(inStmt.fLocal) != z8c::Type::kAny)
         throw cg_Refusal{fLine, "a redefinition of a local that holds a value of a type of its own"};
     SpecialOperation(
-        kRedefineSelector,
+        kSpecial_Redefine,
         [&] {
             push(0);
             push(int32_t(uint8_t(inStmt.fCommand)));
@@ -469,7 +469,7 @@ void cg_Generator::AssignThrough(const Stmt& inStmt)
         StoreCell(z8c::Type::kLong);
     }
     PointerCell(*inStmt.fBound);
-    PointerCall(kAssignThroughSelector, 0, value, index, second);
+    PointerCall(kSpecial_AssignThrough, 0, value, index, second);
 }
 
 void cg_Generator::Iterate(const Stmt& inStmt)
@@ -494,14 +494,14 @@ void cg_Generator::Iterate(const Stmt& inStmt)
         AnyCell(*inStmt.fValue);
     else
         ObjectCell(*inStmt.fValue);
-    PointerCall(kMakeIteratorSelector, LocalAt(inStmt.fLocal), end, start);
+    PointerCall(kSpecial_MakeIterator, LocalAt(inStmt.fLocal), end, start);
 }
 
 void cg_Generator::AssignField(const Stmt& inStmt)
 {
     const int32_t value = CellAt(fNextCell++);
     ValueIntoCell(*inStmt.fValue, value, true);
-    VariableCall(kStoreFieldSelector, *inStmt.fBound, 0, value);
+    VariableCall(kSpecial_StoreField, *inStmt.fBound, 0, value);
 }
 
 void cg_Generator::RepeatLoop(const Stmt& inStmt)
@@ -711,12 +711,12 @@ void cg_Generator::AssignVariable(const Stmt& inStmt)
         StoreCell(z8c::Type::kLong);
         const int32_t text = CellAt(fNextCell++);
         TextIntoCell(*inStmt.fValue, text);
-        VariableCall(kAssignElementCharacterSelector, *inStmt.fBound, index, text, second, position);
+        VariableCall(kSpecial_AssignElementCharacter, *inStmt.fBound, index, text, second, position);
         return;
     }
     const int32_t value = CellAt(fNextCell++);
     ValueIntoCell(*inStmt.fValue, value, true);
-    VariableCall(kAssignVariableSelector, *inStmt.fBound, index, value, second);
+    VariableCall(kSpecial_AssignVariable, *inStmt.fBound, index, value, second);
 }
 
 void cg_Generator::AssignMember(const Stmt& inStmt)
@@ -731,7 +731,7 @@ void cg_Generator::AssignMember(const Stmt& inStmt)
     pop(rbx);
     --fDepth;
     CallRoutine(
-        kSetMemberSlot, [&] { mov(rdx, rbx); },
+        kSlot_SetMember, [&] { mov(rdx, rbx); },
         [&] {
             lea(r8, qword[rbp + key]);
             lea(r9, qword[rbp + value]);

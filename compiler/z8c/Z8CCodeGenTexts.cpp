@@ -145,7 +145,7 @@ void cg_Generator::CharacterOf(const Expr& inExpr)
     cmp(eax, dword[r8 + kTextLengthAt]);
     jg(refused, T_NEAR);
     CallRoutine(
-        kCharacterOfTextSlot, [&] { mov(edx, eax); }, [&] { lea(r9, qword[rbp + temp]); });
+        kSlot_CharacterOfText, [&] { mov(edx, eax); }, [&] { lea(r9, qword[rbp + temp]); });
     lea(rax, qword[rbp + temp]);
     jmp(done, T_NEAR);
     L(refused);
@@ -161,7 +161,7 @@ void cg_Generator::WithCharacter(const Expr& inExpr)
     const int32_t copy = NextTemp();
     TextValue(*inExpr.fLeft);
     CallRoutine(
-        kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + copy]); });
+        kSlot_AssignText, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + copy]); });
     SetCharacterOfSlot(copy, *inExpr.fRight, *inExpr.fArgs[0]);
     lea(rax, qword[rbp + copy]);
 }
@@ -183,7 +183,7 @@ void cg_Generator::SetCharacterOfSlot(int32_t inSlot, const Expr& inPosition, co
     cmp(dword[rax + kTextLengthAt], 0);
     jle(refused, T_NEAR);
     CallRoutine(
-        kSetCharacterSlot, [&] { mov(edx, ecx); },
+        kSlot_SetCharacter, [&] { mov(edx, ecx); },
         [&] {
             mov(r8, rax);
             lea(r9, qword[rbp + inSlot]);
@@ -203,7 +203,7 @@ void cg_Generator::JoinTexts(const Expr& inLeft, const Expr& inRight, int32_t in
     pop(r8);
     --fDepth;
     CallRoutine(
-        kJoinTextsSlot, [&] { mov(rdx, rax); }, [&] { lea(r9, qword[rbp + inTarget]); });
+        kSlot_JoinTexts, [&] { mov(rdx, rax); }, [&] { lea(r9, qword[rbp + inTarget]); });
 }
 
 void cg_Generator::TextConstant(const std::u16string& inText)
@@ -225,14 +225,14 @@ void cg_Generator::TextConstant(const std::u16string& inText)
             mov(dword[rbp + at + kTextTagAt], 0);
         }
         CallRoutine(
-            kCharacterOfTextSlot, [&] { mov(edx, 1); },
+            kSlot_CharacterOfText, [&] { mov(edx, 1); },
             [&] {
                 lea(r8, qword[rbp + header]);
                 lea(r9, qword[rbp + temp]);
             });
         if (length > 1)
             CallRoutine(
-                kJoinTextsSlot, [&] { lea(rdx, qword[rbp + rest]); },
+                kSlot_JoinTexts, [&] { lea(rdx, qword[rbp + rest]); },
                 [&] {
                     lea(r8, qword[rbp + temp]);
                     lea(r9, qword[rbp + temp]);
@@ -272,7 +272,7 @@ void cg_Generator::ParameterCharacter(const Stmt& inStmt)
     jle(refused, T_NEAR);
     mov(r9, rdx);
     CallRoutine(
-        kSetCharacterSlot, [&] { mov(edx, ecx); }, [&] { mov(r8, rax); });
+        kSlot_SetCharacter, [&] { mov(edx, ecx); }, [&] { mov(r8, rax); });
     jmp(done, T_NEAR);
     L(absent);
     RaiseLanguageError(kParameterOutsideError);
@@ -303,7 +303,7 @@ void cg_Generator::CellCharacter(const Stmt& inStmt)
     if (copy && number == 0) {
         // A local of any kind of the method's own.
         lea(rax, qword[rbp + LocalAt(parameter.fValue)]);
-        PointerCall(kAssignCellCharacterSelector, 0, value, position);
+        PointerCall(kSpecial_AssignCellCharacter, 0, value, position);
         return;
     }
     if (number < 1 || number > int32_t(fMethod.fParameters.size()))
@@ -318,7 +318,7 @@ void cg_Generator::CellCharacter(const Stmt& inStmt)
         test(rax, rax);
         jz(absent, T_NEAR);
     }
-    PointerCall(kAssignCellCharacterSelector, 0, value, position);
+    PointerCall(kSpecial_AssignCellCharacter, 0, value, position);
     jmp(done, T_NEAR);
     L(absent);
     RaiseLanguageError(kParameterOutsideError);
@@ -358,7 +358,7 @@ void cg_Generator::AssignElementCharacter(const Stmt& inStmt)
     cmp(dword[r8 + kTextLengthAt], 0);
     jle(refused, T_NEAR);
     CallRoutine(
-        kSetCharacterSlot, [&] { mov(edx, ecx); }, [&] { mov(r9, rax); });
+        kSlot_SetCharacter, [&] { mov(edx, ecx); }, [&] { mov(r9, rax); });
     jmp(done, T_NEAR);
     L(refused);
     RaiseLanguageError(kIndexOutOfRangeError);
@@ -392,7 +392,7 @@ void cg_Generator::TextIntoCell(const Expr& inExpr, int32_t inCell)
     mov(byte[rbp + inCell], kUnicodeTextKind);
     mov(byte[rbp + inCell + 1], kCellWithoutHeader);
     CallRoutine(
-        kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + inCell + kCVPayload]); });
+        kSlot_AssignText, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + inCell + kCVPayload]); });
     // A result never assigned, or a parameter not passed, goes on
     // undefined (its text is empty).
     UndefinedResultIntoCell(inExpr, inCell);
@@ -438,7 +438,7 @@ void cg_Generator::CompareTexts(const Expr& inExpr)
             throw cg_Refusal{fLine, "texts with an operator other than + and the comparisons"};
     }
     SpecialOperation(
-        kAnyOperatorSelector,
+        kSpecial_AnyOperator,
         [&] {
             push(op);
             lea(rax, qword[rbp + CellAt(result + 2)]);

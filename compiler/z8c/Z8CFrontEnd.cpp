@@ -5,6 +5,8 @@
 #include <optional>
 #include <set>
 
+#include "compiler/sdk/Z8CCodeBlock.h"
+
 namespace z8c {
 
 namespace {
@@ -84,8 +86,6 @@ constexpr int16_t kDateValueKind = 4;
 // Commands compiled code runs through the runtime's text routines.
 constexpr int16_t kLengthOfTextCommand = 16;
 constexpr int16_t kCodeOfCharacterCommand = 91;
-constexpr uint32_t kTextLengthSlot = 46;
-constexpr uint32_t kFirstCodeSlot = 44;
 constexpr size_t kPackedHeader = 10;
 constexpr size_t kLineHeader = 18;
 
@@ -1436,7 +1436,8 @@ public:
             auto text = fe_Text(Expression(ioLine));
             if (ioLine.Next()[0] != tk_CloseParen)
                 throw fe_Refusal{"the parameters of " + name + " are not closed"};
-            return Expr::TextRoutine(number == kLengthOfTextCommand ? kTextLengthSlot : kFirstCodeSlot,
+            return Expr::TextRoutine(number == kLengthOfTextCommand ? z8c_block::kSlot_TextLength
+                                                                    : z8c_block::kSlot_FirstCode,
                                      std::move(text));
         }
         if (number == kMemberGetCommand) {
