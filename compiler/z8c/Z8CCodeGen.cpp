@@ -121,7 +121,7 @@ bool cg_Generator::NothingToClear() const
                         [](z8c::Type inType) { return inType == z8c::Type::kObject; });
 }
 
-void cg_Generator::Generate()
+void cg_Generator::LayOutFrame()
 {
     for (const Stmt& s : fMethod.fBody)
         CountCalls(s);
@@ -181,7 +181,10 @@ void cg_Generator::Generate()
     // registers and the frame keep it there.
     frame = (kSavedBytes + frame + 15) / 16 * 16 - kSavedBytes;
     fFrameSize = frame;
+}
 
+void cg_Generator::EnterMethod(Xbyak::Label& inLogged)
+{
     push(rbp);
     mov(rbp, rsp);
     push(rbx);
@@ -199,7 +202,7 @@ void cg_Generator::Generate()
     // its frame for the log, out of the way of the usual path.
     // Inline, the usual case: a start above here and a use within a
     // limit that is set; the others out of the way.
-    Xbyak::Label stackFits, logged;
+    Xbyak::Label& stackFits = NewLabel();
     Xbyak::Label& stackOther = NewLabel();
     mov(rax, qword[r13 + z8c_block::kPG_StackStart]);
     sub(rax, rsp);
@@ -207,7 +210,7 @@ void cg_Generator::Generate()
     add(rax, fFrameSize);
     cmp(rax, qword[r13 + z8c_block::kPG_StackLimit]);
     ja(stackOther, T_NEAR);
-    Cold([this, &stackOther, &stackFits, &logged] {
+    Cold([this, &stackOther, &stackFits, &inLogged] {
         L(stackOther);
         mov(rdx, qword[r13 + z8c_block::kPG_StackLimit]);
         test(rdx, rdx);
@@ -224,48 +227,32 @@ void cg_Generator::Generate()
         je(fLeaveWithoutChain, T_NEAR);
         if (fMethod.fOpensFrame) {
             test(eax, eax);
-            jnz(logged, T_NEAR);
+            jnz(inLogged, T_NEAR);
         }
         jmp(stackFits, T_NEAR);
     });
     L(stackFits);
-    // Into the call chain.
-    auto intoChain = [this] {
-        mov(r14, qword[r13 + z8c_block::kPG_CallChain]);
-        mov(rax, qword[r14]);
-        mov(qword[rbp + kRecordPrevious], rax);
-        lea(rax, qword[rbp + kRecordMethodNumber]);
-        mov(qword[rbp + kRecordDescriptor], rax);
-        mov(dword[rbp + kRecordMethodNumber], fMethod.fNumber);
-        mov(dword[rbp + kRecordLine], 0);
-        lea(rax, qword[rbp + kRecord]);
-        mov(qword[r14], rax);
-        for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
-            if (fMethod.fLocals[size_t(l)] != z8c::Type::kObject && fMethod.fLocals[size_t(l)] != z8c::Type::kPointer &&
-                fMethod.fLocals[size_t(l)] != z8c::Type::kAny && (l != fMethod.fResultLocal || fResultRead))
-                mov(qword[rbp + LocalAt(l)], 0);
-    };
-    intoChain();
-    // The texts are cleared by code placed after the body, once every
-    // text cell of the call sites is known.
-    Xbyak::Label clearTexts, cleared;
-    if (!fNothingToClear)
-        jmp(clearTexts, T_NEAR);
-    L(cleared);
-    // The frame of the locals pointers point to, or the one the debug
-    // log names: the interpreter's frame of this run when this is its
-    // first method, else one of its own.
-    Xbyak::Label frameOpened;
-    if (fMethod.fOpensFrame && fMethod.fPointedLocals)
-        FrameCall(kSpecial_OpenLocals);
-    L(frameOpened);
+}
 
-    for (const Stmt& s : fMethod.fBody)
-        Statement(s);
-    fTextSlots.insert(fTextSlots.end(), fTextCells.begin(), fTextCells.end());
+void cg_Generator::EnterCallChain()
+{
+    mov(r14, qword[r13 + z8c_block::kPG_CallChain]);
+    mov(rax, qword[r14]);
+    mov(qword[rbp + kRecordPrevious], rax);
+    lea(rax, qword[rbp + kRecordMethodNumber]);
+    mov(qword[rbp + kRecordDescriptor], rax);
+    mov(dword[rbp + kRecordMethodNumber], fMethod.fNumber);
+    mov(dword[rbp + kRecordLine], 0);
+    lea(rax, qword[rbp + kRecord]);
+    mov(qword[r14], rax);
+    for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
+        if (fMethod.fLocals[size_t(l)] != z8c::Type::kObject && fMethod.fLocals[size_t(l)] != z8c::Type::kPointer &&
+            fMethod.fLocals[size_t(l)] != z8c::Type::kAny && (l != fMethod.fResultLocal || fResultRead))
+            mov(qword[rbp + LocalAt(l)], 0);
+}
 
-    if (fNothingToClear && !NothingToClear())
-        throw cg_Refusal{fLine, "a method whose cells to clear changed between its generations"};
+void cg_Generator::LeaveMethod()
+{
     L(fLeave);
     // The way out of a loop or an expression stopped: the frame as it
     // was at entry, then the method's texts released (with nothing to
@@ -305,28 +292,59 @@ void cg_Generator::Generate()
     pop(rbx);
     pop(rbp);
     ret();
+}
 
-    auto clearCells = [this] {
-        if (!fTextSlots.empty() || !fReleasedCells.empty())
-            xor_(eax, eax);
-        for (const int32_t cell : fReleasedCells) {
-            mov(qword[rbp + cell], rax);
-            mov(qword[rbp + cell + 8], rax);
-            mov(byte[rbp + cell], kUndefinedKind);
-        }
-        for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
-            if (fMethod.fLocals[size_t(l)] == z8c::Type::kObject)
-                mov(byte[rbp + LocalAt(l)], kObjectKind);
-        for (const int32_t slot : fTextSlots) {
-            mov(qword[rbp + slot], rax);
-            mov(qword[rbp + slot + 8], rax);
-            mov(dword[rbp + slot + 16], eax);
-        }
-    };
+void cg_Generator::ClearCells()
+{
+    if (!fTextSlots.empty() || !fReleasedCells.empty())
+        xor_(eax, eax);
+    for (const int32_t cell : fReleasedCells) {
+        mov(qword[rbp + cell], rax);
+        mov(qword[rbp + cell + 8], rax);
+        mov(byte[rbp + cell], kUndefinedKind);
+    }
+    for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
+        if (fMethod.fLocals[size_t(l)] == z8c::Type::kObject)
+            mov(byte[rbp + LocalAt(l)], kObjectKind);
+    for (const int32_t slot : fTextSlots) {
+        mov(qword[rbp + slot], rax);
+        mov(qword[rbp + slot + 8], rax);
+        mov(dword[rbp + slot + 16], eax);
+    }
+}
+
+void cg_Generator::Generate()
+{
+    LayOutFrame();
+    Xbyak::Label& logged = NewLabel();
+    EnterMethod(logged);
+    EnterCallChain();
+    // The texts are cleared by code placed after the body, once every
+    // text cell of the call sites is known.
+    Xbyak::Label clearTexts, cleared;
+    if (!fNothingToClear)
+        jmp(clearTexts, T_NEAR);
+    L(cleared);
+    // The frame of the locals pointers point to, or the one the debug
+    // log names: the interpreter's frame of this run when this is its
+    // first method, else one of its own.
+    Xbyak::Label frameOpened;
+    if (fMethod.fOpensFrame && fMethod.fPointedLocals)
+        FrameCall(kSpecial_OpenLocals);
+    L(frameOpened);
+
+    for (const Stmt& s : fMethod.fBody)
+        Statement(s);
+    fTextSlots.insert(fTextSlots.end(), fTextCells.begin(), fTextCells.end());
+
+    if (fNothingToClear && !NothingToClear())
+        throw cg_Refusal{fLine, "a method whose cells to clear changed between its generations"};
+    LeaveMethod();
+
     L(clearTexts);
     // Not made yet: undefined cells that hold nothing; an object local
     // holds no object until assigned one, as a declared one does.
-    clearCells();
+    ClearCells();
     jmp(cleared, T_NEAR);
 
     // The method's start while the process writes the debug log: into
@@ -335,8 +353,8 @@ void cg_Generator::Generate()
     if (fMethod.fOpensFrame) {
         fDepth = 0;
         L(logged);
-        intoChain();
-        clearCells();
+        EnterCallChain();
+        ClearCells();
         if (fMethod.fPointedLocals) {
             jmp(cleared, T_NEAR);
         } else {

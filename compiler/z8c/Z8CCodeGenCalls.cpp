@@ -219,6 +219,84 @@ void cg_Generator::ParameterCell(const Expr& inExpr)
     L(done);
 }
 
+void cg_Generator::ArgumentIntoCell(const Expr& inArg, z8c::Type inType, int32_t inCell)
+{
+    if (inType == z8c::Type::kObject || inArg.fType == z8c::Type::kObject) {
+        if (inType != inArg.fType)
+            throw cg_Refusal{fLine, "an object passed where another type is declared, or another where an object is"};
+        ObjectIntoCell(inArg, inCell);
+        return;
+    }
+    if (inType == z8c::Type::kAny ||
+        ((inType == z8c::Type::kReal || inType == z8c::Type::kLong) && inArg.fDate && inArg.fTime && !inArg.fBoolean)) {
+        // A value of any kind passed on as it is (a time to a
+        // number parameter too, which reads it as its seconds).
+        ValueIntoCell(inArg, inCell, true);
+        return;
+    }
+    if (inType == z8c::Type::kPointer || inArg.fType == z8c::Type::kPointer) {
+        if (inType != inArg.fType)
+            throw cg_Refusal{fLine, "a pointer passed where another type is declared, or another where a "
+                                    "pointer is"};
+        ValueIntoCell(inArg, inCell, true);
+        return;
+    }
+    if (inType == z8c::Type::kText || inArg.fType == z8c::Type::kText) {
+        if (inType != inArg.fType)
+            throw cg_Refusal{fLine, "a text passed where a number is declared, or a number where a text is"};
+        TextIntoCell(inArg, inCell);
+        return;
+    }
+    fLastCallCell = 0;
+    Value(inArg);
+    if (inArg.fBoolean) {
+        lea(rcx, qword[rbp + inCell]);
+        StoreBooleanCell();
+        return;
+    }
+    const int32_t cell = inCell;
+    if (inType == z8c::Type::kReal && inArg.fType == z8c::Type::kLong) {
+        // A longint goes as a longint, as the interpreter passes
+        // it: the callee reads it as the type it takes.
+        mov(word[rbp + cell], KindWord(kLongintKind));
+        mov(dword[rbp + cell + 2], eax);
+        return;
+    }
+    if (inType == z8c::Type::kReal && inArg.fKind == Expr::Kind::kAnyLocal && inArg.fType == z8c::Type::kReal &&
+        !inArg.fDate && LocalType(inArg.fValue) == z8c::Type::kAny) {
+        // A local of any kind that holds a longint passes it as
+        // that longint, as the interpreter does; else its number.
+        Xbyak::Label real;
+        lea(rcx, qword[rbp + cell]);
+        StoreCell(z8c::Type::kReal);
+        const int32_t held = LocalAt(inArg.fValue);
+        cmp(byte[rbp + held], kLongintKind);
+        jne(real, T_NEAR);
+        mov(eax, dword[rbp + held + 2]);
+        StoreCell(z8c::Type::kLong);
+        L(real);
+        return;
+    }
+    Convert(inArg.fType, inType);
+    if (inType == z8c::Type::kReal && HeldParameter(inArg)) {
+        lea(rcx, qword[rbp + cell]);
+        StoreNumberCell(inArg);
+        return;
+    }
+    if (inType == z8c::Type::kReal && inArg.fKind == Expr::Kind::kCall && fLastCallCell != 0) {
+        // A number result passed on as the callee wrote it.
+        lea(rcx, qword[rbp + cell]);
+        StoreCell(z8c::Type::kReal);
+        UndefinedResultIntoCell(inArg, cell);
+        return;
+    }
+    mov(word[rbp + cell], KindWord(inType == z8c::Type::kReal ? kRealKind : kLongintKind));
+    if (inType == z8c::Type::kReal)
+        movsd(qword[rbp + cell + 2], xmm0);
+    else
+        mov(dword[rbp + cell + 2], eax);
+}
+
 void cg_Generator::Call(const Expr& inExpr)
 {
     if (inExpr.fMethod == 0)
@@ -227,83 +305,7 @@ void cg_Generator::Call(const Expr& inExpr)
     fNextCell += int32_t(inExpr.fArgs.size()) + 1;
     for (size_t a = 0; a < inExpr.fArgs.size(); ++a) {
         const z8c::Type type = a < inExpr.fParamTypes.size() ? inExpr.fParamTypes[a] : inExpr.fArgs[a]->fType;
-        if (type == z8c::Type::kObject || inExpr.fArgs[a]->fType == z8c::Type::kObject) {
-            if (type != inExpr.fArgs[a]->fType)
-                throw cg_Refusal{fLine,
-                                 "an object passed where another type is declared, or another where an object is"};
-            ObjectIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)));
-            continue;
-        }
-        if (type == z8c::Type::kAny ||
-            ((type == z8c::Type::kReal || type == z8c::Type::kLong) && inExpr.fArgs[a]->fDate &&
-             inExpr.fArgs[a]->fTime && !inExpr.fArgs[a]->fBoolean)) {
-            // A value of any kind passed on as it is (a time to a
-            // number parameter too, which reads it as its seconds).
-            ValueIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)), true);
-            continue;
-        }
-        if (type == z8c::Type::kPointer || inExpr.fArgs[a]->fType == z8c::Type::kPointer) {
-            if (type != inExpr.fArgs[a]->fType)
-                throw cg_Refusal{fLine, "a pointer passed where another type is declared, or another where a "
-                                        "pointer is"};
-            ValueIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)), true);
-            continue;
-        }
-        if (type == z8c::Type::kText || inExpr.fArgs[a]->fType == z8c::Type::kText) {
-            if (type != inExpr.fArgs[a]->fType)
-                throw cg_Refusal{fLine, "a text passed where a number is declared, or a number where a text is"};
-            TextIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)));
-            continue;
-        }
-        fLastCallCell = 0;
-        Value(*inExpr.fArgs[a]);
-        if (inExpr.fArgs[a]->fBoolean) {
-            lea(rcx, qword[rbp + CellAt(result + 1 + int32_t(a))]);
-            StoreBooleanCell();
-            continue;
-        }
-        const int32_t cell = CellAt(result + 1 + int32_t(a));
-        if (type == z8c::Type::kReal && inExpr.fArgs[a]->fType == z8c::Type::kLong) {
-            // A longint goes as a longint, as the interpreter passes
-            // it: the callee reads it as the type it takes.
-            mov(word[rbp + cell], KindWord(kLongintKind));
-            mov(dword[rbp + cell + 2], eax);
-            continue;
-        }
-        if (type == z8c::Type::kReal && inExpr.fArgs[a]->fKind == Expr::Kind::kAnyLocal &&
-            inExpr.fArgs[a]->fType == z8c::Type::kReal && !inExpr.fArgs[a]->fDate &&
-            LocalType(inExpr.fArgs[a]->fValue) == z8c::Type::kAny) {
-            // A local of any kind that holds a longint passes it as
-            // that longint, as the interpreter does; else its number.
-            Xbyak::Label real;
-            lea(rcx, qword[rbp + cell]);
-            StoreCell(z8c::Type::kReal);
-            const int32_t held = LocalAt(inExpr.fArgs[a]->fValue);
-            cmp(byte[rbp + held], kLongintKind);
-            jne(real, T_NEAR);
-            mov(eax, dword[rbp + held + 2]);
-            StoreCell(z8c::Type::kLong);
-            L(real);
-            continue;
-        }
-        Convert(inExpr.fArgs[a]->fType, type);
-        if (type == z8c::Type::kReal && HeldParameter(*inExpr.fArgs[a])) {
-            lea(rcx, qword[rbp + cell]);
-            StoreNumberCell(*inExpr.fArgs[a]);
-            continue;
-        }
-        if (type == z8c::Type::kReal && inExpr.fArgs[a]->fKind == Expr::Kind::kCall && fLastCallCell != 0) {
-            // A number result passed on as the callee wrote it.
-            lea(rcx, qword[rbp + cell]);
-            StoreCell(z8c::Type::kReal);
-            UndefinedResultIntoCell(*inExpr.fArgs[a], cell);
-            continue;
-        }
-        mov(word[rbp + cell], KindWord(type == z8c::Type::kReal ? kRealKind : kLongintKind));
-        if (type == z8c::Type::kReal)
-            movsd(qword[rbp + cell + 2], xmm0);
-        else
-            mov(dword[rbp + cell + 2], eax);
+        ArgumentIntoCell(*inExpr.fArgs[a], type, CellAt(result + 1 + int32_t(a)));
     }
     // The result cell starts undefined; the callee fills it. A text
     // result's cell holds the text of the last call, released first:

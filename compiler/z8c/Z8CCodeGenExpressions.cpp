@@ -31,50 +31,9 @@ void cg_Generator::Value(const Expr& inExpr)
             Convert(type, inExpr.fType);
             break;
         }
-        case Expr::Kind::kParam: {
-            if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
-                throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
-            if (!inExpr.fBoolean && (inExpr.fType == z8c::Type::kReal || inExpr.fType == z8c::Type::kLong)) {
-                ReadParameter(inExpr.fValue, inExpr.fType, inExpr.fUndefined);
-                break;
-            }
-            // A parameter the caller did not pass reads as 0 (raises
-            // the interpreter's error on an operator's side).
-            Xbyak::Label absent, done;
-            cmp(dword[rbp + kCountAt], inExpr.fValue);
-            jl(absent, T_NEAR);
-            mov(rcx, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
-            test(rcx, rcx);
-            jz(absent, T_NEAR);
-            if (inExpr.fBoolean) {
-                // A Boolean cell's byte as 1 or 0; another kind, false.
-                cmp(byte[rcx], kBooleanKind);
-                jne(absent, T_NEAR);
-                cmp(byte[rcx + 2], 0);
-                setne(al);
-                movzx(eax, al);
-            } else {
-                LoadCell(inExpr.fType);
-            }
-            jmp(done, T_NEAR);
-            L(absent);
-            if (inExpr.fUndefined == kUndefinedOperand || inExpr.fUndefined == kUndefinedFactor) {
-                // Not passed (rather than a cell of another kind).
-                Xbyak::Label undefined, other;
-                cmp(dword[rbp + kCountAt], inExpr.fValue);
-                jl(undefined, T_NEAR);
-                cmp(qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)], 0);
-                jne(other, T_NEAR);
-                L(undefined);
-                RaiseUndefinedOperand(fDepth, fFailedError);
-                LeaveFailed(fDepth, fFailed, fFailedDepth);
-                L(other);
-            }
-            xor_(eax, eax);
-            pxor(xmm0, xmm0);
-            L(done);
+        case Expr::Kind::kParam:
+            ParameterValue(inExpr);
             break;
-        }
         case Expr::Kind::kBinary:
             Binary(inExpr);
             break;
@@ -84,29 +43,9 @@ void cg_Generator::Value(const Expr& inExpr)
         case Expr::Kind::kCommand:
             Command(inExpr);
             break;
-        case Expr::Kind::kNextItem: {
-            if (LocalType(inExpr.fValue) != z8c::Type::kObject || LocalType(int32_t(inExpr.fMethod)) != z8c::Type::kAny)
-                throw cg_Refusal{fLine, "a For each step without its iterator or its item"};
-            // With a flag (a For each's Until step): the Boolean local
-            // fRight says whether the item came and the flag held, the
-            // flag computed before the step as the interpreter does.
-            if (inExpr.fLeft && (!inExpr.fRight || inExpr.fRight->fKind != Expr::Kind::kLocal ||
-                                 LocalType(inExpr.fRight->fValue) != z8c::Type::kLong))
-                throw cg_Refusal{fLine, "a For each step without the local of its flag"};
-            if (inExpr.fLeft) {
-                Value(*inExpr.fLeft);
-                Convert(inExpr.fLeft->fType, z8c::Type::kLong);
-                mov(dword[rbp + LocalAt(inExpr.fRight->fValue)], eax);
-            }
-            const int32_t came = CellAt(fNextCell++);
-            lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
-            PointerCall(kSpecial_NextItem, came, LocalAt(int32_t(inExpr.fMethod)));
-            movzx(eax, byte[rbp + came + kCVPayload]);
-            if (inExpr.fLeft)
-                and_(dword[rbp + LocalAt(inExpr.fRight->fValue)], eax);
-            Convert(z8c::Type::kLong, inExpr.fType);
+        case Expr::Kind::kNextItem:
+            NextItemValue(inExpr);
             break;
-        }
         case Expr::Kind::kParamCount:
             mov(eax, dword[rbp + kCountAt]);
             Convert(z8c::Type::kLong, inExpr.fType);
@@ -117,32 +56,9 @@ void cg_Generator::Value(const Expr& inExpr)
                 uint32_t(inExpr.fValue), [] {}, [&] { mov(r8, rax); });
             Convert(z8c::Type::kLong, inExpr.fType);
             break;
-        case Expr::Kind::kElement: {
-            // An element the check refused reads as 0.
-            const z8c::Type type = ArrayType(inExpr.fValue);
-            if (type == z8c::Type::kText)
-                throw cg_Refusal{fLine, "a text where a number is expected"};
-            Xbyak::Label missing, done;
-            ElementAddress(inExpr.fValue, *inExpr.fLeft);
-            test(rax, rax);
-            jz(missing, T_NEAR);
-            if (IsBooleanArray(inExpr.fValue)) {
-                movzx(eax, byte[rax]);
-                shr(eax, cl);
-                and_(eax, 1);
-            } else if (type == z8c::Type::kReal) {
-                movsd(xmm0, qword[rax]);
-            } else {
-                mov(eax, dword[rax]);
-            }
-            jmp(done, T_NEAR);
-            L(missing);
-            xor_(eax, eax);
-            pxor(xmm0, xmm0);
-            L(done);
-            Convert(type, inExpr.fType);
+        case Expr::Kind::kElement:
+            ElementValue(inExpr);
             break;
-        }
         case Expr::Kind::kVariable:
             if (inExpr.fMethod == kVariableCount) {
                 VariableRead(inExpr);
@@ -200,6 +116,102 @@ void cg_Generator::Value(const Expr& inExpr)
         case Expr::Kind::kDateConst:
             throw cg_Refusal{fLine, "a date or a time where a number is expected"};
     }
+}
+
+void cg_Generator::ParameterValue(const Expr& inExpr)
+{
+    if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
+        throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
+    if (!inExpr.fBoolean && (inExpr.fType == z8c::Type::kReal || inExpr.fType == z8c::Type::kLong)) {
+        ReadParameter(inExpr.fValue, inExpr.fType, inExpr.fUndefined);
+        return;
+    }
+    // A parameter the caller did not pass reads as 0 (raises
+    // the interpreter's error on an operator's side).
+    Xbyak::Label absent, done;
+    cmp(dword[rbp + kCountAt], inExpr.fValue);
+    jl(absent, T_NEAR);
+    mov(rcx, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
+    test(rcx, rcx);
+    jz(absent, T_NEAR);
+    if (inExpr.fBoolean) {
+        // A Boolean cell's byte as 1 or 0; another kind, false.
+        cmp(byte[rcx], kBooleanKind);
+        jne(absent, T_NEAR);
+        cmp(byte[rcx + 2], 0);
+        setne(al);
+        movzx(eax, al);
+    } else {
+        LoadCell(inExpr.fType);
+    }
+    jmp(done, T_NEAR);
+    L(absent);
+    if (inExpr.fUndefined == kUndefinedOperand || inExpr.fUndefined == kUndefinedFactor) {
+        // Not passed (rather than a cell of another kind).
+        Xbyak::Label undefined, other;
+        cmp(dword[rbp + kCountAt], inExpr.fValue);
+        jl(undefined, T_NEAR);
+        cmp(qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)], 0);
+        jne(other, T_NEAR);
+        L(undefined);
+        RaiseUndefinedOperand(fDepth, fFailedError);
+        LeaveFailed(fDepth, fFailed, fFailedDepth);
+        L(other);
+    }
+    xor_(eax, eax);
+    pxor(xmm0, xmm0);
+    L(done);
+}
+
+void cg_Generator::NextItemValue(const Expr& inExpr)
+{
+    if (LocalType(inExpr.fValue) != z8c::Type::kObject || LocalType(int32_t(inExpr.fMethod)) != z8c::Type::kAny)
+        throw cg_Refusal{fLine, "a For each step without its iterator or its item"};
+    // With a flag (a For each's Until step): the Boolean local
+    // fRight says whether the item came and the flag held, the
+    // flag computed before the step as the interpreter does.
+    if (inExpr.fLeft && (!inExpr.fRight || inExpr.fRight->fKind != Expr::Kind::kLocal ||
+                         LocalType(inExpr.fRight->fValue) != z8c::Type::kLong))
+        throw cg_Refusal{fLine, "a For each step without the local of its flag"};
+    if (inExpr.fLeft) {
+        Value(*inExpr.fLeft);
+        Convert(inExpr.fLeft->fType, z8c::Type::kLong);
+        mov(dword[rbp + LocalAt(inExpr.fRight->fValue)], eax);
+    }
+    const int32_t came = CellAt(fNextCell++);
+    lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+    PointerCall(kSpecial_NextItem, came, LocalAt(int32_t(inExpr.fMethod)));
+    movzx(eax, byte[rbp + came + kCVPayload]);
+    if (inExpr.fLeft)
+        and_(dword[rbp + LocalAt(inExpr.fRight->fValue)], eax);
+    Convert(z8c::Type::kLong, inExpr.fType);
+}
+
+void cg_Generator::ElementValue(const Expr& inExpr)
+{
+    // An element the check refused reads as 0.
+    const z8c::Type type = ArrayType(inExpr.fValue);
+    if (type == z8c::Type::kText)
+        throw cg_Refusal{fLine, "a text where a number is expected"};
+    Xbyak::Label missing, done;
+    ElementAddress(inExpr.fValue, *inExpr.fLeft);
+    test(rax, rax);
+    jz(missing, T_NEAR);
+    if (IsBooleanArray(inExpr.fValue)) {
+        movzx(eax, byte[rax]);
+        shr(eax, cl);
+        and_(eax, 1);
+    } else if (type == z8c::Type::kReal) {
+        movsd(xmm0, qword[rax]);
+    } else {
+        mov(eax, dword[rax]);
+    }
+    jmp(done, T_NEAR);
+    L(missing);
+    xor_(eax, eax);
+    pxor(xmm0, xmm0);
+    L(done);
+    Convert(type, inExpr.fType);
 }
 
 void cg_Generator::AnyOperation(const Expr& inExpr)
@@ -410,13 +422,7 @@ void cg_Generator::Binary(const Expr& inExpr)
         Value(*inExpr.fLeft);
         Convert(inExpr.fLeft->fType, z8c::Type::kReal);
         movapd(xmm1, xmm0);
-        const Expr& right = *inExpr.fRight;
-        if (right.fKind == Expr::Kind::kConst)
-            RealConstantTo(xmm0, right.fType == z8c::Type::kReal ? right.fReal : double(right.fValue));
-        else if (LocalType(right.fValue) == z8c::Type::kReal)
-            LoadRealLocal(xmm0, right.fValue);
-        else
-            cvtsi2sd(xmm0, dword[rbp + LocalAt(right.fValue)]);
+        RealOperandTo(xmm0, *inExpr.fRight);
         CompareReals(inExpr.fOp);
         return;
     }
@@ -432,103 +438,35 @@ void cg_Generator::Binary(const Expr& inExpr)
                                    inExpr.fOp == Expr::Op::kDiv || inExpr.fOp == Expr::Op::kMod
                                ? z8c::Type::kReal
                                : z8c::Type::kLong;
-    if (!comparison && SimpleOperand(*inExpr.fLeft) && !SimpleOperand(*inExpr.fRight) &&
-        (inExpr.fOp == Expr::Op::kAdd || inExpr.fOp == Expr::Op::kSub || inExpr.fOp == Expr::Op::kMul ||
-         (inExpr.fOp == Expr::Op::kDiv && work == z8c::Type::kReal))) {
+    if (!comparison && SimpleOperand(*inExpr.fLeft) && !SimpleOperand(*inExpr.fRight) && Arithmetic(inExpr.fOp, work)) {
         // A constant or a local on the left: the right side first, the
         // left one then read where it lies (nothing the right side
         // runs changes a local of this frame), without passing through
         // the stack.
         Value(*inExpr.fRight);
         Convert(inExpr.fRight->fType, work);
-        const Expr& left = *inExpr.fLeft;
         if (work == z8c::Type::kReal) {
             movsd(xmm1, xmm0);
-            if (left.fKind == Expr::Kind::kConst)
-                RealConstantTo(xmm0, left.fType == z8c::Type::kReal ? left.fReal : double(left.fValue));
-            else if (LocalType(left.fValue) == z8c::Type::kReal)
-                LoadRealLocal(xmm0, left.fValue);
-            else
-                cvtsi2sd(xmm0, dword[rbp + LocalAt(left.fValue)]);
-            switch (inExpr.fOp) {
-                case Expr::Op::kAdd:
-                    addsd(xmm0, xmm1);
-                    break;
-                case Expr::Op::kSub:
-                    subsd(xmm0, xmm1);
-                    break;
-                case Expr::Op::kMul:
-                    mulsd(xmm0, xmm1);
-                    break;
-                default:
-                    divsd(xmm0, xmm1);
-                    break;
-            }
-            return;
-        }
-        mov(ecx, eax);
-        if (left.fKind == Expr::Kind::kConst)
-            mov(eax, uint32_t(left.fValue));
-        else
-            mov(eax, dword[rbp + LocalAt(left.fValue)]);
-        switch (inExpr.fOp) {
-            case Expr::Op::kAdd:
-                add(eax, ecx);
-                break;
-            case Expr::Op::kSub:
-                sub(eax, ecx);
-                break;
-            default:
-                imul(eax, ecx);
-                break;
+            RealOperandTo(xmm0, *inExpr.fLeft);
+            RealArithmetic(inExpr.fOp);
+        } else {
+            mov(ecx, eax);
+            LongOperandTo(eax, *inExpr.fLeft);
+            LongArithmetic(inExpr.fOp);
         }
         return;
     }
-    if (!comparison && SimpleOperand(*inExpr.fRight) &&
-        (inExpr.fOp == Expr::Op::kAdd || inExpr.fOp == Expr::Op::kSub || inExpr.fOp == Expr::Op::kMul ||
-         (inExpr.fOp == Expr::Op::kDiv && work == z8c::Type::kReal))) {
+    if (!comparison && SimpleOperand(*inExpr.fRight) && Arithmetic(inExpr.fOp, work)) {
         // A constant or a local on the right: read where it lies, the
         // left side kept in its register.
         Value(*inExpr.fLeft);
         Convert(inExpr.fLeft->fType, work);
-        const Expr& right = *inExpr.fRight;
         if (work == z8c::Type::kReal) {
-            if (right.fKind == Expr::Kind::kConst)
-                RealConstantTo(xmm1, right.fType == z8c::Type::kReal ? right.fReal : double(right.fValue));
-            else if (LocalType(right.fValue) == z8c::Type::kReal)
-                LoadRealLocal(xmm1, right.fValue);
-            else
-                cvtsi2sd(xmm1, dword[rbp + LocalAt(right.fValue)]);
-            switch (inExpr.fOp) {
-                case Expr::Op::kAdd:
-                    addsd(xmm0, xmm1);
-                    break;
-                case Expr::Op::kSub:
-                    subsd(xmm0, xmm1);
-                    break;
-                case Expr::Op::kMul:
-                    mulsd(xmm0, xmm1);
-                    break;
-                default:
-                    divsd(xmm0, xmm1);
-                    break;
-            }
-            return;
-        }
-        if (right.fKind == Expr::Kind::kConst)
-            mov(ecx, uint32_t(right.fValue));
-        else
-            mov(ecx, dword[rbp + LocalAt(right.fValue)]);
-        switch (inExpr.fOp) {
-            case Expr::Op::kAdd:
-                add(eax, ecx);
-                break;
-            case Expr::Op::kSub:
-                sub(eax, ecx);
-                break;
-            default:
-                imul(eax, ecx);
-                break;
+            RealOperandTo(xmm1, *inExpr.fRight);
+            RealArithmetic(inExpr.fOp);
+        } else {
+            LongOperandTo(ecx, *inExpr.fRight);
+            LongArithmetic(inExpr.fOp);
         }
         return;
     }
@@ -551,41 +489,7 @@ void cg_Generator::Binary(const Expr& inExpr)
             SetFromFlags(inExpr.fOp);
             return;
         }
-        switch (inExpr.fOp) {
-            case Expr::Op::kAdd:
-                add(eax, ecx);
-                break;
-            case Expr::Op::kSub:
-                sub(eax, ecx);
-                break;
-            case Expr::Op::kMul:
-                imul(eax, ecx);
-                break;
-            case Expr::Op::kAnd:
-                and_(eax, ecx);
-                break;
-            case Expr::Op::kOr:
-                or_(eax, ecx);
-                break;
-            case Expr::Op::kIntDiv: {
-                // In 64 bits, so that the smallest longint over -1
-                // wraps instead of trapping.
-                Xbyak::Label zero, done;
-                test(ecx, ecx);
-                jz(zero, T_NEAR);
-                movsxd(rax, eax);
-                movsxd(rcx, ecx);
-                cqo();
-                idiv(rcx);
-                jmp(done, T_NEAR);
-                L(zero);
-                xor_(eax, eax);
-                L(done);
-                break;
-            }
-            default:
-                throw cg_Refusal{fLine, "an operator this code generator does not know"};
-        }
+        LongOperator(inExpr.fOp);
         return;
     }
     if (comparison) {
@@ -607,16 +511,10 @@ void cg_Generator::Binary(const Expr& inExpr)
     --fDepth;
     switch (inExpr.fOp) {
         case Expr::Op::kAdd:
-            addsd(xmm0, xmm1);
-            break;
         case Expr::Op::kSub:
-            subsd(xmm0, xmm1);
-            break;
         case Expr::Op::kMul:
-            mulsd(xmm0, xmm1);
-            break;
         case Expr::Op::kDiv:
-            divsd(xmm0, xmm1);
+            RealArithmetic(inExpr.fOp);
             break;
         case Expr::Op::kIntDiv:
             // The floor of the quotient (an infinite or undefined
@@ -626,6 +524,98 @@ void cg_Generator::Binary(const Expr& inExpr)
             break;
         default:
             throw cg_Refusal{fLine, "an operator this code generator does not know"};
+    }
+}
+
+void cg_Generator::LongOperator(Expr::Op inOp)
+{
+    switch (inOp) {
+        case Expr::Op::kAdd:
+        case Expr::Op::kSub:
+        case Expr::Op::kMul:
+            LongArithmetic(inOp);
+            break;
+        case Expr::Op::kAnd:
+            and_(eax, ecx);
+            break;
+        case Expr::Op::kOr:
+            or_(eax, ecx);
+            break;
+        case Expr::Op::kIntDiv: {
+            // In 64 bits, so that the smallest longint over -1
+            // wraps instead of trapping.
+            Xbyak::Label zero, done;
+            test(ecx, ecx);
+            jz(zero, T_NEAR);
+            movsxd(rax, eax);
+            movsxd(rcx, ecx);
+            cqo();
+            idiv(rcx);
+            jmp(done, T_NEAR);
+            L(zero);
+            xor_(eax, eax);
+            L(done);
+            break;
+        }
+        default:
+            throw cg_Refusal{fLine, "an operator this code generator does not know"};
+    }
+}
+
+bool cg_Generator::Arithmetic(Expr::Op inOp, z8c::Type inWork)
+{
+    return inOp == Expr::Op::kAdd || inOp == Expr::Op::kSub || inOp == Expr::Op::kMul ||
+           (inOp == Expr::Op::kDiv && inWork == z8c::Type::kReal);
+}
+
+void cg_Generator::RealOperandTo(const Xbyak::Xmm& inTo, const Expr& inOperand)
+{
+    if (inOperand.fKind == Expr::Kind::kConst)
+        RealConstantTo(inTo, inOperand.fType == z8c::Type::kReal ? inOperand.fReal : double(inOperand.fValue));
+    else if (LocalType(inOperand.fValue) == z8c::Type::kReal)
+        LoadRealLocal(inTo, inOperand.fValue);
+    else
+        cvtsi2sd(inTo, dword[rbp + LocalAt(inOperand.fValue)]);
+}
+
+void cg_Generator::LongOperandTo(const Xbyak::Reg32& inTo, const Expr& inOperand)
+{
+    if (inOperand.fKind == Expr::Kind::kConst)
+        mov(inTo, uint32_t(inOperand.fValue));
+    else
+        mov(inTo, dword[rbp + LocalAt(inOperand.fValue)]);
+}
+
+void cg_Generator::RealArithmetic(Expr::Op inOp)
+{
+    switch (inOp) {
+        case Expr::Op::kAdd:
+            addsd(xmm0, xmm1);
+            break;
+        case Expr::Op::kSub:
+            subsd(xmm0, xmm1);
+            break;
+        case Expr::Op::kMul:
+            mulsd(xmm0, xmm1);
+            break;
+        default:
+            divsd(xmm0, xmm1);
+            break;
+    }
+}
+
+void cg_Generator::LongArithmetic(Expr::Op inOp)
+{
+    switch (inOp) {
+        case Expr::Op::kAdd:
+            add(eax, ecx);
+            break;
+        case Expr::Op::kSub:
+            sub(eax, ecx);
+            break;
+        default:
+            imul(eax, ecx);
+            break;
     }
 }
 

@@ -151,6 +151,22 @@ public:
     void Generate();
 
 private:
+    // The frame laid out: the offsets of the locals, the text slots, the
+    // value cells and the rooms, and the frame's size.
+    void LayOutFrame();
+    // The method's entry: the registers saved, the frame made and the
+    // stack checked (inLogged: where the method starts while the process
+    // writes the debug log).
+    void EnterMethod(Xbyak::Label& inLogged);
+    // The frame record into the process's call chain, the number locals
+    // cleared.
+    void EnterCallChain();
+    // The way out: the texts and value cells released, the frame record
+    // out of the call chain, the registers restored.
+    void LeaveMethod();
+    // The value cells, object locals and text slots cleared at entry.
+    void ClearCells();
+
     int32_t Routine(uint32_t inEntry) const { return int32_t(z8c_block::kRG_RoutineTable + 8 * inEntry); }
     int32_t LocalAt(int32_t inIndex) const { return fLocalOffsets[size_t(inIndex)]; }
 
@@ -365,6 +381,12 @@ private:
     // takes more than a call.
     void AssignLocal(const Stmt& inStmt);
     void AssignResult(const Stmt& inStmt);
+    // $0 takes a text (inKept: the local that keeps it, -1 for none), or
+    // a held parameter as the caller passed it.
+    void TextResult(const Expr& inValue, int32_t inKept);
+    void HeldParameterResult(const Expr& inAssigned);
+    // rcx the caller's result cell; to inNone when there is none.
+    void JumpIfNoResultCell(Xbyak::Label& inNone);
     void IfStatement(const Stmt& inStmt);
     void AssignParameter(const Stmt& inStmt);
     void RedefineLocal(const Stmt& inStmt);
@@ -404,6 +426,11 @@ private:
 
     // The value of an expression into eax (longint) or xmm0 (real).
     void Value(const Expr& inExpr);
+    // What Value reads of a parameter, of a For each's next item (whether
+    // it came) and of an element of a local array.
+    void ParameterValue(const Expr& inExpr);
+    void NextItemValue(const Expr& inExpr);
+    void ElementValue(const Expr& inExpr);
 
     // The address of the value cell of an object expression into rax.
     void ObjectCell(const Expr& inExpr);
@@ -615,6 +642,19 @@ private:
     bool SimpleOperand(const Expr& inExpr) const;
 
     void Binary(const Expr& inExpr);
+    // Whether Binary computes the operator inline with one side where it
+    // lies (+, -, *, and / of reals).
+    static bool Arithmetic(Expr::Op inOp, z8c::Type inWork);
+    // A constant or a local (SimpleOperand) into inTo, as a real or as a
+    // longint.
+    void RealOperandTo(const Xbyak::Xmm& inTo, const Expr& inOperand);
+    void LongOperandTo(const Xbyak::Reg32& inTo, const Expr& inOperand);
+    // xmm0 = xmm0 op xmm1 for +, -, * and /; eax = eax op ecx for +, - and *.
+    void RealArithmetic(Expr::Op inOp);
+    void LongArithmetic(Expr::Op inOp);
+    // eax = eax op ecx for every operator of two longints but the
+    // comparisons.
+    void LongOperator(Expr::Op inOp);
 
     // Integer arithmetic of numbers that are whole: an expression whose
     // leaves are longints (locals, constants, what the code computes as a
@@ -778,6 +818,9 @@ private:
     // object, no pointer, undefined).
     void ParameterCell(const Expr& inExpr);
 
+    // An argument of a call between compiled methods into its cell, as the
+    // parameter of type inType the callee declares takes it.
+    void ArgumentIntoCell(const Expr& inArg, z8c::Type inType, int32_t inCell);
     void Call(const Expr& inExpr);
 
     const Method& fMethod;

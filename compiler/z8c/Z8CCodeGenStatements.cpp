@@ -195,9 +195,7 @@ void cg_Generator::AssignResult(const Stmt& inStmt)
             movsd(qword[rbp + LocalAt(kept)], xmm0);
         }
         Xbyak::Label none;
-        mov(rcx, qword[rbp + kResultAt]);
-        test(rcx, rcx);
-        jz(none, T_NEAR);
+        JumpIfNoResultCell(none);
         StoreCell(declared);
         L(none);
         return;
@@ -211,9 +209,7 @@ void cg_Generator::AssignResult(const Stmt& inStmt)
             CallRoutine(
                 kSlot_CopyObject, [&] { lea(rdx, qword[rbp + value]); }, [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
         Xbyak::Label none;
-        mov(rcx, qword[rbp + kResultAt]);
-        test(rcx, rcx);
-        jz(none, T_NEAR);
+        JumpIfNoResultCell(none);
         CallRoutine(
             kSlot_CopyObject, [&] { lea(rdx, qword[rbp + value]); }, [&] { mov(r8, qword[rbp + kResultAt]); });
         L(none);
@@ -229,94 +225,20 @@ void cg_Generator::AssignResult(const Stmt& inStmt)
             lea(rax, qword[rbp + LocalAt(kept)]);
         }
         Xbyak::Label none;
-        mov(rcx, qword[rbp + kResultAt]);
-        test(rcx, rcx);
-        jz(none, T_NEAR);
+        JumpIfNoResultCell(none);
         CallRoutine(
             kSlot_CopyObject, [&] { mov(rdx, rax); }, [&] { mov(r8, qword[rbp + kResultAt]); });
         L(none);
         return;
     }
     if (fMethod.fResult == z8c::Type::kText) {
-        // The caller's cell becomes a text cell sharing the
-        // text; a cell of another kind holds no text to release.
-        TextValue(*inStmt.fValue);
-        if (kept >= 0) {
-            CallRoutine(
-                kSlot_AssignText, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
-            lea(rax, qword[rbp + LocalAt(kept)]);
-        }
-        Xbyak::Label none, holdsText;
-        mov(rcx, qword[rbp + kResultAt]);
-        test(rcx, rcx);
-        jz(none, T_NEAR);
-        cmp(byte[rcx], kUnicodeTextKind);
-        je(holdsText, T_NEAR);
-        xor_(edx, edx);
-        mov(qword[rcx + kCVPayload], rdx);
-        mov(qword[rcx + kCVPayload + 8], rdx);
-        mov(dword[rcx + kCVPayload + 16], edx);
-        mov(byte[rcx], kUnicodeTextKind);
-        mov(byte[rcx + 1], kCellWithoutHeader);
-        L(holdsText);
-        CallRoutine(
-            kSlot_AssignText, [&] { mov(rdx, rax); },
-            [&] {
-                mov(r8, qword[rbp + kResultAt]);
-                add(r8, kCVPayload);
-            });
-        L(none);
+        TextResult(*inStmt.fValue, kept);
         return;
     }
     const Expr& assigned = *inStmt.fValue;
     if (fMethod.fResult == z8c::Type::kReal && !fMethod.fBooleanResult && HeldParameter(assigned) &&
         !(kept >= 0 && fResultRead) && (assigned.fUndefined == 0 || assigned.fUndefined == kUndefinedAsEmpty)) {
-        // $0:=$n of a held parameter: a real the caller passed
-        // copied straight across; anything else read and
-        // handed on as it is.
-        Xbyak::Label& none = NewLabel();
-        Xbyak::Label& absent = NewLabel();
-        Xbyak::Label& other = NewLabel();
-        mov(rcx, qword[rbp + kResultAt]);
-        test(rcx, rcx);
-        jz(none, T_NEAR);
-        cmp(dword[rbp + kCountAt], assigned.fValue);
-        jl(absent, T_NEAR);
-        mov(rdx, qword[rbp + kFirstParameterAt + 8 * (assigned.fValue - 1)]);
-        test(rdx, rdx);
-        jz(absent, T_NEAR);
-        cmp(byte[rdx], kRealKind);
-        jne(other, T_NEAR);
-        movsd(xmm0, qword[rdx + 2]);
-        StoreCell(z8c::Type::kReal);
-        L(none);
-        Cold([this, &none, &absent, &other] {
-            // A longint or a time as it is; another kind
-            // converted as a number cell is read; not passed, 0.
-            Xbyak::Label converted, whole;
-            L(other);
-            cmp(byte[rdx], kLongintKind);
-            je(whole, T_NEAR);
-            cmp(byte[rdx], kTimeKind);
-            jne(converted, T_NEAR);
-            L(whole);
-            mov(eax, dword[rdx + 2]);
-            StoreCell(z8c::Type::kLong);
-            mov(dl, byte[rdx]);
-            mov(byte[rcx], dl);
-            jmp(none, T_NEAR);
-            L(converted);
-            mov(r9, rcx);
-            mov(rcx, rdx);
-            ConvertCell(z8c::Type::kReal);
-            mov(rcx, r9);
-            StoreCell(z8c::Type::kReal);
-            jmp(none, T_NEAR);
-            L(absent);
-            pxor(xmm0, xmm0);
-            StoreCell(z8c::Type::kReal);
-            jmp(none, T_NEAR);
-        });
+        HeldParameterResult(assigned);
         return;
     }
     fLastCallCell = 0;
@@ -330,9 +252,7 @@ void cg_Generator::AssignResult(const Stmt& inStmt)
             mov(dword[rbp + LocalAt(kept)], eax);
     }
     Xbyak::Label none;
-    mov(rcx, qword[rbp + kResultAt]);
-    test(rcx, rcx);
-    jz(none, T_NEAR);
+    JumpIfNoResultCell(none);
     if (fMethod.fBooleanResult) {
         StoreBooleanCell();
     } else if (fMethod.fResult == z8c::Type::kReal && inStmt.fValue->fType == z8c::Type::kLong &&
@@ -356,6 +276,85 @@ void cg_Generator::AssignResult(const Stmt& inStmt)
         StoreCell(fMethod.fResult);
     }
     L(none);
+}
+
+void cg_Generator::TextResult(const Expr& inValue, int32_t inKept)
+{
+    // The caller's cell becomes a text cell sharing the
+    // text; a cell of another kind holds no text to release.
+    TextValue(inValue);
+    if (inKept >= 0) {
+        CallRoutine(
+            kSlot_AssignText, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(inKept)]); });
+        lea(rax, qword[rbp + LocalAt(inKept)]);
+    }
+    Xbyak::Label none, holdsText;
+    JumpIfNoResultCell(none);
+    cmp(byte[rcx], kUnicodeTextKind);
+    je(holdsText, T_NEAR);
+    xor_(edx, edx);
+    mov(qword[rcx + kCVPayload], rdx);
+    mov(qword[rcx + kCVPayload + 8], rdx);
+    mov(dword[rcx + kCVPayload + 16], edx);
+    mov(byte[rcx], kUnicodeTextKind);
+    mov(byte[rcx + 1], kCellWithoutHeader);
+    L(holdsText);
+    CallRoutine(
+        kSlot_AssignText, [&] { mov(rdx, rax); },
+        [&] {
+            mov(r8, qword[rbp + kResultAt]);
+            add(r8, kCVPayload);
+        });
+    L(none);
+    return;
+}
+
+void cg_Generator::HeldParameterResult(const Expr& inAssigned)
+{
+    // copied straight across; anything else read and
+    // handed on as it is.
+    Xbyak::Label& none = NewLabel();
+    Xbyak::Label& absent = NewLabel();
+    Xbyak::Label& other = NewLabel();
+    JumpIfNoResultCell(none);
+    cmp(dword[rbp + kCountAt], inAssigned.fValue);
+    jl(absent, T_NEAR);
+    mov(rdx, qword[rbp + kFirstParameterAt + 8 * (inAssigned.fValue - 1)]);
+    test(rdx, rdx);
+    jz(absent, T_NEAR);
+    cmp(byte[rdx], kRealKind);
+    jne(other, T_NEAR);
+    movsd(xmm0, qword[rdx + 2]);
+    StoreCell(z8c::Type::kReal);
+    L(none);
+    Cold([this, &none, &absent, &other] {
+        // A longint or a time as it is; another kind
+        // converted as a number cell is read; not passed, 0.
+        Xbyak::Label converted, whole;
+        L(other);
+        cmp(byte[rdx], kLongintKind);
+        je(whole, T_NEAR);
+        cmp(byte[rdx], kTimeKind);
+        jne(converted, T_NEAR);
+        L(whole);
+        mov(eax, dword[rdx + 2]);
+        StoreCell(z8c::Type::kLong);
+        mov(dl, byte[rdx]);
+        mov(byte[rcx], dl);
+        jmp(none, T_NEAR);
+        L(converted);
+        mov(r9, rcx);
+        mov(rcx, rdx);
+        ConvertCell(z8c::Type::kReal);
+        mov(rcx, r9);
+        StoreCell(z8c::Type::kReal);
+        jmp(none, T_NEAR);
+        L(absent);
+        pxor(xmm0, xmm0);
+        StoreCell(z8c::Type::kReal);
+        jmp(none, T_NEAR);
+    });
+    return;
 }
 
 void cg_Generator::IfStatement(const Stmt& inStmt)
@@ -738,6 +737,13 @@ void cg_Generator::AssignMember(const Stmt& inStmt)
         });
     cmp(byte[r13 + z8c_block::kPG_Abort], 0);
     jne(fLeave, T_NEAR);
+}
+
+void cg_Generator::JumpIfNoResultCell(Xbyak::Label& inNone)
+{
+    mov(rcx, qword[rbp + kResultAt]);
+    test(rcx, rcx);
+    jz(inNone, T_NEAR);
 }
 
 }   // namespace z8c::codegen
