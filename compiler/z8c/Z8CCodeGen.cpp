@@ -564,26 +564,31 @@ void cg_Generator::StoreNumberCell(const Expr& inExpr)
         StoreCell(z8c::Type::kReal);
         return;
     }
-    Xbyak::Label real, stored, whole;
+    Xbyak::Label real, stored;
     cmp(dword[rbp + kCountAt], inExpr.fValue);
     jl(real, T_NEAR);
     mov(rdx, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
     test(rdx, rdx);
     jz(real, T_NEAR);
+    StoreLongintOrTime(real, stored);
+    L(real);
+    StoreCell(z8c::Type::kReal);
+    L(stored);
+}
+
+void cg_Generator::StoreLongintOrTime(Xbyak::Label& inOther, Xbyak::Label& inStored)
+{
+    Xbyak::Label whole;
     cmp(byte[rdx], kLongintKind);
     je(whole, T_NEAR);
     cmp(byte[rdx], kTimeKind);
-    jne(real, T_NEAR);
+    jne(inOther, T_NEAR);
     L(whole);
-    // A longint or a time, of its own kind.
     mov(eax, dword[rdx + 2]);
     StoreCell(z8c::Type::kLong);
     mov(dl, byte[rdx]);
     mov(byte[rcx], dl);
-    jmp(stored, T_NEAR);
-    L(real);
-    StoreCell(z8c::Type::kReal);
-    L(stored);
+    jmp(inStored, T_NEAR);
 }
 
 void cg_Generator::BeginRead()

@@ -1,5 +1,6 @@
-// The code generator's arrays: local arrays' cells, element addresses with the index check,
-// element assignment and declaration, appends done inline.
+// The code generator's arrays: the value cells of the local arrays, element
+// addresses behind the index check, elements assigned, arrays declared and
+// appended to inline.
 
 #include "compiler/z8c/Z8CCodeGenPrivate.h"
 

@@ -1,5 +1,6 @@
-// The code generator's calls: language commands run by the runtime, calls between compiled
-// methods, and the values a command hands back into locals.
+// The code generator's calls: language commands run by the runtime, calls
+// between compiled methods with their arguments in cells, and what a
+// command hands back into the locals it was given.
 
 #include "compiler/z8c/Z8CCodeGenPrivate.h"
 

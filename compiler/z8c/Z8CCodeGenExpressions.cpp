@@ -1,6 +1,6 @@
-// The code generator's expressions: numbers and Booleans into rax or xmm0, the binary
-// operators inline (longint, real, modulo), real comparisons, and the
-// operators the runtime applies to values of any kind.
+// The code generator's expressions: numbers and Booleans into eax or xmm0,
+// the binary operators inline (longint, real, modulo), real comparisons,
+// and the operators the runtime applies to values of any kind.
 
 #include <cmath>
 #include <cstring>
@@ -438,7 +438,8 @@ void cg_Generator::Binary(const Expr& inExpr)
                                    inExpr.fOp == Expr::Op::kDiv || inExpr.fOp == Expr::Op::kMod
                                ? z8c::Type::kReal
                                : z8c::Type::kLong;
-    if (!comparison && SimpleOperand(*inExpr.fLeft) && !SimpleOperand(*inExpr.fRight) && Arithmetic(inExpr.fOp, work)) {
+    if (!comparison && SimpleOperand(*inExpr.fLeft) && !SimpleOperand(*inExpr.fRight) &&
+        InlineArithmetic(inExpr.fOp, work)) {
         // A constant or a local on the left: the right side first, the
         // left one then read where it lies (nothing the right side
         // runs changes a local of this frame), without passing through
@@ -448,26 +449,23 @@ void cg_Generator::Binary(const Expr& inExpr)
         if (work == z8c::Type::kReal) {
             movsd(xmm1, xmm0);
             RealOperandTo(xmm0, *inExpr.fLeft);
-            RealArithmetic(inExpr.fOp);
         } else {
             mov(ecx, eax);
             LongOperandTo(eax, *inExpr.fLeft);
-            LongArithmetic(inExpr.fOp);
         }
+        ApplyArithmetic(inExpr.fOp, work);
         return;
     }
-    if (!comparison && SimpleOperand(*inExpr.fRight) && Arithmetic(inExpr.fOp, work)) {
+    if (!comparison && SimpleOperand(*inExpr.fRight) && InlineArithmetic(inExpr.fOp, work)) {
         // A constant or a local on the right: read where it lies, the
         // left side kept in its register.
         Value(*inExpr.fLeft);
         Convert(inExpr.fLeft->fType, work);
-        if (work == z8c::Type::kReal) {
+        if (work == z8c::Type::kReal)
             RealOperandTo(xmm1, *inExpr.fRight);
-            RealArithmetic(inExpr.fOp);
-        } else {
+        else
             LongOperandTo(ecx, *inExpr.fRight);
-            LongArithmetic(inExpr.fOp);
-        }
+        ApplyArithmetic(inExpr.fOp, work);
         return;
     }
     Value(*inExpr.fLeft);
@@ -514,7 +512,7 @@ void cg_Generator::Binary(const Expr& inExpr)
         case Expr::Op::kSub:
         case Expr::Op::kMul:
         case Expr::Op::kDiv:
-            RealArithmetic(inExpr.fOp);
+            ApplyArithmetic(inExpr.fOp, z8c::Type::kReal);
             break;
         case Expr::Op::kIntDiv:
             // The floor of the quotient (an infinite or undefined
@@ -533,7 +531,7 @@ void cg_Generator::LongOperator(Expr::Op inOp)
         case Expr::Op::kAdd:
         case Expr::Op::kSub:
         case Expr::Op::kMul:
-            LongArithmetic(inOp);
+            ApplyArithmetic(inOp, z8c::Type::kLong);
             break;
         case Expr::Op::kAnd:
             and_(eax, ecx);
@@ -562,7 +560,7 @@ void cg_Generator::LongOperator(Expr::Op inOp)
     }
 }
 
-bool cg_Generator::Arithmetic(Expr::Op inOp, z8c::Type inWork)
+bool cg_Generator::InlineArithmetic(Expr::Op inOp, z8c::Type inWork)
 {
     return inOp == Expr::Op::kAdd || inOp == Expr::Op::kSub || inOp == Expr::Op::kMul ||
            (inOp == Expr::Op::kDiv && inWork == z8c::Type::kReal);
@@ -586,35 +584,21 @@ void cg_Generator::LongOperandTo(const Xbyak::Reg32& inTo, const Expr& inOperand
         mov(inTo, dword[rbp + LocalAt(inOperand.fValue)]);
 }
 
-void cg_Generator::RealArithmetic(Expr::Op inOp)
+void cg_Generator::ApplyArithmetic(Expr::Op inOp, z8c::Type inWork)
 {
+    const bool real = inWork == z8c::Type::kReal;
     switch (inOp) {
         case Expr::Op::kAdd:
-            addsd(xmm0, xmm1);
+            real ? addsd(xmm0, xmm1) : add(eax, ecx);
             break;
         case Expr::Op::kSub:
-            subsd(xmm0, xmm1);
+            real ? subsd(xmm0, xmm1) : sub(eax, ecx);
             break;
         case Expr::Op::kMul:
-            mulsd(xmm0, xmm1);
+            real ? mulsd(xmm0, xmm1) : imul(eax, ecx);
             break;
         default:
             divsd(xmm0, xmm1);
-            break;
-    }
-}
-
-void cg_Generator::LongArithmetic(Expr::Op inOp)
-{
-    switch (inOp) {
-        case Expr::Op::kAdd:
-            add(eax, ecx);
-            break;
-        case Expr::Op::kSub:
-            sub(eax, ecx);
-            break;
-        default:
-            imul(eax, ecx);
             break;
     }
 }

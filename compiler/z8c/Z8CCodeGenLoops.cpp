@@ -1,5 +1,5 @@
-// The code generator's loops: For loops over longint, real and any-kind counters, and the real
-// locals a loop holds in registers.
+// The code generator's loops: For loops over longint, real and any-kind
+// counters, and the real locals a loop holds in registers.
 
 #include <cmath>
 

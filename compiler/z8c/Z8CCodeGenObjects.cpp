@@ -1,5 +1,6 @@
-// The code generator, objects and values in cells: object references, members, the
-// interpreted code's variables, pointers, fields, and any value into a cell.
+// The code generator's objects and values in cells: object references,
+// members, the interpreted code's variables, pointers and fields, and any
+// value into a cell.
 
 #include <cstring>
 
@@ -11,6 +12,8 @@ void cg_Generator::ObjectCell(const Expr& inExpr)
 {
     if (inExpr.fType != z8c::Type::kObject)
         throw cg_Refusal{fLine, "a value that is not an object where an object is expected"};
+    if (RuntimeRead(inExpr))
+        return;
     switch (inExpr.fKind) {
         case Expr::Kind::kLocal:
             if (LocalType(inExpr.fValue) != z8c::Type::kObject)
@@ -19,16 +22,6 @@ void cg_Generator::ObjectCell(const Expr& inExpr)
             return;
         case Expr::Kind::kCommand:
             Command(inExpr);
-            return;
-        case Expr::Kind::kMember:
-            MemberRead(inExpr);
-            return;
-        case Expr::Kind::kVariable:
-        case Expr::Kind::kField:
-            VariableRead(inExpr);
-            return;
-        case Expr::Kind::kDereference:
-            ReadThrough(inExpr);
             return;
         case Expr::Kind::kAnyLocal:
             TakeLocal(inExpr);
@@ -176,10 +169,7 @@ void cg_Generator::VariableCall(uint32_t inSelector, const Expr& inVariable, int
     SpecialOperation(
         inSelector,
         [&] {
-            if (inCell != 0)
-                lea(rax, qword[rbp + inCell]);
-            else
-                xor_(eax, eax);
+            AddressOrNull(rax, inCell);
             push(rax);
             if (inSecond != 0) {
                 // The second index in the high half of the scope word.
@@ -192,18 +182,10 @@ void cg_Generator::VariableCall(uint32_t inSelector, const Expr& inVariable, int
             }
             lea(rax, qword[rbp + fNameRoom]);
             push(rax);
-            if (inResult != 0)
-                lea(rax, qword[rbp + inResult]);
-            else
-                xor_(eax, eax);
+            AddressOrNull(rax, inResult);
             push(rax);
         },
-        [&] {
-            if (inSixth != 0)
-                lea(r9, qword[rbp + inSixth]);
-            else
-                xor_(r9d, r9d);
-        });
+        [&] { AddressOrNull(r9, inSixth); });
     cmp(byte[r13 + z8c_block::kPG_Abort], 0);
     jne(fLeave, T_NEAR);
 }
@@ -286,10 +268,7 @@ void cg_Generator::SpecialCall(uint32_t inSelector, int32_t inResult, int32_t in
     SpecialOperation(
         inSelector,
         [&] {
-            if (inValue != 0)
-                lea(rax, qword[rbp + inValue]);
-            else
-                xor_(eax, eax);
+            AddressOrNull(rax, inValue);
             push(rax);
             if (inThird != 0) {
                 lea(rax, qword[rbp + inThird]);
@@ -298,18 +277,10 @@ void cg_Generator::SpecialCall(uint32_t inSelector, int32_t inResult, int32_t in
                 push(0);
             }
             push(rbx);
-            if (inResult != 0)
-                lea(rax, qword[rbp + inResult]);
-            else
-                xor_(eax, eax);
+            AddressOrNull(rax, inResult);
             push(rax);
         },
-        [&] {
-            if (inSixth != 0)
-                lea(r9, qword[rbp + inSixth]);
-            else
-                xor_(r9d, r9d);
-        });
+        [&] { AddressOrNull(r9, inSixth); });
 }
 
 void cg_Generator::ReadThrough(const Expr& inExpr)
@@ -360,17 +331,9 @@ void cg_Generator::TakeLocal(const Expr& inExpr)
 
 void cg_Generator::AnyCell(const Expr& inExpr)
 {
+    if (RuntimeRead(inExpr))
+        return;
     switch (inExpr.fKind) {
-        case Expr::Kind::kMember:
-            MemberRead(inExpr);
-            return;
-        case Expr::Kind::kVariable:
-        case Expr::Kind::kField:
-            VariableRead(inExpr);
-            return;
-        case Expr::Kind::kDereference:
-            ReadThrough(inExpr);
-            return;
         case Expr::Kind::kAnyLocal:
             if (LocalType(inExpr.fValue) != z8c::Type::kAny)
                 throw cg_Refusal{fLine, "a local of any kind that holds a value of a type"};
@@ -525,6 +488,24 @@ void cg_Generator::ValueIntoCell(const Expr& inExpr, int32_t inCell, bool inLong
         mov(qword[rbp + inCell + 8], 0);
         mov(byte[rbp + inCell], kUndefinedKind);
         L(done);
+    }
+}
+
+bool cg_Generator::RuntimeRead(const Expr& inExpr)
+{
+    switch (inExpr.fKind) {
+        case Expr::Kind::kMember:
+            MemberRead(inExpr);
+            return true;
+        case Expr::Kind::kVariable:
+        case Expr::Kind::kField:
+            VariableRead(inExpr);
+            return true;
+        case Expr::Kind::kDereference:
+            ReadThrough(inExpr);
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -1,6 +1,8 @@
-// The code generator's own declarations, shared by its themed sources:
-// the runtime's cell kinds and routine slots the generated code uses, the
-// layout of a method's frame, and the generator class itself.
+// The code generator's own declarations, shared by its themed sources
+// (Z8CCodeGen*.cpp): the runtime's cell kinds and the error numbers the
+// generated code uses, the layout of a method's frame, and the generator
+// class itself. The routine slots and special selectors it calls are
+// those of compiler/sdk/Z8CCodeBlock.h, which the runtime uses too.
 #pragma once
 
 #include <xbyak/xbyak.h>
@@ -203,6 +205,15 @@ private:
             add(rsp, pad);
     }
 
+    // The address of the frame's inAt into inTo, or 0 for an inAt of 0.
+    void AddressOrNull(const Xbyak::Reg64& inTo, int32_t inAt)
+    {
+        if (inAt != 0)
+            lea(inTo, qword[rbp + inAt]);
+        else
+            xor_(inTo.cvt32(), inTo.cvt32());
+    }
+
     // The special operation of inSelector on the four operand words that
     // inOperands pushes (word 0 last), inSixth setting the routine's sixth
     // argument (r9); the stack kept aligned.
@@ -281,6 +292,11 @@ private:
     // as that longint, as the interpreter hands the parameter on; anything
     // else as a real. rdx changes.
     void StoreNumberCell(const Expr& inExpr);
+
+    // The cell at rdx holding a longint or a time: its value stored, of its
+    // own kind, into the cell at rcx, then on to inStored; another kind
+    // goes to inOther.
+    void StoreLongintOrTime(Xbyak::Label& inOther, Xbyak::Label& inStored);
 
     // Around the runtime's read of a value (a variable, a field, a member,
     // what a pointer points to, a local of any kind taken as a type) and a
@@ -434,6 +450,10 @@ private:
 
     // The address of the value cell of an object expression into rax.
     void ObjectCell(const Expr& inExpr);
+    // A value the runtime reads into a cell (a member, a variable, a field,
+    // what a pointer points to), the cell's address into rax; false for
+    // an expression of another kind.
+    bool RuntimeRead(const Expr& inExpr);
 
     // A reference to the object of inExpr in the value cell at inCell
     // (released on the way out).
@@ -644,14 +664,14 @@ private:
     void Binary(const Expr& inExpr);
     // Whether Binary computes the operator inline with one side where it
     // lies (+, -, *, and / of reals).
-    static bool Arithmetic(Expr::Op inOp, z8c::Type inWork);
+    static bool InlineArithmetic(Expr::Op inOp, z8c::Type inWork);
     // A constant or a local (SimpleOperand) into inTo, as a real or as a
     // longint.
     void RealOperandTo(const Xbyak::Xmm& inTo, const Expr& inOperand);
     void LongOperandTo(const Xbyak::Reg32& inTo, const Expr& inOperand);
-    // xmm0 = xmm0 op xmm1 for +, -, * and /; eax = eax op ecx for +, - and *.
-    void RealArithmetic(Expr::Op inOp);
-    void LongArithmetic(Expr::Op inOp);
+    // Of reals, xmm0 = xmm0 op xmm1 for +, -, * and /; of longints,
+    // eax = eax op ecx for +, - and *.
+    void ApplyArithmetic(Expr::Op inOp, z8c::Type inWork);
     // eax = eax op ecx for every operator of two longints but the
     // comparisons.
     void LongOperator(Expr::Op inOp);

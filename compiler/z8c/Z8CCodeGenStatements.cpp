@@ -1,5 +1,6 @@
-// The code generator's statements: each kind of statement, the conditions of If and the
-// loops, and the assignments to variables and members.
+// The code generator's statements: StatementCode's dispatch to a member for
+// each kind of statement, the conditions of If and the loops, and the
+// assignments to the result, variables and members.
 
 #include "compiler/z8c/Z8CCodeGenPrivate.h"
 
@@ -330,18 +331,9 @@ void cg_Generator::HeldParameterResult(const Expr& inAssigned)
     Cold([this, &none, &absent, &other] {
         // A longint or a time as it is; another kind
         // converted as a number cell is read; not passed, 0.
-        Xbyak::Label converted, whole;
+        Xbyak::Label converted;
         L(other);
-        cmp(byte[rdx], kLongintKind);
-        je(whole, T_NEAR);
-        cmp(byte[rdx], kTimeKind);
-        jne(converted, T_NEAR);
-        L(whole);
-        mov(eax, dword[rdx + 2]);
-        StoreCell(z8c::Type::kLong);
-        mov(dl, byte[rdx]);
-        mov(byte[rcx], dl);
-        jmp(none, T_NEAR);
+        StoreLongintOrTime(converted, none);
         L(converted);
         mov(r9, rcx);
         mov(rcx, rdx);

@@ -1,5 +1,6 @@
-// The code generator's texts: text values into text slots, their characters, joins, constants
-// and comparisons, and the characters assigned in texts and cells.
+// The code generator's texts: text values into text slots, their
+// characters, joins, constants and comparisons, and the characters assigned
+// in texts and cells.
 
 #include "compiler/z8c/Z8CCodeGenPrivate.h"
 
