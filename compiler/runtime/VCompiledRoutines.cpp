@@ -94,6 +94,13 @@ void rtr_ClearText(VInlineString& ioText)
 
 using Cell = champvar_template<256>;
 
+// A cell made undefined and empty, ready to be read or copied into.
+void rtr_ClearCell(Cell& outCell)
+{
+    std::memset(&outCell, 0, sizeof outCell);
+    outCell.fKind = CV_Undefined;
+}
+
 // The kind marks of a result cell's second byte that the code sets before a
 // read: a value of any kind, taken as it is.
 constexpr uint8_t kAnyKindMark = 0xFF;
@@ -238,8 +245,7 @@ int32_t rtr_ReadVariable(VDBLanguageContext_interpreted& inContext, uint8_t inSc
             if (!array)
                 return ovak::kLangErr_NotAnArray;
             Cell element;
-            std::memset(&element, 0, sizeof element);
-            element.fKind = CV_Undefined;
+            rtr_ClearCell(element);
             bool owns = false;
             const int err = GetArrayCVElem(&entry->fValue, inIndex, inIndex2, &element, &owns, false);
             if (err != kCV_OK)
@@ -534,11 +540,22 @@ struct rtr_Special {
     const void* fSite;
 };
 
+// The result cell of word 0 made ready for a read: the kind the code reads
+// it as (its second byte) into outExpected, the value of the last read
+// released; outRead an empty cell to read into.
+Cell* rtr_ResultForRead(const rtr_Special& inCall, uint8_t& outExpected, Cell& outRead)
+{
+    auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
+    outExpected = result->fSpare;
+    DisposeCV(result);
+    rtr_ClearCell(outRead);
+    return result;
+}
+
 void rts_AnyOperator(const rtr_Special& inCall)
 {
     if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0 || inCall.fWords[2] == 0)
         return;
-    using Cell = champvar_template<256>;
     // The result cell holds the value of the last run (or is
     // undefined): released before the operator writes the new one.
     auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
@@ -567,15 +584,13 @@ void rts_Redefine(const rtr_Special& inCall)
     // cannot be; one not received stays as it is.
     if (inCall.fWords == nullptr || inCall.fWords[1] == 0)
         return;
-    using Cell = champvar_template<256>;
     auto* cell = reinterpret_cast<Cell*>(inCall.fWords[1]);
     const auto kind = uint8_t(inCall.fWords[2]);
     if (cell->fKind == CV_Undefined || cell->fKind == kind)
         return;
     const uint8_t spare = cell->fSpare;
     Cell converted;
-    std::memset(&converted, 0, sizeof converted);
-    converted.fKind = CV_Undefined;
+    rtr_ClearCell(converted);
     if (!copycv_adjustetype_uninitialized(cell, &converted, kind, 0, 0) || converted.fKind != kind) {
         if (converted.fKind == kind)
             DisposeCV(&converted);
@@ -593,12 +608,9 @@ void rts_ReadField(const rtr_Special& inCall)
     // second byte), as the interpreter reads a field.
     if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
         return;
-    auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
-    const uint8_t expected = result->fSpare;
-    DisposeCV(result);
+    uint8_t expected = 0;
     Cell read;
-    std::memset(&read, 0, sizeof read);
-    read.fKind = CV_Undefined;
+    Cell* result = rtr_ResultForRead(inCall, expected, read);
     VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
     int32_t err = 0;
     ovak::VDB8ZTableProxy* table = nullptr;
@@ -644,12 +656,9 @@ void rts_ReadThrough(const rtr_Special& inCall)
     // element of the array it points to.
     if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
         return;
-    auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
-    const uint8_t expected = result->fSpare;
-    DisposeCV(result);
+    uint8_t expected = 0;
     Cell read;
-    std::memset(&read, 0, sizeof read);
-    read.fKind = CV_Undefined;
+    Cell* result = rtr_ResultForRead(inCall, expected, read);
     VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
     int32_t err = 0;
     if (context != nullptr) {
@@ -727,8 +736,7 @@ void rts_AssignThrough(const rtr_Special& inCall)
         return;
     }
     Cell value;
-    std::memset(&value, 0, sizeof value);
-    value.fKind = CV_Undefined;
+    rtr_ClearCell(value);
     if (entry == nullptr || !copycv(reinterpret_cast<const Cell*>(inCall.fWords[3]), &value)) {
         rtr_Fault(inCall.fRt, inCall.fPg, -108);
         return;
@@ -748,12 +756,9 @@ void rts_TakeValue(const rtr_Special& inCall)
     // cell (word 0, the kind read in its second byte).
     if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
         return;
-    auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
-    const uint8_t expected = result->fSpare;
-    DisposeCV(result);
+    uint8_t expected = 0;
     Cell read;
-    std::memset(&read, 0, sizeof read);
-    read.fKind = CV_Undefined;
+    Cell* result = rtr_ResultForRead(inCall, expected, read);
     const bool copied = copycv(reinterpret_cast<const Cell*>(inCall.fWords[1]), &read);
     if (!copied)
         rtr_Fault(inCall.fRt, inCall.fPg, -108);
@@ -874,13 +879,11 @@ void rts_NextItem(const rtr_Special& inCall)
         return;
     came->fPayload[0] = 1;
     Cell value;
-    std::memset(&value, 0, sizeof value);
-    value.fKind = CV_Undefined;
+    rtr_ClearCell(value);
     VDBLanguageContext* context = inCall.fProcess != nullptr ? inCall.fProcess->GetLanguageContext() : nullptr;
     if (VJSONValueToCV(item, value, context != nullptr ? context->DefaultCVToJSONOptions() : 0, nullptr) != 0) {
         DisposeCV(&value);
-        std::memset(&value, 0, sizeof value);
-        value.fKind = CV_Undefined;
+        rtr_ClearCell(value);
     }
     auto* target = reinterpret_cast<Cell*>(inCall.fWords[3]);
     DisposeCV(target);
@@ -952,8 +955,7 @@ void rts_ReadVariable(const rtr_Special& inCall)
         return;
     DisposeCV(result);
     Cell read;
-    std::memset(&read, 0, sizeof read);
-    read.fKind = CV_Undefined;
+    rtr_ClearCell(read);
     VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
     int32_t err = 0;
     if (context != nullptr) {
@@ -1011,7 +1013,6 @@ void rts_ForStart(const rtr_Special& inCall)
         inCall.fPg->fAbort = 1;
         return;
     }
-    using Cell = champvar_template<256>;
     auto* counter = reinterpret_cast<Cell*>(inCall.fWords[0]);
     auto* start = reinterpret_cast<Cell*>(inCall.fWords[3]);
     const uint8_t spare = counter->fSpare;
@@ -1020,8 +1021,7 @@ void rts_ForStart(const rtr_Special& inCall)
         err = DataSourceSetValue(counter, start, true, kCVSetConvert);
     } else {
         Cell copy;
-        std::memset(&copy, 0, sizeof copy);
-        copy.fKind = CV_Undefined;
+        rtr_ClearCell(copy);
         if (copycv(start, &copy)) {
             DisposeCV(counter);
             std::memcpy(counter, &copy, sizeof copy);
@@ -1044,7 +1044,6 @@ void rts_ForStep(const rtr_Special& inCall)
         inCall.fPg->fAbort = 1;
         return;
     }
-    using Cell = champvar_template<256>;
     auto* counter = reinterpret_cast<Cell*>(inCall.fWords[0]);
     double step = 0;
     std::memcpy(&step, reinterpret_cast<const void*>(inCall.fWords[2]), sizeof step);
@@ -1125,8 +1124,7 @@ void rts_AssignVariable(const rtr_Special& inCall)
                                *reinterpret_cast<const Cell*>(inCall.fWords[3])))
         return;
     Cell value;
-    std::memset(&value, 0, sizeof value);
-    value.fKind = CV_Undefined;
+    rtr_ClearCell(value);
     if (entry == nullptr || !copycv(reinterpret_cast<const Cell*>(inCall.fWords[3]), &value)) {
         rtr_Fault(inCall.fRt, inCall.fPg, -108);
         return;
@@ -1346,8 +1344,7 @@ int64_t rt_DoIGetMember(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inTarg
     const uint8_t expected = result->fSpare;
     DisposeCV(result);
     Cell read;
-    std::memset(&read, 0, sizeof read);
-    read.fKind = CV_Undefined;
+    rtr_ClearCell(read);
     const bool stop = context == nullptr || ovak::do_ObGet(context, *reinterpret_cast<const Cell*>(inTarget),
                                                            *reinterpret_cast<const Cell*>(inKey), read);
     // An error the read raised is the code's, at its line; it is not
