@@ -899,17 +899,13 @@ void cg_Generator::LeaveIfFaulted()
 
 void cg_Generator::RaiseLanguageError(int16_t inError)
 {
-    SpecialOperation(
-        kSpecial_RaiseError,
-        [&] {
-            push(0);
-            push(0);
-            push(int32_t(inError));
-            push(0);
-        },
-        [&] { xor_(r9d, r9d); });
-    cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-    jne(fLeave, T_NEAR);
+    SpecialOperation(kSpecial_RaiseError, [&] {
+        push(0);
+        push(0);
+        push(int32_t(inError));
+        push(0);
+    });
+    LeaveIfAborted();
     xor_(eax, eax);
 }
 

@@ -190,8 +190,7 @@ void cg_Generator::DeclareArray(const Stmt& inStmt)
     });
     add(rsp, 8 * words + pad);
     mov(byte[rbp + cell + 1], kCellWithoutHeader);
-    cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-    jne(fLeave, T_NEAR);
+    LeaveIfAborted();
 }
 
 bool cg_Generator::ArrayCommandInPlace(const Expr& inExpr)

@@ -186,8 +186,7 @@ void cg_Generator::Command(const Expr& inExpr)
         HandedBack(*inExpr.fArgs[size_t(a)], CellAt(result + 1 + a));
     // A command that failed with nothing to take its error stops the
     // process.
-    cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-    jne(fLeave, T_NEAR);
+    LeaveIfAborted();
     EndRead();
     if (appended != nullptr)
         L(*appended);
@@ -356,8 +355,7 @@ void cg_Generator::Call(const Expr& inExpr)
     });
     add(rsp, 8 * words + pad);
     // The callee may have stopped the process.
-    cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-    jne(fLeave, T_NEAR);
+    LeaveIfAborted();
     fLastCallCell = CellAt(result);
     if (inExpr.fAnyValue || inExpr.fType == z8c::Type::kObject) {
         lea(rax, qword[rbp + CellAt(result)]);
@@ -380,11 +378,7 @@ void cg_Generator::Call(const Expr& inExpr)
         // interpreter's error of such a condition (an undefined one
         // too in a loop) and fails it.
         Xbyak::Label other, read;
-        cmp(byte[rcx], kBooleanKind);
-        jne(other, T_NEAR);
-        cmp(byte[rcx + 2], 0);
-        setne(al);
-        movzx(eax, al);
+        BooleanOfCell(other);
         jmp(read, T_NEAR);
         L(other);
         if (inExpr.fUndefined == kUndefinedCondition || inExpr.fUndefined == kUndefinedLoopCondition) {

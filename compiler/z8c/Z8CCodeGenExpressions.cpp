@@ -136,11 +136,7 @@ void cg_Generator::ParameterValue(const Expr& inExpr)
     jz(absent, T_NEAR);
     if (inExpr.fBoolean) {
         // A Boolean cell's byte as 1 or 0; another kind, false.
-        cmp(byte[rcx], kBooleanKind);
-        jne(absent, T_NEAR);
-        cmp(byte[rcx + 2], 0);
-        setne(al);
-        movzx(eax, al);
+        BooleanOfCell(absent);
     } else {
         LoadCell(inExpr.fType);
     }
@@ -259,18 +255,14 @@ void cg_Generator::AnyOperation(const Expr& inExpr)
     // writes the new one, and is released on the way out.
     fReleasedCells.push_back(CellAt(result));
     mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
-    SpecialOperation(
-        kSpecial_AnyOperator,
-        [&] {
-            push(inExpr.fValue);
-            push(rbx);
-            push(rcx);
-            lea(rax, qword[rbp + CellAt(result)]);
-            push(rax);
-        },
-        [&] { xor_(r9d, r9d); });
-    cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-    jne(fLeave, T_NEAR);
+    SpecialOperation(kSpecial_AnyOperator, [&] {
+        push(inExpr.fValue);
+        push(rbx);
+        push(rcx);
+        lea(rax, qword[rbp + CellAt(result)]);
+        push(rax);
+    });
+    LeaveIfAborted();
     LeaveIfFaulted();
     if (computed != nullptr)
         L(*computed);

@@ -220,8 +220,7 @@ void cg_Generator::ForLoop(const Stmt& inStmt)
         StoreRealLocal(inStmt.fLocal, xmm0);
     }
     L(check);
-    cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-    jne(fLeave, T_NEAR);
+    LeaveIfAborted();
     if (longint)
         cvtsi2sd(xmm0, dword[rbp + counter]);
     ForGoesOn(bound, step, top, ForDirection(inStmt));
@@ -298,8 +297,7 @@ void cg_Generator::LongintForLoop(const Stmt& inStmt, double inStep)
     mov(dword[rbp + kRecordLine], inStmt.fEndLine);
     add(dword[rbp + counter], stepLongint);
     L(check);
-    cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-    jne(fLeave, T_NEAR);
+    LeaveIfAborted();
     movsxd(rax, dword[rbp + counter]);
     cmp(rax, qword[rbp + bound]);
     if (upward)

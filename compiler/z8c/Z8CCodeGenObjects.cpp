@@ -83,8 +83,7 @@ void cg_Generator::MemberRead(const Expr& inExpr)
             lea(r8, qword[rbp + key]);
             lea(r9, qword[rbp + result]);
         });
-    cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-    jne(fLeave, T_NEAR);
+    LeaveIfAborted();
     EndRead();
     lea(rax, qword[rbp + result]);
 }
@@ -186,8 +185,7 @@ void cg_Generator::VariableCall(uint32_t inSelector, const Expr& inVariable, int
             push(rax);
         },
         [&] { AddressOrNull(r9, inSixth); });
-    cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-    jne(fLeave, T_NEAR);
+    LeaveIfAborted();
 }
 
 void cg_Generator::PointerCell(const Expr& inExpr)
@@ -239,26 +237,21 @@ void cg_Generator::PointerCell(const Expr& inExpr)
 void cg_Generator::PointerCall(uint32_t inSelector, int32_t inResult, int32_t inValue, int32_t inThird, int32_t inSixth)
 {
     SpecialCall(inSelector, inResult, inValue, inThird, inSixth);
-    cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-    jne(fLeave, T_NEAR);
+    LeaveIfAborted();
 }
 
 void cg_Generator::FrameCall(uint32_t inSelector)
 {
-    SpecialOperation(
-        inSelector,
-        [&] {
-            lea(rax, qword[rbp + kCountAt]);
-            push(rax);
-            lea(rax, qword[rbp + kRecord]);
-            push(rax);
-            push(qword[rbp + kRecordPrevious]);
-            push(fMethod.fPointedLocals ? 1 : 0);
-        },
-        [&] { xor_(r9d, r9d); });
+    SpecialOperation(inSelector, [&] {
+        lea(rax, qword[rbp + kCountAt]);
+        push(rax);
+        lea(rax, qword[rbp + kRecord]);
+        push(rax);
+        push(qword[rbp + kRecordPrevious]);
+        push(fMethod.fPointedLocals ? 1 : 0);
+    });
     if (inSelector == kSpecial_OpenLocals) {
-        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-        jne(fLeave, T_NEAR);
+        LeaveIfAborted();
     }
 }
 

@@ -232,6 +232,31 @@ private:
         add(rsp, 32 + pad);
     }
 
+    // The same without a sixth argument (r9 0).
+    template <class Operands>
+    void SpecialOperation(uint32_t inSelector, Operands inOperands)
+    {
+        SpecialOperation(inSelector, inOperands, [this] { xor_(r9d, r9d); });
+    }
+
+    // Out of the method when the process was stopped (the abort flag set).
+    void LeaveIfAborted()
+    {
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+    }
+
+    // The Boolean cell at rcx as 1 or 0 in eax; a cell of another kind goes
+    // to inOther.
+    void BooleanOfCell(Xbyak::Label& inOther)
+    {
+        cmp(byte[rcx], kBooleanKind);
+        jne(inOther, T_NEAR);
+        cmp(byte[rcx + 2], 0);
+        setne(al);
+        movzx(eax, al);
+    }
+
     // The address of a text into rax: a text local's slot, or the text
     // slot of the expression that makes it.
     void TextValue(const Expr& inExpr);

@@ -404,16 +404,13 @@ void cg_Generator::RedefineLocal(const Stmt& inStmt)
 {
     if (LocalType(inStmt.fLocal) != z8c::Type::kAny)
         throw cg_Refusal{fLine, "a redefinition of a local that holds a value of a type of its own"};
-    SpecialOperation(
-        kSpecial_Redefine,
-        [&] {
-            push(0);
-            push(int32_t(uint8_t(inStmt.fCommand)));
-            lea(rax, qword[rbp + LocalAt(inStmt.fLocal)]);
-            push(rax);
-            push(0);
-        },
-        [&] { xor_(r9d, r9d); });
+    SpecialOperation(kSpecial_Redefine, [&] {
+        push(0);
+        push(int32_t(uint8_t(inStmt.fCommand)));
+        lea(rax, qword[rbp + LocalAt(inStmt.fLocal)]);
+        push(rax);
+        push(0);
+    });
 }
 
 void cg_Generator::AssignCharacter(const Stmt& inStmt)
@@ -499,8 +496,7 @@ void cg_Generator::RepeatLoop(const Stmt& inStmt)
 {
     Xbyak::Label top;
     L(top);
-    cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-    jne(fLeave, T_NEAR);
+    LeaveIfAborted();
     for (const Stmt& s : inStmt.fThen)
         Statement(s);
     fLine = inStmt.fEndLine;
@@ -542,8 +538,7 @@ void cg_Generator::WhileLoop(const Stmt& inStmt)
         BeginHeld(HeldLoopLocals(inStmt));
     L(top);
     // An aborted process leaves its loops.
-    cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-    jne(fLeave, T_NEAR);
+    LeaveIfAborted();
     fLine = inStmt.fLine;
     mov(dword[rbp + kRecordLine], inStmt.fLine);
     const int32_t saved = EnterLoopCondition(*inStmt.fValue);
@@ -727,8 +722,7 @@ void cg_Generator::AssignMember(const Stmt& inStmt)
             lea(r8, qword[rbp + key]);
             lea(r9, qword[rbp + value]);
         });
-    cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-    jne(fLeave, T_NEAR);
+    LeaveIfAborted();
 }
 
 void cg_Generator::JumpIfNoResultCell(Xbyak::Label& inNone)

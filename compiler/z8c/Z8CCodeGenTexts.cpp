@@ -438,27 +438,19 @@ void cg_Generator::CompareTexts(const Expr& inExpr)
         default:
             throw cg_Refusal{fLine, "texts with an operator other than + and the comparisons"};
     }
-    SpecialOperation(
-        kSpecial_AnyOperator,
-        [&] {
-            push(op);
-            lea(rax, qword[rbp + CellAt(result + 2)]);
-            push(rax);
-            lea(rax, qword[rbp + CellAt(result + 1)]);
-            push(rax);
-            lea(rax, qword[rbp + CellAt(result)]);
-            push(rax);
-        },
-        [&] { xor_(r9d, r9d); });
-    cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-    jne(fLeave, T_NEAR);
+    SpecialOperation(kSpecial_AnyOperator, [&] {
+        push(op);
+        lea(rax, qword[rbp + CellAt(result + 2)]);
+        push(rax);
+        lea(rax, qword[rbp + CellAt(result + 1)]);
+        push(rax);
+        lea(rax, qword[rbp + CellAt(result)]);
+        push(rax);
+    });
+    LeaveIfAborted();
     Xbyak::Label other, read;
     lea(rcx, qword[rbp + CellAt(result)]);
-    cmp(byte[rcx], kBooleanKind);
-    jne(other, T_NEAR);
-    cmp(byte[rcx + 2], 0);
-    setne(al);
-    movzx(eax, al);
+    BooleanOfCell(other);
     jmp(read, T_NEAR);
     L(other);
     xor_(eax, eax);
