@@ -465,6 +465,10 @@ public:
     // The statements up to a closing keyword; gives the keyword that ended
     // them (tk_End at the end of the method).
     uint8_t Block(const MethodLines& inLines, size_t& ioLine, std::vector<Stmt>& outBody);
+    // A line that starts with a local, or with a parameter, typed into
+    // ioStmt; false when the line makes no statement.
+    bool LocalStatement(fe_Line& ioLine, Stmt& ioStmt);
+    bool ParameterStatement(fe_Line& ioLine, Stmt& ioStmt);
 
     int32_t fLine = 0;
     size_t fClosingLine = 0;   // the line of the last ":" or Until met

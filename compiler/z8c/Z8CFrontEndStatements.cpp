@@ -352,441 +352,14 @@ uint8_t fe_Typer::Block(const MethodLines& inLines, size_t& ioLine, std::vector<
                 }
                 break;
             }
-            case tk_Local: {
-                const uint8_t* target = line.Next();
-                if (IsBoxed(target)) {
-                    // $x:=value or $a{i}{j}:=value for a local of the
-                    // interpreter's.
-                    if (line.Peek()[0] == tk_End)
-                        continue;
-                    s.fBound = VariableElements(BoxedLocal(target), line);
-                    s.fKind = Stmt::Kind::kAssignVariable;
-                    if (line.Peek()[0] == tk_LeftString) {
-                        // $x[[i]]:=value or $a{i}[[j]]:=value.
-                        if (s.fBound->fMethod == kVariableElement)
-                            ElementCharacter(line, &s.fStep, &s.fValue);
-                        else
-                            s.fValue = WithCharacter(BoxedLocal(target), line);
-                        ExpectEnd(line);
-                        break;
-                    }
-                    if (line.Next()[0] != tk_Assign)
-                        throw fe_Refusal{"a member or pointer of a local a pointer points to, which this "
-                                         "compiler does not type yet"};
-                    s.fValue = Expression(line);   // of whatever kind it holds
-                    ExpectEnd(line);
-                    break;
-                }
-                const int32_t array = ArrayIndex(target);
-                if (line.Peek()[0] == tk_LeftBracket) {
-                    if (array < 0)
-                        throw fe_Refusal{"an element of a local that is not an array declared before"};
-                    s.fKind = Stmt::Kind::kAssignElement;
-                    s.fLocal = array;
-                    s.fBound = ElementIndex(line);
-                    const Type type = fMethod.fArrays[size_t(array)];
-                    if (line.Peek()[0] == tk_LeftString) {
-                        // $a{i}[[j]]:=value: of an array of texts, a
-                        // text; of another array, a value of any kind
-                        // that the code reads before it raises the
-                        // interpreter's error.
-                        ElementCharacter(line, &s.fStep, &s.fValue, type != Type::kText);
-                        ExpectEnd(line);
-                        break;
-                    }
-                    if (line.Next()[0] != tk_Assign)
-                        throw fe_Refusal{"a statement this compiler does not type yet"};
-                    s.fValue = type == Type::kText     ? fe_Text(Expression(line))
-                               : IsBooleanArray(array) ? fe_Boolean(Expression(line))
-                                                       : fe_Number(Expression(line));
-                    ExpectEnd(line);
-                    break;
-                }
-                if (array >= 0)
-                    throw fe_Refusal{"an assignment to a whole array"};
-                if (line.Peek()[0] == tk_LeftString) {
-                    // $t[[i]]:=value, of a local known to hold a text.
-                    (void)line.Next();
-                    const auto known = fLocals.find(fe_Upper(target + 2));
-                    const Type held = known != fLocals.end() ? fMethod.fLocals[size_t(known->second)] : Type::kAny;
-                    if (held == Type::kReal || held == Type::kLong || held == Type::kObject || held == Type::kPointer) {
-                        // Of a local that holds a number, a Boolean, an
-                        // object or a pointer.
-                        CharacterIntoNoText(s, line);
-                        break;
-                    }
-                    if (held == Type::kAny && known != fLocals.end()) {
-                        // Of a local that holds a value of any kind: the
-                        // runtime replaces the character when it holds a
-                        // text, as the interpreter does, or raises its
-                        // error.
-                        s.fKind = Stmt::Kind::kAssignCellCharacter;
-                        s.fLocal = 0;
-                        s.fStep = fe_AnyLocal(known->second, false, false);
-                        s.fBound = fe_Number(Expression(line));
-                        if (line.Next()[0] != tk_RightString)
-                            throw fe_Refusal{"a character reference that is not closed"};
-                        if (line.Next()[0] != tk_Assign)
-                            throw fe_Refusal{"a statement this compiler does not type yet"};
-                        s.fValue = Expression(line);
-                        ExpectEnd(line);
-                        break;
-                    }
-                    if (held != Type::kText)
-                        throw fe_Refusal{"a character of a local that holds no text"};
-                    s.fKind = Stmt::Kind::kAssignCharacter;
-                    s.fLocal = known->second;
-                    s.fBound = fe_Number(Expression(line));
-                    if (line.Next()[0] != tk_RightString)
-                        throw fe_Refusal{"a character reference that is not closed"};
-                    if (line.Next()[0] != tk_Assign)
-                        throw fe_Refusal{"a statement this compiler does not type yet"};
-                    s.fValue = fe_Text(Expression(line));
-                    ExpectEnd(line);
-                    break;
-                }
-                if (line.Peek()[0] == tk_Pointer) {
-                    // $p->:=value
-                    (void)line.Next();
-                    const int32_t index = LocalIndex(target, false, Type::kReal, true);
-                    if (fMethod.fLocals[size_t(index)] != Type::kPointer)
-                        throw fe_Refusal{"-> after something other than a local that holds a pointer"};
-                    // $p->{i}:=value
-                    if (line.Peek()[0] == tk_LeftBracket) {
-                        s.fStep = ElementIndex(line);
-                        // $p->{i}{j}:=value
-                        if (line.Peek()[0] == tk_LeftBracket)
-                            s.fIndex2 = ElementIndex(line);
-                        if (line.Peek()[0] == tk_LeftBracket)
-                            throw fe_Refusal{"an element of an array of more than two dimensions"};
-                    }
-                    if (line.Next()[0] != tk_Assign)
-                        throw fe_Refusal{"a statement this compiler does not type yet"};
-                    s.fKind = Stmt::Kind::kAssignThrough;
-                    s.fBound = Expr::Local(index, Type::kPointer);
-                    s.fValue = Expression(line);   // of whatever kind it holds
-                    ExpectEnd(line);
-                    break;
-                }
-                if (line.Peek()[0] == tk_Member) {
-                    // $o.a.b:=value: the members before the last read,
-                    // the last one set.
-                    const int32_t index = LocalIndex(target);
-                    std::unique_ptr<Expr> object = Expr::Local(index, fMethod.fLocals[size_t(index)]);
-                    const uint8_t* name = line.Next();
-                    while (line.Peek()[0] == tk_Member) {
-                        object = MemberOf(std::move(object), name);
-                        name = line.Next();
-                    }
-                    s.fKind = Stmt::Kind::kAssignMember;
-                    s.fBound = fe_Object(std::move(object));
-                    s.fStep = Expr::TextConst(fe_Utf16(name + 3, name[2]));
-                    if (line.Next()[0] != tk_Assign)
-                        throw fe_Refusal{"a statement this compiler does not type yet"};
-                    s.fValue = Expression(line);   // of whatever kind it holds
-                    ExpectEnd(line);
-                    break;
-                }
-                if (line.Next()[0] != tk_Assign)
-                    throw fe_Refusal{"a statement this compiler does not type yet"};
-                s.fKind = Stmt::Kind::kAssignLocal;
-                // A local holds what its first assignment gives it: a
-                // Boolean, a text, an object, or a number (a real); a
-                // member read takes the type of the local it goes to.
-                fMadeIterator = false;
-                bool anyValue = false;
-                s.fValue = Expression(line);
-                ExpectEnd(line);
-                if (fMadeIterator) {
-                    // The iterator of a For each, made over its
-                    // collection between its bounds; each item comes
-                    // into a local of any kind of the compiler's own.
-                    fMadeIterator = false;
-                    s.fLocal = LocalIndex(target, false, Type::kObject);
-                    if (fMethod.fLocals[size_t(s.fLocal)] != Type::kObject)
-                        throw fe_Refusal{"a For each iterator that holds no object"};
-                    s.fKind = Stmt::Kind::kIterate;
-                    s.fBound = std::move(fIteratorBounds[0]);
-                    s.fStep = std::move(fIteratorBounds[1]);
-                    fIteratorItems[fe_Upper(target + 2)] = AnyLocal();
-                    break;
-                }
-                const auto knownLocal = fLocals.find(fe_Upper(target + 2));
-                const bool known = knownLocal != fLocals.end();
-                if (s.fValue->fDate) {
-                    // A date: the local holds it as a value of its own
-                    // kind (a local typed a number by default only is
-                    // typed again so).
-                    if (known && fMethod.fLocals[size_t(knownLocal->second)] != Type::kAny) {
-                        if (fLooseLocals.count(knownLocal->second) != 0)
-                            throw fe_Refusal{"a date assigned to a local that holds a number", 0, false,
-                                             knownLocal->second, Type::kAny};
-                        throw fe_Refusal{"a date assigned to a local that holds a value of another type"};
-                    }
-                    s.fLocal = known ? knownLocal->second : LocalIndex(target, false, Type::kAny);
-                    // A time, likewise; a local keeps dates or times.
-                    if (fDateLocals.count(s.fLocal) != 0 && (fTimeLocals.count(s.fLocal) != 0) != s.fValue->fTime)
-                        throw fe_Refusal{"a date and a time assigned to one local"};
-                    fDateLocals.insert(s.fLocal);
-                    if (s.fValue->fTime)
-                        fTimeLocals.insert(s.fLocal);
-                    break;
-                }
-                if (known && fMethod.fLocals[size_t(knownLocal->second)] == Type::kAny) {
-                    // It takes the value as it is.
-                    if (fMadeIterator)
-                        throw fe_Refusal{"a For each iterator in a local that holds any value"};
-                    s.fLocal = knownLocal->second;
-                    break;
-                }
-                // A local typed a number only by default that is given
-                // what a pointer points to, a variable, an element of a
-                // variable's array, a field or a member holds it as it
-                // is (a text stays a text), as the interpreter's locals
-                // do, a For counter too. So is one given what an
-                // operator the runtime applies to such a value gives
-                // (a number plus a date is a date, a text times a
-                // number a text): locals only ever given typed values
-                // stay typed.
-                const Expr::Kind held = s.fValue->fKind;
-                if (HeldAsIs(*s.fValue) && (held == Expr::Kind::kDereference || held == Expr::Kind::kMember ||
-                                            held == Expr::Kind::kField || held == Expr::Kind::kVariable ||
-                                            (held == Expr::Kind::kAnyOperation && MayGiveOtherThanNumber(*s.fValue)))) {
-                    // A text local too (its characters then read and
-                    // set by the runtime).
-                    if (known &&
-                        (fMethod.fLocals[size_t(knownLocal->second)] == Type::kReal ||
-                         fMethod.fLocals[size_t(knownLocal->second)] == Type::kText) &&
-                        fBooleanLocals.count(knownLocal->second) == 0 && fDeclaredLocals.count(knownLocal->second) == 0)
-                        throw fe_Refusal{"a value of any kind assigned to a local that holds a number or a text", 0,
-                                         false, knownLocal->second, Type::kAny};
-                    if (!known &&
-                        (HintOf(fe_Upper(target + 2)) == Type::kReal || HintOf(fe_Upper(target + 2)) == Type::kAny) &&
-                        fMemberLocals.count(fe_Upper(target + 2)) == 0) {
-                        s.fLocal = LocalIndex(target, false, Type::kAny);
-                        break;
-                    }
-                }
-                // Likewise for the number result of a method that may
-                // leave it unassigned: the local is then undefined, as
-                // the interpreter's.
-                if (held == Expr::Kind::kCall && s.fValue->fType == Type::kReal && !s.fValue->fBoolean &&
-                    !s.fValue->fAnyValue && UnsetResult(s.fValue->fMethod)) {
-                    if (known && fMethod.fLocals[size_t(knownLocal->second)] == Type::kReal &&
-                        fBooleanLocals.count(knownLocal->second) == 0 && fDeclaredLocals.count(knownLocal->second) == 0)
-                        throw fe_Refusal{"a result that may stay unset assigned to a local that holds a number", 0,
-                                         false, knownLocal->second, Type::kAny};
-                    if (!known && HintOf(fe_Upper(target + 2)) == Type::kReal &&
-                        fMemberLocals.count(fe_Upper(target + 2)) == 0) {
-                        s.fLocal = LocalIndex(target, false, Type::kAny);
-                        break;
-                    }
-                }
-                if (s.fValue->fAnyValue) {
-                    const std::string name = fe_Upper(target + 2);
-                    const Type to = known                            ? fMethod.fLocals[size_t(knownLocal->second)]
-                                    : HintOf(name) != Type::kReal    ? HintOf(name)
-                                    : fMemberLocals.count(name) != 0 ? Type::kObject
-                                                                     : Type::kReal;
-                    anyValue = !known;
-                    s.fValue = to == Type::kText     ? fe_Text(std::move(s.fValue))
-                               : to == Type::kObject ? fe_Object(std::move(s.fValue))
-                               : known && fBooleanLocals.count(knownLocal->second) != 0
-                                   ? fe_Boolean(std::move(s.fValue))
-                                   : fe_Number(std::move(s.fValue));
-                    fe_Undefined(*s.fValue, kUndefinedAsEmpty);
-                    // Into a declared number or text, a value of another
-                    // kind is converted as the interpreter converts it,
-                    // or is its error of such an assignment.
-                    if (known && fDeclaredLocals.count(knownLocal->second) != 0 &&
-                        fBooleanLocals.count(knownLocal->second) == 0 &&
-                        (to == Type::kReal || to == Type::kLong || to == Type::kText) &&
-                        (s.fValue->fUndefined == kUndefinedAsEmpty ||
-                         (s.fValue->fKind == Expr::Kind::kField && !s.fValue->fAnyValue)))
-                        s.fValue->fUndefined = kUndefinedDeclared;
-                }
-                const bool text = s.fValue->fType == Type::kText;
-                const bool object = s.fValue->fType == Type::kObject;
-                const bool pointer = s.fValue->fType == Type::kPointer;
-                s.fLocal = LocalIndex(target, !known && s.fValue->fBoolean,
-                                      text      ? Type::kText
-                                      : object  ? Type::kObject
-                                      : pointer ? Type::kPointer
-                                                : Type::kReal,
-                                      anyValue);
-                // A local a later assignment types of any kind takes its
-                // first value as it is.
-                if (!known && fMethod.fLocals[size_t(s.fLocal)] == Type::kAny && !pointer && !object)
-                    break;
-                if ((fMethod.fLocals[size_t(s.fLocal)] == Type::kPointer) != pointer)
-                    throw fe_Refusal{pointer ? "a pointer assigned to a local that holds no pointer"
-                                             : "a value assigned to a local that holds a pointer"};
-                if ((fMethod.fLocals[size_t(s.fLocal)] == Type::kObject) != object)
-                    throw fe_Refusal{object ? "an object assigned to a local that holds no object"
-                                            : "a value assigned to a local that holds an object"};
-                if ((fMethod.fLocals[size_t(s.fLocal)] == Type::kText) != text)
-                    throw fe_Refusal{text ? "a text assigned to a local that holds a number"
-                                          : "a number assigned to a local that holds a text"};
-                if (fBooleanLocals.count(s.fLocal) != 0) {
-                    if (!s.fValue->fBoolean)
-                        throw fe_Refusal{"a number assigned to a local that holds a Boolean"};
-                } else if (s.fValue->fBoolean)
-                    throw fe_Refusal{"a Boolean assigned to a local that holds a number"};
+            case tk_Local:
+                if (!LocalStatement(line, s))
+                    continue;
                 break;
-            }
-            case tk_Parameter: {
-                const uint8_t* target = line.Next();
-                const int16_t n = fe_I16(target + 2);
-                if (n > 0 && line.Peek()[0] == tk_Pointer) {
-                    // $1->:=value
-                    (void)line.Next();
-                    auto pointer = std::move(Dereference(ParameterOf(n))->fLeft);
-                    if (line.Peek()[0] == tk_LeftBracket) {
-                        s.fStep = ElementIndex(line);
-                        // $p->{i}{j}:=value
-                        if (line.Peek()[0] == tk_LeftBracket)
-                            s.fIndex2 = ElementIndex(line);
-                        if (line.Peek()[0] == tk_LeftBracket)
-                            throw fe_Refusal{"an element of an array of more than two dimensions"};
-                    }
-                    if (line.Next()[0] != tk_Assign)
-                        throw fe_Refusal{"a statement this compiler does not type yet"};
-                    s.fKind = Stmt::Kind::kAssignThrough;
-                    s.fBound = std::move(pointer);
-                    s.fValue = Expression(line);   // of whatever kind it holds
-                    ExpectEnd(line);
-                    break;
-                }
-                if (n == 0 && line.Peek()[0] == tk_LeftString && fMethod.fResultLocal >= 0 &&
-                    fMethod.fResult != Type::kText) {
-                    // $0[[i]]:=value of a result that never holds a text
-                    // (a number, a Boolean, an object, a date, or nothing
-                    // yet).
-                    (void)line.Next();
-                    CharacterIntoNoText(s, line);
-                    break;
-                }
-                if (n == 0 && line.Peek()[0] == tk_LeftString) {
-                    // $0[[i]]:=value: the result takes its text with the
-                    // character replaced.
-                    if (fMethod.fResultLocal < 0)
-                        throw fe_Refusal{"a character of a result that holds no text"};
-                    s.fKind = Stmt::Kind::kAssignResult;
-                    fResultAssigned = true;
-                    s.fValue = WithCharacter(Expr::Local(fMethod.fResultLocal, Type::kText), line);
-                    ExpectEnd(line);
-                    break;
-                }
-                if (n > 0 && line.Peek()[0] == tk_LeftString) {
-                    // $1[[i]]:=value: the character replaced in the
-                    // parameter's own cell, of a parameter that holds
-                    // a text.
-                    std::unique_ptr<Expr> parameter = ParameterOf(n);
-                    const bool number = parameter->fKind == Expr::Kind::kParam && parameter->fType == Type::kReal &&
-                                        !parameter->fBoolean;
-                    const auto numbers = fDirectory.fNumberCharacterParameters.find(fMethod.fNumber);
-                    const bool staysNumber =
-                        numbers != fDirectory.fNumberCharacterParameters.end() && numbers->second.count(n) != 0;
-                    if (parameter->fType == Type::kText || (number && !IsDeclaredParameter(n) && !staysNumber)) {
-                        // A text parameter, or one the method may take
-                        // texts in.
-                        if (parameter->fType != Type::kText) {
-                            fe_Refusal refusal{"a number parameter where a text is expected", n};
-                            refusal.fCharacterParameter = true;
-                            throw refusal;
-                        }
-                        s.fKind = Stmt::Kind::kAssignCharacter;
-                        s.fLocal = -1;
-                        s.fStep = std::move(parameter);
-                        ElementCharacter(line, &s.fBound, &s.fValue);
-                        ExpectEnd(line);
-                        break;
-                    }
-                    // Of a parameter declared a number or a Boolean, or
-                    // holding an object, a pointer, a date or a time:
-                    // the runtime replaces the character of the value
-                    // the parameter holds when the code runs, as the
-                    // interpreter does, or raises its error.
-                    s.fKind = Stmt::Kind::kAssignCellCharacter;
-                    s.fLocal = n;
-                    s.fStep = std::move(parameter);
-                    ElementCharacter(line, &s.fBound, &s.fValue, true);
-                    ExpectEnd(line);
-                    break;
-                }
-                if (n > 0 && line.Peek()[0] == tk_Assign) {
-                    // $1:=value: the parameter's own cell takes the
-                    // value, of the parameter's type.
-                    (void)line.Next();
-                    s.fKind = Stmt::Kind::kAssignParameter;
-                    s.fLocal = n;
-                    s.fValue = ParameterValue(n, Expression(line));
-                    ExpectEnd(line);
-                    break;
-                }
-                if (line.Next()[0] != tk_Assign || n != 0)
-                    throw fe_Refusal{"an assignment to a parameter other than $0"};
-                s.fKind = Stmt::Kind::kAssignResult;
-                fResultAssigned = true;
-                s.fValue = Expression(line);
-                if (s.fValue->fDate || fMethod.fResult == Type::kAny) {
-                    // A date (time) result, or one of any kind, kept as
-                    // the value it is.
-                    fAssignedDate = fAssignedDate || s.fValue->fDate;
-                    fAssignedTime = fAssignedTime || s.fValue->fTime;
-                    if (fMethod.fResult == Type::kAny && s.fValue->fDate &&
-                        s.fValue->fTime != TimeResult(fMethod.fNumber))
-                        throw fe_Refusal{s.fValue->fTime ? "a time assigned to a result that holds dates"
-                                                         : "a date assigned to a result that holds times"};
-                    if (fMethod.fResult != Type::kAny)
-                        throw fe_Refusal{s.fValue->fTime ? "a time assigned to a result that holds another type"
-                                                         : "a date assigned to a result that holds another type"};
-                    // Another value goes in as it is, as the
-                    // interpreter's result takes it.
-                    ExpectEnd(line);
-                    break;
-                }
-                // What a pointer points to, a variable, a member, a
-                // call's result or an operator on such results, of
-                // whatever kind it is: the result holds it as it is
-                // (the compile types the result so).
-                const Expr::Kind held = s.fValue->fKind;
-                if ((held == Expr::Kind::kDereference || held == Expr::Kind::kMember ||
-                     (held == Expr::Kind::kVariable && s.fValue->fMethod == kVariableValue) || HeldAsIs(*s.fValue)) &&
-                    s.fValue->fAnyValue && fMethod.fResult == Type::kReal && !fMethod.fBooleanResult &&
-                    fMethod.fDeclaredResult == Type::kAny)
-                    fAssignedAny = true;
-                if (s.fValue->fAnyValue)
-                    s.fValue = fMethod.fResult == Type::kText     ? fe_Text(std::move(s.fValue))
-                               : fMethod.fResult == Type::kObject ? fe_Object(std::move(s.fValue))
-                               : fMethod.fBooleanResult           ? fe_Boolean(std::move(s.fValue))
-                                                                  : fe_Number(std::move(s.fValue));
-                fe_Undefined(*s.fValue, kUndefinedAsEmpty);
-                if (s.fValue->fType == Type::kObject) {
-                    fAssignedObject = true;
-                    if (fMethod.fResult != Type::kObject)
-                        throw fe_Refusal{"an object assigned to a result that holds no object"};
-                    ExpectEnd(line);
-                    break;
-                }
-                if (fMethod.fResult == Type::kObject)
-                    throw fe_Refusal{"a value that is not an object assigned to an object result"};
-                if (s.fValue->fType == Type::kText) {
-                    fAssignedText = true;
-                    if (fMethod.fResult != Type::kText)
-                        throw fe_Refusal{"a text assigned to a result that holds a number"};
-                    ExpectEnd(line);
-                    break;
-                }
-                if (fMethod.fResult == Type::kText)
-                    throw fe_Refusal{"a number or a Boolean assigned to a text result"};
-                fAssignedBoolean = fAssignedBoolean || s.fValue->fBoolean;
-                if (s.fValue->fBoolean != fMethod.fBooleanResult)
-                    throw fe_Refusal{fMethod.fBooleanResult ? "a number assigned to a Boolean result"
-                                                            : "a Boolean where a number is expected"};
-                ExpectEnd(line);
+            case tk_Parameter:
+                if (!ParameterStatement(line, s))
+                    continue;
                 break;
-            }
             case tk_Method:
                 s.fKind = Stmt::Kind::kEvaluate;
                 s.fValue = CallOf(line.Next(), line);
@@ -865,6 +438,440 @@ uint8_t fe_Typer::Block(const MethodLines& inLines, size_t& ioLine, std::vector<
         }
     }
     return tk_End;
+}
+
+bool fe_Typer::LocalStatement(fe_Line& ioLine, Stmt& ioStmt)
+{
+    const uint8_t* target = ioLine.Next();
+    if (IsBoxed(target)) {
+        // $x:=value or $a{i}{j}:=value for a local of the
+        // interpreter's.
+        if (ioLine.Peek()[0] == tk_End)
+            return false;
+        ioStmt.fBound = VariableElements(BoxedLocal(target), ioLine);
+        ioStmt.fKind = Stmt::Kind::kAssignVariable;
+        if (ioLine.Peek()[0] == tk_LeftString) {
+            // $x[[i]]:=value or $a{i}[[j]]:=value.
+            if (ioStmt.fBound->fMethod == kVariableElement)
+                ElementCharacter(ioLine, &ioStmt.fStep, &ioStmt.fValue);
+            else
+                ioStmt.fValue = WithCharacter(BoxedLocal(target), ioLine);
+            ExpectEnd(ioLine);
+            return true;
+        }
+        if (ioLine.Next()[0] != tk_Assign)
+            throw fe_Refusal{"a member or pointer of a local a pointer points to, which this "
+                             "compiler does not type yet"};
+        ioStmt.fValue = Expression(ioLine);   // of whatever kind it holds
+        ExpectEnd(ioLine);
+        return true;
+    }
+    const int32_t array = ArrayIndex(target);
+    if (ioLine.Peek()[0] == tk_LeftBracket) {
+        if (array < 0)
+            throw fe_Refusal{"an element of a local that is not an array declared before"};
+        ioStmt.fKind = Stmt::Kind::kAssignElement;
+        ioStmt.fLocal = array;
+        ioStmt.fBound = ElementIndex(ioLine);
+        const Type type = fMethod.fArrays[size_t(array)];
+        if (ioLine.Peek()[0] == tk_LeftString) {
+            // $a{i}[[j]]:=value: of an array of texts, a
+            // text; of another array, a value of any kind
+            // that the code reads before it raises the
+            // interpreter's error.
+            ElementCharacter(ioLine, &ioStmt.fStep, &ioStmt.fValue, type != Type::kText);
+            ExpectEnd(ioLine);
+            return true;
+        }
+        if (ioLine.Next()[0] != tk_Assign)
+            throw fe_Refusal{"a statement this compiler does not type yet"};
+        ioStmt.fValue = type == Type::kText     ? fe_Text(Expression(ioLine))
+                        : IsBooleanArray(array) ? fe_Boolean(Expression(ioLine))
+                                                : fe_Number(Expression(ioLine));
+        ExpectEnd(ioLine);
+        return true;
+    }
+    if (array >= 0)
+        throw fe_Refusal{"an assignment to a whole array"};
+    if (ioLine.Peek()[0] == tk_LeftString) {
+        // $t[[i]]:=value, of a local known to hold a text.
+        (void)ioLine.Next();
+        const auto known = fLocals.find(fe_Upper(target + 2));
+        const Type held = known != fLocals.end() ? fMethod.fLocals[size_t(known->second)] : Type::kAny;
+        if (held == Type::kReal || held == Type::kLong || held == Type::kObject || held == Type::kPointer) {
+            // Of a local that holds a number, a Boolean, an
+            // object or a pointer.
+            CharacterIntoNoText(ioStmt, ioLine);
+            return true;
+        }
+        if (held == Type::kAny && known != fLocals.end()) {
+            // Of a local that holds a value of any kind: the
+            // runtime replaces the character when it holds a
+            // text, as the interpreter does, or raises its
+            // error.
+            ioStmt.fKind = Stmt::Kind::kAssignCellCharacter;
+            ioStmt.fLocal = 0;
+            ioStmt.fStep = fe_AnyLocal(known->second, false, false);
+            ioStmt.fBound = fe_Number(Expression(ioLine));
+            if (ioLine.Next()[0] != tk_RightString)
+                throw fe_Refusal{"a character reference that is not closed"};
+            if (ioLine.Next()[0] != tk_Assign)
+                throw fe_Refusal{"a statement this compiler does not type yet"};
+            ioStmt.fValue = Expression(ioLine);
+            ExpectEnd(ioLine);
+            return true;
+        }
+        if (held != Type::kText)
+            throw fe_Refusal{"a character of a local that holds no text"};
+        ioStmt.fKind = Stmt::Kind::kAssignCharacter;
+        ioStmt.fLocal = known->second;
+        ioStmt.fBound = fe_Number(Expression(ioLine));
+        if (ioLine.Next()[0] != tk_RightString)
+            throw fe_Refusal{"a character reference that is not closed"};
+        if (ioLine.Next()[0] != tk_Assign)
+            throw fe_Refusal{"a statement this compiler does not type yet"};
+        ioStmt.fValue = fe_Text(Expression(ioLine));
+        ExpectEnd(ioLine);
+        return true;
+    }
+    if (ioLine.Peek()[0] == tk_Pointer) {
+        // $p->:=value
+        (void)ioLine.Next();
+        const int32_t index = LocalIndex(target, false, Type::kReal, true);
+        if (fMethod.fLocals[size_t(index)] != Type::kPointer)
+            throw fe_Refusal{"-> after something other than a local that holds a pointer"};
+        // $p->{i}:=value
+        if (ioLine.Peek()[0] == tk_LeftBracket) {
+            ioStmt.fStep = ElementIndex(ioLine);
+            // $p->{i}{j}:=value
+            if (ioLine.Peek()[0] == tk_LeftBracket)
+                ioStmt.fIndex2 = ElementIndex(ioLine);
+            if (ioLine.Peek()[0] == tk_LeftBracket)
+                throw fe_Refusal{"an element of an array of more than two dimensions"};
+        }
+        if (ioLine.Next()[0] != tk_Assign)
+            throw fe_Refusal{"a statement this compiler does not type yet"};
+        ioStmt.fKind = Stmt::Kind::kAssignThrough;
+        ioStmt.fBound = Expr::Local(index, Type::kPointer);
+        ioStmt.fValue = Expression(ioLine);   // of whatever kind it holds
+        ExpectEnd(ioLine);
+        return true;
+    }
+    if (ioLine.Peek()[0] == tk_Member) {
+        // $o.a.b:=value: the members before the last read,
+        // the last one set.
+        const int32_t index = LocalIndex(target);
+        std::unique_ptr<Expr> object = Expr::Local(index, fMethod.fLocals[size_t(index)]);
+        const uint8_t* name = ioLine.Next();
+        while (ioLine.Peek()[0] == tk_Member) {
+            object = MemberOf(std::move(object), name);
+            name = ioLine.Next();
+        }
+        ioStmt.fKind = Stmt::Kind::kAssignMember;
+        ioStmt.fBound = fe_Object(std::move(object));
+        ioStmt.fStep = Expr::TextConst(fe_Utf16(name + 3, name[2]));
+        if (ioLine.Next()[0] != tk_Assign)
+            throw fe_Refusal{"a statement this compiler does not type yet"};
+        ioStmt.fValue = Expression(ioLine);   // of whatever kind it holds
+        ExpectEnd(ioLine);
+        return true;
+    }
+    if (ioLine.Next()[0] != tk_Assign)
+        throw fe_Refusal{"a statement this compiler does not type yet"};
+    ioStmt.fKind = Stmt::Kind::kAssignLocal;
+    // A local holds what its first assignment gives it: a
+    // Boolean, a text, an object, or a number (a real); a
+    // member read takes the type of the local it goes to.
+    fMadeIterator = false;
+    bool anyValue = false;
+    ioStmt.fValue = Expression(ioLine);
+    ExpectEnd(ioLine);
+    if (fMadeIterator) {
+        // The iterator of a For each, made over its
+        // collection between its bounds; each item comes
+        // into a local of any kind of the compiler's own.
+        fMadeIterator = false;
+        ioStmt.fLocal = LocalIndex(target, false, Type::kObject);
+        if (fMethod.fLocals[size_t(ioStmt.fLocal)] != Type::kObject)
+            throw fe_Refusal{"a For each iterator that holds no object"};
+        ioStmt.fKind = Stmt::Kind::kIterate;
+        ioStmt.fBound = std::move(fIteratorBounds[0]);
+        ioStmt.fStep = std::move(fIteratorBounds[1]);
+        fIteratorItems[fe_Upper(target + 2)] = AnyLocal();
+        return true;
+    }
+    const auto knownLocal = fLocals.find(fe_Upper(target + 2));
+    const bool known = knownLocal != fLocals.end();
+    if (ioStmt.fValue->fDate) {
+        // A date: the local holds it as a value of its own
+        // kind (a local typed a number by default only is
+        // typed again so).
+        if (known && fMethod.fLocals[size_t(knownLocal->second)] != Type::kAny) {
+            if (fLooseLocals.count(knownLocal->second) != 0)
+                throw fe_Refusal{"a date assigned to a local that holds a number", 0, false, knownLocal->second,
+                                 Type::kAny};
+            throw fe_Refusal{"a date assigned to a local that holds a value of another type"};
+        }
+        ioStmt.fLocal = known ? knownLocal->second : LocalIndex(target, false, Type::kAny);
+        // A time, likewise; a local keeps dates or times.
+        if (fDateLocals.count(ioStmt.fLocal) != 0 && (fTimeLocals.count(ioStmt.fLocal) != 0) != ioStmt.fValue->fTime)
+            throw fe_Refusal{"a date and a time assigned to one local"};
+        fDateLocals.insert(ioStmt.fLocal);
+        if (ioStmt.fValue->fTime)
+            fTimeLocals.insert(ioStmt.fLocal);
+        return true;
+    }
+    if (known && fMethod.fLocals[size_t(knownLocal->second)] == Type::kAny) {
+        // It takes the value as it is.
+        if (fMadeIterator)
+            throw fe_Refusal{"a For each iterator in a local that holds any value"};
+        ioStmt.fLocal = knownLocal->second;
+        return true;
+    }
+    // A local typed a number only by default that is given
+    // what a pointer points to, a variable, an element of a
+    // variable's array, a field or a member holds it as it
+    // is (a text stays a text), as the interpreter's locals
+    // do, a For counter too. So is one given what an
+    // operator the runtime applies to such a value gives
+    // (a number plus a date is a date, a text times a
+    // number a text): locals only ever given typed values
+    // stay typed.
+    const Expr::Kind held = ioStmt.fValue->fKind;
+    if (HeldAsIs(*ioStmt.fValue) && (held == Expr::Kind::kDereference || held == Expr::Kind::kMember ||
+                                     held == Expr::Kind::kField || held == Expr::Kind::kVariable ||
+                                     (held == Expr::Kind::kAnyOperation && MayGiveOtherThanNumber(*ioStmt.fValue)))) {
+        // A text local too (its characters then read and
+        // set by the runtime).
+        if (known &&
+            (fMethod.fLocals[size_t(knownLocal->second)] == Type::kReal ||
+             fMethod.fLocals[size_t(knownLocal->second)] == Type::kText) &&
+            fBooleanLocals.count(knownLocal->second) == 0 && fDeclaredLocals.count(knownLocal->second) == 0)
+            throw fe_Refusal{"a value of any kind assigned to a local that holds a number or a text", 0, false,
+                             knownLocal->second, Type::kAny};
+        if (!known && (HintOf(fe_Upper(target + 2)) == Type::kReal || HintOf(fe_Upper(target + 2)) == Type::kAny) &&
+            fMemberLocals.count(fe_Upper(target + 2)) == 0) {
+            ioStmt.fLocal = LocalIndex(target, false, Type::kAny);
+            return true;
+        }
+    }
+    // Likewise for the number result of a method that may
+    // leave it unassigned: the local is then undefined, as
+    // the interpreter's.
+    if (held == Expr::Kind::kCall && ioStmt.fValue->fType == Type::kReal && !ioStmt.fValue->fBoolean &&
+        !ioStmt.fValue->fAnyValue && UnsetResult(ioStmt.fValue->fMethod)) {
+        if (known && fMethod.fLocals[size_t(knownLocal->second)] == Type::kReal &&
+            fBooleanLocals.count(knownLocal->second) == 0 && fDeclaredLocals.count(knownLocal->second) == 0)
+            throw fe_Refusal{"a result that may stay unset assigned to a local that holds a number", 0, false,
+                             knownLocal->second, Type::kAny};
+        if (!known && HintOf(fe_Upper(target + 2)) == Type::kReal && fMemberLocals.count(fe_Upper(target + 2)) == 0) {
+            ioStmt.fLocal = LocalIndex(target, false, Type::kAny);
+            return true;
+        }
+    }
+    if (ioStmt.fValue->fAnyValue) {
+        const std::string name = fe_Upper(target + 2);
+        const Type to = known                            ? fMethod.fLocals[size_t(knownLocal->second)]
+                        : HintOf(name) != Type::kReal    ? HintOf(name)
+                        : fMemberLocals.count(name) != 0 ? Type::kObject
+                                                         : Type::kReal;
+        anyValue = !known;
+        ioStmt.fValue = to == Type::kText                                        ? fe_Text(std::move(ioStmt.fValue))
+                        : to == Type::kObject                                    ? fe_Object(std::move(ioStmt.fValue))
+                        : known && fBooleanLocals.count(knownLocal->second) != 0 ? fe_Boolean(std::move(ioStmt.fValue))
+                                                                                 : fe_Number(std::move(ioStmt.fValue));
+        fe_Undefined(*ioStmt.fValue, kUndefinedAsEmpty);
+        // Into a declared number or text, a value of another
+        // kind is converted as the interpreter converts it,
+        // or is its error of such an assignment.
+        if (known && fDeclaredLocals.count(knownLocal->second) != 0 && fBooleanLocals.count(knownLocal->second) == 0 &&
+            (to == Type::kReal || to == Type::kLong || to == Type::kText) &&
+            (ioStmt.fValue->fUndefined == kUndefinedAsEmpty ||
+             (ioStmt.fValue->fKind == Expr::Kind::kField && !ioStmt.fValue->fAnyValue)))
+            ioStmt.fValue->fUndefined = kUndefinedDeclared;
+    }
+    const bool text = ioStmt.fValue->fType == Type::kText;
+    const bool object = ioStmt.fValue->fType == Type::kObject;
+    const bool pointer = ioStmt.fValue->fType == Type::kPointer;
+    ioStmt.fLocal = LocalIndex(target, !known && ioStmt.fValue->fBoolean,
+                               text      ? Type::kText
+                               : object  ? Type::kObject
+                               : pointer ? Type::kPointer
+                                         : Type::kReal,
+                               anyValue);
+    // A local a later assignment types of any kind takes its
+    // first value as it is.
+    if (!known && fMethod.fLocals[size_t(ioStmt.fLocal)] == Type::kAny && !pointer && !object)
+        return true;
+    if ((fMethod.fLocals[size_t(ioStmt.fLocal)] == Type::kPointer) != pointer)
+        throw fe_Refusal{pointer ? "a pointer assigned to a local that holds no pointer"
+                                 : "a value assigned to a local that holds a pointer"};
+    if ((fMethod.fLocals[size_t(ioStmt.fLocal)] == Type::kObject) != object)
+        throw fe_Refusal{object ? "an object assigned to a local that holds no object"
+                                : "a value assigned to a local that holds an object"};
+    if ((fMethod.fLocals[size_t(ioStmt.fLocal)] == Type::kText) != text)
+        throw fe_Refusal{text ? "a text assigned to a local that holds a number"
+                              : "a number assigned to a local that holds a text"};
+    if (fBooleanLocals.count(ioStmt.fLocal) != 0) {
+        if (!ioStmt.fValue->fBoolean)
+            throw fe_Refusal{"a number assigned to a local that holds a Boolean"};
+    } else if (ioStmt.fValue->fBoolean)
+        throw fe_Refusal{"a Boolean assigned to a local that holds a number"};
+    return true;
+}
+
+bool fe_Typer::ParameterStatement(fe_Line& ioLine, Stmt& ioStmt)
+{
+    const uint8_t* target = ioLine.Next();
+    const int16_t n = fe_I16(target + 2);
+    if (n > 0 && ioLine.Peek()[0] == tk_Pointer) {
+        // $1->:=value
+        (void)ioLine.Next();
+        auto pointer = std::move(Dereference(ParameterOf(n))->fLeft);
+        if (ioLine.Peek()[0] == tk_LeftBracket) {
+            ioStmt.fStep = ElementIndex(ioLine);
+            // $p->{i}{j}:=value
+            if (ioLine.Peek()[0] == tk_LeftBracket)
+                ioStmt.fIndex2 = ElementIndex(ioLine);
+            if (ioLine.Peek()[0] == tk_LeftBracket)
+                throw fe_Refusal{"an element of an array of more than two dimensions"};
+        }
+        if (ioLine.Next()[0] != tk_Assign)
+            throw fe_Refusal{"a statement this compiler does not type yet"};
+        ioStmt.fKind = Stmt::Kind::kAssignThrough;
+        ioStmt.fBound = std::move(pointer);
+        ioStmt.fValue = Expression(ioLine);   // of whatever kind it holds
+        ExpectEnd(ioLine);
+        return true;
+    }
+    if (n == 0 && ioLine.Peek()[0] == tk_LeftString && fMethod.fResultLocal >= 0 && fMethod.fResult != Type::kText) {
+        // $0[[i]]:=value of a result that never holds a text
+        // (a number, a Boolean, an object, a date, or nothing
+        // yet).
+        (void)ioLine.Next();
+        CharacterIntoNoText(ioStmt, ioLine);
+        return true;
+    }
+    if (n == 0 && ioLine.Peek()[0] == tk_LeftString) {
+        // $0[[i]]:=value: the result takes its text with the
+        // character replaced.
+        if (fMethod.fResultLocal < 0)
+            throw fe_Refusal{"a character of a result that holds no text"};
+        ioStmt.fKind = Stmt::Kind::kAssignResult;
+        fResultAssigned = true;
+        ioStmt.fValue = WithCharacter(Expr::Local(fMethod.fResultLocal, Type::kText), ioLine);
+        ExpectEnd(ioLine);
+        return true;
+    }
+    if (n > 0 && ioLine.Peek()[0] == tk_LeftString) {
+        // $1[[i]]:=value: the character replaced in the
+        // parameter's own cell, of a parameter that holds
+        // a text.
+        std::unique_ptr<Expr> parameter = ParameterOf(n);
+        const bool number =
+            parameter->fKind == Expr::Kind::kParam && parameter->fType == Type::kReal && !parameter->fBoolean;
+        const auto numbers = fDirectory.fNumberCharacterParameters.find(fMethod.fNumber);
+        const bool staysNumber =
+            numbers != fDirectory.fNumberCharacterParameters.end() && numbers->second.count(n) != 0;
+        if (parameter->fType == Type::kText || (number && !IsDeclaredParameter(n) && !staysNumber)) {
+            // A text parameter, or one the method may take
+            // texts in.
+            if (parameter->fType != Type::kText) {
+                fe_Refusal refusal{"a number parameter where a text is expected", n};
+                refusal.fCharacterParameter = true;
+                throw refusal;
+            }
+            ioStmt.fKind = Stmt::Kind::kAssignCharacter;
+            ioStmt.fLocal = -1;
+            ioStmt.fStep = std::move(parameter);
+            ElementCharacter(ioLine, &ioStmt.fBound, &ioStmt.fValue);
+            ExpectEnd(ioLine);
+            return true;
+        }
+        // Of a parameter declared a number or a Boolean, or
+        // holding an object, a pointer, a date or a time:
+        // the runtime replaces the character of the value
+        // the parameter holds when the code runs, as the
+        // interpreter does, or raises its error.
+        ioStmt.fKind = Stmt::Kind::kAssignCellCharacter;
+        ioStmt.fLocal = n;
+        ioStmt.fStep = std::move(parameter);
+        ElementCharacter(ioLine, &ioStmt.fBound, &ioStmt.fValue, true);
+        ExpectEnd(ioLine);
+        return true;
+    }
+    if (n > 0 && ioLine.Peek()[0] == tk_Assign) {
+        // $1:=value: the parameter's own cell takes the
+        // value, of the parameter's type.
+        (void)ioLine.Next();
+        ioStmt.fKind = Stmt::Kind::kAssignParameter;
+        ioStmt.fLocal = n;
+        ioStmt.fValue = ParameterValue(n, Expression(ioLine));
+        ExpectEnd(ioLine);
+        return true;
+    }
+    if (ioLine.Next()[0] != tk_Assign || n != 0)
+        throw fe_Refusal{"an assignment to a parameter other than $0"};
+    ioStmt.fKind = Stmt::Kind::kAssignResult;
+    fResultAssigned = true;
+    ioStmt.fValue = Expression(ioLine);
+    if (ioStmt.fValue->fDate || fMethod.fResult == Type::kAny) {
+        // A date (time) result, or one of any kind, kept as
+        // the value it is.
+        fAssignedDate = fAssignedDate || ioStmt.fValue->fDate;
+        fAssignedTime = fAssignedTime || ioStmt.fValue->fTime;
+        if (fMethod.fResult == Type::kAny && ioStmt.fValue->fDate &&
+            ioStmt.fValue->fTime != TimeResult(fMethod.fNumber))
+            throw fe_Refusal{ioStmt.fValue->fTime ? "a time assigned to a result that holds dates"
+                                                  : "a date assigned to a result that holds times"};
+        if (fMethod.fResult != Type::kAny)
+            throw fe_Refusal{ioStmt.fValue->fTime ? "a time assigned to a result that holds another type"
+                                                  : "a date assigned to a result that holds another type"};
+        // Another value goes in as it is, as the
+        // interpreter's result takes it.
+        ExpectEnd(ioLine);
+        return true;
+    }
+    // What a pointer points to, a variable, a member, a
+    // call's result or an operator on such results, of
+    // whatever kind it is: the result holds it as it is
+    // (the compile types the result so).
+    const Expr::Kind held = ioStmt.fValue->fKind;
+    if ((held == Expr::Kind::kDereference || held == Expr::Kind::kMember ||
+         (held == Expr::Kind::kVariable && ioStmt.fValue->fMethod == kVariableValue) || HeldAsIs(*ioStmt.fValue)) &&
+        ioStmt.fValue->fAnyValue && fMethod.fResult == Type::kReal && !fMethod.fBooleanResult &&
+        fMethod.fDeclaredResult == Type::kAny)
+        fAssignedAny = true;
+    if (ioStmt.fValue->fAnyValue)
+        ioStmt.fValue = fMethod.fResult == Type::kText     ? fe_Text(std::move(ioStmt.fValue))
+                        : fMethod.fResult == Type::kObject ? fe_Object(std::move(ioStmt.fValue))
+                        : fMethod.fBooleanResult           ? fe_Boolean(std::move(ioStmt.fValue))
+                                                           : fe_Number(std::move(ioStmt.fValue));
+    fe_Undefined(*ioStmt.fValue, kUndefinedAsEmpty);
+    if (ioStmt.fValue->fType == Type::kObject) {
+        fAssignedObject = true;
+        if (fMethod.fResult != Type::kObject)
+            throw fe_Refusal{"an object assigned to a result that holds no object"};
+        ExpectEnd(ioLine);
+        return true;
+    }
+    if (fMethod.fResult == Type::kObject)
+        throw fe_Refusal{"a value that is not an object assigned to an object result"};
+    if (ioStmt.fValue->fType == Type::kText) {
+        fAssignedText = true;
+        if (fMethod.fResult != Type::kText)
+            throw fe_Refusal{"a text assigned to a result that holds a number"};
+        ExpectEnd(ioLine);
+        return true;
+    }
+    if (fMethod.fResult == Type::kText)
+        throw fe_Refusal{"a number or a Boolean assigned to a text result"};
+    fAssignedBoolean = fAssignedBoolean || ioStmt.fValue->fBoolean;
+    if (ioStmt.fValue->fBoolean != fMethod.fBooleanResult)
+        throw fe_Refusal{fMethod.fBooleanResult ? "a number assigned to a Boolean result"
+                                                : "a Boolean where a number is expected"};
+    ExpectEnd(ioLine);
+    return true;
 }
 
 void fe_Typer::DeclareArray(fe_Line& ioLine, Type inElement, bool inBooleans, Stmt& outStmt)
