@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "compiler/runtime/VCompiledRuntime.h"
+#include "compiler/sdk/Z8CCodeBlock.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDatabaseCalls.h"
 #include "values/context/V8ZPointer.h"
@@ -92,6 +93,13 @@ void rtr_ClearText(VInlineString& ioText)
 }
 
 using Cell = champvar_template<256>;
+
+// A cell made undefined and empty, ready to be read or copied into.
+void rtr_ClearCell(Cell& outCell)
+{
+    std::memset(&outCell, 0, sizeof outCell);
+    outCell.fKind = CV_Undefined;
+}
 
 // The kind marks of a result cell's second byte that the code sets before a
 // read: a value of any kind, taken as it is.
@@ -237,8 +245,7 @@ int32_t rtr_ReadVariable(VDBLanguageContext_interpreted& inContext, uint8_t inSc
             if (!array)
                 return ovak::kLangErr_NotAnArray;
             Cell element;
-            std::memset(&element, 0, sizeof element);
-            element.fKind = CV_Undefined;
+            rtr_ClearCell(element);
             bool owns = false;
             const int err = GetArrayCVElem(&entry->fValue, inIndex, inIndex2, &element, &owns, false);
             if (err != kCV_OK)
@@ -520,6 +527,621 @@ bool rtr_ArrayCommandInPlace(VCompiledProcess* inProcess, const void* inSite, in
     return true;
 }
 
+// One call of a special operation: the globals, the four operand words
+// (and their address), the sixth argument, the calling process and the
+// place in the code that calls, where its variables are kept found.
+struct rtr_Special {
+    tRtGlobals* fRt;
+    tProcessGlobals* fPg;
+    const uint64_t* fWords;
+    uint64_t fOperands;
+    uint64_t fSixth;
+    VCompiledProcess* fProcess;
+    const void* fSite;
+};
+
+// The result cell of word 0 made ready for a read: the kind the code reads
+// it as (its second byte) into outExpected, the value of the last read
+// released; outRead an empty cell to read into.
+Cell* rtr_ResultForRead(const rtr_Special& inCall, uint8_t& outExpected, Cell& outRead)
+{
+    auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
+    outExpected = result->fSpare;
+    DisposeCV(result);
+    rtr_ClearCell(outRead);
+    return result;
+}
+
+void rts_AnyOperator(const rtr_Special& inCall)
+{
+    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0 || inCall.fWords[2] == 0)
+        return;
+    // The result cell holds the value of the last run (or is
+    // undefined): released before the operator writes the new one.
+    auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
+    const uint8_t mark = result->fSpare;
+    DisposeCV(result);
+    result->fKind = CV_Undefined;
+    result->fSpare = mark;
+    const int err = do_oper(reinterpret_cast<Cell*>(inCall.fWords[1]), reinterpret_cast<Cell*>(inCall.fWords[2]),
+                            uint8_t(inCall.fWords[3]), result, 0,
+                            inCall.fProcess != nullptr ? inCall.fProcess->GetLanguageContext() : nullptr);
+    if (err != 0)
+        rtr_Fault(inCall.fRt, inCall.fPg, err);
+}
+
+void rts_RaiseError(const rtr_Special& inCall)
+{
+    if (inCall.fWords != nullptr)
+        rtr_Fault(inCall.fRt, inCall.fPg, int16_t(inCall.fWords[1]));
+}
+
+void rts_Redefine(const rtr_Special& inCall)
+{
+    // The value cell of word 1 (a parameter's copy) redefined as the
+    // kind of word 2, as a declaration redefines a parameter the
+    // method received: converted, or the kind's empty value when it
+    // cannot be; one not received stays as it is.
+    if (inCall.fWords == nullptr || inCall.fWords[1] == 0)
+        return;
+    auto* cell = reinterpret_cast<Cell*>(inCall.fWords[1]);
+    const auto kind = uint8_t(inCall.fWords[2]);
+    if (cell->fKind == CV_Undefined || cell->fKind == kind)
+        return;
+    const uint8_t spare = cell->fSpare;
+    Cell converted;
+    rtr_ClearCell(converted);
+    if (!copycv_adjustetype_uninitialized(cell, &converted, kind, 0, 0) || converted.fKind != kind) {
+        if (converted.fKind == kind)
+            DisposeCV(&converted);
+        BuildEmptyCV(kind, 0, &converted);
+    }
+    DisposeCV(cell);
+    std::memcpy(cell, &converted, sizeof converted);
+    cell->fSpare = spare;
+}
+
+void rts_ReadField(const rtr_Special& inCall)
+{
+    // The field of the current record named by the token of word 1
+    // read into the result cell (word 0, the kind read in its
+    // second byte), as the interpreter reads a field.
+    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
+        return;
+    uint8_t expected = 0;
+    Cell read;
+    Cell* result = rtr_ResultForRead(inCall, expected, read);
+    VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
+    int32_t err = 0;
+    ovak::VDB8ZTableProxy* table = nullptr;
+    short field = 0;
+    if (context != nullptr &&
+        rtr_ResolveField(*context, reinterpret_cast<const uint8_t*>(inCall.fWords[1]), table, field) &&
+        ovak::GetDatabaseCalls().fReadField(table, field, &read, context) == ovak::kFieldCall_BlobRefused) {
+        err = -108;
+        rtr_Fault(inCall.fRt, inCall.fPg, err);
+    }
+    read.fSpare = 3;
+    rtr_TakeRead(inCall.fRt, inCall.fPg, read, result, expected, context == nullptr, err != 0 ? 1 : 0);
+}
+
+void rts_StoreField(const rtr_Special& inCall)
+{
+    // Word 3's value stored into the field of the current record
+    // named by the token of word 1, as the interpreter stores one: a
+    // table, or a field that does not resolve, stores nothing.
+    VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
+    if (inCall.fWords == nullptr || inCall.fWords[1] == 0 || inCall.fWords[3] == 0 || context == nullptr) {
+        inCall.fPg->fAbort = 1;
+        return;
+    }
+    ovak::VDB8ZTableProxy* table = nullptr;
+    short field = 0;
+    if (!rtr_ResolveField(*context, reinterpret_cast<const uint8_t*>(inCall.fWords[1]), table, field))
+        return;
+    const int err =
+        ovak::GetDatabaseCalls().fWriteField(table, field, reinterpret_cast<const Cell*>(inCall.fWords[3]), context);
+    if (err != ovak::kFieldCall_OK)
+        rtr_Fault(inCall.fRt, inCall.fPg,
+                  err == ovak::kFieldCall_OutOfRange ? 53
+                  : err == ovak::kFieldCall_BadKind  ? 18
+                                                     : 54);
+}
+
+void rts_ReadThrough(const rtr_Special& inCall)
+{
+    // What the pointer cell of word 1 points to, read into the
+    // result cell (word 0, the kind read in its second byte) as the
+    // interpreter reads it; with the longint cell of word 3, that
+    // element of the array it points to.
+    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
+        return;
+    uint8_t expected = 0;
+    Cell read;
+    Cell* result = rtr_ResultForRead(inCall, expected, read);
+    VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
+    int32_t err = 0;
+    if (context != nullptr) {
+        pointeurrec record{};
+        int32_t index2 = -1;
+        err = rtr_PointedVariable(reinterpret_cast<const Cell*>(inCall.fWords[1]), record, &index2);
+        if (err == 0 && record.fIsVariable == 0) {
+            // A field of the current record of its table, read as
+            // the interpreter reads one (a table: nothing).
+            err = inCall.fWords[3] != 0 ? ovak::kLangErr_UnexpectedToken : rtr_ReadPointedField(*context, record, read);
+            if (err != 0)
+                rtr_Fault(inCall.fRt, inCall.fPg, err);
+            rtr_TakeRead(inCall.fRt, inCall.fPg, read, result, expected, false, err != 0 ? 1 : 0);
+            return;
+        }
+        if (err == 0)
+            err = rtr_PointerIndex(record, inCall.fWords[3], inCall.fSixth, &index2);
+        if (err == 0)
+            err = rtr_ReadVariable(*context, uint8_t(record.fKind), record.fName,
+                                   record.fIndex == -1 ? kReadValue : kReadElement, record.fIndex, read,
+                                   uint32_t(record.fExtra), index2);
+        if (err != 0)
+            rtr_Fault(inCall.fRt, inCall.fPg, err);
+    }
+    rtr_TakeRead(inCall.fRt, inCall.fPg, read, result, expected, context == nullptr, err != 0 ? 1 : 0);
+}
+
+void rts_AssignThrough(const rtr_Special& inCall)
+{
+    // Word 3's value assigned to what the pointer cell of word 1
+    // points to, as the interpreter assigns one; with the longint
+    // cell of word 2, to that element of the array it points to.
+    VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
+    if (inCall.fWords == nullptr || inCall.fWords[1] == 0 || inCall.fWords[3] == 0 || context == nullptr) {
+        inCall.fPg->fAbort = 1;
+        return;
+    }
+    pointeurrec record{};
+    int32_t index2 = -1;
+    int32_t pointed = rtr_PointedVariable(reinterpret_cast<const Cell*>(inCall.fWords[1]), record, &index2);
+    if (pointed == 0 && record.fIsVariable == 0) {
+        // A field of the current record of its table, stored as the
+        // interpreter stores one.
+        if (inCall.fWords[2] != 0) {
+            rtr_Fault(inCall.fRt, inCall.fPg, ovak::kLangErr_UnexpectedToken);
+            return;
+        }
+        int16_t field = 0, table = 0;
+        std::memcpy(&field, record.fName, 2);
+        std::memcpy(&table, record.fName + 2, 2);
+        const ovak::V8ZDatabaseCalls& db = ovak::GetDatabaseCalls();
+        ovak::VDB8ZTableProxy* proxy =
+            field != 0 && db.fTableOfContext != nullptr ? db.fTableOfContext(context, table) : nullptr;
+        if (proxy == nullptr)
+            return;
+        const int err = db.fWriteField(proxy, field, reinterpret_cast<const Cell*>(inCall.fWords[3]), context);
+        if (err != ovak::kFieldCall_OK)
+            rtr_Fault(inCall.fRt, inCall.fPg,
+                      err == ovak::kFieldCall_OutOfRange ? 53
+                      : err == ovak::kFieldCall_BadKind  ? 18
+                                                         : 54);
+        return;
+    }
+    if (pointed == 0)
+        pointed = rtr_PointerIndex(record, inCall.fWords[2], inCall.fSixth, &index2);
+    if (pointed != 0) {
+        rtr_Fault(inCall.fRt, inCall.fPg, pointed);
+        return;
+    }
+    V8ZVariables::Entry* entry =
+        context->FindVariableInFrame(uint8_t(record.fKind), record.fName, uint32_t(record.fExtra), true);
+    if (entry == nullptr) {
+        // A local of a method that has returned.
+        rtr_Fault(inCall.fRt, inCall.fPg, kNilPointerError);
+        return;
+    }
+    Cell value;
+    rtr_ClearCell(value);
+    if (entry == nullptr || !copycv(reinterpret_cast<const Cell*>(inCall.fWords[3]), &value)) {
+        rtr_Fault(inCall.fRt, inCall.fPg, -108);
+        return;
+    }
+    if (record.fIndex != -1) {
+        if (const int32_t err = rtr_AssignElement(*entry, record.fIndex, value, index2); err != 0)
+            rtr_Fault(inCall.fRt, inCall.fPg, err);
+        return;
+    }
+    if (const int err = AssignCell(entry, &entry->fValue, &value); err != 0)
+        rtr_Fault(inCall.fRt, inCall.fPg, err);
+}
+
+void rts_TakeValue(const rtr_Special& inCall)
+{
+    // The value cell of word 1 taken for the code into the result
+    // cell (word 0, the kind read in its second byte).
+    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
+        return;
+    uint8_t expected = 0;
+    Cell read;
+    Cell* result = rtr_ResultForRead(inCall, expected, read);
+    const bool copied = copycv(reinterpret_cast<const Cell*>(inCall.fWords[1]), &read);
+    if (!copied)
+        rtr_Fault(inCall.fRt, inCall.fPg, -108);
+    rtr_TakeRead(inCall.fRt, inCall.fPg, read, result, expected, false, copied ? 0 : 1);
+}
+
+void rts_MakePointer(const rtr_Special& inCall)
+{
+    // A pointer to the variable named by word 1 of scope word 2, made
+    // as the interpreter makes one, into the result cell (word 0).
+    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
+        return;
+    auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
+    DisposeCV(result);
+    result->fKind = CV_Undefined;
+    result->fSpare = 3;
+    const auto* name = reinterpret_cast<const unsigned char*>(inCall.fWords[1]);
+    if (name[0] > 31) {
+        // A pointer record holds names of up to 31 bytes.
+        rtr_Fault(inCall.fRt, inCall.fPg, kPointerExpectedError);
+        return;
+    }
+    pointeurrec record{};
+    record.fIsVariable = 1;
+    record.fKind = uint8_t(inCall.fWords[2]);
+    std::memcpy(record.fName, name, size_t(name[0]) + 1);
+    record.fIndex = -1;
+    // A local's: the frame it lives in.
+    VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
+    record.fExtra = record.fKind == 0 && context != nullptr ? int32_t(context->GetCurrentFrameID()) : 0;
+    if (inCall.fWords[3] != 0) {
+        // An element of the variable's array (the longint cell of
+        // word 3), which must be an array, as the interpreter wants.
+        int32_t index = 0;
+        if (!CVToLong(*reinterpret_cast<const Cell*>(inCall.fWords[3]), &index, false, nullptr))
+            index = 0;
+        const V8ZVariables::Entry* entry =
+            context != nullptr ? context->FindVariable(record.fKind, record.fName, false) : nullptr;
+        if (entry == nullptr || !IsArrayKind(entry->fValue.fKind)) {
+            rtr_Fault(inCall.fRt, inCall.fPg, ovak::kLangErr_NotAnArray);
+            return;
+        }
+        record.fIndex = index;
+    }
+    // An element of an array of two dimensions: the second index in
+    // the high half of word 2.
+    V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(record, rtr_SecondIndex(inCall.fWords[2]));
+    if (pointer == nullptr) {
+        rtr_Fault(inCall.fRt, inCall.fPg, -108);
+        return;
+    }
+    result->fKind = CV_Pointer;
+    cv_Set(*result, kCVOffPayload, pointer);   // the cell owns the count
+}
+
+void rts_MakeIterator(const rtr_Special& inCall)
+{
+    // The For each iterator over the collection or object of the
+    // cell of word 1, from the position in the cell of word 2 up
+    // to before that of word 3 (undefined cells when not given),
+    // made as the interpreter makes one into the object cell of
+    // word 0; runtime error 314 for anything else.
+    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0 || inCall.fWords[2] == 0 ||
+        inCall.fWords[3] == 0) {
+        inCall.fPg->fAbort = 1;
+        return;
+    }
+    auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
+    const auto* target = reinterpret_cast<const Cell*>(inCall.fWords[1]);
+    int32_t start = 0, end = kIterateToEnd;
+    const auto* startCell = reinterpret_cast<const Cell*>(inCall.fWords[2]);
+    const auto* endCell = reinterpret_cast<const Cell*>(inCall.fWords[3]);
+    if (startCell->fKind != CV_Undefined && !CVToLong(*startCell, &start, false, nullptr))
+        start = 0;
+    const bool hasEnd = endCell->fKind != CV_Undefined && CVToLong(*endCell, &end, false, nullptr);
+    const bool toEnd = !hasEnd || end == kIterateToEnd;
+    auto* object = target->fKind == CV_Object ? cv_Get<ovak::VJSONObject*>(*target, kCVOffPayload) : nullptr;
+    auto* collection = target->fKind == CV_Collection ? cv_Get<ovak::VJSONArray*>(*target, kCVOffPayload) : nullptr;
+    ovak::VRefPtr<ovak::VJSONIter> iterator;
+    if (object != nullptr)
+        iterator = ovak::VRefPtr<ovak::VJSONIter>(new (std::nothrow) ovak::VJSONIter(object, start, end, toEnd), false);
+    else if (collection != nullptr)
+        iterator =
+            ovak::VRefPtr<ovak::VJSONIter>(new (std::nothrow) ovak::VJSONIter(collection, start, end, toEnd), false);
+    else {
+        rtr_Fault(inCall.fRt, inCall.fPg, kNotIterableError);
+        return;
+    }
+    auto* wrapper = iterator ? new (std::nothrow) ovak::VJSONObject(iterator.Get()) : nullptr;
+    if (wrapper == nullptr) {
+        rtr_Fault(inCall.fRt, inCall.fPg, -108);
+        return;
+    }
+    DisposeCV(result);
+    std::memset(result, 0, sizeof *result);
+    result->fKind = CV_Object;
+    cv_Set(*result, kCVOffPayload, wrapper);   // the cell owns the count
+}
+
+void rts_NextItem(const rtr_Special& inCall)
+{
+    // The next item of the iterator in the object cell of word 1
+    // into the cell of any kind of word 3, as the interpreter's
+    // For each gives it; the Boolean cell of word 0 says whether
+    // one came (the cell of word 3 is left as it was when none did).
+    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0 || inCall.fWords[3] == 0) {
+        inCall.fPg->fAbort = 1;
+        return;
+    }
+    auto* came = reinterpret_cast<Cell*>(inCall.fWords[0]);
+    std::memset(came, 0, sizeof *came);
+    came->fKind = CV_Bool;
+    const auto* holder = reinterpret_cast<const Cell*>(inCall.fWords[1]);
+    auto* object = holder->fKind == CV_Object ? cv_Get<ovak::VJSONObject*>(*holder, kCVOffPayload) : nullptr;
+    auto* iterator = object != nullptr ? dynamic_cast<ovak::VJSONIter*>(object->GetImpl()) : nullptr;
+    ovak::VJSONValue item;
+    if (iterator == nullptr || !iterator->NextValue(item))
+        return;
+    came->fPayload[0] = 1;
+    Cell value;
+    rtr_ClearCell(value);
+    VDBLanguageContext* context = inCall.fProcess != nullptr ? inCall.fProcess->GetLanguageContext() : nullptr;
+    if (VJSONValueToCV(item, value, context != nullptr ? context->DefaultCVToJSONOptions() : 0, nullptr) != 0) {
+        DisposeCV(&value);
+        rtr_ClearCell(value);
+    }
+    auto* target = reinterpret_cast<Cell*>(inCall.fWords[3]);
+    DisposeCV(target);
+    std::memcpy(target, &value, sizeof value);
+    target->fSpare = 3;
+}
+
+void rts_OpenLocals(const rtr_Special& inCall)
+{
+    // The interpreter's frame of the method starting (for its
+    // locals that pointers point to, word 0, and the debug log):
+    // the one of the compiled run when the method is its first
+    // (word 1, its caller's frame record, is null), else one of its
+    // own, known by the method's frame record (word 2); word 3 the
+    // method's count word and arguments.
+    if (inCall.fWords != nullptr && inCall.fWords[1] != 0 && inCall.fWords[2] != 0 && inCall.fProcess != nullptr)
+        inCall.fProcess->OpenFrame(true, inCall.fWords[2], inCall.fWords[0] != 0, inCall.fWords[3]);
+}
+
+void rts_CloseLocals(const rtr_Special& inCall)
+{
+    // The method's way out: the frame it opened closed.
+    if (inCall.fWords != nullptr && inCall.fWords[2] != 0 && inCall.fProcess != nullptr)
+        inCall.fProcess->OpenFrame(false, inCall.fWords[2], inCall.fWords[0] != 0);
+}
+
+void rts_MakeFieldPointer(const rtr_Special& inCall)
+{
+    // A pointer to the field (or table) of the token of word 1 (the
+    // table of the block the code runs in for none), made as the
+    // interpreter makes one, into the result cell (word 0).
+    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
+        return;
+    auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
+    DisposeCV(result);
+    result->fKind = CV_Undefined;
+    result->fSpare = 3;
+    const auto* token = reinterpret_cast<const uint8_t*>(inCall.fWords[1]);
+    int16_t field = 0, table = 0;
+    std::memcpy(&field, token + 2, 2);
+    std::memcpy(&table, token + 4, 2);
+    VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
+    const calcblock* block = context != nullptr ? context->GetExecutingBlock() : nullptr;
+    if (table == 0 && block != nullptr)
+        table = block->fTable;
+    pointeurrec record{};
+    record.fIsVariable = 0;
+    std::memcpy(record.fName, &field, 2);
+    std::memcpy(record.fName + 2, &table, 2);
+    V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(record);
+    if (pointer == nullptr)
+        return;   // a pointer to no table is the nil pointer
+    result->fKind = CV_Pointer;
+    cv_Set(*result, kCVOffPayload, pointer);   // the cell owns the count
+}
+
+void rts_ReadVariable(const rtr_Special& inCall)
+{
+    // A variable of the process's interpreted code read into the
+    // result cell (word 0, the kind read in its second byte): word
+    // 1 its length-prefixed name, word 2 its scope (low byte) and
+    // what is read (next byte), word 3 the cell of an element's
+    // index.
+    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
+        return;
+    auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
+    const uint8_t expected = result->fSpare;
+    if (rtr_ReadNumberElement(inCall.fProcess, inCall.fSite, rtr_Interpreted(inCall.fProcess), inCall.fWords, *result))
+        return;
+    DisposeCV(result);
+    Cell read;
+    rtr_ClearCell(read);
+    VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
+    int32_t err = 0;
+    if (context != nullptr) {
+        int32_t index = 0;
+        if (inCall.fWords[3] != 0 &&
+            !CVToLong(*reinterpret_cast<const Cell*>(inCall.fWords[3]), &index, false, nullptr))
+            index = 0;
+        err = rtr_ReadVariable(*context, uint8_t(inCall.fWords[2]),
+                               reinterpret_cast<const unsigned char*>(inCall.fWords[1]), uint8_t(inCall.fWords[2] >> 8),
+                               index, read, 0, rtr_SecondIndex(inCall.fWords[2]));
+        if (err != 0)
+            rtr_Fault(inCall.fRt, inCall.fPg, err);
+    }
+    rtr_TakeRead(inCall.fRt, inCall.fPg, read, result, expected, context == nullptr, err != 0 ? 1 : 0);
+}
+
+void rts_AssignElementCharacter(const rtr_Special& inCall)
+{
+    // The character at the position of the longint cell inSixth of
+    // the element of the variable's array (named as for 2068, the
+    // index in the cell of word 0) replaced by the first character
+    // of word 3's text, as the interpreter assigns v{i}[[j]]:=value.
+    VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
+    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0 || inCall.fWords[3] == 0 ||
+        inCall.fSixth == 0 || context == nullptr) {
+        inCall.fPg->fAbort = 1;
+        return;
+    }
+    V8ZVariables::Entry* entry = context->FindVariable(uint8_t(inCall.fWords[2]),
+                                                       reinterpret_cast<const unsigned char*>(inCall.fWords[1]), true);
+    if (entry == nullptr) {
+        rtr_Fault(inCall.fRt, inCall.fPg, ovak::kLangErr_NotAnArray);
+        return;
+    }
+    int32_t index = 0, position = 0;
+    if (!CVToLong(*reinterpret_cast<const Cell*>(inCall.fWords[0]), &index, false, nullptr))
+        index = 0;
+    if (!CVToLong(*reinterpret_cast<const Cell*>(inCall.fSixth), &position, false, nullptr))
+        position = 0;
+    const int err = AssignElementCharacter(&entry->fValue, index, rtr_SecondIndex(inCall.fWords[2]), position,
+                                           *reinterpret_cast<const Cell*>(inCall.fWords[3]));
+    if (err != 0)
+        rtr_Fault(inCall.fRt, inCall.fPg, err);
+    else
+        ++entry->fStamp;
+}
+
+void rts_ForStart(const rtr_Special& inCall)
+{
+    // A For's start (the number cell of word 3) into the counter of
+    // any kind of word 0, as the interpreter assigns it: a counter
+    // that holds a value of another kind takes the start converted
+    // to that kind, or the start itself when it does not convert.
+    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[3] == 0) {
+        inCall.fPg->fAbort = 1;
+        return;
+    }
+    auto* counter = reinterpret_cast<Cell*>(inCall.fWords[0]);
+    auto* start = reinterpret_cast<Cell*>(inCall.fWords[3]);
+    const uint8_t spare = counter->fSpare;
+    int err = kCV_OK;
+    if (counter->fKind != CV_Undefined && counter->fKind != start->fKind && !IsArrayKind(counter->fKind)) {
+        err = DataSourceSetValue(counter, start, true, kCVSetConvert);
+    } else {
+        Cell copy;
+        rtr_ClearCell(copy);
+        if (copycv(start, &copy)) {
+            DisposeCV(counter);
+            std::memcpy(counter, &copy, sizeof copy);
+        } else {
+            err = kCV_NoMemory;
+        }
+    }
+    counter->fSpare = spare;
+    if (err != kCV_OK)
+        rtr_Fault(inCall.fRt, inCall.fPg, err == kCV_NoMemory ? -108 : 54);
+}
+
+void rts_ForStep(const rtr_Special& inCall)
+{
+    // A For's counter of any kind (word 0) at the loop's end: the
+    // step (the real at word 2) added as its kind adds it when word
+    // 1 says so, and its value as a real into the cell of word 3,
+    // as the interpreter steps and compares it.
+    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[2] == 0 || inCall.fWords[3] == 0) {
+        inCall.fPg->fAbort = 1;
+        return;
+    }
+    auto* counter = reinterpret_cast<Cell*>(inCall.fWords[0]);
+    double step = 0;
+    std::memcpy(&step, reinterpret_cast<const void*>(inCall.fWords[2]), sizeof step);
+    double value = 0;
+    if (counter->fKind == CV_Real) {
+        value = cv_Get<double>(*counter, kCVOffPayload);
+        if (inCall.fWords[1] != 0) {
+            value += step;
+            cv_Set(*counter, kCVOffPayload, value);
+        }
+    } else {
+        value = StepForCounter(*counter, step, inCall.fWords[1] != 0);
+    }
+    auto* out = reinterpret_cast<Cell*>(inCall.fWords[3]);
+    out->fKind = CV_Real;
+    cv_Set(*out, kCVOffPayload, value);
+}
+
+void rts_AssignCellCharacter(const rtr_Special& inCall)
+{
+    // The character of the value cell of word 1 (a parameter's)
+    // at the position in the longint cell of word 2 replaced by the
+    // first character of word 3's value, as the interpreter assigns
+    // v[[i]]:=value: a cell that holds no text is its error 8.
+    if (inCall.fWords == nullptr || inCall.fWords[1] == 0 || inCall.fWords[2] == 0 || inCall.fWords[3] == 0) {
+        inCall.fPg->fAbort = 1;
+        return;
+    }
+    int32_t position = 0;
+    if (!CVToLong(*reinterpret_cast<const Cell*>(inCall.fWords[2]), &position, false, nullptr))
+        position = 0;
+    const int err = ReplaceTextCharacter(reinterpret_cast<Cell*>(inCall.fWords[1]), position,
+                                         *reinterpret_cast<const Cell*>(inCall.fWords[3]));
+    if (err != 0)
+        rtr_Fault(inCall.fRt, inCall.fPg, err);
+}
+
+void rts_ArrayCommand(const rtr_Special& inCall)
+{
+    // An array command (the low half of inSixth its number, the
+    // high half its parameter count) on the cells at inOperands,
+    // laid out as a command's: run on the array where it lies, or
+    // else as the interpreter's command, which raises its errors.
+    const auto command = int32_t(uint32_t(inCall.fSixth));
+    const auto count = int32_t(inCall.fSixth >> 32);
+    auto* const* cells = reinterpret_cast<Cell* const*>(inCall.fOperands);
+    if (cells == nullptr || inCall.fProcess == nullptr) {
+        inCall.fPg->fAbort = 1;
+        return;
+    }
+    if (command != kAppendToArrayCommand && command != kInsertInArrayCommand && command != kDeleteFromArrayCommand) {
+        inCall.fPg->fAbort = 1;
+        return;
+    }
+    if (rtr_ArrayCommandInPlace(inCall.fProcess, inCall.fSite, command, count, cells))
+        return;
+    if (!inCall.fProcess->RunCommand(command, count, reinterpret_cast<void* const*>(inCall.fOperands)))
+        inCall.fPg->fAbort = 1;
+}
+
+void rts_AssignVariable(const rtr_Special& inCall)
+{
+    // Word 3's value assigned to the variable named by word 1 of
+    // scope word 2, as the interpreter assigns one (a declared kind
+    // kept, an array given a number selecting that element); when
+    // the next byte of word 2 says an element, to the element of
+    // its array whose index is in the cell of word 0.
+    VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
+    if (inCall.fWords == nullptr || inCall.fWords[1] == 0 || inCall.fWords[3] == 0 || context == nullptr) {
+        inCall.fPg->fAbort = 1;
+        return;
+    }
+    V8ZVariables::Entry* entry = context->FindVariable(uint8_t(inCall.fWords[2]),
+                                                       reinterpret_cast<const unsigned char*>(inCall.fWords[1]), true);
+    if (entry != nullptr && uint8_t(inCall.fWords[2] >> 8) == kReadElement && rtr_SecondIndex(inCall.fWords[2]) == -1 &&
+        inCall.fWords[0] != 0 &&
+        rtr_WriteNumberElement(*entry, *reinterpret_cast<const Cell*>(inCall.fWords[0]),
+                               *reinterpret_cast<const Cell*>(inCall.fWords[3])))
+        return;
+    Cell value;
+    rtr_ClearCell(value);
+    if (entry == nullptr || !copycv(reinterpret_cast<const Cell*>(inCall.fWords[3]), &value)) {
+        rtr_Fault(inCall.fRt, inCall.fPg, -108);
+        return;
+    }
+    if (uint8_t(inCall.fWords[2] >> 8) == kReadElement) {
+        int32_t index = 0;
+        if (inCall.fWords[0] == 0 ||
+            !CVToLong(*reinterpret_cast<const Cell*>(inCall.fWords[0]), &index, false, nullptr))
+            index = 0;
+        if (const int32_t err = rtr_AssignElement(*entry, index, value, rtr_SecondIndex(inCall.fWords[2])); err != 0)
+            rtr_Fault(inCall.fRt, inCall.fPg, err);
+        return;
+    }
+    if (const int err = AssignCell(entry, &entry->fValue, &value); err != 0)
+        rtr_Fault(inCall.fRt, inCall.fPg, err);
+}
+
 }   // namespace
 
 extern "C" {
@@ -542,607 +1164,88 @@ int64_t rt_CallRuntime8Z2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inCo
     return inPg->fAbort;
 }
 
-// Special operations: inOperands holds the result address (word 0), the
-// operands (words 1 and 2) and a third word. 2060 applies the language's
-// operator of the third word's byte to the two value cells, as the
-// interpreter does, into the result cell; 2061 raises the language error
-// of the 16-bit number in word 1; 2063 does nothing. Gives the abort flag.
-// inSixth: the longint cell of a character's position (2079), or of the
-// second index of an element of two dimensions after a pointer (2069,
-// 2070; 0 for none).
+// Special operations, of the selectors of z8c_block::ESpecialSelector:
+// inOperands holds the result address (word 0), the operands (words 1 and
+// 2) and a third word; inSixth a further operand some of them read (the
+// longint cell of a character's position for kSpecial_AssignElementCharacter,
+// the second index of an element of two dimensions after a pointer for
+// kSpecial_ReadThrough and kSpecial_AssignThrough, 0 for none). Any other
+// selector does nothing. Gives the abort flag.
 int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inSelector, tProcessGlobals*,
                               uint64_t inOperands, uint64_t inSixth)
 {
-    const auto* words = reinterpret_cast<const uint64_t*>(inOperands);
-    VCompiledProcess* process = rtr_Process(inRt, inPg);
     // The place in the code that calls: where its variables are kept found.
-    const void* site = __builtin_return_address(0);
+    const rtr_Special call{inRt,
+                           inPg,
+                           reinterpret_cast<const uint64_t*>(inOperands),
+                           inOperands,
+                           inSixth,
+                           rtr_Process(inRt, inPg),
+                           __builtin_return_address(0)};
     switch (uint32_t(inSelector)) {
-        case 2060: {
-            if (words == nullptr || words[0] == 0 || words[1] == 0 || words[2] == 0)
-                break;
-            using Cell = champvar_template<256>;
-            // The result cell holds the value of the last run (or is
-            // undefined): released before the operator writes the new one.
-            auto* result = reinterpret_cast<Cell*>(words[0]);
-            const uint8_t mark = result->fSpare;
-            DisposeCV(result);
-            result->fKind = CV_Undefined;
-            result->fSpare = mark;
-            const int err =
-                do_oper(reinterpret_cast<Cell*>(words[1]), reinterpret_cast<Cell*>(words[2]), uint8_t(words[3]), result,
-                        0, process != nullptr ? process->GetLanguageContext() : nullptr);
-            if (err != 0)
-                rtr_Fault(inRt, inPg, err);
+        case z8c_block::kSpecial_AnyOperator:
+            rts_AnyOperator(call);
             break;
-        }
-        case 2061:
-            if (words != nullptr)
-                rtr_Fault(inRt, inPg, int16_t(words[1]));
+        case z8c_block::kSpecial_RaiseError:
+            rts_RaiseError(call);
             break;
-        case 2078: {
-            // The value cell of word 1 (a parameter's copy) redefined as the
-            // kind of word 2, as a declaration redefines a parameter the
-            // method received: converted, or the kind's empty value when it
-            // cannot be; one not received stays as it is.
-            if (words == nullptr || words[1] == 0)
-                break;
-            using Cell = champvar_template<256>;
-            auto* cell = reinterpret_cast<Cell*>(words[1]);
-            const auto kind = uint8_t(words[2]);
-            if (cell->fKind == CV_Undefined || cell->fKind == kind)
-                break;
-            const uint8_t spare = cell->fSpare;
-            Cell converted;
-            std::memset(&converted, 0, sizeof converted);
-            converted.fKind = CV_Undefined;
-            if (!copycv_adjustetype_uninitialized(cell, &converted, kind, 0, 0) || converted.fKind != kind) {
-                if (converted.fKind == kind)
-                    DisposeCV(&converted);
-                BuildEmptyCV(kind, 0, &converted);
-            }
-            DisposeCV(cell);
-            std::memcpy(cell, &converted, sizeof converted);
-            cell->fSpare = spare;
+        case z8c_block::kSpecial_Redefine:
+            rts_Redefine(call);
             break;
-        }
-        case 2049: {
-            // The field of the current record named by the token of word 1
-            // read into the result cell (word 0, the kind read in its
-            // second byte), as the interpreter reads a field.
-            if (words == nullptr || words[0] == 0 || words[1] == 0)
-                break;
-            auto* result = reinterpret_cast<Cell*>(words[0]);
-            const uint8_t expected = result->fSpare;
-            DisposeCV(result);
-            Cell read;
-            std::memset(&read, 0, sizeof read);
-            read.fKind = CV_Undefined;
-            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
-            int32_t err = 0;
-            ovak::VDB8ZTableProxy* table = nullptr;
-            short field = 0;
-            if (context != nullptr &&
-                rtr_ResolveField(*context, reinterpret_cast<const uint8_t*>(words[1]), table, field) &&
-                ovak::GetDatabaseCalls().fReadField(table, field, &read, context) == ovak::kFieldCall_BlobRefused) {
-                err = -108;
-                rtr_Fault(inRt, inPg, err);
-            }
-            read.fSpare = 3;
-            rtr_TakeRead(inRt, inPg, read, result, expected, context == nullptr, err != 0 ? 1 : 0);
+        case z8c_block::kSpecial_ReadField:
+            rts_ReadField(call);
             break;
-        }
-        case 2050: {
-            // Word 3's value stored into the field of the current record
-            // named by the token of word 1, as the interpreter stores one: a
-            // table, or a field that does not resolve, stores nothing.
-            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
-            if (words == nullptr || words[1] == 0 || words[3] == 0 || context == nullptr) {
-                inPg->fAbort = 1;
-                break;
-            }
-            ovak::VDB8ZTableProxy* table = nullptr;
-            short field = 0;
-            if (!rtr_ResolveField(*context, reinterpret_cast<const uint8_t*>(words[1]), table, field))
-                break;
-            const int err =
-                ovak::GetDatabaseCalls().fWriteField(table, field, reinterpret_cast<const Cell*>(words[3]), context);
-            if (err != ovak::kFieldCall_OK)
-                rtr_Fault(inRt, inPg,
-                          err == ovak::kFieldCall_OutOfRange ? 53
-                          : err == ovak::kFieldCall_BadKind  ? 18
-                                                             : 54);
+        case z8c_block::kSpecial_StoreField:
+            rts_StoreField(call);
             break;
-        }
-        case 2069: {
-            // What the pointer cell of word 1 points to, read into the
-            // result cell (word 0, the kind read in its second byte) as the
-            // interpreter reads it; with the longint cell of word 3, that
-            // element of the array it points to.
-            if (words == nullptr || words[0] == 0 || words[1] == 0)
-                break;
-            auto* result = reinterpret_cast<Cell*>(words[0]);
-            const uint8_t expected = result->fSpare;
-            DisposeCV(result);
-            Cell read;
-            std::memset(&read, 0, sizeof read);
-            read.fKind = CV_Undefined;
-            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
-            int32_t err = 0;
-            if (context != nullptr) {
-                pointeurrec record{};
-                int32_t index2 = -1;
-                err = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record, &index2);
-                if (err == 0 && record.fIsVariable == 0) {
-                    // A field of the current record of its table, read as
-                    // the interpreter reads one (a table: nothing).
-                    err = words[3] != 0 ? ovak::kLangErr_UnexpectedToken : rtr_ReadPointedField(*context, record, read);
-                    if (err != 0)
-                        rtr_Fault(inRt, inPg, err);
-                    rtr_TakeRead(inRt, inPg, read, result, expected, false, err != 0 ? 1 : 0);
-                    break;
-                }
-                if (err == 0)
-                    err = rtr_PointerIndex(record, words[3], inSixth, &index2);
-                if (err == 0)
-                    err = rtr_ReadVariable(*context, uint8_t(record.fKind), record.fName,
-                                           record.fIndex == -1 ? kReadValue : kReadElement, record.fIndex, read,
-                                           uint32_t(record.fExtra), index2);
-                if (err != 0)
-                    rtr_Fault(inRt, inPg, err);
-            }
-            rtr_TakeRead(inRt, inPg, read, result, expected, context == nullptr, err != 0 ? 1 : 0);
+        case z8c_block::kSpecial_ReadThrough:
+            rts_ReadThrough(call);
             break;
-        }
-        case 2070: {
-            // Word 3's value assigned to what the pointer cell of word 1
-            // points to, as the interpreter assigns one; with the longint
-            // cell of word 2, to that element of the array it points to.
-            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
-            if (words == nullptr || words[1] == 0 || words[3] == 0 || context == nullptr) {
-                inPg->fAbort = 1;
-                break;
-            }
-            pointeurrec record{};
-            int32_t index2 = -1;
-            int32_t pointed = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record, &index2);
-            if (pointed == 0 && record.fIsVariable == 0) {
-                // A field of the current record of its table, stored as the
-                // interpreter stores one.
-                if (words[2] != 0) {
-                    rtr_Fault(inRt, inPg, ovak::kLangErr_UnexpectedToken);
-                    break;
-                }
-                int16_t field = 0, table = 0;
-                std::memcpy(&field, record.fName, 2);
-                std::memcpy(&table, record.fName + 2, 2);
-                const ovak::V8ZDatabaseCalls& db = ovak::GetDatabaseCalls();
-                ovak::VDB8ZTableProxy* proxy =
-                    field != 0 && db.fTableOfContext != nullptr ? db.fTableOfContext(context, table) : nullptr;
-                if (proxy == nullptr)
-                    break;
-                const int err = db.fWriteField(proxy, field, reinterpret_cast<const Cell*>(words[3]), context);
-                if (err != ovak::kFieldCall_OK)
-                    rtr_Fault(inRt, inPg,
-                              err == ovak::kFieldCall_OutOfRange ? 53
-                              : err == ovak::kFieldCall_BadKind  ? 18
-                                                                 : 54);
-                break;
-            }
-            if (pointed == 0)
-                pointed = rtr_PointerIndex(record, words[2], inSixth, &index2);
-            if (pointed != 0) {
-                rtr_Fault(inRt, inPg, pointed);
-                break;
-            }
-            V8ZVariables::Entry* entry =
-                context->FindVariableInFrame(uint8_t(record.fKind), record.fName, uint32_t(record.fExtra), true);
-            if (entry == nullptr) {
-                // A local of a method that has returned.
-                rtr_Fault(inRt, inPg, kNilPointerError);
-                break;
-            }
-            Cell value;
-            std::memset(&value, 0, sizeof value);
-            value.fKind = CV_Undefined;
-            if (entry == nullptr || !copycv(reinterpret_cast<const Cell*>(words[3]), &value)) {
-                rtr_Fault(inRt, inPg, -108);
-                break;
-            }
-            if (record.fIndex != -1) {
-                if (const int32_t err = rtr_AssignElement(*entry, record.fIndex, value, index2); err != 0)
-                    rtr_Fault(inRt, inPg, err);
-                break;
-            }
-            if (const int err = AssignCell(entry, &entry->fValue, &value); err != 0)
-                rtr_Fault(inRt, inPg, err);
+        case z8c_block::kSpecial_AssignThrough:
+            rts_AssignThrough(call);
             break;
-        }
-        case 2072: {
-            // The value cell of word 1 taken for the code into the result
-            // cell (word 0, the kind read in its second byte).
-            if (words == nullptr || words[0] == 0 || words[1] == 0)
-                break;
-            auto* result = reinterpret_cast<Cell*>(words[0]);
-            const uint8_t expected = result->fSpare;
-            DisposeCV(result);
-            Cell read;
-            std::memset(&read, 0, sizeof read);
-            read.fKind = CV_Undefined;
-            const bool copied = copycv(reinterpret_cast<const Cell*>(words[1]), &read);
-            if (!copied)
-                rtr_Fault(inRt, inPg, -108);
-            rtr_TakeRead(inRt, inPg, read, result, expected, false, copied ? 0 : 1);
+        case z8c_block::kSpecial_TakeValue:
+            rts_TakeValue(call);
             break;
-        }
-        case 2071: {
-            // A pointer to the variable named by word 1 of scope word 2, made
-            // as the interpreter makes one, into the result cell (word 0).
-            if (words == nullptr || words[0] == 0 || words[1] == 0)
-                break;
-            auto* result = reinterpret_cast<Cell*>(words[0]);
-            DisposeCV(result);
-            result->fKind = CV_Undefined;
-            result->fSpare = 3;
-            const auto* name = reinterpret_cast<const unsigned char*>(words[1]);
-            if (name[0] > 31) {
-                // A pointer record holds names of up to 31 bytes.
-                rtr_Fault(inRt, inPg, kPointerExpectedError);
-                break;
-            }
-            pointeurrec record{};
-            record.fIsVariable = 1;
-            record.fKind = uint8_t(words[2]);
-            std::memcpy(record.fName, name, size_t(name[0]) + 1);
-            record.fIndex = -1;
-            // A local's: the frame it lives in.
-            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
-            record.fExtra = record.fKind == 0 && context != nullptr ? int32_t(context->GetCurrentFrameID()) : 0;
-            if (words[3] != 0) {
-                // An element of the variable's array (the longint cell of
-                // word 3), which must be an array, as the interpreter wants.
-                int32_t index = 0;
-                if (!CVToLong(*reinterpret_cast<const Cell*>(words[3]), &index, false, nullptr))
-                    index = 0;
-                const V8ZVariables::Entry* entry =
-                    context != nullptr ? context->FindVariable(record.fKind, record.fName, false) : nullptr;
-                if (entry == nullptr || !IsArrayKind(entry->fValue.fKind)) {
-                    rtr_Fault(inRt, inPg, ovak::kLangErr_NotAnArray);
-                    break;
-                }
-                record.fIndex = index;
-            }
-            // An element of an array of two dimensions: the second index in
-            // the high half of word 2.
-            V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(record, rtr_SecondIndex(words[2]));
-            if (pointer == nullptr) {
-                rtr_Fault(inRt, inPg, -108);
-                break;
-            }
-            result->fKind = CV_Pointer;
-            cv_Set(*result, kCVOffPayload, pointer);   // the cell owns the count
+        case z8c_block::kSpecial_MakePointer:
+            rts_MakePointer(call);
             break;
-        }
-        case 2073: {
-            // The For each iterator over the collection or object of the
-            // cell of word 1, from the position in the cell of word 2 up
-            // to before that of word 3 (undefined cells when not given),
-            // made as the interpreter makes one into the object cell of
-            // word 0; runtime error 314 for anything else.
-            if (words == nullptr || words[0] == 0 || words[1] == 0 || words[2] == 0 || words[3] == 0) {
-                inPg->fAbort = 1;
-                break;
-            }
-            auto* result = reinterpret_cast<Cell*>(words[0]);
-            const auto* target = reinterpret_cast<const Cell*>(words[1]);
-            int32_t start = 0, end = kIterateToEnd;
-            const auto* startCell = reinterpret_cast<const Cell*>(words[2]);
-            const auto* endCell = reinterpret_cast<const Cell*>(words[3]);
-            if (startCell->fKind != CV_Undefined && !CVToLong(*startCell, &start, false, nullptr))
-                start = 0;
-            const bool hasEnd = endCell->fKind != CV_Undefined && CVToLong(*endCell, &end, false, nullptr);
-            const bool toEnd = !hasEnd || end == kIterateToEnd;
-            auto* object = target->fKind == CV_Object ? cv_Get<ovak::VJSONObject*>(*target, kCVOffPayload) : nullptr;
-            auto* collection =
-                target->fKind == CV_Collection ? cv_Get<ovak::VJSONArray*>(*target, kCVOffPayload) : nullptr;
-            ovak::VRefPtr<ovak::VJSONIter> iterator;
-            if (object != nullptr)
-                iterator = ovak::VRefPtr<ovak::VJSONIter>(new (std::nothrow) ovak::VJSONIter(object, start, end, toEnd),
-                                                          false);
-            else if (collection != nullptr)
-                iterator = ovak::VRefPtr<ovak::VJSONIter>(
-                    new (std::nothrow) ovak::VJSONIter(collection, start, end, toEnd), false);
-            else {
-                rtr_Fault(inRt, inPg, kNotIterableError);
-                break;
-            }
-            auto* wrapper = iterator ? new (std::nothrow) ovak::VJSONObject(iterator.Get()) : nullptr;
-            if (wrapper == nullptr) {
-                rtr_Fault(inRt, inPg, -108);
-                break;
-            }
-            DisposeCV(result);
-            std::memset(result, 0, sizeof *result);
-            result->fKind = CV_Object;
-            cv_Set(*result, kCVOffPayload, wrapper);   // the cell owns the count
+        case z8c_block::kSpecial_MakeIterator:
+            rts_MakeIterator(call);
             break;
-        }
-        case 2074: {
-            // The next item of the iterator in the object cell of word 1
-            // into the cell of any kind of word 3, as the interpreter's
-            // For each gives it; the Boolean cell of word 0 says whether
-            // one came (the cell of word 3 is left as it was when none did).
-            if (words == nullptr || words[0] == 0 || words[1] == 0 || words[3] == 0) {
-                inPg->fAbort = 1;
-                break;
-            }
-            auto* came = reinterpret_cast<Cell*>(words[0]);
-            std::memset(came, 0, sizeof *came);
-            came->fKind = CV_Bool;
-            const auto* holder = reinterpret_cast<const Cell*>(words[1]);
-            auto* object = holder->fKind == CV_Object ? cv_Get<ovak::VJSONObject*>(*holder, kCVOffPayload) : nullptr;
-            auto* iterator = object != nullptr ? dynamic_cast<ovak::VJSONIter*>(object->GetImpl()) : nullptr;
-            ovak::VJSONValue item;
-            if (iterator == nullptr || !iterator->NextValue(item))
-                break;
-            came->fPayload[0] = 1;
-            Cell value;
-            std::memset(&value, 0, sizeof value);
-            value.fKind = CV_Undefined;
-            VDBLanguageContext* context = process != nullptr ? process->GetLanguageContext() : nullptr;
-            if (VJSONValueToCV(item, value, context != nullptr ? context->DefaultCVToJSONOptions() : 0, nullptr) != 0) {
-                DisposeCV(&value);
-                std::memset(&value, 0, sizeof value);
-                value.fKind = CV_Undefined;
-            }
-            auto* target = reinterpret_cast<Cell*>(words[3]);
-            DisposeCV(target);
-            std::memcpy(target, &value, sizeof value);
-            target->fSpare = 3;
+        case z8c_block::kSpecial_NextItem:
+            rts_NextItem(call);
             break;
-        }
-        case 2075:
-            // The interpreter's frame of the method starting (for its
-            // locals that pointers point to, word 0, and the debug log):
-            // the one of the compiled run when the method is its first
-            // (word 1, its caller's frame record, is null), else one of its
-            // own, known by the method's frame record (word 2); word 3 the
-            // method's count word and arguments.
-            if (words != nullptr && words[1] != 0 && words[2] != 0 && process != nullptr)
-                process->OpenFrame(true, words[2], words[0] != 0, words[3]);
+        case z8c_block::kSpecial_OpenLocals:
+            rts_OpenLocals(call);
             break;
-        case 2076:
-            // The method's way out: the frame it opened closed.
-            if (words != nullptr && words[2] != 0 && process != nullptr)
-                process->OpenFrame(false, words[2], words[0] != 0);
+        case z8c_block::kSpecial_CloseLocals:
+            rts_CloseLocals(call);
             break;
-        case 2077: {
-            // A pointer to the field (or table) of the token of word 1 (the
-            // table of the block the code runs in for none), made as the
-            // interpreter makes one, into the result cell (word 0).
-            if (words == nullptr || words[0] == 0 || words[1] == 0)
-                break;
-            auto* result = reinterpret_cast<Cell*>(words[0]);
-            DisposeCV(result);
-            result->fKind = CV_Undefined;
-            result->fSpare = 3;
-            const auto* token = reinterpret_cast<const uint8_t*>(words[1]);
-            int16_t field = 0, table = 0;
-            std::memcpy(&field, token + 2, 2);
-            std::memcpy(&table, token + 4, 2);
-            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
-            const calcblock* block = context != nullptr ? context->GetExecutingBlock() : nullptr;
-            if (table == 0 && block != nullptr)
-                table = block->fTable;
-            pointeurrec record{};
-            record.fIsVariable = 0;
-            std::memcpy(record.fName, &field, 2);
-            std::memcpy(record.fName + 2, &table, 2);
-            V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(record);
-            if (pointer == nullptr)
-                break;   // a pointer to no table is the nil pointer
-            result->fKind = CV_Pointer;
-            cv_Set(*result, kCVOffPayload, pointer);   // the cell owns the count
+        case z8c_block::kSpecial_MakeFieldPointer:
+            rts_MakeFieldPointer(call);
             break;
-        }
-        case 2067: {
-            // A variable of the process's interpreted code read into the
-            // result cell (word 0, the kind read in its second byte): word
-            // 1 its length-prefixed name, word 2 its scope (low byte) and
-            // what is read (next byte), word 3 the cell of an element's
-            // index.
-            if (words == nullptr || words[0] == 0 || words[1] == 0)
-                break;
-            auto* result = reinterpret_cast<Cell*>(words[0]);
-            const uint8_t expected = result->fSpare;
-            if (rtr_ReadNumberElement(process, site, rtr_Interpreted(process), words, *result))
-                break;
-            DisposeCV(result);
-            Cell read;
-            std::memset(&read, 0, sizeof read);
-            read.fKind = CV_Undefined;
-            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
-            int32_t err = 0;
-            if (context != nullptr) {
-                int32_t index = 0;
-                if (words[3] != 0 && !CVToLong(*reinterpret_cast<const Cell*>(words[3]), &index, false, nullptr))
-                    index = 0;
-                err = rtr_ReadVariable(*context, uint8_t(words[2]), reinterpret_cast<const unsigned char*>(words[1]),
-                                       uint8_t(words[2] >> 8), index, read, 0, rtr_SecondIndex(words[2]));
-                if (err != 0)
-                    rtr_Fault(inRt, inPg, err);
-            }
-            rtr_TakeRead(inRt, inPg, read, result, expected, context == nullptr, err != 0 ? 1 : 0);
+        case z8c_block::kSpecial_ReadVariable:
+            rts_ReadVariable(call);
             break;
-        }
-        case 2079: {
-            // The character at the position of the longint cell inSixth of
-            // the element of the variable's array (named as for 2068, the
-            // index in the cell of word 0) replaced by the first character
-            // of word 3's text, as the interpreter assigns v{i}[[j]]:=value.
-            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
-            if (words == nullptr || words[0] == 0 || words[1] == 0 || words[3] == 0 || inSixth == 0 ||
-                context == nullptr) {
-                inPg->fAbort = 1;
-                break;
-            }
-            V8ZVariables::Entry* entry =
-                context->FindVariable(uint8_t(words[2]), reinterpret_cast<const unsigned char*>(words[1]), true);
-            if (entry == nullptr) {
-                rtr_Fault(inRt, inPg, ovak::kLangErr_NotAnArray);
-                break;
-            }
-            int32_t index = 0, position = 0;
-            if (!CVToLong(*reinterpret_cast<const Cell*>(words[0]), &index, false, nullptr))
-                index = 0;
-            if (!CVToLong(*reinterpret_cast<const Cell*>(inSixth), &position, false, nullptr))
-                position = 0;
-            const int err = AssignElementCharacter(&entry->fValue, index, rtr_SecondIndex(words[2]), position,
-                                                   *reinterpret_cast<const Cell*>(words[3]));
-            if (err != 0)
-                rtr_Fault(inRt, inPg, err);
-            else
-                ++entry->fStamp;
+        case z8c_block::kSpecial_AssignElementCharacter:
+            rts_AssignElementCharacter(call);
             break;
-        }
-        case 2081: {
-            // A For's start (the number cell of word 3) into the counter of
-            // any kind of word 0, as the interpreter assigns it: a counter
-            // that holds a value of another kind takes the start converted
-            // to that kind, or the start itself when it does not convert.
-            if (words == nullptr || words[0] == 0 || words[3] == 0) {
-                inPg->fAbort = 1;
-                break;
-            }
-            using Cell = champvar_template<256>;
-            auto* counter = reinterpret_cast<Cell*>(words[0]);
-            auto* start = reinterpret_cast<Cell*>(words[3]);
-            const uint8_t spare = counter->fSpare;
-            int err = kCV_OK;
-            if (counter->fKind != CV_Undefined && counter->fKind != start->fKind && !IsArrayKind(counter->fKind)) {
-                err = DataSourceSetValue(counter, start, true, kCVSetConvert);
-            } else {
-                Cell copy;
-                std::memset(&copy, 0, sizeof copy);
-                copy.fKind = CV_Undefined;
-                if (copycv(start, &copy)) {
-                    DisposeCV(counter);
-                    std::memcpy(counter, &copy, sizeof copy);
-                } else {
-                    err = kCV_NoMemory;
-                }
-            }
-            counter->fSpare = spare;
-            if (err != kCV_OK)
-                rtr_Fault(inRt, inPg, err == kCV_NoMemory ? -108 : 54);
+        case z8c_block::kSpecial_ForStart:
+            rts_ForStart(call);
             break;
-        }
-        case 2082: {
-            // A For's counter of any kind (word 0) at the loop's end: the
-            // step (the real at word 2) added as its kind adds it when word
-            // 1 says so, and its value as a real into the cell of word 3,
-            // as the interpreter steps and compares it.
-            if (words == nullptr || words[0] == 0 || words[2] == 0 || words[3] == 0) {
-                inPg->fAbort = 1;
-                break;
-            }
-            using Cell = champvar_template<256>;
-            auto* counter = reinterpret_cast<Cell*>(words[0]);
-            double step = 0;
-            std::memcpy(&step, reinterpret_cast<const void*>(words[2]), sizeof step);
-            double value = 0;
-            if (counter->fKind == CV_Real) {
-                value = cv_Get<double>(*counter, kCVOffPayload);
-                if (words[1] != 0) {
-                    value += step;
-                    cv_Set(*counter, kCVOffPayload, value);
-                }
-            } else {
-                value = StepForCounter(*counter, step, words[1] != 0);
-            }
-            auto* out = reinterpret_cast<Cell*>(words[3]);
-            out->fKind = CV_Real;
-            cv_Set(*out, kCVOffPayload, value);
+        case z8c_block::kSpecial_ForStep:
+            rts_ForStep(call);
             break;
-        }
-        case 2080: {
-            // The character of the value cell of word 1 (a parameter's)
-            // at the position in the longint cell of word 2 replaced by the
-            // first character of word 3's value, as the interpreter assigns
-            // v[[i]]:=value: a cell that holds no text is its error 8.
-            if (words == nullptr || words[1] == 0 || words[2] == 0 || words[3] == 0) {
-                inPg->fAbort = 1;
-                break;
-            }
-            int32_t position = 0;
-            if (!CVToLong(*reinterpret_cast<const Cell*>(words[2]), &position, false, nullptr))
-                position = 0;
-            const int err = ReplaceTextCharacter(reinterpret_cast<Cell*>(words[1]), position,
-                                                 *reinterpret_cast<const Cell*>(words[3]));
-            if (err != 0)
-                rtr_Fault(inRt, inPg, err);
+        case z8c_block::kSpecial_AssignCellCharacter:
+            rts_AssignCellCharacter(call);
             break;
-        }
-        case 2083: {
-            // An array command (the low half of inSixth its number, the
-            // high half its parameter count) on the cells at inOperands,
-            // laid out as a command's: run on the array where it lies, or
-            // else as the interpreter's command, which raises its errors.
-            const auto command = int32_t(uint32_t(inSixth));
-            const auto count = int32_t(inSixth >> 32);
-            auto* const* cells = reinterpret_cast<Cell* const*>(inOperands);
-            if (cells == nullptr || process == nullptr) {
-                inPg->fAbort = 1;
-                break;
-            }
-            if (command != kAppendToArrayCommand && command != kInsertInArrayCommand &&
-                command != kDeleteFromArrayCommand) {
-                inPg->fAbort = 1;
-                break;
-            }
-            if (rtr_ArrayCommandInPlace(process, site, command, count, cells))
-                break;
-            if (!process->RunCommand(command, count, reinterpret_cast<void* const*>(inOperands)))
-                inPg->fAbort = 1;
+        case z8c_block::kSpecial_ArrayCommand:
+            rts_ArrayCommand(call);
             break;
-        }
-        case 2068: {
-            // Word 3's value assigned to the variable named by word 1 of
-            // scope word 2, as the interpreter assigns one (a declared kind
-            // kept, an array given a number selecting that element); when
-            // the next byte of word 2 says an element, to the element of
-            // its array whose index is in the cell of word 0.
-            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
-            if (words == nullptr || words[1] == 0 || words[3] == 0 || context == nullptr) {
-                inPg->fAbort = 1;
-                break;
-            }
-            V8ZVariables::Entry* entry =
-                context->FindVariable(uint8_t(words[2]), reinterpret_cast<const unsigned char*>(words[1]), true);
-            if (entry != nullptr && uint8_t(words[2] >> 8) == kReadElement && rtr_SecondIndex(words[2]) == -1 &&
-                words[0] != 0 &&
-                rtr_WriteNumberElement(*entry, *reinterpret_cast<const Cell*>(words[0]),
-                                       *reinterpret_cast<const Cell*>(words[3])))
-                break;
-            Cell value;
-            std::memset(&value, 0, sizeof value);
-            value.fKind = CV_Undefined;
-            if (entry == nullptr || !copycv(reinterpret_cast<const Cell*>(words[3]), &value)) {
-                rtr_Fault(inRt, inPg, -108);
-                break;
-            }
-            if (uint8_t(words[2] >> 8) == kReadElement) {
-                int32_t index = 0;
-                if (words[0] == 0 || !CVToLong(*reinterpret_cast<const Cell*>(words[0]), &index, false, nullptr))
-                    index = 0;
-                if (const int32_t err = rtr_AssignElement(*entry, index, value, rtr_SecondIndex(words[2])); err != 0)
-                    rtr_Fault(inRt, inPg, err);
-                break;
-            }
-            if (const int err = AssignCell(entry, &entry->fValue, &value); err != 0)
-                rtr_Fault(inRt, inPg, err);
+        case z8c_block::kSpecial_AssignVariable:
+            rts_AssignVariable(call);
             break;
-        }
         default:
             break;
     }
@@ -1241,8 +1344,7 @@ int64_t rt_DoIGetMember(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inTarg
     const uint8_t expected = result->fSpare;
     DisposeCV(result);
     Cell read;
-    std::memset(&read, 0, sizeof read);
-    read.fKind = CV_Undefined;
+    rtr_ClearCell(read);
     const bool stop = context == nullptr || ovak::do_ObGet(context, *reinterpret_cast<const Cell*>(inTarget),
                                                            *reinterpret_cast<const Cell*>(inKey), read);
     // An error the read raised is the code's, at its line; it is not
@@ -1343,29 +1445,29 @@ int64_t rt_DoSaneTrap(tRtGlobals*, tProcessGlobals*, uint64_t inSelector, tProce
     auto* source = reinterpret_cast<const void*>(inSource);
     auto* destination = reinterpret_cast<void*>(inDestination);
     switch (inSelector) {
-        case 1: {
+        case z8c_block::kConversion_LongintToReal: {
             int32_t value = 0;
             std::memcpy(&value, source, sizeof value);
             rtr_SetReal(inDestination, double(value));
             break;
         }
-        case 2: {
+        case z8c_block::kConversion_RealToLongint: {
             const int32_t value = Num2Longint(rtr_Real(inSource));
             std::memcpy(destination, &value, sizeof value);
             break;
         }
-        case 3: {
+        case z8c_block::kConversion_IntegerToReal: {
             int16_t value = 0;
             std::memcpy(&value, source, sizeof value);
             rtr_SetReal(inDestination, double(value));
             break;
         }
-        case 4: {
+        case z8c_block::kConversion_RealToInteger: {
             const auto value = int16_t(Num2Longint(rtr_Real(inSource)));
             std::memcpy(destination, &value, sizeof value);
             break;
         }
-        case 5:
+        case z8c_block::kConversion_Negate:
             rtr_SetReal(inDestination, -rtr_Real(inSource));
             break;
         default:
@@ -1581,7 +1683,7 @@ constexpr Routine kNone = nullptr;
 constexpr Routine kLater = &rt_NotAvailable;
 
 // Slot by slot; "kLater" marks a routine this runtime does not carry yet.
-const SlotRoutine kSlots[] = {
+constexpr SlotRoutine kSlots[] = {
     {"rt_CallRuntime8Z2", &rt_CallRuntime8Z2, &rt_CallRuntime8Z2, 0},
     {"rt_Compar2X", &rt_Compar2X, &rt_Compar2X, 0},
     {"rt_Cmp2Ptr", kLater, kLater, 0},
@@ -1656,7 +1758,26 @@ const SlotRoutine kSlots[] = {
     {"rt_DoCheckPendingErrors", kLater, kLater, 72},
 };
 constexpr uint32_t kSlotCount = sizeof(kSlots) / sizeof(kSlots[0]);
-static_assert(kSlotCount == 72, "the routine table names 72 slots");
+static_assert(kSlotCount == z8c_block::kRoutineSlotCount, "the routine table names every slot");
+// The slots generated code calls hold the routines their names say.
+static_assert(kSlots[z8c_block::kSlot_Command].fPlain == &rt_CallRuntime8Z2);
+static_assert(kSlots[z8c_block::kSlot_RealCompare].fPlain == &rt_Compar2X);
+static_assert(kSlots[z8c_block::kSlot_AssignText].fUnicode == &rt_Ass2Text_unicode);
+static_assert(kSlots[z8c_block::kSlot_JoinTexts].fUnicode == &rt_AddTTT_unicode);
+static_assert(kSlots[z8c_block::kSlot_CharacterOfText].fUnicode == &rt_GetCharT_unicode);
+static_assert(kSlots[z8c_block::kSlot_Disposal].fPlain == &rt_DISPHDL);
+static_assert(kSlots[z8c_block::kSlot_DisposeValue].fPlain == &rt_DispAnyT);
+static_assert(kSlots[z8c_block::kSlot_SetCharacter].fUnicode == &rt_SetChar_unicode);
+static_assert(kSlots[z8c_block::kSlot_StackCheck].fPlain == &rt_DoCheckStack);
+static_assert(kSlots[z8c_block::kSlot_FirstCode].fUnicode == &rt_DoAsciiText_unicode);
+static_assert(kSlots[z8c_block::kSlot_TextLength].fUnicode == &rt_DoGetTextLength_unicode);
+static_assert(kSlots[z8c_block::kSlot_DisposeText].fUnicode == &rt_DoDisposeText_unicode);
+static_assert(kSlots[z8c_block::kSlot_ClearText].fUnicode == &rt_DoClearText_unicode);
+static_assert(kSlots[z8c_block::kSlot_NumericConversion].fPlain == &rt_DoSaneTrap);
+static_assert(kSlots[z8c_block::kSlot_SpecialOperation].fPlain == &rt_CallRuntime8ZSpec2);
+static_assert(kSlots[z8c_block::kSlot_CopyObject].fPlain == &rt_CopyObject);
+static_assert(kSlots[z8c_block::kSlot_GetMember].fPlain == &rt_DoIGetMember);
+static_assert(kSlots[z8c_block::kSlot_SetMember].fPlain == &rt_DoISetMember);
 
 }   // namespace
 

@@ -69,24 +69,135 @@ constexpr uint32_t kOldestVersion = 37;
 constexpr uint32_t kNewestVersion = 41;
 // The routine slots the runtime always fills (0 to 54).
 constexpr uint32_t kLeastRoutineSlots = 55;
+// The slots of the routine table, as the runtime fills them.
+constexpr uint32_t kRoutineSlotCount = 72;
+
+// The routine slots generated code calls: the routine of slot s is the
+// 64-bit address at kRG_RoutineTable + 8 * s of the runtime globals. Every
+// routine takes the runtime globals, the process globals, a third
+// argument, the process globals again, a fifth and a sixth.
+enum ERoutineSlot : uint32_t {
+    // A language command: its number third, its parameter count fifth, the
+    // addresses of its result cell and parameter cells sixth.
+    kSlot_Command = 0,
+    // Two reals compared with the database's tolerance.
+    kSlot_RealCompare = 1,
+    kSlot_AssignText = 4,
+    kSlot_JoinTexts = 7,
+    kSlot_CharacterOfText = 16,
+    // The method's exit: the value cells of a disposal list released.
+    kSlot_Disposal = 23,
+    // A value cell cleared: the value it owns released, its kind kept.
+    kSlot_DisposeValue = 31,
+    // A character of a text replaced by the first of another.
+    kSlot_SetCharacter = 33,
+    kSlot_StackCheck = 40,
+    // The code of a text's first character, and a text's length.
+    kSlot_FirstCode = 44,
+    kSlot_TextLength = 46,
+    kSlot_DisposeText = 47,
+    // A text emptied (its buffer released).
+    kSlot_ClearText = 48,
+    // A number converted, of the kind of ENumericConversion.
+    kSlot_NumericConversion = 53,
+    // The special operations, of ESpecialSelector: the selector third,
+    // the address of four operand words fifth (word 0 most often the
+    // result cell), a sixth argument some of them read.
+    kSlot_SpecialOperation = 54,
+    // An object's reference copied into a cell (the cell's previous value
+    // released).
+    kSlot_CopyObject = 55,
+    // An object's member read into a cell (whose kind before the call
+    // names the kind the code reads it as), and set from one.
+    kSlot_GetMember = 69,
+    kSlot_SetMember = 70,
+};
+
+// The conversions of kSlot_NumericConversion (an integer is 16 bits, a
+// longint 32).
+enum ENumericConversion : uint32_t {
+    kConversion_LongintToReal = 1,
+    kConversion_RealToLongint = 2,
+    kConversion_IntegerToReal = 3,
+    kConversion_RealToInteger = 4,
+    kConversion_Negate = 5,
+};
+
+// The selectors of kSlot_SpecialOperation. "A result cell" is one whose
+// second byte holds, before the call, the kind the code reads its value as.
+enum ESpecialSelector : uint32_t {
+    // A field of the current record, by its token, read into a result
+    // cell, and stored from a value cell.
+    kSpecial_ReadField = 2049,
+    kSpecial_StoreField = 2050,
+    // The language's operator (the byte of word 3) applied to the cells of
+    // words 1 and 2 into the cell of word 0.
+    kSpecial_AnyOperator = 2060,
+    // The language's error of the number in word 1 raised at the code's
+    // line.
+    kSpecial_RaiseError = 2061,
+    // The interpreted code's own variables, by name: read (their value, an
+    // element of their array, their array's count) into a result cell, and
+    // assigned from a value cell.
+    kSpecial_ReadVariable = 2067,
+    kSpecial_AssignVariable = 2068,
+    // Pointers to the interpreted code's variables: read through, assigned
+    // through, made (to a variable, to a field).
+    kSpecial_ReadThrough = 2069,
+    kSpecial_AssignThrough = 2070,
+    kSpecial_MakePointer = 2071,
+    // A value cell of the code taken as the kind in the result cell's
+    // second byte.
+    kSpecial_TakeValue = 2072,
+    // For each: an iterator made into an object cell, and its next item
+    // given into a cell of any kind (a Boolean cell saying whether it came).
+    kSpecial_MakeIterator = 2073,
+    kSpecial_NextItem = 2074,
+    // The interpreter's frame of a method whose locals pointers point to,
+    // opened at entry and closed on the way out.
+    kSpecial_OpenLocals = 2075,
+    kSpecial_CloseLocals = 2076,
+    kSpecial_MakeFieldPointer = 2077,
+    // A value cell redefined as a kind (word 2), as a declaration
+    // redefines a parameter.
+    kSpecial_Redefine = 2078,
+    // The character of an element of a variable's array assigned: as
+    // kSpecial_AssignVariable for an element, with the cell of the position
+    // in the sixth argument.
+    kSpecial_AssignElementCharacter = 2079,
+    // The character of the value cell of word 1 at the position in the
+    // longint cell of word 2 replaced by the first character of word 3's
+    // value, as the interpreter assigns v[[i]]:=value to a cell of any kind.
+    kSpecial_AssignCellCharacter = 2080,
+    // A For's counter of any kind: its start assigned from the number cell
+    // of word 3 into the cell of word 0, and at each end its step (the real
+    // at word 2) added when word 1 says so, its value read as a real into
+    // the cell of word 3, as the interpreter does for the kind it holds.
+    kSpecial_ForStart = 2081,
+    kSpecial_ForStep = 2082,
+    // An array command run on the array's own cell: the command's cells as
+    // the operands, its number and parameter count in the sixth argument.
+    kSpecial_ArrayCommand = 2083,
+};
+
 // The fixed part of the process globals (after the process variables).
 constexpr uint32_t kProcessGlobalsSize = 68;
 
 // The process globals, at offsets from the process globals pointer (the
 // process variables lie before it).
-constexpr uint32_t kPG_Context = 0;                 // 64 bits: the owning compiled context
-constexpr uint32_t kPG_CallChain = 8;               // 64 bits: the call-chain anchor
-constexpr uint32_t kPG_CurrentLine = 16;            // 32 bits (version 40 and below)
+constexpr uint32_t kPG_Context = 0;        // 64 bits: the owning compiled context
+constexpr uint32_t kPG_CallChain = 8;      // 64 bits: the call-chain anchor
+constexpr uint32_t kPG_CurrentLine = 16;   // 32 bits (version 40 and below)
 // The call-chain record of the frame whose While or Until condition runs,
 // else 0 (8 of the reserved bytes): an error the runtime raises for that
 // frame then is the error of a condition that gives no Boolean.
-constexpr uint32_t kPG_ConditionChain = 24;         // 64 bits
-constexpr uint32_t kPG_Abort = 32;                  // 8 bits
-constexpr uint32_t kPG_RangeChecking = 33;          // 8 bits
-constexpr uint32_t kPG_Assertions = 34;             // 8 bits
+constexpr uint32_t kPG_ConditionChain = 24;   // 64 bits
+constexpr uint32_t kPG_Abort = 32;            // 8 bits
+constexpr uint32_t kPG_RangeChecking = 33;    // 8 bits
+constexpr uint32_t kPG_Assertions = 34;       // 8 bits
 // Set while the process writes the debug log: methods called from compiled
 // code then open their frame to be logged (a byte of the reserved ones).
-constexpr uint32_t kPG_DebugLog = 35;               // 8 bits
+constexpr uint32_t kPG_DebugLog = 35;   // 8 bits
 // Set by the runtime when it raises an error of the code (a byte of the
 // reserved ones): code that must know whether a routine failed clears it
 // before the call and tests it after.

@@ -19,7 +19,7 @@ namespace z8c {
 namespace {
 
 constexpr uint32_t kMethodTokensKind = z8c_block::FourCC('C', 'C', '8', 'Z');
-constexpr uint32_t kRoutineSlots = 72;
+constexpr uint32_t kRoutineSlots = z8c_block::kRoutineSlotCount;
 // Option numbers of the option set.
 constexpr int32_t kOptCodeGeneration = 1;
 constexpr int32_t kOptRangeChecking = 8;
