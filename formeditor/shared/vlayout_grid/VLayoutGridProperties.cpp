@@ -845,41 +845,27 @@ bool VLayoutGrid::SetHeightProperty(ObjectProperty inID, ovak::VJSONLayoutComman
 bool VLayoutGrid::SetLevelProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                    bool& outRelayout)
 {
+    // The array of a level (546 the first, 555 the tenth); an empty name
+    // takes the level away. A level past the next one is refused.
+    if (inID < 546 || inID > 555)
+        return false;
     VGridView& view = *fView;
-    switch (inID) {
-        case 546:
-        case 547:
-        case 548:
-        case 549:
-        case 550:
-        case 551:
-        case 552:
-        case 553:
-        case 554:
-        case 555: {
-            // The array of a level; an empty name takes the level away. A
-            // level past the next one is refused.
-            const int32_t level = inID - 546;
-            if (!view.IsHierarchical() || view.GetColumnCount() == 0 || level > lgrp_LevelCount(view))
-                return RefuseProperty(inID, ioCommand);
-            const VString name = ioCommand->GetString();
-            VGridDataArray* levels = lgrp_Levels(view);
-            if (levels == nullptr) {
-                if (name.IsEmpty())
-                    break;
-                levels = VGridData::CreateGridDataArray(name, 10);
-                view.GetColumn(1)->SetDataSource(levels);
-                levels->Release();
-            } else if (!name.IsEmpty() || level < levels->GetVariableCount()) {
-                levels->SetHierarchical(true);
-                levels->SetName(name, 10, level);
-            }
-            outRefreshList = outRelayout = true;
-            break;
-        }
-        default:
-            return false;
+    const int32_t level = inID - 546;
+    if (!view.IsHierarchical() || view.GetColumnCount() == 0 || level > lgrp_LevelCount(view))
+        return RefuseProperty(inID, ioCommand);
+    const VString name = ioCommand->GetString();
+    VGridDataArray* levels = lgrp_Levels(view);
+    if (levels == nullptr) {
+        if (name.IsEmpty())
+            return true;
+        levels = VGridData::CreateGridDataArray(name, 10);
+        view.GetColumn(1)->SetDataSource(levels);
+        levels->Release();
+    } else if (!name.IsEmpty() || level < levels->GetVariableCount()) {
+        levels->SetHierarchical(true);
+        levels->SetName(name, 10, level);
     }
+    outRefreshList = outRelayout = true;
     return true;
 }
 
