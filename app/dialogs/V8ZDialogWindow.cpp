@@ -1644,6 +1644,17 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 buttonName.AppendString(VString(kPopupButtonSuffix));
                 (void)pageObjects[size_t(pageCount == 1 ? 1 : page)]->SetProperty(buttonName, VJSONValue(button.Get()));
                 rowLeft += block + gap;
+            } else if (o.fType.EqualToString(VString("plugin"), false) && !o.fAreaKind.IsEmpty() &&
+                       ListViewDelegateOf(ioDialog, o, options) == nullptr) {
+                // A plug-in area of a kind the form runtime builds (the
+                // administration's graphs): the width of the window, which
+                // the dialog's delegate drives once the window made it.
+                endRow();
+                (void)object->SetProperty(VString("type"), VJSONValue(VString("plugin")));
+                (void)object->SetProperty(VString("pluginAreaKind"), VJSONValue(o.fAreaKind));
+                SetBox(*object, margin, top, width, kAreaHeight);
+                top += kAreaHeight + gap;
+                ioWindow.fDelegateObjects.push_back(o.fName);
             } else if (IListViewDelegate* list = ListViewDelegateOf(ioDialog, o, options)) {
                 // A list view whose outline the list's delegate fills and
                 // runs.
