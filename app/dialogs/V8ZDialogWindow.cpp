@@ -764,6 +764,14 @@ public:
         if (inView == fView)
             fView = nullptr;
     }
+    // The rows show the arrays as they are now: a delegate changes them
+    // outside any event of the window (a refresh of its own), and the
+    // list draws them again only when told.
+    void Follow()
+    {
+        if (fView != nullptr && DoSynchronize(fView))
+            fView->Inval(false, true);
+    }
     bool DoMouseDown(VFormObject_listView* inView, double inX, double inY) override
     {
         fView = inView;
@@ -1288,6 +1296,8 @@ void TakeFocusRequests(const ModelessDialogWindow& inWindow, V8ZDialog& ioDialog
 // The hierarchical lists show the list their variable refers to now.
 void FollowTreeLists(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
 {
+    for (const std::unique_ptr<ArrayListView>& list : ioWindow.fArrayLists)
+        list->Follow();
     for (ModelessDialogWindow::TreeList& tree : ioWindow.fTrees) {
         const int32_t reference = ioWindow.fDialog->GetLong(tree.fVariable);
         if (reference == tree.fShown)

@@ -51,6 +51,10 @@ struct Area {
 constexpr Area kGraph{18, 121, 622, 335};
 constexpr int kButtonsY = 27;
 constexpr int kOverviewX = 60, kUsersX = 160, kProcessesX = 268;
+// The list of the users' and processes' pages: its rows of 16 pixels from
+// its top, the first column's texts, the second column's.
+constexpr int kListTop = 139, kListRowHeight = 16, kListVisibleRows = 8;
+constexpr int kListFirstColumnX = 35, kListSecondColumnX = 425, kListRight = 600;
 
 // A picture of a window, read back; null when it cannot be taken.
 class Shot {
@@ -86,6 +90,20 @@ public:
             for (int x = std::max(0, inArea.fLeft); x < std::min(Width(), inArea.fRight); ++x)
                 pixels.push_back(Pixel(x, y));
         return pixels;
+    }
+    // The rows of the page's list whose texts between the two abscissas
+    // show some ink (pixels darker than the rows' backgrounds).
+    int RowsWithInk(int inLeft, int inRight) const
+    {
+        int rows = 0;
+        for (int row = 0; row < kListVisibleRows; ++row) {
+            const int top = kListTop + row * kListRowHeight;
+            const std::vector<uint32_t> pixels = Pixels({inLeft, top, inRight, top + kListRowHeight});
+            rows += std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+                        return ((p >> 16) & 0xFF) < 180 && ((p >> 8) & 0xFF) < 180 && (p & 0xFF) < 180;
+                    }) > 4;
+        }
+        return rows;
     }
     // The pixels of a curve: blue well above red (texts and frames are grey).
     size_t Curve(const Area& inArea) const
@@ -171,6 +189,12 @@ protected:
         fWindowed =
             std::make_unique<testdaemon::Daemon>(std::vector<std::string>{OVAK_8Z_EXE, "--connect", Address()}, true);
         ::unsetenv("GDK_BACKEND");
+        return AdministrationWindow();
+    }
+    // The administration window on screen (each page opens its own, where
+    // the last one was), once it shows; empty when none shows in 30 s.
+    static std::string AdministrationWindow()
+    {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Administration"}));
@@ -181,6 +205,15 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return std::string();
+    }
+    // A click in the window, the pointer first moved off the point (a
+    // press where the pointer already rests is not seen as a click).
+    static void Click(const std::string& inWindow, int inX, int inY)
+    {
+        xvfb::Run({"xdotool", "mousemove", "--window", inWindow, "--sync", std::to_string(inX + 30),
+                   std::to_string(inY + 90)});
+        xvfb::Run({"xdotool", "mousemove", "--window", inWindow, "--sync", std::to_string(inX), std::to_string(inY),
+                   "click", "1"});
     }
     bool ClientRuns() const { return fWindowed && fWindowed->IsRunning() && ::kill(fWindowed->GetPID(), 0) == 0; }
     fs::path Picture(const char* inName) const { return fRoot / (std::string(inName) + ".png"); }
@@ -208,6 +241,33 @@ TEST_F(AdminWindowOnScreen, TheGraphDrawsTheServersFiguresAndMovesOn)
     ASSERT_TRUE(later.IsValid());
     EXPECT_GT(later.Curve(kGraph), 50u) << "the curve's points and the area under them";
     EXPECT_TRUE(first.Pixels(kGraph) != later.Pixels(kGraph)) << "the graph moved on with the cycles";
+    EXPECT_TRUE(ClientRuns());
+}
+
+// The users of the server (the three clients) and its processes, listed
+// on their pages as the window's refresh brings their values.
+TEST_F(AdminWindowOnScreen, TheUsersAndProcessesPagesListTheServersRows)
+{
+    const std::string window = StartClients();
+    ASSERT_FALSE(window.empty());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Click(window, kUsersX, kButtonsY);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    {
+        Shot users(AdministrationWindow(), Picture("users"));
+        ASSERT_TRUE(users.IsValid());
+        // The machine column of each user's row.
+        EXPECT_EQ(users.RowsWithInk(kListSecondColumnX, kListRight), 3);
+    }
+    Click(AdministrationWindow(), kProcessesX, kButtonsY);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    {
+        Shot processes(AdministrationWindow(), Picture("processes"));
+        ASSERT_TRUE(processes.IsValid());
+        // More processes than the list shows rows: a session for each
+        // client, the server's own.
+        EXPECT_EQ(processes.RowsWithInk(kListFirstColumnX, kListSecondColumnX), kListVisibleRows);
+    }
     EXPECT_TRUE(ClientRuns());
 }
 
