@@ -767,11 +767,12 @@ public:
     // The rows show the arrays as they are now: a delegate changes them
     // outside any event of the window (a refresh of its own), and the
     // list draws them again only when told.
-    void Follow()
+    void Follow(VFormObject_listView* inView)
     {
-        if (fView != nullptr && DoSynchronize(fView))
-            fView->Inval(false, true);
+        if (DoSynchronize(inView))
+            inView->Inval(false, true);
     }
+    const VString& GetObjectName() const { return fObject; }
     bool DoMouseDown(VFormObject_listView* inView, double inX, double inY) override
     {
         fView = inView;
@@ -1296,8 +1297,11 @@ void TakeFocusRequests(const ModelessDialogWindow& inWindow, V8ZDialog& ioDialog
 // The hierarchical lists show the list their variable refers to now.
 void FollowTreeLists(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
 {
-    for (const std::unique_ptr<ArrayListView>& list : ioWindow.fArrayLists)
-        list->Follow();
+    for (const std::unique_ptr<ArrayListView>& list : ioWindow.fArrayLists) {
+        auto* view = dynamic_cast<VFormObject_listView*>(ioEntry.FindObjectByName(list->GetObjectName()));
+        if (view != nullptr && view->GetDelegate() == list.get() && view->GetTreeView() != nullptr)
+            list->Follow(view);
+    }
     for (ModelessDialogWindow::TreeList& tree : ioWindow.fTrees) {
         const int32_t reference = ioWindow.fDialog->GetLong(tree.fVariable);
         if (reference == tree.fShown)

@@ -215,7 +215,8 @@ protected:
         xvfb::Run({"xdotool", "mousemove", "--window", inWindow, "--sync", std::to_string(inX), std::to_string(inY),
                    "click", "1"});
     }
-    bool ClientRuns() const { return fWindowed && fWindowed->IsRunning() && ::kill(fWindowed->GetPID(), 0) == 0; }
+    // The window's client has not ended (a crash ends it too).
+    bool ClientRuns() { return fWindowed && fWindowed->WaitForExit(0) == -1; }
     fs::path Picture(const char* inName) const { return fRoot / (std::string(inName) + ".png"); }
 
     xvfb::Server fDisplay;
