@@ -764,6 +764,15 @@ public:
         if (inView == fView)
             fView = nullptr;
     }
+    // The rows show the arrays as they are now: a delegate changes them
+    // outside any event of the window (a refresh of its own), and the
+    // list draws them again only when told.
+    void Follow(VFormObject_listView* inView)
+    {
+        if (DoSynchronize(inView))
+            inView->Inval(false, true);
+    }
+    const VString& GetObjectName() const { return fObject; }
     bool DoMouseDown(VFormObject_listView* inView, double inX, double inY) override
     {
         fView = inView;
@@ -1294,6 +1303,11 @@ void TakeFocusRequests(const ModelessDialogWindow& inWindow, V8ZDialog& ioDialog
 // The hierarchical lists show the list their variable refers to now.
 void FollowTreeLists(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
 {
+    for (const std::unique_ptr<ArrayListView>& list : ioWindow.fArrayLists) {
+        auto* view = dynamic_cast<VFormObject_listView*>(ioEntry.FindObjectByName(list->GetObjectName()));
+        if (view != nullptr && view->GetDelegate() == list.get() && view->GetTreeView() != nullptr)
+            list->Follow(view);
+    }
     for (ModelessDialogWindow::TreeList& tree : ioWindow.fTrees) {
         const int32_t reference = ioWindow.fDialog->GetLong(tree.fVariable);
         if (reference == tree.fShown)
@@ -1650,6 +1664,17 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 buttonName.AppendString(VString(kPopupButtonSuffix));
                 (void)pageObjects[size_t(pageCount == 1 ? 1 : page)]->SetProperty(buttonName, VJSONValue(button.Get()));
                 rowLeft += block + gap;
+            } else if (o.fType.EqualToString(VString("plugin"), false) && !o.fAreaKind.IsEmpty() &&
+                       ListViewDelegateOf(ioDialog, o, options) == nullptr) {
+                // A plug-in area of a kind the form runtime builds (the
+                // administration's graphs): the width of the window, which
+                // the dialog's delegate drives once the window made it.
+                endRow();
+                (void)object->SetProperty(VString("type"), VJSONValue(VString("plugin")));
+                (void)object->SetProperty(VString("pluginAreaKind"), VJSONValue(o.fAreaKind));
+                SetBox(*object, margin, top, width, kAreaHeight);
+                top += kAreaHeight + gap;
+                ioWindow.fDelegateObjects.push_back(o.fName);
             } else if (IListViewDelegate* list = ListViewDelegateOf(ioDialog, o, options)) {
                 // A list view whose outline the list's delegate fills and
                 // runs.

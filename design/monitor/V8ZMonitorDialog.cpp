@@ -320,6 +320,7 @@ void V8ZMonitorDialog::_ReleaseGraphObjects()
 {
     fMainGraph = nullptr;
     fMultiGraph = nullptr;
+    fWindowGraphs.clear();
     fGraphObjects.clear();
     for (obj** record : fGraphRecords)
         DisposeObjHandle(record);
@@ -342,6 +343,9 @@ void V8ZMonitorDialog::_PrepareSpecialObjects()
     fMainGraph = nullptr;
     fMultiGraph = nullptr;
     auto find = [this](const char* inName) -> VFormObject_MonitorGraph* {
+        for (VFormObject_MonitorGraph* graph : fWindowGraphs)
+            if (graph->GetName().EqualToString(VString(inName), true))
+                return graph;
         for (auto& graph : fGraphObjects)
             if (graph->GetName().EqualToString(VString(inName), true))
                 return graph.get();
@@ -375,6 +379,27 @@ void V8ZMonitorDialog::_PrepareSpecialObjects()
         default:
             break;
     }
+}
+
+void V8ZMonitorDialog::DoWindowObjectOpened(V8ZDialog* inDialog, const VString& inObjectName, VFormObject* inObject)
+{
+    auto* graph = dynamic_cast<VFormObject_MonitorGraph*>(inObject);
+    if (graph == nullptr || inDialog != fPageDialog || graph->GetGraphDocument() == nullptr)
+        return;
+    // The window's page is already open: its document takes the style now.
+    const int32_t style = inObjectName.EqualToString(MD_Name("Moni_MainGraph"), true)    ? 1
+                          : inObjectName.EqualToString(MD_Name("Moni_MultiGraph"), true) ? 2
+                                                                                         : 0;
+    if (style == 0)
+        return;
+    graph->SetStyle(style);
+    graph->GetGraphDocument()->SetStyle(style);
+    if (std::find(fWindowGraphs.begin(), fWindowGraphs.end(), graph) == fWindowGraphs.end())
+        fWindowGraphs.push_back(graph);
+    // The graphs are found again, and fed from the whole history at the
+    // next refresh.
+    _PrepareSpecialObjects();
+    fDataVersion = 0;
 }
 
 // ---------------------------------------------------------------- closing
@@ -797,6 +822,10 @@ void V8ZMonitorDialog::_FeedGraph(VFormObject_MonitorGraph* inGraph, VValueContr
     inValue->GetHistoryUnity(unit);
     doc->SetCurveValues(points, unit, inDuration, inCurveID, inValue->GetHistoryMinimumLimit(),
                         inValue->GetHistoryMaximumLimit());
+    // A graph of a window draws its new points only when told: nothing of
+    // the window's own events changed it.
+    if (std::find(fWindowGraphs.begin(), fWindowGraphs.end(), inGraph) != fWindowGraphs.end())
+        inGraph->Inval(false, true);
 }
 
 void V8ZMonitorDialog::_UpdateMainGraphProperties()

@@ -118,6 +118,7 @@ public:
     void DoDialogWillClose(V8ZDialog* inDialog) override;
     void DoDialogDestroyed(V8ZDialog* inDialog) override;
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    void DoWindowObjectOpened(V8ZDialog* inDialog, const VString& inObjectName, VFormObject* inObject) override;
 
 private:
     void _RunMainWindow();
@@ -171,6 +172,10 @@ private:
     // The graph objects of the page on screen, over their own records.
     std::vector<std::unique_ptr<VFormObject_MonitorGraph>> fGraphObjects;
     std::vector<obj**> fGraphRecords;
+    // The graph objects of the window that shows the page, when one does:
+    // they are fed instead of the page's own, and drawn again after each
+    // feed. The window owns them; they go with the page.
+    std::vector<VFormObject_MonitorGraph*> fWindowGraphs;
     // Row of each ID, by ID array (checked at each use, rebuilt when stale).
     mutable std::unordered_map<VString, std::unordered_map<int32_t, int32_t>, hash_VString, hash_VString::equal_to>
         fRowIndex;

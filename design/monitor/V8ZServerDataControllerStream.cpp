@@ -411,8 +411,13 @@ VError V8ZServerDataController::_ReadChanges(VStream* ioStream)
                 err = value->ReadValueFromStream(ioStream);
             const uint8_t hasVersion = err == VE_OK ? ioStream->GetByte() : 0;
             const int64_t changed = hasVersion > 0 ? ioStream->GetLong8() : 0;
-            if (err == VE_OK && ioStream->GetLastError() == VE_OK && hasVersion > 0)
+            if (err == VE_OK && ioStream->GetLastError() == VE_OK && hasVersion > 0) {
                 _RecordChange(id, changed);   // one record per value, not one per change
+                // A refresh finds a row's changed values through the row's
+                // own record of their versions.
+                if (VObjectController* row = value->GetParentObjectController())
+                    row->NoteValueChange(value, changed);
+            }
             value->Release();
             if (err != VE_OK || ioStream->GetLastError() != VE_OK)
                 return ioStream->GetLastError() != VE_OK ? ioStream->GetLastError() : Bad(ioStream);

@@ -39,6 +39,7 @@ public:
         VString fVariable;   // the variable it shows, or empty
         VString fTitle;
         VString fAction;     // the standard action it fires ("accept", "cancel") or a user action name
+        VString fAreaKind;   // a plug-in area's kind ("pluginAreaKind"), or empty
         int16_t fPage = 0;   // 0: every page
         bool fVisible = true;
         bool fEnabled = true;

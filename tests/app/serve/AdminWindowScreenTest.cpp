@@ -1,0 +1,275 @@
+// The administration window of a remote client on a private display: the
+// product's executable serves a copy of the sample, two headless clients
+// and one client with a display connect, and the displayed client's
+// start-up opens the window; pictures of the window are read back and its
+// page buttons clicked with xdotool.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/platform/gui/gtk/XvfbSupport.h"
+#include "tests/support/TestDaemon.h"
+#include "tests/support/TestPorts.h"
+
+namespace fs = std::filesystem;
+
+namespace adminscreen {
+
+void Write(const fs::path& inPath, const std::string& inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+std::string NextLineStarting(testdaemon::Daemon& inClient, const std::string& inPrefix)
+{
+    for (std::string line = inClient.ReadLine(30000); !line.empty(); line = inClient.ReadLine(30000))
+        if (line.rfind(inPrefix, 0) == 0)
+            return line;
+    return std::string();
+}
+
+// A rectangle of a window's picture, in its pixels.
+struct Area {
+    int fLeft, fTop, fRight, fBottom;
+};
+
+// Where the window shows its parts: the page buttons in the first row, the
+// overview's graph under the buttons.
+constexpr Area kGraph{18, 121, 622, 335};
+constexpr int kButtonsY = 27;
+constexpr int kOverviewX = 60, kUsersX = 160, kProcessesX = 268;
+// The list of the users' and processes' pages: its rows of 16 pixels from
+// its top, the first column's texts, the second column's.
+constexpr int kListTop = 139, kListRowHeight = 16, kListVisibleRows = 8;
+constexpr int kListFirstColumnX = 35, kListSecondColumnX = 425, kListRight = 600;
+
+// A picture of a window, read back; null when it cannot be taken.
+class Shot {
+public:
+    Shot(const std::string& inWindow, const fs::path& inFile)
+    {
+        xvfb::Run({"import", "-window", inWindow, "png24:" + inFile.string()});
+        fImage = cairo_image_surface_create_from_png(inFile.c_str());
+        if (cairo_surface_status(fImage) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(fImage);
+            fImage = nullptr;
+        }
+    }
+    ~Shot()
+    {
+        if (fImage != nullptr)
+            cairo_surface_destroy(fImage);
+    }
+    Shot(const Shot&) = delete;
+    Shot& operator=(const Shot&) = delete;
+    bool IsValid() const { return fImage != nullptr; }
+    uint32_t Pixel(int inX, int inY) const
+    {
+        const unsigned char* row = cairo_image_surface_get_data(fImage) + inY * cairo_image_surface_get_stride(fImage);
+        return *reinterpret_cast<const uint32_t*>(row + inX * 4) & 0xFFFFFF;
+    }
+    int Width() const { return fImage != nullptr ? cairo_image_surface_get_width(fImage) : 0; }
+    int Height() const { return fImage != nullptr ? cairo_image_surface_get_height(fImage) : 0; }
+    std::vector<uint32_t> Pixels(const Area& inArea) const
+    {
+        std::vector<uint32_t> pixels;
+        for (int y = std::max(0, inArea.fTop); y < std::min(Height(), inArea.fBottom); ++y)
+            for (int x = std::max(0, inArea.fLeft); x < std::min(Width(), inArea.fRight); ++x)
+                pixels.push_back(Pixel(x, y));
+        return pixels;
+    }
+    // The rows of the page's list whose texts between the two abscissas
+    // show some ink (pixels darker than the rows' backgrounds).
+    int RowsWithInk(int inLeft, int inRight) const
+    {
+        int rows = 0;
+        for (int row = 0; row < kListVisibleRows; ++row) {
+            const int top = kListTop + row * kListRowHeight;
+            const std::vector<uint32_t> pixels = Pixels({inLeft, top, inRight, top + kListRowHeight});
+            rows += std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+                        return ((p >> 16) & 0xFF) < 180 && ((p >> 8) & 0xFF) < 180 && (p & 0xFF) < 180;
+                    }) > 4;
+        }
+        return rows;
+    }
+    // The pixels of a curve: blue well above red (texts and frames are grey).
+    size_t Curve(const Area& inArea) const
+    {
+        const std::vector<uint32_t> pixels = Pixels(inArea);
+        return size_t(std::count_if(pixels.begin(), pixels.end(),
+                                    [](uint32_t p) { return int(p & 0xFF) > int((p >> 16) & 0xFF) + 40; }));
+    }
+
+private:
+    cairo_surface_t* fImage = nullptr;
+};
+
+class AdminWindowOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool") ||
+            !xvfb::HasProgram("/usr/bin/import"))
+            GTEST_SKIP() << "no private display";
+        ASSERT_TRUE(fDisplay.Start());
+        fRoot = fs::temp_directory_path() / ("admin_screen_" + std::to_string(::getpid()));
+        fs::remove_all(fRoot);
+        fs::create_directories(fRoot / "home");
+        fs::copy(OVAK_SAMPLE_SOURCE, fRoot / "Shop", fs::copy_options::recursive);
+        // Every client opens the window (the headless ones log it) and
+        // then waits.
+        Write(fRoot / "Shop/Project/Sources/DatabaseMethods/onStartup.8zm",
+              "Open administration window\nLOG EVENT(6;\"ready\"+Character of code(10))\n"
+              "Delay process(Current process number;60*60*10)\n");
+        fPort = testsupport::ReservePort();
+        ASSERT_GT(fPort, 0);
+        Write(fRoot / "Shop/Project/Sources/settings.8ZSettings",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences>\n<general startup_environnement=\"1\"/>\n"
+              "<kestrune><server><network><options publication_port=\"" +
+                  std::to_string(fPort) + "\"/></network></server></kestrune>\n</preferences>\n");
+        testdaemon::Daemon pack({OVAK_8ZPACK_EXE, (fRoot / "Shop").string(), (fRoot / "Shop.8ZZ").string()});
+        ASSERT_EQ(pack.WaitForExit(15000), 0);
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "DISPLAY"})
+            if (const char* value = std::getenv(name))
+                fSavedEnvironment.emplace_back(name, value);
+        ::setenv("HOME", (fRoot / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (fRoot / "home/config").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (fRoot / "home/cache").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (fRoot / "home/data").c_str(), 1);
+        fServer = std::make_unique<testdaemon::Daemon>(
+            std::vector<std::string>{OVAK_8Z_EXE, "--serve", (fRoot / "Shop.8ZZ").string(), "--data",
+                                     (fRoot / "Data/Shop.8ZD").string(), "--create-data"},
+            true);
+        bool serving = false;
+        for (std::string line = fServer->ReadLine(15000); !serving && !line.empty(); line = fServer->ReadLine(15000))
+            serving = line.rfind("Serving ", 0) == 0;
+        ASSERT_TRUE(serving);
+    }
+    void TearDown() override
+    {
+        fWindowed.reset();
+        fHeadless.clear();
+        if (fServer)
+            (void)fServer->Terminate(10000);
+        fServer.reset();
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "DISPLAY"})
+            ::unsetenv(name);
+        for (const auto& [name, value] : fSavedEnvironment)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        fDisplay.Stop();
+        std::error_code ec;
+        fs::remove_all(fRoot, ec);
+    }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(fPort); }
+    // Two headless clients, then the client on the display; the window
+    // of the administration once it shows (empty when it does not).
+    std::string StartClients()
+    {
+        for (int i = 0; i < 2; ++i) {
+            fHeadless.push_back(std::make_unique<testdaemon::Daemon>(
+                std::vector<std::string>{OVAK_8Z_EXE, "--headless", "--connect", Address()}));
+            if (NextLineStarting(*fHeadless.back(), "ready").empty())
+                return std::string();
+        }
+        ::setenv("DISPLAY", fDisplay.GetDisplay().c_str(), 1);
+        ::setenv("GDK_BACKEND", "x11", 1);
+        fWindowed =
+            std::make_unique<testdaemon::Daemon>(std::vector<std::string>{OVAK_8Z_EXE, "--connect", Address()}, true);
+        ::unsetenv("GDK_BACKEND");
+        return AdministrationWindow();
+    }
+    // The administration window on screen (each page opens its own, where
+    // the last one was), once it shows; empty when none shows in 30 s.
+    static std::string AdministrationWindow()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Administration"}));
+            std::string window;
+            std::getline(found, window);
+            if (!window.empty())
+                return window;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return std::string();
+    }
+    // A click in the window, the pointer first moved off the point (a
+    // press where the pointer already rests is not seen as a click).
+    static void Click(const std::string& inWindow, int inX, int inY)
+    {
+        xvfb::Run({"xdotool", "mousemove", "--window", inWindow, "--sync", std::to_string(inX + 30),
+                   std::to_string(inY + 90)});
+        xvfb::Run({"xdotool", "mousemove", "--window", inWindow, "--sync", std::to_string(inX), std::to_string(inY),
+                   "click", "1"});
+    }
+    // The window's client has not ended (a crash ends it too).
+    bool ClientRuns() { return fWindowed && fWindowed->WaitForExit(0) == -1; }
+    fs::path Picture(const char* inName) const { return fRoot / (std::string(inName) + ".png"); }
+
+    xvfb::Server fDisplay;
+    fs::path fRoot;
+    int fPort = 0;
+    std::vector<std::pair<std::string, std::string>> fSavedEnvironment;
+    std::unique_ptr<testdaemon::Daemon> fServer;
+    std::vector<std::unique_ptr<testdaemon::Daemon>> fHeadless;
+    std::unique_ptr<testdaemon::Daemon> fWindowed;
+};
+
+// The overview's graph: the processors' curve drawn in its blue, and
+// drawn again with new points a few refresh cycles later.
+TEST_F(AdminWindowOnScreen, TheGraphDrawsTheServersFiguresAndMovesOn)
+{
+    const std::string window = StartClients();
+    ASSERT_FALSE(window.empty());
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    Shot first(window, Picture("first"));
+    ASSERT_TRUE(first.IsValid());
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    Shot later(window, Picture("later"));
+    ASSERT_TRUE(later.IsValid());
+    EXPECT_GT(later.Curve(kGraph), 50u) << "the curve's points and the area under them";
+    EXPECT_TRUE(first.Pixels(kGraph) != later.Pixels(kGraph)) << "the graph moved on with the cycles";
+    EXPECT_TRUE(ClientRuns());
+}
+
+// The users of the server (the three clients) and its processes, listed
+// on their pages as the window's refresh brings their values.
+TEST_F(AdminWindowOnScreen, TheUsersAndProcessesPagesListTheServersRows)
+{
+    const std::string window = StartClients();
+    ASSERT_FALSE(window.empty());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Click(window, kUsersX, kButtonsY);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    {
+        Shot users(AdministrationWindow(), Picture("users"));
+        ASSERT_TRUE(users.IsValid());
+        // The machine column of each user's row.
+        EXPECT_EQ(users.RowsWithInk(kListSecondColumnX, kListRight), 3);
+    }
+    Click(AdministrationWindow(), kProcessesX, kButtonsY);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    {
+        Shot processes(AdministrationWindow(), Picture("processes"));
+        ASSERT_TRUE(processes.IsValid());
+        // More processes than the list shows rows: a session for each
+        // client, the server's own.
+        EXPECT_EQ(processes.RowsWithInk(kListFirstColumnX, kListSecondColumnX), kListVisibleRows);
+    }
+    EXPECT_TRUE(ClientRuns());
+}
+
+}   // namespace adminscreen
