@@ -111,14 +111,12 @@ VFormObject_runtime* MakePluginArea(VFormContext* inContext, obj** inRecord, int
     return area;
 }
 
-}   // namespace
-
 // The areas alive, each with the task that made it: a plug-in's call finds
 // the areas of its own task. One list for the application, under a lock:
 // a form closed on another task than the one that made it (a process's
 // forms end with its contexts) takes its areas out of the list they are
 // in, never leaving them behind in a list of their task's own.
-class VFormObject_Plugin::LiveAreas {
+class LiveAreas {
 public:
     static void Add(VFormObject_Plugin* inArea)
     {
@@ -132,13 +130,15 @@ public:
         areas.erase(std::remove_if(areas.begin(), areas.end(), [&](const Entry& e) { return e.fArea == inArea; }),
                     areas.end());
     }
-    static VFormObject_Plugin* Find(int64_t inAreaData, bool inPreferCopy)
+    // The last area of this task that inTakes takes over the one found
+    // before it (null for none), walked under the lock.
+    template <typename Takes>
+    static VFormObject_Plugin* FindOfThisTask(Takes inTakes)
     {
         std::lock_guard<std::mutex> lock(Get().fMutex);
         VFormObject_Plugin* found = nullptr;
         for (const Entry& e : Get().fAreas)
-            if (e.fTask == std::this_thread::get_id() && e.fArea->fPrivateData == inAreaData &&
-                (found == nullptr || (inPreferCopy && e.fArea->fFullScreenCopy)))
+            if (e.fTask == std::this_thread::get_id() && inTakes(*e.fArea, found))
                 found = e.fArea;
         return found;
     }
@@ -156,6 +156,8 @@ private:
     std::mutex fMutex;
     std::vector<Entry> fAreas;
 };
+
+}   // namespace
 
 VFormObject_Plugin::VFormObject_Plugin(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                        const VJSONObject* inDefinition)
@@ -195,7 +197,9 @@ VFormObject_Plugin* VFormObject_Plugin::FindByPrivateData(calcblock* inBlock, in
         if (area != nullptr && area->fPrivateData == inAreaData)
             return area;
     }
-    return LiveAreas::Find(inAreaData, inPreferCopy);
+    return LiveAreas::FindOfThisTask([&](const VFormObject_Plugin& inArea, const VFormObject_Plugin* inFound) {
+        return inArea.fPrivateData == inAreaData && (inFound == nullptr || (inPreferCopy && inArea.fFullScreenCopy));
+    });
 }
 
 VFormObject_Plugin* VFormObject_Plugin::GetAreaInCall()

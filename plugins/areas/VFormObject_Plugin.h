@@ -195,8 +195,6 @@ protected:
     VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
 
 private:
-    // The areas alive, with the task each was made on (VFormObject_Plugin.cpp).
-    class LiveAreas;
     // Finds the plug-in command of the external name once; true when the
     // area can be called.
     bool CheckHandler()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -22,8 +23,20 @@ namespace designscreen {
 
 namespace fs = std::filesystem;
 
-// The program's display is up: its environment points DISPLAY at it.
-inline bool DisplayIsUp() { return std::getenv("DISPLAY") != nullptr && xvfb::HasProgram("/usr/bin/xdotool"); }
+// The program's display is up: its environment points DISPLAY at it. A
+// test skips only when Xvfb or xdotool is absent (scripts/install-deps.sh
+// installs both); with both there, a display that did not start is a
+// failure, not a skip.
+inline bool DisplayIsUp()
+{
+    if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
+        return false;
+    if (std::getenv("DISPLAY") == nullptr) {
+        ADD_FAILURE() << "Xvfb and xdotool are installed but the program's display did not start";
+        return false;
+    }
+    return true;
+}
 
 // A copy of the sample's project whose start-up method does nothing and
 // which has no menu bar of its own.
