@@ -310,7 +310,7 @@ bool LayoutEditor_Globals_JSONForm::SetBaseFormTable(short inTable, const VJSONL
     // A table that is not there gives the none entry alone.
     VDB8ZTableProxy* table = inTable > 0 && database != nullptr ? database->GetCritHandle(inTable) : nullptr;
     if (database != nullptr && inTable >= 0 && (inTable == 0 || table != nullptr)) {
-        const VString& own = inDocument.GetName();
+        const VString& own = inDocument.GetSavedName();
         const VDB8ZTableProxy* ownProxy = inDocument.GetCritRoot();
         const bool ownTable = (ownProxy != nullptr ? ownProxy->GetTableNumber() : 0) == inTable;
         for (VFormListIterator it(database, table, 0); it.IsValid(); ++it)

@@ -400,6 +400,12 @@ bool VJSONLayoutDocument::SaveToJson(const VFilePath* inFile)
         (void)vThrowError(MakeError(kCOMPONENT_TOOLBOX, 3));
         return false;
     }
+    // A new name first: refused (taken since, the folder could not move),
+    // nothing is written and the form keeps its edits.
+    if (!_SaveNewName()) {
+        (void)vThrowError(MakeError(kCOMPONENT_TOOLBOX, 3));
+        return false;
+    }
     VJSONValue form;
     if (!SaveToJson(form)) {
         (void)vThrowError(MakeError(kCOMPONENT_TOOLBOX, 3));
@@ -447,6 +453,7 @@ bool VJSONLayoutDocument::SaveToJson(const VFilePath* inFile)
 bool VJSONLayoutDocument::RevertToSaved()
 {
     fDirty = false;
+    fNewName.Clear();
     (void)fUndo.RevertToSaved();
     return RevertToFactory();
 }

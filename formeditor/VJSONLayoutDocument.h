@@ -119,7 +119,14 @@ public:
     const VFilePath& GetDocumentPath() const { return fFormFile; }
     // The folder of the form file, ending with '/'.
     const VFilePath& GetFormFolder() const { return fFolder; }
-    const VString& GetName() const { return fName; }
+    // The name the editor shows: a new name given in the editor until the
+    // form is saved, else the name of the form's folder.
+    const VString& GetName() const { return fNewName.IsEmpty() ? fName : fNewName; }
+    // The name the form has on disk and in its list, whatever the editor
+    // shows.
+    const VString& GetSavedName() const { return fName; }
+    // A new name waits for the save that moves the form's folder.
+    bool HasNewName() const { return !fNewName.IsEmpty(); }
     short GetFormDestination() const { return fDestination; }
     // The view the editor shows the form in (not owned), null headless
     // without an editor: in-place editors open in it.
@@ -204,11 +211,14 @@ public:
     int32_t GetResourceID() const;
     // The list renamed the form: the document follows it to its new file.
     void FormNameChanged();
-    // Renames the form in its list (without an editor, no alert); true when
-    // the list now gives exactly that name, or when there is no list.
+    // Gives the form a new name, kept by the document until it is saved
+    // (the folder moves then, with every file in it); the saved name, or an
+    // empty one, takes a pending new name back. A name another form of the
+    // list has, or a folder beside the form's already has, is refused
+    // (false; in an editor an alert says why). Without a list the name
+    // stays as it is (true).
     bool _SetFormName(const VString& inName);
-    // Renames the form and follows it to its new file; an empty name, or
-    // one the list refuses, changes nothing (false).
+    // The same; an empty name changes nothing (false).
     bool SetName(const VString& inName);
     // False when the form is not listed, the name is empty or another
     // form's, or the list refused it (no lock, the folder could not move).
@@ -742,12 +752,17 @@ private:
     bool _MoveZOrder(int inKind);
     // Disposes of every object of every page.
     void _DisposePages();
+    // Moves the form's folder to its new name before a save: true when
+    // there is none or the list took it.
+    bool _SaveNewName();
     VJSONLayoutPageList& _Pages();
 
     V8ZDatabase* fDatabase;
     VRefPtr<VJSONObject> fForm;
     VFilePath fFormFile, fFolder;
-    VString fName;
+    // fName: the saved name (the folder's); fNewName: one given since, empty
+    // when none, written by the next save.
+    VString fName, fNewName;
     short fDestination = 0;
     VDB8ZTableProxy* fTable = nullptr;
     VView* fView = nullptr;

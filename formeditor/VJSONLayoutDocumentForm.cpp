@@ -110,20 +110,52 @@ void VJSONLayoutDocument::FormNameChanged()
 
 bool VJSONLayoutDocument::_SetFormName(const VString& inName)
 {
-    const VFormList* list = GetFormList();
+    VFormList* list = GetFormList();
     if (list == nullptr)
         return true;
     const int32_t id = GetResourceID();
-    // The name taken by another form is told only in an editor.
-    (void)UpdateFormName(fTable, id, inName, fQuestions == nullptr);
-    VString now;
-    return list->GetFormNameFromID(id, now) && now.EqualToStringRaw(inName);
+    VString saved;
+    if (id == 0 || !list->GetFormNameFromID(id, saved))
+        return false;
+    if (inName.IsEmpty() || inName.EqualToStringRaw(saved)) {
+        fNewName.Clear();
+        return true;
+    }
+    // Another form's name, or a folder of that name beside the form's (one
+    // the list does not know), is refused now: the save could not move the
+    // folder there. The name taken by another form is told only in an
+    // editor.
+    const int32_t other = list->GetFormIDFromName(inName);
+    bool taken = other != 0 && other != id;
+    if (!taken && fDatabase != nullptr)
+        if (const V8ZProject* project = fDatabase->GetProject()) {
+            VRefPtr<VFolder> folder = AdoptRef(
+                project->RetainFormFolder(FormTableNumber(fTable), inName, eCheckExists, list->IsFormTrashed(id)));
+            taken = folder && !(folder->GetPath() == fFolder);
+        }
+    if (taken) {
+        if (fQuestions != nullptr) {
+            VString message;
+            gs(message, 91, 114);
+            attention(message, nullptr);
+        }
+        return false;
+    }
+    fNewName = inName;
+    return true;
 }
 
-bool VJSONLayoutDocument::SetName(const VString& inName)
+bool VJSONLayoutDocument::SetName(const VString& inName) { return !inName.IsEmpty() && _SetFormName(inName); }
+
+bool VJSONLayoutDocument::_SaveNewName()
 {
-    if (inName.IsEmpty() || !_SetFormName(inName))
+    if (fNewName.IsEmpty())
+        return true;
+    // The folder moves with everything in it (the form's methods, its
+    // pictures); the file is written where the form now is.
+    if (!UpdateFormName(fTable, GetResourceID(), fNewName, fQuestions == nullptr))
         return false;
+    fNewName.Clear();
     FormNameChanged();
     return true;
 }

@@ -171,7 +171,7 @@ void VJSONLayoutDocument::GetProperty(::LayoutObject::ObjectProperty inID, VJSON
         return;
     VLayoutDocumentProps& props = *fProps;
     if (inID == kFormName) {
-        ioCommand->SetString(fName, false);
+        ioCommand->SetString(GetName(), false);
         return;
     }
     if (inID == kFormSizing) {
@@ -275,7 +275,7 @@ bool VJSONLayoutDocument::SetProperty(::LayoutObject::ObjectProperty inID, VJSON
         }
         // Refused: the command shows the name the form keeps, and the
         // editor beeps.
-        ioCommand->SetString(fName, false);
+        ioCommand->SetString(GetName(), false);
         if (fQuestions != nullptr)
             fQuestions->RefusedChange();
         return false;

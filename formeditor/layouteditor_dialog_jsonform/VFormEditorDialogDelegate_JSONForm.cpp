@@ -150,8 +150,32 @@ bool VFormEditorDialogDelegate_JSONForm::Handle8ZCommand(uint32_t inCode, int in
     return handled;
 }
 
+VString VFormEditorDialogDelegate_JSONForm::_TitleOfForm() const
+{
+    // The title of a form window: the kind of window, the table of a table
+    // form, the form's saved name.
+    VString name = fDocument ? fDocument->GetSavedName() : VString();
+    if (name.IsEmpty())
+        fFormFile.GetName(name);
+    VString title;
+    VFormInfo::GetWindowTitle(fTableFormID != 0 ? fDatabase->GetCritHandle(fTableFormTable) : nullptr, name, title,
+                              false);
+    return title;
+}
+
 void VFormEditorDialogDelegate_JSONForm::UpdateWindowDirtyState(bool inDirty)
 {
+    // A save that gave the form its new name moved its file: the window
+    // follows it (its title, the place kept for it, the editor found by it).
+    const VFilePath now = fDocument ? fDocument->GetDocumentPath() : VFilePath();
+    if (!inDirty && !now.GetPath().IsEmpty() && !(now == fFormFile)) {
+        fFormFile = now;
+        const VString title = _TitleOfForm();
+        if (fDialog != nullptr)
+            fDialog->SetWindowTitle(title);
+        if (!fWindow.IsNull() && !fWindow.IsClosed())
+            VWindowServer::Get().SetTitle(fWindow, title);
+    }
     if (!fWindow.IsNull() && !fWindow.IsClosed())
         VWindowServer::Get().SetModified(fWindow, inDirty);
 }
@@ -222,15 +246,7 @@ void VFormEditorDialogDelegate_JSONForm::DoDialogWillShow(V8ZDialog* inDialog)
     SetLong("P17", 0);
     SetLong("fe_tool_select", 12);
     SetLong("fe_tool_perm", 12);
-    // The title of a form window: the kind of window, the table of a table
-    // form, the form's name.
-    VString name = fDocument->GetName();
-    if (name.IsEmpty())
-        fFormFile.GetName(name);
-    VString title;
-    VFormInfo::GetWindowTitle(fTableFormID != 0 ? fDatabase->GetCritHandle(fTableFormTable) : nullptr, name, title,
-                              false);
-    inDialog->SetWindowTitle(title);
+    inDialog->SetWindowTitle(_TitleOfForm());
     SetLong("C_Table", fTableFormTable);
     SetLong("C_FormType", fDocument->GetFormDestination());
     // Fields are inserted into table forms only.

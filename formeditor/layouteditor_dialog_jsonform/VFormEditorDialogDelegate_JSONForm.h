@@ -159,6 +159,8 @@ public:
 
 private:
     VFormEditorDialogDelegate_JSONForm(V8ZDatabase* inDatabase, const VFilePath& inFormFile);
+    // The window's title for the form as saved.
+    VString _TitleOfForm() const;
     // Reads the form and shows its dialog; outOwnedByDialog tells whether
     // the dialog was made (this delegate then goes with it).
     bool _Open(bool& outOwnedByDialog);

@@ -1,6 +1,7 @@
 // A form document in the project's form list, headless on a project of
 // plain folders: the form renamed through its name property with undo (the
-// document follows its folder, the Explorer is told), a taken name refused
+// folder moves, with every file in it, only when the form is saved, and
+// the Explorer is told then), a taken name refused
 // (with a beep and an alert in an editor), the edit lock taken
 // from the database's lock manager, the list told of a saved form's
 // destination, and inherited forms measured, a cycle of any length loaded
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -164,9 +166,27 @@ private:
     I8ZDialogPresenter* fPrevious;
 };
 
+// Everything a form's folder holds, as paths relative to it.
+std::vector<std::string> FolderFiles(const fs::path& inFolder)
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(inFolder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file())
+            files.push_back(fs::relative(it->path(), inFolder).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string ReadText(const fs::path& inFile)
+{
+    std::ifstream in(inFile, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }   // namespace
 
-TEST_F(FormListDocuments, TheFormIsRenamedWithUndoAndATakenNameIsRefused)
+TEST_F(FormListDocuments, ARenameReachesTheDiskOnlyWhenTheFormIsSaved)
 {
     VDesignNotices notices;
     notices.fUpdateFormInList = [](VDB8ZTableProxy*, int32_t inFormID, bool, bool, bool) {
@@ -175,12 +195,24 @@ TEST_F(FormListDocuments, TheFormIsRenamedWithUndoAndATakenNameIsRefused)
     const VDesignNotices before = db_GetDesignNotices();
     db_SetDesignNotices(notices);
     RenamedFormNotices().clear();
+    // The form's method and a picture of its own live in its folder.
+    std::ofstream(FormFolder("F") / "method.8zm") << "ALERT(\"F\")";
+    fs::create_directories(FormFolder("F") / "Images");
+    std::ofstream(FormFolder("F") / "Images" / "logo.png") << "not really a picture";
+    const std::vector<std::string> files = FolderFiles(FormFolder("F"));
+    ASSERT_EQ(files.size(), 3u);
+
     std::unique_ptr<VJSONLayoutDocument> document = Open("F");
     const int32_t id = document->GetResourceID();
     ASSERT_NE(id, 0);
     // A document made from the file finds the same identifier.
     VJSONLayoutDocument byFile(fDatabase.Get(), VFilePath(VString((FormFolder("F") / "form.8ZForm").c_str())));
     EXPECT_EQ(byFile.GetResourceID(), id);
+    const auto listed = [&] {
+        VString name;
+        EXPECT_TRUE(fList->GetFormNameFromID(id, name));
+        return name.ToStdString();
+    };
 
     VJSONLayoutCommand command(100);
     document->GetProperty(100, &command);
@@ -190,28 +222,79 @@ TEST_F(FormListDocuments, TheFormIsRenamedWithUndoAndATakenNameIsRefused)
     bool refresh = false, redraw = false;
     ASSERT_TRUE(document->SetProperty(100, &command, refresh, redraw));
     EXPECT_TRUE(refresh);
+    // The editor shows the new name; the disk, the list and the Explorer
+    // know nothing of it yet.
     EXPECT_EQ(document->GetName().ToStdString(), "G");
+    EXPECT_EQ(document->GetSavedName().ToStdString(), "F");
+    EXPECT_TRUE(document->IsDirty());
+    document->GetProperty(100, &command);
+    EXPECT_EQ(command.GetString().ToStdString(), "G");
+    EXPECT_EQ(FolderFiles(FormFolder("F")), files);
+    EXPECT_FALSE(fs::exists(FormFolder("G")));
+    EXPECT_EQ(listed(), "F");
+    EXPECT_TRUE(RenamedFormNotices().empty());
+
+    // The save moves the folder with every file in it and writes the form
+    // there.
+    ASSERT_TRUE(document->Save());
+    EXPECT_FALSE(fs::exists(FormFolder("F")));
+    EXPECT_EQ(FolderFiles(FormFolder("G")), files);
+    EXPECT_EQ(listed(), "G");
     EXPECT_EQ(RenamedFormNotices(), std::vector<int32_t>{id}) << "the Explorer is told";
     EXPECT_EQ(document->GetResourceID(), id);
-    EXPECT_TRUE(fs::exists(FormFolder("G") / "form.8ZForm"));
-    EXPECT_FALSE(fs::exists(FormFolder("F")));
     EXPECT_EQ(document->GetDocumentPath().GetPath().ToStdString(), (FormFolder("G") / "form.8ZForm").string());
-    // The document saves where its form now is.
-    document->SetDirty(true);
-    ASSERT_TRUE(document->Save());
+    EXPECT_FALSE(document->HasNewName());
 
+    // Undone, the old name waits for the next save as any edit does.
     ASSERT_TRUE(document->Undo());
     EXPECT_EQ(document->GetName().ToStdString(), "F");
-    EXPECT_TRUE(fs::exists(FormFolder("F") / "form.8ZForm"));
-    VString listed;
-    ASSERT_TRUE(fList->GetFormNameFromID(id, listed));
-    EXPECT_EQ(listed.ToStdString(), "F");
+    EXPECT_TRUE(fs::exists(FormFolder("G") / "form.8ZForm"));
+    document->SetDirty(true);
+    ASSERT_TRUE(document->Save());
+    EXPECT_EQ(FolderFiles(FormFolder("F")), files);
+    EXPECT_FALSE(fs::exists(FormFolder("G")));
     ASSERT_TRUE(document->Redo());
     EXPECT_EQ(document->GetName().ToStdString(), "G");
+    EXPECT_EQ(listed(), "F");
+    db_SetDesignNotices(before);
+}
 
-    // Another form's name, and an empty one: nothing changes, the command
-    // shows the name kept; with an editor attached it beeps, and a name
-    // taken by another form is told in an alert.
+// A rename the form is not saved with leaves the disk as it was: the
+// document closed without saving, or reverted (and saved after).
+TEST_F(FormListDocuments, ARenameNotSavedLeavesTheFormWhereItWas)
+{
+    for (const bool revert : {false, true}) {
+        SCOPED_TRACE(revert ? "reverted, then saved" : "closed without saving");
+        {
+            std::unique_ptr<VJSONLayoutDocument> document = Open("F");
+            ASSERT_TRUE(document->SetName(VString("G")));
+            document->SetDirty(true);
+            if (revert) {
+                ASSERT_TRUE(document->RevertToSaved());
+                EXPECT_EQ(document->GetName().ToStdString(), "F");
+                document->SetDirty(true);
+                ASSERT_TRUE(document->Save());
+            }
+        }
+        EXPECT_TRUE(fs::exists(FormFolder("F") / "form.8ZForm"));
+        EXPECT_FALSE(fs::exists(FormFolder("G")));
+        EXPECT_EQ(fList->GetFormIDFromName(VString("G")), 0);
+        EXPECT_NE(fList->GetFormIDFromName(VString("F")), 0);
+    }
+}
+
+// A name another form has, a folder of that name the list does not know,
+// or no name: refused at once, nothing on disk changes, the command shows
+// the name kept; in an editor it beeps and a taken name is told in an
+// alert. A name taken between the rename and the save: the save is
+// refused and writes nothing.
+TEST_F(FormListDocuments, ATakenNameIsRefusedAndNothingOnDiskChanges)
+{
+    fs::create_directories(FormFolder("Stray"));
+    std::ofstream(FormFolder("Stray") / "notes.txt") << "kept";
+    std::unique_ptr<VJSONLayoutDocument> document = Open("F");
+    VJSONLayoutCommand command(100);
+    bool refresh = false, redraw = false;
     LoggedAlerts alerts;
     BeepingEditor editor;
     struct Refusal {
@@ -219,21 +302,33 @@ TEST_F(FormListDocuments, TheFormIsRenamedWithUndoAndATakenNameIsRefused)
         bool withEditor;
         size_t alerts;
     };
-    for (const Refusal& refusal :
-         {Refusal{"Taken", false, 0}, Refusal{"", false, 0}, Refusal{"Taken", true, 1}, Refusal{"", true, 1}}) {
+    for (const Refusal& refusal : {Refusal{"Taken", false, 0}, Refusal{"Stray", false, 0}, Refusal{"", false, 0},
+                                   Refusal{"Taken", true, 1}, Refusal{"Stray", true, 2}, Refusal{"", true, 2}}) {
         SCOPED_TRACE(std::string(refusal.name) + (refusal.withEditor ? " in an editor" : ""));
         document->SetQuestions(refusal.withEditor ? &editor : nullptr);
         const int beeps = editor.fBeeps;
         command.SetString(VString(refusal.name), false);
         EXPECT_FALSE(document->SetProperty(100, &command, refresh, redraw));
-        EXPECT_EQ(command.GetString().ToStdString(), "G");
-        EXPECT_EQ(document->GetName().ToStdString(), "G");
-        EXPECT_TRUE(fs::exists(FormFolder("Taken") / "form.8ZForm"));
+        EXPECT_EQ(command.GetString().ToStdString(), "F");
+        EXPECT_EQ(document->GetName().ToStdString(), "F");
+        EXPECT_FALSE(document->HasNewName());
+        EXPECT_EQ(FolderFiles(FormFolder("Taken")), std::vector<std::string>{"form.8ZForm"});
+        EXPECT_EQ(FolderFiles(FormFolder("Stray")), std::vector<std::string>{"notes.txt"});
         EXPECT_EQ(editor.fBeeps, beeps + (refusal.withEditor ? 1 : 0));
         EXPECT_EQ(alerts.fTexts.size(), refusal.alerts);
     }
     document->SetQuestions(nullptr);
-    db_SetDesignNotices(before);
+
+    // Taken by a folder made after the rename.
+    ASSERT_TRUE(document->SetName(VString("Late")));
+    document->SetDirty(true);
+    fs::create_directories(FormFolder("Late"));
+    std::ofstream(FormFolder("Late") / "form.8ZForm") << "{}";
+    EXPECT_FALSE(document->Save());
+    EXPECT_TRUE(document->IsDirty());
+    EXPECT_EQ(document->GetName().ToStdString(), "Late");
+    EXPECT_TRUE(fs::exists(FormFolder("F") / "form.8ZForm"));
+    EXPECT_EQ(ReadText(FormFolder("Late") / "form.8ZForm"), "{}");
 }
 
 TEST_F(FormListDocuments, TheEditLockMakesOtherDocumentsOfTheFormReadOnly)

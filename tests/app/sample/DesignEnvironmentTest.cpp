@@ -559,6 +559,117 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
     cairo_surface_destroy(image);
 }
 
+// A project form renamed in its editor's property list: the folder keeps
+// its name until the form is saved. Closed with Don't Save, the form stays
+// where it was, its method with it; renamed again and saved with the tool
+// bar's Save, its folder moves with every file in it and the window takes
+// the new name.
+TEST(DesignEnvironment, AFormRenamedInItsEditorMovesOnlyWhenSaved)
+{
+    if (!DesignDisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    const fs::path forms = root / "Shop/Project/Sources/Forms";
+    fs::create_directories(forms / "Panel");
+    apptest::WriteFile((forms / "Panel/form.8ZForm").string(),
+                       "{\"destination\": \"detailScreen\", \"width\": 300, \"height\": 200, "
+                       "\"method\": \"method.8zm\", \"pages\": [null, {\"objects\": {}}]}\n");
+    apptest::WriteFile((forms / "Panel/method.8zm").string(), "// the panel's method\n");
+    const std::string shot = (root / "shot.png").string();
+    std::string failed, reached;
+    bool started = false;
+    ovak::VPoint where;
+    const ovak::VRect all{0, 0, 2000, 2000};
+    const auto script = [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        std::string editor, properties;
+        // Opens Panel from the Explorer and types a new name into the
+        // property list's Name row (the form's own rows: nothing selected).
+        const auto openAndRename = [&](const char* inName) -> std::string {
+            if (!FindOnScreen(explorer, shot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where))
+                return "no Panel form on the Explorer's forms page";
+            DoubleClickAt(where);
+            if (!WaitUntil([&] {
+                    editor = WindowMatching("^Form: Panel$");
+                    properties = WindowMatching("^Property List$");
+                    return !editor.empty() && !properties.empty();
+                }))
+                return "the form's editor and the property list did not open";
+            xvfb::Run({"xdotool", "windowmove", properties, "760", "480"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            if (!FindOnScreen(properties, shot, "Panel", ovak::VRect{150, 0, 2000, 2000}, where, Drawing::kProduct,
+                              ovak::kFontFaceNormal, 0.65))
+                return "no Name row with the form's name in the property list";
+            ClickAt(where);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            xvfb::Run({"xdotool", "windowfocus", "--sync", properties});
+            xvfb::Run({"xdotool", "key", "ctrl+a"});
+            xvfb::Run({"xdotool", "type", "--delay", "60", inName});
+            xvfb::Run({"xdotool", "key", "Return"});
+            if (!WaitUntil([&] { return !(editor = WindowMatching("^\\*Form: Panel$")).empty(); }, 5))
+                return "renaming the form left it unchanged";
+            return std::string();
+        };
+        if (std::string problem = openAndRename("Counter"); !problem.empty())
+            return problem;
+        reached = "renamed";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (fs::exists(forms / "Counter") || !fs::exists(forms / "Panel/form.8ZForm"))
+            return "the rename reached the disk before the form was saved";
+        // Closed without saving: the form stays where it was.
+        xvfb::Run({"xdotool", "windowfocus", "--sync", editor});
+        xvfb::Run({"xdotool", "key", "ctrl+w"});
+        std::string prompt;
+        if (!WaitUntil([&] { return !(prompt = WindowMatching("^Form: Panel$")).empty(); }, 10))
+            return "closing the renamed form asked nothing";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        if (!FindOnScreen(prompt, shot, "Don't Save", all, where, Drawing::kMenus))
+            return "no Don't Save button on the closing alert";
+        ClickAt(where);
+        if (!WaitUntil([&] { return WindowMatching("Form: Panel$").empty(); }, 5))
+            return "Don't Save kept the editor open";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (fs::exists(forms / "Counter") || !fs::exists(forms / "Panel/form.8ZForm") ||
+            !fs::exists(forms / "Panel/method.8zm"))
+            return "Don't Save kept the rename";
+        reached = "not saved";
+        // Renamed again and saved: the folder moves with its method.
+        if (std::string problem = openAndRename("Counter"); !problem.empty())
+            return problem;
+        if (!FindOnScreen(editor, shot, "Save", ovak::VRect{0, 110, 640, 40}, where, Drawing::kProduct,
+                          ovak::kFontFaceNormal, 0.75))
+            return "no Save button on the editor's tool bar";
+        ClickAt(where);
+        if (!WaitUntil([&] { return fs::exists(forms / "Counter/form.8ZForm"); }, 5))
+            return "Save did not move the form to its new name";
+        if (fs::exists(forms / "Panel"))
+            return "the saved rename left the old folder";
+        if (apptest::ReadFile((forms / "Counter/method.8zm").string()) != "// the panel's method\n")
+            return "the form's method did not move with it";
+        if (!WaitUntil([&] { return !WindowMatching("^Form: Counter$").empty(); }, 5))
+            return "the editor's window did not take the saved name";
+        reached = "saved";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    };
+    const auto drive = [&] {
+        if (started || WindowMatching("^Explorer$").empty() || WindowMatching("^Menu bar$").empty())
+            return false;
+        started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // the Explorer's first drawing
+        failed = script();
+        return !failed.empty();
+    };
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 180000, -1, drive);
+    EXPECT_TRUE(started) << "no Explorer on the display\n" << r.fErr;
+    EXPECT_EQ(failed, "") << "after step \"" << reached << "\"; " << shot << "\n" << r.fErr;
+    EXPECT_FALSE(r.fTimedOut) << r.fErr;
+    EXPECT_EQ(r.fStatus, 0) << r.fErr;
+}
+
 // A binary database without an interface of its own opens into the Design
 // environment too; its form, double-clicked on the Explorer's forms page,
 // opens in the binary form editor's window (its object bar offers the
