@@ -12,6 +12,8 @@
 #include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
 #include "forms/records/VFormInfo.h"
 #include "methods/GroupMgr.h"
+#include "platform/gui/VAlert.h"
+#include "platform/gui/VWindowServer.h"
 
 namespace ovak {
 
@@ -107,6 +109,35 @@ void VDesignFormEditorDialogDelegate_IFF::DoUserAction(V8ZDialog* inDialog, VFor
                                                        const VString& inActionName)
 {
     VFormEditorDialogDelegate_IFF::DoUserAction(inDialog, inObject, inActionName);
+}
+
+bool VDesignFormEditorDialogDelegate_IFF::DoDialogMayClose(V8ZDialog*)
+{
+    // Headless nobody answers: the closing writes the form as before.
+    if (!fEditor || !fDocument || !VWindowServer::Get().IsOnDisplay())
+        return true;
+    // A text still typed in place is a change of the form too.
+    fEditor->CloseEdit(false);
+    if (!fDocument->IsDirty() || !fEditor->IsUnlocked())
+        return true;
+    VAlertDescription alert;
+    alert.fTitle = fWindow.IsNull() ? VString() : fWindow.GetTitle();
+    alert.fMessage = VString("Save the changes to the form \"");
+    alert.fMessage.AppendString(GetWindowTitle());
+    alert.fMessage.AppendString(VString("\" before closing it?"));
+    alert.fDetail = VString("Your changes are lost if you don't save them.");
+    alert.fButtons = {VString("Save"), VString("Don't Save"), VString("Cancel")};
+    alert.fCancelButton = 2;
+    alert.fParent = fWindow;
+    switch (VAlert::Run(alert)) {
+        case 0:
+            return Save();   // not written: the window stays with its changes
+        case 1:
+            fDocument->SetDirty(false);   // closing no longer writes the form
+            return true;
+        default:
+            return false;
+    }
 }
 
 void VDesignFormEditorDialogDelegate_IFF::DoDialogWillClose(V8ZDialog* inDialog)

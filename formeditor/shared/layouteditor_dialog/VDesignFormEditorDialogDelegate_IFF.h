@@ -2,7 +2,8 @@
 // Design mode (a table form or a project form), the delegate of the built-in
 // dialog "Form_Editor": one window per form, opened without blocking. It
 // takes the application's menu bar of the form editor when it becomes key,
-// writes a changed form back with the user's view settings when it closes,
+// asks on a display before closing a changed form, writes a changed form
+// back with the user's view settings when it closes,
 // and closes without a question when its form is put in the trash.
 // Thread rule: the process that runs the window.
 #pragma once
@@ -34,6 +35,10 @@ public:
 
     using VFormEditorDialogDelegate_IFF::DoUserAction;
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    // On a display, closing a form with unsaved changes asks first: Save
+    // writes them (a failed write keeps the window), Don't Save drops them,
+    // Cancel keeps the window.
+    bool DoDialogMayClose(V8ZDialog* inDialog) override;
     // A text still typed in place goes to its object, and a changed form is
     // written with the user's view settings, before the common closing.
     void DoDialogWillClose(V8ZDialog* inDialog) override;

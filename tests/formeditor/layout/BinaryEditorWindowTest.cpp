@@ -1500,6 +1500,54 @@ TEST_F(BinaryEditorRealWindow, AMarkerDraggedWithTheMouseIsInTheStoredForm)
     EXPECT_EQ(lines[2], 150);
 }
 
+// On the display, closing a changed form asks Save / Don't Save / Cancel,
+// and each button does what it says to the stored form and the window.
+TEST_F(BinaryEditorRealWindow, ClosingAChangedFormAsksAndEachAnswerDoesWhatItSays)
+{
+    struct Case {
+        const char* answer;
+        int32_t button;
+        bool closed;
+        int16_t stored;   // the body marker stored after the answer
+    };
+    for (const Case& c :
+         {Case{"Cancel", 2, false, 150}, Case{"Don't Save", 1, true, 150}, Case{"Save", 0, true, 160}}) {
+        SCOPED_TRACE(c.answer);
+        StoreMarkerForm(fStore);
+        VFormEditorDialogDelegate_IFF* window = Open();
+        ASSERT_NE(window, nullptr);
+        const VWindow shown = window->GetWindow();
+        bool moved = false;
+        ASSERT_TRUE(fProcess->Run([&] {
+            const int16_t body = window->GetLayoutEditor()->FormToScreen(int16_t(150), false);
+            moved = window->BeginMarkerDrag(body) && window->EndMarkerDrag(int16_t(body + 10));
+        }));
+        ASSERT_TRUE(moved);
+        VScriptedAnswers::Get().Reset();
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Button(c.button));
+        ASSERT_TRUE(fProcess->Run([&] { VWindowServer::Get().RequestClose(shown); }));
+        for (int turn = 0; turn < 4; ++turn)
+            Serve();
+        VScriptedQuestion asked;
+        ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(asked)) << "closing asked nothing";
+        EXPECT_EQ(asked.fChoices, (std::vector<VString>{VString("Save"), VString("Don't Save"), VString("Cancel")}));
+        EXPECT_EQ(shown.IsClosed(), c.closed);
+        EXPECT_EQ(StoredLines(fStore)[2], c.stored);
+        if (!c.closed) {
+            EXPECT_TRUE(window->GetDocument()->IsDirty()) << "Cancel keeps the changes in the window";
+            // Closed again, the window asks once more: Don't Save drops
+            // the changes this time.
+            VScriptedAnswers::Get().Push(VScriptedAnswer::Button(1));
+            ASSERT_TRUE(fProcess->Run([&] { VWindowServer::Get().RequestClose(shown); }));
+            for (int turn = 0; turn < 4; ++turn)
+                Serve();
+            EXPECT_TRUE(shown.IsClosed());
+            EXPECT_EQ(StoredLines(fStore)[2], 150);
+        }
+        VScriptedAnswers::Get().Reset();
+    }
+}
+
 TEST_F(BinaryEditorRealWindow, ATextTypedInPlaceWithTheKeyboardIsDrawnAndStored)
 {
     StoreTextForm(fStore);
