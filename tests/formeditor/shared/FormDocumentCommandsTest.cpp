@@ -413,16 +413,22 @@ TEST_F(FormDocumentCommands, ValuesFollowTheirKindAndFormNumbersGoToTheForm)
     // A real is cut to its integer.
     EXPECT_TRUE(fHarness->Bool("vOK1"));
     EXPECT_EQ(fHarness->Real("vLeft"), 2);
-    // A form number with an object's name renames the form.
+    // A form number with an object's name renames the form; its folder
+    // keeps the old name until the form is saved.
     EXPECT_TRUE(fHarness->Bool("vOK2"));
     ASSERT_NE(Document(), nullptr);
     EXPECT_EQ(Document()->GetName().ToStdString(), "Orders2");
     EXPECT_EQ(fHarness->Text("vObjectName"), "H0,B1,B2,T1");
     // The form has its method now: asking again makes no file and no step.
-    EXPECT_TRUE(fs::exists(FormFolder("Orders2") / "method.8zm"));
+    EXPECT_TRUE(fs::exists(FormFolder("F") / "method.8zm"));
+    EXPECT_FALSE(fs::exists(FormFolder("Orders2")));
     const size_t steps = Document()->CountUndoSteps();
     ASSERT_EQ(fHarness->Run("_8Z FORM CREATE OBJECT METHOD(vRef;vNone)\n"), 0);
     EXPECT_EQ(Document()->CountUndoSteps(), steps);
+    // Saved, the folder moves with the method in it.
+    ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(vRef;True)\n"), 0);
+    EXPECT_TRUE(fs::exists(FormFolder("Orders2") / "method.8zm"));
+    EXPECT_FALSE(fs::exists(FormFolder("F")));
 }
 
 TEST_F(FormDocumentCommands, ARenameIsOneUndoStepAndATakenNameIsRefused)
