@@ -476,7 +476,8 @@ public:
     // when it was cancelled.
     bool DoScale();
     // Every widget of every page and the break markers scaled by the
-    // percentage (1 to 1000), as one undo step.
+    // percentage (1 to 1000), as one undo step; static pictures keep
+    // their size (their place is scaled) unless inPicturesToo.
     bool ScaleForm(int32_t inPercent, bool inPicturesToo);
     bool Group();
     bool UnGroup();

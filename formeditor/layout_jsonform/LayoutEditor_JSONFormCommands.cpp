@@ -23,6 +23,7 @@
 #include "formeditor/layout_jsonform/RulerDrawing.h"
 #include "values/VLocalizedStrings.h"
 #include "formeditor/layoutDialogs/ScaleDelegate.h"
+#include "formeditor/widgets/VJsonWidgetStaticPicture.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/shared/VPagesMenu.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
@@ -459,9 +460,11 @@ bool LayoutEditor_JSONForm::DuplicateObjects()
 
 namespace {
 
+int16_t ClampedCoordinate(int64_t inValue) { return int16_t(std::clamp<int64_t>(inValue, -32768, 32767)); }
+
 int16_t ScaledCoordinate(int inValue, int32_t inPercent)
 {
-    return int16_t(std::clamp<int64_t>(int64_t(inValue) * inPercent / 100, -32768, 32767));
+    return ClampedCoordinate(int64_t(inValue) * inPercent / 100);
 }
 
 }   // namespace
@@ -475,7 +478,7 @@ bool LayoutEditor_JSONForm::DoScale()
     return ScaleForm(ratio, pictures);
 }
 
-bool LayoutEditor_JSONForm::ScaleForm(int32_t inPercent, bool)
+bool LayoutEditor_JSONForm::ScaleForm(int32_t inPercent, bool inPicturesToo)
 {
     constexpr VUndoLayout::UndoSTRID kUndoScale = 6;
     constexpr ::LayoutObject::ObjectProperty kAllMarkers = 84;
@@ -493,9 +496,18 @@ bool LayoutEditor_JSONForm::ScaleForm(int32_t inPercent, bool)
     fDocument->StartUndoCommand(kUndoScale);
     (void)fDocument->GetUndoLayout().AddCmd(fDocument->CreateUndoCommand(kAllMarkers));
     (void)fDocument->GetUndoLayout().AddCmd(new VJSONUndo_ChangeBounds(fDocument, bounds));
-    for (const auto& [object, rect] : bounds.fItems)
-        object->SetBounds(Rect{ScaledCoordinate(rect.top, inPercent), ScaledCoordinate(rect.left, inPercent),
-                               ScaledCoordinate(rect.bottom, inPercent), ScaledCoordinate(rect.right, inPercent)});
+    for (const auto& [object, rect] : bounds.fItems) {
+        const int16_t top = ScaledCoordinate(rect.top, inPercent), left = ScaledCoordinate(rect.left, inPercent);
+        // A static picture keeps its size unless the pictures are scaled
+        // too: only its place follows the form.
+        if (!inPicturesToo && dynamic_cast<VJsonWidgetStaticPicture*>(object) != nullptr) {
+            object->SetBounds(Rect{top, left, ClampedCoordinate(int64_t(top) + rect.bottom - rect.top),
+                                   ClampedCoordinate(int64_t(left) + rect.right - rect.left)});
+            continue;
+        }
+        object->SetBounds(
+            Rect{top, left, ScaledCoordinate(rect.bottom, inPercent), ScaledCoordinate(rect.right, inPercent)});
+    }
     // The break markers only; the others keep their places.
     VLayoutDocumentProps& props = fDocument->GetProps();
     for (int i = 0; i < props.fMarkers.GetBreakCount(); ++i)

@@ -421,30 +421,34 @@ TEST_F(EditorDialogs, TheRulerUnitIsChosenInItsDialog)
     }
 }
 
-TEST_F(EditorDialogs, ScalingTheFormScalesEveryPageAndTheBreaksAsOneUndoStep)
+TEST_F(EditorDialogs, ScalingTheFormScalesEveryPageTheBreaksAndThePicturesWhenAskedAsOneUndoStep)
 {
     EditorForm form{R"({"width":400,"height":300,"markerBody":100,"markerBreak":200,"markerFooter":300,)"
                     R"("pages":[{"objects":{"Top":{"type":"rectangle","left":0,"top":0,"width":40,"height":20}}},)"
-                    R"({"objects":{"Box":{"type":"rectangle","left":40,"top":100,"width":40,"height":20}}}]})"};
+                    R"({"objects":{"Box":{"type":"rectangle","left":40,"top":100,"width":40,"height":20},)"
+                    R"("Pic":{"type":"picture","left":100,"top":40,"width":60,"height":40}}}]})"};
     VFormMarkers& markers = form.fDocument.GetProps().fMarkers;
     auto state = [&]() {
         return EditorForm::Bounds(form.Object("Top")) + " " + EditorForm::Bounds(form.Object("Box")) + " " +
-               std::to_string(markers.GetBody()) + "/" + std::to_string(markers.GetBreak(0)) + "/" +
-               std::to_string(markers.GetFooter());
+               EditorForm::Bounds(form.Object("Pic")) + " " + std::to_string(markers.GetBody()) + "/" +
+               std::to_string(markers.GetBreak(0)) + "/" + std::to_string(markers.GetFooter());
     };
     const std::string before = state();
-    ASSERT_EQ(before, "0,0,40,20 40,100,80,120 100/200/300");
+    ASSERT_EQ(before, "0,0,40,20 40,100,80,120 100,40,160,80 100/200/300");
     struct Row {
         const char* fWhat;
         const char* fRadio;
         int fRatio;
+        bool fPictures;       // the pictures scaled too: else they keep their size
         const char* fAfter;   // null: refused
     };
     const Row rows[] = {
-        {"reduce", "r2", 0, "0,0,30,15 30,75,60,90 100/150/300"},
-        {"enlarge", "r1", 0, "0,0,53,26 53,134,107,160 100/268/300"},
-        {"a ratio of 0 is refused", "r3", 0, nullptr},
-        {"a ratio past 1000 is refused", "r3", 1001, nullptr},
+        {"reduce", "r2", 0, false, "0,0,30,15 30,75,60,90 75,30,135,70 100/150/300"},
+        {"reduce the pictures too", "r2", 0, true, "0,0,30,15 30,75,60,90 75,30,120,60 100/150/300"},
+        {"enlarge", "r1", 0, false, "0,0,53,26 53,134,107,160 134,53,194,93 100/268/300"},
+        {"enlarge the pictures too", "r1", 0, true, "0,0,53,26 53,134,107,160 134,53,214,107 100/268/300"},
+        {"a ratio of 0 is refused", "r3", 0, true, nullptr},
+        {"a ratio past 1000 is refused", "r3", 1001, false, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fWhat);
@@ -452,6 +456,7 @@ TEST_F(EditorDialogs, ScalingTheFormScalesEveryPageAndTheBreaksAsOneUndoStep)
             d->SetLong(VString(row.fRadio), 1);
             d->DoObjectAction(VString(row.fRadio));
             d->SetLong(VString("vRatio"), row.fRatio);
+            d->SetLong(VString("cb4"), row.fPictures ? 1 : 0);
             d->DoObjectAction(VString("bOK"));
         });
         ASSERT_TRUE(form.fEditor->Handle8ZCommand(Code("foFS"), nullptr, 0, 0));
