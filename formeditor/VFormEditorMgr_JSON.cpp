@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "app/prefs/V8ZIUPrefsKeys.h"
@@ -15,6 +16,10 @@
 #include "toolbox/tasks/VPreferences.h"
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
+#include "platform/core/VIntlMgr.h"
+#include "plugins/V8ZPlugins.h"
+#include "forms/actions/V8ZActionManager.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
@@ -147,9 +152,11 @@ void LayoutEditor_Globals_JSONForm::Init(bool)
         name.Clear();
     _LoadFormObjects();
     _InitChoiceListEx();
+    _InitPlugins();
     _InitObjectKind();
     _InitObjectKindNames();
     // The lists of tables and inherited forms, filled for each project.
+    BuildComponentFormList(db_GetHostDatabase());
     for (const char* name :
          {kTablesList, kBaseFormTables, kSubformTables, kBaseForms, kTextFormats, kNumberFormats, kMenuBars, kToolTips})
         if (GetChoiceListEx(VString(name)) == nullptr)
@@ -425,6 +432,8 @@ void LayoutEditor_Globals_JSONForm::_InitChoiceListEx()
                   GlobalsWord("PL_truncatedNonCentered", "truncatedTopLeft", 4),
                   GlobalsWord("Center", "truncatedCenter", 1)});
     _InitFontListEx();
+    _InitDialectEx();
+    _InitStandardActionEx();
     // The definition's lists of enumerated words get the words' numbers.
     for (const char* name : {"OP_LineStyle", "OP_BorderEffect_2004", "OP_BorderEffect"})
         if (VChoiceListEx* list = GetChoiceListEx(VString(name)))
@@ -471,13 +480,82 @@ void LayoutEditor_Globals_JSONForm::_InitFontListEx()
     SetChoiceListEx(VString("fontFamilly_2"), std::move(second));
 }
 
+void LayoutEditor_Globals_JSONForm::_InitDialectEx()
+{
+    std::vector<int32_t> dialects;
+    VIntlMgr::GetAllDialects(dialects);
+    // The names are English, as the application's strings are; a dialect
+    // other than its language's primary one shows its code beside the name.
+    constexpr int32_t kDisplayDialect = 1033;
+    std::vector<VChoiceListEx::Entry> entries;
+    for (int32_t dialect : dialects) {
+        VString code;
+        VString name = VIntlMgr::GetLanguageNameInDialect(dialect, kDisplayDialect);
+        if (name.IsEmpty() || !VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(dialect, code))
+            continue;
+        if (VIntlMgr::GetLanguageOfPrimaryDialect(dialect) == nullptr) {
+            name.AppendString(VString(" ("));
+            name.AppendString(code);
+            name.AppendString(VString(")"));
+        }
+        entries.push_back(VChoiceListEx::Entry{VJSONValue(code), name, dialect});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const VChoiceListEx::Entry& a, const VChoiceListEx::Entry& b) {
+        return LessRaw(a.fLabel, b.fLabel);
+    });
+    entries.insert(entries.begin(), VChoiceListEx::Entry{VJSONValue(VString()), GlobalsLabel(VString("PL_none")), -2});
+    SetChoiceListEx(VString("keyboardDialect"), std::move(entries));
+}
+
+void LayoutEditor_Globals_JSONForm::_InitStandardActionEx()
+{
+    struct ActionList {
+        const char* fName;
+        int32_t fKind;
+    };
+    static constexpr ActionList kLists[] = {
+        {"action", -1},           {"button::action", 14},   {"button_invisible::action", 16},
+        {"checkbox::action", 20}, {"dropdown::action", 28}, {"buttonGrid::action", 19},
+        {"tab::action", 31},      {"listbox::action", 37},
+    };
+    for (const ActionList& list : kLists) {
+        std::vector<VString> actions, names;
+        V8ZActionManager::Get().GetActionListAndDisplayNames(actions, names, list.fKind);
+        std::vector<VChoiceListEx::Entry> entries;
+        for (size_t i = 0; i < actions.size() && i < names.size(); ++i)
+            entries.push_back(VChoiceListEx::Entry{VJSONValue(actions[i]), names[i], 0});
+        // The actions are the application's, whatever the definition says.
+        SetChoiceListEx(VString(list.fName), std::move(entries));
+    }
+}
+
+void LayoutEditor_Globals_JSONForm::_InitPlugins()
+{
+    GetPluginCommandAreaNames(fPluginAreaNames);
+    VChoiceListEx* list = GetChoiceListEx(VString("PlugIns"));
+    std::vector<VChoiceListEx::Entry> entries =
+        list != nullptr ? list->GetEntries() : std::vector<VChoiceListEx::Entry>{};
+    for (size_t i = 0; i < fPluginAreaNames.size(); ++i) {
+        // An area's name starts with its plug-in's mark, which is not shown.
+        VString shown;
+        fPluginAreaNames[i].GetSubString(2, 100, shown);
+        fKindNameSlots.push_back(shown);
+        entries.push_back(VChoiceListEx::Entry{VJSONValue(fPluginAreaNames[i]), shown, int32_t(101 + i)});
+    }
+    if (list != nullptr)
+        list->SetEntries(std::move(entries));
+}
+
 void LayoutEditor_Globals_JSONForm::_InitObjectKind()
 {
-    // Without plug-in areas loaded, the plug-in family is the area kind
-    // and an empty name.
+    // The plug-in family: the area kind, each declared area, an empty name.
+    std::vector<int32_t> plugins{100};
+    for (size_t i = 0; i < fPluginAreaNames.size(); ++i)
+        plugins.push_back(int32_t(101 + i));
+    plugins.push_back(-1);
     const std::vector<int32_t> families[kKindFamilies] = {
-        {1, 2, 3, 9}, {5, 6},           {7, 8},       {12, 13},  {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24},
-        {26, 37},     {27, 28, 29, 30}, {32, 33, 34}, {100, -1},
+        {1, 2, 3, 9}, {5, 6},           {7, 8},       {12, 13}, {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24},
+        {26, 37},     {27, 28, 29, 30}, {32, 33, 34}, plugins,
     };
     for (int family = 0; family < kKindFamilies; ++family) {
         VRefPtr<VJSONArray> names = AdoptRef(new VJSONArray());
@@ -550,8 +628,54 @@ void LayoutEditor_Globals_JSONForm::Synchronize_SubformTable(short inTable, cons
             if (table == nullptr || kind == 0 || kind == 2 || kind == 4)
                 lists.push_back(entry);
         }
+    // A project form's subform may show a component's form too.
+    if (table == nullptr) {
+        BuildComponentFormList(database);
+        const VChoiceListEx* components = GetChoiceListEx(VString(kComponentForms));
+        if (components != nullptr && !components->GetEntries().empty()) {
+            lists.push_back(VChoiceListEx::Entry{VJSONValue(), VString("-"), -1});
+            lists.insert(lists.end(), components->GetEntries().begin(), components->GetEntries().end());
+        }
+    }
     SetChoiceListEx(VString(kSubformDetailForms), std::move(details));
     SetChoiceListEx(VString(table != nullptr ? kSubformListForms : kSubformProjectForms), std::move(lists));
+}
+
+void LayoutEditor_Globals_JSONForm::BuildComponentFormList(V8ZDatabase* inHost)
+{
+    std::vector<V8ZDatabase*> components;
+    if (inHost != nullptr)
+        inHost->GetComponents(components);
+    std::vector<VChoiceListEx::Entry> entries;
+    std::set<std::string> taken;
+    for (V8ZDatabase* component : components) {
+        if (component == nullptr || component->GetFormListOf(nullptr) == nullptr)
+            continue;
+        VString componentName;
+        component->GetName(componentName, true);
+        std::vector<VChoiceListEx::Entry> own;
+        std::set<std::string> names;
+        for (VFormListIterator it(component, nullptr, 4); it.IsValid(); ++it) {
+            if ((it->fKind != 0 && it->fKind != 1) || taken.count(it->fName.ToStdString()) != 0)
+                continue;
+            names.insert(it->fName.ToStdString());
+            VString label = it->fName;
+            label.AppendString(VString(" ("));
+            label.AppendString(componentName);
+            label.AppendString(VString(")"));
+            own.push_back(VChoiceListEx::Entry{VJSONValue(it->fName), label, 0});
+        }
+        taken.insert(names.begin(), names.end());
+        if (own.empty())
+            continue;
+        std::stable_sort(own.begin(), own.end(), [](const VChoiceListEx::Entry& a, const VChoiceListEx::Entry& b) {
+            return LessRaw(a.fLabel, b.fLabel);
+        });
+        if (!entries.empty())
+            entries.push_back(VChoiceListEx::Entry{VJSONValue(), VString("-"), -int32_t(entries.size() + 1)});
+        entries.insert(entries.end(), own.begin(), own.end());
+    }
+    SetChoiceListEx(VString(kComponentForms), std::move(entries));
 }
 
 void LayoutEditor_Globals_JSONForm::SetControlDefinition(int inKind, std::set<int32_t> inIDs)

@@ -255,6 +255,15 @@ public:
     // own. Built again only for another table, database or document; true
     // when it was.
     bool SetBaseFormTable(short inTable, const VJSONLayoutDocument& inDocument);
+    // "componentForms": the project forms (of types 0 and 1) of each
+    // component of the database, "name (component)", a name taken by an
+    // earlier component left out; each component's entries by name, after
+    // a "-" once the list has entries. Made anew each time.
+    static constexpr const char* kComponentForms = "componentForms";
+    void BuildComponentFormList(V8ZDatabase* inHost);
+    // The plug-in areas the loaded plug-ins declare (their full names), in
+    // table order.
+    const std::vector<VString>& GetPluginAreaNames() const { return fPluginAreaNames; }
 
     // The property ids the list shows for an object kind (and for a
     // sub-object kind). A kind without a definition lists every id.
@@ -279,6 +288,13 @@ private:
     void _LoadFormObjects();
     void _InitChoiceListEx();
     void _InitFontListEx();
+    // "keyboardDialect": none, then every dialect by its language's name.
+    void _InitDialectEx();
+    // "action" and the "<kind>::action" lists: the standard actions an
+    // object of the kind may take, in the action manager's order.
+    void _InitStandardActionEx();
+    // The plug-in areas: their names, kind names and "PlugIns" entries.
+    void _InitPlugins();
     void _InitObjectKind();
     void _InitObjectKindNames();
     // A list made only when the definition gave none of that name.
@@ -289,8 +305,10 @@ private:
     std::map<int, VString> fCommandNames;
     UIPrefs fUIPrefs, fUIPrefsRead;
     bool fInitialized = false;
-    // Slot k: kind k (1 to 45), slot 46 the plug-in area.
+    // Slot k: kind k (1 to 45), slot 46 the plug-in area, 47 and up the
+    // plug-in areas the plug-ins declare.
     std::vector<VString> fKindNameSlots;
+    std::vector<VString> fPluginAreaNames;
     VString fSubObjectNames[3];
     struct KindList {
         std::vector<int32_t> fKinds;

@@ -129,6 +129,9 @@ void VJsonLayoutObject::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutComma
         case 237:
             _UpdateChoiceList(ioCommand, VString("OP_TextAlignment"), 2);
             return;
+        case 283:
+            _UpdateChoiceList(ioCommand, VString("keyboardDialect"), 1);
+            return;
         case 246: {
             const bool changed =
                 globals->Synchronize_ToolTips(fDocument != nullptr ? fDocument->GetDatabase() : nullptr);

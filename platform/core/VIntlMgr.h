@@ -41,6 +41,9 @@ public:
     // Every primary dialect the manager knows (one per language), in the
     // order of its table.
     static void GetPrimaryDialects(std::vector<int32_t>& outDialects);
+    // Every dialect the manager knows: the primary ones first, then each
+    // further one that has an RFC 3066bis code, once.
+    static void GetAllDialects(std::vector<int32_t>& outDialects);
     // The name of a dialect's language written in the language of another
     // dialect ("French" in 1033, "français" in 1036); empty for a dialect
     // that names no language.

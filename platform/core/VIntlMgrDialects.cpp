@@ -63,6 +63,22 @@ void VIntlMgr::GetPrimaryDialects(std::vector<int32_t>& outDialects)
             outDialects.push_back(d.fDialect);
 }
 
+void VIntlMgr::GetAllDialects(std::vector<int32_t>& outDialects)
+{
+    GetPrimaryDialects(outDialects);
+    const int32_t count = uloc_countAvailable();
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t lcid = uloc_getLCID(uloc_getAvailable(i));
+        if (lcid == 0 || lcid > 0x7FFFFFFF)
+            continue;
+        const int32_t dialect = int32_t(lcid);
+        VString code;
+        if (std::find(outDialects.begin(), outDialects.end(), dialect) == outDialects.end() &&
+            GetRFC3066BisLanguageCodeWithDialectCode(dialect, code))
+            outDialects.push_back(dialect);
+    }
+}
+
 VString VIntlMgr::GetLanguageNameInDialect(int32_t inDialect, int32_t inDisplayDialect)
 {
     VString name;

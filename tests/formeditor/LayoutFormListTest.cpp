@@ -633,3 +633,83 @@ TEST_F(FormListDocuments, FormPreviewsByIdentifierOrByFile)
         EXPECT_TRUE(picture.IsPictEmpty());
     }
 }
+
+namespace {
+
+// A component of the host: a project of its own, named as its folder.
+class NamedComponent : public V8ZDatabase {
+public:
+    explicit NamedComponent(const char* inName) : fName(inName) {}
+    void GetName(VString& outName, bool) const override { outName = fName; }
+
+private:
+    VString fName;
+};
+
+}   // namespace
+
+// The component forms a project form's subform may show: the shared project
+// forms of each component (no destination or a detail screen), "name
+// (component)" by name within each component, a "-" between components, a
+// name an earlier component has left out; the subform's project forms end
+// with them after a "-".
+TEST_F(FormListDocuments, TheComponentFormsListTheSharedFormsOfEachComponent)
+{
+    struct Component {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> forms;   // name, definition
+    };
+    const Component components[] = {
+        {"Tools",
+         {{"Picker", R"({"shared":true,"pages":[null]})"},
+          {"About", R"({"shared":true,"destination":"detailScreen","pages":[null]})"},
+          {"Private", R"({"pages":[null]})"},
+          {"Rows", R"({"shared":true,"destination":"listScreen","pages":[null]})"}}},
+        {"Charts", {{"Picker", R"({"shared":true,"pages":[null]})"}, {"Chart", R"({"shared":true,"pages":[null]})"}}},
+        {"Empty", {}},
+    };
+    std::vector<VRefPtr<V8ZDatabase>> opened;
+    for (const Component& c : components) {
+        const fs::path root = fRoot / c.name;
+        fs::create_directories(root / "Project");
+        std::ofstream(root / "Project" / (std::string(c.name) + ".8ZProject")) << "{}";
+        for (const auto& [name, json] : c.forms) {
+            fs::create_directories(root / "Project/Sources/Forms" / name);
+            std::ofstream(root / "Project/Sources/Forms" / name / "form.8ZForm") << json;
+        }
+        VRefPtr<V8ZDatabase> component = AdoptRef<V8ZDatabase>(new NamedComponent(c.name));
+        VFile project(VFilePath(VString((root / "Project" / (std::string(c.name) + ".8ZProject")).c_str())));
+        ASSERT_TRUE(component->_Init_Project(&project));
+        // The first listing keeps the forms' attributes, the next reads them.
+        component->SetProjectFormList(VFormList_json::Create(component.Get(), 0));
+        component->SetProjectFormList(VFormList_json::Create(component.Get(), 0));
+        ASSERT_TRUE(fDatabase->_AddLoadedComponent(component.Get()));
+        opened.push_back(component);
+    }
+    LayoutEditor_Globals_JSONForm globals;
+    globals.BuildComponentFormList(fDatabase.Get());
+    const auto entries = [&](const char* inList) {
+        std::string text;
+        if (const VChoiceListEx* list = globals.GetChoiceListEx(VString(inList)))
+            for (const VChoiceListEx::Entry& e : list->GetEntries())
+                text += (text.empty() ? "" : ";") + e.fLabel.ToStdString() + "=" +
+                        (e.fValue.IsString() ? e.fValue.GetStringPtr()->ToStdString() : "-") + "/" +
+                        std::to_string(e.fEnum);
+        return text;
+    };
+    EXPECT_EQ(entries(LayoutEditor_Globals_JSONForm::kComponentForms),
+              "About (Tools)=About/0;Picker (Tools)=Picker/0;-=-/-3;Chart (Charts)=Chart/0");
+    std::unique_ptr<VJSONLayoutDocument> document = Open("F");
+    globals.Synchronize_SubformTable(0, *document);
+    const std::string projectForms = entries(LayoutEditor_Globals_JSONForm::kSubformProjectForms);
+    EXPECT_NE(projectForms.find(";-=-/-1;About (Tools)=About/0;Picker (Tools)=Picker/0;-=-/-3;Chart (Charts)=Chart/0"),
+              std::string::npos)
+        << projectForms;
+    // Without components the list is empty and the project forms end
+    // with the project's own.
+    fDatabase->_UnloadComponents();
+    globals.BuildComponentFormList(fDatabase.Get());
+    EXPECT_EQ(entries(LayoutEditor_Globals_JSONForm::kComponentForms), "");
+    for (VRefPtr<V8ZDatabase>& component : opened)
+        component->SetProjectFormList(nullptr);
+}

@@ -15,6 +15,7 @@
 #include "formeditor/VFormEditorMgr.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/widgets/VJsonWidgetButton.h"
+#include "forms/actions/V8ZActionManager.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/engine/DB8Z.h"
@@ -106,6 +107,55 @@ TEST(EditorGlobals, TheProjectsDefinitionGivesKindNamesFamiliesAndLists)
     // Built-in lists stand beside them.
     EXPECT_NE(globals.GetChoiceListEx(VString("fontFamilly_2")), nullptr);
     EXPECT_EQ(Entries(globals.GetChoiceListEx(VString("textAngle"))), "0=0/0;90=90/90;180=180/180;270=270/270");
+    fs::remove(GlobalsResources() / "PropertyListJson.json");
+}
+
+// The lists the application fills whatever the definition says: the
+// keyboard dialects (none first, then by name, a regional dialect with its
+// code) and the standard actions of each object kind, as the action
+// manager offers them.
+TEST(EditorGlobals, TheDialectAndStandardActionListsAreTheApplications)
+{
+    WriteDefinition("PropertyListJson.json", R"({"lists":{"listbox::action":[{"display":"Stale","value":"stale"}],)"
+                                             R"("keyboardDialect":[{"display":"Stale","value":"xx"}]}})");
+    LayoutEditor_Globals_JSONForm globals;
+    globals.Init(false);
+    const VChoiceListEx* dialects = globals.GetChoiceListEx(VString("keyboardDialect"));
+    ASSERT_NE(dialects, nullptr);
+    const std::vector<VChoiceListEx::Entry>& entries = dialects->GetEntries();
+    ASSERT_GT(entries.size(), 30u);
+    EXPECT_EQ(GlobalsText(entries[0].fValue), "\"\"");
+    EXPECT_EQ(entries[0].fEnum, -2);
+    const auto find = [&](int32_t inDialect) -> std::string {
+        for (const VChoiceListEx::Entry& e : entries)
+            if (e.fEnum == inDialect)
+                return e.fLabel.ToStdString() + "=" + GlobalsText(e.fValue);
+        return "none";
+    };
+    EXPECT_EQ(find(1036), "French=\"fr-FR\"");
+    EXPECT_EQ(find(3084), "French (fr-CA)=\"fr-CA\"");
+    EXPECT_EQ(find(1033), "English=\"en-US\"");
+    for (size_t i = 2; i < entries.size(); ++i)
+        EXPECT_LE(entries[i - 1].fLabel.ToStdString(), entries[i].fLabel.ToStdString()) << "sorted by name";
+
+    struct Actions {
+        const char* list;
+        int32_t kind;
+    };
+    for (const Actions& a : {Actions{"action", -1}, Actions{"button::action", 14}, Actions{"checkbox::action", 20},
+                             Actions{"tab::action", 31}, Actions{"listbox::action", 37}}) {
+        SCOPED_TRACE(a.list);
+        std::vector<VString> actions, names;
+        V8ZActionManager::Get().GetActionListAndDisplayNames(actions, names, a.kind);
+        ASSERT_FALSE(actions.empty());
+        const VChoiceListEx* list = globals.GetChoiceListEx(VString(a.list));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetEntries().size(), actions.size());
+        for (size_t i = 0; i < actions.size(); ++i) {
+            EXPECT_EQ(GlobalsText(list->GetEntries()[i].fValue), GlobalsText(VJSONValue(actions[i])));
+            EXPECT_EQ(list->GetEntries()[i].fLabel.ToStdString(), names[i].ToStdString());
+        }
+    }
     fs::remove(GlobalsResources() / "PropertyListJson.json");
 }
 

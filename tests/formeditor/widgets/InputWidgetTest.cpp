@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/widgets/VJsonWidgetInput.h"
 #include "forms/model/VJSONForm.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
@@ -272,4 +274,25 @@ TEST(InputWidget, DrawingAndSizes)
     picture->BestSize(w, h);
     EXPECT_EQ(w, 40);
     EXPECT_EQ(h, 23);
+}
+
+// The keyboard dialect of an input and of a styled-document area is chosen
+// from the editor's list of dialects: none first, then by language name.
+TEST(InputWidget, TheKeyboardDialectIsChosenFromTheEditorsDialects)
+{
+    ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+    struct Release {
+        ~Release() { VFormEditorMgr_JSON::DeInit(); }
+    } release;
+    const VChoiceListEx* dialects =
+        VFormEditorMgr_JSON::Get()->GetGlobals().GetChoiceListEx(VString("keyboardDialect"));
+    ASSERT_NE(dialects, nullptr);
+    ASSERT_GT(dialects->GetEntries().size(), 1u);
+    WidgetDocument doc;
+    auto* input = Load<VJsonWidgetInput>(doc.fDocument, R"({"type":"input","keyboardDialect":"fr-CA"})", "I1");
+    ASSERT_NE(input, nullptr);
+    VJSONLayoutCommand command(VJsonWidgetInput::kProp_KeyboardDialect);
+    input->UpdateChoiceList(VJsonWidgetInput::kProp_KeyboardDialect, &command);
+    EXPECT_EQ(command.GetChoiceListEx(nullptr), dialects);
+    EXPECT_EQ(command.GetChoiceListMode(), VJSONLayoutCommand::eChoiceList_Values);
 }

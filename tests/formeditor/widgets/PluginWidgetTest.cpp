@@ -3,16 +3,19 @@
 // plug-in list, answers the initialisation, the advanced properties'
 // question and edit, draws into the area's bitmap and is told to release
 // the area. An area whose plug-in does not take editor events, or whose
-// kind names no plug-in, gets nothing and draws its placeholder.
+// kind names no plug-in, gets nothing and draws its placeholder. The
+// loaded areas are kinds of the property list.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "database/V8ZDatabase.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/widgets/VJsonWidgetPlugin.h"
 #include "platform/core/VError.h"
@@ -21,6 +24,7 @@
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "tests/formeditor/support/TestPluginDatabase.h"
+#include "tests/formeditor/support/WidgetDefaultsBundle.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 #include "values/context/VApplicationDatabases.h"
 
@@ -318,4 +322,40 @@ TEST_F(PluginWidget, TheEditorOpensTheAdvancedPropertiesOfTheSelectedArea)
     EXPECT_TRUE(doc.fDocument.IsDirty());
     ASSERT_TRUE(doc.fDocument.Undo());
     EXPECT_EQ(ObjectText(*area), before);
+}
+
+// The plug-in areas the loaded plug-ins declare are object kinds of the
+// property list: each one's name without its mark, an entry of "PlugIns"
+// standing for its full name with the kind 101 onwards, and a member of the
+// plug-in family between the area kind and the empty name.
+TEST_F(PluginWidget, TheLoadedPlugInAreasAreKindsOfThePropertyList)
+{
+    std::vector<VString> areas;
+    GetPluginCommandAreaNames(areas);
+    ASSERT_FALSE(areas.empty()) << "the test plug-ins declare no area";
+    const fs::path definition = fs::path(testwidgets::DefaultsBundleExecutable()).parent_path().parent_path() /
+                                "Resources" / "PlugInKinds.json";
+    std::ofstream(definition) << R"({"lists":{"PlugIns":[{"display":"First","value":"first","enum":7}]}})";
+    LayoutEditor_Globals_JSONForm globals(VString("PlugInKinds.json"));
+    globals.Init(false);
+    fs::remove(definition);
+    const VChoiceListEx* list = globals.GetChoiceListEx(VString("PlugIns"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetEntries().size(), areas.size() + 1) << "the definition's entry, then one per area";
+    std::vector<int32_t> family{100};
+    for (size_t i = 0; i < areas.size(); ++i) {
+        SCOPED_TRACE(areas[i].ToStdString());
+        const VChoiceListEx::Entry& entry = list->GetEntries()[i + 1];
+        const std::string full = areas[i].ToStdString();
+        EXPECT_EQ(entry.fLabel.ToStdString(), full.substr(1));
+        ASSERT_TRUE(entry.fValue.IsString());
+        EXPECT_EQ(entry.fValue.GetStringPtr()->ToStdString(), full);
+        EXPECT_EQ(entry.fEnum, int32_t(101 + i));
+        EXPECT_EQ(globals.GetKindName(int(101 + i)).ToStdString(), full.substr(1));
+        family.push_back(int32_t(101 + i));
+    }
+    family.push_back(-1);
+    ASSERT_NE(globals.GetKindFamily(9), nullptr);
+    EXPECT_EQ(*globals.GetKindFamily(9), family);
+    EXPECT_EQ(globals.GetPluginAreaNames().size(), areas.size());
 }
