@@ -24,6 +24,7 @@
 #include "platform/core/VValueBag.h"
 #include "soap/VProcInfoManager.h"
 #include "clientserver/VNetworkFatalErrorDialogDelegate.h"
+#include "values/calling/VDialogPresenter.h"
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "opening/chain/V8ZServerConnection.h"
@@ -343,6 +344,19 @@ void V8ZControllerTask::_ShowPendingFatalError()
     if (error == 0 || quit.load() || quitglobal.load())
         return;
     VNetworkFatalErrorDialogDelegate::CreateAndShow(VError(error), &fFatalDialog);
+    // On a display the alert is on screen only while its loop runs: the
+    // controller waits on it (nothing more reaches it from the lost
+    // server); Retry restarts on the same server, Quit (or closing the
+    // alert) quits. Headless, it was logged and is already done.
+    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
+    if (fFatalDialog != nullptr && presenter != nullptr && presenter->ShowsModalInItsLoop() &&
+        fFatalDialog->IsVisible() && !fFatalDialog->IsDone()) {
+        fFatalDialog->RunEventLoop();
+        const bool retried = fFatalDialog->IsValidated();   // restarted as it closes
+        V8ZDialog::CloseAndRelease(fFatalDialog, false);
+        if (!retried && !quit.load() && !quitglobal.load())
+            VNetworkFatalErrorDialogDelegate::Quit();
+    }
 }
 
 namespace {

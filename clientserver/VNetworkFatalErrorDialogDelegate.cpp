@@ -49,23 +49,25 @@ void VNetworkFatalErrorDialogDelegate::CreateAndShow(VError inError, V8ZDialog**
         (void)(*ioDialog)->Show(V8ZDialog::kWindow_Modal, 0);
 }
 
-void VNetworkFatalErrorDialogDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VString& inActionName)
+void VNetworkFatalErrorDialogDelegate::DoDialogValidated(V8ZDialog* inDialog)
 {
-    const std::string action = inActionName.ToStdString();
-    if (action == "bretry") {
-        // The same server again: the host's start-up parameters cloned for
-        // a restart (none without host database).
-        VRefPtr<VDatabaseStartupParameters> params;
-        if (V8ZDatabase_application* app = gDatabase_application)
-            if (VDatabaseStartupParameters* current = app->GetStartupParameters())
-                params = AdoptRef(current->CloneForRestart());
-        clientserver_RestartApplication(params.Get());
-        inDialog->Cancel();
-    } else if (action == "bquit") {
-        clientserver_RestartApplication(nullptr, true);
-        inDialog->Cancel();
-    }
+    // A dialog closed before anybody answered it is not accepted.
+    if (inDialog != nullptr && inDialog->IsValidated())
+        Retry();
 }
+
+void VNetworkFatalErrorDialogDelegate::Retry()
+{
+    // The same server again: the host's start-up parameters cloned for a
+    // restart (none without host database).
+    VRefPtr<VDatabaseStartupParameters> params;
+    if (V8ZDatabase_application* app = gDatabase_application)
+        if (VDatabaseStartupParameters* current = app->GetStartupParameters())
+            params = AdoptRef(current->CloneForRestart());
+    clientserver_RestartApplication(params.Get());
+}
+
+void VNetworkFatalErrorDialogDelegate::Quit() { clientserver_RestartApplication(nullptr, true); }
 
 void VNetworkFatalErrorDialogDelegate::DoDialogDestroyed(V8ZDialog*) { delete this; }
 

@@ -18,9 +18,15 @@ public:
     static void CreateAndShow(VError inError, V8ZDialog** ioDialog);
     // The text the alert gives for an error.
     static VString GetErrorText(VError inError);
+    // The alert's two answers: the application starts again on the same
+    // server, or quits.
+    static void Retry();
+    static void Quit();
 
-    void DoDialogValidated(V8ZDialog*) override {}
-    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    // Retry accepts the alert and restarts as it closes; Quit cancels it
+    // (the controller that waited on it quits: a cancel also ends the
+    // alert logged without a display, where nobody chose).
+    void DoDialogValidated(V8ZDialog* inDialog) override;
     void DoDialogDestroyed(V8ZDialog* inDialog) override;
 
 private:

@@ -66,6 +66,7 @@ void CloseBuiltInDialogWindow(V8ZDialog* inDialog);
 class VDialogWindowPresenter : public I8ZDialogPresenter {
 public:
     bool OpenWindow(V8ZDialog* inDialog) override;
+    bool ShowsModalInItsLoop() const override { return ShowsOnDisplay(); }
     bool RunModal(V8ZDialog* inDialog) override;
     bool PlayNextEvent(V8ZDialog* inDialog) override;
     void SetWindowHidden(V8ZDialog* inDialog, bool inHidden) override;

@@ -96,6 +96,13 @@ public:
     static VString GetActionErrorText(VError inError);
     void _DoTriggerActionErrorAlertIfNeeded(int32_t inAction, VError inError);
     void _ShutdownDialogValidated(int32_t inAction, VValueBag* inChoices);
+    // The IDs text of the selected, visible rows that the data model still
+    // holds; an alert tells of selected rows whose user or process has gone
+    // (nothing is asked of the server for them).
+    VString _GetLiveSelectedIDs(const VString& inList, const VString& inIDs, const VString& inHidden, int32_t inAction);
+    // The confirmation of an action on users or processes (30: the message
+    // to send, asked for; 31, 32, 35: yes or no); true when accepted.
+    bool _ConfirmAction(int32_t inAction);
 
     // What tests and the window side read.
     V8ZDialog* GetPageDialog() const { return fPageDialog; }

@@ -18,6 +18,7 @@
 #include "maintenance/VBackupPref.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/dialogs/VStandardDialogs.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/VAlert.h"
@@ -177,7 +178,6 @@ void V8ZMonitorDialog::_DialogTriggerAction_Message(VString inName)
     VValueBag bag;
     const int32_t source = V8ZMonitor::kOwnSourceID;
     const int32_t code = _GetActionTypeForActionName(inName);
-    auto okVariable = [this]() { return fPageDialog != nullptr && fPageDialog->GetLong(VString("OK")) == 1; };
     auto trigger = [&](int32_t inCode) {
         if (fMonitor != nullptr)
             error = fMonitor->TriggerAction(inCode, source, bag, nullptr);
@@ -233,18 +233,16 @@ void V8ZMonitorDialog::_DialogTriggerAction_Message(VString inName)
             SearchStringInDialog(VString(), fCurrentPage, false);
         }
     } else if (code == 30 || code == 31) {
-        if (okVariable()) {
-            const VString ids = _GetSelectedLinesIDInListBox(VString("_Moni_Users_LB"), VString("_Moni_US_User_ID"),
-                                                             VString("_Moni_US_User_Hidden"));
-            if (!ids.IsEmpty()) {
-                bag.SetString(VValueBag::StKey("IDs"), ids);
-                if (code == 30) {
-                    VString message;
-                    (void)fPageDialog->GetString(VString("Moni_R_Users_SendMessage"), message);
-                    bag.SetString(VValueBag::StKey("message"), message);
-                }
-                trigger(code);
+        const VString ids = _GetLiveSelectedIDs(VString("_Moni_Users_LB"), VString("_Moni_US_User_ID"),
+                                                VString("_Moni_US_User_Hidden"), code);
+        if (!ids.IsEmpty() && _ConfirmAction(code)) {
+            bag.SetString(VValueBag::StKey("IDs"), ids);
+            if (code == 30) {
+                VString message;
+                (void)fPageDialog->GetString(VString("Moni_R_Users_SendMessage"), message);
+                bag.SetString(VValueBag::StKey("message"), message);
             }
+            trigger(code);
         }
     } else if (MA_Is(inName, "UsersProcesses")) {
         const VString names = _CollectSessionNames(VString("_Moni_Users_LB"), VString("_Moni_US_User_SessionName"));
@@ -264,13 +262,11 @@ void V8ZMonitorDialog::_DialogTriggerAction_Message(VString inName)
         }
     } else if (code >= 32 && code <= 35) {
         // Pausing and resuming need no confirmation; killing and debugging do.
-        if (okVariable() || code == 33 || code == 34) {
-            const VString ids = _GetSelectedLinesIDInListBox(
-                VString("_Moni_Process_LB"), VString("_Moni_PS_Process_ID"), VString("_Moni_PS_Process_Hidden"));
-            if (!ids.IsEmpty()) {
-                bag.SetString(VValueBag::StKey("IDs"), ids);
-                trigger(code);
-            }
+        const VString ids = _GetLiveSelectedIDs(VString("_Moni_Process_LB"), VString("_Moni_PS_Process_ID"),
+                                                VString("_Moni_PS_Process_Hidden"), code);
+        if (!ids.IsEmpty() && (code == 33 || code == 34 || _ConfirmAction(code))) {
+            bag.SetString(VValueBag::StKey("IDs"), ids);
+            trigger(code);
         }
     } else if (MA_Is(inName, "ProcessUsers")) {
         const VString names =
@@ -296,6 +292,63 @@ void V8ZMonitorDialog::_DialogTriggerAction_Message(VString inName)
         }
     }
     _DoTriggerActionErrorAlertIfNeeded(code, error);
+}
+
+VString V8ZMonitorDialog::_GetLiveSelectedIDs(const VString& inList, const VString& inIDs, const VString& inHidden,
+                                              int32_t inAction)
+{
+    V8ZServerDataController* model = fMonitor != nullptr ? fMonitor->GetDataController() : nullptr;
+    std::string live;
+    bool ended = false;
+    for (int32_t id : _GetSelectedLinesIDsVector(inList, inIDs, inHidden)) {
+        // The list shows the rows of the last refresh: a row the data model
+        // no longer holds is a session or a process that ended meanwhile.
+        VRefPtr<VObjectController> row = AdoptRef(model != nullptr ? model->RetainObjectWithID(id) : nullptr);
+        if (row)
+            live += std::to_string(id) + " ";
+        else
+            ended = true;
+    }
+    if (ended) {
+        const bool users = inAction == 30 || inAction == 31;
+        VAlert::OkAlert(
+            gs("WinTitle_8ZServerAdministration", "Server Administration"),
+            users ? gs("MONI_ERR_UserGone", "A selected user is no longer connected: nothing was done for it.")
+                  : gs("MONI_ERR_ProcessEnded", "A selected process has ended: nothing was done for it."));
+    }
+    return VString(live.c_str());
+}
+
+bool V8ZMonitorDialog::_ConfirmAction(int32_t inAction)
+{
+    if (fPageDialog == nullptr)
+        return false;
+    // A form's own method may have asked already: its OK stands, once.
+    const VString ok("OK");
+    if (fPageDialog->GetLong(ok) == 1) {
+        fPageDialog->SetLong(ok, 0);
+        return true;
+    }
+    bool accepted = false;
+    if (inAction == 30) {
+        VString message;
+        (void)fPageDialog->GetString(VString("Moni_R_Users_SendMessage"), message);
+        accepted =
+            Ask(gs("MONI_MSG_SendMessage", "Message to send to the selected users:"), VString(), message, nullptr) &&
+            !message.IsEmpty();
+        if (accepted && fPageDialog != nullptr)
+            fPageDialog->SetString(VString("Moni_R_Users_SendMessage"), message, false);
+    } else {
+        const char* key = inAction == 31   ? "MONI_MSG_DropUsers"
+                          : inAction == 32 ? "MONI_MSG_AbortProcesses"
+                                           : "MONI_MSG_DebugProcesses";
+        const char* text = inAction == 31   ? "Drop the sessions of the selected users?"
+                           : inAction == 32 ? "Abort the selected processes?"
+                                            : "Debug the selected processes?";
+        accepted = VAlert::YesNoAlert(gs(key, text));
+    }
+    // The page may have gone while the question was open.
+    return accepted && fPageDialog != nullptr;
 }
 
 VString V8ZMonitorDialog::_CollectSessionNames(const VString& inList, const VString& inSessions) const

@@ -30,16 +30,25 @@ VColor LookColor(int inNumber)
     return color;
 }
 
-// The text as it is measured and drawn: never empty, at most 1024
-// characters, control characters escaped.
+// The text as it is drawn: at most 1024 characters, control characters
+// escaped.
 VString DrawnText(const VString* inText)
 {
     VString text = inText != nullptr ? *inText : VString();
-    if (text.IsEmpty())
-        text = VString("M");
     if (text.GetLength() > ATreeView_Mac::kMaxDrawnTextLength)
         text.Truncate(ATreeView_Mac::kMaxDrawnTextLength);
     EscapeControlChars(text);
+    return text;
+}
+
+// The text as it is measured: an empty one as wide as one letter, so that
+// its row still offers a place to click and to edit. Only measured: an
+// empty text draws nothing.
+VString MeasuredText(const VString* inText)
+{
+    VString text = DrawnText(inText);
+    if (text.IsEmpty())
+        text = VString("M");
     return text;
 }
 
@@ -204,7 +213,7 @@ bool ATreeView_Mac::GetTextRect(const VPoint& inOrigin, int32_t inItem, const VS
         }
     }
     const VFontMetrics& metrics = *fMetrics;
-    const VString text = DrawnText(inText);
+    const VString text = MeasuredText(inText);
     const double height = metrics.GetLineHeight();
     double left = area.x, right = area.GetRight();
     if (!inValueColumn) {

@@ -622,6 +622,7 @@ saisierec_runtime::~saisierec_runtime()
 {
     fSlides.clear();
     UninstallView();
+    ForgetDirectDrawsOf(this);
     if (!fWindow.IsNull() && GetZFromWindow(fWindow) == this)
         (void)AssociateZwithWindow(nullptr, fWindow);
 }

@@ -2,6 +2,10 @@
 // the cursor over a window.
 #include "opening/windows/V8ZWindowServices.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include "interpreter/processes/V8ZScheduler.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "opening/windows/V8ZWindowManager.h"
@@ -20,18 +24,50 @@ int32_t sMainChanges = 0;
 bool sChangingMain = false;
 VApplicationMenuBarController* sMenuBarController = nullptr;
 
-// The drawing of a form's region, run in the form's own process.
+class VDirectDrawMessage;
+
+// The drawings posted to a form's process and not yet gone: a form that
+// ends clears itself from them.
+std::mutex sDirectDrawsMutex;
+std::vector<VDirectDrawMessage*> sDirectDraws;
+
+// The drawing of a form's region, run in the form's own process. The
+// process takes its turn where it was parked, and may end the form (a
+// page that replaced itself) before it serves the message: the form is
+// then forgotten and nothing is drawn.
 class VDirectDrawMessage : public VMessage {
 public:
     VDirectDrawMessage(saisierec* inContext, VGraphicContext* inPort, const VRegion& inRegion)
         : fContext(inContext), fPort(inPort), fRegion(inRegion)
-    {}
+    {
+        std::lock_guard<std::mutex> lock(sDirectDrawsMutex);
+        sDirectDraws.push_back(this);
+    }
+    ~VDirectDrawMessage() override
+    {
+        std::lock_guard<std::mutex> lock(sDirectDrawsMutex);
+        sDirectDraws.erase(std::remove(sDirectDraws.begin(), sDirectDraws.end(), this), sDirectDraws.end());
+    }
+    void Forget(const saisierec* inContext)
+    {
+        if (fContext == inContext)
+            fContext = nullptr;
+    }
 
 protected:
-    void DoExecute() override { CallSaisieRecDrawRegion(fContext, fPort, fRegion); }
+    void DoExecute() override
+    {
+        saisierec* context = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(sDirectDrawsMutex);
+            context = fContext;
+        }
+        // The form can only end in its own process, which runs this.
+        CallSaisieRecDrawRegion(context, fPort, fRegion);
+    }
 
 private:
-    saisierec* fContext;
+    saisierec* fContext;   // guarded by sDirectDrawsMutex
     VGraphicContext* fPort;
     VRegion fRegion;
 };
@@ -109,6 +145,15 @@ bool DirectDrawForZ(saisierec* inContext, VGraphicContext* inPort, const VRegion
         return false;
     auto message = AdoptRef(new VDirectDrawMessage(inContext, inPort, inRegion));
     return RunDirectMessageInProcess(owner, message.Get());
+}
+
+void ForgetDirectDrawsOf(const saisierec* inContext)
+{
+    if (inContext == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(sDirectDrawsMutex);
+    for (VDirectDrawMessage* message : sDirectDraws)
+        message->Forget(inContext);
 }
 
 void DirectGrowForWindow(const VWindow& inWindow)

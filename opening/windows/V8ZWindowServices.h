@@ -38,6 +38,9 @@ VApplicationMenuBarController* GetApplicationMenuBarController();
 // direct updates are disabled, the window is not registered or the process
 // cannot draw now.
 [[nodiscard]] bool DirectDrawForZ(saisierec* inContext, VGraphicContext* inPort, const VRegion& inRegion);
+// A form that goes: the drawings of it still waiting for its process's
+// turn draw nothing (the process may end the form before it serves them).
+void ForgetDirectDrawsOf(const saisierec* inContext);
 // With a context, a port and a registered window: marks the window state
 // as drawing and lets the form draw the region.
 void CallSaisieRecDrawRegion(saisierec* inContext, VGraphicContext* inPort, const VRegion& inRegion);

@@ -33,6 +33,9 @@ public:
     virtual bool IsHeadless() const { return false; }
     // Opens the dialog's window; false when none can be made.
     virtual bool OpenWindow(V8ZDialog* /*inDialog*/) { return false; }
+    // Whether a shown modal dialog is on screen only while its event loop
+    // runs (a window on a display): showing it alone opens nothing.
+    virtual bool ShowsModalInItsLoop() const { return false; }
     // Runs the user's part of a modal dialog until it is done (the scripted
     // answers of tests); false when nobody can answer, the dialog is then
     // cancelled.

@@ -11,6 +11,7 @@
 #include "forms/drawing/ATreeView_Mac.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDBLanguageRoot.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "language/streams/TokenStreams.h"
 #include "platform/core/VError.h"
@@ -250,6 +251,22 @@ VDataSource* AWatchDataSource::GetSource(AWatchContext& ioContext) const
         made = new (std::nothrow) VDataSource_null();
     fSource.Adopt(made);
     return made;
+}
+
+StSilentErrors::StSilentErrors()
+{
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    fContext = process != nullptr ? VDBLanguageContext_interpreted::From(process->GetLanguageContext()) : nullptr;
+    if (fContext != nullptr)
+        fError = fContext->GetError();
+}
+
+StSilentErrors::~StSilentErrors()
+{
+    if (fMark.HasErrors())
+        fMark.Drop();
+    if (fContext != nullptr && fContext->GetError() != fError)
+        fContext->SetError(fError);
 }
 
 bool AWatchDataSource::GetValue(AWatchContext& ioContext, champvar_template<256>& outValue) const

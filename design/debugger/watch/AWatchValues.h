@@ -11,22 +11,24 @@
 #include "values/ChampVar.h"
 
 class VDataSource;
+class VDBLanguageContext_interpreted;
 
 // Errors raised while a row reads or writes its value are not shown: the
 // row shows what could be read.
 class StSilentErrors {
 public:
-    StSilentErrors() = default;
-    ~StSilentErrors()
-    {
-        if (fMark.HasErrors())
-            fMark.Drop();
-    }
+    StSilentErrors();
+    ~StSilentErrors();
     StSilentErrors(const StSilentErrors&) = delete;
     StSilentErrors& operator=(const StSilentErrors&) = delete;
 
 private:
     ovak::StErrorMark fMark;
+    // The stopped process's language context and its error before the
+    // value was read: a value shown (a tip, an expression) never leaves an
+    // error that would fail the statement the process stands at.
+    VDBLanguageContext_interpreted* fContext = nullptr;
+    int32_t fError = 0;
 };
 
 // Text request options of the watch list (the outline control's) and the

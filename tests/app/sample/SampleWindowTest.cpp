@@ -957,6 +957,79 @@ TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
     EXPECT_GT(pointerSecond, 3u) << "the pointer did not follow the step";
 }
 
+// Run to Cursor chosen on the second line of a method entered with Step
+// Into stops there (the pointer on that line), and Run then finishes the
+// start-up method without an error: the tip shown for that line while the
+// pointer rested on it (a call the tip cannot evaluate) left no error in
+// the stopped process.
+TEST(SampleProjectDebugger, RunToCursorInASteppedIntoMethodStopsAtTheCursorsLine)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithTracedStartup(root);
+    const std::string shot = (root / "debugger.png").string();
+    size_t pointerFirst = 0, pointerFirstAfter = 0, pointerSecond = 0;
+    int step = 0;
+    std::string window;
+    auto nextLook = std::chrono::steady_clock::now();
+    const int secondRowY = kCodeTop + kCodeRowHeight + kCodeRowHeight / 2;
+    const auto drive = [&] {
+        if (step == 4 || std::chrono::steady_clock::now() < nextLook)
+            return false;
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        if (window.empty()) {
+            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+            if (!std::getline(found, window) || window.empty())
+                return false;
+            nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+            return false;
+        }
+        switch (step++) {
+            case 0:
+                ClickButton(window, kStepIntoX, kDebuggerButtonsY);
+                break;
+            case 1:
+                pointerFirst = CodeRowPointer(WindowShot(window, shot), 0);
+                // The menu opens under the pointer; Run to Cursor is its
+                // fourth item, after a separator.
+                xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "200", std::to_string(secondRowY),
+                           "click", "3"});
+                std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "260", std::to_string(secondRowY + 74),
+                           "click", "1"});
+                break;
+            case 2: {
+                // The clicked line is selected too: the pointer is told by
+                // its leaving the first line.
+                const WindowShot stopped(window, shot);
+                pointerFirstAfter = CodeRowPointer(stopped, 0);
+                pointerSecond = CodeRowPointer(stopped, 1);
+                ClickButton(window, kRunX, kDebuggerButtonsY);
+                break;
+            }
+            default:
+                break;
+        }
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        return false;
+    };
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 120000, -1, drive);
+    EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
+    ASSERT_GE(step, 3) << "the debugger window did not come" << r.fOut << r.fErr;
+    EXPECT_EQ(r.fStatus, 0) << r.fErr;
+    EXPECT_GT(pointerFirst, 3u) << "Step Into stands on the callee's first line";
+    EXPECT_EQ(pointerFirstAfter, 0u) << "the run did not leave the callee's first line";
+    EXPECT_GT(pointerSecond, 3u) << "the run did not stop at the cursor's line";
+    // The value tip of the line under the pointer, read while the process
+    // stood, failed no statement: every line ran.
+    EXPECT_EQ(apptest::LinesStarting(r.fOut, "shop: "),
+              "shop: one\nshop: reached 2\nshop: twice 4\nshop: after 4\nshop: end 5\n")
+        << r.fOut << r.fErr;
+}
+
 // A break point toggled from the code view's menu on a line of the
 // start-up method that already ran shows its mark, and the debugger
 // window's Break Points button lists it (by method and line) in the runtime

@@ -193,11 +193,14 @@ protected:
     }
     // The administration window on screen (each page opens its own, where
     // the last one was), once it shows; empty when none shows in 30 s.
-    static std::string AdministrationWindow()
+    static std::string AdministrationWindow() { return VisibleWindow("Administration", 30); }
+    // A window on screen whose title holds the text, once it shows; empty
+    // when none shows in time.
+    static std::string VisibleWindow(const char* inTitle, int inSeconds)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(inSeconds);
         while (std::chrono::steady_clock::now() < deadline) {
-            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Administration"}));
+            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", inTitle}));
             std::string window;
             std::getline(found, window);
             if (!window.empty())
@@ -217,6 +220,14 @@ protected:
     }
     // The window's client has not ended (a crash ends it too).
     bool ClientRuns() { return fWindowed && fWindowed->WaitForExit(0) == -1; }
+    // What the window's client wrote so far (its log and its errors).
+    std::string ClientOutput()
+    {
+        std::string text;
+        for (std::string line = fWindowed->ReadLine(500); !line.empty(); line = fWindowed->ReadLine(500))
+            text += line + "\n";
+        return text;
+    }
     fs::path Picture(const char* inName) const { return fRoot / (std::string(inName) + ".png"); }
 
     xvfb::Server fDisplay;
@@ -270,6 +281,31 @@ TEST_F(AdminWindowOnScreen, TheUsersAndProcessesPagesListTheServersRows)
         EXPECT_EQ(processes.RowsWithInk(kListFirstColumnX, kListSecondColumnX), kListVisibleRows);
     }
     EXPECT_TRUE(ClientRuns());
+}
+
+// Page switches as fast as a user clicks, then the server gone: the
+// client stays, and tells that its connection is lost.
+TEST_F(AdminWindowOnScreen, RapidPageSwitchesAndALostServerLeaveTheClientRunning)
+{
+    const std::string window = StartClients();
+    ASSERT_FALSE(window.empty());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    constexpr int kPages[] = {kOverviewX, kUsersX, kProcessesX};
+    for (int i = 0; i < 50 && ClientRuns(); ++i) {
+        const std::string shown = VisibleWindow("Administration", 5);
+        if (shown.empty())
+            break;
+        xvfb::Run({"xdotool", "mousemove", "--window", shown, std::to_string(kPages[i % 3]), std::to_string(kButtonsY),
+                   "click", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(ClientRuns()) << "the client ended during the page switches:\n" << ClientOutput();
+    EXPECT_FALSE(AdministrationWindow().empty());
+    ::kill(fServer->GetPID(), SIGKILL);
+    (void)fServer->WaitForExit(10000);
+    EXPECT_FALSE(VisibleWindow("Connection lost", 60).empty());
+    EXPECT_TRUE(ClientRuns()) << "the client ended when its server went:\n" << ClientOutput();
 }
 
 }   // namespace adminscreen

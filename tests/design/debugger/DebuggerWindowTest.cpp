@@ -240,6 +240,48 @@ TEST_F(DebuggerWindow, TheDraggedPointerAndRunToCursorMoveTheProcessAndTheCloseB
     EXPECT_EQ(fDebugger->GetBreakManager()->GetBreaks().GetCount(), 1u);
 }
 
+// Run to Cursor in a method entered with Step Into stops at the cursor's
+// line of that method, and the run goes on without an error, also after a
+// value tip whose text could not be evaluated.
+TEST_F(DebuggerWindow, RunToCursorInAMethodEnteredWithStepIntoStopsAtTheCursor)
+{
+    VLegacyLanguageSyntax syntax;
+    VLegacyLanguageSyntax::SetApplicationInstance(&syntax);
+    ASSERT_GT(AddBreak("work", 2), 0);
+    dialogtest::ScriptedUser user;
+    std::vector<dw_Seen> seen;
+    user.Then("8zdebugger", [&](V8ZDialog* inDialog) { inDialog->DoObjectAction(VString("bStepInto")); });
+    user.Then("8zdebugger", [&](V8ZDialog* inDialog) {
+        VDebugWindowDelegate* window = dw_Window(inDialog);
+        seen.push_back(Look(window));
+        // A tip asked on a text that fails when evaluated fails nothing of
+        // the stopped process.
+        VString tip;
+        (void)window->GetTipForSelectedText(VString("noSuchName (1)"), tip);
+        // The callee's second line.
+        const double y = window->GetCodeArea()->GetLineHeight() * 1 + 1;
+        VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("runToCursor")));
+        window->GetCodeArea()->AskContextMenu(2, int32_t(y), false);
+    });
+    user.Then("8zdebugger", [&](V8ZDialog* inDialog) {
+        seen.push_back(Look(dw_Window(inDialog)));
+        inDialog->DoCloseBox();
+    });
+    RunInProcess("work");
+    VLegacyLanguageSyntax::SetApplicationInstance(nullptr);
+
+    EXPECT_EQ(user.Pending("8zdebugger"), 0u);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].fMethod, "callee");
+    EXPECT_EQ(seen[1].fMethod, "callee");
+    EXPECT_EQ(seen[1].fPointerLine, 1);
+    EXPECT_EQ(seen[1].fPointerLineText, "<>vC:=<>vC+$0");
+    // Both calls ran to their end.
+    EXPECT_EQ(fHarness.Real("<>vA"), 3);
+    EXPECT_EQ(fHarness.Real("<>vC"), 15);
+    EXPECT_EQ(fDebugger->GetBreakManager()->GetBreaks().GetCount(), 1u) << "the temporary break point went";
+}
+
 // Step Into shows the callee's own lines; Toggle Break Point from the code
 // view's menu sets a break point in the shown code (the callee), marks its
 // line and stops the later call there; Step Out shows the caller again;

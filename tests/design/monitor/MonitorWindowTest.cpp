@@ -18,6 +18,7 @@
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "design/monitor/V8ZMonitor.h"
 #include "design/monitor/V8ZMonitorDialog.h"
+#include "design/monitor/VObjectController_Process.h"
 #include "design/monitor/V8ZMonitorDialogTask.h"
 #include "clientserver/server/V8ZServer.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -468,6 +469,62 @@ TEST_F(MonitorWindow, ActionsChangePagesAndTheGraphAndAskTheMonitor)
     EXPECT_EQ(std::count(fPresenter.fShown.begin(), fPresenter.fShown.end(), "ServerQuit"), 1);
     EXPECT_FALSE(delegate->GetSimpleMultiTaskBlocker(nullptr));
     EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), asked);
+}
+
+// Aborting a process asks first and acts only when accepted; once the
+// process has ended, the same selection is told of and nothing is asked.
+TEST_F(MonitorWindow, AbortingAProcessAsksFirstAndAnEndedOneIsToldOf)
+{
+    int32_t number = 0;
+    ASSERT_TRUE(New8ZTask(&WindowTestWaiterBody, 0, VString("Waiter"), 1, nullptr, nullptr, &number));
+    VRefPtr<V8ZTaskConcrete> waiter = AdoptRef(Get8ZTask(number));
+    ASSERT_TRUE(waiter);
+    V8ZMonitorDialog* window = Open();
+    window->GoToDialogNumber(3);
+    Refresh(window);
+    V8ZDialog* page = window->GetPageDialog();
+    const std::vector<double> ids = Numbers(page, "_Moni_PS_Process_ID");
+    auto rowIsThere = [&](double inID) {
+        return VRefPtr<VObjectController>(AdoptRef(fModel->RetainObjectWithID(int32_t(inID)))).Get() != nullptr;
+    };
+    size_t at = ids.size();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        VRefPtr<VObjectController> row = AdoptRef(fModel->RetainObjectWithID(int32_t(ids[i])));
+        if (auto* process = dynamic_cast<VObjectController_Process*>(row.Get());
+            process != nullptr && process->GetTask() == waiter->GetTask())
+            at = i;
+    }
+    ASSERT_LT(at, ids.size()) << "the waiter's row";
+    page->NewArray(VString("_Moni_Process_LB"));
+    for (size_t i = 0; i < ids.size(); ++i)
+        page->SetArrayElement(VString("_Moni_Process_LB"), -1, VJSONValue::Bool(i == at));
+    auto asked = [] { return VScriptedAnswers::Get().GetQuestionCount(); };
+
+    // Refused (no answer is No): the process runs on.
+    window->_DialogTriggerAction_Message(VString("ProcessKill"));
+    ASSERT_EQ(asked(), 1u);
+    VScriptedQuestion question;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(question));
+    EXPECT_NE(question.fMessage.ToStdString().find("Abort"), std::string::npos) << question.fMessage.ToStdString();
+    for (int i = 0; i < 20; ++i)
+        (void)Drive([] { return true; });
+    EXPECT_TRUE(waiter->IsAlive());
+    // Accepted: it ends.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
+    window->_DialogTriggerAction_Message(VString("ProcessKill"));
+    EXPECT_EQ(asked(), 2u);
+    EXPECT_TRUE(Drive([&] { return !waiter->IsAlive(); }));
+    // The model drops its row before the list is refreshed: the row still
+    // selected is told of as ended, nothing is asked or sent.
+    ASSERT_TRUE(Drive([&] {
+        fModel->UpdateValuesIfNeeded();
+        return !rowIsThere(ids[at]);
+    }));
+    window->_DialogTriggerAction_Message(VString("ProcessKill"));
+    ASSERT_EQ(asked(), 3u) << "the alert only, no confirmation";
+    VScriptedQuestion alert;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(alert));
+    EXPECT_NE(alert.fMessage.ToStdString().find("ended"), std::string::npos) << alert.fMessage.ToStdString();
 }
 
 TEST_F(MonitorWindow, ChangedValuesSetTheirDirtyFlagsOnlyWhenTheFormCanHoldTheName)

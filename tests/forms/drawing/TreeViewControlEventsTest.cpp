@@ -531,6 +531,29 @@ TEST_F(TreeViewDrawingTest, TheRecordingShowsAlternatingAndSelectedRowsTheSepara
     EXPECT_EQ(FilledRows(recording.GetLog(), "#A3A3A3FF", row), std::vector<int>{1});
 }
 
+// Empty texts, one column or two, draw nothing: the width of a letter
+// that an empty label is measured with is never drawn as that letter. The
+// empty row still takes a click on its label.
+TEST_F(TreeViewDrawingTest, EmptyLabelsAndValuesDrawNoText)
+{
+    for (const uint32_t style : {uint32_t(kTVStyle_Selectable), uint32_t(kTVStyle_Selectable | kTVStyle_TwoColumns)}) {
+        SCOPED_TRACE(style);
+        Make(style);
+        const int32_t empty = Insert(-1, -1, "", "");
+        (void)Insert(-1, empty, "M", "");
+        VRecordingGraphicContext recording;
+        fTree->DrawInContext(recording);
+        const std::string log = recording.GetLog();
+        size_t drawn = 0;
+        for (size_t at = log.find("\"M\""); at != std::string::npos; at = log.find("\"M\"", at + 1))
+            ++drawn;
+        EXPECT_EQ(drawn, 1u) << "only the second row's own label: " << log;
+        int32_t code = 0;
+        VPoint origin;
+        EXPECT_EQ(fTree->HitTest(VPoint{24, fTree->GetRowHeight() / 2}, code, origin), empty);
+    }
+}
+
 TEST_F(TreeViewDrawingTest, APNGShowsRowsTheSelectionTheSeparatorAndIcons)
 {
     MakeIconBase();
