@@ -486,6 +486,7 @@ TEST(DecodedLines, MembersByBracketsGiveWhatTheEvaluatorGives)
         parsed + "vR:=vP.k[1]*vP.o[\"p\"][\"q\"]",
         parsed + "vR:=vP.k[vP.k.length-1]",
         parsed + "vR:=vP.k[vP.o.p.q-4]",
+        parsed + "vR:=vP.k[vC[0]+vP.k[0]/10]",
         parsed + "vR:=vP.z[\"x\"]",
         parsed + "vR:=vP.z[0]",
         parsed + "vR:=vP.s[0]",
@@ -494,6 +495,7 @@ TEST(DecodedLines, MembersByBracketsGiveWhatTheEvaluatorGives)
         "vR:=mk(2)[\"a\"]+mk(3)[\"b\"].c",
         "vR:=echo(vC[0])",
         "vR:=String(vC[0])",
+        "vR:=String(vC[inc(-1)])+String(vO[\"a\"]+inc(vC[0]))",
         "If (vC[0]=1)\nvR:=2\nEnd if",
     };
     std::vector<const char*> snippets;
