@@ -6,13 +6,15 @@
 // values kept for the undo and redo passes, measured in the same run. The
 // goal is at most 5 times the anchor. The counters give the heap growth of
 // the edits against the bytes of the keys and values their undo records
-// keep (goal: at most twice). A third row runs the same edits, undo and
+// keep (goal: at most twice), and the edits, the undo pass and the redo
+// pass each timed apart (edits_ms, undo_ms, redo_ms). A third row runs the same edits, undo and
 // redo as a compiled method, which shows the commands' own cost without
 // the interpreter's loop.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +144,12 @@ void BM_FormDocument_SetPropertyUndoRedo(benchmark::State& state)
     FormDocBenchProject& project = Project();
     interp_test::Harness& h = *project.fHarness;
     size_t growth = 0;
+    // The three passes timed apart as well (means per round, in ms).
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    double edits = 0, undos = 0, redos = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (h.Run("_8Z FORM CLOSE(-1)\nvRef:=_8Z Form Open(\"Bench\")\n") != 0 || h.Real("vRef") < 1) {
@@ -150,19 +158,34 @@ void BM_FormDocument_SetPropertyUndoRedo(benchmark::State& state)
         }
         const size_t before = FormDocBenchHeap();
         state.ResumeTiming();
+        const auto t0 = Clock::now();
         if (h.Run(kEdits) != 0 || !h.Bool("vOK")) {
             state.SkipWithError("a property change failed");
             return;
         }
+        const auto t1 = Clock::now();
         state.PauseTiming();
         growth = FormDocBenchHeap() - before;
         state.ResumeTiming();
-        if (h.Run(kUndoAll) != 0 || h.Real("vUndone") != kChanges || h.Run(kRedoAll) != 0 ||
-            h.Real("vRedone") != kChanges) {
-            state.SkipWithError("undo or redo did not run every change");
+        const auto t2 = Clock::now();
+        if (h.Run(kUndoAll) != 0 || h.Real("vUndone") != kChanges) {
+            state.SkipWithError("undo did not run every change");
             return;
         }
+        const auto t3 = Clock::now();
+        if (h.Run(kRedoAll) != 0 || h.Real("vRedone") != kChanges) {
+            state.SkipWithError("redo did not run every change");
+            return;
+        }
+        const auto t4 = Clock::now();
+        edits += ms(t0, t1);
+        undos += ms(t2, t3);
+        redos += ms(t3, t4);
     }
+    const double rounds = double(state.iterations());
+    state.counters["edits_ms"] = edits / rounds;
+    state.counters["undo_ms"] = undos / rounds;
+    state.counters["redo_ms"] = redos / rounds;
     // What the edits record: per change, the keys of the property's record
     // (a geometry record keeps every geometry key) with their values.
     size_t keysPerChange = 1;

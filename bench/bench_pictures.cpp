@@ -209,7 +209,14 @@ void BM_GetPictureFromLibrary(benchmark::State& state)
             for (int i = 1; i <= reads; ++i)
                 benchmark::DoNotOptimize(library->GetPictureCache()->GetPicture(i % kLibraryPictures + 1, picture));
             const double anchor = Seconds(anchorStart);
+            // The library's own read around the cache (its lock and the
+            // check that the id is one of its items), for the breakdown.
+            const auto libraryStart = Clock::now();
+            for (int i = 1; i <= reads; ++i)
+                benchmark::DoNotOptimize(library->GetPicture(i % kLibraryPictures + 1, picture));
+            const double libraryRead = Seconds(libraryStart);
             state.SetIterationTime(ours);
+            state.counters["library_ms"] = libraryRead * 1e3;
             state.counters["ratio"] = anchor > 0 ? ours / anchor : 0;
             state.counters["cache_ms"] = anchor * 1e3;
             state.counters["decodes"] = double(library->GetPictureCache()->CountReads());

@@ -102,9 +102,9 @@ bool ReadStampResource(CPseudoResContainer* inStore, uint32_t& outStamp)
 // ---- the cache
 
 V8ZPictureProxyCache_PictLib::V8ZPictureProxyCache_PictLib(V8ZDatabase* inDatabase, uint32_t inResourceType,
-                                                           uint32_t inParentTimeStamp)
+                                                           uint32_t inParentTimeStamp, std::recursive_mutex& inMutex)
     : VPictureProxyCache(V8ZPictureProxy::kKind_PictureLibrary), fDatabase(inDatabase), fResourceType(inResourceType),
-      fParentTimeStamp(inParentTimeStamp)
+      fParentTimeStamp(inParentTimeStamp), fMutex(inMutex)
 {}
 
 V8ZPictureProxyCache_PictLib::~V8ZPictureProxyCache_PictLib() = default;
@@ -165,9 +165,8 @@ VRefPtr<V8ZPictureProxyCache_PictLib::Block> V8ZPictureProxyCache_PictLib::_Reta
     return block;
 }
 
-bool V8ZPictureProxyCache_PictLib::GetPicture(int32_t inID, VPicture& outPicture)
+bool V8ZPictureProxyCache_PictLib::ReadHeld(int32_t inID, VPicture& outPicture)
 {
-    std::lock_guard<std::recursive_mutex> guard(fMutex);
     // A block read under the library's current stamp, the common case, is
     // taken from the map as it is; any other goes through the update.
     auto found = fBlocks.find(inID);
@@ -241,8 +240,8 @@ VPictureLibrary::VPictureLibrary(V8ZDatabase* inDatabase) : fDatabase(inDatabase
     uint32_t stamp = 1;
     if (!ReadStampResource(Store(), stamp))
         stamp = 1;
-    fPictures = new V8ZPictureProxyCache_PictLib(inDatabase, kPictLibPictureType, stamp);
-    fThumbnails = new V8ZPictureProxyCache_PictLib(inDatabase, kPictLibThumbnailType, stamp);
+    fPictures = new V8ZPictureProxyCache_PictLib(inDatabase, kPictLibPictureType, stamp, fMutex);
+    fThumbnails = new V8ZPictureProxyCache_PictLib(inDatabase, kPictLibThumbnailType, stamp, fMutex);
     if (!fByID.empty())
         fLastID = fByID.rbegin()->first;
     if (fDatabase != nullptr)
@@ -427,7 +426,7 @@ bool VPictureLibrary::GetPicture(int32_t inID, VPicture& outPicture)
     std::lock_guard<std::recursive_mutex> guard(fMutex);
     if (fByID.count(inID) == 0)   // Exist, under the lock taken here
         return false;
-    (void)fPictures->GetPicture(inID, outPicture);
+    (void)fPictures->ReadHeld(inID, outPicture);
     return true;
 }
 

@@ -19,7 +19,8 @@
 // Changes take the design locks of the user, write the resources and the
 // map at once, and post the database's "PictureLibrary" signal.
 // Thread rule: the user locks serialise the changes between users; a
-// library and its caches take their own locks, so that the controller can
+// library and its caches take the library's lock (one recursive lock for
+// the three, so that a read takes it once), so that the controller can
 // wash them and follow the server while a form draws their pictures.
 #pragma once
 
@@ -66,12 +67,22 @@ public:
     // time stamp it was read under.
     using Block = VPictureCacheBlock;
 
-    V8ZPictureProxyCache_PictLib(V8ZDatabase* inDatabase, uint32_t inResourceType, uint32_t inParentTimeStamp);
+    // inMutex: the lock of the library the cache belongs to, which the
+    // cache takes for each of its own steps (the library reads a picture
+    // under one lock: ReadHeld).
+    V8ZPictureProxyCache_PictLib(V8ZDatabase* inDatabase, uint32_t inResourceType, uint32_t inParentTimeStamp,
+                                 std::recursive_mutex& inMutex);
     ~V8ZPictureProxyCache_PictLib() override;
 
     // The picture of an id, read or brought up to date: false when the
     // store has none that reads.
-    bool GetPicture(int32_t inID, VPicture& outPicture);
+    bool GetPicture(int32_t inID, VPicture& outPicture)
+    {
+        std::lock_guard<std::recursive_mutex> guard(fMutex);
+        return ReadHeld(inID, outPicture);
+    }
+    // GetPicture for a caller that holds the library's lock.
+    bool ReadHeld(int32_t inID, VPicture& outPicture);
     // The block of an id, or null. A fresh block is given as it is; a
     // stale one (read under another library time stamp) and a missing one
     // are checked against the store when inUpdate, else given as they are
@@ -108,7 +119,7 @@ private:
     V8ZDatabase* fDatabase;
     uint32_t fResourceType;
     uint32_t fParentTimeStamp;
-    mutable std::recursive_mutex fMutex;
+    std::recursive_mutex& fMutex;
     std::map<int32_t, VRefPtr<Block>> fBlocks;
     uint64_t fReads = 0;
 };

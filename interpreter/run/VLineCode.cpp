@@ -158,6 +158,11 @@ struct lc_CallCells {
     }
 };
 
+// The errors of a member read by brackets: a number key that is not a
+// whole longint, any key but a text on a null value.
+constexpr int kErrSubscriptNotWhole = -10712;
+constexpr int kErrNullObject = -10701;
+
 void lc_Raise(VDBLanguageContext_interpreted* ioContext, int inNumber)
 {
     ovak::RaiseLanguageError(inNumber);
@@ -257,7 +262,7 @@ constexpr uint64_t lc_RemainderMagic(uint32_t inDivisor);
 // builds the steps; every refusal makes the whole line undecoded.
 class VLineCode::Decoder {
 public:
-    enum class End { kLine, kGroup, kArgument, kIndex };
+    enum class End { kLine, kGroup, kArgument, kIndex, kSubscript };
 
     Decoder(VLineCode& ioCode, calcrec** inLine) : fCode(ioCode), fLine(inLine) {}
 
@@ -305,11 +310,13 @@ public:
         for (;;) {
             const champoper* t = Next();
             const uint8_t k = t->kind;
-            if (k == plusrien || k == comment || k == parend || k == virgule || k == rightbracket) {
-                const bool fits = inEnd == End::kLine    ? (k == plusrien || k == comment)
-                                  : inEnd == End::kGroup ? k == parend
-                                  : inEnd == End::kIndex ? k == rightbracket
-                                                         : (k == parend || k == virgule);
+            if (k == plusrien || k == comment || k == parend || k == virgule || k == rightbracket ||
+                k == tokenRightSubscript) {
+                const bool fits = inEnd == End::kLine        ? (k == plusrien || k == comment)
+                                  : inEnd == End::kGroup     ? k == parend
+                                  : inEnd == End::kIndex     ? k == rightbracket
+                                  : inEnd == End::kSubscript ? k == tokenRightSubscript
+                                                             : (k == parend || k == virgule);
                 if (!fits)
                     return -1;
                 *outStop = k;
@@ -402,13 +409,13 @@ public:
                 return -1;
             }
             if (s.fKind != OperandKind::kConstant && s.fKind != OperandKind::kText &&
-                !Members(&s.fMemberCount, &s.fMembers))
+                !Members(&s.fMemberCount, &s.fMembers, &s.fLeadingNames))
                 return -1;
             // What follows an operand must leave it as it is (no index,
             // member by brackets, pointer, call or character reference).
             const uint8_t following = PeekKind();
             if (following != operation && following != plusrien && following != comment && following != parend &&
-                following != virgule && following != rightbracket)
+                following != virgule && following != rightbracket && following != tokenRightSubscript)
                 return -1;
             steps.push_back(s);
             pending = stmultiplie;
@@ -714,25 +721,54 @@ public:
         return true;
     }
 
-    // The members by name that follow (".a.b"), kept in order.
-    bool Members(uint8_t* outCount, uint32_t* outFirst)
+    // The members that follow, kept in order: by name (".a.b"), and with
+    // outLeadingNames (an operand that is read, not a target) by brackets
+    // as well ("[i]", its expression decoded), the members by name before
+    // the first of those counted there. The members of one operand lie
+    // together: those of a bracket's expression are kept before them.
+    bool Members(uint8_t* outCount, uint32_t* outFirst, uint8_t* outLeadingNames = nullptr)
     {
+        struct Member {
+            ovak::VString fName;
+            int32_t fSubscript = -1;
+        };
+        std::vector<Member> members;
         *outCount = 0;
-        *outFirst = uint32_t(fCode.fMemberKeys.size());
-        while (PeekKind() == tokenMember) {
-            if (*outCount == 255)
+        bool named = true;
+        for (;;) {
+            const uint8_t kind = PeekKind();
+            if (kind != tokenMember && (kind != tokenLeftSubscript || outLeadingNames == nullptr))
+                break;
+            if (members.size() == 255)
                 return false;
             const champoper* t = Next();
-            ovak::VString name;
-            TokenStringToVString(t->payload, name);
+            Member m;
+            if (kind == tokenMember) {
+                TokenStringToVString(t->payload, m.fName);
+            } else {
+                uint8_t stop = 0;
+                m.fSubscript = DecodeExpression(End::kSubscript, &stop);
+                if (m.fSubscript < 0)
+                    return false;
+                named = false;
+            }
+            members.push_back(std::move(m));
+            if (named && outLeadingNames != nullptr)
+                *outLeadingNames = uint8_t(members.size());
+        }
+        *outFirst = uint32_t(fCode.fMemberKeys.size());
+        for (Member& m : members) {
             fCode.fMemberKeys.emplace_back();
             cell_Undefined(&fCode.fMemberKeys.back());
-            (void)VStringToCV(name, &fCode.fMemberKeys.back());
             fCode.fMemberNames.emplace_back();
+            fCode.fMemberSubscripts.push_back(m.fSubscript);
+            if (m.fSubscript >= 0)
+                continue;   // its key is computed at each read
+            (void)VStringToCV(m.fName, &fCode.fMemberKeys.back());
             if (!CVToString(fCode.fMemberKeys.back(), fCode.fMemberNames.back()))
                 return false;
-            ++*outCount;
         }
+        *outCount = uint8_t(members.size());
         return true;
     }
 
@@ -1909,12 +1945,12 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
         uint8_t membersRead = 0;
         switch (s.fKind) {
             case OperandKind::kVariable: {
-                if (s.fIndexCount == 0 && s.fMemberCount != 0 && ctx->GetError() == 0) {
+                if (s.fIndexCount == 0 && s.fLeadingNames != 0 && ctx->GetError() == 0) {
                     if (const V8ZVariables::Entry* entry =
                             ctx->FindVariableByID(s.fScope, s.fNameID, Name(s.fName), false);
                         entry != nullptr && entry->fValue.fKind == CV_Object)
                         membersRead = uint8_t(ovak::do_ObGetPlainMembers(ctx, entry->fValue, &fMemberNames[s.fMembers],
-                                                                         s.fMemberCount, operand));
+                                                                         s.fLeadingNames, operand));
                     if (membersRead != 0)
                         break;
                 }
@@ -1943,9 +1979,9 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
                     right = cell;
                     break;
                 }
-                if (cell != nullptr && s.fMemberCount != 0 && cell->fKind == CV_Object && ctx->GetError() == 0) {
+                if (cell != nullptr && s.fLeadingNames != 0 && cell->fKind == CV_Object && ctx->GetError() == 0) {
                     membersRead = uint8_t(
-                        ovak::do_ObGetPlainMembers(ctx, *cell, &fMemberNames[s.fMembers], s.fMemberCount, operand));
+                        ovak::do_ObGetPlainMembers(ctx, *cell, &fMemberNames[s.fMembers], s.fLeadingNames, operand));
                     if (membersRead != 0)
                         break;
                 }
@@ -2271,21 +2307,77 @@ void VLineCode::CallCommand(cctLink& ioLink, const Step& inStep, Cell* outValue)
 void VLineCode::ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, Cell* ioValue) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    // Members of plain objects, nearly all, are read where they lie; the
-    // rest (another kind on the way, a shared object) member by member.
     uint8_t m = 0;
-    if (ioValue->fKind == CV_Object && ctx->GetError() == 0)
-        m = uint8_t(ovak::do_ObGetPlainMembers(ctx, *ioValue, &fMemberNames[inFirst], inCount));
-    for (; m < inCount && ctx->GetError() == 0; ++m) {
-        Cell result;
-        cell_Undefined(&result);
-        if (ioValue->fKind != CV_Null) {
-            (void)ovak::do_ObGet(ctx, *ioValue, fMemberKeys[inFirst + m], fMemberNames[inFirst + m], result);
-            (void)ctx->CheckErrorStack();
+    while (m < inCount && ctx->GetError() == 0) {
+        if (fMemberSubscripts[inFirst + m] >= 0) {
+            ReadSubscript(ioLink, fMemberSubscripts[inFirst + m], ioValue);
+            ++m;
+            continue;
         }
-        cell_Dispose(ioValue);
-        cell_Move(ioValue, &result);
+        // A run of members by name. Members of plain objects, nearly all,
+        // are read where they lie; the rest (another kind on the way, a
+        // shared object) member by member.
+        uint8_t end = m;
+        while (end < inCount && fMemberSubscripts[inFirst + end] < 0)
+            ++end;
+        if (ioValue->fKind == CV_Object)
+            m = uint8_t(m + ovak::do_ObGetPlainMembers(ctx, *ioValue, &fMemberNames[inFirst + m], uint8_t(end - m)));
+        for (; m < end && ctx->GetError() == 0; ++m) {
+            Cell result;
+            cell_Undefined(&result);
+            if (ioValue->fKind != CV_Null) {
+                (void)ovak::do_ObGet(ctx, *ioValue, fMemberKeys[inFirst + m], fMemberNames[inFirst + m], result);
+                (void)ctx->CheckErrorStack();
+            }
+            cell_Dispose(ioValue);
+            cell_Move(ioValue, &result);
+        }
     }
+}
+
+void VLineCode::ReadSubscript(cctLink& ioLink, int32_t inExpression, Cell* ioValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    Cell key;
+    cell_Undefined(&key);
+    Evaluate(ioLink, uint32_t(inExpression), &key);
+    if (ctx->GetError() != 0) {
+        DisposeCV(&key);
+        return;
+    }
+    // A number is a position: a longint, exactly.
+    if (key.fKind == CV_Real || key.fKind == CV_Long8 || key.fKind == CV_Word) {
+        int32_t index = 0;
+        bool overflow = false;
+        double asReal = 0;
+        const bool converted = CVToLong(key, &index, false, &overflow) && !overflow && CVToReal(key, &asReal, true) &&
+                               asReal == double(index);
+        DisposeCV(&key);
+        cell_Undefined(&key);
+        if (!converted) {
+            lc_Raise(ctx, kErrSubscriptNotWhole);
+            return;
+        }
+        key.fKind = CV_Long;
+        cv_Set(key, kCVOffPayload, index);
+    }
+    Cell result;
+    cell_Undefined(&result);
+    if (ioValue->fKind == CV_Null) {
+        // A null value read by a name gives undefined; by anything else,
+        // the error of a null object.
+        const bool text =
+            key.fKind == CV_Text || key.fKind == CV_StrVar || key.fKind == CV_StrUnicode || key.fKind == CV_Alpha;
+        DisposeCV(&key);
+        if (!text)
+            lc_Raise(ctx, kErrNullObject);
+    } else {
+        (void)ovak::do_ObGet(ctx, *ioValue, key, result);
+        (void)ctx->CheckErrorStack();
+        DisposeCV(&key);
+    }
+    DisposeCV(ioValue);
+    *ioValue = result;
 }
 
 bool VLineCode::ReadTargetContainer(cctLink& ioLink, Cell* outCurrent) const

@@ -189,9 +189,11 @@ private:
         // into the cells of the callee's frame.
         bool fQuickArguments = false;
         uint32_t fIndexes[2] = {};
-        // Members read after the operand (".name"): fMemberCount names from
-        // fMembers in fMemberKeys.
+        // Members read after the operand (".name", or "[expression]" in an
+        // operand that is read): fMemberCount from fMembers in fMemberKeys,
+        // the first fLeadingNames of them by name.
         uint8_t fMemberCount = 0;
+        uint8_t fLeadingNames = 0;
         uint32_t fMembers = 0;
         // Constants: the first bytes of their value cell (kinds that own
         // nothing and fit there).
@@ -470,6 +472,10 @@ private:
     // Reads inCount members by name from inFirst, each from the value before
     // it (a null value gives undefined), as the evaluator does.
     void ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, champvar_template<256>* ioValue) const;
+    // A member by brackets read from *ioValue (replaced by the member's
+    // value): its key the value of expression inExpression, a number made
+    // a position as the evaluator makes it.
+    void ReadSubscript(cctLink& ioLink, int32_t inExpression, champvar_template<256>* ioValue) const;
     // The member form "target.a.b:=value".
     void AssignMember(cctLink& ioLink) const;
     // The member call "target.a.f(...)" as a statement.
@@ -539,6 +545,9 @@ private:
     // The keys of the members as text cells, made when the line is decoded
     // and then only read (the object primitives read their key).
     std::vector<champvar_template<256>> fMemberKeys;
+    // For each of them: the expression of a member by brackets, whose value
+    // is the key ("[vI%500]"), or -1 for a member by name.
+    std::vector<int32_t> fMemberSubscripts;
     // Their texts as the key cells read (the object primitives take them
     // without reading the cells again).
     std::vector<ovak::VString> fMemberNames;

@@ -12,6 +12,7 @@
 #include "InterpreterHarness.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/run/VLineCode.h"
+#include "interpreter/run/VMethodForm.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "toolbox/VRefPtr.h"
 
@@ -460,6 +461,62 @@ TEST(DecodedLines, MembersOfPlainAndSharedObjectsGiveWhatTheEvaluatorGives)
     dl_ExpectAsEvaluated(snippets);
 }
 
+TEST(DecodedLines, MembersByBracketsGiveWhatTheEvaluatorGives)
+{
+    // A member read by brackets ("v[i]", "v[\"k\"]"), alone or among
+    // members by name, in statements, conditions and the arguments of
+    // calls: the key is computed each time, a number key is a position
+    // (a whole longint only), a null value gives undefined for a text key
+    // and the null-object error for any other.
+    const std::string parsed = R"(vP:=Json parse("{\"z\":null,\"k\":[10,20,30],\"s\":\"x\",\"o\":{\"p\":{\"q\":5}}}"))"
+                               "\n";
+    const std::string cases[] = {
+        "vR:=vC[0]",
+        "vR:=vC[vA-7]+vC[0]*2",
+        "vR:=vC[1]",
+        "vR:=vC[-1]",
+        "vR:=vC[0.5]",
+        "vR:=vC[True]",
+        "vR:=vO[\"a\"]",
+        "vR:=vO[vT]",
+        "vR:=vO[\"b\"].c+vO.b[\"c\"]",
+        "vR:=vO[\"b\"][\"c\"]",
+        "vR:=vA[0]",
+        "vR:=vT[0]",
+        parsed + "vR:=vP.k[1]*vP.o[\"p\"][\"q\"]",
+        parsed + "vR:=vP.k[vP.k.length-1]",
+        parsed + "vR:=vP.k[vP.o.p.q-4]",
+        parsed + "vR:=vP.k[vC[0]+vP.k[0]/10]",
+        parsed + "vR:=vP.z[\"x\"]",
+        parsed + "vR:=vP.z[0]",
+        parsed + "vR:=vP.s[0]",
+        parsed + "vR:=vP.k[inc(0)]+vP[\"k\"][tick(2)]",
+        "vR:=vO[\"\"+\"a\"]",
+        "vR:=mk(2)[\"a\"]+mk(3)[\"b\"].c",
+        "vR:=echo(vC[0])",
+        "vR:=String(vC[0])",
+        "vR:=String(vC[inc(-1)])+String(vO[\"a\"]+inc(vC[0]))",
+        "If (vC[0]=1)\nvR:=2\nEnd if",
+    };
+    std::vector<const char*> snippets;
+    for (const std::string& c : cases)
+        snippets.push_back(c.c_str());
+    dl_ExpectAsEvaluated(snippets);
+
+    // The lines are decoded: none of them goes to the evaluator.
+    Harness h;
+    h.DeclareMethods({"m"});
+    h.AddMethod("m", parsed + "vR:=vP.k[1]*vP.o[\"p\"][\"q\"]\nIf (vP.k[0]=10)\nvR:=vR+1\nEnd if");
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Real("vR"), 101.0);
+    ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString("m")), false);
+    ASSERT_TRUE(tokens);
+    ovak::VRefPtr<VMethodForm> form(VMethodForm::RetainFor(*tokens), false);
+    ASSERT_TRUE(form);
+    for (int line : {2, 3})
+        EXPECT_NE(form->Code(line, tokens->GetLine(line)), nullptr) << "line " << line;
+}
+
 TEST(DecodedLines, ConditionsAndTargetsOfDecodedLines)
 {
     Harness h;
@@ -865,10 +922,10 @@ TEST(DecodedLines, ACalleeComputedBeforeItsFrameRunsAsEditedOrReplacedSinceItsLa
 
 TEST(DecodedLines, CallbackAndTextLinesAreDecoded)
 {
-    // The lines of a filter and a reduce callback, text constants and a
-    // member call alone on its line take the decoded path; members by
-    // brackets, member calls inside an expression and braces after a member
-    // are left to the evaluator.
+    // The lines of a filter and a reduce callback, text constants, a member
+    // read by brackets and a member call alone on its line take the decoded
+    // path; member calls inside an expression and braces after a member are
+    // left to the evaluator.
     Harness h;
     h.DeclareMethods({"m"});
     h.AddMethod("m", "$1.result:=($1.value.value>500)\n$1.accumulator:=$1.accumulator+$1.value.value\n"
@@ -877,7 +934,7 @@ TEST(DecodedLines, CallbackAndTextLinesAreDecoded)
     ASSERT_TRUE(tokens);
     ASSERT_EQ(tokens->GetCount(), 9);
     for (int line = 1; line <= 9; ++line)
-        EXPECT_EQ(VLineCode::DecodeStatement(tokens->GetLine(line)) != nullptr, line <= 4 || line == 7) << line;
+        EXPECT_EQ(VLineCode::DecodeStatement(tokens->GetLine(line)) != nullptr, line <= 5 || line == 7) << line;
 }
 
 TEST(DecodedLines, VariablesFoundByNumberStayWithTheirFrameAndScope)
