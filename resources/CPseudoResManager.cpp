@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "interpreter/processes/V8ZTask.h"
+#include "interpreter/processes/V8ZProcessClosedHook.h"
 #include "platform/engine/DB8Z.h"
 #include "resources/CPseudoResDB8Z.h"
 #include "resources/CPseudoResFile.h"
@@ -373,8 +374,20 @@ void VResMessageArray::CheckMessages()
     }
 }
 
+namespace {
+
+// A process's queue and listeners go when it ends: a later process given
+// the same number must not receive the messages it asked for.
+void ForgetEndedProcess(int32_t inProcess) { DeinitResMessages(nullptr, inProcess); }
+
+}   // namespace
+
 void resdetail::AddListenerForProcess(uint32_t inType, ResChangeCallback inCallback, int32_t inProcess)
 {
+    // Queues are made only for processes that listen: hearing of process
+    // ends from the first listener on covers every queue.
+    static std::once_flag sHooked;
+    std::call_once(sHooked, [] { AddProcessClosedHook(&ForgetEndedProcess); });
     std::lock_guard<std::recursive_mutex> lock(sListenerLock);
     for (auto& l : VResListenerArray::sListeners.fListeners) {
         if (l.fType == inType && l.fCallback == inCallback) {

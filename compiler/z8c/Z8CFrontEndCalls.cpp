@@ -240,169 +240,27 @@ std::unique_ptr<Expr> fe_Typer::CommandOf(const uint8_t* inToken, fe_Line& ioLin
 {
     const int16_t number = fe_I16(inToken + 2);
     const std::string name = "command " + std::to_string(number);
-    if (number == kLengthOfTextCommand || number == kCodeOfCharacterCommand) {
-        // Of one text, through the runtime's routine.
-        if (ioLine.Next()[0] != tk_OpenParen)
-            throw fe_Refusal{"a call of " + name + " without its text"};
-        auto text = fe_Text(Expression(ioLine));
-        if (ioLine.Next()[0] != tk_CloseParen)
-            throw fe_Refusal{"the parameters of " + name + " are not closed"};
-        return Expr::TextRoutine(
-            number == kLengthOfTextCommand ? z8c_block::kSlot_TextLength : z8c_block::kSlot_FirstCode, std::move(text));
-    }
-    if (number == kMemberGetCommand) {
-        // (object; name)
-        if (ioLine.Next()[0] != tk_OpenParen)
-            throw fe_Refusal{"a member read without its object"};
-        auto object = fe_Object(Expression(ioLine));
-        if (ioLine.Next()[0] != tk_Comma)
-            throw fe_Refusal{"a member read without its name"};
-        auto key = MemberKey(Expression(ioLine));
-        if (ioLine.Next()[0] != tk_CloseParen)
-            throw fe_Refusal{"a member read that is not closed"};
-        auto member = std::make_unique<Expr>();
-        member->fKind = Expr::Kind::kMember;
-        member->fAnyValue = true;
-        member->fType = Type::kReal;
-        member->fLeft = std::move(object);
-        member->fRight = std::move(key);
-        return member;
-    }
-    if (number == kNewCollectionCommand) {
-        // Its elements, passed as value cells.
-        std::vector<std::unique_ptr<Expr>> args;
-        if (ioLine.Peek()[0] == tk_OpenParen) {
-            (void)ioLine.Next();
-            if (ioLine.Peek()[0] == tk_CloseParen) {
-                (void)ioLine.Next();
-            } else {
-                for (;;) {
-                    // Passed as it is, a member of whatever kind it holds.
-                    args.push_back(Expression(ioLine));
-                    const uint8_t* sep = ioLine.Next();
-                    if (sep[0] == tk_CloseParen)
-                        break;
-                    if (sep[0] != tk_Comma)
-                        throw fe_Refusal{"the parameters of " + name + " are not closed"};
-                }
-            }
-        }
-        auto command = Expr::Command(number, std::move(args), false);
-        command->fType = Type::kObject;
-        return command;
-    }
-    if (number == kMemberCallCommand || number == kMemberCallStatementCommand) {
-        // (object; function name; its parameters): the runtime runs
-        // the object's function; its result is a value whose kind is
-        // known when the code runs.
-        if (ioLine.Next()[0] != tk_OpenParen)
-            throw fe_Refusal{"a member function call without its object"};
-        std::vector<std::unique_ptr<Expr>> args;
-        for (;;) {
-            auto arg = Expression(ioLine);
-            if (args.empty())
-                arg = fe_Object(std::move(arg));
-            else if (args.size() == 1)
-                arg = fe_Text(std::move(arg));
-            args.push_back(std::move(arg));   // the others passed as they are
-            const uint8_t* sep = ioLine.Next();
-            if (sep[0] == tk_CloseParen)
-                break;
-            if (sep[0] != tk_Comma)
-                throw fe_Refusal{"the parameters of a member function call are not closed"};
-        }
-        if (args.size() < 2)
-            throw fe_Refusal{"a member function call without its name"};
-        if (number == kMemberCallStatementCommand && !inStatement)
-            throw fe_Refusal{"a member function call without result where a value is expected"};
-        auto command = Expr::Command(number, std::move(args), false);
-        command->fAnyValue = number == kMemberCallCommand;
-        return command;
-    }
-    if (number == kObjectNewCommand) {
-        // Its names and values in pairs, passed as value cells.
-        std::vector<std::unique_ptr<Expr>> args;
-        if (ioLine.Peek()[0] == tk_OpenParen) {
-            (void)ioLine.Next();
-            for (;;) {
-                auto arg = Expression(ioLine);
-                if (args.size() % 2 == 0)
-                    arg = fe_Text(std::move(arg));
-                args.push_back(std::move(arg));
-                const uint8_t* sep = ioLine.Next();
-                if (sep[0] == tk_CloseParen)
-                    break;
-                if (sep[0] != tk_Comma)
-                    throw fe_Refusal{"the parameters of " + name + " are not closed"};
-            }
-        }
-        if (args.size() % 2 != 0)
-            throw fe_Refusal{"a call of " + name + " with a name without its value"};
-        auto command = Expr::Command(number, std::move(args), false);
-        command->fType = Type::kObject;
-        return command;
-    }
-    if (number == kMakeIteratorCommand) {
-        // The iterator of a For each: its collection, which the loop's
-        // next-element steps read.
-        if (ioLine.Next()[0] != tk_OpenParen)
-            throw fe_Refusal{"a For each without its collection"};
-        auto collection = Container(Expression(ioLine));
-        fIteratorBounds[0].reset();
-        fIteratorBounds[1].reset();
-        const uint8_t* closing = ioLine.Next();
-        for (auto& bound : fIteratorBounds) {
-            if (closing[0] != tk_Comma)
-                break;
-            bound = fe_Number(Expression(ioLine));
-            closing = ioLine.Next();
-        }
-        if (closing[0] != tk_CloseParen)
-            throw fe_Refusal{"the parameters of For each are not closed"};
-        fMadeIterator = true;
-        return collection;
-    }
-    if (number == kNextElementCommand) {
-        // The step of a For each with Until, in its Until condition.
-        if (!fUntilStep)
-            throw fe_Refusal{"a For each step outside its loop"};
-        int32_t any = 0;
-        const uint8_t* item = nullptr;
-        std::unique_ptr<Expr> keepFlag;
-        const int32_t kept = NextElementCall(ioLine, any, item, keepFlag, true);
-        if (kept != fUntilStep->fKept || !keepFlag || fe_Upper(item + 2) != fe_Upper(fUntilStep->fItem + 2))
-            throw fe_Refusal{"a For each step of something other than its own iterator"};
-        auto next = NextItem(kept, any);
-        next->fLeft = std::move(keepFlag);
-        next->fRight = BooleanOf(fUntilStep->fAgain);
-        fUntilStep.reset();
-        return next;
-    }
-    if (number == kArrayLengthCommand) {
-        if (ioLine.Next()[0] != tk_OpenParen)
-            throw fe_Refusal{"a call of " + name + " without its array"};
-        const uint8_t* t = ioLine.Next();
-        if (t[0] == tk_Variable || t[0] == tk_Interprocess || (t[0] == tk_Local && IsBoxed(t))) {
-            // A process or interprocess array, or one of the
-            // interpreter's locals: its count, read by the runtime.
-            auto count = t[0] == tk_Local ? BoxedLocal(t) : Variable(t);
-            count->fMethod = kVariableCount;
-            count->fAnyValue = false;
-            count->fType = Type::kLong;
-            if (ioLine.Next()[0] != tk_CloseParen)
-                throw fe_Refusal{"the parameters of " + name + " are not closed"};
-            return count;
-        }
-        const int32_t array = t[0] == tk_Local ? ArrayIndex(t) : -1;
-        if (array < 0)
-            throw fe_Refusal{"a call of " + name + " on something other than a local array declared before"};
-        if (ioLine.Next()[0] != tk_CloseParen)
-            throw fe_Refusal{"the parameters of " + name + " are not closed"};
-        auto size = std::make_unique<Expr>();
-        size->fKind = Expr::Kind::kArraySize;
-        size->fType = Type::kLong;
-        size->fValue = array;
-        return size;
+    switch (number) {
+        case kLengthOfTextCommand:
+        case kCodeOfCharacterCommand:
+            return TextLengthOrCode(number, name, ioLine);
+        case kMemberGetCommand:
+            return MemberGet(ioLine);
+        case kNewCollectionCommand:
+            return NewCollection(number, name, ioLine);
+        case kMemberCallCommand:
+        case kMemberCallStatementCommand:
+            return MemberCall(number, ioLine, inStatement);
+        case kObjectNewCommand:
+            return ObjectNew(number, name, ioLine);
+        case kMakeIteratorCommand:
+            return MakeIterator(ioLine);
+        case kNextElementCommand:
+            return NextElementStep(ioLine);
+        case kArrayLengthCommand:
+            return ArrayLength(name, ioLine);
+        default:
+            break;
     }
     const auto found = fDirectory.fCommands.find(number);
     if (number <= 0 || found == fDirectory.fCommands.end())
@@ -440,62 +298,10 @@ std::unique_ptr<Expr> fe_Typer::CommandOf(const uint8_t* inToken, fe_Line& ioLin
         } else {
             for (;;) {
                 const size_t at = table.EntryOf(args.size());
-                if (at < table.fReferences.size() && table.fReferences[at] != 0) {
-                    // A table, a field or a process or interprocess
-                    // variable itself, handed as the interpreter hands
-                    // it (the command reaches the variable of the
-                    // process by its name).
-                    const uint8_t kind = table.fReferences[at];
-                    const uint8_t* t = ioLine.Next();
-                    const bool ends = ioLine.Peek()[0] == tk_Comma || ioLine.Peek()[0] == tk_CloseParen;
-                    const bool variable = t[0] == tk_Variable || t[0] == tk_Interprocess;
-                    if (kind >= 3 && variable && ends) {
-                        auto reference = Variable(t);
-                        reference->fKind = Expr::Kind::kReference;
-                        reference->fAnyValue = false;
-                        args.push_back(std::move(reference));
-                    } else if (t[0] == tk_Local && ends && kind >= 3) {
-                        args.push_back(LocalHanded(t));
-                    } else {
-                        if (t[0] != tk_Criterion || !ends || kind == 3)
-                            throw fe_Refusal{"a call of " + name + " without the variable, table or field it takes"};
-                        if ((kind == 1 || kind == 4) && fe_I16(t + 2) == 0)
-                            throw fe_Refusal{"a call of " + name + " with a table where a field is expected"};
-                        args.push_back(Criterion(t, Expr::Kind::kReference));
-                    }
-                    const uint8_t* sep = ioLine.Next();
-                    if (sep[0] == tk_CloseParen)
-                        break;
-                    continue;
-                }
-                auto arg = Expression(ioLine);
-                const bool boolean = at < table.fBooleans.size() && table.fBooleans[at];
-                const bool any = at < table.fAny.size() && table.fAny[at];
-                const bool text = at < table.fTexts.size() && table.fTexts[at];
-                const bool object = at < table.fObjects.size() && table.fObjects[at];
-                const bool date = at < table.fDates.size() && table.fDates[at];
-                const bool time = at < table.fTimes.size() && table.fTimes[at];
-                if (time) {
-                    // A time, or a value whose kind the runtime knows.
-                    if (!arg->fAnyValue || (arg->fDate && !arg->fTime))
-                        throw fe_Refusal{"a value that is not a time where " + name + " takes a time"};
-                    args.push_back(std::move(arg));
-                } else if (date) {
-                    DateParameterMet(*arg);
-                    if (!arg->fAnyValue)
-                        throw fe_Refusal{"a value that is not a date where " + name + " takes a date"};
-                    args.push_back(std::move(arg));
-                } else if (text)
-                    args.push_back(fe_Text(std::move(arg)));
-                else if (object)
-                    args.push_back(fe_Object(std::move(arg)));
-                else if (any)
-                    args.push_back(fe_IsBoolean(*arg) || arg->fType == Type::kText || arg->fType == Type::kObject ||
-                                           arg->fAnyValue
-                                       ? std::move(arg)
-                                       : fe_Number(std::move(arg)));   // passed as it is
+                if (at < table.fReferences.size() && table.fReferences[at] != 0)
+                    args.push_back(ReferenceArgument(table.fReferences[at], name, ioLine));
                 else
-                    args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
+                    args.push_back(ValueArgument(table, at, name, Expression(ioLine)));
                 const uint8_t* t = ioLine.Next();
                 if (t[0] == tk_CloseParen)
                     break;
@@ -515,6 +321,238 @@ std::unique_ptr<Expr> fe_Typer::CommandOf(const uint8_t* inToken, fe_Line& ioLin
     command->fDate = table.fResult == kDateType || table.fResult == kTimeType;
     command->fTime = table.fResult == kTimeType;
     return command;
+}
+
+std::unique_ptr<Expr> fe_Typer::TextLengthOrCode(int16_t inNumber, const std::string& inName, fe_Line& ioLine)
+{
+    // Of one text, through the runtime's routine.
+    if (ioLine.Next()[0] != tk_OpenParen)
+        throw fe_Refusal{"a call of " + inName + " without its text"};
+    auto text = fe_Text(Expression(ioLine));
+    if (ioLine.Next()[0] != tk_CloseParen)
+        throw fe_Refusal{"the parameters of " + inName + " are not closed"};
+    return Expr::TextRoutine(
+        inNumber == kLengthOfTextCommand ? z8c_block::kSlot_TextLength : z8c_block::kSlot_FirstCode, std::move(text));
+}
+
+std::unique_ptr<Expr> fe_Typer::MemberGet(fe_Line& ioLine)
+{
+    // (object; name)
+    if (ioLine.Next()[0] != tk_OpenParen)
+        throw fe_Refusal{"a member read without its object"};
+    auto object = fe_Object(Expression(ioLine));
+    if (ioLine.Next()[0] != tk_Comma)
+        throw fe_Refusal{"a member read without its name"};
+    auto key = MemberKey(Expression(ioLine));
+    if (ioLine.Next()[0] != tk_CloseParen)
+        throw fe_Refusal{"a member read that is not closed"};
+    auto member = std::make_unique<Expr>();
+    member->fKind = Expr::Kind::kMember;
+    member->fAnyValue = true;
+    member->fType = Type::kReal;
+    member->fLeft = std::move(object);
+    member->fRight = std::move(key);
+    return member;
+}
+
+std::unique_ptr<Expr> fe_Typer::NewCollection(int16_t inNumber, const std::string& inName, fe_Line& ioLine)
+{
+    // Its elements, passed as value cells.
+    std::vector<std::unique_ptr<Expr>> args;
+    if (ioLine.Peek()[0] == tk_OpenParen) {
+        (void)ioLine.Next();
+        if (ioLine.Peek()[0] == tk_CloseParen) {
+            (void)ioLine.Next();
+        } else {
+            for (;;) {
+                // Passed as it is, a member of whatever kind it holds.
+                args.push_back(Expression(ioLine));
+                const uint8_t* sep = ioLine.Next();
+                if (sep[0] == tk_CloseParen)
+                    break;
+                if (sep[0] != tk_Comma)
+                    throw fe_Refusal{"the parameters of " + inName + " are not closed"};
+            }
+        }
+    }
+    auto command = Expr::Command(inNumber, std::move(args), false);
+    command->fType = Type::kObject;
+    return command;
+}
+
+std::unique_ptr<Expr> fe_Typer::MemberCall(int16_t inNumber, fe_Line& ioLine, bool inStatement)
+{
+    // (object; function name; its parameters): the runtime runs
+    // the object's function; its result is a value whose kind is
+    // known when the code runs.
+    if (ioLine.Next()[0] != tk_OpenParen)
+        throw fe_Refusal{"a member function call without its object"};
+    std::vector<std::unique_ptr<Expr>> args;
+    for (;;) {
+        auto arg = Expression(ioLine);
+        if (args.empty())
+            arg = fe_Object(std::move(arg));
+        else if (args.size() == 1)
+            arg = fe_Text(std::move(arg));
+        args.push_back(std::move(arg));   // the others passed as they are
+        const uint8_t* sep = ioLine.Next();
+        if (sep[0] == tk_CloseParen)
+            break;
+        if (sep[0] != tk_Comma)
+            throw fe_Refusal{"the parameters of a member function call are not closed"};
+    }
+    if (args.size() < 2)
+        throw fe_Refusal{"a member function call without its name"};
+    if (inNumber == kMemberCallStatementCommand && !inStatement)
+        throw fe_Refusal{"a member function call without result where a value is expected"};
+    auto command = Expr::Command(inNumber, std::move(args), false);
+    command->fAnyValue = inNumber == kMemberCallCommand;
+    return command;
+}
+
+std::unique_ptr<Expr> fe_Typer::ObjectNew(int16_t inNumber, const std::string& inName, fe_Line& ioLine)
+{
+    // Its names and values in pairs, passed as value cells.
+    std::vector<std::unique_ptr<Expr>> args;
+    if (ioLine.Peek()[0] == tk_OpenParen) {
+        (void)ioLine.Next();
+        for (;;) {
+            auto arg = Expression(ioLine);
+            if (args.size() % 2 == 0)
+                arg = fe_Text(std::move(arg));
+            args.push_back(std::move(arg));
+            const uint8_t* sep = ioLine.Next();
+            if (sep[0] == tk_CloseParen)
+                break;
+            if (sep[0] != tk_Comma)
+                throw fe_Refusal{"the parameters of " + inName + " are not closed"};
+        }
+    }
+    if (args.size() % 2 != 0)
+        throw fe_Refusal{"a call of " + inName + " with a name without its value"};
+    auto command = Expr::Command(inNumber, std::move(args), false);
+    command->fType = Type::kObject;
+    return command;
+}
+
+std::unique_ptr<Expr> fe_Typer::MakeIterator(fe_Line& ioLine)
+{
+    // The iterator of a For each: its collection, which the loop's
+    // next-element steps read.
+    if (ioLine.Next()[0] != tk_OpenParen)
+        throw fe_Refusal{"a For each without its collection"};
+    auto collection = Container(Expression(ioLine));
+    fIteratorBounds[0].reset();
+    fIteratorBounds[1].reset();
+    const uint8_t* closing = ioLine.Next();
+    for (auto& bound : fIteratorBounds) {
+        if (closing[0] != tk_Comma)
+            break;
+        bound = fe_Number(Expression(ioLine));
+        closing = ioLine.Next();
+    }
+    if (closing[0] != tk_CloseParen)
+        throw fe_Refusal{"the parameters of For each are not closed"};
+    fMadeIterator = true;
+    return collection;
+}
+
+std::unique_ptr<Expr> fe_Typer::NextElementStep(fe_Line& ioLine)
+{
+    // The step of a For each with Until, in its Until condition.
+    if (!fUntilStep)
+        throw fe_Refusal{"a For each step outside its loop"};
+    int32_t any = 0;
+    const uint8_t* item = nullptr;
+    std::unique_ptr<Expr> keepFlag;
+    const int32_t kept = NextElementCall(ioLine, any, item, keepFlag, true);
+    if (kept != fUntilStep->fKept || !keepFlag || fe_Upper(item + 2) != fe_Upper(fUntilStep->fItem + 2))
+        throw fe_Refusal{"a For each step of something other than its own iterator"};
+    auto next = NextItem(kept, any);
+    next->fLeft = std::move(keepFlag);
+    next->fRight = BooleanOf(fUntilStep->fAgain);
+    fUntilStep.reset();
+    return next;
+}
+
+std::unique_ptr<Expr> fe_Typer::ArrayLength(const std::string& inName, fe_Line& ioLine)
+{
+    if (ioLine.Next()[0] != tk_OpenParen)
+        throw fe_Refusal{"a call of " + inName + " without its array"};
+    const uint8_t* t = ioLine.Next();
+    if (t[0] == tk_Variable || t[0] == tk_Interprocess || (t[0] == tk_Local && IsBoxed(t))) {
+        // A process or interprocess array, or one of the
+        // interpreter's locals: its count, read by the runtime.
+        auto count = t[0] == tk_Local ? BoxedLocal(t) : Variable(t);
+        count->fMethod = kVariableCount;
+        count->fAnyValue = false;
+        count->fType = Type::kLong;
+        if (ioLine.Next()[0] != tk_CloseParen)
+            throw fe_Refusal{"the parameters of " + inName + " are not closed"};
+        return count;
+    }
+    const int32_t array = t[0] == tk_Local ? ArrayIndex(t) : -1;
+    if (array < 0)
+        throw fe_Refusal{"a call of " + inName + " on something other than a local array declared before"};
+    if (ioLine.Next()[0] != tk_CloseParen)
+        throw fe_Refusal{"the parameters of " + inName + " are not closed"};
+    auto size = std::make_unique<Expr>();
+    size->fKind = Expr::Kind::kArraySize;
+    size->fType = Type::kLong;
+    size->fValue = array;
+    return size;
+}
+
+std::unique_ptr<Expr> fe_Typer::ReferenceArgument(uint8_t inKind, const std::string& inName, fe_Line& ioLine)
+{
+    // A table, a field or a process or interprocess variable itself,
+    // handed as the interpreter hands it (the command reaches the variable
+    // of the process by its name).
+    const uint8_t* t = ioLine.Next();
+    const bool ends = ioLine.Peek()[0] == tk_Comma || ioLine.Peek()[0] == tk_CloseParen;
+    const bool variable = t[0] == tk_Variable || t[0] == tk_Interprocess;
+    if (inKind >= 3 && variable && ends) {
+        auto reference = Variable(t);
+        reference->fKind = Expr::Kind::kReference;
+        reference->fAnyValue = false;
+        return reference;
+    }
+    if (t[0] == tk_Local && ends && inKind >= 3)
+        return LocalHanded(t);
+    if (t[0] != tk_Criterion || !ends || inKind == 3)
+        throw fe_Refusal{"a call of " + inName + " without the variable, table or field it takes"};
+    if ((inKind == 1 || inKind == 4) && fe_I16(t + 2) == 0)
+        throw fe_Refusal{"a call of " + inName + " with a table where a field is expected"};
+    return Criterion(t, Expr::Kind::kReference);
+}
+
+std::unique_ptr<Expr> fe_Typer::ValueArgument(const fe_CommandTable& inTable, size_t inEntry, const std::string& inName,
+                                              std::unique_ptr<Expr> inArg)
+{
+    const auto marked = [inEntry](const auto& inMarks) { return inEntry < inMarks.size() && inMarks[inEntry]; };
+    if (marked(inTable.fTimes)) {
+        // A time, or a value whose kind the runtime knows.
+        if (!inArg->fAnyValue || (inArg->fDate && !inArg->fTime))
+            throw fe_Refusal{"a value that is not a time where " + inName + " takes a time"};
+        return inArg;
+    }
+    if (marked(inTable.fDates)) {
+        DateParameterMet(*inArg);
+        if (!inArg->fAnyValue)
+            throw fe_Refusal{"a value that is not a date where " + inName + " takes a date"};
+        return inArg;
+    }
+    if (marked(inTable.fTexts))
+        return fe_Text(std::move(inArg));
+    if (marked(inTable.fObjects))
+        return fe_Object(std::move(inArg));
+    if (marked(inTable.fAny)) {
+        // Passed as it is, but for a plain number.
+        const bool asItIs =
+            fe_IsBoolean(*inArg) || inArg->fType == Type::kText || inArg->fType == Type::kObject || inArg->fAnyValue;
+        return asItIs ? std::move(inArg) : fe_Number(std::move(inArg));
+    }
+    return marked(inTable.fBooleans) ? fe_Boolean(std::move(inArg)) : fe_Number(std::move(inArg));
 }
 
 std::unique_ptr<Expr> fe_Typer::GroupedCall(int16_t inNumber, const std::string& inName,

@@ -405,6 +405,25 @@ public:
     // else (references, alternatives, repetitions, other kinds) is refused,
     // since the arguments go to the command as value cells.
     std::unique_ptr<Expr> CommandOf(const uint8_t* inToken, fe_Line& ioLine, bool inStatement);
+    // The commands the compiled code does not call through their table,
+    // one member each (inName is "command <number>", for the refusals):
+    // the length or first code of a text, a member read, a new collection,
+    // a member function call, a new object, the iterator of a For each and
+    // its step in an Until, and the size of an array.
+    std::unique_ptr<Expr> TextLengthOrCode(int16_t inNumber, const std::string& inName, fe_Line& ioLine);
+    std::unique_ptr<Expr> MemberGet(fe_Line& ioLine);
+    std::unique_ptr<Expr> NewCollection(int16_t inNumber, const std::string& inName, fe_Line& ioLine);
+    std::unique_ptr<Expr> MemberCall(int16_t inNumber, fe_Line& ioLine, bool inStatement);
+    std::unique_ptr<Expr> ObjectNew(int16_t inNumber, const std::string& inName, fe_Line& ioLine);
+    std::unique_ptr<Expr> MakeIterator(fe_Line& ioLine);
+    std::unique_ptr<Expr> NextElementStep(fe_Line& ioLine);
+    std::unique_ptr<Expr> ArrayLength(const std::string& inName, fe_Line& ioLine);
+    // A parameter of a command called through its table: one the command
+    // takes itself (a variable, a table or a field; inKind is the table's
+    // reference kind), or a value converted to what entry inEntry takes.
+    std::unique_ptr<Expr> ReferenceArgument(uint8_t inKind, const std::string& inName, fe_Line& ioLine);
+    std::unique_ptr<Expr> ValueArgument(const fe_CommandTable& inTable, size_t inEntry, const std::string& inName,
+                                        std::unique_ptr<Expr> inArg);
 
     // A call of a command whose parameter table has groups (a field
     // followed by optional operators or values, repeated) or alternatives:
@@ -465,6 +484,27 @@ public:
     // The statements up to a closing keyword; gives the keyword that ended
     // them (tk_End at the end of the method).
     uint8_t Block(const MethodLines& inLines, size_t& ioLine, std::vector<Stmt>& outBody);
+    // The statements of a block, one member per opening keyword. Each reads
+    // its line (ioTokens, after nothing of it was taken) and, for a
+    // compound statement, the lines up to its closing keyword; each refuses
+    // what it does not type. The loops and conditions fill ioStmt, which
+    // the block then adds; a Case of, and the steps before a loop over a
+    // collection, go into outBody themselves.
+    void CaseOf(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTokens, std::vector<Stmt>& outBody);
+    void ForLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTokens, Stmt& ioStmt);
+    void RepeatLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTokens, Stmt& ioStmt);
+    void IfStatement(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTokens, Stmt& ioStmt,
+                     std::vector<Stmt>& outBody);
+    void WhileLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTokens, Stmt& ioStmt,
+                   std::vector<Stmt>& outBody);
+    // An assignment to a field.
+    void FieldAssignment(fe_Line& ioTokens, Stmt& ioStmt);
+    // A line that starts with a process or interprocess variable, or with
+    // a command (inFirst its token); false when it makes no statement (a
+    // variable alone, a declaration, whose code, if any, went into
+    // outBody).
+    bool VariableStatement(fe_Line& ioTokens, Stmt& ioStmt);
+    bool CommandStatement(fe_Line& ioTokens, const uint8_t* inFirst, Stmt& ioStmt, std::vector<Stmt>& outBody);
     // A line that starts with a local, or with a parameter, typed into
     // ioStmt; false when the line makes no statement.
     bool LocalStatement(fe_Line& ioLine, Stmt& ioStmt);

@@ -70,288 +70,32 @@ uint8_t fe_Typer::Block(const MethodLines& inLines, size_t& ioLine, std::vector<
                 // The caller reads the condition of this line.
                 fClosingLine = index;
                 return first[0];
-            case tk_Case: {
-                (void)line.Next();
-                ExpectEnd(line);
-                const int32_t opened = fLine;
-                std::vector<Stmt> before;
-                uint8_t closing = Block(inLines, ioLine, before);
-                if (!before.empty()) {
-                    fLine = opened;
-                    throw fe_Refusal{"statements before the first case"};
-                }
-                // The branches, tested in order: nested Ifs.
-                std::vector<Stmt> branches;
-                while (closing == tk_Colon) {
-                    Stmt branch;
-                    branch.fKind = Stmt::Kind::kIf;
-                    branch.fLine = fLine = LineNumber(inLines, fClosingLine);
-                    fe_Line colon(inLines.fLines[fClosingLine]);
-                    (void)colon.Next();
-                    branch.fValue = fe_Condition(Expression(colon));
-                    ExpectEnd(colon);
-                    closing = Block(inLines, ioLine, branch.fThen);
-                    branches.push_back(std::move(branch));
-                }
-                std::vector<Stmt> otherwise;
-                if (closing == tk_Else)
-                    closing = Block(inLines, ioLine, otherwise);
-                if (closing != tk_EndCase) {
-                    fLine = opened;
-                    throw fe_Refusal{"a Case of without its End case"};
-                }
-                for (auto b = branches.rbegin(); b != branches.rend(); ++b) {
-                    b->fElse = std::move(otherwise);
-                    otherwise.clear();
-                    otherwise.push_back(std::move(*b));
-                }
-                for (Stmt& st : otherwise)
-                    outBody.push_back(std::move(st));
+            case tk_Case:
+                CaseOf(inLines, ioLine, line, outBody);
                 continue;
-            }
-            case tk_For: {
-                (void)line.Next();
-                if (line.Next()[0] != tk_OpenParen)
-                    throw fe_Refusal{"a For without its parameters"};
-                const uint8_t* counter = line.Next();
-                if (counter[0] != tk_Local)
-                    throw fe_Refusal{"a For counter that is not a local variable"};
-                s.fKind = Stmt::Kind::kFor;
-                s.fLocal = LocalIndex(counter);
-                if (fBooleanLocals.count(s.fLocal) != 0)
-                    throw fe_Refusal{"a For counter that holds a Boolean"};
-                // A real counter, or one declared longint (stepped
-                // as a longint, compared as a real), or one that holds
-                // what it is given (stepped and read by the runtime as
-                // the interpreter steps the kind it holds).
-                if (fMethod.fLocals[size_t(s.fLocal)] != Type::kReal &&
-                    fMethod.fLocals[size_t(s.fLocal)] != Type::kLong &&
-                    (fMethod.fLocals[size_t(s.fLocal)] != Type::kAny || fDateLocals.count(s.fLocal) != 0))
-                    throw fe_Refusal{"a For counter that holds neither a real nor a longint"};
-                if (line.Next()[0] != tk_Comma)
-                    throw fe_Refusal{"a For without its start"};
-                s.fValue = fe_Number(Expression(line));
-                if (line.Next()[0] != tk_Comma)
-                    throw fe_Refusal{"a For without its end"};
-                s.fBound = fe_Number(Expression(line));
-                const uint8_t* next = line.Next();
-                if (next[0] == tk_Comma) {
-                    s.fStep = fe_Number(Expression(line));
-                    next = line.Next();
-                }
-                if (next[0] != tk_CloseParen)
-                    throw fe_Refusal{"the parameters of For are not closed"};
-                ExpectEnd(line);
-                s.fBoundSlot = HiddenLocal();
-                s.fStepSlot = HiddenLocal();
-                const int32_t opened = fLine;
-                if (Block(inLines, ioLine, s.fThen) != tk_EndFor) {
-                    fLine = opened;
-                    throw fe_Refusal{"a For without its End for"};
-                }
-                s.fEndLine = fLine;
+            case tk_For:
+                ForLoop(inLines, ioLine, line, s);
                 break;
-            }
             case tk_ForEach:
                 ForEach(inLines, ioLine, line, outBody);
                 continue;
-            case tk_Criterion: {
-                const uint8_t* target = line.Next();
-                if (fe_I16(target + 2) == 0)
-                    throw fe_Refusal{"an assignment to a table"};
-                if (line.Peek()[0] != tk_Assign)
-                    throw fe_Refusal{"an assignment to a part of a field, which this compiler does not type yet"};
-                (void)line.Next();
-                s.fKind = Stmt::Kind::kAssignField;
-                s.fBound = Criterion(target, Expr::Kind::kField);
-                s.fValue = Expression(line);   // of whatever kind it holds
-                ExpectEnd(line);
+            case tk_Criterion:
+                FieldAssignment(line, s);
                 break;
-            }
             case tk_Variable:
-            case tk_Interprocess: {
-                const uint8_t* target = line.Next();
-                // A variable alone is a statement that changes nothing,
-                // as the interpreter runs it.
-                if (line.Peek()[0] == tk_End)
+            case tk_Interprocess:
+                if (!VariableStatement(line, s))
                     continue;
-                const MethodDirectory::FormVariable* declared = FormVariableOf(target);
-                if (line.Peek()[0] == tk_LeftBracket) {
-                    if (declared != nullptr && declared->fNumber && !declared->fArray)
-                        throw fe_Refusal{"an element of " + VariableName(target) +
-                                         ", which a form object declares a number, not an array"};
-                    // v{i}:=value: the element of the variable's array
-                    // takes the value as the interpreter assigns one.
-                    s.fKind = Stmt::Kind::kAssignVariable;
-                    s.fBound = VariableElements(Variable(target), line);
-                    if (line.Peek()[0] == tk_LeftString) {
-                        // v{i}[[j]]:=value: the runtime replaces the
-                        // character of the element.
-                        ElementCharacter(line, &s.fStep, &s.fValue);
-                        ExpectEnd(line);
-                        break;
-                    }
-                    if (line.Next()[0] != tk_Assign)
-                        throw fe_Refusal{"a statement this compiler does not type yet"};
-                    s.fValue = Expression(line);   // of whatever kind it holds
-                    ExpectEnd(line);
-                    break;
-                }
-                if (line.Peek()[0] == tk_Member) {
-                    // v.a.b:=value: the variable's object, the members
-                    // before the last read, the last one set.
-                    std::unique_ptr<Expr> object = Variable(target);
-                    const uint8_t* name = line.Next();
-                    while (line.Peek()[0] == tk_Member) {
-                        object = MemberOf(std::move(object), name);
-                        name = line.Next();
-                    }
-                    s.fKind = Stmt::Kind::kAssignMember;
-                    s.fBound = fe_Object(std::move(object));
-                    s.fStep = Expr::TextConst(fe_Utf16(name + 3, name[2]));
-                    if (line.Next()[0] != tk_Assign)
-                        throw fe_Refusal{"a statement this compiler does not type yet"};
-                    s.fValue = Expression(line);
-                    ExpectEnd(line);
-                    break;
-                }
-                if (line.Peek()[0] == tk_LeftString) {
-                    // v[[i]]:=value: the variable takes its text with
-                    // the character replaced.
-                    s.fKind = Stmt::Kind::kAssignVariable;
-                    s.fBound = Variable(target);
-                    s.fValue = WithCharacter(Variable(target), line);
-                    ExpectEnd(line);
-                    break;
-                }
-                if (line.Next()[0] != tk_Assign)
-                    throw fe_Refusal{"a statement this compiler does not type yet"};
-                // The value as it is: the variable takes it as the
-                // interpreter's assignment gives it.
-                s.fKind = Stmt::Kind::kAssignVariable;
-                s.fBound = Variable(target);
-                s.fValue = Expression(line);
-                ExpectEnd(line);
-                // A variable a form object declares a number or an
-                // array takes no text.
-                if (declared != nullptr && s.fValue->fType == Type::kText && !s.fValue->fAnyValue)
-                    throw fe_Refusal{"a text assigned to " + VariableName(target) + ", which a form object declares " +
-                                     (declared->fArray ? "an array" : "a number")};
                 break;
-            }
-            case tk_Repeat: {
-                (void)line.Next();
-                ExpectEnd(line);
-                s.fKind = Stmt::Kind::kRepeat;
-                const int32_t opened = fLine;
-                // The loop of a For each with Until as the method files
-                // keep it, right after its first item was taken.
-                std::optional<fe_UntilLoop> forEach;
-                forEach.swap(fUntilLoop);
-                if (Block(inLines, ioLine, s.fThen) != tk_Until) {
-                    fLine = opened;
-                    throw fe_Refusal{"a Repeat without its Until"};
-                }
-                s.fEndLine = fLine = LineNumber(inLines, fClosingLine);
-                fe_Line until(inLines.fLines[fClosingLine]);
-                (void)until.Next();
-                if (forEach) {
-                    // Until (condition | Not(next element(it;$item;
-                    // Not(condition)))): the next item taken at the top
-                    // of the next pass when the loop goes on.
-                    fUntilStep = forEach;
-                    s.fValue = fe_Boolean(Expression(until));
-                    const bool stepped = !fUntilStep;
-                    fUntilStep.reset();
-                    if (!stepped)
-                        throw fe_Refusal{"a For each with Until whose step this compiler does not read"};
-                    s.fThen.insert(s.fThen.begin(),
-                                   TakeItem(BooleanOf(forEach->fAgain), forEach->fItem, forEach->fAny, opened));
-                    // The method files end its If on the same line.
-                    if (until.Peek()[0] == tk_EndIf) {
-                        (void)until.Next();
-                        fClosedIf = true;
-                    }
-                } else {
-                    s.fValue = fe_Condition(Expression(until), true);
-                }
-                ExpectEnd(until);
+            case tk_Repeat:
+                RepeatLoop(inLines, ioLine, line, s);
                 break;
-            }
-            case tk_If: {
-                fe_Line probe = line;
-                (void)probe.Next();
-                if (probe.Next()[0] == tk_OpenParen && probe.Peek()[0] == tk_Command &&
-                    fe_I16(probe.Peek() + 2) == kNextElementCommand) {
-                    // If (next element(it;$item)) Repeat ... Until ...
-                    // End if: a For each with Until as the method files
-                    // keep it.
-                    fe_UntilLoop loop;
-                    const uint8_t* item = nullptr;
-                    std::unique_ptr<Expr> keepFlag;
-                    const int32_t kept = NextElementCall(probe, loop.fAny, item, keepFlag);
-                    if (keepFlag || probe.Next()[0] != tk_CloseParen)
-                        throw fe_Refusal{"a For each whose first step this compiler does not read"};
-                    ExpectEnd(probe);
-                    loop.fKept = kept;
-                    loop.fItem = item;
-                    loop.fAgain = BooleanLocal();
-                    const int32_t came = BooleanLocal();
-                    outBody.push_back(AssignBoolean(came, NextItem(kept, loop.fAny), fLine));
-                    s = TakeItem(BooleanOf(came), item, loop.fAny, fLine);
-                    s.fThen.push_back(AssignBoolean(loop.fAgain, Expr::Const(0), fLine));
-                    fUntilLoop = loop;
-                    const int32_t opened = fLine;
-                    const uint8_t closing = Block(inLines, ioLine, s.fThen);
-                    fUntilLoop.reset();
-                    if (closing != tk_EndIf) {
-                        fLine = opened;
-                        throw fe_Refusal{"a For each without its End for each"};
-                    }
-                    break;
-                }
-                (void)line.Next();
-                s.fKind = Stmt::Kind::kIf;
-                s.fValue = fe_Condition(Expression(line));
-                ExpectEnd(line);
-                const int32_t opened = fLine;
-                uint8_t closing = Block(inLines, ioLine, s.fThen);
-                if (closing == tk_Else)
-                    closing = Block(inLines, ioLine, s.fElse);
-                if (closing != tk_EndIf) {
-                    fLine = opened;
-                    throw fe_Refusal{"an If without its End if"};
-                }
+            case tk_If:
+                IfStatement(inLines, ioLine, line, s, outBody);
                 break;
-            }
-            case tk_While: {
-                fe_Line probe = line;
-                (void)probe.Next();
-                const bool nextElement = probe.Next()[0] == tk_OpenParen && probe.Peek()[0] == tk_Command &&
-                                         fe_I16(probe.Peek() + 2) == kNextElementCommand;
-                if (nextElement) {
-                    std::vector<Stmt> next;
-                    NextElementLoop(probe, outBody, s, next);
-                    const int32_t opened = fLine;
-                    if (Block(inLines, ioLine, s.fThen) != tk_EndWhile) {
-                        fLine = opened;
-                        throw fe_Refusal{"a For each without its End for each"};
-                    }
-                    for (Stmt& step : next)
-                        s.fThen.push_back(std::move(step));
-                    break;
-                }
-                (void)line.Next();
-                s.fKind = Stmt::Kind::kWhile;
-                s.fValue = fe_Condition(Expression(line), true);
-                ExpectEnd(line);
-                const int32_t opened = fLine;
-                if (Block(inLines, ioLine, s.fThen) != tk_EndWhile) {
-                    fLine = opened;
-                    throw fe_Refusal{"a While without its End while"};
-                }
+            case tk_While:
+                WhileLoop(inLines, ioLine, line, s, outBody);
                 break;
-            }
             case tk_Local:
                 if (!LocalStatement(line, s))
                     continue;
@@ -365,69 +109,10 @@ uint8_t fe_Typer::Block(const MethodLines& inLines, size_t& ioLine, std::vector<
                 s.fValue = CallOf(line.Next(), line);
                 ExpectEnd(line);
                 break;
-            case tk_Command: {
-                Type element = Type::kReal;
-                bool booleans = false;
-                if (fe_DeclaredType(fe_I16(first + 2)) != 0) {
-                    // A declaration makes no code, but for the locals
-                    // pointers point to and dates.
-                    Declare(line, outBody);
+            case tk_Command:
+                if (!CommandStatement(line, first, s, outBody))
                     continue;
-                }
-                fe_Line probe = line;
-                (void)probe.Next();
-                const bool handed = probe.Next()[0] == tk_OpenParen &&
-                                    (probe.Peek()[0] == tk_Variable || probe.Peek()[0] == tk_Interprocess);
-                if (fe_ArrayDeclaration(fe_I16(first + 2), element, booleans) && !handed) {
-                    if (probe.Peek()[0] == tk_Local && IsBoxed(probe.Peek())) {
-                        // An array of the interpreter's locals, made by its
-                        // declaration command there, with its sizes.
-                        const int16_t command = fe_I16(line.Next() + 2);
-                        (void)line.Next();
-                        std::vector<std::unique_ptr<Expr>> args;
-                        auto handed = std::make_unique<Expr>();
-                        handed->fKind = Expr::Kind::kReference;
-                        handed->fValue = kHandedBoxed;
-                        handed->fName = BoxedName(line.Next());
-                        args.push_back(std::move(handed));
-                        const uint8_t* next = line.Next();
-                        while (next[0] == tk_Comma) {
-                            args.push_back(fe_Number(Expression(line)));
-                            next = line.Next();
-                        }
-                        if (next[0] != tk_CloseParen || args.size() > 3)
-                            throw fe_Refusal{"an array declaration whose parameters are not closed"};
-                        ExpectEnd(line);
-                        s.fKind = Stmt::Kind::kEvaluate;
-                        s.fValue = Expr::Command(command, std::move(args), false);
-                        break;
-                    }
-                    DeclareArray(line, element, booleans, s);
-                    break;
-                }
-                if (fe_I16(first + 2) == kMemberSetCommand) {
-                    // (object; name; value)
-                    (void)line.Next();
-                    if (line.Next()[0] != tk_OpenParen)
-                        throw fe_Refusal{"a member set without its object"};
-                    s.fKind = Stmt::Kind::kAssignMember;
-                    s.fBound = fe_Object(Expression(line));
-                    if (line.Next()[0] != tk_Comma)
-                        throw fe_Refusal{"a member set without its name"};
-                    s.fStep = MemberKey(Expression(line));
-                    if (line.Next()[0] != tk_Comma)
-                        throw fe_Refusal{"a member set without its value"};
-                    s.fValue = Expression(line);
-                    if (line.Next()[0] != tk_CloseParen)
-                        throw fe_Refusal{"a member set that is not closed"};
-                    ExpectEnd(line);
-                    break;
-                }
-                s.fKind = Stmt::Kind::kEvaluate;
-                s.fValue = CommandOf(line.Next(), line, true);
-                ExpectEnd(line);
                 break;
-            }
             default:
                 throw fe_Refusal{"a statement this compiler does not type yet"};
         }
@@ -438,6 +123,359 @@ uint8_t fe_Typer::Block(const MethodLines& inLines, size_t& ioLine, std::vector<
         }
     }
     return tk_End;
+}
+
+void fe_Typer::CaseOf(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTokens, std::vector<Stmt>& outBody)
+{
+    (void)ioTokens.Next();
+    ExpectEnd(ioTokens);
+    const int32_t opened = fLine;
+    std::vector<Stmt> before;
+    uint8_t closing = Block(inLines, ioLine, before);
+    if (!before.empty()) {
+        fLine = opened;
+        throw fe_Refusal{"statements before the first case"};
+    }
+    // The branches, tested in order: nested Ifs.
+    std::vector<Stmt> branches;
+    while (closing == tk_Colon) {
+        Stmt branch;
+        branch.fKind = Stmt::Kind::kIf;
+        branch.fLine = fLine = LineNumber(inLines, fClosingLine);
+        fe_Line colon(inLines.fLines[fClosingLine]);
+        (void)colon.Next();
+        branch.fValue = fe_Condition(Expression(colon));
+        ExpectEnd(colon);
+        closing = Block(inLines, ioLine, branch.fThen);
+        branches.push_back(std::move(branch));
+    }
+    std::vector<Stmt> otherwise;
+    if (closing == tk_Else)
+        closing = Block(inLines, ioLine, otherwise);
+    if (closing != tk_EndCase) {
+        fLine = opened;
+        throw fe_Refusal{"a Case of without its End case"};
+    }
+    for (auto b = branches.rbegin(); b != branches.rend(); ++b) {
+        b->fElse = std::move(otherwise);
+        otherwise.clear();
+        otherwise.push_back(std::move(*b));
+    }
+    for (Stmt& st : otherwise)
+        outBody.push_back(std::move(st));
+}
+
+void fe_Typer::ForLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTokens, Stmt& ioStmt)
+{
+    (void)ioTokens.Next();
+    if (ioTokens.Next()[0] != tk_OpenParen)
+        throw fe_Refusal{"a For without its parameters"};
+    const uint8_t* counter = ioTokens.Next();
+    if (counter[0] != tk_Local)
+        throw fe_Refusal{"a For counter that is not a local variable"};
+    ioStmt.fKind = Stmt::Kind::kFor;
+    ioStmt.fLocal = LocalIndex(counter);
+    if (fBooleanLocals.count(ioStmt.fLocal) != 0)
+        throw fe_Refusal{"a For counter that holds a Boolean"};
+    // A real counter, or one declared longint (stepped
+    // as a longint, compared as a real), or one that holds
+    // what it is given (stepped and read by the runtime as
+    // the interpreter steps the kind it holds).
+    if (fMethod.fLocals[size_t(ioStmt.fLocal)] != Type::kReal &&
+        fMethod.fLocals[size_t(ioStmt.fLocal)] != Type::kLong &&
+        (fMethod.fLocals[size_t(ioStmt.fLocal)] != Type::kAny || fDateLocals.count(ioStmt.fLocal) != 0))
+        throw fe_Refusal{"a For counter that holds neither a real nor a longint"};
+    if (ioTokens.Next()[0] != tk_Comma)
+        throw fe_Refusal{"a For without its start"};
+    ioStmt.fValue = fe_Number(Expression(ioTokens));
+    if (ioTokens.Next()[0] != tk_Comma)
+        throw fe_Refusal{"a For without its end"};
+    ioStmt.fBound = fe_Number(Expression(ioTokens));
+    const uint8_t* next = ioTokens.Next();
+    if (next[0] == tk_Comma) {
+        ioStmt.fStep = fe_Number(Expression(ioTokens));
+        next = ioTokens.Next();
+    }
+    if (next[0] != tk_CloseParen)
+        throw fe_Refusal{"the parameters of For are not closed"};
+    ExpectEnd(ioTokens);
+    ioStmt.fBoundSlot = HiddenLocal();
+    ioStmt.fStepSlot = HiddenLocal();
+    const int32_t opened = fLine;
+    if (Block(inLines, ioLine, ioStmt.fThen) != tk_EndFor) {
+        fLine = opened;
+        throw fe_Refusal{"a For without its End for"};
+    }
+    ioStmt.fEndLine = fLine;
+}
+
+void fe_Typer::FieldAssignment(fe_Line& ioTokens, Stmt& ioStmt)
+{
+    const uint8_t* target = ioTokens.Next();
+    if (fe_I16(target + 2) == 0)
+        throw fe_Refusal{"an assignment to a table"};
+    if (ioTokens.Peek()[0] != tk_Assign)
+        throw fe_Refusal{"an assignment to a part of a field, which this compiler does not type yet"};
+    (void)ioTokens.Next();
+    ioStmt.fKind = Stmt::Kind::kAssignField;
+    ioStmt.fBound = Criterion(target, Expr::Kind::kField);
+    ioStmt.fValue = Expression(ioTokens);   // of whatever kind it holds
+    ExpectEnd(ioTokens);
+}
+
+bool fe_Typer::VariableStatement(fe_Line& ioTokens, Stmt& ioStmt)
+{
+    const uint8_t* target = ioTokens.Next();
+    // A variable alone is a statement that changes nothing,
+    // as the interpreter runs it.
+    if (ioTokens.Peek()[0] == tk_End)
+        return false;
+    const MethodDirectory::FormVariable* declared = FormVariableOf(target);
+    if (ioTokens.Peek()[0] == tk_LeftBracket) {
+        if (declared != nullptr && declared->fNumber && !declared->fArray)
+            throw fe_Refusal{"an element of " + VariableName(target) +
+                             ", which a form object declares a number, not an array"};
+        // v{i}:=value: the element of the variable's array
+        // takes the value as the interpreter assigns one.
+        ioStmt.fKind = Stmt::Kind::kAssignVariable;
+        ioStmt.fBound = VariableElements(Variable(target), ioTokens);
+        if (ioTokens.Peek()[0] == tk_LeftString) {
+            // v{i}[[j]]:=value: the runtime replaces the
+            // character of the element.
+            ElementCharacter(ioTokens, &ioStmt.fStep, &ioStmt.fValue);
+            ExpectEnd(ioTokens);
+            return true;
+        }
+        if (ioTokens.Next()[0] != tk_Assign)
+            throw fe_Refusal{"a statement this compiler does not type yet"};
+        ioStmt.fValue = Expression(ioTokens);   // of whatever kind it holds
+        ExpectEnd(ioTokens);
+        return true;
+    }
+    if (ioTokens.Peek()[0] == tk_Member) {
+        // v.a.b:=value: the variable's object, the members
+        // before the last read, the last one set.
+        std::unique_ptr<Expr> object = Variable(target);
+        const uint8_t* name = ioTokens.Next();
+        while (ioTokens.Peek()[0] == tk_Member) {
+            object = MemberOf(std::move(object), name);
+            name = ioTokens.Next();
+        }
+        ioStmt.fKind = Stmt::Kind::kAssignMember;
+        ioStmt.fBound = fe_Object(std::move(object));
+        ioStmt.fStep = Expr::TextConst(fe_Utf16(name + 3, name[2]));
+        if (ioTokens.Next()[0] != tk_Assign)
+            throw fe_Refusal{"a statement this compiler does not type yet"};
+        ioStmt.fValue = Expression(ioTokens);
+        ExpectEnd(ioTokens);
+        return true;
+    }
+    if (ioTokens.Peek()[0] == tk_LeftString) {
+        // v[[i]]:=value: the variable takes its text with
+        // the character replaced.
+        ioStmt.fKind = Stmt::Kind::kAssignVariable;
+        ioStmt.fBound = Variable(target);
+        ioStmt.fValue = WithCharacter(Variable(target), ioTokens);
+        ExpectEnd(ioTokens);
+        return true;
+    }
+    if (ioTokens.Next()[0] != tk_Assign)
+        throw fe_Refusal{"a statement this compiler does not type yet"};
+    // The value as it is: the variable takes it as the
+    // interpreter's assignment gives it.
+    ioStmt.fKind = Stmt::Kind::kAssignVariable;
+    ioStmt.fBound = Variable(target);
+    ioStmt.fValue = Expression(ioTokens);
+    ExpectEnd(ioTokens);
+    // A variable a form object declares a number or an
+    // array takes no text.
+    if (declared != nullptr && ioStmt.fValue->fType == Type::kText && !ioStmt.fValue->fAnyValue)
+        throw fe_Refusal{"a text assigned to " + VariableName(target) + ", which a form object declares " +
+                         (declared->fArray ? "an array" : "a number")};
+    return true;
+}
+
+void fe_Typer::RepeatLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTokens, Stmt& ioStmt)
+{
+    (void)ioTokens.Next();
+    ExpectEnd(ioTokens);
+    ioStmt.fKind = Stmt::Kind::kRepeat;
+    const int32_t opened = fLine;
+    // The loop of a For each with Until as the method files
+    // keep it, right after its first item was taken.
+    std::optional<fe_UntilLoop> forEach;
+    forEach.swap(fUntilLoop);
+    if (Block(inLines, ioLine, ioStmt.fThen) != tk_Until) {
+        fLine = opened;
+        throw fe_Refusal{"a Repeat without its Until"};
+    }
+    ioStmt.fEndLine = fLine = LineNumber(inLines, fClosingLine);
+    fe_Line until(inLines.fLines[fClosingLine]);
+    (void)until.Next();
+    if (forEach) {
+        // Until (condition | Not(next element(it;$item;
+        // Not(condition)))): the next item taken at the top
+        // of the next pass when the loop goes on.
+        fUntilStep = forEach;
+        ioStmt.fValue = fe_Boolean(Expression(until));
+        const bool stepped = !fUntilStep;
+        fUntilStep.reset();
+        if (!stepped)
+            throw fe_Refusal{"a For each with Until whose step this compiler does not read"};
+        ioStmt.fThen.insert(ioStmt.fThen.begin(),
+                            TakeItem(BooleanOf(forEach->fAgain), forEach->fItem, forEach->fAny, opened));
+        // The method files end its If on the same line.
+        if (until.Peek()[0] == tk_EndIf) {
+            (void)until.Next();
+            fClosedIf = true;
+        }
+    } else {
+        ioStmt.fValue = fe_Condition(Expression(until), true);
+    }
+    ExpectEnd(until);
+}
+
+void fe_Typer::IfStatement(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTokens, Stmt& ioStmt,
+                           std::vector<Stmt>& outBody)
+{
+    fe_Line probe = ioTokens;
+    (void)probe.Next();
+    if (probe.Next()[0] == tk_OpenParen && probe.Peek()[0] == tk_Command &&
+        fe_I16(probe.Peek() + 2) == kNextElementCommand) {
+        // If (next element(it;$item)) Repeat ... Until ...
+        // End if: a For each with Until as the method files
+        // keep it.
+        fe_UntilLoop loop;
+        const uint8_t* item = nullptr;
+        std::unique_ptr<Expr> keepFlag;
+        const int32_t kept = NextElementCall(probe, loop.fAny, item, keepFlag);
+        if (keepFlag || probe.Next()[0] != tk_CloseParen)
+            throw fe_Refusal{"a For each whose first step this compiler does not read"};
+        ExpectEnd(probe);
+        loop.fKept = kept;
+        loop.fItem = item;
+        loop.fAgain = BooleanLocal();
+        const int32_t came = BooleanLocal();
+        outBody.push_back(AssignBoolean(came, NextItem(kept, loop.fAny), fLine));
+        ioStmt = TakeItem(BooleanOf(came), item, loop.fAny, fLine);
+        ioStmt.fThen.push_back(AssignBoolean(loop.fAgain, Expr::Const(0), fLine));
+        fUntilLoop = loop;
+        const int32_t opened = fLine;
+        const uint8_t closing = Block(inLines, ioLine, ioStmt.fThen);
+        fUntilLoop.reset();
+        if (closing != tk_EndIf) {
+            fLine = opened;
+            throw fe_Refusal{"a For each without its End for each"};
+        }
+        return;
+    }
+    (void)ioTokens.Next();
+    ioStmt.fKind = Stmt::Kind::kIf;
+    ioStmt.fValue = fe_Condition(Expression(ioTokens));
+    ExpectEnd(ioTokens);
+    const int32_t opened = fLine;
+    uint8_t closing = Block(inLines, ioLine, ioStmt.fThen);
+    if (closing == tk_Else)
+        closing = Block(inLines, ioLine, ioStmt.fElse);
+    if (closing != tk_EndIf) {
+        fLine = opened;
+        throw fe_Refusal{"an If without its End if"};
+    }
+}
+
+void fe_Typer::WhileLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTokens, Stmt& ioStmt,
+                         std::vector<Stmt>& outBody)
+{
+    fe_Line probe = ioTokens;
+    (void)probe.Next();
+    const bool nextElement = probe.Next()[0] == tk_OpenParen && probe.Peek()[0] == tk_Command &&
+                             fe_I16(probe.Peek() + 2) == kNextElementCommand;
+    if (nextElement) {
+        std::vector<Stmt> next;
+        NextElementLoop(probe, outBody, ioStmt, next);
+        const int32_t opened = fLine;
+        if (Block(inLines, ioLine, ioStmt.fThen) != tk_EndWhile) {
+            fLine = opened;
+            throw fe_Refusal{"a For each without its End for each"};
+        }
+        for (Stmt& step : next)
+            ioStmt.fThen.push_back(std::move(step));
+        return;
+    }
+    (void)ioTokens.Next();
+    ioStmt.fKind = Stmt::Kind::kWhile;
+    ioStmt.fValue = fe_Condition(Expression(ioTokens), true);
+    ExpectEnd(ioTokens);
+    const int32_t opened = fLine;
+    if (Block(inLines, ioLine, ioStmt.fThen) != tk_EndWhile) {
+        fLine = opened;
+        throw fe_Refusal{"a While without its End while"};
+    }
+}
+
+bool fe_Typer::CommandStatement(fe_Line& ioTokens, const uint8_t* inFirst, Stmt& ioStmt, std::vector<Stmt>& outBody)
+{
+    Type element = Type::kReal;
+    bool booleans = false;
+    if (fe_DeclaredType(fe_I16(inFirst + 2)) != 0) {
+        // A declaration makes no code, but for the locals
+        // pointers point to and dates.
+        Declare(ioTokens, outBody);
+        return false;
+    }
+    fe_Line probe = ioTokens;
+    (void)probe.Next();
+    const bool handed =
+        probe.Next()[0] == tk_OpenParen && (probe.Peek()[0] == tk_Variable || probe.Peek()[0] == tk_Interprocess);
+    if (fe_ArrayDeclaration(fe_I16(inFirst + 2), element, booleans) && !handed) {
+        if (probe.Peek()[0] == tk_Local && IsBoxed(probe.Peek())) {
+            // An array of the interpreter's locals, made by its
+            // declaration command there, with its sizes.
+            const int16_t command = fe_I16(ioTokens.Next() + 2);
+            (void)ioTokens.Next();
+            std::vector<std::unique_ptr<Expr>> args;
+            auto handed = std::make_unique<Expr>();
+            handed->fKind = Expr::Kind::kReference;
+            handed->fValue = kHandedBoxed;
+            handed->fName = BoxedName(ioTokens.Next());
+            args.push_back(std::move(handed));
+            const uint8_t* next = ioTokens.Next();
+            while (next[0] == tk_Comma) {
+                args.push_back(fe_Number(Expression(ioTokens)));
+                next = ioTokens.Next();
+            }
+            if (next[0] != tk_CloseParen || args.size() > 3)
+                throw fe_Refusal{"an array declaration whose parameters are not closed"};
+            ExpectEnd(ioTokens);
+            ioStmt.fKind = Stmt::Kind::kEvaluate;
+            ioStmt.fValue = Expr::Command(command, std::move(args), false);
+            return true;
+        }
+        DeclareArray(ioTokens, element, booleans, ioStmt);
+        return true;
+    }
+    if (fe_I16(inFirst + 2) == kMemberSetCommand) {
+        // (object; name; value)
+        (void)ioTokens.Next();
+        if (ioTokens.Next()[0] != tk_OpenParen)
+            throw fe_Refusal{"a member set without its object"};
+        ioStmt.fKind = Stmt::Kind::kAssignMember;
+        ioStmt.fBound = fe_Object(Expression(ioTokens));
+        if (ioTokens.Next()[0] != tk_Comma)
+            throw fe_Refusal{"a member set without its name"};
+        ioStmt.fStep = MemberKey(Expression(ioTokens));
+        if (ioTokens.Next()[0] != tk_Comma)
+            throw fe_Refusal{"a member set without its value"};
+        ioStmt.fValue = Expression(ioTokens);
+        if (ioTokens.Next()[0] != tk_CloseParen)
+            throw fe_Refusal{"a member set that is not closed"};
+        ExpectEnd(ioTokens);
+        return true;
+    }
+    ioStmt.fKind = Stmt::Kind::kEvaluate;
+    ioStmt.fValue = CommandOf(ioTokens.Next(), ioTokens, true);
+    ExpectEnd(ioTokens);
+    return true;
 }
 
 bool fe_Typer::LocalStatement(fe_Line& ioLine, Stmt& ioStmt)

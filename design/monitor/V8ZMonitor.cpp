@@ -151,6 +151,11 @@ bool V8ZMonitor::DeInit()
             return true;
         monitor = sMonitor;
     }
+    // The monitor's task may have ended before (a remote client's timer
+    // process, stopped with its controller): the closing step then runs on
+    // this task. Nobody else would run it, and the model, the delegate and
+    // the monitor, which hold each other, would never be let go.
+    monitor->_TakeOverFromEndedTask();
     V8ZDatabase_application* app = monitor->Get8ZDatabaseApplication();
     if (app != nullptr && app->IsRemote()) {
         if (monitor->GetState() != kState_Closing)
@@ -467,6 +472,20 @@ void V8ZMonitor::UpdateIsCurrentUserAuthorizedIfNeeded(V8ZDatabase_application* 
 {
     if (!fAuthorizationKnown)
         ForceUpdateIsCurrentUserAuthorized(inApp);
+}
+
+void V8ZMonitor::_TakeOverFromEndedTask()
+{
+    const VTaskID id = fMonitorTask.load();
+    if (id == 0 || id == VTask::GetCurrentID())
+        return;
+    VRefPtr<VTask> task = AdoptRef(VTaskMgr::RetainTaskByID(id));
+    if (task && !task->IsDying())
+        return;
+    // Only a task that is gone is replaced: a live one may be changing it.
+    VTaskID expected = id;
+    if (fMonitorTask.compare_exchange_strong(expected, VTask::GetCurrentID()))
+        SetMessagingTask(VTask::GetCurrentID());
 }
 
 bool V8ZMonitor::_CurrentTaskIsIdleTask(bool) const

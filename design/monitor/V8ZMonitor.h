@@ -116,6 +116,9 @@ public:
     void UpdateIsCurrentUserAuthorizedIfNeeded(V8ZDatabase_application* inApp);
     // Whether the calling task is the monitor task.
     bool _CurrentTaskIsIdleTask(bool inUnused = false) const;
+    // Makes the calling task the monitor's when the task that ran its idle
+    // steps has ended.
+    void _TakeOverFromEndedTask();
     VTaskID GetMonitorTaskID() const { return fMonitorTask.load(); }
     void Pause() { fState.store(kState_Paused); }
 

@@ -4,11 +4,15 @@
 
 #include "interpreter/processes/V8ZLanguageContextRenewal.h"
 #include "interpreter/processes/V8ZTaskStates.h"
+#include "interpreter/processes/V8ZProcessClosedHook.h"
 #include "interpreter/processes/V8ZProcessContextHook.h"
 #include "interpreter/processes/VWebRequestState.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZSemaphore.h"
@@ -410,9 +414,39 @@ void V8ZTaskConcrete::Close()
 
 namespace {
 std::atomic<V8ZProcessEndHook> sProcessEndHook{nullptr};
+
+// The closed hooks: few, added at start-up or on first use, read at every
+// process end.
+std::mutex sClosedHooksLock;
+std::vector<V8ZProcessClosedHook>& ClosedHooks()
+{
+    static std::vector<V8ZProcessClosedHook> sHooks;
+    return sHooks;
 }
+}   // namespace
 
 void SetProcessEndHook(V8ZProcessEndHook inHook) { sProcessEndHook = inHook; }
+
+void AddProcessClosedHook(V8ZProcessClosedHook inHook)
+{
+    if (inHook == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(sClosedHooksLock);
+    std::vector<V8ZProcessClosedHook>& hooks = ClosedHooks();
+    if (std::find(hooks.begin(), hooks.end(), inHook) == hooks.end())
+        hooks.push_back(inHook);
+}
+
+void RunProcessClosedHooks(int32_t inProcessNumber)
+{
+    std::vector<V8ZProcessClosedHook> hooks;
+    {
+        std::lock_guard<std::mutex> lock(sClosedHooksLock);
+        hooks = ClosedHooks();
+    }
+    for (V8ZProcessClosedHook hook : hooks)
+        hook(inProcessNumber);
+}
 
 void Task8ZProc(V8ZTaskConcrete* inProcess)
 {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "interpreter/processes/V8ZProcessClosedHook.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZWorker.h"
 
@@ -196,6 +197,8 @@ int32_t V8ZTaskManager::_Task8ZProc(VTask* inTask)
         Task8ZProc(process);
         process->Close();
         m->TaskWillDie(process);
+        // Still in the table: its number is not free until this task ends.
+        RunProcessClosedHooks(process->GetNumber());
         interp_detail::SetCurrentProcess(nullptr);
         process->Release();
     }

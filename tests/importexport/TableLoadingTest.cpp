@@ -31,6 +31,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
 #include "RunProgram.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -142,26 +143,19 @@ protected:
         for (char** e = environ; *e != nullptr; ++e)
             env.emplace_back(*e);
         env.insert(env.end(), inEnv.begin(), inEnv.end());
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=TableLoadingTest." + inTest;
-        char* argv[] = {exe.data(), filter.data(), nullptr};
-        const pid_t child = ::fork();
-        if (child < 0)
-            return run;
-        if (child == 0) {
-            // Killed with this process too, should it stop before the kill.
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::close(out[1]);
-            ::execve(exe.c_str(), argv, envp.data());
-            ::_exit(127);
-        }
+        testsupport::ChildSpec spec{
+            {std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=TableLoadingTest." + inTest},
+            std::move(env)};
+        spec.fOut = out[1];
+        spec.fClose = {out[0], out[1]};
+        // Killed with this process too, should it stop before the kill.
+        spec.fEndsWithParent = true;
+        const pid_t child = testsupport::StartChild(spec);
         ::close(out[1]);
+        if (child < 0) {
+            ::close(out[0]);
+            return run;
+        }
         std::string& said = run.fSaid;
         char buffer[512];
         const auto readSome = [&](int inWaitMs) {

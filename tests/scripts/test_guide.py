@@ -14,13 +14,16 @@ The ports an example names are replaced everywhere in it by free ports this
 test picks, so that two runs at once, or a busy machine, do not collide.
 """
 import argparse
+import fcntl
 import os
+import random
 import re
 import shutil
 import socket
 import subprocess
 import sys
 import tempfile
+import time
 
 MARK = re.compile(r"^<!-- example: (\S+)((?: \S+=\S+)*) -->$")
 FENCE = re.compile(r"^```(\S*)(?: (.*))?$")
@@ -63,10 +66,71 @@ def parse(path):
     return examples
 
 
+def _can_bind(kind, address, port):
+    with socket.socket(socket.AF_INET, kind) as s:
+        try:
+            s.bind((address, port))
+            return True
+        except OSError:
+            return False
+
+
+def _port_range():
+    """Ports below the kernel's ephemeral range (a port found by binding to
+    port 0 is one that any connection made meanwhile may take as its source
+    port, and another program may be given too), above the registered ones."""
+    low, high = 32768, 60999
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            low, high = (int(v) for v in f.read().split()[:2])
+    except (OSError, ValueError):
+        pass
+    if low > 12000:
+        first, last = 10000, low - 1
+    else:
+        first, last = high + 1, 65535
+    if last - first < 200:
+        first, last = 1024, 65535
+    return first, last
+
+
+_claims = []   # the lock files of the ports claimed, held until the run ends
+
+
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """A port free for TCP on 127.0.0.1 and every address and for UDP (a
+    served database answers discovery on its port), claimed as the C++ test
+    programs claim theirs: by an advisory lock on a file named after it in
+    the folder they share, held as long as this run, so that no other test
+    program is given it while an example's server starts."""
+    folder = "/tmp/ovak-test-ports-%d" % os.getuid()
+    try:
+        os.mkdir(folder, 0o700)
+    except FileExistsError:
+        pass
+    except OSError:
+        folder = None
+    first, last = _port_range()
+    rng = random.Random(os.getpid() ^ int(time.time() * 1000))
+    for _ in range(5000):
+        port = rng.randint(first, last)
+        handle = None
+        if folder is not None:
+            try:
+                handle = open(os.path.join(folder, str(port)), "a+")
+                fcntl.flock(handle, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except OSError:
+                if handle is not None:
+                    handle.close()
+                continue
+        if (_can_bind(socket.SOCK_STREAM, "127.0.0.1", port) and _can_bind(socket.SOCK_STREAM, "0.0.0.0", port)
+                and _can_bind(socket.SOCK_DGRAM, "0.0.0.0", port)):
+            if handle is not None:
+                _claims.append(handle)
+            return port
+        if handle is not None:
+            handle.close()
+    raise RuntimeError("no free port between %d and %d" % (first, last))
 
 
 def run_example(name, earlier, ports, steps, tools, root):

@@ -21,6 +21,7 @@
 #include "../startup/AppTestSupport.h"
 #include "../support/BinaryStructure.h"
 #include "platform/core/VString.h"
+#include "tests/support/ChildProcess.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -446,14 +447,11 @@ TEST(ProjectMethodsRun, TheApplicationsOwnDialogsComeFromItsDialogsDatabase)
                                "s.serve_forever()\n");
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
-    const pid_t peer = ::fork();
+    testsupport::ChildSpec peerSpec{{"python3", server}};
+    peerSpec.fOut = out[1];
+    peerSpec.fClose = {out[0], out[1]};
+    const pid_t peer = testsupport::StartChild(peerSpec);
     ASSERT_GE(peer, 0);
-    if (peer == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::execlp("python3", "python3", server.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
     ::close(out[1]);
     char portText[16] = {};
     FILE* in = ::fdopen(out[0], "r");

@@ -18,6 +18,8 @@ extern char** environ;
 #include <sstream>
 #include <string>
 
+#include "tests/support/ChildProcess.h"
+
 namespace apptest {
 
 namespace fs = std::filesystem;
@@ -76,10 +78,7 @@ RunResult Run(const std::string& inProgram, const std::vector<std::string>& inAr
               int inDeadlineMs, int inInterruptAfterMs, const std::function<bool()>& inInterruptWhen)
 {
     RunResult result;
-    // The arguments and the environment are made before the fork: the
-    // child of a process with threads may only make system calls until it
-    // runs the program (an allocation there can wait forever on a lock
-    // another thread held at the fork).
+    // The environment is this process's with the test's own folders.
     std::vector<std::string> env;
     const std::map<std::string, std::string> homes = {{"HOME", inHome},
                                                       {"XDG_CONFIG_HOME", inHome + "/config"},
@@ -92,28 +91,22 @@ RunResult Run(const std::string& inProgram, const std::vector<std::string>& inAr
     }
     for (const auto& [name, value] : homes)
         env.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(inProgram.c_str()));
-    for (const auto& a : inArgs)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    testsupport::ChildSpec spec;
+    spec.fArgs.push_back(inProgram);
+    spec.fArgs.insert(spec.fArgs.end(), inArgs.begin(), inArgs.end());
+    spec.fEnv = std::move(env);
     int out[2], err[2], in[2];
     if (pipe(out) != 0 || pipe(err) != 0 || pipe(in) != 0)
         return result;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        close(in[1]);
-        close(out[0]);
-        close(err[0]);
-        execve(inProgram.c_str(), argv.data(), envp.data());
-        _exit(127);
+    spec.fIn = in[0];
+    spec.fOut = out[1];
+    spec.fErr = err[1];
+    spec.fClose = {in[0], in[1], out[0], out[1], err[0], err[1]};
+    const pid_t pid = testsupport::StartChild(spec);
+    if (pid < 0) {
+        for (int fd : spec.fClose)
+            close(fd);
+        return result;
     }
     close(in[0]);
     close(out[1]);

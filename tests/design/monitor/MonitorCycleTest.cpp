@@ -441,6 +441,27 @@ TEST_F(MonitorCycle, TheTimerProcessRunsTheMonitorAndClosingEndsItThere)
     V8ZControllerTask::KillTask(5000);
 }
 
+// The timer process that ran the monitor ends first (a remote client stops
+// its controller before it closes the monitor): the closing runs on the
+// task that asks for it, and the model and the delegate, which hold the
+// monitor and each other, are let go.
+TEST_F(MonitorCycle, ClosingAfterItsTaskEndedRunsOnTheClosingTask)
+{
+    ASSERT_TRUE(V8ZControllerTask::StartTask());
+    ASSERT_TRUE(Drive([&] { return fMonitor->IsInited() && !fMonitor->_CurrentTaskIsIdleTask(); }, false));
+    ASSERT_NE(fMonitor->GetDelegate(), nullptr);
+    V8ZControllerTask::KillTask(5000);
+    ASSERT_TRUE(Drive([] { return !HasActive8ZTasks(); }, false));
+
+    VRefPtr<V8ZMonitor> held(fMonitor);
+    EXPECT_TRUE(V8ZMonitor::DeInit());
+    EXPECT_FALSE(V8ZMonitor::Exists(false));
+    EXPECT_EQ(held->GetState(), V8ZMonitor::kState_Stopped);
+    EXPECT_EQ(held->GetDataController(), nullptr);
+    EXPECT_EQ(held->GetDelegate(), nullptr);
+    EXPECT_EQ(held->GetRefCount(), 1) << "something still holds the monitor";
+}
+
 TEST(MonitorDescribedFiles, OnlyPlainNamesAndABoundedCountAreTaken)
 {
     const struct {

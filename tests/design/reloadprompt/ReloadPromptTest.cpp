@@ -240,11 +240,14 @@ TEST_F(ReloadPromptTest, AFileWrittenByAnotherProcessIsNotOverwrittenSilently)
     VRefPtr<VFilterManager> store = Load(R"({"Zip":"#####"})");
     ASSERT_TRUE(store);
     const auto before = std::filesystem::last_write_time(Path());
-    // Another program writes the file; its time moves on.
+    // Another program writes the file; its time moves on. Its path is made
+    // before the fork: the child of a program with threads makes system
+    // calls only.
+    const std::string path = Path();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const int fd = ::open(Path().c_str(), O_WRONLY | O_TRUNC);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
         const char text[] = R"({"Other":"9"})";
         const bool wrote = fd >= 0 && ::write(fd, text, sizeof text - 1) == ssize_t(sizeof text - 1);
         ::_exit(wrote ? 0 : 1);

@@ -40,6 +40,7 @@
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/platform/engine/base/EngineFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
 
 using namespace ovak;
@@ -1256,22 +1257,11 @@ TEST_F(BackupRun, KilledBackupsLoseNoJournaledOperation)
             env.emplace_back(*e);
         env.push_back(folderVar);
         env.push_back(firstVar);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string exe = self;
-        std::string filterArg = filter;
-        char* argv[] = {exe.data(), filterArg.data(), nullptr};
-        const pid_t child = ::fork();
+        testsupport::ChildSpec spec{{self, filter}, std::move(env)};
+        spec.fOut = out[1];
+        spec.fClose = {out[0], out[1]};
+        const pid_t child = testsupport::StartChild(spec);
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::close(out[1]);
-            ::execve(exe.c_str(), argv, envp.data());
-            ::_exit(127);
-        }
         ::close(out[1]);
         // The delay runs from the child's first saved record, so that a
         // slow start (a sanitized build) does not use it up.
@@ -1466,22 +1456,12 @@ TEST_F(BackupRun, KilledRestoresLeaveTheDestinationWholeOrUntouched)
         for (char** e = environ; *e != nullptr; ++e)
             env.emplace_back(*e);
         env.push_back("OVAK_RESTORE_KILLED=" + archive + "|" + P("dest"));
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string exe = self;
-        std::string filter = "--gtest_filter=BackupRun.KilledRestoresLeaveTheDestinationWholeOrUntouched";
-        char* argv[] = {exe.data(), filter.data(), nullptr};
-        const pid_t child = ::fork();
+        testsupport::ChildSpec spec{
+            {self, "--gtest_filter=BackupRun.KilledRestoresLeaveTheDestinationWholeOrUntouched"}, std::move(env)};
+        spec.fOut = out[1];
+        spec.fClose = {out[0], out[1]};
+        const pid_t child = testsupport::StartChild(spec);
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::close(out[1]);
-            ::execve(exe.c_str(), argv, envp.data());
-            ::_exit(127);
-        }
         ::close(out[1]);
         std::string said;
         char buffer[256];

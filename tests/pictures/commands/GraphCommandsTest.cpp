@@ -23,28 +23,14 @@
 #include "platform/core/VPictureValue.h"
 #include "soap/VXMLMgr.h"
 #include "values/datasources/VDataSources.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // Runs a program with its arguments (no shell); its exit status.
-int RunProgram(const std::vector<std::string>& inArguments)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (const std::string& a : inArguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int RunProgram(const std::vector<std::string>& inArguments) { return testsupport::RunChild({inArguments}); }
 
 class GraphCommands : public ::testing::Test {
 protected:

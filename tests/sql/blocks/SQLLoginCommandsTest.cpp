@@ -17,6 +17,7 @@
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
 #include "sql/VSQLLoginSession.h"
+#include "tests/support/ChildProcess.h"
 
 namespace datatest {
 namespace {
@@ -29,27 +30,9 @@ const bool sLoginCommandsInstalled = [] {
 
 std::string Count(const std::string& inFile, const std::string& inSQL)
 {
-    int out[2];
-    if (::pipe(out) != 0)
-        return "!";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::close(out[1]);
-        ::execlp("sqlite3", "sqlite3", "-readonly", inFile.c_str(), inSQL.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string text;
-    char buf[256];
-    ssize_t n;
-    while ((n = ::read(out[0], buf, sizeof buf)) > 0)
-        text.append(buf, size_t(n));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "!";
+    int status = -1;
+    std::string text = testsupport::ChildOutput({{"sqlite3", "-readonly", inFile, inSQL}}, &status);
+    return status == 0 ? text : "!";
 }
 
 class SQLLoginCommandsTest : public DataFixture {

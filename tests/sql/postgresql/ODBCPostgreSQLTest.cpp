@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestPorts.h"
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
@@ -63,23 +65,16 @@ bool Spawn(const std::vector<std::string>& inArgs, const std::string& inUser, co
     if (!inUser.empty())
         args = {"runuser", "-u", inUser, "--"};
     args.insert(args.end(), inArgs.begin(), inArgs.end());
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        FILE* log = ::fopen(inLog.c_str(), "a");
-        if (log != nullptr) {
-            ::dup2(::fileno(log), 1);
-            ::dup2(::fileno(log), 2);
-        }
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The log is opened here, not in the child (which only makes system
+    // calls before its exec).
+    const int log = ::open(inLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    testsupport::ChildSpec spec{args};
+    spec.fOut = log;
+    spec.fErr = log;
+    const int status = testsupport::RunChild(spec);
+    if (log >= 0)
+        ::close(log);
+    return status == 0;
 }
 
 // A port of 127.0.0.1 that was free a moment ago.

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/V8ZDatabase.h"
@@ -286,22 +287,23 @@ TEST_F(FilterStoreTest, AReadOnlyFileLocksTheProjectStore)
         return;
     }
     // Rights that write read-only files (the super-user): the store is
-    // asked by a child process of an ordinary user, who may read the
-    // project's folders but write nothing in them.
+    // asked by a thread that has become an ordinary user, who may read the
+    // project's folders but write nothing in them. The kernel keeps
+    // credentials per thread; the system calls (not the library's wrappers,
+    // which change every thread) drop them for that thread alone, and no
+    // child process is forked from this program, whose other threads may
+    // hold locks.
     ASSERT_EQ(::geteuid(), 0u) << "a read-only file that its user may write";
     for (std::filesystem::path folder = std::filesystem::path(FiltersPath()).parent_path();
          folder.string().size() >= fRoot.size() - 1; folder = folder.parent_path())
         ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-        ::_exit(!dropped ? 3 : !store->IsLocked() ? 4 : store->Save() ? 5 : 0);
-    }
-    int status = -1;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not become an ordinary user, 4: not locked, 5: saved";
+    int outcome = -1;
+    std::thread([&] {
+        const bool dropped =
+            ::syscall(SYS_setresgid, 65534, 65534, 65534) == 0 && ::syscall(SYS_setresuid, 65534, 65534, 65534) == 0;
+        outcome = !dropped ? 3 : !store->IsLocked() ? 4 : store->Save() ? 5 : 0;
+    }).join();
+    EXPECT_EQ(outcome, 0) << "3: could not become an ordinary user, 4: not locked, 5: saved";
     EXPECT_NE(ReadFilters().find("\"Zip\""), std::string::npos);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/core/VProgressIndicator.h"
 #include "platform/engine/DB8ZSQLServer.h"
 #include "platform/engine/DB8ZTriggers.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace ovak;
 using namespace ovak::test;
@@ -28,28 +29,9 @@ enum : int16_t { kName = 1, kQty, kPrice, kBorn, kNum };
 // could not run.
 std::string SQLiteTool(const std::string& inFile, const std::string& inSQL)
 {
-    int out[2];
-    if (::pipe(out) != 0)
-        return "!";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::close(out[1]);
-        const char* argv[] = {"sqlite3", "-readonly", inFile.c_str(), inSQL.c_str(), nullptr};
-        ::execvp("sqlite3", const_cast<char* const*>(argv));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string text;
-    char buf[512];
-    ssize_t n;
-    while ((n = ::read(out[0], buf, sizeof buf)) > 0)
-        text.append(buf, size_t(n));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "!";
+    int status = -1;
+    std::string text = testsupport::ChildOutput({{"sqlite3", "-readonly", inFile, inSQL}}, &status);
+    return status == 0 ? text : "!";
 }
 
 class CountingTriggers : public DB8ZTriggerManager {
