@@ -182,8 +182,9 @@ public:
 
 // The users page: a user added with its name and password typed into the
 // page's entries; the same name again is refused with the reason shown,
-// and the page still lists one such user; the project's users file has
-// her, and the next run's users page lists her.
+// and the page still lists one such user; Ctrl+Q then quits with status 0;
+// the project's users file has her, and the next run's users page lists
+// her.
 TEST(DesignToolbox, TheUsersPageAddsAUserThatTheNextRunLists)
 {
     if (!DisplayIsUp())
@@ -218,11 +219,18 @@ TEST(DesignToolbox, TheUsersPageAddsAUserThatTheNextRunLists)
     first.Add("Alice listed", [&] { return first.Shows(first.Toolbox("Users"), "Alice"); });
     first.Add("the same name again", [&] { return typeUser("Alice", "x"); });
     first.Add("the refusal shown", [&] { return first.Shows(first.Toolbox("Users"), "already taken"); });
-    first.AddEnd("Users");
+    // The application still quits from its keyboard shortcut, the toolbox
+    // open over the Explorer.
+    first.fInterruptAtEnd = false;
+    first.Add("Ctrl+Q", [&] {
+        (void)first.Toolbox("Users");
+        xvfb::Run({"xdotool", "key", "ctrl+q"});
+        return true;
+    });
     const auto r1 = first.Run(project);
     ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
     ASSERT_TRUE(first.Finished()) << r1.fErr;
-    EXPECT_FALSE(r1.fTimedOut) << r1.fErr;
+    EXPECT_FALSE(r1.fTimedOut) << "Ctrl+Q did not quit\n" << r1.fErr;
     EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
     // The project's users file, in its settings folder or beside the data.
     std::string users;
