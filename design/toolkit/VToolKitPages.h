@@ -206,6 +206,18 @@ public:
     void DoObjectOnDrop(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
     bool DoObjectCopy(V8ZDialog*, VFormObject*) override { return true; }
     bool DoObjectPaste(V8ZDialog*, VFormObject*) override { return true; }
+    // The page's form lists the pictures in a list box ("pict.list", its
+    // rows chosen in "BAT_PICTLIB_SEL"), a row chosen shows its picture in
+    // "BAT_PICTLIB_VIEW"; "bat_bPICT_Add" adds a picture from a file and
+    // "bat_vPICT_Message" says why a file was refused.
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+
+    // Adds a picture from a file the user chooses, through the new picture
+    // dialog: true when added; false with the reason in outWhy when the
+    // file holds no picture this application reads or the library is
+    // locked elsewhere, false with outWhy empty when the user cancelled.
+    // Nothing changes unless it was added.
+    bool AddPictureFromFile(VString& outWhy);
 
     // The current picture page (the private commands reach it here).
     static ToolKitPictureLibrary* sToolKitPictLib1;

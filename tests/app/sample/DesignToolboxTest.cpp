@@ -6,7 +6,11 @@
 // reads back what the first one saved.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <cctype>
+#include <cstdint>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "tests/app/sample/DesignScreen.h"
+#include "tests/app/support/BinaryStructure.h"
 
 namespace {
 
@@ -44,7 +49,8 @@ public:
 
     void Add(const char* inName, Step inStep) { fSteps.push_back({inName, std::move(inStep)}); }
 
-    apptest::RunResult Run(const std::string& inProject)
+    apptest::RunResult Run(const std::string& inProject) { return RunWith({"--project", inProject, "--create-data"}); }
+    apptest::RunResult RunWith(const std::vector<std::string>& inArguments)
     {
         fNext = 0;
         auto nextLook = std::chrono::steady_clock::now() + std::chrono::seconds(1);
@@ -63,8 +69,7 @@ public:
             }
             return !fFailed.empty() || (fInterruptAtEnd && fNext == fSteps.size());
         };
-        return apptest::Run(OVAK_8Z_EXE, {"--project", inProject, "--create-data"}, (fRoot / "home").string(), 150000,
-                            -1, drive);
+        return apptest::Run(OVAK_8Z_EXE, inArguments, (fRoot / "home").string(), 150000, -1, drive);
     }
     bool Finished() const { return fNext == fSteps.size(); }
     const std::string& Failure() const { return fFailed; }
@@ -116,6 +121,12 @@ public:
         for (char c : inText) {
             if (c == '-')
                 keys.push_back("minus");
+            else if (c == '_')
+                keys.push_back("underscore");
+            else if (c == '/')
+                keys.push_back("slash");
+            else if (c == '.')
+                keys.push_back("period");
             else if (c == ' ')
                 keys.push_back("space");
             else if (std::isupper(static_cast<unsigned char>(c)))
@@ -418,6 +429,144 @@ TEST(DesignToolbox, TheChoiceListsPageAddsAListThatTheNextRunLists)
     });
     second.AddEnd("Choice Lists");
     const auto r2 = second.Run(project);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
+// A square PNG of one colour, written with cairo.
+void WritePNG(const fs::path& inPath, int inSide, double inRed, double inGreen, double inBlue)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, inSide, inSide);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, inRed, inGreen, inBlue);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(surface, inPath.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+}
+
+// How many pixels of a picture of the window have that colour (within a
+// few levels).
+int PixelsOfColour(const std::string& inShot, int inRed, int inGreen, int inBlue)
+{
+    cairo_surface_t* image = cairo_image_surface_create_from_png(inShot.c_str());
+    int count = 0;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        for (int y = 0; y < cairo_image_surface_get_height(image); ++y)
+            for (int x = 0; x < cairo_image_surface_get_width(image); ++x) {
+                const uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+                const int r = int((pixel >> 16) & 0xFF), g = int((pixel >> 8) & 0xFF), b = int(pixel & 0xFF);
+                if (std::abs(r - inRed) < 8 && std::abs(g - inGreen) < 8 && std::abs(b - inBlue) < 8)
+                    ++count;
+            }
+    }
+    cairo_surface_destroy(image);
+    return count;
+}
+
+// The picture library page of a binary database: Add Picture opens the
+// desktop's file chooser, a PNG's path typed there opens the new picture
+// dialog with the file's name suggested, and OK lists the picture with its
+// preview drawn; a file that does not decode is refused with the reason
+// on the page and adds nothing. The next run lists the picture alone and
+// shows it.
+TEST(DesignToolbox, ThePictureLibraryPageAddsAPictureFromAFileThatTheNextRunShows)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    fs::create_directories(root / "home");
+    ASSERT_NO_FATAL_FAILURE(apptest::WriteBinaryStructure(root / "Bin.8ZB", root / "writer", {}));
+    ASSERT_NO_FATAL_FAILURE(WritePNG(root / "Sunset.png", 60, 0.8, 0.2, 0.6));   // (204, 51, 153)
+    apptest::WriteFile((root / "Broken.png").string(), "these bytes are no picture");
+    const std::vector<std::string> open = {"--structure", (root / "Bin.8ZB").string(), "--create-data"};
+    const int kSunsetPixels = 60 * 60 / 2;   // at least half of it drawn
+
+    // Opens the toolbox and goes to its Picture Library page.
+    const auto toPicturesPage = [](ToolboxRun& ioRun) {
+        ioRun.AddOpenToolbox();
+        ioRun.Add("the picture library page", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Users");
+            return !page.empty() && ioRun.Click(page, "Picture");
+        });
+        ioRun.Add("its window", [&ioRun] {
+            if (ioRun.Toolbox("Picture Library").empty())
+                return false;
+            Pause(800);
+            return true;
+        });
+    };
+    // Add Picture, and the file's path typed into the file chooser.
+    const auto choose = [](ToolboxRun& ioRun, const char* inStep, const fs::path& inFile) {
+        ioRun.Add(inStep, [&ioRun] { return ioRun.Click(ioRun.Toolbox("Picture Library"), "Add Picture"); });
+        ioRun.Add("the file chooser", [&ioRun, inFile] {
+            const std::string chooser = WindowMatching("^Open File$");
+            if (chooser.empty())
+                return false;
+            Pause(600);
+            xvfb::Run({"xdotool", "windowraise", chooser});
+            xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
+            xvfb::Run({"xdotool", "key", "ctrl+l"});
+            Pause(300);
+            ToolboxRun::Type(inFile.string());
+            Pause(300);
+            xvfb::Run({"xdotool", "key", "Return"});
+            return true;
+        });
+    };
+    ToolboxRun first(root);
+    toPicturesPage(first);
+    choose(first, "Add Picture", root / "Sunset.png");
+    first.Add("the new picture dialog validated", [&] {
+        const std::string dialog = WindowMatching("^Picture$");
+        if (dialog.empty())
+            return false;
+        Pause(600);
+        xvfb::Run({"xdotool", "windowraise", dialog});
+        Pause(300);
+        if (!first.Shows(dialog, "Sunset"))
+            first.Fail("the new picture dialog does not suggest the file's name");
+        return first.Click(dialog, "OK");
+    });
+    first.Add("Sunset listed with its picture", [&] {
+        const std::string page = first.Toolbox("Picture Library");
+        if (!WindowMatching("^Picture$").empty() || !first.Shows(page, "Sunset"))
+            return false;
+        return PixelsOfColour(first.Shot(), 204, 51, 153) >= kSunsetPixels;
+    });
+    choose(first, "Add Picture again", root / "Broken.png");
+    first.Add("the refusal shown", [&] {
+        if (!WindowMatching("^Picture$").empty()) {
+            first.Fail("a file that does not decode opened the new picture dialog");
+            return false;
+        }
+        return first.Shows(first.Toolbox("Picture Library"), "not a picture");
+    });
+    first.AddEnd("Picture Library");
+    const auto r1 = first.RunWith(open);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+
+    ToolboxRun second(root);
+    toPicturesPage(second);
+    second.Add("Sunset listed and shown again, alone", [&] {
+        const std::string page = second.Toolbox("Picture Library");
+        if (!second.Shows(page, "Sunset"))
+            second.Fail("the next run's picture library page does not list Sunset");
+        else if (PixelsOfColour(second.Shot(), 204, 51, 153) < kSunsetPixels)
+            second.Fail("the next run's page does not show the picture");
+        else if (second.Shows(page, "Broken"))
+            second.Fail("the refused file was added");
+        return true;
+    });
+    second.AddEnd("Picture Library");
+    const auto r2 = second.RunWith(open);
     EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
     EXPECT_TRUE(second.Finished()) << r2.fErr;
     EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
