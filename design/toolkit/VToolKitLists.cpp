@@ -684,6 +684,7 @@ void ToolKitFilters::_FillArrays(bool inFirst)
     dialog->SetTextArray(VString("_bat_filters_name"), names);
     dialog->SetNumberArray(VString("_bat_filters_id"), ids);
     dialog->SetTextArray(VString("_bat_filters_contents"), contents);
+    dialog->SetNumberArray(VString("_bat_filters_sel"), std::vector<double>(names.size(), 0));
     if (inFirst && !names.empty())
         dialog->SetString(VString("bat_filters_name"), names.front(), false);
 }
@@ -717,8 +718,50 @@ bool ToolKitFilters::_FilterAt(int32_t inIndex, int32_t& outID, VString& outName
 
 void ToolKitFilters::DoDialogWillClose(V8ZDialog*) { _Store(true); }
 
+int32_t ToolKitFilters::AddFilter(const VString& inName, const VString& inFormat, VString& outWhy)
+{
+    outWhy.Clear();
+    VString name(inName), format(inFormat);
+    name.TrimeSpaces();
+    format.TrimeSpaces();
+    if (fFilters == nullptr || !IsLocked()) {
+        outWhy = VString("The entry filters are read-only here: another user or process is editing them.");
+        return 0;
+    }
+    if (name.IsEmpty() || format.IsEmpty()) {
+        outWhy = VString("Type the new filter's name and its format first.");
+        return 0;
+    }
+    if (!IsNameAllowed(VString("_bat_filters_name"), name, 0) || fFilters->FindIndex(name) != 0) {
+        outWhy = VString("A filter is already named \"");
+        outWhy += name;
+        outWhy += VString("\": choose another name.");
+        return 0;
+    }
+    const int32_t id = fFilters->AddFilter(name, format);
+    if (id <= 0) {
+        outWhy = VString("The filter could not be added.");
+        return 0;
+    }
+    _FillArrays(false);
+    _Store(true);
+    return id;
+}
+
 void ToolKitFilters::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)
 {
+    if (inActionName.EqualToString(VString("bat_bFLT_Add"), true)) {
+        VString name, format, why;
+        (void)inDialog->GetString(VString("bat_vFLT_Name"), name);
+        (void)inDialog->GetString(VString("bat_vFLT_Format"), format);
+        if (AddFilter(name, format, why) != 0) {
+            inDialog->SetString(VString("bat_vFLT_Name"), VString(), true);
+            inDialog->SetString(VString("bat_vFLT_Format"), VString(), true);
+        }
+        inDialog->SetString(VString("bat_vFLT_Message"), why, true);
+    } else if (inActionName.EqualToString(VString("bCancel"), true)) {
+        inDialog->Cancel();
+    }
     if (inActionName.EqualToString(VString("readOnlyIcon"), true) && HostIsProject() && fFilters != nullptr) {
         auto* json = dynamic_cast<VFilterManager_json*>(fFilters);
         const bool unlocked = json != nullptr && !json->IsLocked();

@@ -367,6 +367,15 @@ public:
     bool IsLocked() const override;
     VFilterManager* GetFilterManager() const { return fFilters; }
 
+    // The page's form lists the filters ("_bat_filters_name" and their
+    // formats in "_bat_filters_contents", rows chosen in
+    // "_bat_filters_sel") and adds one named in "bat_vFLT_Name" with the
+    // format of "bat_vFLT_Format" on the action "bat_bFLT_Add";
+    // "bat_vFLT_Message" says why an addition was refused. AddFilter
+    // answers the new filter's identifier, stored, or 0 with the reason in
+    // outWhy (nothing stored).
+    int32_t AddFilter(const VString& inName, const VString& inFormat, VString& outWhy);
+
     static void C_BAT_APPEND(runtime8zLink* ioLink);
     static void C_BAT_DELETE(runtime8zLink* ioLink);
     static void C_BAT_DUPLICATE(runtime8zLink* ioLink);

@@ -127,6 +127,10 @@ public:
                 keys.push_back("slash");
             else if (c == '.')
                 keys.push_back("period");
+            else if (c == '&')
+                keys.push_back("ampersand");
+            else if (c == '#')
+                keys.push_back("numbersign");
             else if (c == ' ')
                 keys.push_back("space");
             else if (std::isupper(static_cast<unsigned char>(c)))
@@ -428,6 +432,75 @@ TEST(DesignToolbox, TheChoiceListsPageAddsAListThatTheNextRunLists)
         return true;
     });
     second.AddEnd("Choice Lists");
+    const auto r2 = second.Run(project);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
+// The entry filters page: a filter named and given its format with the
+// keys, added; the project's filters file keeps it, and the next run's
+// page lists it.
+TEST(DesignToolbox, TheEntryFiltersPageAddsAFilterThatTheNextRunLists)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    // Below the label over the entries: the name's entry, the format's and
+    // the Add Filter button.
+    const double kNameEntry = 31, kFormatEntry = 63, kAddButton = 96;
+
+    const auto toFiltersPage = [](ToolboxRun& ioRun) {
+        ioRun.AddOpenToolbox();
+        ioRun.Add("the entry filters page", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Users");
+            return !page.empty() && ioRun.Click(page, "Entry");
+        });
+        ioRun.Add("its window", [&ioRun] {
+            if (ioRun.Toolbox("Entry Filters").empty())
+                return false;
+            Pause(800);
+            return true;
+        });
+    };
+    ToolboxRun first(root);
+    toFiltersPage(first);
+    first.Add("a filter typed and added", [&] {
+        const std::string page = first.Toolbox("Entry Filters");
+        ovak::VPoint label;
+        if (!first.Shows(page, "New filter", &label))
+            return false;   // not drawn yet
+        ClickInWindow(page, {label.x, label.y + kNameEntry});
+        ToolboxRun::Type("Zip");
+        ClickInWindow(page, {label.x, label.y + kFormatEntry});
+        ToolboxRun::Type("&9#####");
+        ClickInWindow(page, {label.x, label.y + kAddButton});
+        return true;
+    });
+    first.Add("Zip listed", [&] { return first.Shows(first.Toolbox("Entry Filters"), "Zip"); });
+    first.AddEnd("Entry Filters");
+    const auto r1 = first.Run(project);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    bool kept = false;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "Shop/Project"))
+        if (entry.is_regular_file()) {
+            const std::string text = ReadFile(entry.path());
+            kept = kept || (text.find("\"Zip\"") != std::string::npos && text.find("&9#####") != std::string::npos);
+        }
+    EXPECT_TRUE(kept) << "no file of the project holds the filter";
+
+    ToolboxRun second(root);
+    toFiltersPage(second);
+    second.Add("Zip listed again", [&] {
+        if (!second.Shows(second.Toolbox("Entry Filters"), "Zip"))
+            second.Fail("the next run's entry filters page does not list Zip");
+        return true;
+    });
+    second.AddEnd("Entry Filters");
     const auto r2 = second.Run(project);
     EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
     EXPECT_TRUE(second.Finished()) << r2.fErr;

@@ -355,5 +355,57 @@ TEST_F(ToolKitListPagesTest, TheFormAddsAChoiceListWithItsItems)
     CloseToolKit();
 }
 
+// The filters page's own form: a filter named and given its format in the
+// entries is stored and listed with it; a name taken (in another case
+// too) and an empty format are refused with the reason shown, nothing
+// stored.
+TEST_F(ToolKitListPagesTest, TheFormAddsAFilterWithItsFormat)
+{
+    ASSERT_EQ(Open(kToolKitPage_Filters), kToolKitPage_Filters);
+    const auto text = [this](const char* inName) {
+        VString value;
+        (void)Dialog()->GetString(VString(inName), value);
+        return value.ToStdString();
+    };
+    const auto column = [this](const char* inName) {
+        std::vector<VString> list;
+        (void)Dialog()->GetTextArray(VString(inName), list);
+        std::vector<std::string> out;
+        for (const VString& name : list)
+            out.push_back(name.ToStdString());
+        return out;
+    };
+    const auto add = [this](const char* inName, const char* inFormat) {
+        Dialog()->SetString(VString("bat_vFLT_Name"), VString(inName), true);
+        Dialog()->SetString(VString("bat_vFLT_Format"), VString(inFormat), true);
+        Dialog()->DoObjectAction(VString("bat_bFLT_Add"));
+    };
+    add(" Zip ", "&9#####");
+    EXPECT_EQ(text("bat_vFLT_Message"), "");
+    EXPECT_EQ(column("_bat_filters_name"), (std::vector<std::string>{"Zip"}));
+    EXPECT_EQ(column("_bat_filters_contents"), (std::vector<std::string>{"&9#####"}));
+    EXPECT_EQ(text("bat_vFLT_Name"), "");
+
+    const struct {
+        const char* fName;
+        const char* fFormat;
+        const char* fWhy;
+    } refused[] = {{"zip", "&A", "already named"}, {"Code", " ", "name and its format first"}};
+    for (const auto& r : refused) {
+        add(r.fName, r.fFormat);
+        EXPECT_NE(text("bat_vFLT_Message").find(r.fWhy), std::string::npos) << text("bat_vFLT_Message");
+        EXPECT_EQ(column("_bat_filters_name"), (std::vector<std::string>{"Zip"})) << r.fName;
+        EXPECT_EQ(text("bat_vFLT_Name"), r.fName) << "the refused name is left to correct";
+    }
+    CloseToolKit();
+    ASSERT_TRUE(ReloadFilters(fHost.Get()));
+    VRefPtr<VFilterManager> live = VFilterManager::GetFilterManager(fHost.Get());
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->CountFilters(), 1);
+    VString stored;
+    EXPECT_TRUE(live->GetFilterValue(VString("Zip"), stored));
+    EXPECT_EQ(stored.ToStdString(), "&9#####");
+}
+
 }   // namespace
 }   // namespace ovak
