@@ -3,6 +3,7 @@
 // private commands its form calls (each finding its page through the
 // current toolbox, and doing nothing when another page is shown), and
 // stores every change at once through the list's manager.
+#include <algorithm>
 #include <vector>
 
 #include "database/V8ZDatabase.h"
@@ -469,6 +470,67 @@ void ToolKitStyles::DoDialogLoaded(V8ZDialog* inDialog)
                              {"C_STYLE_SAVE", &C_STYLE_SAVE},
                              {"C_BAT_DELETE", &C_BAT_DELETE}});
     inDialog->SetLong(VString("bat_C_Styles_Message"), 0);
+    _FillStyleList();
+}
+
+void ToolKitStyles::_FillStyleList()
+{
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr)
+        return;
+    std::vector<double> ids;
+    std::vector<VString> names;
+    if (fSheets != nullptr) {
+        std::vector<VRefPtr<VStyleSheet>> sheets;
+        fSheets->GetOrderedStyleSheets(sheets);
+        for (const VRefPtr<VStyleSheet>& sheet : sheets) {
+            ids.push_back(sheet->GetID());
+            names.push_back(sheet->GetName());
+        }
+    }
+    dialog->SetNumberArray(VString("_bat_styles_id"), ids);
+    dialog->SetTextArray(VString("_bat_styles_name"), names);
+    dialog->SetNumberArray(VString("_bat_styles_sel"), std::vector<double>(names.size(), 0));
+}
+
+int32_t ToolKitStyles::AddStyleSheet(const VString& inName, const VString& inFont, int32_t inSize, VString& outWhy)
+{
+    outWhy.Clear();
+    VString name(inName), font(inFont);
+    name.TrimeSpaces();
+    font.TrimeSpaces();
+    if (fSheets == nullptr || !IsLocked()) {
+        outWhy = HostIsProject()
+                     ? VString("A project's style sheets are kept in its style sheet files, not here.")
+                     : VString("The style sheets are read-only here: another user or process is editing them.");
+        return -1;
+    }
+    if (name.IsEmpty() || font.IsEmpty()) {
+        outWhy = VString("Type the new style sheet's name and its font first.");
+        return -1;
+    }
+    if (inSize < 1 || inSize > 1000) {
+        outWhy = VString("The size must be a number of points from 1 to 1000.");
+        return -1;
+    }
+    if (VStyleSheet* other = fSheets->GetStyleSheetByName(name);
+        other != nullptr || !IsNameAllowed(VString("_bat_styles_name"), name, 0)) {
+        outWhy = VString("A style sheet is already named \"");
+        outWhy += name;
+        outWhy += VString("\": choose another name.");
+        return -1;
+    }
+    VStyleSheet_mutable description;
+    description.fName = name;
+    for (VStyleSheet::StyleSheetPlatform platform : kStylePlatforms)
+        description.SetPlatformInfo(platform, font, inSize, 0, false);
+    int32_t id = -1;
+    if (!fSheets->AddStyleSheet(description, &id) || id < 0) {
+        outWhy = VString("The style sheet could not be stored.");
+        return -1;
+    }
+    _FillStyleList();
+    return id;
 }
 
 void ToolKitStyles::_FillFontArrays()
@@ -504,6 +566,22 @@ void ToolKitStyles::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, con
     if (inActionName.EqualToString(VString("bCancel"), true)) {
         inDialog->Cancel();
         return;
+    }
+    if (inActionName.EqualToString(VString("bat_bSTY_Add"), true)) {
+        VString name, font, size, why;
+        (void)inDialog->GetString(VString("bat_vSTY_Name"), name);
+        (void)inDialog->GetString(VString("bat_vSTY_Font"), font);
+        (void)inDialog->GetString(VString("bat_vSTY_Size"), size);
+        size.TrimeSpaces();
+        const bool digits = !size.IsEmpty() && size.GetLength() <= 4 &&
+                            std::all_of(size.GetCPointer(), size.GetCPointer() + size.GetLength(),
+                                        [](UniChar c) { return c >= '0' && c <= '9'; });
+        if (AddStyleSheet(name, font, digits ? size.GetLong() : 0, why) >= 0) {
+            inDialog->SetString(VString("bat_vSTY_Name"), VString(), true);
+            inDialog->SetString(VString("bat_vSTY_Font"), VString(), true);
+            inDialog->SetString(VString("bat_vSTY_Size"), VString(), true);
+        }
+        inDialog->SetString(VString("bat_vSTY_Message"), why, true);
     }
     ToolKit::DoUserAction(inDialog, inObject, inActionName);
 }

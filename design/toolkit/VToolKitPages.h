@@ -338,6 +338,15 @@ public:
     void DoObjectOnDrop(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
     void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_StyleSheets); }
 
+    // The page's form lists the style sheets ("_bat_styles_name", their
+    // numbers in "_bat_styles_id", rows chosen in "_bat_styles_sel") and
+    // adds one named in "bat_vSTY_Name" with the font of "bat_vSTY_Font"
+    // at the size of "bat_vSTY_Size" (on every platform) on the action
+    // "bat_bSTY_Add"; "bat_vSTY_Message" says why an addition was refused.
+    // AddStyleSheet answers the new sheet's number, saved, or -1 with the
+    // reason in outWhy (nothing stored).
+    int32_t AddStyleSheet(const VString& inName, const VString& inFont, int32_t inSize, VString& outWhy);
+
     static void C_LIST_OF_STYLES(runtime8zLink* ioLink);
     static void C_LOAD_STYLE(runtime8zLink* ioLink);
     static void C_STYLE_APPEND(runtime8zLink* ioLink);
@@ -347,6 +356,7 @@ public:
 
 private:
     void _FillFontArrays();
+    void _FillStyleList();
     VStyleSheetManager_resource* fSheets = nullptr;   // one reference; null in a project
 };
 

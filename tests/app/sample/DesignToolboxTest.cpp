@@ -645,4 +645,70 @@ TEST(DesignToolbox, ThePictureLibraryPageAddsAPictureFromAFileThatTheNextRunShow
     EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
 }
 
+// The style sheets page of a binary database: a sheet named, given its
+// font and size with the keys, added and listed; the next run's page lists
+// it.
+TEST(DesignToolbox, TheStyleSheetsPageAddsASheetThatTheNextRunLists)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    fs::create_directories(root / "home");
+    ASSERT_NO_FATAL_FAILURE(apptest::WriteBinaryStructure(root / "Bin.8ZB", root / "writer", {}));
+    const std::vector<std::string> open = {"--structure", (root / "Bin.8ZB").string(), "--create-data"};
+    // Below the label (two lines high) over the entries: name, font, size,
+    // Add Style Sheet.
+    const double kNameEntry = 48, kFontEntry = 80, kSizeEntry = 112, kAddButton = 145;
+
+    const auto toStylesPage = [](ToolboxRun& ioRun) {
+        ioRun.AddOpenToolbox();
+        ioRun.Add("the style sheets page", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Users");
+            return !page.empty() && ioRun.Click(page, "Style");
+        });
+        ioRun.Add("its window", [&ioRun] {
+            if (ioRun.Toolbox("Style Sheets").empty())
+                return false;
+            Pause(800);
+            return true;
+        });
+    };
+    ToolboxRun first(root);
+    toStylesPage(first);
+    first.Add("a sheet typed and added", [&] {
+        const std::string page = first.Toolbox("Style Sheets");
+        ovak::VPoint label;
+        if (!first.Shows(page, "New style", &label))
+            return false;   // not drawn yet
+        ClickInWindow(page, {label.x, label.y + kNameEntry});
+        ToolboxRun::Type("Heading");
+        ClickInWindow(page, {label.x, label.y + kFontEntry});
+        ToolboxRun::Type("DejaVu Serif");
+        ClickInWindow(page, {label.x, label.y + kSizeEntry});
+        ToolboxRun::Type("18");
+        ClickInWindow(page, {label.x, label.y + kAddButton});
+        return true;
+    });
+    first.Add("Heading listed", [&] { return first.Shows(first.Toolbox("Style Sheets"), "Heading"); });
+    first.AddEnd("Style Sheets");
+    const auto r1 = first.RunWith(open);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+
+    ToolboxRun second(root);
+    toStylesPage(second);
+    second.Add("Heading listed again", [&] {
+        if (!second.Shows(second.Toolbox("Style Sheets"), "Heading"))
+            second.Fail("the next run's style sheets page does not list Heading");
+        return true;
+    });
+    second.AddEnd("Style Sheets");
+    const auto r2 = second.RunWith(open);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
 }   // namespace

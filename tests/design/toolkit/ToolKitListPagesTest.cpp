@@ -407,5 +407,69 @@ TEST_F(ToolKitListPagesTest, TheFormAddsAFilterWithItsFormat)
     EXPECT_EQ(stored.ToStdString(), "&9#####");
 }
 
+// The style sheets page's own form: a sheet named, given a font and a size
+// in the entries is saved with them and listed; a name taken (in another
+// case too), an empty font and sizes that are no points are refused with
+// the reason shown, nothing stored.
+TEST_F(ToolKitListPagesTest, TheFormAddsAStyleSheetWithItsFontAndSize)
+{
+    ASSERT_EQ(Open(kToolKitPage_StyleSheets), kToolKitPage_StyleSheets);
+    const auto text = [this](const char* inName) {
+        VString value;
+        (void)Dialog()->GetString(VString(inName), value);
+        return value.ToStdString();
+    };
+    const auto names = [this] {
+        std::vector<VString> list;
+        (void)Dialog()->GetTextArray(VString("_bat_styles_name"), list);
+        std::vector<std::string> out;
+        for (const VString& name : list)
+            out.push_back(name.ToStdString());
+        return out;
+    };
+    const auto add = [this](const char* inName, const char* inFont, const char* inSize) {
+        Dialog()->SetString(VString("bat_vSTY_Name"), VString(inName), true);
+        Dialog()->SetString(VString("bat_vSTY_Font"), VString(inFont), true);
+        Dialog()->SetString(VString("bat_vSTY_Size"), VString(inSize), true);
+        Dialog()->DoObjectAction(VString("bat_bSTY_Add"));
+    };
+    const std::vector<std::string> before = names();
+    add("Heading", "DejaVu Serif", " 18 ");
+    EXPECT_EQ(text("bat_vSTY_Message"), "");
+    std::vector<std::string> expected = before;
+    expected.push_back("Heading");
+    std::vector<std::string> listed = names();
+    std::sort(expected.begin(), expected.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(text("bat_vSTY_Name"), "");
+
+    const struct {
+        const char* fName;
+        const char* fFont;
+        const char* fSize;
+        const char* fWhy;
+    } refused[] = {{"heading", "DejaVu Sans", "12", "already named"},
+                   {"Body", "", "12", "its font first"},
+                   {"Body", "DejaVu Sans", "0", "from 1 to 1000"},
+                   {"Body", "DejaVu Sans", "12pt", "from 1 to 1000"}};
+    for (const auto& r : refused) {
+        add(r.fName, r.fFont, r.fSize);
+        EXPECT_NE(text("bat_vSTY_Message").find(r.fWhy), std::string::npos) << text("bat_vSTY_Message");
+        EXPECT_EQ(names().size(), before.size() + 1) << r.fName << " " << r.fSize;
+    }
+    CloseToolKit();
+    ASSERT_TRUE(ReloadStyleSheets(fHost.Get()));
+    VRefPtr<VStyleSheetManager> reread = AdoptRef(VStyleSheetManager::RetainManager(fHost.Get()));
+    ASSERT_TRUE(reread);
+    VStyleSheet* heading = reread->GetStyleSheetByName(VString("Heading"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(reread->GetStyleSheetByName(VString("Body")), nullptr);
+    VString font;
+    heading->GetFontNameForPlatform(VStyleSheet::GetCurrentPlatform(), &font);
+    EXPECT_EQ(font.ToStdString(), "DejaVu Serif");
+    EXPECT_EQ(heading->GetSizeForPlatform(VStyleSheet::GetCurrentPlatform()), 18);
+}
+
 }   // namespace
 }   // namespace ovak
