@@ -483,6 +483,10 @@ public:
     // The selected files (folder and name); their count.
     int32_t _GetFileSelection(std::vector<std::pair<VResourceFolderItem*, VString>>& outFiles);
     void _UpdateFileSelState(int32_t& outCount);
+    // The form's "bat_RES_bAddFile": a file the user chooses is copied into
+    // the shown folder (the selected one, else the root) as a pasted file
+    // is; true when it was. A failed copy shows why.
+    bool AddFileFromChooser();
     // True when the file display must be refreshed.
     bool FolderAction(int32_t inCode);
     void FileAction(int32_t inCode);

@@ -711,4 +711,83 @@ TEST(DesignToolbox, TheStyleSheetsPageAddsASheetThatTheNextRunLists)
     EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
 }
 
+// The Resources page of a project: Add File opens the desktop's file
+// chooser, the PNG whose path is typed there is copied into the project's
+// Resources folder and shows as a thumbnail of its picture; the next run's
+// page shows it again.
+TEST(DesignToolbox, TheResourcesPageAddsAFileThatTheNextRunShowsAsAThumbnail)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    fs::create_directories(root / "Shop/Resources");
+    fs::create_directories(root / "outside");
+    ASSERT_NO_FATAL_FAILURE(WritePNG(root / "outside/Sunset.png", 60, 0.8, 0.2, 0.6));   // (204, 51, 153)
+    const int kThumbnailPixels = 900;
+
+    // Opens the toolbox's Resources page and shows the thumbnails.
+    const auto toThumbnails = [](ToolboxRun& ioRun) {
+        ioRun.AddOpenToolbox();
+        ioRun.Add("the resources page", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Users");
+            // Its capital matches the drawing less well than the rest.
+            return !page.empty() && ioRun.Click(page, "esources");
+        });
+        ioRun.Add("its thumbnails", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Resources");
+            if (page.empty())
+                return false;
+            Pause(800);
+            return ioRun.Click(page, "Thumbnails");
+        });
+    };
+    ToolboxRun first(root);
+    toThumbnails(first);
+    first.Add("Add File", [&] { return first.Click(first.Toolbox("Resources"), "Add"); });
+    first.Add("the file chooser", [&] {
+        const std::string chooser = WindowMatching("^Open File$");
+        if (chooser.empty())
+            return false;
+        Pause(600);
+        xvfb::Run({"xdotool", "windowraise", chooser});
+        xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
+        xvfb::Run({"xdotool", "key", "ctrl+l"});
+        Pause(300);
+        ToolboxRun::Type((root / "outside/Sunset.png").string());
+        Pause(300);
+        xvfb::Run({"xdotool", "key", "Return"});
+        return true;
+    });
+    first.Add("its thumbnail shown", [&] {
+        if (!WindowMatching("^Open File$").empty())
+            return false;
+        (void)first.Shows(first.Toolbox("Resources"), "Thumbnails");   // a picture of the window
+        return PixelsOfColour(first.Shot(), 204, 51, 153) >= kThumbnailPixels;
+    });
+    first.AddEnd("Resources", "Done");
+    const auto r1 = first.Run(project);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    EXPECT_TRUE(fs::exists(root / "Shop/Resources/Sunset.png"));
+    EXPECT_TRUE(fs::exists(root / "outside/Sunset.png")) << "copied, not moved";
+
+    ToolboxRun second(root);
+    toThumbnails(second);
+    second.Add("the thumbnail shown again", [&] {
+        Pause(800);
+        (void)second.Shows(second.Toolbox("Resources"), "Thumbnails");
+        if (PixelsOfColour(second.Shot(), 204, 51, 153) < kThumbnailPixels)
+            second.Fail("the next run's Resources page does not show the file's thumbnail");
+        return true;
+    });
+    second.AddEnd("Resources", "Done");
+    const auto r2 = second.Run(project);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
 }   // namespace
