@@ -123,6 +123,61 @@ void ToolKitTips::DoDialogLoaded(V8ZDialog* inDialog)
     inDialog->SetLong(VString("TB_C_TIP_ReadOnly"), IsLocked() ? 0 : 1);
     RegisterPrivateCommands(
         {{"C_LIST_OF_TIPS", &C_LIST_OF_TIPS}, {"C_SAVE_TIP", &C_SAVE_TIP}, {"C_BAT_DELETE", &C_BAT_DELETE}});
+    _FillTipList();
+}
+
+void ToolKitTips::_FillTipList()
+{
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr)
+        return;
+    std::vector<double> ids;
+    std::vector<VString> names, texts;
+    if (fTips != nullptr) {
+        std::vector<VString> listed;
+        std::vector<int32_t> numbers;
+        fTips->DoGetOldTipsList(listed, numbers);
+        for (size_t i = 0; i < listed.size() && i < numbers.size(); ++i) {
+            VString text;
+            (void)fTips->DoGetOldTipText(numbers[i], text, false);
+            ids.push_back(numbers[i]);
+            names.push_back(listed[i]);
+            texts.push_back(text);
+        }
+    }
+    dialog->SetNumberArray(VString("_bat_tips_id"), ids);
+    dialog->SetTextArray(VString("_bat_tips_name"), names);
+    dialog->SetTextArray(VString("_bat_tips_text"), texts);
+    dialog->SetNumberArray(VString("_bat_tips_sel"), std::vector<double>(names.size(), 0));
+}
+
+int32_t ToolKitTips::AddTip(const VString& inName, const VString& inText, VString& outWhy)
+{
+    outWhy.Clear();
+    VString name(inName);
+    name.TrimeSpaces();
+    if (fTips == nullptr || !IsLocked()) {
+        outWhy = VString("The help tips are read-only here: another user or process is editing them.");
+        return 0;
+    }
+    if (name.IsEmpty()) {
+        outWhy = VString("Type the new tip's name first.");
+        return 0;
+    }
+    _FillTipList();   // the names as stored now
+    if (!IsNameAllowed(VString("_bat_tips_name"), name, 0)) {
+        outWhy = VString("A help tip is already named \"");
+        outWhy += name;
+        outWhy += VString("\": choose another name.");
+        return 0;
+    }
+    const int32_t created = fTips->CreateOldTip(name, inText, GetPageLock());
+    if (created <= 0) {
+        outWhy = VString("The help tip could not be stored.");
+        return 0;
+    }
+    _FillTipList();
+    return created;
 }
 
 bool ToolKitTips::IsLocked() const
@@ -141,6 +196,20 @@ void ToolKitTips::DoDialogActivated(V8ZDialog* inDialog)
 
 void ToolKitTips::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)
 {
+    if (inActionName.EqualToString(VString("bat_bTIP_Add"), true)) {
+        VString name, text, why;
+        (void)inDialog->GetString(VString("bat_vTIP_Name"), name);
+        (void)inDialog->GetString(VString("bat_vTIP_Text"), text);
+        if (AddTip(name, text, why) != 0) {
+            inDialog->SetString(VString("bat_vTIP_Name"), VString(), true);
+            inDialog->SetString(VString("bat_vTIP_Text"), VString(), true);
+        }
+        inDialog->SetString(VString("bat_vTIP_Message"), why, true);
+    } else if (inActionName.EqualToString(VString("bCancel"), true)) {
+        // Closing changes nothing: the page is not marked modified.
+        inDialog->Cancel();
+        return;
+    }
     if (inActionName.EqualToString(VString("readOnlyIcon"), true) && HostIsProject() && fTips != nullptr) {
         (void)fTips->Unlock(VWindow(), true);
         inDialog->SetLong(VString("TB_C_TIP_ReadOnly"), IsLocked() ? 0 : 1);
@@ -838,7 +907,9 @@ void ToolKitFilters::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, co
         }
         inDialog->SetString(VString("bat_vFLT_Message"), why, true);
     } else if (inActionName.EqualToString(VString("bCancel"), true)) {
+        // Closing changes nothing: the page is not marked modified.
         inDialog->Cancel();
+        return;
     }
     if (inActionName.EqualToString(VString("readOnlyIcon"), true) && HostIsProject() && fFilters != nullptr) {
         auto* json = dynamic_cast<VFilterManager_json*>(fFilters);

@@ -282,12 +282,21 @@ public:
     bool IsLocked() const override;
     VTipsManager* GetTipsManager() const { return fTips; }
 
+    // The page's form lists the tips ("_bat_tips_name" and their texts in
+    // "_bat_tips_text", rows chosen in "_bat_tips_sel") and adds one named
+    // in "bat_vTIP_Name" with the text of "bat_vTIP_Text" on the action
+    // "bat_bTIP_Add"; "bat_vTIP_Message" says why an addition was refused.
+    // AddTip answers the new tip's number, stored, or 0 with the reason in
+    // outWhy (nothing stored).
+    int32_t AddTip(const VString& inName, const VString& inText, VString& outWhy);
+
     // The private commands.
     static void C_LIST_OF_TIPS(runtime8zLink* ioLink);
     static void C_SAVE_TIP(runtime8zLink* ioLink);
     static void C_BAT_DELETE(runtime8zLink* ioLink);
 
 private:
+    void _FillTipList();
     VTipsManager* fTips = nullptr;   // one reference
 };
 

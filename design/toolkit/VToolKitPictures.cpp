@@ -178,7 +178,9 @@ void ToolKitPictureLibrary::DoUserAction(V8ZDialog* inDialog, VFormObject* inObj
         if (at != chosen.end() && size_t(at - chosen.begin()) < ids.size())
             SetCurrent(int32_t(ids[size_t(at - chosen.begin())]), true);
     } else if (inActionName.EqualToString(VString("bCancel"), true)) {
+        // Closing changes nothing: the page is not marked modified.
         inDialog->Cancel();
+        return;
     }
     ToolKit::DoUserAction(inDialog, inObject, inActionName);
 }

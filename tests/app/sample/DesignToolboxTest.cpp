@@ -507,6 +507,74 @@ TEST(DesignToolbox, TheEntryFiltersPageAddsAFilterThatTheNextRunLists)
     EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
 }
 
+// The help tips page: a tip named and given its text with the keys,
+// added; a file of the project keeps it, and the next run's page lists it.
+TEST(DesignToolbox, TheHelpTipsPageAddsATipThatTheNextRunLists)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    // Below the label over the entries: the name's entry, the text's and
+    // the Add Tip button.
+    const double kNameEntry = 31, kTextEntry = 63, kAddButton = 96;
+
+    const auto toTipsPage = [](ToolboxRun& ioRun) {
+        ioRun.AddOpenToolbox();
+        ioRun.Add("the help tips page", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Users");
+            return !page.empty() && ioRun.Click(page, "Help");
+        });
+        ioRun.Add("its window", [&ioRun] {
+            if (ioRun.Toolbox("Help Tips").empty())
+                return false;
+            Pause(800);
+            return true;
+        });
+    };
+    ToolboxRun first(root);
+    toTipsPage(first);
+    first.Add("a tip typed and added", [&] {
+        const std::string page = first.Toolbox("Help Tips");
+        ovak::VPoint label;
+        if (!first.Shows(page, "New tip", &label))
+            return false;   // not drawn yet
+        ClickInWindow(page, {label.x, label.y + kNameEntry});
+        ToolboxRun::Type("Price");
+        ClickInWindow(page, {label.x, label.y + kTextEntry});
+        ToolboxRun::Type("Before tax");
+        ClickInWindow(page, {label.x, label.y + kAddButton});
+        return true;
+    });
+    first.Add("Price listed", [&] { return first.Shows(first.Toolbox("Help Tips"), "Price"); });
+    first.AddEnd("Help Tips");
+    const auto r1 = first.Run(project);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    bool kept = false;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "Shop/Project"))
+        if (entry.is_regular_file()) {
+            const std::string text = ReadFile(entry.path());
+            kept = kept || (text.find("Price") != std::string::npos && text.find("Before tax") != std::string::npos);
+        }
+    EXPECT_TRUE(kept) << "no file of the project holds the tip";
+
+    ToolboxRun second(root);
+    toTipsPage(second);
+    second.Add("Price listed again", [&] {
+        if (!second.Shows(second.Toolbox("Help Tips"), "Price"))
+            second.Fail("the next run's help tips page does not list Price");
+        return true;
+    });
+    second.AddEnd("Help Tips");
+    const auto r2 = second.Run(project);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
 // A square PNG of one colour, written with cairo.
 void WritePNG(const fs::path& inPath, int inSide, double inRed, double inGreen, double inBlue)
 {

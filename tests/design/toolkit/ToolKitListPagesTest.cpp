@@ -471,5 +471,53 @@ TEST_F(ToolKitListPagesTest, TheFormAddsAStyleSheetWithItsFontAndSize)
     EXPECT_EQ(heading->GetSizeForPlatform(VStyleSheet::GetCurrentPlatform()), 18);
 }
 
+// The help tips page's own form: a tip named and given its text in the
+// entries is stored and listed with it; a name taken (in another case too)
+// and an empty name are refused with the reason shown, nothing stored.
+TEST_F(ToolKitListPagesTest, TheFormAddsAHelpTipWithItsText)
+{
+    ASSERT_EQ(Open(kToolKitPage_Tips), kToolKitPage_Tips);
+    const auto text = [this](const char* inName) {
+        VString value;
+        (void)Dialog()->GetString(VString(inName), value);
+        return value.ToStdString();
+    };
+    const auto column = [this](const char* inName) {
+        std::vector<VString> list;
+        (void)Dialog()->GetTextArray(VString(inName), list);
+        std::vector<std::string> out;
+        for (const VString& name : list)
+            out.push_back(name.ToStdString());
+        return out;
+    };
+    const auto add = [this](const char* inName, const char* inText) {
+        Dialog()->SetString(VString("bat_vTIP_Name"), VString(inName), true);
+        Dialog()->SetString(VString("bat_vTIP_Text"), VString(inText), true);
+        Dialog()->DoObjectAction(VString("bat_bTIP_Add"));
+    };
+    const std::vector<std::string> before = column("_bat_tips_name");
+    add(" Price ", "The price before tax");
+    EXPECT_EQ(text("bat_vTIP_Message"), "");
+    std::vector<std::string> names = column("_bat_tips_name"), texts = column("_bat_tips_text");
+    ASSERT_EQ(names.size(), before.size() + 1);
+    const auto at = std::find(names.begin(), names.end(), "Price");
+    ASSERT_NE(at, names.end());
+    EXPECT_EQ(texts[size_t(at - names.begin())], "The price before tax");
+    EXPECT_EQ(text("bat_vTIP_Name"), "");
+
+    for (const char* refused : {"price", " "}) {
+        add(refused, "Other");
+        EXPECT_FALSE(text("bat_vTIP_Message").empty()) << refused;
+        EXPECT_EQ(column("_bat_tips_name"), names) << refused;
+        EXPECT_EQ(text("bat_vTIP_Name"), refused) << "the refused name is left to correct";
+    }
+    EXPECT_NE(text("bat_vTIP_Message").find("name first"), std::string::npos) << text("bat_vTIP_Message");
+    CloseToolKit();
+    // A new opening of the page lists it from the store.
+    ASSERT_EQ(Open(kToolKitPage_Tips), kToolKitPage_Tips);
+    EXPECT_EQ(column("_bat_tips_name"), names);
+    CloseToolKit();
+}
+
 }   // namespace
 }   // namespace ovak
