@@ -98,12 +98,25 @@ private:
     void _FillUserList();
 };
 
+// The groups page's form lists the groups ("bat_groups", their numbers in
+// "bat_groupIDs") and adds one from its name entry ("bat_bAddGroup");
+// "bat_vGroupMessage" says why an addition was refused.
 class ToolKitGroups : public ToolKitUsersGroups {
 public:
     int32_t GetToolKitPage() const override { return kToolKitPage_Groups; }
     const char* GetReadOnlyVariable() const override { return "TB_C_GROUP_ReadOnly"; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
     void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_Groups); }
+
+    // A new group of that name, saved with the users and groups: its
+    // number, or 0 with the reason in outWhy (nothing changed) when the
+    // page may not edit, the caller may not add groups, or the name is
+    // empty or taken.
+    int32_t AddGroup(const VString& inName, VString& outWhy);
+
+private:
+    void _FillGroupList();
 };
 
 // Page 3: the menu bars and menus of the database. Two menu lists show

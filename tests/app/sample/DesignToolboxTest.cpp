@@ -275,6 +275,68 @@ TEST(DesignToolbox, TheUsersPageAddsAUserThatTheNextRunLists)
     EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
 }
 
+// The groups page: a group named with the keys, added; the project's users
+// file has it, and the next run's groups page lists it.
+TEST(DesignToolbox, TheGroupsPageAddsAGroupThatTheNextRunLists)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    const double kNameEntry = 31, kAddButton = 63;   // below the label over the entry
+
+    const auto toGroupsPage = [](ToolboxRun& ioRun) {
+        ioRun.AddOpenToolbox();
+        ioRun.Add("the groups page", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Users");
+            return !page.empty() && ioRun.Click(page, "Groups");
+        });
+        ioRun.Add("its window", [&ioRun] {
+            if (ioRun.Toolbox("Groups").empty())
+                return false;
+            Pause(800);
+            return true;
+        });
+    };
+    ToolboxRun first(root);
+    toGroupsPage(first);
+    first.Add("a group typed and added", [&] {
+        const std::string page = first.Toolbox("Groups");
+        ovak::VPoint label;
+        if (!first.Shows(page, "New group", &label))
+            return false;   // not drawn yet
+        ClickInWindow(page, {label.x, label.y + kNameEntry});
+        ToolboxRun::Type("Buyers");
+        ClickInWindow(page, {label.x, label.y + kAddButton});
+        return true;
+    });
+    first.Add("Buyers listed", [&] { return first.Shows(first.Toolbox("Groups"), "Buyers"); });
+    first.AddEnd("Groups");
+    const auto r1 = first.Run(project);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    std::string users;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "Shop"))
+        if (entry.path().filename() == "directory.json")
+            users = ReadFile(entry.path());
+    EXPECT_NE(users.find("\"Buyers\""), std::string::npos) << users;
+
+    ToolboxRun second(root);
+    toGroupsPage(second);
+    second.Add("Buyers listed again", [&] {
+        if (!second.Shows(second.Toolbox("Groups"), "Buyers"))
+            second.Fail("the next run's groups page does not list Buyers");
+        return true;
+    });
+    second.AddEnd("Groups");
+    const auto r2 = second.Run(project);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
 // A copy of the sample's project with a menu bar of its own: File holds
 // Design (the design action) and Quit.
 std::string ProjectWithOwnBar(const fs::path& inRoot)
