@@ -123,10 +123,12 @@ ovak::VString pf_KindList(const ovak::VString& inOnlyKind)
     return list;
 }
 
-}  // namespace
+}   // namespace
 
-ovak::VFile* GetVPictureFile(const ovak::VFolder* inStart)
+ovak::VFile* GetVPictureFile(const ovak::VFolder* inStart, ovak::VFilePath* outRefused)
 {
+    if (outRefused != nullptr)
+        outRefused->Clear();
     ovak::VLanguageFileDialogRequest request;
     request.fFileKind = pf_KindList(ovak::VString());
     if (inStart != nullptr)
@@ -142,6 +144,8 @@ ovak::VFile* GetVPictureFile(const ovak::VFolder* inStart)
     if (file->GetContent(content) != ovak::VE_OK ||
         GetPictureKindOfData(content.GetDataPtr(), size_t(content.GetDataSize())).IsEmpty()) {
         file->Release();
+        if (outRefused != nullptr)
+            *outRefused = path;
         return nullptr;
     }
     return file;

@@ -15,10 +15,11 @@ namespace ovak {
 class VBlob;
 class VFile;
 class VFileKind;
+class VFilePath;
 class VFolder;
 class VPicture;
 class VValueSingle;
-}  // namespace ovak
+}   // namespace ovak
 
 // Legacy drawing modes 1 to 9 to toolbox display modes 1 to 8 and back;
 // out-of-range values give 1 (toolbox) and 4 (legacy).
@@ -46,8 +47,9 @@ char** SaveVPictureInMacHandle(const ovak::VPicture& inPicture);
 // The open-file dialog on the picture formats the platform reads, starting
 // in inStart when given: the chosen file (the caller releases it), or null
 // when cancelled (always when headless: the dialog is logged) or when the
-// file's content is no picture of a known format.
-ovak::VFile* GetVPictureFile(const ovak::VFolder* inStart);
+// file's content is no picture of a known format (its path then in
+// outRefused when given, else that stays empty).
+ovak::VFile* GetVPictureFile(const ovak::VFolder* inStart, ovak::VFilePath* outRefused = nullptr);
 // The save-file dialog on the formats the picture can be written in (its
 // own format: there is no encoder; every known format without a picture):
 // a new file for the chosen path (the caller releases it) with outKind set

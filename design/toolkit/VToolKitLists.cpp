@@ -3,6 +3,7 @@
 // private commands its form calls (each finding its page through the
 // current toolbox, and doing nothing when another page is shown), and
 // stores every change at once through the list's manager.
+#include <algorithm>
 #include <vector>
 
 #include "database/V8ZDatabase.h"
@@ -122,6 +123,61 @@ void ToolKitTips::DoDialogLoaded(V8ZDialog* inDialog)
     inDialog->SetLong(VString("TB_C_TIP_ReadOnly"), IsLocked() ? 0 : 1);
     RegisterPrivateCommands(
         {{"C_LIST_OF_TIPS", &C_LIST_OF_TIPS}, {"C_SAVE_TIP", &C_SAVE_TIP}, {"C_BAT_DELETE", &C_BAT_DELETE}});
+    _FillTipList();
+}
+
+void ToolKitTips::_FillTipList()
+{
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr)
+        return;
+    std::vector<double> ids;
+    std::vector<VString> names, texts;
+    if (fTips != nullptr) {
+        std::vector<VString> listed;
+        std::vector<int32_t> numbers;
+        fTips->DoGetOldTipsList(listed, numbers);
+        for (size_t i = 0; i < listed.size() && i < numbers.size(); ++i) {
+            VString text;
+            (void)fTips->DoGetOldTipText(numbers[i], text, false);
+            ids.push_back(numbers[i]);
+            names.push_back(listed[i]);
+            texts.push_back(text);
+        }
+    }
+    dialog->SetNumberArray(VString("_bat_tips_id"), ids);
+    dialog->SetTextArray(VString("_bat_tips_name"), names);
+    dialog->SetTextArray(VString("_bat_tips_text"), texts);
+    dialog->SetNumberArray(VString("_bat_tips_sel"), std::vector<double>(names.size(), 0));
+}
+
+int32_t ToolKitTips::AddTip(const VString& inName, const VString& inText, VString& outWhy)
+{
+    outWhy.Clear();
+    VString name(inName);
+    name.TrimeSpaces();
+    if (fTips == nullptr || !IsLocked()) {
+        outWhy = VString("The help tips are read-only here: another user or process is editing them.");
+        return 0;
+    }
+    if (name.IsEmpty()) {
+        outWhy = VString("Type the new tip's name first.");
+        return 0;
+    }
+    _FillTipList();   // the names as stored now
+    if (!IsNameAllowed(VString("_bat_tips_name"), name, 0)) {
+        outWhy = VString("A help tip is already named \"");
+        outWhy += name;
+        outWhy += VString("\": choose another name.");
+        return 0;
+    }
+    const int32_t created = fTips->CreateOldTip(name, inText, GetPageLock());
+    if (created <= 0) {
+        outWhy = VString("The help tip could not be stored.");
+        return 0;
+    }
+    _FillTipList();
+    return created;
 }
 
 bool ToolKitTips::IsLocked() const
@@ -140,6 +196,20 @@ void ToolKitTips::DoDialogActivated(V8ZDialog* inDialog)
 
 void ToolKitTips::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)
 {
+    if (inActionName.EqualToString(VString("bat_bTIP_Add"), true)) {
+        VString name, text, why;
+        (void)inDialog->GetString(VString("bat_vTIP_Name"), name);
+        (void)inDialog->GetString(VString("bat_vTIP_Text"), text);
+        if (AddTip(name, text, why) != 0) {
+            inDialog->SetString(VString("bat_vTIP_Name"), VString(), true);
+            inDialog->SetString(VString("bat_vTIP_Text"), VString(), true);
+        }
+        inDialog->SetString(VString("bat_vTIP_Message"), why, true);
+    } else if (inActionName.EqualToString(VString("bCancel"), true)) {
+        // Closing changes nothing: the page is not marked modified.
+        inDialog->Cancel();
+        return;
+    }
     if (inActionName.EqualToString(VString("readOnlyIcon"), true) && HostIsProject() && fTips != nullptr) {
         (void)fTips->Unlock(VWindow(), true);
         inDialog->SetLong(VString("TB_C_TIP_ReadOnly"), IsLocked() ? 0 : 1);
@@ -469,6 +539,67 @@ void ToolKitStyles::DoDialogLoaded(V8ZDialog* inDialog)
                              {"C_STYLE_SAVE", &C_STYLE_SAVE},
                              {"C_BAT_DELETE", &C_BAT_DELETE}});
     inDialog->SetLong(VString("bat_C_Styles_Message"), 0);
+    _FillStyleList();
+}
+
+void ToolKitStyles::_FillStyleList()
+{
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr)
+        return;
+    std::vector<double> ids;
+    std::vector<VString> names;
+    if (fSheets != nullptr) {
+        std::vector<VRefPtr<VStyleSheet>> sheets;
+        fSheets->GetOrderedStyleSheets(sheets);
+        for (const VRefPtr<VStyleSheet>& sheet : sheets) {
+            ids.push_back(sheet->GetID());
+            names.push_back(sheet->GetName());
+        }
+    }
+    dialog->SetNumberArray(VString("_bat_styles_id"), ids);
+    dialog->SetTextArray(VString("_bat_styles_name"), names);
+    dialog->SetNumberArray(VString("_bat_styles_sel"), std::vector<double>(names.size(), 0));
+}
+
+int32_t ToolKitStyles::AddStyleSheet(const VString& inName, const VString& inFont, int32_t inSize, VString& outWhy)
+{
+    outWhy.Clear();
+    VString name(inName), font(inFont);
+    name.TrimeSpaces();
+    font.TrimeSpaces();
+    if (fSheets == nullptr || !IsLocked()) {
+        outWhy = HostIsProject()
+                     ? VString("A project's style sheets are kept in its style sheet files, not here.")
+                     : VString("The style sheets are read-only here: another user or process is editing them.");
+        return -1;
+    }
+    if (name.IsEmpty() || font.IsEmpty()) {
+        outWhy = VString("Type the new style sheet's name and its font first.");
+        return -1;
+    }
+    if (inSize < 1 || inSize > 1000) {
+        outWhy = VString("The size must be a number of points from 1 to 1000.");
+        return -1;
+    }
+    if (VStyleSheet* other = fSheets->GetStyleSheetByName(name);
+        other != nullptr || !IsNameAllowed(VString("_bat_styles_name"), name, 0)) {
+        outWhy = VString("A style sheet is already named \"");
+        outWhy += name;
+        outWhy += VString("\": choose another name.");
+        return -1;
+    }
+    VStyleSheet_mutable description;
+    description.fName = name;
+    for (VStyleSheet::StyleSheetPlatform platform : kStylePlatforms)
+        description.SetPlatformInfo(platform, font, inSize, 0, false);
+    int32_t id = -1;
+    if (!fSheets->AddStyleSheet(description, &id) || id < 0) {
+        outWhy = VString("The style sheet could not be stored.");
+        return -1;
+    }
+    _FillStyleList();
+    return id;
 }
 
 void ToolKitStyles::_FillFontArrays()
@@ -504,6 +635,22 @@ void ToolKitStyles::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, con
     if (inActionName.EqualToString(VString("bCancel"), true)) {
         inDialog->Cancel();
         return;
+    }
+    if (inActionName.EqualToString(VString("bat_bSTY_Add"), true)) {
+        VString name, font, size, why;
+        (void)inDialog->GetString(VString("bat_vSTY_Name"), name);
+        (void)inDialog->GetString(VString("bat_vSTY_Font"), font);
+        (void)inDialog->GetString(VString("bat_vSTY_Size"), size);
+        size.TrimeSpaces();
+        const bool digits = !size.IsEmpty() && size.GetLength() <= 4 &&
+                            std::all_of(size.GetCPointer(), size.GetCPointer() + size.GetLength(),
+                                        [](UniChar c) { return c >= '0' && c <= '9'; });
+        if (AddStyleSheet(name, font, digits ? size.GetLong() : 0, why) >= 0) {
+            inDialog->SetString(VString("bat_vSTY_Name"), VString(), true);
+            inDialog->SetString(VString("bat_vSTY_Font"), VString(), true);
+            inDialog->SetString(VString("bat_vSTY_Size"), VString(), true);
+        }
+        inDialog->SetString(VString("bat_vSTY_Message"), why, true);
     }
     ToolKit::DoUserAction(inDialog, inObject, inActionName);
 }
@@ -684,6 +831,7 @@ void ToolKitFilters::_FillArrays(bool inFirst)
     dialog->SetTextArray(VString("_bat_filters_name"), names);
     dialog->SetNumberArray(VString("_bat_filters_id"), ids);
     dialog->SetTextArray(VString("_bat_filters_contents"), contents);
+    dialog->SetNumberArray(VString("_bat_filters_sel"), std::vector<double>(names.size(), 0));
     if (inFirst && !names.empty())
         dialog->SetString(VString("bat_filters_name"), names.front(), false);
 }
@@ -717,8 +865,52 @@ bool ToolKitFilters::_FilterAt(int32_t inIndex, int32_t& outID, VString& outName
 
 void ToolKitFilters::DoDialogWillClose(V8ZDialog*) { _Store(true); }
 
+int32_t ToolKitFilters::AddFilter(const VString& inName, const VString& inFormat, VString& outWhy)
+{
+    outWhy.Clear();
+    VString name(inName), format(inFormat);
+    name.TrimeSpaces();
+    format.TrimeSpaces();
+    if (fFilters == nullptr || !IsLocked()) {
+        outWhy = VString("The entry filters are read-only here: another user or process is editing them.");
+        return 0;
+    }
+    if (name.IsEmpty() || format.IsEmpty()) {
+        outWhy = VString("Type the new filter's name and its format first.");
+        return 0;
+    }
+    if (!IsNameAllowed(VString("_bat_filters_name"), name, 0) || fFilters->FindIndex(name) != 0) {
+        outWhy = VString("A filter is already named \"");
+        outWhy += name;
+        outWhy += VString("\": choose another name.");
+        return 0;
+    }
+    const int32_t id = fFilters->AddFilter(name, format);
+    if (id <= 0) {
+        outWhy = VString("The filter could not be added.");
+        return 0;
+    }
+    _FillArrays(false);
+    _Store(true);
+    return id;
+}
+
 void ToolKitFilters::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)
 {
+    if (inActionName.EqualToString(VString("bat_bFLT_Add"), true)) {
+        VString name, format, why;
+        (void)inDialog->GetString(VString("bat_vFLT_Name"), name);
+        (void)inDialog->GetString(VString("bat_vFLT_Format"), format);
+        if (AddFilter(name, format, why) != 0) {
+            inDialog->SetString(VString("bat_vFLT_Name"), VString(), true);
+            inDialog->SetString(VString("bat_vFLT_Format"), VString(), true);
+        }
+        inDialog->SetString(VString("bat_vFLT_Message"), why, true);
+    } else if (inActionName.EqualToString(VString("bCancel"), true)) {
+        // Closing changes nothing: the page is not marked modified.
+        inDialog->Cancel();
+        return;
+    }
     if (inActionName.EqualToString(VString("readOnlyIcon"), true) && HostIsProject() && fFilters != nullptr) {
         auto* json = dynamic_cast<VFilterManager_json*>(fFilters);
         const bool unlocked = json != nullptr && !json->IsLocked();

@@ -98,12 +98,25 @@ private:
     void _FillUserList();
 };
 
+// The groups page's form lists the groups ("bat_groups", their numbers in
+// "bat_groupIDs") and adds one from its name entry ("bat_bAddGroup");
+// "bat_vGroupMessage" says why an addition was refused.
 class ToolKitGroups : public ToolKitUsersGroups {
 public:
     int32_t GetToolKitPage() const override { return kToolKitPage_Groups; }
     const char* GetReadOnlyVariable() const override { return "TB_C_GROUP_ReadOnly"; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
     void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_Groups); }
+
+    // A new group of that name, saved with the users and groups: its
+    // number, or 0 with the reason in outWhy (nothing changed) when the
+    // page may not edit, the caller may not add groups, or the name is
+    // empty or taken.
+    int32_t AddGroup(const VString& inName, VString& outWhy);
+
+private:
+    void _FillGroupList();
 };
 
 // Page 3: the menu bars and menus of the database. Two menu lists show
@@ -206,6 +219,18 @@ public:
     void DoObjectOnDrop(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
     bool DoObjectCopy(V8ZDialog*, VFormObject*) override { return true; }
     bool DoObjectPaste(V8ZDialog*, VFormObject*) override { return true; }
+    // The page's form lists the pictures in a list box ("pict.list", its
+    // rows chosen in "BAT_PICTLIB_SEL"), a row chosen shows its picture in
+    // "BAT_PICTLIB_VIEW"; "bat_bPICT_Add" adds a picture from a file and
+    // "bat_vPICT_Message" says why a file was refused.
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+
+    // Adds a picture from a file the user chooses, through the new picture
+    // dialog: true when added; false with the reason in outWhy when the
+    // file holds no picture this application reads or the library is
+    // locked elsewhere, false with outWhy empty when the user cancelled.
+    // Nothing changes unless it was added.
+    bool AddPictureFromFile(VString& outWhy);
 
     // The current picture page (the private commands reach it here).
     static ToolKitPictureLibrary* sToolKitPictLib1;
@@ -270,12 +295,21 @@ public:
     bool IsLocked() const override;
     VTipsManager* GetTipsManager() const { return fTips; }
 
+    // The page's form lists the tips ("_bat_tips_name" and their texts in
+    // "_bat_tips_text", rows chosen in "_bat_tips_sel") and adds one named
+    // in "bat_vTIP_Name" with the text of "bat_vTIP_Text" on the action
+    // "bat_bTIP_Add"; "bat_vTIP_Message" says why an addition was refused.
+    // AddTip answers the new tip's number, stored, or 0 with the reason in
+    // outWhy (nothing stored).
+    int32_t AddTip(const VString& inName, const VString& inText, VString& outWhy);
+
     // The private commands.
     static void C_LIST_OF_TIPS(runtime8zLink* ioLink);
     static void C_SAVE_TIP(runtime8zLink* ioLink);
     static void C_BAT_DELETE(runtime8zLink* ioLink);
 
 private:
+    void _FillTipList();
     VTipsManager* fTips = nullptr;   // one reference
 };
 
@@ -326,6 +360,15 @@ public:
     void DoObjectOnDrop(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
     void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_StyleSheets); }
 
+    // The page's form lists the style sheets ("_bat_styles_name", their
+    // numbers in "_bat_styles_id", rows chosen in "_bat_styles_sel") and
+    // adds one named in "bat_vSTY_Name" with the font of "bat_vSTY_Font"
+    // at the size of "bat_vSTY_Size" (on every platform) on the action
+    // "bat_bSTY_Add"; "bat_vSTY_Message" says why an addition was refused.
+    // AddStyleSheet answers the new sheet's number, saved, or -1 with the
+    // reason in outWhy (nothing stored).
+    int32_t AddStyleSheet(const VString& inName, const VString& inFont, int32_t inSize, VString& outWhy);
+
     static void C_LIST_OF_STYLES(runtime8zLink* ioLink);
     static void C_LOAD_STYLE(runtime8zLink* ioLink);
     static void C_STYLE_APPEND(runtime8zLink* ioLink);
@@ -335,6 +378,7 @@ public:
 
 private:
     void _FillFontArrays();
+    void _FillStyleList();
     VStyleSheetManager_resource* fSheets = nullptr;   // one reference; null in a project
 };
 
@@ -354,6 +398,15 @@ public:
     void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_Filters); }
     bool IsLocked() const override;
     VFilterManager* GetFilterManager() const { return fFilters; }
+
+    // The page's form lists the filters ("_bat_filters_name" and their
+    // formats in "_bat_filters_contents", rows chosen in
+    // "_bat_filters_sel") and adds one named in "bat_vFLT_Name" with the
+    // format of "bat_vFLT_Format" on the action "bat_bFLT_Add";
+    // "bat_vFLT_Message" says why an addition was refused. AddFilter
+    // answers the new filter's identifier, stored, or 0 with the reason in
+    // outWhy (nothing stored).
+    int32_t AddFilter(const VString& inName, const VString& inFormat, VString& outWhy);
 
     static void C_BAT_APPEND(runtime8zLink* ioLink);
     static void C_BAT_DELETE(runtime8zLink* ioLink);
@@ -452,6 +505,10 @@ public:
     // The selected files (folder and name); their count.
     int32_t _GetFileSelection(std::vector<std::pair<VResourceFolderItem*, VString>>& outFiles);
     void _UpdateFileSelState(int32_t& outCount);
+    // The form's "bat_RES_bAddFile": a file the user chooses is copied into
+    // the shown folder (the selected one, else the root) as a pasted file
+    // is; true when it was. A failed copy shows why.
+    bool AddFileFromChooser();
     // True when the file display must be refreshed.
     bool FolderAction(int32_t inCode);
     void FileAction(int32_t inCode);

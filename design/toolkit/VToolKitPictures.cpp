@@ -3,6 +3,7 @@
 // through the new picture dialog, their settings edited, their contents
 // replaced, deleted, copied, and dropped pictures taken; the library's
 // change signal refreshes the page.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,7 +69,8 @@ const char* const ToolKitPictureLibrary::kScrapKind = "kestrune.8z.private.pictu
 
 namespace {
 
-const VString kIDs("BAT_PICTLIB_ID"), kNames("BAT_PICTLIB_NAME");
+const VString kIDs("BAT_PICTLIB_ID"), kNames("BAT_PICTLIB_NAME"), kChosen("BAT_PICTLIB_SEL"), kView("BAT_PICTLIB_VIEW"),
+    kMessage("bat_vPICT_Message");
 
 // The page of the private commands: the current picture page while it is
 // the current toolbox.
@@ -80,25 +82,36 @@ ToolKitPictureLibrary* PicturePage()
                : nullptr;
 }
 
-// A picture read from a file the user chooses; false when cancelled or
-// when the file holds no picture.
-bool ChoosePictureFile(VPicture& outPicture)
+// A picture read from a file the user chooses; false when cancelled, or
+// with the reason in outWhy when the file holds no picture this
+// application reads.
+bool ChoosePictureFile(VPicture& outPicture, VString& outWhy)
 {
-    VRefPtr<VFile> file = AdoptRef(GetVPictureFile(nullptr));
-    if (!file)
+    outWhy.Clear();
+    VFilePath refused;
+    VRefPtr<VFile> file = AdoptRef(GetVPictureFile(nullptr, &refused));
+    const auto refuse = [&outWhy](const VFilePath& inPath) {
+        VString name;
+        inPath.GetFileName(name, true);
+        outWhy = VString("The file \"");
+        outWhy += name;
+        outWhy += VString("\" is not a picture this application can read: nothing was added.");
         return false;
+    };
+    if (!file)
+        return refused.IsEmpty() ? false : refuse(refused);
     VMemoryBuffer<> bytes;
     if (file->GetContent(bytes) != VE_OK)
-        return false;
+        return refuse(file->GetPath());
     VString extension;
     (void)file->GetPath().GetExtension(extension);
     VString kind(".");
     kind += extension;
     if (outPicture.FromPtr(bytes.GetDataPtr(), bytes.GetDataSize(), kind) != VE_OK || outPicture.IsPictEmpty())
-        return false;
+        return refuse(file->GetPath());
     VRefPtr<VPictureData> decoded;
     if (VPictureData::CreateFromPicture(outPicture, decoded) != VE_OK || !decoded)
-        return false;   // bytes of no known picture format add nothing
+        return refuse(file->GetPath());   // bytes of no known picture format add nothing
     VString name;
     file->GetPath().GetFileName(name, false);
     outPicture.SetSourceFileName(name);
@@ -151,6 +164,46 @@ void ToolKitPictureLibrary::DoDialogLoaded(V8ZDialog* inDialog)
                              {"C_ON_DROP", &C_ON_DROP}});
 }
 
+void ToolKitPictureLibrary::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)
+{
+    if (inActionName.EqualToString(VString("bat_bPICT_Add"), true)) {
+        VString why;
+        (void)AddPictureFromFile(why);
+        inDialog->SetString(kMessage, why, true);
+    } else if (inActionName.EqualToString(VString("pict.list"), true)) {
+        std::vector<double> chosen, ids;
+        (void)inDialog->GetNumberArray(kChosen, chosen);
+        (void)inDialog->GetNumberArray(kIDs, ids);
+        const auto at = std::find(chosen.begin(), chosen.end(), 1.0);
+        if (at != chosen.end() && size_t(at - chosen.begin()) < ids.size())
+            SetCurrent(int32_t(ids[size_t(at - chosen.begin())]), true);
+    } else if (inActionName.EqualToString(VString("bCancel"), true)) {
+        // Closing changes nothing: the page is not marked modified.
+        inDialog->Cancel();
+        return;
+    }
+    ToolKit::DoUserAction(inDialog, inObject, inActionName);
+}
+
+bool ToolKitPictureLibrary::AddPictureFromFile(VString& outWhy)
+{
+    outWhy.Clear();
+    if (fLibrary == nullptr)
+        return false;
+    VRefPtr<V8ZUserLock> lock = AdoptRef(fLibrary->Lock(nullptr));
+    if (!lock) {
+        outWhy = VString("The picture library is being edited elsewhere: try again later.");
+        return false;
+    }
+    VPicture picture;
+    if (!ChoosePictureFile(picture, outWhy))
+        return false;
+    pictsetting settings;
+    settings.fName = picture.GetSourceFileName();
+    return VDU_NewPicture::Show(settings, fLibrary, &picture, nullptr, false) &&
+           AddNewPicture(lock.Get(), settings, picture);
+}
+
 void ToolKitPictureLibrary::DoDialogWillShow(V8ZDialog*)
 {
     BuildList();
@@ -175,6 +228,7 @@ void ToolKitPictureLibrary::_FlushRows(const std::vector<int32_t>& inIDs, const 
         return;
     dialog->SetNumberArray(kIDs, std::vector<double>(inIDs.begin(), inIDs.end()));
     dialog->SetTextArray(kNames, inNames);
+    dialog->SetNumberArray(kChosen, std::vector<double>(inNames.size(), 0));
 }
 
 int32_t ToolKitPictureLibrary::_RowOf(int32_t inID) const
@@ -241,6 +295,11 @@ void ToolKitPictureLibrary::SetCurrent(int32_t inID, bool inUpdateView)
     fCurrent = inID;
     GetDialog()->SetArraySelection(kIDs, row);
     GetDialog()->SetArraySelection(kNames, row);
+    std::vector<double> chosen;
+    (void)GetDialog()->GetNumberArray(kChosen, chosen);
+    chosen.assign(std::max(chosen.size(), size_t(row)), 0);
+    chosen[size_t(row - 1)] = 1;
+    GetDialog()->SetNumberArray(kChosen, chosen);
     if (inUpdateView)
         UpdatePictureView(inID);
 }
@@ -250,6 +309,8 @@ void ToolKitPictureLibrary::UpdatePictureView(int32_t inID)
     fPreview->Clear();
     if (inID != -1 && fLibrary != nullptr)
         (void)fLibrary->GetPicture(inID, *fPreview);
+    if (GetDialog() != nullptr)
+        GetDialog()->SetPicture(kView, *fPreview);
 }
 
 void ToolKitPictureLibrary::Signaled_PictLibChange(V8ZDatabase*, VRefPtr<VValueBag>)
@@ -281,6 +342,7 @@ bool ToolKitPictureLibrary::AddNewPicture(V8ZUserLock* inLock, const pictsetting
     names.push_back(inSettings.fName);
     GetDialog()->SetNumberArray(kIDs, ids);
     GetDialog()->SetTextArray(kNames, names);
+    GetDialog()->SetNumberArray(kChosen, std::vector<double>(names.size(), 0));
     fSeen = _Entries();
     SetCurrent(id, true);
     return true;
@@ -323,16 +385,10 @@ void ToolKitPictureLibrary::C_PICTURES_NEW(runtime8zLink* ioLink)
     ToolKitPictureLibrary* page = PicturePage();
     if (page == nullptr || page->fLibrary == nullptr)
         return;
-    VRefPtr<V8ZUserLock> lock = AdoptRef(page->fLibrary->Lock(nullptr));
-    if (!lock)
-        return;
-    VPicture picture;
-    if (!ChoosePictureFile(picture))
-        return;
-    pictsetting settings;
-    settings.fName = picture.GetSourceFileName();
-    if (VDU_NewPicture::Show(settings, page->fLibrary, &picture, nullptr, false))
-        (void)page->AddNewPicture(lock.Get(), settings, picture);
+    VString why;
+    (void)page->AddPictureFromFile(why);
+    if (page->GetDialog() != nullptr)
+        page->GetDialog()->SetString(kMessage, why, true);
 }
 
 void ToolKitPictureLibrary::C_PICTURES_PROPERTIES(runtime8zLink* ioLink)
@@ -426,7 +482,8 @@ void ToolKitPictureLibrary::C_PICTURES_OPEN(runtime8zLink* ioLink)
         return;
     VRefPtr<V8ZUserLock> pictureLock = AdoptRef(page->fLibrary->LockPicture(id, nullptr));
     VPicture picture;
-    if (!pictureLock || !ChoosePictureFile(picture))
+    VString why;
+    if (!pictureLock || !ChoosePictureFile(picture, why))
         return;
     if (page->fLibrary->UpdatePicture(pictureLock.Get(), id, picture) == VE_OK)
         page->UpdatePictureView(id);

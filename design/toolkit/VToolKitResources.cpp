@@ -27,6 +27,7 @@
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VTime.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VFileDialog.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VScrap.h"
 #include "Sources/CoreRuntime/params/VDragContext.h"
@@ -53,6 +54,7 @@ constexpr const char* kResFolderList = "File.list.zLock";
 // The buttons of the form that show the files as thumbnails or as a list.
 constexpr const char* kResThumbnailsButton = "bat_RES_bThumbnails";
 constexpr const char* kResListButton = "bat_RES_bList";
+constexpr const char* kResAddFileButton = "bat_RES_bAddFile";
 
 // The pasteboard kinds of the page's own files.
 constexpr const char* kResSenderKind = "ulvenstad.private.resourceupdateur_uuid";
@@ -731,6 +733,33 @@ void ToolKitResourceUpdater::FileAction(int32_t inCode)
     }
 }
 
+bool ToolKitResourceUpdater::AddFileFromChooser()
+{
+    if (GetDialog() == nullptr || !fModel)
+        return false;
+    VResourceFolderItem* folder = fViewMode == 2 && fChooserFolder != nullptr ? fChooserFolder : _SelectedFolder();
+    if (folder == nullptr)
+        folder = fModel->GetRoot();
+    if (folder == nullptr)
+        return false;
+    const int32_t folderRef = folder->fRef;
+    VGetFileDialog chooser;
+    VFilePath path;
+    if (!chooser.RunAndGetFilePath(path))
+        return false;
+    // Copied as a file pasted into the shown folder is.
+    ++fSuspended;
+    const VError err = fModel->_CopyFileOrFolder(std::filesystem::path(path.GetPath().ToStdString()), folder, nullptr);
+    --fSuspended;
+    if (VResourceFolderItem* shown = FolderOfRef(folderRef)) {
+        SelectFolderInTree(shown);
+        UpdateFileList(shown, true);
+    }
+    if (err != VE_OK)
+        ShowErrors();
+    return err == VE_OK;
+}
+
 void ToolKitResourceUpdater::PutFileSelectionToScrap(
     const std::vector<std::pair<VResourceFolderItem*, VString>>& inFiles, VScrap& ioScrap, const VUUID& inSender)
 {
@@ -783,6 +812,10 @@ void ToolKitResourceUpdater::DoUserAction(V8ZDialog* inDialog, VFormObject* inOb
     if (is(object, "0.delete.button") || is(object, "0.new.button")) {
         if (FolderAction(inDialog->GetLong(VString("bat_RES_Folder_Action"))))
             UpdateFileList(nullptr, false);
+        return;
+    }
+    if (is(object, kResAddFileButton)) {
+        (void)AddFileFromChooser();
         return;
     }
     // The form's view buttons set the view mode they name and switch the

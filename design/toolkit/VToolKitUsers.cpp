@@ -224,9 +224,80 @@ int32_t ToolKitUsers::AddUser(const VString& inName, const VString& inPassword, 
     return id;
 }
 
+void ToolKitGroups::DoDialogLoaded(V8ZDialog* inDialog)
+{
+    ToolKitUsersGroups::DoDialogLoaded(inDialog);
+    _FillGroupList();
+}
+
+void ToolKitGroups::_FillGroupList()
+{
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr || fManager == nullptr)
+        return;
+    fManager->Sync();
+    std::vector<VSecurityID> list;
+    for (ESecurityManagerResource set : {eSMR_Design, eSMR_Admin})
+        (void)fManager->GetGroupsList(set, list);
+    std::vector<VString> names;
+    std::vector<double> ids;
+    for (const VSecurityID& group : list) {
+        names.push_back(group.fName);
+        ids.push_back(group.fID);
+    }
+    dialog->SetTextArray(VString("bat_groups"), names);
+    dialog->SetNumberArray(VString("bat_groupIDs"), ids);
+    dialog->SetNumberArray(VString("bat_groups_sel"), std::vector<double>(names.size(), 0));
+}
+
+int32_t ToolKitGroups::AddGroup(const VString& inName, VString& outWhy)
+{
+    outWhy.Clear();
+    VString name(inName);
+    name.TrimeSpaces();
+    if (fManager == nullptr || !IsLocked() ||
+        (GetDialog() != nullptr && GetDialog()->GetLong(VString(GetReadOnlyVariable())) != 0)) {
+        outWhy = VString("The users and groups are read-only here: another user or process is editing them.");
+        return 0;
+    }
+    const V8ZCurrentUser current(GetAppSecurity());
+    if (!current.IsCurrentUserDesigner(true) && !current.IsCurrentUserAdmin()) {
+        outWhy = VString("Only the designer or an administrator may add groups.");
+        return 0;
+    }
+    if (name.IsEmpty()) {
+        outWhy = VString("Type the new group's name first.");
+        return 0;
+    }
+    if (fManager->FindGroupByName(name) != 0) {
+        outWhy = VString("The name \"");
+        outWhy += name;
+        outWhy += VString("\" is already taken by another group: choose another name.");
+        return 0;
+    }
+    const int32_t id = fManager->CreateGroup(eSMR_Design, name);
+    if (id == 0) {
+        outWhy = VString("The group could not be created.");
+        return 0;
+    }
+    fManager->Validate(false);
+    return id;
+}
+
 void ToolKitGroups::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)
 {
     const VString exportName("bat_bExport"), importName("bat_bImport");
+    if (inActionName.EqualToString(VString("bat_bAddGroup"), true)) {
+        VString name, why;
+        (void)inDialog->GetString(VString("bat_vGroupName"), name);
+        if (AddGroup(name, why) != 0)
+            inDialog->SetString(VString("bat_vGroupName"), VString(), true);
+        inDialog->SetString(VString("bat_vGroupMessage"), why, true);
+        _FillGroupList();
+        // Marked modified and the change notice sent, as for a user added.
+        ToolKitUsersGroups::DoUserAction(inDialog, inObject, inActionName);
+        return;
+    }
     if (inActionName.EqualToString(VString("bAction"), true)) {
         if (inDialog->GetLong(exportName) == 1) {
             inDialog->SetLong(exportName, 0);

@@ -28,20 +28,20 @@ void _VChooser::SetList(std::vector<VAdvancedChooserItem*>* inList)
     SetVirtualPos(VPoint{0, 0});
     fList = inList;
     fCurrent = inList != nullptr ? 0 : -1;
-    Invalidate();
+    Redraw();
 }
 
 void _VChooser::SetCellSize(int16_t inWidth, int16_t inHeight)
 {
     fCellWidth = AtLeastMinimum(inWidth);
     fCellHeight = AtLeastMinimum(inHeight);
-    Invalidate();
+    Redraw();
 }
 
 void _VChooser::SetGrowMode(int16_t inMode)
 {
     fGrowMode = inMode;
-    Invalidate();
+    Redraw();
 }
 
 void _VChooser::SetBackgroundColor(int16_t inMode, const VColor& inColor)
@@ -123,7 +123,7 @@ void _VChooser::Delete(VAdvancedChooserItem* inItem, bool inDestroy)
         fCurrent = GetCount() - 1;
     if (inDestroy)
         delete inItem;
-    Invalidate();
+    Redraw();
 }
 
 void _VChooser::ScrollToShow(int32_t inIndex)
@@ -152,13 +152,13 @@ void _VChooser::SetCurrentByIndex(int32_t inIndex, bool inScroll)
     if (inIndex < 0 || inIndex >= GetCount()) {
         if (fAllowNoCurrent)
             fCurrent = -1;
-        Invalidate();
+        Redraw();
         return;
     }
     fCurrent = inIndex;
     if (inScroll && inIndex != 0)
         ScrollToShow(inIndex);
-    Invalidate();
+    Redraw();
 }
 
 void _VChooser::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion)
@@ -229,7 +229,7 @@ void VAdvancedChooser::SetLiveScrolling(bool inLive)
 {
     fLive = inLive;
     if (!inLive)
-        Invalidate();
+        Redraw();
 }
 
 VAdvancedChooserItem* VAdvancedChooser::GetCurrentItem() const
@@ -257,7 +257,7 @@ void VAdvancedChooser::DeselectAll()
         if (VAdvancedChooserItem* item = (*fList)[size_t(i)])
             item->SetSelected(false);
     RecountSelection();
-    Invalidate();
+    Redraw();
 }
 
 void VAdvancedChooser::SelectOnly(int32_t inIndex)
@@ -319,7 +319,7 @@ void VAdvancedChooser::DoLeftMouse(const VPoint& inPoint, uint32_t inModifiers)
         DeselectAll();
         SetCurrentByIndex(-1, false);
     }
-    Invalidate();
+    Redraw();
 }
 
 bool VAdvancedChooser::DoChooserKey(uint16_t inKeyCode, uint32_t inModifiers)
@@ -363,7 +363,7 @@ bool VAdvancedChooser::DoChooserKey(uint16_t inKeyCode, uint32_t inModifiers)
         return true;
     SetCurrentByIndex(target, true);
     SelectOnly(target);
-    Invalidate();
+    Redraw();
     if (fOnSelectionChange)
         fOnSelectionChange();
     return true;
@@ -430,7 +430,7 @@ bool VAdvancedChooser::DoSelectAll()
         if (VAdvancedChooserItem* item = (*fList)[size_t(i)])
             item->SetSelected(true);
     RecountSelection();
-    Invalidate();
+    Redraw();
     return true;
 }
 
@@ -446,7 +446,7 @@ bool VAdvancedChooser::DoLeftMouseUp()
     if (pressed < 0 || pressed >= GetCount())
         return false;
     SelectOnly(pressed);
-    Invalidate();
+    Redraw();
     return true;
 }
 
@@ -543,7 +543,7 @@ void VAdvancedChooser::DoDrawDone()
     if (!fDrawnOnce) {
         fDrawnOnce = true;
         fRedrawPending = true;
-        Invalidate();
+        Redraw();
     }
 }
 

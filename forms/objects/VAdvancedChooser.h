@@ -154,8 +154,19 @@ public:
     // Drawn as a view (its own coordinates).
     void DrawSelf(ovak::VGraphicContext& ioContext, const ovak::VRegion& inRegion) override;
     int32_t GetDrawCount() const { return fDrawCount; }
+    // An owner that shows the chooser outside a window's views (a form
+    // object draws it into its own area) is told each time the chooser
+    // must be drawn again: its own invalidation reaches no window.
+    void SetRedrawHandler(std::function<void()> inHandler) { fOnRedraw = std::move(inHandler); }
 
 protected:
+    // Invalidates the chooser and tells its owner.
+    void Redraw()
+    {
+        Invalidate();
+        if (fOnRedraw)
+            fOnRedraw();
+    }
     virtual void DoPaintOne(ovak::VGraphicContext& ioContext, const ovak::VRect& inCell, VAdvancedChooserItem* inItem,
                             bool inIsCurrent, bool inFlag)
     {}
@@ -172,6 +183,7 @@ protected:
     int16_t fBackgroundMode = 0;
     ovak::VColor fBackground{0xFF, 0xFF, 0xFF};
     int32_t fDrawCount = 0;
+    std::function<void()> fOnRedraw;
 };
 
 class VAdvancedChooser : public _VChooser {

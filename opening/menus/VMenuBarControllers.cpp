@@ -245,8 +245,11 @@ bool VTaskMenuBarController::IAH_UpdateExposedActions(const V8ZActionUIStateColl
             return;
         // Headless items have no mixed state: the uniform state is not kept.
         // An item the handler hides goes; one whose title only the
-        // document knows takes that title.
-        inItem.SetEnabled(it->second.State().IsEnabled());
+        // document knows takes that title. Quit, the settings, Design and
+        // the like keep their own enabled state: no form answers for them,
+        // and their unanswered state would grey them out.
+        if (!it->second.IsActionDeactivable())
+            inItem.SetEnabled(it->second.State().IsEnabled());
         inItem.SetChecked(it->second.State().IsChecked());
         inItem.SetVisible(it->second.State().IsVisible());
         if (!it->second.GetDisplayName().IsEmpty())

@@ -88,6 +88,7 @@ void VFormObject_Chooser::CreateChooser()
     chooser->SetDisplayMode(VAdvancedChooser::kMode_Thumbnails);
     chooser->SetVisible(false);
     chooser->SetSelectionChangeHandler([this] { Inval(false, true); });
+    chooser->SetRedrawHandler([this] { Inval(false, true); });
     SetFormFrameControl(std::move(chooser));
 }
 

@@ -6,7 +6,11 @@
 // reads back what the first one saved.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <cctype>
+#include <cstdint>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "tests/app/sample/DesignScreen.h"
+#include "tests/app/support/BinaryStructure.h"
 
 namespace {
 
@@ -44,7 +49,8 @@ public:
 
     void Add(const char* inName, Step inStep) { fSteps.push_back({inName, std::move(inStep)}); }
 
-    apptest::RunResult Run(const std::string& inProject)
+    apptest::RunResult Run(const std::string& inProject) { return RunWith({"--project", inProject, "--create-data"}); }
+    apptest::RunResult RunWith(const std::vector<std::string>& inArguments)
     {
         fNext = 0;
         auto nextLook = std::chrono::steady_clock::now() + std::chrono::seconds(1);
@@ -63,8 +69,7 @@ public:
             }
             return !fFailed.empty() || (fInterruptAtEnd && fNext == fSteps.size());
         };
-        return apptest::Run(OVAK_8Z_EXE, {"--project", inProject, "--create-data"}, (fRoot / "home").string(), 150000,
-                            -1, drive);
+        return apptest::Run(OVAK_8Z_EXE, inArguments, (fRoot / "home").string(), 150000, -1, drive);
     }
     bool Finished() const { return fNext == fSteps.size(); }
     const std::string& Failure() const { return fFailed; }
@@ -116,6 +121,16 @@ public:
         for (char c : inText) {
             if (c == '-')
                 keys.push_back("minus");
+            else if (c == '_')
+                keys.push_back("underscore");
+            else if (c == '/')
+                keys.push_back("slash");
+            else if (c == '.')
+                keys.push_back("period");
+            else if (c == '&')
+                keys.push_back("ampersand");
+            else if (c == '#')
+                keys.push_back("numbersign");
             else if (c == ' ')
                 keys.push_back("space");
             else if (std::isupper(static_cast<unsigned char>(c)))
@@ -182,8 +197,9 @@ public:
 
 // The users page: a user added with its name and password typed into the
 // page's entries; the same name again is refused with the reason shown,
-// and the page still lists one such user; the project's users file has
-// her, and the next run's users page lists her.
+// and the page still lists one such user; Ctrl+Q then quits with status 0;
+// the project's users file has her, and the next run's users page lists
+// her.
 TEST(DesignToolbox, TheUsersPageAddsAUserThatTheNextRunLists)
 {
     if (!DisplayIsUp())
@@ -218,11 +234,18 @@ TEST(DesignToolbox, TheUsersPageAddsAUserThatTheNextRunLists)
     first.Add("Alice listed", [&] { return first.Shows(first.Toolbox("Users"), "Alice"); });
     first.Add("the same name again", [&] { return typeUser("Alice", "x"); });
     first.Add("the refusal shown", [&] { return first.Shows(first.Toolbox("Users"), "already taken"); });
-    first.AddEnd("Users");
+    // The application still quits from its keyboard shortcut, the toolbox
+    // open over the Explorer.
+    first.fInterruptAtEnd = false;
+    first.Add("Ctrl+Q", [&] {
+        (void)first.Toolbox("Users");
+        xvfb::Run({"xdotool", "key", "ctrl+q"});
+        return true;
+    });
     const auto r1 = first.Run(project);
     ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
     ASSERT_TRUE(first.Finished()) << r1.fErr;
-    EXPECT_FALSE(r1.fTimedOut) << r1.fErr;
+    EXPECT_FALSE(r1.fTimedOut) << "Ctrl+Q did not quit\n" << r1.fErr;
     EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
     // The project's users file, in its settings folder or beside the data.
     std::string users;
@@ -246,6 +269,68 @@ TEST(DesignToolbox, TheUsersPageAddsAUserThatTheNextRunLists)
         return true;
     });
     second.AddEnd("Users");
+    const auto r2 = second.Run(project);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
+// The groups page: a group named with the keys, added; the project's users
+// file has it, and the next run's groups page lists it.
+TEST(DesignToolbox, TheGroupsPageAddsAGroupThatTheNextRunLists)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    const double kNameEntry = 31, kAddButton = 63;   // below the label over the entry
+
+    const auto toGroupsPage = [](ToolboxRun& ioRun) {
+        ioRun.AddOpenToolbox();
+        ioRun.Add("the groups page", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Users");
+            return !page.empty() && ioRun.Click(page, "Groups");
+        });
+        ioRun.Add("its window", [&ioRun] {
+            if (ioRun.Toolbox("Groups").empty())
+                return false;
+            Pause(800);
+            return true;
+        });
+    };
+    ToolboxRun first(root);
+    toGroupsPage(first);
+    first.Add("a group typed and added", [&] {
+        const std::string page = first.Toolbox("Groups");
+        ovak::VPoint label;
+        if (!first.Shows(page, "New group", &label))
+            return false;   // not drawn yet
+        ClickInWindow(page, {label.x, label.y + kNameEntry});
+        ToolboxRun::Type("Buyers");
+        ClickInWindow(page, {label.x, label.y + kAddButton});
+        return true;
+    });
+    first.Add("Buyers listed", [&] { return first.Shows(first.Toolbox("Groups"), "Buyers"); });
+    first.AddEnd("Groups");
+    const auto r1 = first.Run(project);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    std::string users;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "Shop"))
+        if (entry.path().filename() == "directory.json")
+            users = ReadFile(entry.path());
+    EXPECT_NE(users.find("\"Buyers\""), std::string::npos) << users;
+
+    ToolboxRun second(root);
+    toGroupsPage(second);
+    second.Add("Buyers listed again", [&] {
+        if (!second.Shows(second.Toolbox("Groups"), "Buyers"))
+            second.Fail("the next run's groups page does not list Buyers");
+        return true;
+    });
+    second.AddEnd("Groups");
     const auto r2 = second.Run(project);
     EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
     EXPECT_TRUE(second.Finished()) << r2.fErr;
@@ -409,6 +494,426 @@ TEST(DesignToolbox, TheChoiceListsPageAddsAListThatTheNextRunLists)
         return true;
     });
     second.AddEnd("Choice Lists");
+    const auto r2 = second.Run(project);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
+// The entry filters page: a filter named and given its format with the
+// keys, added; the project's filters file keeps it, and the next run's
+// page lists it.
+TEST(DesignToolbox, TheEntryFiltersPageAddsAFilterThatTheNextRunLists)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    // Below the label over the entries: the name's entry, the format's and
+    // the Add Filter button.
+    const double kNameEntry = 31, kFormatEntry = 63, kAddButton = 96;
+
+    const auto toFiltersPage = [](ToolboxRun& ioRun) {
+        ioRun.AddOpenToolbox();
+        ioRun.Add("the entry filters page", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Users");
+            return !page.empty() && ioRun.Click(page, "Entry");
+        });
+        ioRun.Add("its window", [&ioRun] {
+            if (ioRun.Toolbox("Entry Filters").empty())
+                return false;
+            Pause(800);
+            return true;
+        });
+    };
+    ToolboxRun first(root);
+    toFiltersPage(first);
+    first.Add("a filter typed and added", [&] {
+        const std::string page = first.Toolbox("Entry Filters");
+        ovak::VPoint label;
+        if (!first.Shows(page, "New filter", &label))
+            return false;   // not drawn yet
+        ClickInWindow(page, {label.x, label.y + kNameEntry});
+        ToolboxRun::Type("Zip");
+        ClickInWindow(page, {label.x, label.y + kFormatEntry});
+        ToolboxRun::Type("&9#####");
+        ClickInWindow(page, {label.x, label.y + kAddButton});
+        return true;
+    });
+    first.Add("Zip listed", [&] { return first.Shows(first.Toolbox("Entry Filters"), "Zip"); });
+    first.AddEnd("Entry Filters");
+    const auto r1 = first.Run(project);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    bool kept = false;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "Shop/Project"))
+        if (entry.is_regular_file()) {
+            const std::string text = ReadFile(entry.path());
+            kept = kept || (text.find("\"Zip\"") != std::string::npos && text.find("&9#####") != std::string::npos);
+        }
+    EXPECT_TRUE(kept) << "no file of the project holds the filter";
+
+    ToolboxRun second(root);
+    toFiltersPage(second);
+    second.Add("Zip listed again", [&] {
+        if (!second.Shows(second.Toolbox("Entry Filters"), "Zip"))
+            second.Fail("the next run's entry filters page does not list Zip");
+        return true;
+    });
+    second.AddEnd("Entry Filters");
+    const auto r2 = second.Run(project);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
+// The help tips page: a tip named and given its text with the keys,
+// added; a file of the project keeps it, and the next run's page lists it.
+TEST(DesignToolbox, TheHelpTipsPageAddsATipThatTheNextRunLists)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    // Below the label over the entries: the name's entry, the text's and
+    // the Add Tip button.
+    const double kNameEntry = 31, kTextEntry = 63, kAddButton = 96;
+
+    const auto toTipsPage = [](ToolboxRun& ioRun) {
+        ioRun.AddOpenToolbox();
+        ioRun.Add("the help tips page", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Users");
+            return !page.empty() && ioRun.Click(page, "Help");
+        });
+        ioRun.Add("its window", [&ioRun] {
+            if (ioRun.Toolbox("Help Tips").empty())
+                return false;
+            Pause(800);
+            return true;
+        });
+    };
+    ToolboxRun first(root);
+    toTipsPage(first);
+    first.Add("a tip typed and added", [&] {
+        const std::string page = first.Toolbox("Help Tips");
+        ovak::VPoint label;
+        if (!first.Shows(page, "New tip", &label))
+            return false;   // not drawn yet
+        ClickInWindow(page, {label.x, label.y + kNameEntry});
+        ToolboxRun::Type("Price");
+        ClickInWindow(page, {label.x, label.y + kTextEntry});
+        ToolboxRun::Type("Before tax");
+        ClickInWindow(page, {label.x, label.y + kAddButton});
+        return true;
+    });
+    first.Add("Price listed", [&] { return first.Shows(first.Toolbox("Help Tips"), "Price"); });
+    first.AddEnd("Help Tips");
+    const auto r1 = first.Run(project);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    bool kept = false;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "Shop/Project"))
+        if (entry.is_regular_file()) {
+            const std::string text = ReadFile(entry.path());
+            kept = kept || (text.find("Price") != std::string::npos && text.find("Before tax") != std::string::npos);
+        }
+    EXPECT_TRUE(kept) << "no file of the project holds the tip";
+
+    ToolboxRun second(root);
+    toTipsPage(second);
+    second.Add("Price listed again", [&] {
+        if (!second.Shows(second.Toolbox("Help Tips"), "Price"))
+            second.Fail("the next run's help tips page does not list Price");
+        return true;
+    });
+    second.AddEnd("Help Tips");
+    const auto r2 = second.Run(project);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
+// A square PNG of one colour, written with cairo.
+void WritePNG(const fs::path& inPath, int inSide, double inRed, double inGreen, double inBlue)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, inSide, inSide);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, inRed, inGreen, inBlue);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(surface, inPath.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+}
+
+// How many pixels of a picture of the window have that colour (within a
+// few levels).
+int PixelsOfColour(const std::string& inShot, int inRed, int inGreen, int inBlue)
+{
+    cairo_surface_t* image = cairo_image_surface_create_from_png(inShot.c_str());
+    int count = 0;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        for (int y = 0; y < cairo_image_surface_get_height(image); ++y)
+            for (int x = 0; x < cairo_image_surface_get_width(image); ++x) {
+                const uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+                const int r = int((pixel >> 16) & 0xFF), g = int((pixel >> 8) & 0xFF), b = int(pixel & 0xFF);
+                if (std::abs(r - inRed) < 8 && std::abs(g - inGreen) < 8 && std::abs(b - inBlue) < 8)
+                    ++count;
+            }
+    }
+    cairo_surface_destroy(image);
+    return count;
+}
+
+// The picture library page of a binary database: Add Picture opens the
+// desktop's file chooser, a PNG's path typed there opens the new picture
+// dialog with the file's name suggested, and OK lists the picture with its
+// preview drawn; a file that does not decode is refused with the reason
+// on the page and adds nothing. The next run lists the picture alone and
+// shows it.
+TEST(DesignToolbox, ThePictureLibraryPageAddsAPictureFromAFileThatTheNextRunShows)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    fs::create_directories(root / "home");
+    ASSERT_NO_FATAL_FAILURE(apptest::WriteBinaryStructure(root / "Bin.8ZB", root / "writer", {}));
+    ASSERT_NO_FATAL_FAILURE(WritePNG(root / "Sunset.png", 60, 0.8, 0.2, 0.6));   // (204, 51, 153)
+    apptest::WriteFile((root / "Broken.png").string(), "these bytes are no picture");
+    const std::vector<std::string> open = {"--structure", (root / "Bin.8ZB").string(), "--create-data"};
+    const int kSunsetPixels = 60 * 60 / 2;   // at least half of it drawn
+
+    // Opens the toolbox and goes to its Picture Library page.
+    const auto toPicturesPage = [](ToolboxRun& ioRun) {
+        ioRun.AddOpenToolbox();
+        ioRun.Add("the picture library page", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Users");
+            return !page.empty() && ioRun.Click(page, "Picture");
+        });
+        ioRun.Add("its window", [&ioRun] {
+            if (ioRun.Toolbox("Picture Library").empty())
+                return false;
+            Pause(800);
+            return true;
+        });
+    };
+    // Add Picture, and the file's path typed into the file chooser.
+    const auto choose = [](ToolboxRun& ioRun, const char* inStep, const fs::path& inFile) {
+        ioRun.Add(inStep, [&ioRun] { return ioRun.Click(ioRun.Toolbox("Picture Library"), "Add Picture"); });
+        ioRun.Add("the file chooser", [&ioRun, inFile] {
+            const std::string chooser = WindowMatching("^Open File$");
+            if (chooser.empty())
+                return false;
+            Pause(600);
+            xvfb::Run({"xdotool", "windowraise", chooser});
+            xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
+            xvfb::Run({"xdotool", "key", "ctrl+l"});
+            Pause(300);
+            ToolboxRun::Type(inFile.string());
+            Pause(300);
+            xvfb::Run({"xdotool", "key", "Return"});
+            return true;
+        });
+    };
+    ToolboxRun first(root);
+    toPicturesPage(first);
+    choose(first, "Add Picture", root / "Sunset.png");
+    first.Add("the new picture dialog validated", [&] {
+        const std::string dialog = WindowMatching("^Picture$");
+        if (dialog.empty())
+            return false;
+        Pause(600);
+        xvfb::Run({"xdotool", "windowraise", dialog});
+        Pause(300);
+        if (!first.Shows(dialog, "Sunset"))
+            first.Fail("the new picture dialog does not suggest the file's name");
+        return first.Click(dialog, "OK");
+    });
+    first.Add("Sunset listed with its picture", [&] {
+        const std::string page = first.Toolbox("Picture Library");
+        if (!WindowMatching("^Picture$").empty() || !first.Shows(page, "Sunset"))
+            return false;
+        return PixelsOfColour(first.Shot(), 204, 51, 153) >= kSunsetPixels;
+    });
+    choose(first, "Add Picture again", root / "Broken.png");
+    first.Add("the refusal shown", [&] {
+        if (!WindowMatching("^Picture$").empty()) {
+            first.Fail("a file that does not decode opened the new picture dialog");
+            return false;
+        }
+        return first.Shows(first.Toolbox("Picture Library"), "not a picture");
+    });
+    first.AddEnd("Picture Library");
+    const auto r1 = first.RunWith(open);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+
+    ToolboxRun second(root);
+    toPicturesPage(second);
+    second.Add("Sunset listed and shown again, alone", [&] {
+        const std::string page = second.Toolbox("Picture Library");
+        if (!second.Shows(page, "Sunset"))
+            second.Fail("the next run's picture library page does not list Sunset");
+        else if (PixelsOfColour(second.Shot(), 204, 51, 153) < kSunsetPixels)
+            second.Fail("the next run's page does not show the picture");
+        else if (second.Shows(page, "Broken"))
+            second.Fail("the refused file was added");
+        return true;
+    });
+    second.AddEnd("Picture Library");
+    const auto r2 = second.RunWith(open);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
+// The style sheets page of a binary database: a sheet named, given its
+// font and size with the keys, added and listed; the next run's page lists
+// it.
+TEST(DesignToolbox, TheStyleSheetsPageAddsASheetThatTheNextRunLists)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    fs::create_directories(root / "home");
+    ASSERT_NO_FATAL_FAILURE(apptest::WriteBinaryStructure(root / "Bin.8ZB", root / "writer", {}));
+    const std::vector<std::string> open = {"--structure", (root / "Bin.8ZB").string(), "--create-data"};
+    // Below the label (two lines high) over the entries: name, font, size,
+    // Add Style Sheet.
+    const double kNameEntry = 48, kFontEntry = 80, kSizeEntry = 112, kAddButton = 145;
+
+    const auto toStylesPage = [](ToolboxRun& ioRun) {
+        ioRun.AddOpenToolbox();
+        ioRun.Add("the style sheets page", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Users");
+            return !page.empty() && ioRun.Click(page, "Style");
+        });
+        ioRun.Add("its window", [&ioRun] {
+            if (ioRun.Toolbox("Style Sheets").empty())
+                return false;
+            Pause(800);
+            return true;
+        });
+    };
+    ToolboxRun first(root);
+    toStylesPage(first);
+    first.Add("a sheet typed and added", [&] {
+        const std::string page = first.Toolbox("Style Sheets");
+        ovak::VPoint label;
+        if (!first.Shows(page, "New style", &label))
+            return false;   // not drawn yet
+        ClickInWindow(page, {label.x, label.y + kNameEntry});
+        ToolboxRun::Type("Heading");
+        ClickInWindow(page, {label.x, label.y + kFontEntry});
+        ToolboxRun::Type("DejaVu Serif");
+        ClickInWindow(page, {label.x, label.y + kSizeEntry});
+        ToolboxRun::Type("18");
+        ClickInWindow(page, {label.x, label.y + kAddButton});
+        return true;
+    });
+    first.Add("Heading listed", [&] { return first.Shows(first.Toolbox("Style Sheets"), "Heading"); });
+    first.AddEnd("Style Sheets");
+    const auto r1 = first.RunWith(open);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+
+    ToolboxRun second(root);
+    toStylesPage(second);
+    second.Add("Heading listed again", [&] {
+        if (!second.Shows(second.Toolbox("Style Sheets"), "Heading"))
+            second.Fail("the next run's style sheets page does not list Heading");
+        return true;
+    });
+    second.AddEnd("Style Sheets");
+    const auto r2 = second.RunWith(open);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
+// The Resources page of a project: Add File opens the desktop's file
+// chooser, the PNG whose path is typed there is copied into the project's
+// Resources folder and shows as a thumbnail of its picture; the next run's
+// page shows it again.
+TEST(DesignToolbox, TheResourcesPageAddsAFileThatTheNextRunShowsAsAThumbnail)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    fs::create_directories(root / "Shop/Resources");
+    fs::create_directories(root / "outside");
+    ASSERT_NO_FATAL_FAILURE(WritePNG(root / "outside/Sunset.png", 60, 0.8, 0.2, 0.6));   // (204, 51, 153)
+    const int kThumbnailPixels = 900;
+
+    // Opens the toolbox's Resources page and shows the thumbnails.
+    const auto toThumbnails = [](ToolboxRun& ioRun) {
+        ioRun.AddOpenToolbox();
+        ioRun.Add("the resources page", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Users");
+            // Its capital matches the drawing less well than the rest.
+            return !page.empty() && ioRun.Click(page, "esources");
+        });
+        ioRun.Add("its thumbnails", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Resources");
+            if (page.empty())
+                return false;
+            Pause(800);
+            return ioRun.Click(page, "Thumbnails");
+        });
+    };
+    ToolboxRun first(root);
+    toThumbnails(first);
+    first.Add("Add File", [&] { return first.Click(first.Toolbox("Resources"), "Add"); });
+    first.Add("the file chooser", [&] {
+        const std::string chooser = WindowMatching("^Open File$");
+        if (chooser.empty())
+            return false;
+        Pause(600);
+        xvfb::Run({"xdotool", "windowraise", chooser});
+        xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
+        xvfb::Run({"xdotool", "key", "ctrl+l"});
+        Pause(300);
+        ToolboxRun::Type((root / "outside/Sunset.png").string());
+        Pause(300);
+        xvfb::Run({"xdotool", "key", "Return"});
+        return true;
+    });
+    first.Add("its thumbnail shown", [&] {
+        if (!WindowMatching("^Open File$").empty())
+            return false;
+        (void)first.Shows(first.Toolbox("Resources"), "Thumbnails");   // a picture of the window
+        return PixelsOfColour(first.Shot(), 204, 51, 153) >= kThumbnailPixels;
+    });
+    first.AddEnd("Resources", "Done");
+    const auto r1 = first.Run(project);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    EXPECT_TRUE(fs::exists(root / "Shop/Resources/Sunset.png"));
+    EXPECT_TRUE(fs::exists(root / "outside/Sunset.png")) << "copied, not moved";
+
+    ToolboxRun second(root);
+    toThumbnails(second);
+    second.Add("the thumbnail shown again", [&] {
+        Pause(800);
+        (void)second.Shows(second.Toolbox("Resources"), "Thumbnails");
+        if (PixelsOfColour(second.Shot(), 204, 51, 153) < kThumbnailPixels)
+            second.Fail("the next run's Resources page does not show the file's thumbnail");
+        return true;
+    });
+    second.AddEnd("Resources", "Done");
     const auto r2 = second.Run(project);
     EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
     EXPECT_TRUE(second.Finished()) << r2.fErr;

@@ -1393,8 +1393,9 @@ struct HeldKey {
 // to do with its data, in a window whose radio buttons show the proposed
 // choice ("Continue") and give the chosen one back: Return keeps it and the
 // project opens; a click on "Select another data file" then Return asks
-// for a file, which nobody gives here, so the application says it quits
-// (an alert answered with Return) and the project's method never runs.
+// for a file in the desktop's file chooser, which Escape leaves without
+// one, so the application says it quits (an alert answered with Return)
+// and the project's method never runs.
 TEST(SampleProjectAltOpen, TheRadioButtonsOfTheOpenChoiceCarryTheUsersChoice)
 {
     if (sServer == nullptr)
@@ -1406,7 +1407,7 @@ TEST(SampleProjectAltOpen, TheRadioButtonsOfTheOpenChoiceCarryTheUsersChoice)
         size_t fDialogs;
     };
     for (const Case& c : {Case{"Return keeps Continue", false, true, 1},
-                          Case{"Select another data file, none given", true, false, 2}}) {
+                          Case{"Select another data file, none given", true, false, 3}}) {
         SCOPED_TRACE(c.fName);
         apptest::TempDir temp;
         const fs::path root(temp.Path());
@@ -1424,6 +1425,18 @@ TEST(SampleProjectAltOpen, TheRadioButtonsOfTheOpenChoiceCarryTheUsersChoice)
             if (answered >= c.fDialogs || std::chrono::steady_clock::now() < nextLook)
                 return false;
             nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            // The desktop's file chooser, titled by the dialog.
+            std::istringstream chooser(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "File$"}));
+            if (std::string window; std::getline(chooser, window) && !window.empty() &&
+                                    std::find(seen.begin(), seen.end(), window) == seen.end()) {
+                seen.push_back(window);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                xvfb::Run({"xdotool", "windowraise", window});
+                xvfb::Run({"xdotool", "windowfocus", "--sync", window});
+                xvfb::Run({"xdotool", "key", "Escape"});
+                ++answered;
+                return false;
+            }
             std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", ""}));
             for (std::string window; std::getline(found, window);) {
                 if (window.empty() || std::find(seen.begin(), seen.end(), window) != seen.end())

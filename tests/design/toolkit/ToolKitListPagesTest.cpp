@@ -355,5 +355,169 @@ TEST_F(ToolKitListPagesTest, TheFormAddsAChoiceListWithItsItems)
     CloseToolKit();
 }
 
+// The filters page's own form: a filter named and given its format in the
+// entries is stored and listed with it; a name taken (in another case
+// too) and an empty format are refused with the reason shown, nothing
+// stored.
+TEST_F(ToolKitListPagesTest, TheFormAddsAFilterWithItsFormat)
+{
+    ASSERT_EQ(Open(kToolKitPage_Filters), kToolKitPage_Filters);
+    const auto text = [this](const char* inName) {
+        VString value;
+        (void)Dialog()->GetString(VString(inName), value);
+        return value.ToStdString();
+    };
+    const auto column = [this](const char* inName) {
+        std::vector<VString> list;
+        (void)Dialog()->GetTextArray(VString(inName), list);
+        std::vector<std::string> out;
+        for (const VString& name : list)
+            out.push_back(name.ToStdString());
+        return out;
+    };
+    const auto add = [this](const char* inName, const char* inFormat) {
+        Dialog()->SetString(VString("bat_vFLT_Name"), VString(inName), true);
+        Dialog()->SetString(VString("bat_vFLT_Format"), VString(inFormat), true);
+        Dialog()->DoObjectAction(VString("bat_bFLT_Add"));
+    };
+    add(" Zip ", "&9#####");
+    EXPECT_EQ(text("bat_vFLT_Message"), "");
+    EXPECT_EQ(column("_bat_filters_name"), (std::vector<std::string>{"Zip"}));
+    EXPECT_EQ(column("_bat_filters_contents"), (std::vector<std::string>{"&9#####"}));
+    EXPECT_EQ(text("bat_vFLT_Name"), "");
+
+    const struct {
+        const char* fName;
+        const char* fFormat;
+        const char* fWhy;
+    } refused[] = {{"zip", "&A", "already named"}, {"Code", " ", "name and its format first"}};
+    for (const auto& r : refused) {
+        add(r.fName, r.fFormat);
+        EXPECT_NE(text("bat_vFLT_Message").find(r.fWhy), std::string::npos) << text("bat_vFLT_Message");
+        EXPECT_EQ(column("_bat_filters_name"), (std::vector<std::string>{"Zip"})) << r.fName;
+        EXPECT_EQ(text("bat_vFLT_Name"), r.fName) << "the refused name is left to correct";
+    }
+    CloseToolKit();
+    ASSERT_TRUE(ReloadFilters(fHost.Get()));
+    VRefPtr<VFilterManager> live = VFilterManager::GetFilterManager(fHost.Get());
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->CountFilters(), 1);
+    VString stored;
+    EXPECT_TRUE(live->GetFilterValue(VString("Zip"), stored));
+    EXPECT_EQ(stored.ToStdString(), "&9#####");
+}
+
+// The style sheets page's own form: a sheet named, given a font and a size
+// in the entries is saved with them and listed; a name taken (in another
+// case too), an empty font and sizes that are no points are refused with
+// the reason shown, nothing stored.
+TEST_F(ToolKitListPagesTest, TheFormAddsAStyleSheetWithItsFontAndSize)
+{
+    ASSERT_EQ(Open(kToolKitPage_StyleSheets), kToolKitPage_StyleSheets);
+    const auto text = [this](const char* inName) {
+        VString value;
+        (void)Dialog()->GetString(VString(inName), value);
+        return value.ToStdString();
+    };
+    const auto names = [this] {
+        std::vector<VString> list;
+        (void)Dialog()->GetTextArray(VString("_bat_styles_name"), list);
+        std::vector<std::string> out;
+        for (const VString& name : list)
+            out.push_back(name.ToStdString());
+        return out;
+    };
+    const auto add = [this](const char* inName, const char* inFont, const char* inSize) {
+        Dialog()->SetString(VString("bat_vSTY_Name"), VString(inName), true);
+        Dialog()->SetString(VString("bat_vSTY_Font"), VString(inFont), true);
+        Dialog()->SetString(VString("bat_vSTY_Size"), VString(inSize), true);
+        Dialog()->DoObjectAction(VString("bat_bSTY_Add"));
+    };
+    const std::vector<std::string> before = names();
+    add("Heading", "DejaVu Serif", " 18 ");
+    EXPECT_EQ(text("bat_vSTY_Message"), "");
+    std::vector<std::string> expected = before;
+    expected.push_back("Heading");
+    std::vector<std::string> listed = names();
+    std::sort(expected.begin(), expected.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(text("bat_vSTY_Name"), "");
+
+    const struct {
+        const char* fName;
+        const char* fFont;
+        const char* fSize;
+        const char* fWhy;
+    } refused[] = {{"heading", "DejaVu Sans", "12", "already named"},
+                   {"Body", "", "12", "its font first"},
+                   {"Body", "DejaVu Sans", "0", "from 1 to 1000"},
+                   {"Body", "DejaVu Sans", "12pt", "from 1 to 1000"}};
+    for (const auto& r : refused) {
+        add(r.fName, r.fFont, r.fSize);
+        EXPECT_NE(text("bat_vSTY_Message").find(r.fWhy), std::string::npos) << text("bat_vSTY_Message");
+        EXPECT_EQ(names().size(), before.size() + 1) << r.fName << " " << r.fSize;
+    }
+    CloseToolKit();
+    ASSERT_TRUE(ReloadStyleSheets(fHost.Get()));
+    VRefPtr<VStyleSheetManager> reread = AdoptRef(VStyleSheetManager::RetainManager(fHost.Get()));
+    ASSERT_TRUE(reread);
+    VStyleSheet* heading = reread->GetStyleSheetByName(VString("Heading"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(reread->GetStyleSheetByName(VString("Body")), nullptr);
+    VString font;
+    heading->GetFontNameForPlatform(VStyleSheet::GetCurrentPlatform(), &font);
+    EXPECT_EQ(font.ToStdString(), "DejaVu Serif");
+    EXPECT_EQ(heading->GetSizeForPlatform(VStyleSheet::GetCurrentPlatform()), 18);
+}
+
+// The help tips page's own form: a tip named and given its text in the
+// entries is stored and listed with it; a name taken (in another case too)
+// and an empty name are refused with the reason shown, nothing stored.
+TEST_F(ToolKitListPagesTest, TheFormAddsAHelpTipWithItsText)
+{
+    ASSERT_EQ(Open(kToolKitPage_Tips), kToolKitPage_Tips);
+    const auto text = [this](const char* inName) {
+        VString value;
+        (void)Dialog()->GetString(VString(inName), value);
+        return value.ToStdString();
+    };
+    const auto column = [this](const char* inName) {
+        std::vector<VString> list;
+        (void)Dialog()->GetTextArray(VString(inName), list);
+        std::vector<std::string> out;
+        for (const VString& name : list)
+            out.push_back(name.ToStdString());
+        return out;
+    };
+    const auto add = [this](const char* inName, const char* inText) {
+        Dialog()->SetString(VString("bat_vTIP_Name"), VString(inName), true);
+        Dialog()->SetString(VString("bat_vTIP_Text"), VString(inText), true);
+        Dialog()->DoObjectAction(VString("bat_bTIP_Add"));
+    };
+    const std::vector<std::string> before = column("_bat_tips_name");
+    add(" Price ", "The price before tax");
+    EXPECT_EQ(text("bat_vTIP_Message"), "");
+    std::vector<std::string> names = column("_bat_tips_name"), texts = column("_bat_tips_text");
+    ASSERT_EQ(names.size(), before.size() + 1);
+    const auto at = std::find(names.begin(), names.end(), "Price");
+    ASSERT_NE(at, names.end());
+    EXPECT_EQ(texts[size_t(at - names.begin())], "The price before tax");
+    EXPECT_EQ(text("bat_vTIP_Name"), "");
+
+    for (const char* refused : {"price", " "}) {
+        add(refused, "Other");
+        EXPECT_FALSE(text("bat_vTIP_Message").empty()) << refused;
+        EXPECT_EQ(column("_bat_tips_name"), names) << refused;
+        EXPECT_EQ(text("bat_vTIP_Name"), refused) << "the refused name is left to correct";
+    }
+    EXPECT_NE(text("bat_vTIP_Message").find("name first"), std::string::npos) << text("bat_vTIP_Message");
+    CloseToolKit();
+    // A new opening of the page lists it from the store.
+    ASSERT_EQ(Open(kToolKitPage_Tips), kToolKitPage_Tips);
+    EXPECT_EQ(column("_bat_tips_name"), names);
+    CloseToolKit();
+}
+
 }   // namespace
 }   // namespace ovak

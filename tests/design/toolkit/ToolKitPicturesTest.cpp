@@ -150,6 +150,32 @@ TEST_F(ToolKitPicturesTest, PicturesAreAddedFromFiles)
     Call("C_PICTURES_NEW");
     EXPECT_EQ(fLibrary->GetCount(), 2);
     EXPECT_EQ(Names().size(), 2u);
+    const auto message = [this] {
+        VString text;
+        (void)Dialog()->GetString(VString("bat_vPICT_Message"), text);
+        return text.ToStdString();
+    };
+    EXPECT_NE(message().find("\"junk.png\" is not a picture"), std::string::npos) << message();
+
+    // The form's own button: the preview variable shows the added picture,
+    // and the refusal's message goes; a cancelled choice says nothing.
+    fDriver.AnswerNextOpenFile(VString(fPNG.c_str()));
+    fPresenter->Play("ice_NewPicture", {[](V8ZDialog* d) {
+                         d->SetString(VString("vPictName"), VString("banner"), true);
+                         d->DoObjectAction(VString("bOK"));
+                     }});
+    Dialog()->DoObjectAction(VString("bat_bPICT_Add"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"logo", "photo", "banner"}));
+    EXPECT_EQ(message(), "");
+    VPicture shown;
+    EXPECT_TRUE(Dialog()->GetPicture(VString("BAT_PICTLIB_VIEW"), shown) && !shown.IsPictEmpty());
+    std::vector<double> chosen;
+    (void)Dialog()->GetNumberArray(VString("BAT_PICTLIB_SEL"), chosen);
+    EXPECT_EQ(chosen, (std::vector<double>{0, 0, 1})) << "the new row is chosen";
+    fDriver.CancelNext(EQuestionKind::kFileOpen);
+    Dialog()->DoObjectAction(VString("bat_bPICT_Add"));
+    EXPECT_EQ(message(), "");
+    EXPECT_EQ(fLibrary->GetCount(), 3);
 }
 
 // The new picture dialog: rows giving cells under one pixel are refused

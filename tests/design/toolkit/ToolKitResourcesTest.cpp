@@ -95,6 +95,27 @@ protected:
     fs::path fRes;
 };
 
+// Add File copies the file chosen into the folder shown, which then lists
+// it; a cancelled choice copies nothing.
+TEST_F(ToolKitResourcesTest, AddFileCopiesTheChosenFileIntoTheShownFolder)
+{
+    ASSERT_EQ(Open(kToolKitPage_Resources), kToolKitPage_Resources);
+    ShowList();
+    const fs::path outside = fs::path(fDir) / "elsewhere";
+    fs::create_directories(outside);
+    Write(outside / "notes.txt", 10);
+    fDriver.AnswerNextOpenFile(VString((outside / "notes.txt").c_str()));
+    Dialog()->DoObjectAction(VString("bat_RES_bAddFile"));
+    EXPECT_TRUE(fs::exists(fRes / "notes.txt"));
+    EXPECT_TRUE(fs::exists(outside / "notes.txt")) << "copied, not moved";
+    const std::vector<std::string> names = Texts("BAT_RES_File_Names");
+    EXPECT_NE(std::find(names.begin(), names.end(), "notes.txt"), names.end());
+
+    fDriver.CancelNext(EQuestionKind::kFileOpen);
+    Dialog()->DoObjectAction(VString("bat_RES_bAddFile"));
+    EXPECT_EQ(Texts("BAT_RES_File_Names"), names);
+}
+
 // The page shows the folder tree (the root titled "Resources") and, with
 // the root selected, every file of the folder and its subfolders in the
 // list box's arrays, sizes in whole kilobytes (at least one).

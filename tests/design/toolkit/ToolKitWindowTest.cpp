@@ -353,6 +353,49 @@ TEST_F(ToolKitWindowTest, GroupsPageExportsAndImportsTheUsersAndGroups)
     EXPECT_FALSE(std::filesystem::exists(fDir + "/Untitled.8UG"));
 }
 
+// The groups page lists the groups; "Add Group" adds the one its entry
+// names, saved with the users and groups; a name taken (in another case
+// too) and an empty name are refused with the reason shown, nothing
+// changed.
+TEST_F(ToolKitWindowTest, GroupsPageAddsAGroupAndRefusesATakenName)
+{
+    ASSERT_NE(fSecurity->CreateGroup(eSMR_Design, VString("Clerks")), 0);
+    fSecurity->Validate(false);
+    ASSERT_EQ(Open(kToolKitPage_Groups), kToolKitPage_Groups);
+    const auto names = [this] {
+        std::vector<VString> list;
+        EXPECT_TRUE(Dialog()->GetTextArray(VString("bat_groups"), list));
+        std::vector<std::string> out;
+        for (const VString& name : list)
+            out.push_back(name.ToStdString());
+        return out;
+    };
+    const auto message = [this] {
+        VString text;
+        (void)Dialog()->GetString(VString("bat_vGroupMessage"), text);
+        return text.ToStdString();
+    };
+    const auto add = [this](const char* inName) {
+        Dialog()->SetString(VString("bat_vGroupName"), VString(inName), true);
+        Dialog()->DoObjectAction(VString("bat_bAddGroup"));
+    };
+    const std::vector<std::string> before = names();
+    ASSERT_NE(std::find(before.begin(), before.end(), "Clerks"), before.end());
+    add(" Buyers ");
+    EXPECT_NE(fSecurity->FindGroupByName(VString("Buyers")), 0) << message();
+    EXPECT_EQ(message(), "");
+    const std::vector<std::string> after = names();
+    EXPECT_EQ(after.size(), before.size() + 1);
+    EXPECT_NE(std::find(after.begin(), after.end(), "Buyers"), after.end());
+    for (const char* refused : {"clerks", "  "}) {
+        add(refused);
+        EXPECT_FALSE(message().empty()) << refused;
+        EXPECT_EQ(names(), after) << refused;
+    }
+    EXPECT_NE(message().find("name first"), std::string::npos) << message();
+    CloseToolKit();
+}
+
 // The users page lists the users; "Add User" adds the one its entries
 // name, saved with the users and groups, and forgets the password typed;
 // a name taken (in another case too), an empty name and a page without the

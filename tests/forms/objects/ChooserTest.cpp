@@ -280,6 +280,26 @@ TEST_F(Chooser, ThumbnailsComeFromTheSecondDrawOnAndAreCachedWhenAllowed)
     EXPECT_NE(second.GetLog(), first.GetLog());   // pictures drawn the second time
 }
 
+// A chooser drawn by its owner outside a window's views tells the owner
+// when it must be drawn again: after its first draw (for the thumbnails)
+// and when its list changes, so that new files show without another
+// cause to repaint.
+TEST_F(Chooser, TheOwnerIsToldToDrawAgainForThumbnailsAndNewLists)
+{
+    int redraws = 0;
+    fChooser.SetRedrawHandler([&redraws] { ++redraws; });
+    VRecordingGraphicContext first;
+    fChooser.Draw(first);
+    EXPECT_EQ(redraws, 1) << "the first draw asks for the thumbnails' draw";
+    VRecordingGraphicContext second;
+    fChooser.Draw(second);
+    EXPECT_EQ(redraws, 1);
+    fList.pop_back();
+    fChooser.SetList(&fList);
+    EXPECT_EQ(redraws, 2);
+    fChooser.SetRedrawHandler({});
+}
+
 TEST_F(Chooser, EditCommandsGoToTheDelegate)
 {
     EXPECT_EQ(fChooser.GetEditCommandStatus() & VAdvancedChooser::kStatus_Copy, 0u);

@@ -153,6 +153,42 @@ TEST_F(ControllersTest, ItemsFollowTheirActionStates)
     queries.fGet8ZActionFromMenuCommand = previous;
 }
 
+// Quit keeps its own enabled state: a form that has the keyboard answers
+// nothing for it, and its unanswered state leaves the item as it was,
+// while an edit item without an answer is greyed.
+TEST_F(ControllersTest, QuitKeepsItsOwnEnabledState)
+{
+    VRefPtr<VMenuBar> bar = MakeBar("File");
+    VTaskMenuBarController* c = VTaskMenuBarController::ForProcess(2);
+    c->SetMenuBarWithoutModel(bar.Get());
+    auto& queries = VActionNameQueries::Get();
+    const auto previousAction = queries.fGet8ZActionFromMenuCommand;
+    const auto previousKeeps = queries.fIsActionDeactivable;
+    queries.fGet8ZActionFromMenuCommand = [](OsType inCommand, VString& outAction) {
+        if (inCommand == FourCC("ONE "))
+            outAction = VString("quit");
+        else if (inCommand == FourCC("TWO "))
+            outAction = VString("copy");
+        else
+            return false;
+        return true;
+    };
+    queries.fIsActionDeactivable = [](const VString& inName) { return inName.EqualToString(VString("quit"), true); };
+    V8ZActionUIStateCollection actions;
+    c->IAH_GetExposedActions(actions);
+    ASSERT_EQ(actions.GetCount(), 2u);   // nobody answers: both unknown
+    (void)c->IAH_UpdateExposedActions(actions);
+    EXPECT_TRUE(bar->FindItemByCommand(FourCC("ONE "))->IsEnabled());
+    EXPECT_FALSE(bar->FindItemByCommand(FourCC("TWO "))->IsEnabled());
+
+    // Even an answer does not switch it off.
+    actions.Find(VString("quit"))->second.State().SetEnabled(false);
+    (void)c->IAH_UpdateExposedActions(actions);
+    EXPECT_TRUE(bar->FindItemByCommand(FourCC("ONE "))->IsEnabled());
+    queries.fGet8ZActionFromMenuCommand = previousAction;
+    queries.fIsActionDeactivable = previousKeeps;
+}
+
 namespace {
 
 // A model is any counted object; the builder makes one menu per model,
