@@ -440,11 +440,15 @@ private:
         auto* self = static_cast<VWebKitView*>(inSelf);
         if (inEvent == WEBKIT_LOAD_STARTED) {
             self->fFailed = false;
+            self->fStarted = true;
             if (self->fCallback != nullptr)
                 self->fCallback->WillLoadURL();
-        } else if (inEvent == WEBKIT_LOAD_FINISHED && !self->fFailed && self->fCallback != nullptr) {
-            self->fCallback->DidLoadResource(1.0);
-            self->fCallback->DidLoadURL();
+        } else if (inEvent == WEBKIT_LOAD_FINISHED) {
+            self->fStarted = false;
+            if (!self->fFailed && self->fCallback != nullptr) {
+                self->fCallback->DidLoadResource(1.0);
+                self->fCallback->DidLoadURL();
+            }
         }
     }
 
@@ -461,15 +465,19 @@ private:
         self->fErrorCode = inError != nullptr ? inError->code : 0;
         if (self->fCallback != nullptr)
             self->fCallback->DidFailLoad(&self->fErrorURL, self->fErrorDescription, self->fErrorCode);
-        return FALSE;
+        // The area's methods answer the error (its event): the engine
+        // shows no error page of its own, which would also replace a page
+        // the method loads meanwhile.
+        return TRUE;
     }
 
     static void OnProgress(WebKitWebView* inView, GParamSpec*, gpointer inSelf)
     {
         auto* self = static_cast<VWebKitView*>(inSelf);
         const double progress = webkit_web_view_get_estimated_load_progress(inView);
-        // The whole page is reported when it has loaded.
-        if (self->fCallback != nullptr && progress > 0 && progress < 1 && webkit_web_view_is_loading(inView))
+        // Only between the load's begin and end; the whole page is
+        // reported when it has loaded.
+        if (self->fCallback != nullptr && self->fStarted && progress > 0 && progress < 1)
             self->fCallback->DidLoadResource(progress);
     }
 
@@ -566,6 +574,7 @@ private:
     bool fOpened = false;
     bool fHidden = false;
     bool fFailed = false;       // the load under way has failed
+    bool fStarted = false;      // a load has begun and not ended
     bool fContentSet = false;   // the page shown is content the area set
     std::vector<std::string> fURLFilters, fLinkFilters;
     std::vector<bool> fURLAllow, fLinkAllow;
