@@ -187,8 +187,9 @@ public:
     virtual void GetComponents(std::vector<V8ZDatabase*>& outComponents) const;
 
     // Components (V8ZDatabaseComponents.cpp). A component's index is its
-    // position plus one. GetComponent finds the first whose name equals the
-    // given one (toolbox default comparison); GetNthComponent gives null
+    // position plus one. GetComponent finds the first whose file name, or
+    // name without its extension, equals the given one (toolbox default
+    // comparison); GetNthComponent gives null
     // outside 1 to the count. _AddLoadedComponent appends an opened
     // component (retained) and fails for a name already loaded;
     // _UnloadComponents releases them from the last to the first.

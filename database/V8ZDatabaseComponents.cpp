@@ -70,10 +70,14 @@ VMethodInfo* V8ZDatabase::RetainRunnableMethodInfo(const VString& inName) const
 
 V8ZDatabase* V8ZDatabase::GetComponent(const VString& inName) const
 {
+    // By its file name, or by its name without the extension, the one
+    // callers look a component up by ("8Z Tabulon" for a component whose
+    // file is "8Z Tabulon.8ZProject").
     for (V8ZDatabase* component : fComponents) {
-        VString name;
+        VString name, bare;
         component->GetName(name, false);
-        if (name.EqualToString(inName, false))
+        component->GetName(bare, true);
+        if (name.EqualToString(inName, false) || bare.EqualToString(inName, false))
             return component;
     }
     return nullptr;

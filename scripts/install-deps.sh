@@ -13,7 +13,7 @@ run_packages=(
   libcairo2-dev libpango1.0-dev libfontconfig-dev fontconfig fonts-dejavu-core
   libpng-dev libjpeg-dev libtiff-dev libgif-dev libgdk-pixbuf-2.0-dev
   librsvg2-dev libpoppler-glib-dev libexiv2-dev
-  libzip-dev libboost-dev libcurl4-openssl-dev libgtk-3-dev
+  libzip-dev libboost-dev libcurl4-openssl-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   libsndfile1-dev libasound2-dev libldap-dev libsasl2-dev sound-theme-freedesktop
   libxbyak-dev
   openssl ca-certificates

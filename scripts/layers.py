@@ -30,7 +30,7 @@ FLOORS = [
     ["platform/ipc"],
     ["platform/xml", "platform/engine", "platform/mac", "platform/gui",
      "platform/graphics", "platform/text", "platform/network", "platform/zip",
-     "platform/security"],
+     "platform/security", "platform/webview"],
     ["toolbox/tasks"],
     ["app/prefs", "app/project"],
     ["values"],
@@ -62,6 +62,11 @@ SAME_FLOOR_ORDER = {
     "platform/gui": {"platform/mac", "platform/graphics", "platform/text"},
     "platform/text": {"platform/graphics", "platform/zip"},
     "platform/network": {"platform/xml"},
+    # The web viewers stand on the windows (a web view is laid over its
+    # form's window), load through the network layer and open links in
+    # other applications.
+    "platform/webview": {"platform/gui", "platform/network", "platform/graphics", "platform/mac", "platform/xml",
+                         "platform/text"},
     # The engine runs work it does not wait for on the application's worker pool.
     "platform/engine": {"platform/network"},
     "app/project": {"app/prefs"},

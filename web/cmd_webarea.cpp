@@ -15,7 +15,7 @@
 #include "values/context/VFormContext.h"
 #include "values/context/VFormObject.h"
 #include "values/context/VLanguageErrors.h"
-#include "values/context/VWebAreaView.h"
+#include "platform/webview/VWebAreaView.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "web/VWebCommands.h"
 

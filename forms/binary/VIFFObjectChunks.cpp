@@ -23,7 +23,7 @@
 #include "platform/core/VBitField.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/mac/MacRoman.h"
-#include "values/context/VWebAreaView.h"
+#include "platform/webview/VWebAreaView.h"
 
 namespace ovak::binaryform {
 

@@ -24,7 +24,7 @@
 #include "platform/core/VUUID.h"
 #include "toolbox/VRefPtr.h"
 #include "values/context/VFormObject.h"
-#include "values/context/VWebAreaView.h"
+#include "platform/webview/VWebAreaView.h"
 #include "values/datasources/VDataSource.h"
 
 class VEntryFilterMask;

@@ -141,6 +141,8 @@ void VFormObject_CPlugin::DoPageOpened(int32_t inPage)
     CWebViewerBase* frame = Frame();
     if (frame == nullptr)
         return;
+    if (saisierec* entry = GetZ())
+        frame->SetFrameWindow(entry->GetWindow());
     frame->SetFrameRect(GetViewRect(-1), false);
     fFramePlaced = true;
     frame->PageOpened();

@@ -19,7 +19,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "platform/gui/VEvent.h"
-#include "values/context/VWebAreaView.h"
+#include "platform/webview/VWebAreaView.h"
 
 class IAreaComponent;
 

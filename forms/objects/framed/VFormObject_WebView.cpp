@@ -335,6 +335,8 @@ void VFormObject_WebView::DoPageOpened(int32_t inPage)
     if (viewer == nullptr)
         return;
     // The viewer's frame takes the area's place in the window.
+    if (saisierec* entry = GetZ())
+        viewer->SetFrameWindow(entry->GetWindow());
     viewer->SetFrameRect(GetViewRect(), false);
     viewer->PageOpened();
     DoSetHidden(IsHidden());

@@ -239,15 +239,20 @@ public:
         n.fWindow = gtk_window_new(a.fBackendLevel == kBackendLevel_PopUpMenu ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
         gtk_window_set_gravity(GTK_WINDOW(n.fWindow), GDK_GRAVITY_STATIC);
         n.fArea = gtk_drawing_area_new();
+        // The content is drawn by the drawing area; widgets of other GTK
+        // libraries (web views) are laid over it at their rectangles.
+        n.fOverlay = gtk_overlay_new();
         gtk_widget_set_can_focus(n.fArea, TRUE);
         gtk_widget_add_events(n.fArea, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                            GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
                                            GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
-        gtk_container_add(GTK_CONTAINER(n.fWindow), n.fArea);
+        gtk_container_add(GTK_CONTAINER(n.fOverlay), n.fArea);
+        gtk_container_add(GTK_CONTAINER(n.fWindow), n.fOverlay);
         n.fIM = gtk_im_context_simple_new();
         auto* self = new Link{this, inWindow.GetData()};
         n.fLink = self;
         g_signal_connect(n.fArea, "draw", G_CALLBACK(&OnDraw), self);
+        g_signal_connect(n.fOverlay, "get-child-position", G_CALLBACK(&OnChildPosition), self);
         g_signal_connect(n.fArea, "button-press-event", G_CALLBACK(&OnButton), self);
         g_signal_connect(n.fArea, "button-release-event", G_CALLBACK(&OnButton), self);
         g_signal_connect(n.fArea, "motion-notify-event", G_CALLBACK(&OnMotion), self);
@@ -789,6 +794,11 @@ public:
     }
 
     void Repaint(const VWindow& inWindow) { DidRedraw(inWindow, VRegion(inWindow.GetLocalContentRect())); }
+    bool PlaceWidget(const VWindow& inWindow, GtkWidget* inChild, const VRect& inLocal)
+    {
+        return PlaceChild(inWindow, inChild, inLocal);
+    }
+    void RemoveWidget(GtkWidget* inChild) { RemoveChild(inChild); }
 
     uint64_t GetXID(const VWindow& inWindow)
     {
@@ -825,6 +835,21 @@ protected:
             for (const VRect& r : inRegion.GetRects())
                 cairo_rectangle(cr, r.x, r.y, r.width, r.height);
             cairo_clip(cr);
+            // Painted straight onto the window, the image would cover the
+            // widgets laid over it: their rectangles are left out.
+            bool laidOver = false;
+            for (const auto& [child, r] : n->fChildren)
+                if (gtk_widget_get_visible(child)) {
+                    if (!laidOver)
+                        cairo_rectangle(cr, -area.x, -area.y, area.width + 2.0 * std::abs(area.x),
+                                        area.height + 2.0 * std::abs(area.y));
+                    laidOver = true;
+                    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+                }
+            if (laidOver) {
+                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+                cairo_clip(cr);
+            }
             cairo_set_source_surface(cr, image->GetSurface(), 0, 0);
             cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
             cairo_paint(cr);
@@ -1183,12 +1208,50 @@ private:
         VWindowData* fData = nullptr;
         GtkWidget* fWindow = nullptr;
         GtkWidget* fArea = nullptr;
+        GtkWidget* fOverlay = nullptr;
+        std::map<GtkWidget*, VRect> fChildren;   // widgets laid over the content (local)
         GtkIMContext* fIM = nullptr;
         Link* fLink = nullptr;
         uint32_t fIMStamp = 0;   // the client's delegate stamp the input method last saw
         VRect fCursor;           // the caret last given to the input method (local)
         VRect fAsked;            // the content rectangle last asked of the display
     };
+
+    bool PlaceChild(const VWindow& inWindow, GtkWidget* inChild, const VRect& inLocal)
+    {
+        Native* n = Find(inWindow);
+        if (n == nullptr)
+            return false;
+        RemoveChild(inChild, n);
+        auto [it, added] = n->fChildren.insert({inChild, inLocal});
+        it->second = inLocal;
+        if (added)
+            gtk_overlay_add_overlay(GTK_OVERLAY(n->fOverlay), inChild);
+        else
+            gtk_widget_queue_resize(inChild);
+        return true;
+    }
+
+    // Takes the widget out of every window but inKeep.
+    void RemoveChild(GtkWidget* inChild, const Native* inKeep = nullptr)
+    {
+        for (auto& [data, native] : fNative) {
+            if (&native == inKeep)
+                continue;
+            if (native.fChildren.erase(inChild) > 0)
+                gtk_container_remove(GTK_CONTAINER(native.fOverlay), inChild);
+        }
+    }
+
+    // Whether the window's keyboard focus is in a laid-over widget.
+    static bool FocusInChild(const Native& inNative)
+    {
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(inNative.fWindow));
+        for (GtkWidget* w = focus; w != nullptr && w != inNative.fOverlay; w = gtk_widget_get_parent(w))
+            if (inNative.fChildren.count(w) > 0)
+                return true;
+        return false;
+    }
 
     Native* Find(const VWindow& inWindow)
     {
@@ -1199,6 +1262,12 @@ private:
     static void DestroyNative(Native& ioNative)
     {
         if (ioNative.fWindow != nullptr) {
+            // The laid-over widgets belong to their owners: they leave the
+            // window before it goes.
+            for (auto& [child, rect] : ioNative.fChildren)
+                gtk_container_remove(GTK_CONTAINER(ioNative.fOverlay), child);
+            ioNative.fChildren.clear();
+            g_signal_handlers_disconnect_by_data(ioNative.fOverlay, ioNative.fLink);
             g_signal_handlers_disconnect_by_data(ioNative.fWindow, ioNative.fLink);
             g_signal_handlers_disconnect_by_data(ioNative.fArea, ioNative.fLink);
             gtk_widget_destroy(ioNative.fWindow);
@@ -1238,6 +1307,23 @@ private:
     static VPoint GlobalPoint(const VWindow& inWindow, double inX, double inY)
     {
         return inWindow.LocalToGlobal({inX, inY});
+    }
+
+    static gboolean OnChildPosition(GtkWidget*, GtkWidget* inChild, GdkRectangle* outAllocation, gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        auto it = link->fBackend->fNative.find(link->fData);
+        if (it == link->fBackend->fNative.end())
+            return FALSE;
+        auto child = it->second.fChildren.find(inChild);
+        if (child == it->second.fChildren.end())
+            return FALSE;
+        const VRect& r = child->second;
+        outAllocation->x = int(std::lround(r.x));
+        outAllocation->y = int(std::lround(r.y));
+        outAllocation->width = std::max(1, int(std::lround(r.width)));
+        outAllocation->height = std::max(1, int(std::lround(r.height)));
+        return TRUE;
     }
 
     static gboolean OnDraw(GtkWidget*, cairo_t* inCairo, gpointer inLink)
@@ -1338,6 +1424,13 @@ private:
         // The input method sees the key first (it composes, or commits
         // plain characters); what it leaves is a key of the window.
         auto it = link->fBackend->fNative.find(link->fData);
+        // A laid-over widget with the focus (a web view) takes its keys
+        // itself; only the menu bar's shortcuts come first.
+        if (it != link->fBackend->fNative.end() && FocusInChild(it->second)) {
+            if (down && link->fBackend->fMenuBar.ChooseByShortcut(gdk_keyval_to_unicode(inEvent->keyval), mods))
+                return TRUE;
+            return FALSE;
+        }
         const bool composing = InputMethodEnabled(w);
         if (composing && it != link->fBackend->fNative.end() &&
             gtk_im_context_filter_keypress(it->second.fIM, inEvent)) {
@@ -1694,6 +1787,19 @@ bool GetGtkInputCursorLocation(const VWindow& inWindow, VRect& outLocal)
 {
     auto* gtk = dynamic_cast<VGtkWindowBackend*>(&VWindowServer::Get().GetBackend());
     return gtk != nullptr && gtk->GetInputCursor(inWindow, outLocal);
+}
+
+bool PlaceGtkChildWidget(const VWindow& inWindow, void* inWidget, const VRect& inLocal)
+{
+    auto* gtk = dynamic_cast<VGtkWindowBackend*>(&VWindowServer::Get().GetBackend());
+    return gtk != nullptr && inWidget != nullptr && gtk->PlaceWidget(inWindow, GTK_WIDGET(inWidget), inLocal);
+}
+
+void RemoveGtkChildWidget(void* inWidget)
+{
+    if (auto* gtk = dynamic_cast<VGtkWindowBackend*>(&VWindowServer::Get().GetBackend());
+        gtk != nullptr && inWidget != nullptr)
+        gtk->RemoveWidget(GTK_WIDGET(inWidget));
 }
 
 uint64_t GetGtkWindowXID(const VWindow& inWindow)

@@ -32,6 +32,16 @@ bool GetGtkInputCursorLocation(const VWindow& inWindow, VRect& outLocal);
 // round trip to the display (what was drawn has reached it).
 uint64_t GetGtkPaintCount();
 void SyncGtkDisplay();
+// A widget of another GTK library (a GtkWidget*, such as a web view) laid
+// over a window's content at a rectangle of it (local content coordinates),
+// above what the window draws; placing it again moves it, and into another
+// window moves it there. Its owner keeps its own reference: a window that
+// closes gives its widgets back without destroying them. The widget takes
+// the keys while it holds the window's focus (the menu bar's shortcuts
+// first). False when the window is not shown by GTK.
+bool PlaceGtkChildWidget(const VWindow& inWindow, void* inWidget, const VRect& inLocal);
+// The widget leaves the window it is laid over (nothing when none).
+void RemoveGtkChildWidget(void* inWidget);
 // Asks GTK to paint the whole window from its backing image again.
 void RepaintGtkWindow(const VWindow& inWindow);
 

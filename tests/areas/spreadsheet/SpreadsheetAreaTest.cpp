@@ -47,7 +47,7 @@
 #include "values/JSONMapping.h"
 #include "values/datasources/VDataSources.h"
 #include "values/context/VMethodInfo.h"
-#include "values/context/VWebAreaView.h"
+#include "platform/webview/VWebAreaView.h"
 #include "values/detail/CellSlots.h"
 
 using namespace ovak;

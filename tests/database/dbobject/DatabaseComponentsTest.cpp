@@ -35,6 +35,33 @@ public:
     VString fName;
 };
 
+// A component named as an opened one is: its file name with the
+// extension, its name without it.
+class FileNamedDatabase : public V8ZDatabase {
+public:
+    explicit FileNamedDatabase(const char* inFile) : fFile(inFile) {}
+    void GetName(VString& outName, bool inWithoutExtension) const override
+    {
+        const std::string file = fFile.ToStdString();
+        outName = inWithoutExtension ? VString(file.substr(0, file.rfind('.')).c_str()) : fFile;
+    }
+    VString fFile;
+};
+
+// A component is found by its name without the extension too (the name a
+// form area looks its component up by), and by its file name as before.
+TEST(DatabaseComponents, LookupFindsAComponentByItsNameWithoutExtension)
+{
+    V8ZDatabase host;
+    auto* sheet = new FileNamedDatabase("8Z Tabulon.8ZProject");
+    ASSERT_TRUE(host._AddLoadedComponent(sheet));
+    sheet->Release();
+    for (const char* name : {"8Z Tabulon", "8z tabulon", "8Z Tabulon.8ZProject"})
+        EXPECT_EQ(host.GetComponent(VString(name)), sheet) << name;
+    for (const char* name : {"8Z Tab", "Tabulon", "8Z Tabulon.8ZB"})
+        EXPECT_EQ(host.GetComponent(VString(name)), nullptr) << name;
+}
+
 TEST(DatabaseComponents, LookupsByNameAndIndex)
 {
     sReleased.clear();

@@ -19,7 +19,7 @@
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VToolTip.h"
 #include "values/context/VFormContext.h"
-#include "values/context/VWebAreaView.h"
+#include "platform/webview/VWebAreaView.h"
 
 using namespace ovak;
 

@@ -71,7 +71,7 @@
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/VLocalizedStrings.h"
-#include "values/context/VWebAreaView.h"
+#include "platform/webview/VWebAreaView.h"
 #include "values/datasources/VDataSourceProxy.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowBackend.h"

@@ -49,7 +49,7 @@
 #include "plugins/V8ZPlugins.h"
 #include "plugins/areas/VFormObject_Plugin.h"
 #include "forms/objects/framed/VFormObject_CPlugin.h"
-#include "values/context/VWebAreaView.h"
+#include "platform/webview/VWebAreaView.h"
 #include "opening/windows/V8ZWindows.h"
 #include "forms/drawing/VCocoaWindowHelpers.h"
 #include "platform/gui/VToolTip.h"

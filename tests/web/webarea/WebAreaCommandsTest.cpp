@@ -11,7 +11,7 @@
 #include "values/context/V8ZPointer.h"
 #include "values/context/VFormContext.h"
 #include "values/context/VFormObject.h"
-#include "values/context/VWebAreaView.h"
+#include "platform/webview/VWebAreaView.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "web/VWebCommands.h"
 

@@ -4,8 +4,11 @@
 // through which it reports loads, errors, filtered URLs and the page
 // scripts' bridge messages. A form object that is a web area answers
 // VFormObject::GetWebAreaView with its viewer.
-// VHeadlessWebView is the viewer kind "webv", the one this platform has:
-// it loads file: URLs from disk and http(s): URLs with libcurl, keeps
+// CreateViewer is the one place that chooses the viewer: on a display (the
+// windows shown by GTK) a WebKitGTK web view (gtk/VWebKitView.h) serves
+// both kinds, "webv" and "webc" (the integrated engine); headless runs
+// keep VHeadlessWebView.
+// VHeadlessWebView is the stand-in viewer: it loads file: URLs from disk and http(s): URLs with libcurl, keeps
 // their history, applies the URL filters and reports through the callback,
 // but renders nothing and runs no page script (JavaScript answers
 // undefined, or what a test gave it beforehand); bridge messages reach it
@@ -23,6 +26,7 @@
 
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VGeometry.h"
+#include "platform/gui/VWindow.h"
 #include "platform/network/VProxyManager.h"
 
 namespace ovak {
@@ -87,6 +91,8 @@ public:
     // a file: URL, content the area set itself, or a URL that a URL filter
     // explicitly allows.
     virtual bool IsBridgeOriginAllowed() const { return false; }
+    // The window the viewer's frame shows in, given before its page opens.
+    virtual void SetFrameWindow(const ovak::VWindow& inWindow) { (void)inWindow; }
     // The viewer's frame in the window (form-local rectangle): the web area
     // gives it when its page opens and whenever its rectangle changes;
     // inRedraw asks the frame to repaint. Closing the page detaches it.
@@ -169,11 +175,24 @@ public:
         return false;
     }
     // Viewer kinds present on this machine ("webv"; "webc", the integrated
-    // engine, only once its component is declared present, when the
-    // stand-in viewer serves it) and a new viewer of a kind (owned by the
-    // caller; null for a kind not present).
+    // engine, on a display, or headless once its component is declared
+    // present, when the stand-in viewer serves it) and a new viewer of a
+    // kind (owned by the caller; null for a kind not present).
     static bool IsViewerKindAvailable(const std::string& inKind);
     static CWebViewerBase* CreateViewer(const std::string& inKind);
+
+    // The URL filters: the last pattern that matches the URL decides ("*"
+    // and "@" are wildcards); a URL none matches is allowed, unless it
+    // must be allowed explicitly.
+    static bool IsURLAllowedByFilters(const std::string& inURL, const std::vector<std::string>& inFilters,
+                                      const std::vector<bool>& inAllow);
+    static bool IsURLExplicitlyAllowed(const std::string& inURL, const std::vector<std::string>& inFilters,
+                                       const std::vector<bool>& inAllow);
+    // Reads a bridge message a page posted (its JSON text): false for a
+    // text over kWebBridgeMaxMessageBytes, one that is not a JSON object,
+    // or no callback or one that refuses the bridge.
+    static bool ReadBridgeMessage(const std::string& inText, CWebViewCallback* inCallback,
+                                  ovak::VJSONValue& outMessage);
 
     // Completes a URL typed by a user or a method before it is loaded:
     // two backslashes, a server and a share become a file URL, "www." and "mail." host
@@ -363,8 +382,6 @@ public:
     const ovak::VProxyInfos& GetProxyInfos() const { return fProxies; }
 
 private:
-    bool _Allowed(const std::string& inURL, const std::vector<std::string>& inFilters,
-                  const std::vector<bool>& inAllow) const;
     // Loads the URL into the shown page and reports it: begin, progress
     // and end, or the error.
     void _Show(const std::string& inURL);

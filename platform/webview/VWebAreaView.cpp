@@ -1,4 +1,4 @@
-#include "values/context/VWebAreaView.h"
+#include "platform/webview/VWebAreaView.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,7 +16,7 @@
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VScrap.h"
 #include "platform/network/VHTTPClient.h"
-#include "values/context/VFormObject.h"
+#include "platform/webview/gtk/VWebKitView.h"
 
 namespace {
 
@@ -54,14 +54,53 @@ bool CWebViewerBase::IsViewerKindAvailable(const std::string& inKind)
 {
     if (inKind == "webv")
         return true;
-    // The integrated engine is not part of this platform: the stand-in
+    // The integrated engine is WebKit on a display; headless, the stand-in
     // viewer serves in its place once its component is declared present.
-    return inKind == "webc" && ovak::VComponentManager::IsComponentAvailable(ovak::VString("webc"));
+    return inKind == "webc" &&
+           (ovak::IsWebKitViewAvailable() || ovak::VComponentManager::IsComponentAvailable(ovak::VString("webc")));
 }
 
 CWebViewerBase* CWebViewerBase::CreateViewer(const std::string& inKind)
 {
-    return IsViewerKindAvailable(inKind) ? new VHeadlessWebView() : nullptr;
+    if (!IsViewerKindAvailable(inKind))
+        return nullptr;
+    if (CWebViewerBase* shown = ovak::MakeWebKitView())
+        return shown;
+    return new VHeadlessWebView();
+}
+
+bool CWebViewerBase::IsURLAllowedByFilters(const std::string& inURL, const std::vector<std::string>& inFilters,
+                                           const std::vector<bool>& inAllow)
+{
+    bool allowed = true;
+    for (size_t i = 0; i < inFilters.size(); ++i)
+        if (WildcardMatch(inURL, inFilters[i]))
+            allowed = i < inAllow.size() ? bool(inAllow[i]) : true;
+    return allowed;
+}
+
+bool CWebViewerBase::IsURLExplicitlyAllowed(const std::string& inURL, const std::vector<std::string>& inFilters,
+                                            const std::vector<bool>& inAllow)
+{
+    bool allowed = false;
+    for (size_t i = 0; i < inFilters.size(); ++i)
+        if (WildcardMatch(inURL, inFilters[i]))
+            allowed = i < inAllow.size() && inAllow[i];
+    return allowed;
+}
+
+bool CWebViewerBase::ReadBridgeMessage(const std::string& inText, CWebViewCallback* inCallback,
+                                       ovak::VJSONValue& outMessage)
+{
+    outMessage = ovak::VJSONValue();
+    if (inText.size() > kWebBridgeMaxMessageBytes || inCallback == nullptr || !inCallback->IsJSBridgeEnabled())
+        return false;
+    // A page's malformed message is its own fault: nothing of it stays on
+    // the error stack of the form's process.
+    ovak::StErrorDrop drop;
+    ovak::VString text;
+    text.FromStdString(inText);
+    return ovak::VJSONImporter::ParseString(text, outMessage) == ovak::VE_OK && outMessage.IsObject();
 }
 
 namespace {
@@ -265,17 +304,6 @@ bool CWebViewerBase::CheckAndNormalizeURL(std::string& ioURL, bool inEncoded, bo
     return !(hasScheme && inValidate) || ovak::VURL(ioURL, inEncoded).IsValid();
 }
 
-bool VHeadlessWebView::_Allowed(const std::string& inURL, const std::vector<std::string>& inFilters,
-                                const std::vector<bool>& inAllow) const
-{
-    // The last filter that matches decides; no match allows.
-    bool allowed = true;
-    for (size_t i = 0; i < inFilters.size(); ++i)
-        if (WildcardMatch(inURL, inFilters[i]))
-            allowed = i < inAllow.size() ? bool(inAllow[i]) : true;
-    return allowed;
-}
-
 // The text of a page's first <title> element, any case; empty without one.
 static std::string TitleOf(const std::string& inHTML)
 {
@@ -409,27 +437,13 @@ bool VHeadlessWebView::IsBridgeOriginAllowed() const
         return false;
     if (ovak::VURL(shown, true).GetScheme() == "file")
         return true;
-    // The last filter that matches decides, and it must allow explicitly.
-    bool allowed = false;
-    for (size_t i = 0; i < fURLFilters.size(); ++i)
-        if (WildcardMatch(shown, fURLFilters[i]))
-            allowed = i < fURLAllow.size() && fURLAllow[i];
-    return allowed;
+    return IsURLExplicitlyAllowed(shown, fURLFilters, fURLAllow);
 }
 
 void VHeadlessWebView::PostBridgeMessage(const std::string& inText, VWebViewJSBridgeCallback* inResult)
 {
     ovak::VJSONValue message;
-    bool parsed = false;
-    if (inText.size() <= kWebBridgeMaxMessageBytes && fCallback != nullptr && fCallback->IsJSBridgeEnabled()) {
-        // A page's malformed message is its own fault: nothing of it stays
-        // on the error stack of the form's process.
-        ovak::StErrorDrop drop;
-        ovak::VString text;
-        text.FromStdString(inText);
-        parsed = ovak::VJSONImporter::ParseString(text, message) == ovak::VE_OK && message.IsObject();
-    }
-    if (!parsed) {
+    if (!ReadBridgeMessage(inText, fCallback, message)) {
         if (inResult != nullptr)
             inResult->DoCallback(ovak::VJSONValue());
         return;
@@ -440,7 +454,7 @@ void VHeadlessWebView::PostBridgeMessage(const std::string& inText, VWebViewJSBr
 void VHeadlessWebView::LoadURL(const std::string& inURL)
 {
     fLoads.push_back(inURL);
-    if (!_Allowed(inURL, fURLFilters, fURLAllow)) {
+    if (!IsURLAllowedByFilters(inURL, fURLFilters, fURLAllow)) {
         fLastBlocked = inURL;
         if (fCallback != nullptr)
             fCallback->DidFilterURL(&inURL);
@@ -564,44 +578,4 @@ void VHeadlessWebView::SetPage(const std::string& inURL, const std::string& inTi
 void VHeadlessWebView::SetLoadError(const std::string& inURL, const std::string& inDescription, int32_t inCode)
 {
     fFailing[inURL] = {inDescription, inCode};
-}
-
-void VFormObject::GetWebAreaLastError(std::string& outURL, std::string& outMessage, int32_t& outCode)
-{
-    outURL.clear();
-    outMessage.clear();
-    outCode = 0;
-    if (CWebViewerBase* viewer = GetWebAreaView())
-        viewer->LastWebError(outURL, outMessage, outCode);
-}
-
-std::string VFormObject::GetWebAreaLastBlockedURL()
-{
-    CWebViewerBase* viewer = GetWebAreaView();
-    return viewer != nullptr ? viewer->LastBlockedURL() : std::string();
-}
-
-void VFormObject::LoadWebAreaURL(const std::string& inURL)
-{
-    if (CWebViewerBase* viewer = GetWebAreaView())
-        viewer->LoadURL(inURL);
-}
-
-void VFormObject::ExecuteJavaScript(const std::string& inCode, ovak::VJSONValue& outResult)
-{
-    if (CWebViewerBase* viewer = GetWebAreaView())
-        viewer->ExecuteJavaScript(inCode, outResult);
-}
-
-void VFormObject::ExecuteJavaScriptFunction(const std::string& inName, const std::vector<ovak::VJSONValue>& inArguments,
-                                            ovak::VJSONValue& outResult)
-{
-    if (CWebViewerBase* viewer = GetWebAreaView())
-        viewer->ExecuteJavaScriptFunction(inName, inArguments, outResult);
-}
-
-void VFormObject::SetWebAreaContent(const std::string& inHTML, const std::string& inBaseURL)
-{
-    if (CWebViewerBase* viewer = GetWebAreaView())
-        viewer->SetContent(inHTML, inBaseURL);
 }
