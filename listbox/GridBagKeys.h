@@ -36,14 +36,14 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(hide_empty_rows, bool, ovak::VBoolean, false)        \
     X(single_click_edit, bool, ovak::VBoolean, false)      \
     X(memorize_value, bool, ovak::VBoolean, false)         \
-    X(border_style, int16_t, ovak::VWord, 0)               \
+    X(border_style, int16_t, ovak::VLong, 0)               \
     X(has_headers, bool, ovak::VBoolean, true)             \
     X(show_headers, bool, ovak::VBoolean, true)            \
     X(show_footers, bool, ovak::VBoolean, true)            \
     X(hierarchical, bool, ovak::VBoolean, false)           \
-    X(width, int16_t, ovak::VWord, 120)                    \
-    X(min_width, int16_t, ovak::VWord, 10)                 \
-    X(max_width, int16_t, ovak::VWord, 32000)              \
+    X(width, int16_t, ovak::VLong, 120)                    \
+    X(min_width, int16_t, ovak::VLong, 10)                 \
+    X(max_width, int16_t, ovak::VLong, 32000)              \
     X(resizable, bool, ovak::VBoolean, true)               \
     X(visible, bool, ovak::VBoolean, true)                 \
     X(format_kind, int, ovak::VLong, 1)                    \
@@ -53,9 +53,9 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(multistyle, bool, ovak::VBoolean, false)             \
     X(enterable, bool, ovak::VBoolean, true)               \
     X(contextualmenu, bool, ovak::VBoolean, false)         \
-    X(choice_list_savemode, int16_t, ovak::VWord, 1)       \
-    X(value_kind, uint8_t, ovak::VByte, 1)                 \
-    X(footercontent, uint8_t, ovak::VByte, 0)              \
+    X(choice_list_savemode, int16_t, ovak::VLong, 1)       \
+    X(value_kind, uint8_t, ovak::VLong, 1)                 \
+    X(footercontent, uint8_t, ovak::VLong, 0)              \
     X(horizontal_alignment, int, ovak::VLong, 7)           \
     X(vertical_alignment, int, ovak::VLong, 7)             \
     X(font_automatic, int, ovak::VLong, 0)                 \
@@ -97,25 +97,33 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(doubleclic_action, int, ovak::VLong, 0)              \
     X(linkID, int, ovak::VLong, -1)                        \
     X(platform, int16_t, ovak::VLong, 0)                   \
-    X(visibility_mode, uint8_t, ovak::VLong, 0)
+    X(visibility_mode, uint8_t, ovak::VLong, 0)            \
+    X(source, uint8_t, ovak::VLong, 0)                     \
+    X(location, uint8_t, ovak::VLong, 1)                   \
+    X(transparent, bool, ovak::VBoolean, false)            \
+    X(is8zcolor, bool, ovak::VBoolean, false)              \
+    X(choice_list_autoinsert, bool, ovak::VBoolean, false) \
+    X(bag_version, int, ovak::VLong, 0)                    \
+    X(kind, int, ovak::VLong, 0)                           \
+    X(script, int, ovak::VLong, 0)                         \
+    X(excluded_list_ref, int, ovak::VLong, 0)              \
+    X(choice_list_ref, int, ovak::VLong, 0)                \
+    X(required_list_ref, int, ovak::VLong, 0)
 
 // Plain keys: elements and attributes whose writers choose the type.
-#define OVAK_GRID_PLAIN_KEYS(X)                                                                                    \
-    X(object_name) X(version) X(variable) X(name) X(drag_and_drop) X(common) X(rows_heights_array) X(array)       \
-    X(automaticMin) X(automaticMax) X(selection_name) X(collection) X(collection_expr) X(selected_expr)            \
-    X(selected_pos_expr) X(multisel_expr) X(database) X(set_name) X(doubleclic_action_name) X(inputform_name)     \
-    X(table) X(view) X(bag_version) X(column) X(columns) X(rows_dynamic_height) X(display) X(h_scrollbar_mode)    \
-    X(v_scrollbar_mode) X(headers_dynamic_height) X(footers_dynamic_height) X(grid) X(h_grid_ovak)                \
-    X(v_grid_ovak) X(font) X(back_color) X(even_ovak) X(odd_ovak) X(transparent) X(data_style) X(language)        \
-    X(script_flags) X(script) X(datasource) X(kind) X(expression) X(string) X(default_values) X(default_value)    \
-    X(list_data_provider) X(choice_list_ref) X(choice_list_autoinsert) X(required_list_ref)                       \
-    X(enterability) X(entry_filter) X(excluded_list_ref) X(format) X(checkbox_title)      \
-    X(header) X(footer) X(sizing) X(title) X(icon) X(source) X(name_id) X(location) X(alpha) X(numeric)            \
-    X(true_string) X(false_string) X(is8zcolor) X(color)                      \
-    X(size) X(face) X(extra_properties) X(font_face) X(font_color) X(meta_info_exp)                  \
-    X(true_false_strings) X(dynColor) X(even) X(odd) X(field) X(row_height) X(h_grid) X(v_grid)                 \
-    X(arrays) X(associated_var) X(attribute) X(dimension) X(listbox) X(object_properties) X(resizing)            \
-    X(left) X(top) X(right) X(bottom) X(dialect) X(rh_defaultHeight)
+#define OVAK_GRID_PLAIN_KEYS(X)                                                                                  \
+    X(object_name) X(version) X(variable) X(name) X(drag_and_drop) X(common) X(rows_heights_array) X(array)      \
+    X(automaticMin) X(automaticMax) X(collection) X(database) X(set_name) X(inputform_name) X(table) X(view)     \
+    X(column) X(columns) X(rows_dynamic_height) X(display) X(h_scrollbar_mode) X(v_scrollbar_mode)               \
+    X(headers_dynamic_height) X(footers_dynamic_height) X(grid) X(h_grid_ovak) X(v_grid_ovak) X(font)            \
+    X(back_color) X(even_ovak) X(odd_ovak) X(data_style) X(language) X(script_flags) X(datasource) X(expression) \
+    X(default_values) X(list_data_provider) X(enterability) X(format) X(header) X(footer) X(sizing) X(title)     \
+    X(icon) X(name_id) X(true_string) X(false_string) X(color) X(size) X(face) X(extra_properties) X(font_face)  \
+    X(font_color) X(true_false_strings) X(dynColor) X(even) X(odd) X(field) X(row_height) X(h_grid) X(v_grid)    \
+    X(arrays) X(associated_var) X(attribute) X(dimension) X(listbox) X(object_properties) X(resizing) X(left)    \
+    X(top) X(right) X(bottom) X(dialect) X(rh_defaultHeight) X(string) X(alpha) X(numeric) X(checkbox_title)     \
+    X(default_value) X(entry_filter) X(selection_name) X(doubleclic_action_name) X(collection_expr)              \
+    X(selected_expr) X(selected_pos_expr) X(multisel_expr) X(meta_info_exp)
 // clang-format on
 
 namespace GridBagKeys {
@@ -159,4 +167,4 @@ void SetForced(ovak::VDescriptionWriter* ioElement, const ovak::StBagKeyWithDefa
         (void)ioElement->SetAttribute(inKey.GetKey(), ovak::bagkey_detail::ToValue<T, V>(inValue));
 }
 
-}  // namespace GridBagKeys
+}   // namespace GridBagKeys

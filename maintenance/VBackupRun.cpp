@@ -162,6 +162,10 @@ bool HasNoneOrDotNumericalSuffix(const VString& inName, VIndex inPrefixLength)
     return true;
 }
 
+namespace {
+UniChar AsciiLower(UniChar inChar) { return inChar >= 'A' && inChar <= 'Z' ? UniChar(inChar + ('a' - 'A')) : inChar; }
+}   // namespace
+
 void xBackupRemoveArchives(const VFilePath& inFolder, const VString& inDataBaseName, int32_t inNumber,
                            std::vector<VString>* outArchives, std::vector<VString>* outJournals)
 {
@@ -182,16 +186,21 @@ void xBackupRemoveArchives(const VFilePath& inFolder, const VString& inDataBaseN
         VString name(std::string_view(text.data(), text.size()));
         VFilePath path = inFolder;
         path.ToFolder().ToSubFile(name);
+        // Names compare in lower case: a set copied from a volume that
+        // ignores case may have had its extension's letters changed.
         auto matches = [&](const VString& inPrefix) {
-            VString start;
-            name.GetSubString(1, inPrefix.GetLength(), start);
-            return name.GetLength() >= inPrefix.GetLength() && start.EqualToString(inPrefix, true) &&
-                   HasNoneOrDotNumericalSuffix(name, inPrefix.GetLength());
+            const VIndex length = inPrefix.GetLength();
+            if (name.GetLength() < length)
+                return false;
+            for (VIndex i = 0; i < length; ++i)
+                if (AsciiLower(name[i]) != AsciiLower(inPrefix[i]))
+                    return false;
+            return HasNoneOrDotNumericalSuffix(name, length);
         };
         std::vector<VString>* list = nullptr;
         if (outArchives != nullptr && matches(archive))
             list = outArchives;
-        else if (outJournals != nullptr && inNumber > 1 && matches(journal))
+        else if (outJournals != nullptr && matches(journal))
             list = outJournals;
         if (list != nullptr && ::unlink(text.empty() ? "" : NativeRun(path).c_str()) == 0)
             list->push_back(path.GetPath());

@@ -259,7 +259,8 @@ VError VFileFolderStream::Proceed()
     VFileStreamCutter parts(&archive, fPartSize);
     VError status = VE_OK;
     {
-        VCompressStream catalogue(&parts, false, 2, fChecksums);
+        // Blocks name their codec by its archive code (0 LZH, 1 LZ3A).
+        VCompressStream catalogue(&parts, true, 2, fChecksums);
         if (VError err = catalogue.OpenWriting(); err != VE_OK)
             return err;
         catalogue.Put<uint32_t>(kFolderArchiveTag);
@@ -296,7 +297,7 @@ VError VFileFolderStream::Proceed()
         return status;
     if (fCompressionMode != 1 && fCompressionMode != 2)
         return vThrowError(VE_FARCH_BAD_MODE);
-    VCompressStream data(&parts, false, int32_t(fCompressionMode), fChecksums);
+    VCompressStream data(&parts, true, int32_t(fCompressionMode), fChecksums);
     if (VError err = data.OpenWriting(); err != VE_OK)
         return err;
     std::vector<char> buffer(kWriteChunk);
@@ -396,7 +397,7 @@ VError VFileFolderUnStream::Proceed(bool)
 
 VError VFileFolderUnStream::_ProceedFileList(VStream& ioParts)
 {
-    VCompressStream catalogue(&ioParts, false, 2, false);
+    VCompressStream catalogue(&ioParts, true, 2, false);
     if (VError err = catalogue.OpenReading(); err != VE_OK)
         return err;
     VError status = VE_OK;
@@ -534,7 +535,7 @@ VError VFileFolderUnStream::_ProceedSelectedFile(VStream& ioParts)
         top = chain.back().get();
     }
     if (fCompressed) {
-        chain.push_back(std::make_unique<VCompressStream>(top, false, 1, false));
+        chain.push_back(std::make_unique<VCompressStream>(top, true, 1, false));
         top = chain.back().get();
     }
     if (!_Report(kProgressAction_Start))

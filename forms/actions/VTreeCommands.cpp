@@ -684,12 +684,14 @@ bool VTreeCommands::Command8Z_SetListItemFont(int32_t inRef, const VString& inOb
         // An empty name gives the item the list's font back.
         item->fFontName = *inFontName;
     } else {
-        // A legacy font number names its font, at the items' default size
-        // (items keep no size of their own) and in the item's style.
+        // A legacy font number names its font, at the item's own size and
+        // in its own style when it has them.
         VString name;
-        VOldFontUtils::GetQuickDrawFontName(inLegacyFont, 11, int16_t(item->GetFontStyle()), name);
+        const int16_t size = item->fFontSize > 0 ? int16_t(item->fFontSize) : int16_t(11);
+        VOldFontUtils::GetQuickDrawFontName(inLegacyFont, size, int16_t(item->GetFontStyle()), name);
         item->fFontName = name;
     }
+    item->SetFlag(VTree::kItemFlag_FontDefined, !item->fFontName.IsEmpty());
     VTree::Touch();
     AnnounceItemChange(tree.Get(), item);
     return true;
@@ -702,7 +704,12 @@ bool VTreeCommands::Command8Z_GetListItemFont(int32_t inRef, const VString& inOb
     const VTreeItem* item = AddressedItem(tree, inRef, inObjectName, inItemRef, inCurrent, inContext);
     if (item == nullptr)
         return false;
-    outFontName = item->fFontName;
+    outFontName.Clear();
+    // Without a font of its own, the item shows in its area's.
+    if (!item->fFontName.IsEmpty())
+        outFontName = item->fFontName;
+    else
+        (void)GetShowingAreaFontName(tree.Get(), inObjectName, inContext, outFontName);
     return true;
 }
 

@@ -71,6 +71,11 @@ public:
     static VTree* GetVTree(const VString& inObjectName, VFormContext* inContext);
     // The form object of that name that shows a list, or null.
     static VFormObject* FindListObject(const VString& inObjectName, VFormContext* inContext);
+    // The font name of the hierarchical list area that shows the list (the
+    // one named, else the first showing it): its own, else the default
+    // font's; false when no area shows it.
+    static bool GetShowingAreaFontName(VTree* inTree, const VString& inObjectName, VFormContext* inContext,
+                                       VString& outName);
     // The list with that reference, retained; for a named object, the list
     // it shows.
     static VRefPtr<VTree> ListOf(int32_t inRef, const VString& inObjectName, VFormContext* inContext);

@@ -98,6 +98,17 @@ VTree* VTreeCommands::GetVTree(const VString& inObjectName, VFormContext* inCont
     return tree;
 }
 
+bool VTreeCommands::GetShowingAreaFontName(VTree* inTree, const VString& inObjectName, VFormContext* inContext,
+                                           VString& outName)
+{
+    VTreeViewArea* area =
+        inTree != nullptr ? VTreeTools::GetTreeViewArea(inTree, inObjectName, false, inContext) : nullptr;
+    if (area == nullptr)
+        return false;
+    outName = area->GetShownFontName();
+    return true;
+}
+
 VTreeItem* VTreeCommands::GetTreeItemByRefWithStarParam(VTree* inTree, const VString& inObjectName, int32_t inItemRef,
                                                         bool inCurrent, VFormContext* inContext)
 {

@@ -156,8 +156,7 @@ public:
     VRunningFormCodeDesc(V8ZDatabase* inDatabase, const VString& inForm, const VString& inObject)
         : VCodeDescriptor(inObject.IsEmpty() ? eCodeType_FormMethod : eCodeType_FormObjectMethod, inDatabase, 0),
           fForm(inForm), fObject(inObject)
-    {
-    }
+    {}
     void GetLabelString(VString& outText, bool) override
     {
         outText = fForm;
@@ -256,7 +255,7 @@ struct VLoadedForm : VObject {
     std::unique_ptr<VFormContext_runtime> fForm;
 };
 
-}  // namespace
+}   // namespace
 
 VFormContext_runtime* VFormContext_runtime::GetLoadedForm(VDBLanguageContext* inContext)
 {
@@ -315,36 +314,65 @@ void InstallFormRuntime()
 void VTabOrderManager::Rebuild()
 {
     fOrder.clear();
+    fFirst = 0;
     const std::vector<VFormObject_runtime*>& chain = fForm->GetChain();
     debut* header = fForm->GetHeader();
     std::vector<VFormObject_runtime*> ordered;
+    // A name is in the order once: the first object that bears it.
+    std::vector<VString> taken;
+    auto take = [&](VFormObject_runtime* inObject) {
+        const VString& name = inObject->GetName();
+        if (!name.IsEmpty()) {
+            if (std::any_of(taken.begin(), taken.end(), [&](const VString& n) { return n.EqualToStringRaw(name); }))
+                return false;
+            taken.push_back(name);
+        }
+        ordered.push_back(inObject);
+        return true;
+    };
+    bool set = false;
     if (header != nullptr && header->entryOrders != nullptr) {
         for (int16_t page : {int16_t(0), int16_t(fForm->GetCurrentPage())}) {
             auto it = header->entryOrders->find(page);
             if (it == header->entryOrders->end())
                 continue;
+            set = true;
+            // Only the objects named, of page 0 or of this page, are in an
+            // order that was set.
             for (const VString& name : it->second)
                 if (VFormObject_runtime* object = fForm->FindObjectByName(name))
                     if (std::find(chain.begin(), chain.end(), object) != chain.end())
-                        ordered.push_back(object);
+                        (void)take(object);
         }
     }
-    // Objects the entry order does not name follow in design order.
-    for (VFormObject_runtime* object : chain)
-        if (std::find(ordered.begin(), ordered.end(), object) == ordered.end())
-            ordered.push_back(object);
-    for (VFormObject_runtime* object : ordered) {
+    size_t firstOrdered = 0;
+    if (!set) {
+        // Derived from the chain: the cycle is entered at the first object
+        // of the page itself, after the objects shown on every page.
+        bool found = false;
+        for (VFormObject_runtime* object : chain)
+            if (take(object) && !found && object->GetPage() != 0) {
+                firstOrdered = ordered.size() - 1;
+                found = true;
+            }
+    }
+    bool firstPlaced = false;
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        VFormObject_runtime* object = ordered[i];
+        const size_t before = fOrder.size();
         // A list subform takes the focus itself.
         if (object->GetActiveRecord() != nullptr || (object->IsSubform() && object->IsFocusable())) {
             fOrder.push_back(object);
-            continue;
-        }
-        // A shown page subform takes the place of its objects in the order.
-        VFormContext_runtime* subform = fForm->GetSubformContext(object);
-        if (subform != nullptr && object->IsVisible()) {
+        } else if (VFormContext_runtime* subform = fForm->GetSubformContext(object);
+                   subform != nullptr && object->IsVisible()) {
+            // A shown page subform takes the place of its objects in the order.
             subform->GetTabOrder().Rebuild();
             const std::vector<VFormObject_runtime*>& inner = subform->GetTabOrder().GetOrder();
             fOrder.insert(fOrder.end(), inner.begin(), inner.end());
+        }
+        if (!firstPlaced && i >= firstOrdered && fOrder.size() > before) {
+            fFirst = before;
+            firstPlaced = true;
         }
     }
 }
@@ -355,7 +383,11 @@ VFormObject_runtime* VTabOrderManager::Next(VFormObject_runtime* inFrom, bool in
     if (count == 0)
         return nullptr;
     auto at = std::find(fOrder.begin(), fOrder.end(), inFrom);
-    size_t start = at == fOrder.end() ? (inBackward ? 0 : count - 1) : size_t(at - fOrder.begin());
+    // From outside the order: forward the cycle's entry comes first,
+    // backward the one before it.
+    const size_t entry = fFirst < count ? fFirst : 0;
+    size_t start =
+        at == fOrder.end() ? (inBackward ? entry : (entry + count - 1) % count) : size_t(at - fOrder.begin());
     for (size_t step = 1; step <= count; ++step) {
         size_t index = inBackward ? (start + count - step) % count : (start + step) % count;
         if (fOrder[index]->IsFocusable(inMode))
@@ -962,7 +994,7 @@ using formevent::kEvent_OnTimer;
 // The distance between two tick counts, in whichever order is not negative.
 uint32_t TickDistance(uint32_t inA, uint32_t inB) { return inA >= inB ? inA - inB : inB - inA; }
 
-}  // namespace
+}   // namespace
 
 bool VFormContext_runtime::NeedsTimer(uint32_t inNow) const
 {

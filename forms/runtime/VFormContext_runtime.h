@@ -34,7 +34,7 @@ class VDB8ZTableProxy;
 class VGraphicContext;
 class VJSONForm;
 class VPicture;
-}
+}   // namespace ovak
 class GCVI_Handler;
 class VFormScroller;
 
@@ -42,8 +42,10 @@ class VFormContext_runtime;
 class VFormObject_Subform;
 class VFOLinkManager;
 
-// The entry order of a form: the focusable objects of the current chain,
-// in the page's entry order when the form gives one, else in design order.
+// The entry order of a form: the objects of the current chain that take
+// the focus, each name once. When the page (or page 0) was given an order,
+// only the objects it names, in its order; otherwise the chain's order,
+// entered at the first object of the page itself.
 class VTabOrderManager {
 public:
     explicit VTabOrderManager(VFormContext_runtime* inForm) : fForm(inForm) {}
@@ -62,6 +64,7 @@ public:
 private:
     VFormContext_runtime* fForm;
     std::vector<VFormObject_runtime*> fOrder;
+    size_t fFirst = 0;   // where the cycle is entered
 };
 
 class VFormContext_runtime : public VFormContext, public IObjectForm {

@@ -715,17 +715,27 @@ void VTreeViewArea::SetDefaultFont(const VString& inName, int32_t inStyle, int32
     fDefaultFont = VRefPtr<VFont>();
 }
 
+VString VTreeViewArea::GetShownFontName() const { return fFontName.IsEmpty() ? VFontMgr::GetStdFontName() : fFontName; }
+
+bool VTreeViewArea::HasOwnFont(const VTreeItem& inItem)
+{
+    return !inItem.fFontName.IsEmpty() || inItem.GetFontStyle() != 0 || inItem.fFontSize > 0;
+}
+
 VFont* VTreeViewArea::RetainFontForItem(const VTreeItem& inItem) const
 {
     // Style bits 1 bold, 2 italic, 4 underline; the font face has bold and
     // italic the other way round.
     auto face = [](int32_t inStyle) { return VFontFace(((inStyle & 1) << 1) | ((inStyle >> 1) & 1) | (inStyle & 4)); };
-    const double size = fFontSize == 0 ? 12 : fFontSize;
-    const VString& name = fFontName.IsEmpty() ? VFontMgr::GetStdFontName() : fFontName;
+    // What the item has of its own, the area's defaults for the rest.
+    const int32_t ownSize = inItem.fFontSize > 0 ? inItem.fFontSize : fFontSize;
+    const double size = ownSize == 0 ? 12 : ownSize;
+    const VString& areaName = fFontName.IsEmpty() ? VFontMgr::GetStdFontName() : fFontName;
+    const VString& name = inItem.fFontName.IsEmpty() ? areaName : inItem.fFontName;
     const int32_t style = inItem.GetFontStyle() != 0 ? inItem.GetFontStyle() : fFontStyle;
-    if (style == fFontStyle) {
+    if (!HasOwnFont(inItem) || (style == fFontStyle && inItem.fFontName.IsEmpty() && ownSize == fFontSize)) {
         if (!fDefaultFont)
-            fDefaultFont.Adopt(VFontMgr::RetainFont(name, face(fFontStyle), size));
+            fDefaultFont.Adopt(VFontMgr::RetainFont(areaName, face(fFontStyle), size));
         if (fDefaultFont)
             fDefaultFont->Retain();
         return fDefaultFont.Get();
@@ -793,7 +803,7 @@ double VTreeViewArea::WidestTopLevelText()
     for (size_t r = 0; r < fRows.size(); ++r) {
         if (fRows[r].fLevel != 0 || !ComputeRectContext(int32_t(r + 1), row))
             continue;
-        VRefPtr<VFont> own = row.fItem->GetFontStyle() != 0 ? AdoptRef(RetainFontForItem(*row.fItem)) : font;
+        VRefPtr<VFont> own = HasOwnFont(*row.fItem) ? AdoptRef(RetainFontForItem(*row.fItem)) : font;
         if (own)
             fWidestText = std::max(
                 fWidestText, row.fTextArea.x + std::ceil(VFontMetrics(own.Get()).GetTextWidth(row.fItem->GetText())));
@@ -987,7 +997,7 @@ void VTreeViewArea::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion
         }
         if (const V8ZPictureProxy* icon = row.fIconRect.width > 0 ? IconOf(*row.fItem) : nullptr)
             icon->Draw(ioContext, row.fIconRect, false);
-        VRefPtr<VFont> itemFont = row.fItem->GetFontStyle() != 0 ? AdoptRef(RetainFontForItem(*row.fItem)) : font;
+        VRefPtr<VFont> itemFont = HasOwnFont(*row.fItem) ? AdoptRef(RetainFontForItem(*row.fItem)) : font;
         if (itemFont)
             ioContext.SetFont(itemFont.Get());
         if (fEditing && row.fItem->fSerial.Get() == fEditSerial) {

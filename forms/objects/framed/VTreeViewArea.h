@@ -157,6 +157,8 @@ public:
     void SetLineHeight(int32_t inHeight);
     void UpdateLineHeight(ovak::VGraphicContext* inContext);
     void SetDefaultFont(const ovak::VString& inName, int32_t inStyle, int32_t inSize);
+    // The name of the font the area shows its items in by default.
+    ovak::VString GetShownFontName() const;
     void SetColors(const ovak::VColor& inBack, const ovak::VColor& inText)
     {
         fBackColor = inBack;
@@ -292,6 +294,8 @@ private:
     void ToggleCollapsed(const ovak::VTreeItem* inItem);
     const ovak::VTreeItem* FindNextBeginningWith(const ovak::VString& inPrefix);
     ovak::VFont* RetainFontForItem(const ovak::VTreeItem& inItem) const;
+    // Whether the item has a font name, style or size of its own.
+    static bool HasOwnFont(const ovak::VTreeItem& inItem);
 
     // The cached row whose part under the point (area coordinates) is not
     // none; false when the cache is not usable or no row is there.

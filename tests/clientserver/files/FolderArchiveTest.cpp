@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -152,6 +153,52 @@ TEST(FolderArchive, ATreePackedAndUnpackedIsTheSameWithoutLinksOrFinderFiles)
     ASSERT_EQ(single.Proceed(), VE_OK);
     ASSERT_EQ(Unpack(root.fPath / "one.8zarchive", root.fPath / "one"), VE_OK);
     EXPECT_EQ(ReadText(root.fPath / "one/outside.txt"), "secret");
+}
+
+// Each compression block's flags: the codec's archive code in the low byte
+// (0 for the LZH catalogue, 1 or 0 for the data as its mode asks) and bit 8
+// when the block has no checksums. A mode other than 1 or 2 is refused.
+TEST(FolderArchive, CompressedBlocksFlagTheirCodecAndChecksums)
+{
+    struct Case {
+        unsigned fMode;
+        bool fChecksums;
+        VError fResult;
+        uint32_t fCatalogueFlags, fDataFlags;
+    };
+    const Case cases[] = {
+        {1, false, VE_OK, 0x100, 0x101}, {2, false, VE_OK, 0x100, 0x100},     {2, true, VE_OK, 0x000, 0x000},
+        {1, true, VE_OK, 0x000, 0x001},  {0, false, VE_FARCH_BAD_MODE, 0, 0}, {3, false, VE_FARCH_BAD_MODE, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fMode) + (c.fChecksums ? " with checksums" : ""));
+        nettest::TempFolder root;
+        WriteText(root.fPath / "src/a.txt", std::string(5000, 'a') + "tail");
+        VFileFolderStream writer;
+        writer.SetRelativePath(VFolderText(root.fPath / "src"));
+        ASSERT_EQ(writer.AddFile(V(root.fPath / "src/a.txt")), VE_OK);
+        ASSERT_EQ(writer.SetDestinationArchive(V(root.fPath / "a.8zarchive")), VE_OK);
+        writer.SetCompressionMode(c.fMode, c.fChecksums);
+        ASSERT_EQ(writer.Proceed(), c.fResult);
+        if (c.fResult != VE_OK)
+            continue;
+        // The blocks after the 12-byte part header: tag, flags, stored and
+        // raw lengths, the two digests with checksums, the stored bytes.
+        const std::string bytes = ReadText(root.fPath / "a.8zarchive");
+        std::vector<uint32_t> flags;
+        for (size_t at = 12; at + 16 <= bytes.size();) {
+            uint32_t head[4];
+            std::memcpy(head, bytes.data() + at, sizeof head);
+            ASSERT_EQ(head[0], 0x436F6D70u);   // "Comp"
+            flags.push_back(head[1]);
+            at += 16 + ((head[1] & 0x100) == 0 ? 32 : 0) + head[2];
+        }
+        ASSERT_EQ(flags.size(), 2u);
+        EXPECT_EQ(flags[0], c.fCatalogueFlags);
+        EXPECT_EQ(flags[1], c.fDataFlags);
+        ASSERT_EQ(Unpack(root.fPath / "a.8zarchive", root.fPath / "dest"), VE_OK);
+        EXPECT_EQ(ReadText(root.fPath / "dest/a.txt"), std::string(5000, 'a') + "tail");
+    }
 }
 
 TEST(FolderArchive, PartsAreCutAtTheirSizeAndReadBackInOrder)

@@ -145,7 +145,8 @@ TEST_F(TreeItemCommands, AWildcardNameReachesEveryListWhileTheGetterReadsTheFirs
               0);
     EXPECT_EQ(h.Text("vFirst"), "DejaVu Serif");
     EXPECT_EQ(h.Text("vTwoFont"), "DejaVu Sans");
-    EXPECT_EQ(h.Text("vOtherFont"), "");
+    // An item without a font of its own reads the font of the area showing it.
+    EXPECT_EQ(h.Text("vOtherFont"), "DejaVu Sans");
     EXPECT_EQ(h.Text("vText1"), "changed");
     EXPECT_EQ(h.Real("vRef1"), 30);
     EXPECT_EQ(h.Text("vText3"), "c");
@@ -214,15 +215,15 @@ TEST_F(TreeItemCommands, ItemPropertiesAndParametersInTheirForms)
     const int32_t list = int32_t(h.Real("vOne"));
     VTreeItemParameter stored;
     stored.fKind = VTreeItemParameter::kLong;
-    EXPECT_TRUE(VTreeCommands::Command8Z_GetListItemParameter(list, VString(), 2, false, VString("count"), stored,
-                                                              nullptr));
+    EXPECT_TRUE(
+        VTreeCommands::Command8Z_GetListItemParameter(list, VString(), 2, false, VString("count"), stored, nullptr));
     EXPECT_EQ(stored.fLong, 7);
     VTreeItemParameter never;
     never.fKind = VTreeItemParameter::kText;
-    EXPECT_FALSE(VTreeCommands::Command8Z_GetListItemParameter(list, VString(), 2, false, VString("never"), never,
-                                                               nullptr));
-    EXPECT_FALSE(VTreeCommands::Command8Z_GetListItemParameter(list, VString(), 99, false, VString("count"), never,
-                                                               nullptr));
+    EXPECT_FALSE(
+        VTreeCommands::Command8Z_GetListItemParameter(list, VString(), 2, false, VString("never"), never, nullptr));
+    EXPECT_FALSE(
+        VTreeCommands::Command8Z_GetListItemParameter(list, VString(), 99, false, VString("count"), never, nullptr));
 }
 
 TEST_F(TreeItemCommands, SelectionByPositionsListPropertiesAndSortOrder)

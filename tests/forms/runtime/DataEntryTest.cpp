@@ -121,12 +121,12 @@ std::atomic<int32_t> sDeveloperTipDesign{-1};
 const char* kLogMethod = "vEvents:=vEvents+Form event.description+\":\"+Form event.objectName+\";\"";
 
 struct Session {
-    std::string fForm;                               // the form's JSON text
-    std::function<void(VGuiDriver&, VWindow)> fPlay;  // the user, once the dialog shows
-    std::string fSetup = "vEvents:=\"\"";            // run in the process first
-    std::vector<std::pair<std::string, std::string>> fJSON;   // variables set to JSON values after it
-    std::vector<std::string> fRead{"vEvents"};       // text variables read after the process ended
-    std::string fAfter;                              // run in the process after the dialog
+    std::string fForm;                                           // the form's JSON text
+    std::function<void(VGuiDriver&, VWindow)> fPlay;             // the user, once the dialog shows
+    std::string fSetup = "vEvents:=\"\"";                        // run in the process first
+    std::vector<std::pair<std::string, std::string>> fJSON;      // variables set to JSON values after it
+    std::vector<std::string> fRead{"vEvents"};                   // text variables read after the process ended
+    std::string fAfter;                                          // run in the process after the dialog
     std::vector<std::pair<std::string, std::string>> fMethods;   // project methods (name, text)
     std::string fMenus;                                          // the project's menus file, when not empty
     std::function<void(int32_t)> fAfterDialog;                   // told the process number after the dialog
@@ -248,8 +248,8 @@ protected:
         }
         VJSONFormLoader::Environment env;
         env.fNamespace = AdoptRef(new VFileSystemNamespace());
-        (void)env.fNamespace->RegisterFileSystem(AdoptRef(VFileSystem::Create(
-            VString("PROJECT"), VFilePath(VString((self->fRoot + "Project/").c_str())))));
+        (void)env.fNamespace->RegisterFileSystem(
+            AdoptRef(VFileSystem::Create(VString("PROJECT"), VFilePath(VString((self->fRoot + "Project/").c_str())))));
         self->Write("Project/Sources/Forms/Entry/form.8ZForm", s.fForm);
         VRefPtr<IFile> file = AdoptRef<IFile>(
             new VFile(VFilePath(VString((self->fRoot + "Project/Sources/Forms/Entry/form.8ZForm").c_str()))));
@@ -464,7 +464,7 @@ const char* kEntryForm = R"({
   }}]
 })";
 
-}  // namespace
+}   // namespace
 
 TEST_F(DataEntryTest, FormEventsRunInTheirOrderFromOpenToAccept)
 {
@@ -670,6 +670,67 @@ TEST_F(DataEntryTest, TabAndShiftTabFollowTheEntryOrderAndSkipHiddenObjects)
     EXPECT_EQ(s.fValues["vEvents"], "onGettingFocus:a;onGettingFocus:c;onGettingFocus:a;onGettingFocus:c;");
 }
 
+// The entry order derived from the form enters its cycle at the first
+// object of the page itself, the objects shown on every page coming round
+// after the page's last; an order that was set holds only the objects it
+// names, each once.
+TEST_F(DataEntryTest, TheEntryOrderStartsOnThePageAndASetOrderHoldsOnlyItsNames)
+{
+    struct Case {
+        const char* fOnLoad;
+        const char* fFocused;
+    };
+    const Case cases[] = {
+        {"", "x;a;b;c;x;a;"},
+        {"Declare text array(aOrder;4)\naOrder{1}:=\"c\"\naOrder{2}:=\"z\"\naOrder{3}:=\"a\"\naOrder{4}:=\"c\"\n"
+         "Form set tab order(aOrder)\nDeclare text array(aUsed;0)\nForm get tab order(aUsed;*)\n"
+         "Declare text array(aSet;0)\nForm get tab order(aSet)\n"
+         "vUsed:=Value to text(Array length(aUsed))\nvSet:=Value to text(Array length(aSet))\n",
+         "a;c;a;c;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fOnLoad);
+        Write("Project/Sources/Forms/Entry/method.8Zm", std::string("If (Form event.code=1)\n") + c.fOnLoad + "End if");
+        Session s;
+        s.fForm = R"({"method": "method.8Zm", "events": ["onLoad"], "pages": [
+          {"objects": {"x": {"type": "input", "left": 0, "top": 100, "width": 50, "height": 20}}},
+          {"objects": {
+            "a": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20},
+            "b": {"type": "input", "left": 0, "top": 30, "width": 50, "height": 20},
+            "c": {"type": "input", "left": 0, "top": 60, "width": 50, "height": 20}}}]})";
+        s.fSetup = "vEvents:=\"\"\nvUsed:=\"\"\nvSet:=\"\"";
+        s.fRead = {"vEvents", "vUsed", "vSet"};
+        std::string focused;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            ASSERT_NE(entry, nullptr);
+            auto note = [&] {
+                focused += entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "-";
+                focused += ";";
+            };
+            // Shift-Tab first: the object before the cycle's entry.
+            d.Key(kTab, kModifier_Shift, VString("\t"), w);
+            Pass();
+            note();
+            for (int i = 0; i < 5; ++i) {
+                d.Key(kTab, 0, VString("\t"), w);
+                Pass();
+                note();
+                if (focused.size() >= std::strlen(c.fFocused))
+                    break;
+            }
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(focused, c.fFocused);
+        if (*c.fOnLoad != 0) {
+            EXPECT_EQ(s.fValues["vUsed"], "2");   // c and a, each once
+            EXPECT_EQ(s.fValues["vSet"], "4");    // the names as given
+        }
+    }
+}
+
 // An object whose record is not reachable by Tab is skipped by Tab and
 // shift-Tab both ways, yet a click still gives it the focus; an entry so
 // marked is skipped too, while an object Tab reaches is not.
@@ -818,9 +879,8 @@ TEST_F(DataEntryTest, AFormTimerStaysQuietForAFormThatDoesNotAskForTheTimerEvent
 {
     Session s;
     s.fForm = R"({"method": "method.8Zm", "events": ["onLoad"], "pages": [null, {"objects": {}}]})";
-    Write("Project/Sources/Forms/Entry/method.8Zm",
-          "If (Form event.code=1)\n  Set entry timer(-1)\nEnd if\n"
-          "If (Form event.code=27)\n  vTicks:=vTicks+\"x\"\nEnd if");
+    Write("Project/Sources/Forms/Entry/method.8Zm", "If (Form event.code=1)\n  Set entry timer(-1)\nEnd if\n"
+                                                    "If (Form event.code=27)\n  vTicks:=vTicks+\"x\"\nEnd if");
     s.fRead = {"vTicks"};
     s.fSetup = "vTicks:=\"\"";
     s.fPlay = [&](VGuiDriver& d, VWindow w) {

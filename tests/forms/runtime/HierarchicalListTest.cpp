@@ -17,6 +17,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VImageGraphicContext.h"
+#include "platform/gui/MacLegacyTypes.h"
 #include "platform/gui/VScrap.h"
 #include "tests/opening/windows/WindowsFixture.h"
 
@@ -189,6 +190,78 @@ TEST_F(HierarchicalLists, TheScrollPositionCountsRowsAndTheDrawingShowsTheSelect
     // The expanded box of "Fruit" is drawn in grey at the row's left.
     const VColor box = image.GetPixel(8, 9);
     EXPECT_LT(box.GetRed(), 200);
+}
+
+// An item's own font is the one its row is drawn in and the one read back;
+// without one, reading gives the font of the area showing the list. A
+// legacy font number names its font.
+TEST_F(HierarchicalLists, AnItemsOwnFontIsDrawnAndReadBackElseTheAreasFont)
+{
+    VFormObject_Tree& left = Tree("left");
+    fContext.Synchronize();
+    VTree* list = left.GetTreeViewArea()->GetTreeSource();
+    ASSERT_NE(list, nullptr);
+    VTreeItem* bread = VTreeCommands::GetItemAtPosition(list, 4, true);
+    ASSERT_NE(bread, nullptr);
+    ASSERT_EQ(bread->GetText().ToStdString(), "Bread");
+    // Items of a form's own list have no reference: one to address it by.
+    bread->SetTreeItemRef(77);
+    const int32_t ref = 77;
+    const int32_t listRef = int32_t(fHarness.Real("vLeft"));
+    // The dark pixels of the row of "Bread" (the fourth row, 18 high).
+    auto rowInk = [&] {
+        VImageGraphicContext image(400, 300);
+        left.DoPaint(image, false);
+        std::string ink;
+        for (int y = 3 * 18; y < 4 * 18; ++y)
+            for (int x = 0; x < 150; ++x)
+                ink += image.GetPixel(x, y).GetRed() < 128 ? '#' : '.';
+        return ink;
+    };
+    auto read = [&](int32_t inRef, const char* inObject) {
+        VString name("unchanged");
+        EXPECT_TRUE(VTreeCommands::Command8Z_GetListItemFont(inRef, VString(inObject), ref, false, name, &fContext));
+        return name.ToStdString();
+    };
+    const std::string areaFont = left.GetTreeViewArea()->GetShownFontName().ToStdString();
+    ASSERT_FALSE(areaFont.empty());
+    EXPECT_EQ(read(0, "left"), areaFont);
+    const std::string plain = rowInk();
+
+    struct Case {
+        const char* fName;   // null: by legacy number
+        int16_t fNumber;
+        std::string fRead;
+        int fDrawnAsPlain;   // -1: not looked at (the family may stand in for the default)
+    };
+    VOldFontUtils::Init();   // the legacy numbers, as the application starts
+    const Case cases[] = {
+        {"DejaVu Sans Mono", 0, "DejaVu Sans Mono", 0},
+        {nullptr, 22, "Courier", -1},
+        {"", 0, areaFont, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName != nullptr ? c.fName : "by number");
+        const VString name(c.fName != nullptr ? c.fName : "");
+        ASSERT_TRUE(VTreeCommands::Command8Z_SetListItemFont(0, VString("left"), ref, false, c.fNumber,
+                                                             c.fName != nullptr ? &name : nullptr, &fContext));
+        EXPECT_EQ(read(0, "left"), c.fRead);
+        EXPECT_EQ(read(listRef, ""), c.fRead);
+        if (c.fDrawnAsPlain >= 0)
+            EXPECT_EQ(rowInk() == plain, c.fDrawnAsPlain == 1);
+    }
+    // A list that no area shows reads empty for an item without a font.
+    int32_t other = 0;
+    VTreeCommands::Command8Z_CopyList(listRef, other);
+    VRefPtr<VTree> copy(VTreeCommands::RetainVTree(other), false);
+    ASSERT_TRUE(copy);
+    VTreeItem* first = VTreeCommands::GetItemAtPosition(copy.Get(), 1, true);
+    ASSERT_NE(first, nullptr);
+    first->SetTreeItemRef(78);
+    VString name("unchanged");
+    EXPECT_TRUE(
+        VTreeCommands::Command8Z_GetListItemFont(other, VString(), first->GetTreeItemRef(), false, name, &fContext));
+    EXPECT_EQ(name.ToStdString(), "");
 }
 
 // The object serves the edit actions of its list: select all selects the

@@ -226,22 +226,40 @@ TEST_F(BackupRun, DestinationThatCannotBeCreatedIs1407)
     EXPECT_FALSE(std::filesystem::exists(P("backups/Invoices[0001].8BK")));
 }
 
-TEST_F(BackupRun, OldSetsAreRemovedByExactName)
+// One call removes one set: archive n with its segments and journal backup
+// n - 1 with its segments, names compared without regard to case.
+TEST_F(BackupRun, OldSetsAreRemovedByNameInAnyCase)
 {
-    for (const char* name : {"Invoices[0003].8BK", "Invoices[0003].8BK.1", "Invoices[0002].8BL", "Invoices[0003].8BKx",
-                             "Invoices[0003].8bk", "Invoices[0004].8BK", "Other[0003].8BK"})
+    for (const char* name : {"Invoices[0003].8BK", "Invoices[0003].8bk.1", "invoices[0002].8bl", "Invoices[0003].8BKx",
+                             "Invoices[0003].8BK.1a", "Invoices[0004].8BK", "Other[0003].8BK", "Invoices[0003].8BL"})
         fTemp->Write(std::string("old/") + name, "x");
     std::vector<VString> archives, journals;
     xBackupRemoveArchives(Folder("old"), VString("Invoices"), 3, &archives, &journals);
-    EXPECT_EQ(archives.size(), 2u);
-    EXPECT_EQ(journals.size(), 1u);
-    for (const char* gone : {"Invoices[0003].8BK", "Invoices[0003].8BK.1", "Invoices[0002].8BL"})
+    std::sort(archives.begin(), archives.end(),
+              [](const VString& a, const VString& b) { return a.ToStdString() < b.ToStdString(); });
+    ASSERT_EQ(archives.size(), 2u);
+    EXPECT_EQ(archives[0].ToStdString(), P("old/Invoices[0003].8BK"));
+    EXPECT_EQ(archives[1].ToStdString(), P("old/Invoices[0003].8bk.1"));
+    ASSERT_EQ(journals.size(), 1u);
+    EXPECT_EQ(journals[0].ToStdString(), P("old/invoices[0002].8bl"));
+    for (const char* gone : {"Invoices[0003].8BK", "Invoices[0003].8bk.1", "invoices[0002].8bl"})
         EXPECT_FALSE(std::filesystem::exists(P(std::string("old/") + gone))) << gone;
-    for (const char* kept : {"Invoices[0003].8BKx", "Invoices[0003].8bk", "Invoices[0004].8BK", "Other[0003].8BK"})
+    for (const char* kept : {"Invoices[0003].8BKx", "Invoices[0003].8BK.1a", "Invoices[0004].8BK", "Other[0003].8BK",
+                             "Invoices[0003].8BL"})
         EXPECT_TRUE(std::filesystem::exists(P(std::string("old/") + kept))) << kept;
     // No set carries a number of 0 or below.
+    fTemp->Write("old/Invoices[0000].8BK", "x");
     xBackupRemoveArchives(Folder("old"), VString("Invoices"), 0, &archives, &journals);
     EXPECT_TRUE(archives.empty());
+    EXPECT_TRUE(std::filesystem::exists(P("old/Invoices[0000].8BK")));
+    // The first set's journal backup is numbered 0 and goes with it; a list
+    // not asked for is neither filled nor removed.
+    fTemp->Write("old/Invoices[0001].8BK", "x");
+    fTemp->Write("old/Invoices[0000].8BL", "x");
+    xBackupRemoveArchives(Folder("old"), VString("Invoices"), 1, nullptr, &journals);
+    EXPECT_EQ(journals.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(P("old/Invoices[0001].8BK")));
+    EXPECT_FALSE(std::filesystem::exists(P("old/Invoices[0000].8BL")));
 
     // Keeping two sets: the fourth backup removes the second.
     for (int i = 0; i < 4; ++i) {
