@@ -508,6 +508,14 @@ public:
     // on the way the code takes, as the interpreter's locals do.
     std::set<std::string> LongintLocals(std::set<std::string>* outMixed = nullptr) const;
 
+    // The locals no declaration types, holding numbers or texts, that the
+    // code may read before anything was assigned to them: assigned only on
+    // a way not always taken (a loop that may make no pass, a branch), or
+    // only by a statement that may fail on a caught error (which leaves
+    // the local as it was). The interpreter's locals are undefined there;
+    // typed so, they are held as values of any kind (upper-case names).
+    std::set<std::string> MaybeUnassignedLocals() const;
+
     // The shape of this typing, less the locals inLeftOut; with inOnly,
     // only of the locals inOnly holds.
     fe_Shape Shape(const std::set<std::string>& inLeftOut, const fe_Shape* inOnly = nullptr) const;

@@ -268,6 +268,51 @@ public:
         return h.Bool("vOk");
     }
 
+    // The methods written and compiled, then each call run as vS:=<call>
+    // with errors caught (their number, method and line appended), first
+    // interpreted, then with the compiled root: both outcomes, by call.
+    // outLoaded: how many methods loaded their compiled code.
+    void RunBothWays(const std::vector<std::pair<std::string, std::string>>& inMethods,
+                     const std::vector<std::string>& inCalls, std::vector<std::string>& outInterpreted,
+                     std::vector<std::string>& outCompiled, size_t& outLoaded)
+    {
+        for (const auto& [name, text] : inMethods)
+            Method(name, text);
+        Method("catcher", kCatcher);
+        json errors;
+        ASSERT_TRUE(Compile(errors)) << errors.dump();
+        ovak::compiler_InstallCompiledMode();
+        ovak::V8ZDatabase_application* db = OpenHost(2);
+        ASSERT_NE(db, nullptr);
+        const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+        auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+        ASSERT_NE(root, nullptr);
+        auto run = [&](bool inCompiled) {
+            std::vector<std::string> outcome;
+            interp_test::Harness h;
+            std::vector<std::string> names{"catcher"};
+            for (const auto& method : inMethods)
+                names.push_back(method.first);
+            h.DeclareMethods(names);
+            h.AddMethod("catcher", kCatcher);
+            for (const auto& [name, text] : inMethods)
+                h.AddMethod(name, text);
+            if (inCompiled)
+                h.Root().SetRoot_compiled(compiled);
+            for (const std::string& call : inCalls) {
+                h.Run("vS:=\"\"");
+                const int error = h.Run("<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=" + call +
+                                        "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog");
+                outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+            }
+            return outcome;
+        };
+        outInterpreted = run(false);
+        const size_t before = root->GetRuntime().CountLoadedSegments();
+        outCompiled = run(true);
+        outLoaded = root->GetRuntime().CountLoadedSegments() - before;
+    }
+
     fs::path fRoot;
     fs::path fProject;
     ovak::VLegacyLanguage* fSavedLanguage = nullptr;
@@ -3632,4 +3677,44 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[22] + interpreted[23],
               "0 0/1/0/0;0 63/7/2/9;53 HeldWhile 9;53 HeldWhile 9;53 HeldWhile 9;53 HeldWhile 9;");
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
+
+// Locals a loop that never runs leaves unassigned are undefined after it,
+// and elements read past the end of an array inside an expression fail
+// as the interpreter fails them, local arrays and process arrays alike.
+TEST_F(OwnCompiler, LocalsALoopNeverAssignsAndElementsPastTheEndRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"ForNever", "For ($i;1;$1)\n$x:=$i*2\nEnd for\n$0:=Value to text(Value type($x))+\"/\"+Value to text($x)\n"},
+        {"WhileNever", "$i:=0\nWhile ($i<$1)\n$i:=$i+1\n$x:=$i/2\nEnd while\n"
+                       "$0:=Value to text(Value type($x))+\"/\"+Value to text($x)\n"},
+        {"SumAfter", "For ($i;1;$1)\n$x:=$i\nEnd for\n$y:=$x+1\n$0:=Value to text($y)\n"},
+        {"TextNever", "For ($i;1;$1)\n$t:=\"a\"+Value to text($i)\nEnd for\n"
+                      "$0:=Value to text(Value type($t))+\"/\"+$t\n"},
+        {"IfNever", "If ($1>0)\n$x:=3\nEnd if\n$0:=Value to text(Value type($x))+\"/\"+Value to text($x)\n"},
+        {"LocalPast", "Declare longint array($a;2)\n$a{1}:=4\n$s:=$a{$1}+1\n$0:=Value to text($s)\n"},
+        {"LocalPastNested", "Declare real array($a;2)\n$s:=7\n$s:=($a{$1}*2)+3\n$0:=Value to text($s)\n"},
+        {"LocalPastText", "Declare text array($a;2)\n$a{1}:=\"x\"\n$t:=$a{$1}+\"y\"\n$0:=\"<\"+$t+\">\"\n"},
+        {"LocalPastIf", "Declare longint array($a;2)\n$s:=1\nIf ($a{$1}>0)\n$s:=2\nEnd if\n$0:=Value to text($s)\n"},
+        {"LocalPastArg", "Declare longint array($a;2)\n$0:=Value to text($a{$1})\n"},
+        {"ProcessPast", "Declare longint array(aQ;2)\n$s:=aQ{$1}+1\n$0:=Value to text($s)\n"},
+    };
+    std::vector<std::string> calls;
+    for (const char* c : {"ForNever(0)", "ForNever(3)", "WhileNever(0)", "WhileNever(3)", "SumAfter(0)", "SumAfter(2)",
+                          "TextNever(0)", "TextNever(2)", "IfNever(0)", "IfNever(1)", "LocalPast(1)", "LocalPast(5)",
+                          "LocalPast(-1)", "LocalPastNested(3)", "LocalPastText(3)", "LocalPastIf(3)",
+                          "LocalPastArg(3)", "ProcessPast(1)", "ProcessPast(3)"})
+        calls.emplace_back(c);
+    std::vector<std::string> interpreted, compiled;
+    size_t loaded = 0;
+    RunBothWays(methods, calls, interpreted, compiled, loaded);
+    ASSERT_EQ(compiled.size(), calls.size());
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(compiled[i], interpreted[i]) << calls[i];
+    EXPECT_EQ(interpreted[0] + interpreted[4] + interpreted[8], "0 5/;0 ;15 SumAfter 4;0 5/;")
+        << "undefined after a loop or a branch never taken";
+    EXPECT_EQ(interpreted[11] + interpreted[13], "0 ;53 LocalPast 3;0 7;53 LocalPastNested 3;")
+        << "a failed element read leaves the local as it was";
+    EXPECT_EQ(interpreted[14], "15 ") << "the text operator of an undefined local stops the caller";
+    EXPECT_GE(loaded, methods.size());
 }
