@@ -1081,6 +1081,33 @@ void rts_AssignCellCharacter(const rtr_Special& inCall)
         rtr_Fault(inCall.fRt, inCall.fPg, err);
 }
 
+// The code reads and changes variables' entries where they lie.
+static_assert(offsetof(VVariableEntry, fValue) == 0);
+static_assert(offsetof(VVariableEntry, fStamp) == z8c_block::kVariableEntryStampAt);
+static_assert(CV_LongArray == 16 && CV_RealArray == 14, "the kinds the code's element reads and appends test");
+
+void rts_BindVariable(const rtr_Special& inCall)
+{
+    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
+        return;
+    auto* site = reinterpret_cast<uint8_t*>(inCall.fWords[0]);
+    std::memset(site, 0, z8c_block::kVariableSiteSize);
+    VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
+    const auto scope = uint8_t(inCall.fWords[2]);
+    V8ZVariables* table = context != nullptr && (scope == 1 || scope == 2) ? context->GetVariables(scope) : nullptr;
+    if (table == nullptr)
+        return;
+    V8ZVariables::Entry* entry = table->Find(reinterpret_cast<const unsigned char*>(inCall.fWords[1]));
+    if (entry == nullptr)
+        return;
+    const uint32_t* removals = table->RemovalCount();
+    const uint32_t seen = *removals, key = uint32_t(inCall.fWords[3]);
+    std::memcpy(site + z8c_block::kVariableSiteEntry, &entry, 8);
+    std::memcpy(site + z8c_block::kVariableSiteRemovals, &removals, 8);
+    std::memcpy(site + z8c_block::kVariableSiteSeen, &seen, 4);
+    std::memcpy(site + z8c_block::kVariableSiteKey, &key, 4);
+}
+
 void rts_ArrayCommand(const rtr_Special& inCall)
 {
     // An array command (the low half of inSixth its number, the
@@ -1239,6 +1266,9 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             break;
         case z8c_block::kSpecial_AssignCellCharacter:
             rts_AssignCellCharacter(call);
+            break;
+        case z8c_block::kSpecial_BindVariable:
+            rts_BindVariable(call);
             break;
         case z8c_block::kSpecial_ArrayCommand:
             rts_ArrayCommand(call);

@@ -356,6 +356,8 @@ public:
                 return false;
         }
         std::vector<CompiledMethod> compiled(fMethods.size());
+        // Each method's variable sites follow those of the methods before.
+        uint32_t variableSites = 0;
         for (size_t m = 0; m < fMethods.size(); ++m) {
             int32_t line = 0;
             std::string error;
@@ -373,8 +375,10 @@ public:
                 continue;
             }
             compiled[m].fID = fMethods[m].fID;
+            typed[m].fFirstVariableSite = variableSites;
             if (!GenerateMethod(typed[m], kRoutineSlots, compiled[m].fCode, error))
                 Error(fMethods[m], 0, error);
+            variableSites += compiled[m].fCode.fVariableSites;
             if (!fCallbacks->Yield())
                 return false;
         }

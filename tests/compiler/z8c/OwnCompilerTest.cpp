@@ -3718,3 +3718,50 @@ TEST_F(OwnCompiler, LocalsALoopNeverAssignsAndElementsPastTheEndRunCompiledAsInt
     EXPECT_EQ(interpreted[14], "15 ") << "the text operator of an undefined local stops the caller";
     EXPECT_GE(loaded, methods.size());
 }
+
+// Process and interprocess arrays appended to and read back in loops, as
+// compiled code does it on the variables' entries: through many growths,
+// numbers of the other kind, arrays of other kinds, a variable made again
+// between passes, a callee appending to the array its caller appends to and
+// reads, and elements outside the array.
+TEST_F(OwnCompiler, ProcessArraysAppendedAndReadInLoopsRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Grow", "Declare longint array(aG;0)\nDeclare real array(<>rG;0)\nFor ($i;1;$1)\nAppend to array(aG;$i*3)\n"
+                 "Append to array(<>rG;$i)\nAppend to array(<>rG;$i/4)\nEnd for\n$s:=0\n$t:=0\n"
+                 "For ($i;0;Array length(aG))\n$s:=$s+aG{$i}\nEnd for\nFor ($i;1;Array length(<>rG))\n"
+                 "$t:=$t+<>rG{$i}\nEnd for\n$0:=Value to text($s)+\"/\"+Value to text($t)+\"/\"+"
+                 "Value to text(Array length(<>rG))\n"},
+        {"Rounded", "Declare longint array(aL;0)\nFor ($i;1;$1)\nAppend to array(aL;$i/2)\nEnd for\n$s:=\"\"\n"
+                    "For ($i;1;Array length(aL))\n$s:=$s+Value to text(aL{$i})+\",\"\nEnd for\n$0:=$s\n"},
+        {"Kinds", "Declare text array(aT;0)\nDeclare integer array(aW;0)\nFor ($i;1;$1)\nAppend to array(aT;$i)\n"
+                  "Append to array(aW;$i*20000)\nEnd for\n$0:=Value to text(Array length(aT))+\"/\"+aT{1}+\"/\"+"
+                  "Value to text(aW{$1})\n"},
+        {"AsLongint", "Declare real array(aR;0)\nDeclare longint($l)\nFor ($i;1;$1)\nAppend to array(aR;$i+0.5)\n"
+                      "$l:=$l+aR{$i}\nEnd for\n$0:=Value to text($l)\n"},
+        {"Remake", "$s:=0\nFor ($i;1;$1)\nIf ($i%4=1)\nClear variable(aM)\nDeclare longint array(aM;0)\nEnd if\n"
+                   "Append to array(aM;$i)\n$s:=$s+aM{Array length(aM)}+(Array length(aM)*100)\nEnd for\n"
+                   "$0:=Value to text($s)\n"},
+        {"Helper", "Append to array(aH;$1*10)\n$0:=aH{Array length(aH)}\n"},
+        {"Shared",
+         "Declare longint array(aH;0)\n$s:=0\nFor ($i;1;$1)\nAppend to array(aH;$i)\n$s:=$s+Helper($i)+aH{$i}\n"
+         "End for\n$0:=Value to text($s)+\"/\"+Value to text(Array length(aH))\n"},
+        {"Outside", "Declare real array(aO;0)\n$s:=1\nFor ($i;1;$1)\nAppend to array(aO;$i)\nEnd for\n"
+                    "$s:=$s+aO{$1+1}\n$t:=aO{-1}\n$0:=Value to text($s)+\"/\"+Value to text(aO{0})\n"},
+        {"NotArray", "aN:=5\n$s:=aN{1}\nAppend to array(aN;1)\n$0:=Value to text(aN)\n"},
+    };
+    std::vector<std::string> calls;
+    for (const char* c : {"Grow(0)", "Grow(1)", "Grow(5000)", "Rounded(7)", "Kinds(3)", "AsLongint(4)", "Remake(10)",
+                          "Shared(6)", "Outside(0)", "Outside(3)", "NotArray"})
+        calls.emplace_back(c);
+    std::vector<std::string> interpreted, compiled;
+    size_t loaded = 0;
+    RunBothWays(methods, calls, interpreted, compiled, loaded);
+    ASSERT_EQ(compiled.size(), calls.size());
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(compiled[i], interpreted[i]) << calls[i];
+    EXPECT_EQ(interpreted[2], "0 37507500/15628125/10000;");
+    EXPECT_EQ(interpreted[3], "0 0,1,2,2,2,3,4,;") << "reals appended to longints rounded half to even";
+    EXPECT_EQ(interpreted[6] + interpreted[7], "0 2355;0 276/12;");
+    EXPECT_GE(loaded, methods.size());
+}
