@@ -475,11 +475,15 @@ constexpr int32_t kAppendToArrayCommand = 911, kInsertInArrayCommand = 227, kDel
 // The reference cells of the interpreted code's process and interprocess
 // variables the code hands by name (the name length-prefixed at byte 2).
 constexpr uint8_t kProcessReferenceCell = 9, kInterprocessReferenceCell = 35;
+// The reference cell of a local the code keeps among the interpreter's
+// locals of its frame (an array of a kind the code holds none of).
+constexpr uint8_t kLocalReferenceCell = 26;
 constexpr uint8_t kParamModeReference = 1;
 
 // Runs array command inCommand on the cells the code gives (inCells[0] the
 // result, then the inCount parameters, the first the array: a local
-// array's own cell, or a process or interprocess variable by name), on the
+// array's own cell, or a process or interprocess variable or a local of the
+// interpreter's frame by name), on the
 // array where it lies, as the interpreter's command runs on a variable's
 // entry: the same element routine, the same growth. True when it ran and
 // succeeded; false, with nothing changed, when the command is to run as
@@ -498,6 +502,12 @@ bool rtr_ArrayCommandInPlace(VCompiledProcess* inProcess, const void* inSite, in
             return false;
         const uint8_t scope = array->fKind == kInterprocessReferenceCell ? 2 : 1;
         entry = rtr_SiteVariable(inProcess, *context, inSite, scope, cv_Bytes(*array) + 2);
+        if (entry == nullptr)
+            return false;
+        array = &entry->fValue;
+    } else if (array->fKind == kLocalReferenceCell) {
+        VDBLanguageContext_interpreted* context = rtr_Interpreted(inProcess);
+        entry = context != nullptr ? context->FindVariableInFrame(0, cv_Bytes(*array) + 2, 0, false) : nullptr;
         if (entry == nullptr)
             return false;
         array = &entry->fValue;

@@ -202,7 +202,7 @@ bool cg_Generator::ArrayCommandInPlace(const Expr& inExpr)
     if (inExpr.fArgs.empty() || inExpr.fArgs[0]->fKind != Expr::Kind::kReference)
         return false;
     const int32_t handed = inExpr.fArgs[0]->fValue;
-    return handed == kHandedArray || handed == 1 || handed == 2;
+    return handed == kHandedArray || handed == 1 || handed == 2 || handed == kHandedBoxed;
 }
 
 bool cg_Generator::InlineAppend(const Expr& inExpr) const

@@ -90,13 +90,14 @@ void cg_Generator::MemberRead(const Expr& inExpr)
 
 uint8_t cg_Generator::ReadKind(const Expr& inExpr) const
 {
-    const uint8_t kind = inExpr.fAnyValue                     ? kAnyResultMark
-                         : inExpr.fBoolean                    ? kBooleanKind
-                         : inExpr.fType == z8c::Type::kText   ? kUnicodeTextKind
-                         : inExpr.fType == z8c::Type::kObject ? kObjectKind
-                         : inExpr.fType == z8c::Type::kReal   ? kRealKind
-                         : inExpr.fType == z8c::Type::kLong   ? kLongintKind
-                                                              : kUndefinedKind;
+    const uint8_t kind = inExpr.fAnyValue                      ? kAnyResultMark
+                         : inExpr.fBoolean                     ? kBooleanKind
+                         : inExpr.fType == z8c::Type::kText    ? kUnicodeTextKind
+                         : inExpr.fType == z8c::Type::kObject  ? kObjectKind
+                         : inExpr.fType == z8c::Type::kPointer ? kPointerKind
+                         : inExpr.fType == z8c::Type::kReal    ? kRealKind
+                         : inExpr.fType == z8c::Type::kLong    ? kLongintKind
+                                                               : kUndefinedKind;
     if (kind == kUndefinedKind)
         throw cg_Refusal{fLine, "a member or a variable read as a value of no known kind"};
     if (kind == kAnyResultMark)
@@ -329,6 +330,11 @@ void cg_Generator::PointerCell(const Expr& inExpr)
 {
     if (inExpr.fType != z8c::Type::kPointer)
         throw cg_Refusal{fLine, "a value that is not a pointer where a pointer is expected"};
+    // What a variable holds, read by the runtime as a pointer.
+    if (inExpr.fKind == Expr::Kind::kVariable) {
+        VariableRead(inExpr);
+        return;
+    }
     if (inExpr.fKind == Expr::Kind::kLocal) {
         if (LocalType(inExpr.fValue) != z8c::Type::kPointer)
             throw cg_Refusal{fLine, "a local that holds no pointer"};

@@ -323,6 +323,22 @@ void fe_Undefined(Expr& ioExpr, uint8_t inGives)
     }
 }
 
+bool fe_DeclaresOtherKindOfArray(int16_t inCommand)
+{
+    switch (inCommand) {
+        case 220:    // Declare integer array
+        case 224:    // Declare date array
+        case 279:    // Declare picture array
+        case 280:    // Declare pointer array
+        case 1221:   // Declare object array
+        case 1222:   // Declare blob array
+        case 1223:   // Declare time array
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool fe_CountsTwoDimensions(const std::vector<uint8_t>& inTokens, size_t inAt, int16_t inCommand)
 {
     Type element = Type::kReal;
@@ -696,6 +712,11 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
                     beforePrevious != nullptr && beforePrevious[0] == tk_Command &&
                     fe_CountsTwoDimensions(tokens, at + size, fe_I16(beforePrevious + 2)))
+                    typer.fBoxedLocals.insert(fe_Upper(t + 2));
+                // So does a local array of a kind the code holds none of.
+                if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
+                    beforePrevious != nullptr && beforePrevious[0] == tk_Command &&
+                    fe_DeclaresOtherKindOfArray(fe_I16(beforePrevious + 2)))
                     typer.fBoxedLocals.insert(fe_Upper(t + 2));
                 if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
                     beforePrevious != nullptr && beforePrevious[0] == tk_Command) {

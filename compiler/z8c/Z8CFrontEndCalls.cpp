@@ -491,7 +491,7 @@ std::unique_ptr<Expr> fe_Typer::CommandOf(const uint8_t* inToken, fe_Line& ioLin
                     args.push_back(fe_Object(std::move(arg)));
                 else if (any)
                     args.push_back(fe_IsBoolean(*arg) || arg->fType == Type::kText || arg->fType == Type::kObject ||
-                                           arg->fAnyValue
+                                           arg->fType == Type::kPointer || arg->fAnyValue
                                        ? std::move(arg)
                                        : fe_Number(std::move(arg)));   // passed as it is
                 else
@@ -633,7 +633,7 @@ std::unique_ptr<Expr> fe_Typer::GroupedCall(int16_t inNumber, const std::string&
                     arg = fe_Object(std::move(value));
                 else if (type == kAnyValueType)
                     arg = fe_IsBoolean(*value) || value->fType == Type::kText || value->fType == Type::kObject ||
-                                  value->fAnyValue
+                                  value->fType == Type::kPointer || value->fAnyValue
                               ? std::move(value)
                               : fe_Number(std::move(value));
                 else

@@ -239,6 +239,12 @@ void fe_Undefined(Expr& ioExpr, uint8_t inGives);
 // Whether the array declaration command inCommand, whose array token ends
 // at inAt of inTokens, gives two sizes (two more parameters at its depth).
 bool fe_CountsTwoDimensions(const std::vector<uint8_t>& inTokens, size_t inAt, int16_t inCommand);
+// Whether command inCommand declares a local array of a kind the code
+// holds no array of its own for (integers, dates, times, pointers,
+// pictures, BLOBs, objects): such an array lives
+// among the interpreter's locals, reached through the runtime's variable
+// routines.
+bool fe_DeclaresOtherKindOfArray(int16_t inCommand);
 
 std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr);
 

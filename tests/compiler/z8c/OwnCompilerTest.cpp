@@ -3765,3 +3765,51 @@ TEST_F(OwnCompiler, ProcessArraysAppendedAndReadInLoopsRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[6] + interpreted[7], "0 2355;0 276/12;");
     EXPECT_GE(loaded, methods.size());
 }
+
+// Local arrays of the kinds compiled code keeps among the interpreter's
+// locals (integers, dates, times, pointers, pictures, BLOBs and objects):
+// declared, written, read, appended to, inserted in and deleted
+// from, and elements outside them, each as the interpreter does it.
+TEST_F(OwnCompiler, LocalArraysOfOtherKindsRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Integers",
+         "Declare integer array($w;2)\n$w{1}:=40000\n$w{2}:=-3\nFor ($i;1;$1)\nAppend to array($w;$i*1000)\n"
+         "End for\nInsert array elements($w;1;2)\nDelete array elements($w;Array length($w))\n$s:=0\n"
+         "For ($i;1;Array length($w))\n$s:=$s+$w{$i}\nEnd for\n$0:=Value to text(Array length($w))+\"/\"+"
+         "Value to text($s)+\"/\"+Value to text($w{3})\n"},
+        {"Dates", "Declare date array($d;1)\n$d{1}:=!2024-02-28!\nFor ($i;1;$1)\nAppend to array($d;$d{$i}+1)\n"
+                  "End for\n$0:=Value to text(Array length($d))+\"/\"+Value to text($d{Array length($d)})+\"/\"+"
+                  "Value to text($d{1}-$d{0})\n"},
+        {"Times", "Declare time array($t;0)\nFor ($i;1;$1)\nAppend to array($t;?01:00:00?+$i)\nEnd for\n"
+                  "Delete array elements($t;1)\n$0:=Value to text(Array length($t))+\"/\"+Value to text($t{1})+\"/\"+"
+                  "Value to text($t{1}+60)\n"},
+        {"Pointers", "Declare pointer array($p;0)\nvA:=1\nvB:=2\nAppend to array($p;->vA)\nAppend to array($p;->vB)\n"
+                     "vA:=vA+10\n$s:=0\nFor ($i;1;Array length($p))\n$s:=$s+$p{$i}->\nEnd for\n"
+                     "$0:=Value to text($s)+\"/\"+Value to text(Array length($p))\n"},
+        {"Blobs", "Declare blob array($b;2)\nAppend to array($b;$b{1})\nInsert array elements($b;1)\n"
+                  "$0:=Value to text(Array length($b))\n"},
+        {"Pictures", "Declare picture array($g;3)\nDelete array elements($g;2)\n$0:=Value to text(Array length($g))\n"},
+        {"Objects", "Declare object array($o;0)\nFor ($i;1;$1)\nAppend to array($o;Object new(\"n\";$i))\nEnd for\n"
+                    "$s:=0\nFor ($i;1;Array length($o))\n$s:=$s+$o{$i}.n\nEnd for\n$0:=Value to text($s)\n"},
+        {"OutOfRange", "Declare date array($d;2)\n$x:=$d{$1}\nDeclare integer array($w;2)\n$w{$1}:=4\n"
+                       "Declare pointer array($p;1)\n$y:=$p{$1}\n$0:=Value to text(Array length($w))\n"},
+        {"WrongKind", "Declare integer array($w;1)\nAppend to array($w;\"x\")\nDeclare date array($d;1)\n$d{1}:=5\n"
+                      "$0:=Value to text(Array length($w))+\"/\"+Value to text($d{1})\n"},
+    };
+    std::vector<std::string> calls;
+    for (const char* c : {"Integers(0)", "Integers(5)", "Dates(0)", "Dates(3)", "Times(4)", "Pointers", "Blobs",
+                          "Pictures", "Objects(4)", "OutOfRange(1)", "OutOfRange(5)", "OutOfRange(-1)", "WrongKind"})
+        calls.emplace_back(c);
+    std::vector<std::string> interpreted, compiled;
+    size_t loaded = 0;
+    RunBothWays(methods, calls, interpreted, compiled, loaded);
+    ASSERT_EQ(compiled.size(), calls.size());
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(compiled[i], interpreted[i]) << calls[i];
+    EXPECT_EQ(interpreted[1], "0 8/-15539/-25536;") << "integers cut to 16 bits";
+    EXPECT_EQ(interpreted[4] + interpreted[5], "0 3/01:00:02/3662;0 13/2;") << "times, and pointers appended";
+    EXPECT_EQ(interpreted[10], "0 2;53 OutOfRange 2;53 OutOfRange 4;53 OutOfRange 6;");
+    EXPECT_EQ(interpreted[12], "0 1/00/00/00;54 WrongKind 2;54 WrongKind 4;");
+    EXPECT_GE(loaded, methods.size());
+}
