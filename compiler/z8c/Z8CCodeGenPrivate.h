@@ -576,6 +576,17 @@ private:
     // goes on to the runtime's operator. The label the inline result jumps
     // to, after the operator's call; null for other operators.
     Xbyak::Label* RealOperationInline(const Expr& inExpr, int32_t inResult);
+    // + - * / of a local of any kind holding a real and an element of a
+    // process or interprocess number array (its index a number local or a
+    // constant): the element read where it lies through the variable's
+    // site and the real computed into the cell inResult, without the cells
+    // of the general way. Null when the operation is of another form; else
+    // the label the code goes to when done, having jumped to outGeneral
+    // (placed by the caller) for any case it does not take. inIntoLocal:
+    // inResult is the local itself (the real it holds replaced), as
+    // $s:=$s+v{i} assigns it.
+    Xbyak::Label* ElementOperationInline(const Expr& inExpr, int32_t inResult, Xbyak::Label& outGeneral,
+                                         bool inIntoLocal = false);
 
     // A value of any kind whose cell (as AnyCell gives it) is one of its
     // own site's, which its read or operation writes and nothing else

@@ -3749,10 +3749,24 @@ TEST_F(OwnCompiler, ProcessArraysAppendedAndReadInLoopsRunCompiledAsInterpreted)
         {"Outside", "Declare real array(aO;0)\n$s:=1\nFor ($i;1;$1)\nAppend to array(aO;$i)\nEnd for\n"
                     "$s:=$s+aO{$1+1}\n$t:=aO{-1}\n$0:=Value to text($s)+\"/\"+Value to text(aO{0})\n"},
         {"NotArray", "aN:=5\n$s:=aN{1}\nAppend to array(aN;1)\n$0:=Value to text(aN)\n"},
+        // Sums, differences, products and quotients of a local and the
+        // elements of arrays whose kind changes between passes (numbers,
+        // texts), into the local itself and into another, with elements
+        // outside the array.
+        {"Operators",
+         "$s:=0.5\n$p:=1\n$q:=1000\n$t:=\"\"\nFor ($i;0;$1)\nCase of\n: ($i%3=0)\n"
+         "Declare longint array(aK;$1)\n: ($i%3=1)\nDeclare real array(aK;$1)\nElse\n"
+         "Declare text array(aK;$1)\nEnd case\naK{$i}:=$i+1\n$s:=$s+aK{$i}\n$p:=$p*aK{$i}\n"
+         "$q:=$q-aK{$i}\n$q:=$q/aK{$i}\n$t:=$s-aK{$i}\nEnd for\n$s:=$s+aK{$1+1}\n"
+         "$0:=Value to text($s)+\"/\"+Value to text($p)+\"/\"+Value to text($q)+\"/\"+Value to text($t)\n"},
+        {"TextSum", "$s:=\"a\"\nDeclare text array(aX;2)\naX{1}:=\"b\"\nFor ($i;1;2)\n$s:=$s+aX{$i}\nEnd for\n"
+                    "Declare real array(aX;2)\naX{2}:=2.5\n$n:=1\nFor ($i;1;2)\n$n:=$n+aX{$i}\nEnd for\n"
+                    "$0:=$s+\"/\"+Value to text($n)\n"},
     };
     std::vector<std::string> calls;
-    for (const char* c : {"Grow(0)", "Grow(1)", "Grow(5000)", "Rounded(7)", "Kinds(3)", "AsLongint(4)", "Remake(10)",
-                          "Shared(6)", "Outside(0)", "Outside(3)", "NotArray"})
+    for (const char* c :
+         {"Grow(0)", "Grow(1)", "Grow(5000)", "Rounded(7)", "Kinds(3)", "AsLongint(4)", "Remake(10)", "Shared(6)",
+          "Outside(0)", "Outside(3)", "NotArray", "Operators(1)", "Operators(5)", "TextSum"})
         calls.emplace_back(c);
     std::vector<std::string> interpreted, compiled;
     size_t loaded = 0;
@@ -3763,6 +3777,7 @@ TEST_F(OwnCompiler, ProcessArraysAppendedAndReadInLoopsRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[2], "0 37507500/15628125/10000;");
     EXPECT_EQ(interpreted[3], "0 0,1,2,2,2,3,4,;") << "reals appended to longints rounded half to even";
     EXPECT_EQ(interpreted[6] + interpreted[7], "0 2355;0 276/12;");
+    EXPECT_EQ(interpreted[11] + interpreted[13], "0 3.5/2/498.5/1.5;53 Operators 21;0 ab/3.5;");
     EXPECT_GE(loaded, methods.size());
 }
 
