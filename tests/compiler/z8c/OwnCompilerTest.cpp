@@ -3698,12 +3698,30 @@ TEST_F(OwnCompiler, LocalsALoopNeverAssignsAndElementsPastTheEndRunCompiledAsInt
         {"LocalPastIf", "Declare longint array($a;2)\n$s:=1\nIf ($a{$1}>0)\n$s:=2\nEnd if\n$0:=Value to text($s)\n"},
         {"LocalPastArg", "Declare longint array($a;2)\n$0:=Value to text($a{$1})\n"},
         {"ProcessPast", "Declare longint array(aQ;2)\n$s:=aQ{$1}+1\n$0:=Value to text($s)\n"},
+        {"NumberBack", "For ($i;1;$1)\n$x:=$i\nEnd for\n$0:=$x\n"},
     };
     std::vector<std::string> calls;
-    for (const char* c : {"ForNever(0)", "ForNever(3)", "WhileNever(0)", "WhileNever(3)", "SumAfter(0)", "SumAfter(2)",
-                          "TextNever(0)", "TextNever(2)", "IfNever(0)", "IfNever(1)", "LocalPast(1)", "LocalPast(5)",
-                          "LocalPast(-1)", "LocalPastNested(3)", "LocalPastText(3)", "LocalPastIf(3)",
-                          "LocalPastArg(3)", "ProcessPast(1)", "ProcessPast(3)"})
+    for (const char* c : {"ForNever(0)",
+                          "ForNever(3)",
+                          "WhileNever(0)",
+                          "WhileNever(3)",
+                          "SumAfter(0)",
+                          "SumAfter(2)",
+                          "TextNever(0)",
+                          "TextNever(2)",
+                          "IfNever(0)",
+                          "IfNever(1)",
+                          "LocalPast(1)",
+                          "LocalPast(5)",
+                          "LocalPast(-1)",
+                          "LocalPastNested(3)",
+                          "LocalPastText(3)",
+                          "LocalPastIf(3)",
+                          "LocalPastArg(3)",
+                          "ProcessPast(1)",
+                          "ProcessPast(3)",
+                          "Value to text(NumberBack(0))",
+                          "Value to text(NumberBack(2))"})
         calls.emplace_back(c);
     std::vector<std::string> interpreted, compiled;
     size_t loaded = 0;
