@@ -3699,6 +3699,8 @@ TEST_F(OwnCompiler, LocalsALoopNeverAssignsAndElementsPastTheEndRunCompiledAsInt
         {"LocalPastArg", "Declare longint array($a;2)\n$0:=Value to text($a{$1})\n"},
         {"ProcessPast", "Declare longint array(aQ;2)\n$s:=aQ{$1}+1\n$0:=Value to text($s)\n"},
         {"NumberBack", "For ($i;1;$1)\n$x:=$i\nEnd for\n$0:=$x\n"},
+        {"TextBack", "For ($i;1;$1)\n$t:=\"t\"\nEnd for\n$0:=$t\n"},
+        {"UsesTextBack", "$0:=\"<\"+TextBack($1)+\">\"\n"},
     };
     std::vector<std::string> calls;
     for (const char* c : {"ForNever(0)",
@@ -3721,7 +3723,11 @@ TEST_F(OwnCompiler, LocalsALoopNeverAssignsAndElementsPastTheEndRunCompiledAsInt
                           "ProcessPast(1)",
                           "ProcessPast(3)",
                           "Value to text(NumberBack(0))",
-                          "Value to text(NumberBack(2))"})
+                          "Value to text(NumberBack(2))",
+                          "TextBack(0)",
+                          "TextBack(1)",
+                          "UsesTextBack(0)",
+                          "UsesTextBack(2)"})
         calls.emplace_back(c);
     std::vector<std::string> interpreted, compiled;
     size_t loaded = 0;
