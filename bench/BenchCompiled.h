@@ -61,14 +61,17 @@ inline std::unique_ptr<ovak::VCompiledCodeImage> Image(interp_test::Harness& ioH
         directory.fResults[number] = methods[m].fHasResult;
     }
     std::vector<z8c::CompiledMethod> compiled(inNames.size());
+    uint32_t variableSites = 0;
     for (size_t m = 0; m < inNames.size(); ++m) {
         int32_t line = 0;
         if (!z8c::TypeMethod(lines[m], directory, methods[m], line, outError)) {
             outError = inNames[m] + " line " + std::to_string(line) + ": " + outError;
             return nullptr;
         }
+        methods[m].fFirstVariableSite = variableSites;
         if (!z8c::GenerateMethod(methods[m], kSlots, compiled[m].fCode, outError))
             return nullptr;
+        variableSites += compiled[m].fCode.fVariableSites;
         compiled[m].fID = int32_t(m + 1);
     }
     const z8c::DatabaseBlocks blocks = z8c::DatabaseBlocksOf(compiled, kSlots, true);

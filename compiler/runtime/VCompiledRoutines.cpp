@@ -475,11 +475,15 @@ constexpr int32_t kAppendToArrayCommand = 911, kInsertInArrayCommand = 227, kDel
 // The reference cells of the interpreted code's process and interprocess
 // variables the code hands by name (the name length-prefixed at byte 2).
 constexpr uint8_t kProcessReferenceCell = 9, kInterprocessReferenceCell = 35;
+// The reference cell of a local the code keeps among the interpreter's
+// locals of its frame (an array of a kind the code holds none of).
+constexpr uint8_t kLocalReferenceCell = 26;
 constexpr uint8_t kParamModeReference = 1;
 
 // Runs array command inCommand on the cells the code gives (inCells[0] the
 // result, then the inCount parameters, the first the array: a local
-// array's own cell, or a process or interprocess variable by name), on the
+// array's own cell, or a process or interprocess variable or a local of the
+// interpreter's frame by name), on the
 // array where it lies, as the interpreter's command runs on a variable's
 // entry: the same element routine, the same growth. True when it ran and
 // succeeded; false, with nothing changed, when the command is to run as
@@ -498,6 +502,12 @@ bool rtr_ArrayCommandInPlace(VCompiledProcess* inProcess, const void* inSite, in
             return false;
         const uint8_t scope = array->fKind == kInterprocessReferenceCell ? 2 : 1;
         entry = rtr_SiteVariable(inProcess, *context, inSite, scope, cv_Bytes(*array) + 2);
+        if (entry == nullptr)
+            return false;
+        array = &entry->fValue;
+    } else if (array->fKind == kLocalReferenceCell) {
+        VDBLanguageContext_interpreted* context = rtr_Interpreted(inProcess);
+        entry = context != nullptr ? context->FindVariableInFrame(0, cv_Bytes(*array) + 2, 0, false) : nullptr;
         if (entry == nullptr)
             return false;
         array = &entry->fValue;
@@ -1081,6 +1091,33 @@ void rts_AssignCellCharacter(const rtr_Special& inCall)
         rtr_Fault(inCall.fRt, inCall.fPg, err);
 }
 
+// The code reads and changes variables' entries where they lie.
+static_assert(offsetof(VVariableEntry, fValue) == 0);
+static_assert(offsetof(VVariableEntry, fStamp) == z8c_block::kVariableEntryStampAt);
+static_assert(CV_LongArray == 16 && CV_RealArray == 14, "the kinds the code's element reads and appends test");
+
+void rts_BindVariable(const rtr_Special& inCall)
+{
+    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
+        return;
+    auto* site = reinterpret_cast<uint8_t*>(inCall.fWords[0]);
+    std::memset(site, 0, z8c_block::kVariableSiteSize);
+    VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
+    const auto scope = uint8_t(inCall.fWords[2]);
+    V8ZVariables* table = context != nullptr && (scope == 1 || scope == 2) ? context->GetVariables(scope) : nullptr;
+    if (table == nullptr)
+        return;
+    V8ZVariables::Entry* entry = table->Find(reinterpret_cast<const unsigned char*>(inCall.fWords[1]));
+    if (entry == nullptr)
+        return;
+    const uint32_t* removals = table->RemovalCount();
+    const uint32_t seen = *removals, key = uint32_t(inCall.fWords[3]);
+    std::memcpy(site + z8c_block::kVariableSiteEntry, &entry, 8);
+    std::memcpy(site + z8c_block::kVariableSiteRemovals, &removals, 8);
+    std::memcpy(site + z8c_block::kVariableSiteSeen, &seen, 4);
+    std::memcpy(site + z8c_block::kVariableSiteKey, &key, 4);
+}
+
 void rts_ArrayCommand(const rtr_Special& inCall)
 {
     // An array command (the low half of inSixth its number, the
@@ -1239,6 +1276,9 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             break;
         case z8c_block::kSpecial_AssignCellCharacter:
             rts_AssignCellCharacter(call);
+            break;
+        case z8c_block::kSpecial_BindVariable:
+            rts_BindVariable(call);
             break;
         case z8c_block::kSpecial_ArrayCommand:
             rts_ArrayCommand(call);

@@ -119,6 +119,18 @@ void VCompiledProcess::GetCurrentPosition(uint32_t& outMethodNumber, int32_t& ou
     outLine = line < 0 ? -line : line;
 }
 
+void VCompiledProcess::SetInterpretedContext(VDBLanguageContext_interpreted* inContext)
+{
+    fInterpreted = inContext;
+    fVariableSites = {};
+    // The code's variable sites name entries of the context it had: the
+    // area before the globals holds nothing else when the code declares no
+    // process variables.
+    const VCompiledHeader& h = fRuntime.GetImage().GetHeader();
+    if (h.fProcessVariableCount == 0 && h.fProcessOffset > 0)
+        std::memset(reinterpret_cast<uint8_t*>(fGlobals) - h.fProcessOffset, 0, h.fProcessOffset);
+}
+
 void VCompiledProcess::SetDebugLog(bool inOn)
 {
     // Code that does not open its frames for the log is never asked to.

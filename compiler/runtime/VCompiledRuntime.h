@@ -123,11 +123,8 @@ public:
     // The interpreted context of the process, whose process and
     // interprocess variables the code shares; none: the code reaches no
     // variable.
-    void SetInterpretedContext(VDBLanguageContext_interpreted* inContext)
-    {
-        fInterpreted = inContext;
-        fVariableSites = {};
-    }
+    // The code's variable sites are cleared with it.
+    void SetInterpretedContext(VDBLanguageContext_interpreted* inContext);
     VDBLanguageContext_interpreted* GetInterpretedContext() const { return fInterpreted; }
 
     // Where the code finds a process or interprocess variable it names at

@@ -178,7 +178,33 @@ enum ESpecialSelector : uint32_t {
     // An array command run on the array's own cell: the command's cells as
     // the operands, its number and parameter count in the sixth argument.
     kSpecial_ArrayCommand = 2083,
+    // The variable site at word 0 (kVariableSite*) bound to the process
+    // (word 2: 1) or interprocess (2) variable of the length-prefixed name
+    // at word 1, for the code of site key word 3; an entry of 0 when there
+    // is none yet.
+    kSpecial_BindVariable = 2084,
 };
+
+// Variable sites: where the code keeps a process or interprocess variable
+// it names at one place, so that a loop reaches its entry without looking
+// its name up. They lie before the process globals, the last one first
+// (site n at -kVariableSiteSize * (n + 1)), and make up the whole area the
+// header's process offset gives (a code block declares no process
+// variables of its own). A site holds the variable's entry, the address of
+// its table's removal count and that count when it was bound (an entry
+// stays where it is until a removal), and the key of the code that bound
+// it; the code takes the entry only when all of them hold, else binds it
+// again (kSpecial_BindVariable). The runtime clears the sites whenever the
+// process takes another interpreted context.
+constexpr uint32_t kVariableSiteSize = 32;
+constexpr uint32_t kVariableSiteEntry = 0;      // 64 bits
+constexpr uint32_t kVariableSiteRemovals = 8;   // 64 bits: the count's address
+constexpr uint32_t kVariableSiteSeen = 16;      // 32 bits
+constexpr uint32_t kVariableSiteKey = 24;       // 32 bits
+// A variable's entry: its value cell first (the kind byte, the spare
+// byte, then the value), then its 32-bit change stamp. A change made in
+// place clears the spare byte and advances the stamp.
+constexpr uint32_t kVariableEntryStampAt = 260;
 
 // The fixed part of the process globals (after the process variables).
 constexpr uint32_t kProcessGlobalsSize = 68;

@@ -1,5 +1,6 @@
 #include "compiler/z8c/Z8CBlocks.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "compiler/sdk/Z8CCodeBlock.h"
@@ -49,6 +50,11 @@ DatabaseBlocks DatabaseBlocksOf(const std::vector<CompiledMethod>& inMethods, ui
     blk_Put32(header, kHeaderMethodCountOffset, uint32_t(inMethods.size()));
     blk_Put32(header, kHeaderVersionOffset, kNewestVersion | (inRangeChecking ? kHeaderRangeCheckingBit : 0));
     blk_Put32(header, kHeaderFlagsOffset, kFlag_UnicodeText | kFlag_Required | kFlag_LogFrames);
+    // The variable sites lie before the process globals.
+    uint64_t sites = 0;
+    for (const CompiledMethod& m : inMethods)
+        sites = std::max<uint64_t>(sites, uint64_t(m.fCode.fFirstVariableSite) + m.fCode.fVariableSites);
+    blk_Put32(header, kHeaderProcessOffsetOffset, uint32_t(sites * kVariableSiteSize));
     blocks.fTables.emplace_back(kTable_Header, std::move(header));
     Block numbers;
     for (const CompiledMethod& m : inMethods) {

@@ -29,8 +29,9 @@ struct DatabaseBlocks {
 };
 
 // Every block of a database whose methods, in compiled order, are given:
-// the header (format version 41, Unicode text), the method number table
-// and the link tables (nothing imported, exported or linked yet).
+// the header (format version 41, Unicode text, the process area of the
+// methods' variable sites), the method number table and the link tables
+// (nothing imported, exported or linked yet).
 DatabaseBlocks DatabaseBlocksOf(const std::vector<CompiledMethod>& inMethods, uint32_t inRoutineSlots,
                                 bool inRangeChecking);
 

@@ -933,6 +933,8 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
         generator.ready();
         const uint8_t* code = generator.getCode();
         outCode.fCode.assign(code, code + generator.getSize());
+        outCode.fFirstVariableSite = inMethod.fFirstVariableSite;
+        outCode.fVariableSites = generator.VariableSites();
     } catch (const cg_Refusal& refusal) {
         outError = "line " + std::to_string(refusal.fLine) + ": " + refusal.fText;
         return false;

@@ -342,6 +342,10 @@ struct Method {
     bool fOpensFrame = false;
     bool fPointedLocals = false;
     std::vector<Stmt> fBody;
+    // The first of the variable sites (z8c_block::kVariableSiteSize each,
+    // before the process globals) this method's code may take; the methods
+    // of a database take ranges of their own (MethodCode::fVariableSites).
+    uint32_t fFirstVariableSite = 0;
 };
 
 // A method's code and what its block carries beside it.
@@ -351,6 +355,9 @@ struct MethodCode {
     // Declared parameter count, result word, further-parameter kind, one
     // kind word per parameter.
     std::vector<uint16_t> fInfo;
+    // The variable sites the code takes, from Method::fFirstVariableSite.
+    uint32_t fFirstVariableSite = 0;
+    uint32_t fVariableSites = 0;
 };
 
 // The code of a method whose routine table has inRoutineSlots slots; false

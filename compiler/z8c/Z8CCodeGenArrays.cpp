@@ -1,6 +1,7 @@
 // The code generator's arrays: the value cells of the local arrays, element
 // addresses behind the index check, elements assigned, arrays declared and
-// appended to inline.
+// appended to inline (local arrays, and process and interprocess arrays
+// through their variable sites).
 
 #include "compiler/z8c/Z8CCodeGenPrivate.h"
 
@@ -201,7 +202,7 @@ bool cg_Generator::ArrayCommandInPlace(const Expr& inExpr)
     if (inExpr.fArgs.empty() || inExpr.fArgs[0]->fKind != Expr::Kind::kReference)
         return false;
     const int32_t handed = inExpr.fArgs[0]->fValue;
-    return handed == kHandedArray || handed == 1 || handed == 2;
+    return handed == kHandedArray || handed == 1 || handed == 2 || handed == kHandedBoxed;
 }
 
 bool cg_Generator::InlineAppend(const Expr& inExpr) const
@@ -217,6 +218,20 @@ bool cg_Generator::InlineAppend(const Expr& inExpr) const
     const uint8_t kind = ArrayKind(int32_t(array.fMethod));
     return (kind == kLongintArrayKind || kind == kRealArrayKind) &&
            (value.fType == z8c::Type::kLong || value.fType == z8c::Type::kReal);
+}
+
+bool cg_Generator::InlineVariableAppend(const Expr& inExpr)
+{
+    if (inExpr.fMethod != kAppendToArrayCommand || inExpr.fArgs.size() != 2)
+        return false;
+    const Expr& array = *inExpr.fArgs[0];
+    const Expr& value = *inExpr.fArgs[1];
+    if (array.fKind != Expr::Kind::kReference || (array.fValue != 1 && array.fValue != 2) || array.fName.empty() ||
+        array.fName.size() > 255)
+        return false;
+    if (value.fBoolean || value.fAnyValue || value.fDate || value.fLong8 || value.fUndefined != 0)
+        return false;
+    return value.fType == z8c::Type::kLong || value.fType == z8c::Type::kReal;
 }
 
 }   // namespace z8c::codegen

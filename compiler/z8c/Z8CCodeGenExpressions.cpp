@@ -229,6 +229,9 @@ void cg_Generator::AnyOperation(const Expr& inExpr)
     // statement before the operator runs, as the interpreter leaves
     // the line; so does the operator failing.
     mov(byte[r13 + z8c_block::kPG_Faulted], 0);
+    Xbyak::Label& general = NewLabel();
+    Xbyak::Label* fused = leftInPlace ? ElementOperationInline(inExpr, CellAt(result), general) : nullptr;
+    L(general);
     if (leftInPlace) {
         AnyCell(*inExpr.fLeft);
     } else {
@@ -266,7 +269,108 @@ void cg_Generator::AnyOperation(const Expr& inExpr)
     LeaveIfFaulted();
     if (computed != nullptr)
         L(*computed);
+    if (fused != nullptr)
+        L(*fused);
     lea(rax, qword[rbp + CellAt(result)]);
+}
+
+Xbyak::Label* cg_Generator::ElementOperationInline(const Expr& inExpr, int32_t inResult, Xbyak::Label& outGeneral,
+                                                   bool inIntoLocal)
+{
+    // The language's operator codes of + - / and *.
+    constexpr int32_t kPlusCode = 0, kMinusCode = 1, kDivideCode = 2, kTimesCode = 3;
+    const bool known = (inExpr.fOp == Expr::Op::kAdd && inExpr.fValue == kPlusCode) ||
+                       (inExpr.fOp == Expr::Op::kSub && inExpr.fValue == kMinusCode) ||
+                       (inExpr.fOp == Expr::Op::kMul && inExpr.fValue == kTimesCode) ||
+                       (inExpr.fOp == Expr::Op::kDiv && inExpr.fValue == kDivideCode);
+    const Expr& left = *inExpr.fLeft;
+    const Expr& right = *inExpr.fRight;
+    if (!known || left.fKind != Expr::Kind::kAnyLocal || !left.fAnyValue || LocalType(left.fValue) != z8c::Type::kAny ||
+        right.fKind != Expr::Kind::kVariable || right.fMethod != kVariableElement || right.fRight ||
+        (right.fValue != 1 && right.fValue != 2) || !right.fLeft || !SimpleOperand(*right.fLeft))
+        return nullptr;
+    const uint8_t kind = ReadKind(right);
+    const auto number = uint8_t(kind & ~(kReadUndefinedAsEmpty | kReadUndefinedOperand));
+    if (kind != kAnyResultMark && number != kRealKind && number != kLongintKind)
+        return nullptr;
+    Xbyak::Label& done = NewLabel();
+    Xbyak::Label& longints = NewLabel();
+    Xbyak::Label& both = NewLabel();
+    // The result cell owns nothing (texts in the cell, reals, undefined,
+    // longints), the local holds a real.
+    constexpr uint32_t kOwnNothing = (1u << 0) | (1u << kRealKind) | (1u << kUndefinedKind) | (1u << kLongintKind);
+    if (!inIntoLocal) {
+        movzx(eax, byte[rbp + inResult]);
+        cmp(eax, 31);
+        ja(outGeneral, T_NEAR);
+        mov(edx, kOwnNothing);
+        bt(edx, eax);
+        jnc(outGeneral, T_NEAR);
+    }
+    const int32_t local = LocalAt(left.fValue);
+    cmp(byte[rbp + local], kRealKind);
+    jne(outGeneral, T_NEAR);
+    Value(*right.fLeft);
+    Convert(right.fLeft->fType, z8c::Type::kLong);
+    push(rax);
+    ++fDepth;
+    SiteEntry(uint8_t(right.fValue), [this, &right] {
+        WriteVariableName(right);
+        lea(rax, qword[rbp + fNameRoom]);
+    });
+    pop(rdx);
+    --fDepth;
+    test(rax, rax);
+    jz(outGeneral, T_NEAR);
+    // The index within the array (element 0 to its count), the elements'
+    // storage in r8.
+    auto within = [&] {
+        test(edx, edx);
+        jl(outGeneral, T_NEAR);
+        cmp(edx, dword[rax + kArrayCountAt]);
+        jg(outGeneral, T_NEAR);
+        mov(r8, qword[rax + kArrayHandleAt]);
+        test(r8, r8);
+        jz(outGeneral, T_NEAR);
+        mov(r8, qword[r8]);
+        movsxd(rdx, edx);
+    };
+    cmp(byte[rax], kLongintArrayKind);
+    je(longints, T_NEAR);
+    // A real array read as a longint is the runtime's to convert.
+    if (number == kLongintKind) {
+        jmp(outGeneral, T_NEAR);
+    } else {
+        cmp(byte[rax], kRealArrayKind);
+        jne(outGeneral, T_NEAR);
+        within();
+        movsd(xmm1, qword[r8 + rdx * 8]);
+        jmp(both, T_NEAR);
+    }
+    L(longints);
+    within();
+    cvtsi2sd(xmm1, dword[r8 + rdx * 4]);
+    L(both);
+    movsd(xmm0, qword[rbp + local + kCVPayload]);
+    switch (inExpr.fOp) {
+        case Expr::Op::kAdd:
+            addsd(xmm0, xmm1);
+            break;
+        case Expr::Op::kSub:
+            subsd(xmm0, xmm1);
+            break;
+        case Expr::Op::kMul:
+            mulsd(xmm0, xmm1);
+            break;
+        default:
+            divsd(xmm0, xmm1);
+            break;
+    }
+    if (!inIntoLocal)
+        mov(word[rbp + inResult], uint16_t(kRealKind));
+    movsd(qword[rbp + inResult + kCVPayload], xmm0);
+    jmp(done, T_NEAR);
+    return &done;
 }
 
 Xbyak::Label* cg_Generator::RealOperationInline(const Expr& inExpr, int32_t inResult)

@@ -90,13 +90,14 @@ void cg_Generator::MemberRead(const Expr& inExpr)
 
 uint8_t cg_Generator::ReadKind(const Expr& inExpr) const
 {
-    const uint8_t kind = inExpr.fAnyValue                     ? kAnyResultMark
-                         : inExpr.fBoolean                    ? kBooleanKind
-                         : inExpr.fType == z8c::Type::kText   ? kUnicodeTextKind
-                         : inExpr.fType == z8c::Type::kObject ? kObjectKind
-                         : inExpr.fType == z8c::Type::kReal   ? kRealKind
-                         : inExpr.fType == z8c::Type::kLong   ? kLongintKind
-                                                              : kUndefinedKind;
+    const uint8_t kind = inExpr.fAnyValue                      ? kAnyResultMark
+                         : inExpr.fBoolean                     ? kBooleanKind
+                         : inExpr.fType == z8c::Type::kText    ? kUnicodeTextKind
+                         : inExpr.fType == z8c::Type::kObject  ? kObjectKind
+                         : inExpr.fType == z8c::Type::kPointer ? kPointerKind
+                         : inExpr.fType == z8c::Type::kReal    ? kRealKind
+                         : inExpr.fType == z8c::Type::kLong    ? kLongintKind
+                                                               : kUndefinedKind;
     if (kind == kUndefinedKind)
         throw cg_Refusal{fLine, "a member or a variable read as a value of no known kind"};
     if (kind == kAnyResultMark)
@@ -124,11 +125,148 @@ void cg_Generator::VariableRead(const Expr& inExpr)
         ElementIndexes(inExpr, index, second);
     const uint8_t kind = inExpr.fMethod == kVariableCount ? kLongintKind : ReadKind(inExpr);
     mov(byte[rbp + result + 1], kind);
+    Xbyak::Label* read = nullptr;
+    // The kind read, less what an undefined value would give (an element
+    // of a number array never is one).
+    const auto number = uint8_t(kind & ~(kReadUndefinedAsEmpty | kReadUndefinedOperand));
+    if (inExpr.fKind == Expr::Kind::kVariable && inExpr.fMethod == kVariableElement && !inExpr.fRight &&
+        (inExpr.fValue == 1 || inExpr.fValue == 2) &&
+        (number == kRealKind || number == kLongintKind || kind == kAnyResultMark)) {
+        // An element of a number array of a process or interprocess
+        // variable read where it lies, through the variable's site; the
+        // runtime reads the others (and raises the errors).
+        read = &NewLabel();
+        Xbyak::Label& other = NewLabel();
+        SiteEntry(uint8_t(inExpr.fValue), [this, &inExpr] {
+            WriteVariableName(inExpr);
+            lea(rax, qword[rbp + fNameRoom]);
+        });
+        EntryNumberElement(kind == kAnyResultMark ? kind : number, index, result, other);
+        jmp(*read, T_NEAR);
+        L(other);
+    }
     BeginRead();
     VariableCall(inExpr.fKind == Expr::Kind::kField ? kSpecial_ReadField : kSpecial_ReadVariable, inExpr, result,
                  inExpr.fMethod == kVariableElement ? index : 0, second);
     EndRead();
+    if (read != nullptr)
+        L(*read);
     lea(rax, qword[rbp + result]);
+}
+
+void cg_Generator::WriteVariableName(const Expr& inVariable)
+{
+    if (inVariable.fName.empty() || inVariable.fName.size() > 255 || int32_t(inVariable.fName.size()) > fLongestName)
+        throw cg_Refusal{fLine, "a variable without a name the frame has room for"};
+    const size_t length = inVariable.fName.size();
+    std::vector<uint8_t> name((length + 1 + 7) / 8 * 8, 0);
+    name[0] = uint8_t(length);
+    std::memcpy(name.data() + 1, inVariable.fName.data(), length);
+    for (size_t at = 0; at < name.size(); at += 8) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, name.data() + at, 8);
+        mov(rax, bits);
+        mov(qword[rbp + fNameRoom + int32_t(at)], rax);
+    }
+}
+
+void cg_Generator::SiteEntry(uint8_t inScope, std::function<void()> inName)
+{
+    const uint32_t site = fMethod.fFirstVariableSite + fVariableSites++;
+    if (site >= (1u << 20))
+        throw cg_Refusal{fLine, "more variable sites than the process globals hold"};
+    const int32_t at = -int32_t(kVariableSiteSize * (site + 1));
+    // The key tells this place from another method's sharing the site.
+    const uint32_t key = (fMethod.fNumber << 12) + fVariableSites;
+    Xbyak::Label& bind = NewLabel();
+    Xbyak::Label& bound = NewLabel();
+    mov(rax, qword[r13 + at + kVariableSiteEntry]);
+    test(rax, rax);
+    jz(bind, T_NEAR);
+    cmp(dword[r13 + at + kVariableSiteKey], key);
+    jne(bind, T_NEAR);
+    mov(rcx, qword[r13 + at + kVariableSiteRemovals]);
+    mov(ecx, dword[rcx]);
+    cmp(ecx, dword[r13 + at + kVariableSiteSeen]);
+    jne(bind, T_NEAR);
+    L(bound);
+    const int32_t depth = fDepth;
+    Cold([this, &bind, &bound, inScope, name = std::move(inName), at, key, depth] {
+        L(bind);
+        const int32_t outer = fDepth;
+        fDepth = depth;
+        SpecialOperation(kSpecial_BindVariable, [&] {
+            push(int32_t(key));
+            push(int32_t(inScope));
+            name();
+            push(rax);
+            lea(rax, qword[r13 + at]);
+            push(rax);
+        });
+        fDepth = outer;
+        mov(rax, qword[r13 + at + kVariableSiteEntry]);
+        jmp(bound, T_NEAR);
+    });
+}
+
+void cg_Generator::EntryNumberElement(uint8_t inKind, int32_t inIndex, int32_t inResult, Xbyak::Label& inOther)
+{
+    Xbyak::Label& reals = NewLabel();
+    Xbyak::Label& done = NewLabel();
+    test(rax, rax);
+    jz(inOther, T_NEAR);
+    const bool any = inKind == kAnyResultMark;
+    if (any) {
+        // Read as it is, into a cell whose last value owns nothing (a
+        // number, or none yet); the runtime releases any other first.
+        Xbyak::Label& free = NewLabel();
+        movzx(ecx, byte[rbp + inResult]);
+        for (const uint8_t owned : {kRealKind, kLongintKind, kUndefinedKind, uint8_t(0)}) {
+            cmp(ecx, owned);
+            je(free, T_NEAR);
+        }
+        jmp(inOther, T_NEAR);
+        L(free);
+    }
+    // The index within the array (element 0 to its count), the elements'
+    // storage in r8.
+    auto within = [&] {
+        mov(edx, dword[rbp + inIndex + kCVPayload]);
+        test(edx, edx);
+        jl(inOther, T_NEAR);
+        cmp(edx, dword[rax + kArrayCountAt]);
+        jg(inOther, T_NEAR);
+        mov(r8, qword[rax + kArrayHandleAt]);
+        test(r8, r8);
+        jz(inOther, T_NEAR);
+        mov(r8, qword[r8]);
+        movsxd(rdx, edx);
+    };
+    cmp(byte[rax], kLongintArrayKind);
+    jne(reals, T_NEAR);
+    within();
+    mov(eax, dword[r8 + rdx * 4]);
+    if (inKind == kRealKind) {
+        cvtsi2sd(xmm0, eax);
+        movsd(qword[rbp + inResult + kCVPayload], xmm0);
+    } else {
+        mov(dword[rbp + inResult + kCVPayload], eax);
+    }
+    mov(word[rbp + inResult], KindWord(any ? kLongintKind : inKind));
+    jmp(done, T_NEAR);
+    L(reals);
+    // A real array read as a longint is the runtime's to convert.
+    if (inKind == kLongintKind) {
+        jmp(inOther, T_NEAR);
+    } else {
+        cmp(byte[rax], kRealArrayKind);
+        jne(inOther, T_NEAR);
+        within();
+        movsd(xmm0, qword[r8 + rdx * 8]);
+        movsd(qword[rbp + inResult + kCVPayload], xmm0);
+        mov(word[rbp + inResult], KindWord(kRealKind));
+    }
+    L(done);
 }
 
 void cg_Generator::ElementIndexes(const Expr& inExpr, int32_t inCell, int32_t inSecond)
@@ -192,6 +330,11 @@ void cg_Generator::PointerCell(const Expr& inExpr)
 {
     if (inExpr.fType != z8c::Type::kPointer)
         throw cg_Refusal{fLine, "a value that is not a pointer where a pointer is expected"};
+    // What a variable holds, read by the runtime as a pointer.
+    if (inExpr.fKind == Expr::Kind::kVariable) {
+        VariableRead(inExpr);
+        return;
+    }
     if (inExpr.fKind == Expr::Kind::kLocal) {
         if (LocalType(inExpr.fValue) != z8c::Type::kPointer)
             throw cg_Refusal{fLine, "a local that holds no pointer"};

@@ -22,6 +22,12 @@ using enum z8c_block::ESpecialSelector;
 using enum z8c_block::ENumericConversion;
 
 using namespace Xbyak::util;
+using z8c_block::kVariableEntryStampAt;
+using z8c_block::kVariableSiteEntry;
+using z8c_block::kVariableSiteKey;
+using z8c_block::kVariableSiteRemovals;
+using z8c_block::kVariableSiteSeen;
+using z8c_block::kVariableSiteSize;
 
 constexpr uint8_t kLongintKind = 9;
 constexpr uint8_t kDateKind = 4;
@@ -145,6 +151,8 @@ public:
     // Whether the code sets the fault flag aside anywhere (known once
     // generated).
     bool UsesFaultSave() const { return fUsesFaultSave; }
+    // The variable sites the code took.
+    uint32_t VariableSites() const { return fVariableSites; }
 
     // Whether the method has no text slot, value cell or object local to
     // clear at entry (known once generated).
@@ -568,6 +576,17 @@ private:
     // goes on to the runtime's operator. The label the inline result jumps
     // to, after the operator's call; null for other operators.
     Xbyak::Label* RealOperationInline(const Expr& inExpr, int32_t inResult);
+    // + - * / of a local of any kind holding a real and an element of a
+    // process or interprocess number array (its index a number local or a
+    // constant): the element read where it lies through the variable's
+    // site and the real computed into the cell inResult, without the cells
+    // of the general way. Null when the operation is of another form; else
+    // the label the code goes to when done, having jumped to outGeneral
+    // (placed by the caller) for any case it does not take. inIntoLocal:
+    // inResult is the local itself (the real it holds replaced), as
+    // $s:=$s+v{i} assigns it.
+    Xbyak::Label* ElementOperationInline(const Expr& inExpr, int32_t inResult, Xbyak::Label& outGeneral,
+                                         bool inIntoLocal = false);
 
     // A value of any kind whose cell (as AnyCell gives it) is one of its
     // own site's, which its read or operation writes and nothing else
@@ -855,6 +874,23 @@ private:
     // reals, which the code writes itself (a real appended to longints
     // rounded as the language converts one, as the runtime's append does).
     bool InlineAppend(const Expr& inExpr) const;
+    // "Append to array" of a plain number to a process or interprocess
+    // variable: done inline on the variable's entry (SiteEntry) when its
+    // array has room for it and takes the number as it is.
+    static bool InlineVariableAppend(const Expr& inExpr);
+    // rax: the entry of the process (inScope 1) or interprocess (2) variable
+    // the code names here, kept in the method's next variable site; when the
+    // site does not hold it, the runtime binds it (inName leaving the
+    // address of the variable's length-prefixed name in rax); 0 when there
+    // is no such variable yet.
+    void SiteEntry(uint8_t inScope, std::function<void()> inName);
+    // The variable's length-prefixed name into the frame's name room.
+    void WriteVariableName(const Expr& inVariable);
+    // The element inIndex names of a longint or real array of the entry
+    // in rax, read as inKind (a real or a longint) into the result cell
+    // inResult; to inOther when the entry holds no such array or the index
+    // is outside it.
+    void EntryNumberElement(uint8_t inKind, int32_t inIndex, int32_t inResult, Xbyak::Label& inOther);
 
     void Command(const Expr& inExpr);
 
@@ -912,6 +948,7 @@ private:
     Xbyak::Label fLeave, fLeaveWithoutChain;
     std::deque<Xbyak::Label> fColdLabels;
     std::vector<std::function<void()>> fCold;
+    uint32_t fVariableSites = 0;   // taken so far, from fMethod.fFirstVariableSite
     // The real locals a loop holds in registers, by local (HeldLoop).
     std::map<int32_t, int> fHeldReals;
 };

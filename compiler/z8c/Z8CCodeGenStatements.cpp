@@ -99,6 +99,16 @@ void cg_Generator::AssignLocal(const Stmt& inStmt)
         // statement, the local keeping what it held.
         const int32_t value = CellAt(fNextCell++);
         mov(byte[r13 + z8c_block::kPG_Faulted], 0);
+        // $s:=$s+v{i} of a real and an element of a number array: into
+        // the local where it lies.
+        Xbyak::Label* fused = nullptr;
+        const Expr& given = *inStmt.fValue;
+        if (inStmt.fCommand == 0 && given.fKind == Expr::Kind::kAnyOperation && given.fAnyValue && given.fLeft &&
+            given.fRight && given.fLeft->fKind == Expr::Kind::kAnyLocal && given.fLeft->fValue == inStmt.fLocal) {
+            Xbyak::Label& general = NewLabel();
+            fused = ElementOperationInline(given, LocalAt(inStmt.fLocal), general, true);
+            L(general);
+        }
         if (OwnAnyCell(*inStmt.fValue)) {
             // Copied into the local from the cell it was read
             // or computed into.
@@ -129,6 +139,8 @@ void cg_Generator::AssignLocal(const Stmt& inStmt)
         CallRoutine(
             kSlot_CopyObject, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + local]); });
         L(copied);
+        if (fused != nullptr)
+            L(*fused);
         L(kept);
         return;
     }

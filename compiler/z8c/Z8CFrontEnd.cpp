@@ -323,6 +323,22 @@ void fe_Undefined(Expr& ioExpr, uint8_t inGives)
     }
 }
 
+bool fe_DeclaresOtherKindOfArray(int16_t inCommand)
+{
+    switch (inCommand) {
+        case 220:    // Declare integer array
+        case 224:    // Declare date array
+        case 279:    // Declare picture array
+        case 280:    // Declare pointer array
+        case 1221:   // Declare object array
+        case 1222:   // Declare blob array
+        case 1223:   // Declare time array
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool fe_CountsTwoDimensions(const std::vector<uint8_t>& inTokens, size_t inAt, int16_t inCommand)
 {
     Type element = Type::kReal;
@@ -647,6 +663,12 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
     // typing them so fails.
     std::set<std::string> mixed;
     bool withMixed = true;
+    // The locals the code may read before they were assigned
+    // (fe_Typer::MaybeUnassignedLocals), held as values of any kind, which
+    // are undefined until assigned; dropped all together if typing them so
+    // fails.
+    std::set<std::string> unassigned;
+    bool withUnassigned = true;
     fe_Shape plainShape;
     for (size_t attempt = 0;; ++attempt) {
         ioMethod.fParameters = parameters;
@@ -662,6 +684,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             typer.fHints.emplace(name, Type::kLong);
         for (const std::string& name : mixed)
             typer.fHints.emplace(name, Type::kAny);
+        for (const std::string& name : unassigned)
+            typer.fHints[name] = Type::kAny;
         typer.fMixedLocals = mixed;
         for (const std::vector<uint8_t>& tokens : inLines.fLines) {
             // The locals followed by a member, or first in a member's read,
@@ -688,6 +712,11 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
                     beforePrevious != nullptr && beforePrevious[0] == tk_Command &&
                     fe_CountsTwoDimensions(tokens, at + size, fe_I16(beforePrevious + 2)))
+                    typer.fBoxedLocals.insert(fe_Upper(t + 2));
+                // So does a local array of a kind the code holds none of.
+                if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
+                    beforePrevious != nullptr && beforePrevious[0] == tk_Command &&
+                    fe_DeclaresOtherKindOfArray(fe_I16(beforePrevious + 2)))
                     typer.fBoxedLocals.insert(fe_Upper(t + 2));
                 if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
                     beforePrevious != nullptr && beforePrevious[0] == tk_Command) {
@@ -743,6 +772,11 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             if (getenv("Z8CDBG"))
                 fprintf(stderr, "attempt %zu refusal %s line %d mixed %zu\n", attempt, refusal.fText.c_str(),
                         typer.fLine, mixed.size());
+            if (!unassigned.empty()) {
+                unassigned.clear();
+                withUnassigned = false;
+                continue;
+            }
             if (!mixed.empty()) {
                 mixed.clear();
                 withMixed = false;
@@ -808,11 +842,13 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 // Locals held as values of any kind must leave the rest of
                 // the method typed as it was (what their operators give
                 // goes on as a number), else they stay reals.
+                std::set<std::string> leftOut = mixed;
+                leftOut.insert(unassigned.begin(), unassigned.end());
                 if (mixed.empty()) {
-                    plainShape = typer.Shape(mixed);
+                    plainShape = typer.Shape(leftOut);
                 } else {
                     fe_Shape expected = plainShape;
-                    for (const std::string& name : mixed)
+                    for (const std::string& name : leftOut)
                         expected.fLocals.erase(name);
                     if (getenv("Z8CDBG")) {
                         fprintf(stderr, "mixed attempt %zu:", attempt);
@@ -822,7 +858,7 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                         for (auto& [n, t] : typer.Shape(mixed).fLocals)
                             fprintf(stderr, "  %s %d\n", n.c_str(), int(t));
                     }
-                    if (!(typer.Shape(mixed, &plainShape) == expected)) {
+                    if (!(typer.Shape(leftOut, &plainShape) == expected)) {
                         mixed.clear();
                         withMixed = false;
                         continue;
@@ -836,6 +872,20 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 if (changed)
                     continue;
             }
+        }
+        if (typed && withUnassigned) {
+            // Locals the code may read unassigned, typed again as values of
+            // any kind (longints no longer).
+            bool changed = false;
+            for (const std::string& name : typer.MaybeUnassignedLocals())
+                if (unassigned.insert(name).second) {
+                    longints.erase(name);
+                    notLongints.insert(name);
+                    mixed.erase(name);
+                    changed = true;
+                }
+            if (changed)
+                continue;
         }
         ioMethod.fHeldParameters.assign(ioMethod.fParameters.size(), false);
         for (size_t p = 0; p < ioMethod.fParameters.size(); ++p)

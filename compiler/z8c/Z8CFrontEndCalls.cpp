@@ -548,8 +548,8 @@ std::unique_ptr<Expr> fe_Typer::ValueArgument(const fe_CommandTable& inTable, si
         return fe_Object(std::move(inArg));
     if (marked(inTable.fAny)) {
         // Passed as it is, but for a plain number.
-        const bool asItIs =
-            fe_IsBoolean(*inArg) || inArg->fType == Type::kText || inArg->fType == Type::kObject || inArg->fAnyValue;
+        const bool asItIs = fe_IsBoolean(*inArg) || inArg->fType == Type::kText || inArg->fType == Type::kObject ||
+                            inArg->fType == Type::kPointer || inArg->fAnyValue;
         return asItIs ? std::move(inArg) : fe_Number(std::move(inArg));
     }
     return marked(inTable.fBooleans) ? fe_Boolean(std::move(inArg)) : fe_Number(std::move(inArg));
@@ -671,7 +671,7 @@ std::unique_ptr<Expr> fe_Typer::GroupedCall(int16_t inNumber, const std::string&
                     arg = fe_Object(std::move(value));
                 else if (type == kAnyValueType)
                     arg = fe_IsBoolean(*value) || value->fType == Type::kText || value->fType == Type::kObject ||
-                                  value->fAnyValue
+                                  value->fType == Type::kPointer || value->fAnyValue
                               ? std::move(value)
                               : fe_Number(std::move(value));
                 else

@@ -319,8 +319,14 @@ std::unique_ptr<Expr> fe_Typer::Dereference(std::unique_ptr<Expr> inPointer)
     if (inPointer->fKind == Expr::Kind::kParam && inPointer->fType == Type::kReal && !inPointer->fBoolean)
         throw fe_Refusal{
             "a number parameter followed as a pointer", int16_t(inPointer->fValue), false, -1, Type::kReal, true};
+    // What a variable holds (an element of a pointer array among them) is
+    // followed as the pointer it holds: another kind is the runtime's
+    // error of a read of another kind.
+    if (inPointer->fKind == Expr::Kind::kVariable && inPointer->fAnyValue && inPointer->fMethod != kVariableCount)
+        inPointer = fe_Taken(std::move(inPointer), Type::kPointer);
     if (inPointer->fType != Type::kPointer ||
-        (inPointer->fKind != Expr::Kind::kLocal && inPointer->fKind != Expr::Kind::kParam))
+        (inPointer->fKind != Expr::Kind::kLocal && inPointer->fKind != Expr::Kind::kParam &&
+         inPointer->fKind != Expr::Kind::kVariable))
         throw fe_Refusal{"-> after something other than a local or parameter that holds a pointer"};
     auto target = std::make_unique<Expr>();
     target->fKind = Expr::Kind::kDereference;

@@ -178,6 +178,130 @@ std::set<std::string> fe_Typer::LongintLocals(std::set<std::string>* outMixed) c
     return out;
 }
 
+std::set<std::string> fe_Typer::MaybeUnassignedLocals() const
+{
+    // The locals that may be read unassigned, by index.
+    std::set<int32_t> early;
+    struct Walker {
+        const fe_Typer& fTyper;
+        std::set<int32_t>& fEarly;
+        // Whether a read of the expression can fail on a caught error
+        // (an index, a member, a field, a pointer followed), which ends
+        // the statement before its assignment.
+        static bool MayFail(const Expr& inExpr)
+        {
+            switch (inExpr.fKind) {
+                case Expr::Kind::kElement:
+                case Expr::Kind::kCharacter:
+                case Expr::Kind::kMember:
+                case Expr::Kind::kField:
+                case Expr::Kind::kDereference:
+                case Expr::Kind::kVariable:
+                case Expr::Kind::kWithCharacter:
+                    return true;
+                default:
+                    break;
+            }
+            if ((inExpr.fLeft && MayFail(*inExpr.fLeft)) || (inExpr.fRight && MayFail(*inExpr.fRight)))
+                return true;
+            for (const auto& arg : inExpr.fArgs)
+                if (arg && MayFail(*arg))
+                    return true;
+            return false;
+        }
+        void Read(const Expr& inExpr, const std::set<int32_t>& inAssigned)
+        {
+            if (inExpr.fKind == Expr::Kind::kLocal && inAssigned.count(inExpr.fValue) == 0)
+                fEarly.insert(inExpr.fValue);
+            // A local handed to a command is the command's to write.
+            if (inExpr.fKind == Expr::Kind::kReference && inExpr.fValue == kHandedLocal)
+                return;
+            if (inExpr.fLeft)
+                Read(*inExpr.fLeft, inAssigned);
+            if (inExpr.fRight)
+                Read(*inExpr.fRight, inAssigned);
+            for (const auto& arg : inExpr.fArgs)
+                if (arg)
+                    Read(*arg, inAssigned);
+        }
+        static void Handed(const Expr& inExpr, std::set<int32_t>& ioAssigned)
+        {
+            if (inExpr.fKind == Expr::Kind::kReference && inExpr.fValue == kHandedLocal && inExpr.fLeft &&
+                inExpr.fLeft->fKind == Expr::Kind::kLocal)
+                ioAssigned.insert(inExpr.fLeft->fValue);
+            if (inExpr.fLeft)
+                Handed(*inExpr.fLeft, ioAssigned);
+            if (inExpr.fRight)
+                Handed(*inExpr.fRight, ioAssigned);
+            for (const auto& arg : inExpr.fArgs)
+                if (arg)
+                    Handed(*arg, ioAssigned);
+        }
+        static std::set<int32_t> Both(const std::set<int32_t>& inA, const std::set<int32_t>& inB)
+        {
+            std::set<int32_t> out;
+            for (int32_t l : inA)
+                if (inB.count(l) != 0)
+                    out.insert(l);
+            return out;
+        }
+        // The locals surely assigned after the statements, from those
+        // surely assigned before.
+        std::set<int32_t> Of(const std::vector<Stmt>& inBody, std::set<int32_t> ioAssigned)
+        {
+            for (const Stmt& s : inBody) {
+                switch (s.fKind) {
+                    case Stmt::Kind::kIf: {
+                        Read(*s.fValue, ioAssigned);
+                        Handed(*s.fValue, ioAssigned);
+                        ioAssigned = Both(Of(s.fThen, ioAssigned), Of(s.fElse, ioAssigned));
+                        continue;
+                    }
+                    case Stmt::Kind::kWhile:
+                        Read(*s.fValue, ioAssigned);
+                        (void)Of(s.fThen, ioAssigned);
+                        continue;
+                    case Stmt::Kind::kRepeat:
+                        ioAssigned = Of(s.fThen, ioAssigned);
+                        Read(*s.fValue, ioAssigned);
+                        continue;
+                    case Stmt::Kind::kFor:
+                        for (const Expr* e : {s.fValue.get(), s.fBound.get(), s.fStep.get()})
+                            if (e != nullptr)
+                                Read(*e, ioAssigned);
+                        ioAssigned.insert(s.fLocal);
+                        (void)Of(s.fThen, ioAssigned);
+                        continue;
+                    default:
+                        break;
+                }
+                bool mayFail = false;
+                for (const Expr* e : {s.fValue.get(), s.fBound.get(), s.fStep.get(), s.fIndex2.get()})
+                    if (e != nullptr) {
+                        Read(*e, ioAssigned);
+                        Handed(*e, ioAssigned);
+                        mayFail = mayFail || MayFail(*e);
+                    }
+                if ((s.fKind == Stmt::Kind::kAssignLocal && !mayFail) || s.fKind == Stmt::Kind::kRedefineLocal ||
+                    s.fKind == Stmt::Kind::kIterate)
+                    ioAssigned.insert(s.fLocal);
+                if (!s.fThen.empty() || !s.fElse.empty())
+                    ioAssigned = Both(Of(s.fThen, ioAssigned), Of(s.fElse, ioAssigned));
+            }
+            return ioAssigned;
+        }
+    } walker{*this, early};
+    (void)walker.Of(fMethod.fBody, {});
+    std::set<std::string> out;
+    for (const auto& [name, index] : fLocals) {
+        const Type type = fMethod.fLocals[size_t(index)];
+        if (early.count(index) != 0 && (type == Type::kReal || type == Type::kLong || type == Type::kText) &&
+            fBooleanLocals.count(index) == 0 && fDeclaredLocals.count(index) == 0 && index != fMethod.fResultLocal)
+            out.insert(name);
+    }
+    return out;
+}
+
 fe_Shape fe_Typer::Shape(const std::set<std::string>& inLeftOut, const fe_Shape* inOnly) const
 {
     fe_Shape out;

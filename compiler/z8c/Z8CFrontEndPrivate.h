@@ -239,6 +239,12 @@ void fe_Undefined(Expr& ioExpr, uint8_t inGives);
 // Whether the array declaration command inCommand, whose array token ends
 // at inAt of inTokens, gives two sizes (two more parameters at its depth).
 bool fe_CountsTwoDimensions(const std::vector<uint8_t>& inTokens, size_t inAt, int16_t inCommand);
+// Whether command inCommand declares a local array of a kind the code
+// holds no array of its own for (integers, dates, times, pointers,
+// pictures, BLOBs, objects): such an array lives
+// among the interpreter's locals, reached through the runtime's variable
+// routines.
+bool fe_DeclaresOtherKindOfArray(int16_t inCommand);
 
 std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr);
 
@@ -547,6 +553,14 @@ public:
     // assignments give longints and others not: the kind they hold depends
     // on the way the code takes, as the interpreter's locals do.
     std::set<std::string> LongintLocals(std::set<std::string>* outMixed = nullptr) const;
+
+    // The locals no declaration types, holding numbers or texts, that the
+    // code may read before anything was assigned to them: assigned only on
+    // a way not always taken (a loop that may make no pass, a branch), or
+    // only by a statement that may fail on a caught error (which leaves
+    // the local as it was). The interpreter's locals are undefined there;
+    // typed so, they are held as values of any kind (upper-case names).
+    std::set<std::string> MaybeUnassignedLocals() const;
 
     // The shape of this typing, less the locals inLeftOut; with inOnly,
     // only of the locals inOnly holds.

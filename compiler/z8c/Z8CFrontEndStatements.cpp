@@ -880,6 +880,11 @@ bool fe_Typer::ParameterStatement(fe_Line& ioLine, Stmt& ioStmt)
         ioStmt.fValue->fAnyValue && fMethod.fResult == Type::kReal && !fMethod.fBooleanResult &&
         fMethod.fDeclaredResult == Type::kAny)
         fAssignedAny = true;
+    // So does a text result given a local of any kind (one the code may
+    // read before it holds a text, undefined then).
+    if (held == Expr::Kind::kAnyLocal && HeldAsIs(*ioStmt.fValue) && fMethod.fResult == Type::kText &&
+        fMethod.fDeclaredResult == Type::kAny)
+        fAssignedAny = true;
     if (ioStmt.fValue->fAnyValue)
         ioStmt.fValue = fMethod.fResult == Type::kText     ? fe_Text(std::move(ioStmt.fValue))
                         : fMethod.fResult == Type::kObject ? fe_Object(std::move(ioStmt.fValue))

@@ -296,14 +296,22 @@ public:
                     Type parameterType = Type::kText;
                     bool character = false;
                     std::pair<uint32_t, int16_t> dateArgument;
+                    bool any = false;
                     const bool typedNow =
                         TypeMethod(lines[m], directory, method, line, error, nullptr, nullptr, &parameter,
-                                   &parameterType, nullptr, nullptr, nullptr, &character, nullptr, &dateArgument);
+                                   &parameterType, nullptr, nullptr, nullptr, &character, &any, &dateArgument);
                     if (takeParameter(m, parameter, parameterType)) {
                         if (character)
                             directory.fCharacterTextParameters[number].insert(parameter);
                         found = true;
                     } else if (takeAnyValue(dateArgument)) {
+                        found = true;
+                    } else if (typedNow && any && directory.fTextResults[number]) {
+                        // A text result given a value of any kind holds it
+                        // as it is.
+                        directory.fTextResults[number] = false;
+                        directory.fDateResults[number] = true;
+                        directory.fAnyResults[number] = true;
                         found = true;
                     } else if (!typedNow) {
                         found = keepNumber(m) || found;
@@ -356,6 +364,8 @@ public:
                 return false;
         }
         std::vector<CompiledMethod> compiled(fMethods.size());
+        // Each method's variable sites follow those of the methods before.
+        uint32_t variableSites = 0;
         for (size_t m = 0; m < fMethods.size(); ++m) {
             int32_t line = 0;
             std::string error;
@@ -373,8 +383,10 @@ public:
                 continue;
             }
             compiled[m].fID = fMethods[m].fID;
+            typed[m].fFirstVariableSite = variableSites;
             if (!GenerateMethod(typed[m], kRoutineSlots, compiled[m].fCode, error))
                 Error(fMethods[m], 0, error);
+            variableSites += compiled[m].fCode.fVariableSites;
             if (!fCallbacks->Yield())
                 return false;
         }

@@ -268,6 +268,51 @@ public:
         return h.Bool("vOk");
     }
 
+    // The methods written and compiled, then each call run as vS:=<call>
+    // with errors caught (their number, method and line appended), first
+    // interpreted, then with the compiled root: both outcomes, by call.
+    // outLoaded: how many methods loaded their compiled code.
+    void RunBothWays(const std::vector<std::pair<std::string, std::string>>& inMethods,
+                     const std::vector<std::string>& inCalls, std::vector<std::string>& outInterpreted,
+                     std::vector<std::string>& outCompiled, size_t& outLoaded)
+    {
+        for (const auto& [name, text] : inMethods)
+            Method(name, text);
+        Method("catcher", kCatcher);
+        json errors;
+        ASSERT_TRUE(Compile(errors)) << errors.dump();
+        ovak::compiler_InstallCompiledMode();
+        ovak::V8ZDatabase_application* db = OpenHost(2);
+        ASSERT_NE(db, nullptr);
+        const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+        auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+        ASSERT_NE(root, nullptr);
+        auto run = [&](bool inCompiled) {
+            std::vector<std::string> outcome;
+            interp_test::Harness h;
+            std::vector<std::string> names{"catcher"};
+            for (const auto& method : inMethods)
+                names.push_back(method.first);
+            h.DeclareMethods(names);
+            h.AddMethod("catcher", kCatcher);
+            for (const auto& [name, text] : inMethods)
+                h.AddMethod(name, text);
+            if (inCompiled)
+                h.Root().SetRoot_compiled(compiled);
+            for (const std::string& call : inCalls) {
+                h.Run("vS:=\"\"");
+                const int error = h.Run("<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=" + call +
+                                        "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog");
+                outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+            }
+            return outcome;
+        };
+        outInterpreted = run(false);
+        const size_t before = root->GetRuntime().CountLoadedSegments();
+        outCompiled = run(true);
+        outLoaded = root->GetRuntime().CountLoadedSegments() - before;
+    }
+
     fs::path fRoot;
     fs::path fProject;
     ovak::VLegacyLanguage* fSavedLanguage = nullptr;
@@ -3632,4 +3677,178 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[22] + interpreted[23],
               "0 0/1/0/0;0 63/7/2/9;53 HeldWhile 9;53 HeldWhile 9;53 HeldWhile 9;53 HeldWhile 9;");
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
+
+// Locals a loop that never runs leaves unassigned are undefined after it,
+// and elements read past the end of an array inside an expression fail
+// as the interpreter fails them, local arrays and process arrays alike.
+TEST_F(OwnCompiler, LocalsALoopNeverAssignsAndElementsPastTheEndRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"ForNever", "For ($i;1;$1)\n$x:=$i*2\nEnd for\n$0:=Value to text(Value type($x))+\"/\"+Value to text($x)\n"},
+        {"WhileNever", "$i:=0\nWhile ($i<$1)\n$i:=$i+1\n$x:=$i/2\nEnd while\n"
+                       "$0:=Value to text(Value type($x))+\"/\"+Value to text($x)\n"},
+        {"SumAfter", "For ($i;1;$1)\n$x:=$i\nEnd for\n$y:=$x+1\n$0:=Value to text($y)\n"},
+        {"TextNever", "For ($i;1;$1)\n$t:=\"a\"+Value to text($i)\nEnd for\n"
+                      "$0:=Value to text(Value type($t))+\"/\"+$t\n"},
+        {"IfNever", "If ($1>0)\n$x:=3\nEnd if\n$0:=Value to text(Value type($x))+\"/\"+Value to text($x)\n"},
+        {"LocalPast", "Declare longint array($a;2)\n$a{1}:=4\n$s:=$a{$1}+1\n$0:=Value to text($s)\n"},
+        {"LocalPastNested", "Declare real array($a;2)\n$s:=7\n$s:=($a{$1}*2)+3\n$0:=Value to text($s)\n"},
+        {"LocalPastText", "Declare text array($a;2)\n$a{1}:=\"x\"\n$t:=$a{$1}+\"y\"\n$0:=\"<\"+$t+\">\"\n"},
+        {"LocalPastIf", "Declare longint array($a;2)\n$s:=1\nIf ($a{$1}>0)\n$s:=2\nEnd if\n$0:=Value to text($s)\n"},
+        {"LocalPastArg", "Declare longint array($a;2)\n$0:=Value to text($a{$1})\n"},
+        {"ProcessPast", "Declare longint array(aQ;2)\n$s:=aQ{$1}+1\n$0:=Value to text($s)\n"},
+        {"NumberBack", "For ($i;1;$1)\n$x:=$i\nEnd for\n$0:=$x\n"},
+        {"TextBack", "For ($i;1;$1)\n$t:=\"t\"\nEnd for\n$0:=$t\n"},
+        {"UsesTextBack", "$0:=\"<\"+TextBack($1)+\">\"\n"},
+    };
+    std::vector<std::string> calls;
+    for (const char* c : {"ForNever(0)",
+                          "ForNever(3)",
+                          "WhileNever(0)",
+                          "WhileNever(3)",
+                          "SumAfter(0)",
+                          "SumAfter(2)",
+                          "TextNever(0)",
+                          "TextNever(2)",
+                          "IfNever(0)",
+                          "IfNever(1)",
+                          "LocalPast(1)",
+                          "LocalPast(5)",
+                          "LocalPast(-1)",
+                          "LocalPastNested(3)",
+                          "LocalPastText(3)",
+                          "LocalPastIf(3)",
+                          "LocalPastArg(3)",
+                          "ProcessPast(1)",
+                          "ProcessPast(3)",
+                          "Value to text(NumberBack(0))",
+                          "Value to text(NumberBack(2))",
+                          "TextBack(0)",
+                          "TextBack(1)",
+                          "UsesTextBack(0)",
+                          "UsesTextBack(2)"})
+        calls.emplace_back(c);
+    std::vector<std::string> interpreted, compiled;
+    size_t loaded = 0;
+    RunBothWays(methods, calls, interpreted, compiled, loaded);
+    ASSERT_EQ(compiled.size(), calls.size());
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(compiled[i], interpreted[i]) << calls[i];
+    EXPECT_EQ(interpreted[0] + interpreted[4] + interpreted[8], "0 5/;0 ;15 SumAfter 4;0 5/;")
+        << "undefined after a loop or a branch never taken";
+    EXPECT_EQ(interpreted[11] + interpreted[13], "0 ;53 LocalPast 3;0 7;53 LocalPastNested 3;")
+        << "a failed element read leaves the local as it was";
+    EXPECT_EQ(interpreted[14], "15 ") << "the text operator of an undefined local stops the caller";
+    EXPECT_GE(loaded, methods.size());
+}
+
+// Process and interprocess arrays appended to and read back in loops, as
+// compiled code does it on the variables' entries: through many growths,
+// numbers of the other kind, arrays of other kinds, a variable made again
+// between passes, a callee appending to the array its caller appends to and
+// reads, and elements outside the array.
+TEST_F(OwnCompiler, ProcessArraysAppendedAndReadInLoopsRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Grow", "Declare longint array(aG;0)\nDeclare real array(<>rG;0)\nFor ($i;1;$1)\nAppend to array(aG;$i*3)\n"
+                 "Append to array(<>rG;$i)\nAppend to array(<>rG;$i/4)\nEnd for\n$s:=0\n$t:=0\n"
+                 "For ($i;0;Array length(aG))\n$s:=$s+aG{$i}\nEnd for\nFor ($i;1;Array length(<>rG))\n"
+                 "$t:=$t+<>rG{$i}\nEnd for\n$0:=Value to text($s)+\"/\"+Value to text($t)+\"/\"+"
+                 "Value to text(Array length(<>rG))\n"},
+        {"Rounded", "Declare longint array(aL;0)\nFor ($i;1;$1)\nAppend to array(aL;$i/2)\nEnd for\n$s:=\"\"\n"
+                    "For ($i;1;Array length(aL))\n$s:=$s+Value to text(aL{$i})+\",\"\nEnd for\n$0:=$s\n"},
+        {"Kinds", "Declare text array(aT;0)\nDeclare integer array(aW;0)\nFor ($i;1;$1)\nAppend to array(aT;$i)\n"
+                  "Append to array(aW;$i*20000)\nEnd for\n$0:=Value to text(Array length(aT))+\"/\"+aT{1}+\"/\"+"
+                  "Value to text(aW{$1})\n"},
+        {"AsLongint", "Declare real array(aR;0)\nDeclare longint($l)\nFor ($i;1;$1)\nAppend to array(aR;$i+0.5)\n"
+                      "$l:=$l+aR{$i}\nEnd for\n$0:=Value to text($l)\n"},
+        {"Remake", "$s:=0\nFor ($i;1;$1)\nIf ($i%4=1)\nClear variable(aM)\nDeclare longint array(aM;0)\nEnd if\n"
+                   "Append to array(aM;$i)\n$s:=$s+aM{Array length(aM)}+(Array length(aM)*100)\nEnd for\n"
+                   "$0:=Value to text($s)\n"},
+        {"Helper", "Append to array(aH;$1*10)\n$0:=aH{Array length(aH)}\n"},
+        {"Shared",
+         "Declare longint array(aH;0)\n$s:=0\nFor ($i;1;$1)\nAppend to array(aH;$i)\n$s:=$s+Helper($i)+aH{$i}\n"
+         "End for\n$0:=Value to text($s)+\"/\"+Value to text(Array length(aH))\n"},
+        {"Outside", "Declare real array(aO;0)\n$s:=1\nFor ($i;1;$1)\nAppend to array(aO;$i)\nEnd for\n"
+                    "$s:=$s+aO{$1+1}\n$t:=aO{-1}\n$0:=Value to text($s)+\"/\"+Value to text(aO{0})\n"},
+        {"NotArray", "aN:=5\n$s:=aN{1}\nAppend to array(aN;1)\n$0:=Value to text(aN)\n"},
+        // Sums, differences, products and quotients of a local and the
+        // elements of arrays whose kind changes between passes (numbers,
+        // texts), into the local itself and into another, with elements
+        // outside the array.
+        {"Operators",
+         "$s:=0.5\n$p:=1\n$q:=1000\n$t:=\"\"\nFor ($i;0;$1)\nCase of\n: ($i%3=0)\n"
+         "Declare longint array(aK;$1)\n: ($i%3=1)\nDeclare real array(aK;$1)\nElse\n"
+         "Declare text array(aK;$1)\nEnd case\naK{$i}:=$i+1\n$s:=$s+aK{$i}\n$p:=$p*aK{$i}\n"
+         "$q:=$q-aK{$i}\n$q:=$q/aK{$i}\n$t:=$s-aK{$i}\nEnd for\n$s:=$s+aK{$1+1}\n"
+         "$0:=Value to text($s)+\"/\"+Value to text($p)+\"/\"+Value to text($q)+\"/\"+Value to text($t)\n"},
+        {"TextSum", "$s:=\"a\"\nDeclare text array(aX;2)\naX{1}:=\"b\"\nFor ($i;1;2)\n$s:=$s+aX{$i}\nEnd for\n"
+                    "Declare real array(aX;2)\naX{2}:=2.5\n$n:=1\nFor ($i;1;2)\n$n:=$n+aX{$i}\nEnd for\n"
+                    "$0:=$s+\"/\"+Value to text($n)\n"},
+    };
+    std::vector<std::string> calls;
+    for (const char* c :
+         {"Grow(0)", "Grow(1)", "Grow(5000)", "Rounded(7)", "Kinds(3)", "AsLongint(4)", "Remake(10)", "Shared(6)",
+          "Outside(0)", "Outside(3)", "NotArray", "Operators(1)", "Operators(5)", "TextSum"})
+        calls.emplace_back(c);
+    std::vector<std::string> interpreted, compiled;
+    size_t loaded = 0;
+    RunBothWays(methods, calls, interpreted, compiled, loaded);
+    ASSERT_EQ(compiled.size(), calls.size());
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(compiled[i], interpreted[i]) << calls[i];
+    EXPECT_EQ(interpreted[2], "0 37507500/15628125/10000;");
+    EXPECT_EQ(interpreted[3], "0 0,1,2,2,2,3,4,;") << "reals appended to longints rounded half to even";
+    EXPECT_EQ(interpreted[6] + interpreted[7], "0 2355;0 276/12;");
+    EXPECT_EQ(interpreted[11] + interpreted[13], "0 3.5/2/498.5/1.5;53 Operators 21;0 ab/3.5;");
+    EXPECT_GE(loaded, methods.size());
+}
+
+// Local arrays of the kinds compiled code keeps among the interpreter's
+// locals (integers, dates, times, pointers, pictures, BLOBs and objects):
+// declared, written, read, appended to, inserted in and deleted
+// from, and elements outside them, each as the interpreter does it.
+TEST_F(OwnCompiler, LocalArraysOfOtherKindsRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Integers",
+         "Declare integer array($w;2)\n$w{1}:=40000\n$w{2}:=-3\nFor ($i;1;$1)\nAppend to array($w;$i*1000)\n"
+         "End for\nInsert array elements($w;1;2)\nDelete array elements($w;Array length($w))\n$s:=0\n"
+         "For ($i;1;Array length($w))\n$s:=$s+$w{$i}\nEnd for\n$0:=Value to text(Array length($w))+\"/\"+"
+         "Value to text($s)+\"/\"+Value to text($w{3})\n"},
+        {"Dates", "Declare date array($d;1)\n$d{1}:=!2024-02-28!\nFor ($i;1;$1)\nAppend to array($d;$d{$i}+1)\n"
+                  "End for\n$0:=Value to text(Array length($d))+\"/\"+Value to text($d{Array length($d)})+\"/\"+"
+                  "Value to text($d{1}-$d{0})\n"},
+        {"Times", "Declare time array($t;0)\nFor ($i;1;$1)\nAppend to array($t;?01:00:00?+$i)\nEnd for\n"
+                  "Delete array elements($t;1)\n$0:=Value to text(Array length($t))+\"/\"+Value to text($t{1})+\"/\"+"
+                  "Value to text($t{1}+60)\n"},
+        {"Pointers", "Declare pointer array($p;0)\nvA:=1\nvB:=2\nAppend to array($p;->vA)\nAppend to array($p;->vB)\n"
+                     "vA:=vA+10\n$s:=0\nFor ($i;1;Array length($p))\n$s:=$s+$p{$i}->\nEnd for\n"
+                     "$0:=Value to text($s)+\"/\"+Value to text(Array length($p))\n"},
+        {"Blobs", "Declare blob array($b;2)\nAppend to array($b;$b{1})\nInsert array elements($b;1)\n"
+                  "$0:=Value to text(Array length($b))\n"},
+        {"Pictures", "Declare picture array($g;3)\nDelete array elements($g;2)\n$0:=Value to text(Array length($g))\n"},
+        {"Objects", "Declare object array($o;0)\nFor ($i;1;$1)\nAppend to array($o;Object new(\"n\";$i))\nEnd for\n"
+                    "$s:=0\nFor ($i;1;Array length($o))\n$s:=$s+$o{$i}.n\nEnd for\n$0:=Value to text($s)\n"},
+        {"OutOfRange", "Declare date array($d;2)\n$x:=$d{$1}\nDeclare integer array($w;2)\n$w{$1}:=4\n"
+                       "Declare pointer array($p;1)\n$y:=$p{$1}\n$0:=Value to text(Array length($w))\n"},
+        {"WrongKind", "Declare integer array($w;1)\nAppend to array($w;\"x\")\nDeclare date array($d;1)\n$d{1}:=5\n"
+                      "$0:=Value to text(Array length($w))+\"/\"+Value to text($d{1})\n"},
+    };
+    std::vector<std::string> calls;
+    for (const char* c : {"Integers(0)", "Integers(5)", "Dates(0)", "Dates(3)", "Times(4)", "Pointers", "Blobs",
+                          "Pictures", "Objects(4)", "OutOfRange(1)", "OutOfRange(5)", "OutOfRange(-1)", "WrongKind"})
+        calls.emplace_back(c);
+    std::vector<std::string> interpreted, compiled;
+    size_t loaded = 0;
+    RunBothWays(methods, calls, interpreted, compiled, loaded);
+    ASSERT_EQ(compiled.size(), calls.size());
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(compiled[i], interpreted[i]) << calls[i];
+    EXPECT_EQ(interpreted[1], "0 8/-15539/-25536;") << "integers cut to 16 bits";
+    EXPECT_EQ(interpreted[4] + interpreted[5], "0 3/01:00:02/3662;0 13/2;") << "times, and pointers appended";
+    EXPECT_EQ(interpreted[10], "0 2;53 OutOfRange 2;53 OutOfRange 4;53 OutOfRange 6;");
+    EXPECT_EQ(interpreted[12], "0 1/00/00/00;54 WrongKind 2;54 WrongKind 4;");
+    EXPECT_GE(loaded, methods.size());
 }
