@@ -1,0 +1,128 @@
+// The Design environment's other windows on the test program's private
+// display, reached from the application's menu bar and the Explorer with
+// clicks and keys: the runtime explorer from the Run menu.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/sample/DesignScreen.h"
+#include "tests/app/startup/AppTestSupport.h"
+#include "tests/app/support/TextMatch.h"
+#include "tests/platform/gui/gtk/XvfbSupport.h"
+
+namespace fs = std::filesystem;
+using namespace designscreen;
+
+namespace {
+
+// The user's preferences of the run: the given elements of "general".
+void WritePreferences(const fs::path& inRoot, const std::string& inGeneral)
+{
+    apptest::WriteFile((inRoot / "home/config/8Z/8Z Preferences v18.8ZPreferences").string(),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences><kestrune><general>" + inGeneral +
+                           "</general></kestrune></preferences>\n");
+}
+
+// Runs the development application on the project; inScript runs once the
+// Explorer and the menu bar show and answers why it failed (empty: it
+// went through and quit).
+struct DesignRun {
+    std::string fFailed;
+    bool fStarted = false;
+    apptest::RunResult fResult;
+};
+
+DesignRun RunInDesign(const fs::path& inRoot, const std::vector<std::string>& inArgs,
+                      const std::function<std::string()>& inScript, int inMilliseconds = 150000)
+{
+    DesignRun run;
+    const auto drive = [&] {
+        if (run.fStarted || WindowMatching("^Explorer$").empty() || WindowMatching("^Menu bar$").empty())
+            return false;
+        run.fStarted = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // the Explorer's first drawing
+        run.fFailed = inScript();
+        return !run.fFailed.empty();
+    };
+    run.fResult = apptest::Run(OVAK_8Z_EXE, inArgs, (inRoot / "home").string(), inMilliseconds, -1, drive);
+    return run;
+}
+
+}   // namespace
+
+// Run > Runtime Explorer, chosen with clicks, opens the runtime explorer on
+// its watch page: the process pop-up names a process of the run and the
+// list shows the watch categories; its Processes category, opened with a
+// click on its triangle, lists the processes that run, by number, name and
+// state.
+TEST(DesignWindows, RunRuntimeExplorerShowsTheWatchPageOfARunningProcess)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string(),
+                      explorerShot = (root / "runtime.png").string();
+    WritePreferences(root, "<debugger runtime_explorer=\"true\"/>");
+    ovak::VPoint where;
+    const auto run = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
+        if (!ChooseInMenu("Run", "Runtime", shot))
+            return "no Runtime Explorer item in the Run menu";
+        std::string window;
+        if (!WaitUntil([&] { return !(window = WindowMatching("Runtime Explorer$")).empty(); }))
+            return "Run > Runtime Explorer opened no window";
+        // The Explorer, a floating palette, out of its way.
+        xvfb::Run({"xdotool", "windowmove", WindowMatching("^Explorer$"), "800", "300"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));   // a refresh of the watch page
+        const ovak::VRect list{0, 130, 2000, 2000};
+        if (!FindOnScreen(window, shot, "Variables", list, where))
+            return "no Variables category on the watch page";
+        // The Processes category, opened with a click on its triangle and
+        // the list scrolled down, lists the run's processes.
+        if (!FindOnScreen(window, shot, "Processes", list, where))
+            return "no Processes category on the watch page";
+        ClickAt(ovak::VPoint{where.x - 62, where.y});
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        xvfb::Run({"xdotool", "click", "--repeat", "6", "--delay", "80", "5"});
+        if (!WaitUntil([&] { return FindOnScreen(window, shot, "Design process", list, where); }, 8))
+            return "the Processes category did not list the Design process";
+        xvfb::Run({"import", "-window", window, explorerShot});
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// Without the preference the item is disabled: a click on it opens nothing.
+TEST(DesignWindows, TheRuntimeExplorerStaysClosedWithoutItsPreference)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const auto run = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
+        if (!ChooseInMenu("Run", "Runtime", shot))
+            return "no Runtime Explorer item in the Run menu";
+        if (WaitUntil([&] { return !WindowMatching("Runtime Explorer$").empty(); }, 4))
+            return "the runtime explorer opened without its preference";
+        xvfb::Run({"xdotool", "key", "Escape"});   // the menu, left open by a click on a disabled item
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
