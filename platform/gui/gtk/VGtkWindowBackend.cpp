@@ -582,10 +582,67 @@ public:
         return true;
     }
 
-    // Alerts are asked in a modal dialog of the display; the other
-    // questions keep the script (file dialogs, colours and printing have
+    // Alerts and file dialogs are asked in modal dialogs of the display;
+    // the other questions keep the script (colours and printing have
     // dialogs of their own elsewhere, or none yet).
-    bool Asks(EQuestionKind inKind) const override { return inKind == EQuestionKind::kAlert && !sDisplayDead; }
+    bool Asks(EQuestionKind inKind) const override
+    {
+        return !sDisplayDead && (inKind == EQuestionKind::kAlert || inKind == EQuestionKind::kFileOpen ||
+                                 inKind == EQuestionKind::kFileSave || inKind == EQuestionKind::kFolder);
+    }
+
+    // A file to open, a file to save or a folder, chosen in the toolkit's
+    // file chooser: its title, start folder and (to save) default name are
+    // the question's. The caller waits in a loop of its own, as for an
+    // alert; Cancel, Escape, the close box and a lost display cancel. A
+    // file to save that exists already is the caller's to judge.
+    VScriptedAnswer AnswerFile(const VScriptedQuestion& inQuestion)
+    {
+        VScriptedAnswer answer = VScriptedAnswer::Cancel(inQuestion.fKind);
+        const GtkFileChooserAction action = inQuestion.fKind == EQuestionKind::kFileSave ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                            : inQuestion.fKind == EQuestionKind::kFolder
+                                                ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                : GTK_FILE_CHOOSER_ACTION_OPEN;
+        const std::string title =
+            inQuestion.fTitle.IsEmpty() ? std::string(program_invocation_short_name) : inQuestion.fTitle.ToStdString();
+        GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
+                                                        action == GTK_FILE_CHOOSER_ACTION_SAVE ? "_Save" : "_Open",
+                                                        GTK_RESPONSE_ACCEPT, nullptr);
+        g_object_ref_sink(dialog);
+        gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+        gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+        gtk_file_chooser_set_local_only(chooser, TRUE);
+        if (!inQuestion.fStartFolder.IsEmpty())
+            (void)gtk_file_chooser_set_current_folder(chooser, inQuestion.fStartFolder.ToStdString().c_str());
+        if (action == GTK_FILE_CHOOSER_ACTION_SAVE && !inQuestion.fDetail.IsEmpty())
+            gtk_file_chooser_set_current_name(chooser, inQuestion.fDetail.ToStdString().c_str());
+        struct Asking {
+            int fResponse = GTK_RESPONSE_NONE;
+            bool fDone = false;
+        } asking;
+        g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint inResponse, gpointer inAsking) {
+                             auto* a = static_cast<Asking*>(inAsking);
+                             a->fResponse = inResponse;
+                             a->fDone = true;
+                         }),
+                         &asking);
+        gtk_widget_show_all(dialog);
+        gtk_window_present(GTK_WINDOW(dialog));
+        while (!asking.fDone && !sDisplayLost)
+            (void)g_main_context_iteration(nullptr, TRUE);
+        if (asking.fDone && asking.fResponse == GTK_RESPONSE_ACCEPT && !sDisplayLost) {
+            if (gchar* chosen = gtk_file_chooser_get_filename(chooser)) {
+                answer = VScriptedAnswer::Path(inQuestion.fKind, VString(chosen));
+                g_free(chosen);
+            }
+        }
+        if (!sDisplayLost)
+            gtk_widget_destroy(dialog);
+        g_object_unref(dialog);
+        return answer;
+    }
 
     // The alert's message and detail over its buttons, the first the
     // default at the right (Return chooses it), Escape or the close box
@@ -602,6 +659,8 @@ public:
         const VTask* current = VTask::GetCurrent();
         if (sDisplayLost || sDisplayDead || (current != nullptr && current->IsPreemptive()))
             return answer;
+        if (inQuestion.fKind != EQuestionKind::kAlert)
+            return AnswerFile(inQuestion);
         const std::string title =
             inQuestion.fTitle.IsEmpty() ? std::string(program_invocation_short_name) : inQuestion.fTitle.ToStdString();
         GtkWidget* dialog = gtk_dialog_new();

@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -185,8 +186,9 @@ inline bool ChooseInMenu(const char* inTitle, const char* inItem, const std::str
     if (bar.empty() || !FindOnScreen(bar, shot, inTitle, ovak::VRect{0, 0, 2000, 40}, title, Drawing::kMenus))
         return false;
     ClickAt(title);
-    const ovak::VRect menu{title.x - 30, title.y + 5, 360, 600};
-    if (!WaitUntil([&] { return FindOnScreen("root", shot, inItem, menu, item, Drawing::kMenus); }, 5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));   // the menu's first drawing
+    const ovak::VRect menu{std::max(0.0, title.x - 30), title.y + 5, 360, 600};
+    if (!WaitUntil([&] { return FindOnScreen("root", shot, inItem, menu, item, Drawing::kMenus); }, 8)) {
         xvfb::Run({"xdotool", "key", "Escape"});
         return false;
     }

@@ -1,6 +1,7 @@
 // The Design environment's other windows on the test program's private
 // display, reached from the application's menu bar and the Explorer with
-// clicks and keys: the runtime explorer from the Run menu.
+// clicks and keys: the runtime explorer from the Run menu, object libraries
+// made and opened through the toolkit's file chooser from the File menu.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -125,4 +126,95 @@ TEST(DesignWindows, TheRuntimeExplorerStaysClosedWithoutItsPreference)
     EXPECT_EQ(run.fFailed, "") << shot << "\n" << run.fResult.fErr;
     EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+namespace {
+
+// Types a full path into the toolkit's file chooser of that title, once it
+// shows, and takes it with Return; false when the chooser did not show.
+bool ChooseInFileChooser(const char* inTitle, const fs::path& inPath)
+{
+    std::string chooser;
+    if (!WaitUntil([&] { return !(chooser = WindowMatching(inTitle)).empty(); }, 10))
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
+    // A path typed from "/" goes to the chooser's location field.
+    xvfb::Run({"xdotool", "key", "ctrl+a"});
+    xvfb::Run({"xdotool", "type", "--delay", "20", inPath.string()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xvfb::Run({"xdotool", "key", "Return"});
+    return WaitUntil([&] { return WindowMatching(inTitle).empty(); }, 5);
+}
+
+}   // namespace
+
+// File > New Object Library asks for the library's file in the file
+// chooser and opens the new library in its window; a name taken already is
+// said and the chooser asked again. The next run opens the library again
+// from File > Open Object Library.
+TEST(DesignWindows, NewObjectLibraryMakesOneThatOpensAgain)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path library = root / "Shapes.8QL";
+    ovak::VPoint where;
+    std::string reached;
+    const auto run = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
+        if (!ChooseInMenu("File", "New Object", shot))
+            return "no New Object Library item in the File menu";
+        if (!ChooseInFileChooser("^New Object Library$", root / "Shapes"))
+            return "no file chooser for the new library";
+        std::string window;
+        if (!WaitUntil([&] { return !(window = WindowMatching("^Object Library : Shapes$")).empty(); }))
+            return "the new library's window did not open";
+        if (!fs::is_regular_file(library))
+            return "no library file made";
+        reached = "made";
+        // The same name again: said in an alert, then asked again.
+        if (!ChooseInMenu("File", "New Object", shot))
+            return "no New Object Library item in the File menu";
+        if (!ChooseInFileChooser("^New Object Library$", root / "Shapes"))
+            return "no file chooser for the second library";
+        // (The product's own alert, drawn by the product.)
+        const ovak::VRect all{0, 0, 2000, 2000};
+        if (!WaitUntil([&] { return FindOnScreen("root", shot, "exists already", all, where, Drawing::kLabels); }, 10))
+            return "a library file there already was not said";
+        if (!FindOnScreen("root", shot, "OK", ovak::VRect{where.x, where.y, 600, 200}, where, Drawing::kLabels))
+            return "no OK button on the alert";
+        ClickAt(where);
+        std::string chooser;
+        if (!WaitUntil([&] { return !(chooser = WindowMatching("^New Object Library$")).empty(); }, 10))
+            return "the file chooser was not asked again";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
+        xvfb::Run({"xdotool", "key", "Escape"});
+        if (!WaitUntil([&] { return WindowMatching("^New Object Library$").empty(); }, 5))
+            return "Escape left the file chooser open";
+        reached = "refused";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after step \"" << reached << "\"\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+    // The next run opens it from File > Open Object Library.
+    const auto again = RunInDesign(root, {"--project", project}, [&]() -> std::string {
+        // File's fourth item, reached with the keys.
+        xvfb::Run({"xdotool", "mousemove", "--sync", "18", "11", "click", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xvfb::Run({"xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Down", "Return"});
+        if (!ChooseInFileChooser("^8z$", library))
+            return "no file chooser for the library to open";
+        if (!WaitUntil([&] { return !WindowMatching("^Object Library : Shapes$").empty(); }))
+            return "the library did not open again";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_EQ(again.fFailed, "") << again.fResult.fErr;
+    EXPECT_FALSE(again.fResult.fTimedOut) << again.fResult.fErr;
+    EXPECT_EQ(again.fResult.fStatus, 0) << again.fResult.fErr;
 }
