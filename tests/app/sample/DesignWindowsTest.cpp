@@ -1,7 +1,8 @@
 // The Design environment's other windows on the test program's private
 // display, reached from the application's menu bar and the Explorer with
 // clicks and keys: the runtime explorer from the Run menu, object libraries
-// made and opened through the toolkit's file chooser from the File menu.
+// made and opened through the toolkit's file chooser from the File menu,
+// the Explorer's Delete button.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -217,4 +218,68 @@ TEST(DesignWindows, NewObjectLibraryMakesOneThatOpensAgain)
     EXPECT_EQ(again.fFailed, "") << again.fResult.fErr;
     EXPECT_FALSE(again.fResult.fTimedOut) << again.fResult.fErr;
     EXPECT_EQ(again.fResult.fStatus, 0) << again.fResult.fErr;
+}
+
+// The Explorer's Delete button on a project form, selected with a click:
+// the confirming alert's Cancel leaves the form; Move to Trash takes it
+// out of the forms page and its folder out of the project's forms, its file
+// kept in the trash.
+TEST(DesignWindows, TheExplorersDeleteMovesAFormToTheTrashOnceConfirmed)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path forms = root / "Shop/Project/Sources/Forms";
+    fs::create_directories(forms / "Panel");
+    apptest::WriteFile((forms / "Panel/form.8ZForm").string(),
+                       "{\"destination\": \"detailScreen\", \"pages\": [null, {\"objects\": {}}]}\n");
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect all{0, 0, 2000, 2000}, rows{0, 60, 2000, 2000};
+    const auto run = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        // Delete, asked twice: answered Cancel, then Move to Trash.
+        for (const char* answer : {"Cancel", "Move to"}) {
+            if (!FindOnScreen(explorer, shot, "Panel", rows, where))
+                return std::string("no Panel form on the forms page before ") + answer;
+            ClickAt(where);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (!FindOnScreen(explorer, shot, "Delete", ovak::VRect{0, 0, 2000, 80}, where, Drawing::kLabels))
+                return "no Delete button on the Explorer";
+            ClickAt(where);
+            std::string alert;
+            if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
+                return "Delete asked nothing";
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (!FindOnScreen(alert, shot, "Panel", all, where, Drawing::kMenus, ovak::kFontFaceBold))
+                return "the alert did not name the form";
+            if (!FindOnScreen(alert, shot, answer, all, where, Drawing::kMenus))
+                return std::string("no ") + answer + " button on the alert";
+            ClickAt(where);
+            if (!WaitUntil([&] { return WindowMatching("^8z$").empty(); }, 5))
+                return std::string("the alert stayed after ") + answer;
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            reached = answer;
+            if (std::string(answer) == "Cancel" && !fs::is_regular_file(forms / "Panel/form.8ZForm"))
+                return "Cancel moved the form";
+        }
+        if (!WaitUntil([&] { return !fs::exists(forms / "Panel"); }, 5))
+            return "the form's folder stayed among the project's forms";
+        if (FindOnScreen(explorer, shot, "Panel", rows, where))
+            return "the forms page still lists Panel";
+        bool trashed = false;
+        for (const auto& entry : fs::recursive_directory_iterator(root / "Shop/Project"))
+            trashed = trashed || (entry.is_regular_file() && entry.path().filename() == "form.8ZForm" &&
+                                  entry.path().parent_path().filename().string().find("Panel") != std::string::npos);
+        if (!trashed)
+            return "the form's file went away instead of into the trash";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after " << reached << "; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }
