@@ -144,6 +144,7 @@ void designtache(V8ZTaskConcrete* inProcess, IRefCountable*)
         }
         IdleDial8ZPalettes();
         IdleModelessDialogs();
+        explorer_IdleCheckProjectFiles();
     }
     closeallwind();
     int32_t expected = me;

@@ -2,7 +2,8 @@
 // display, reached from the application's menu bar and the Explorer with
 // clicks and keys: the runtime explorer from the Run menu, object libraries
 // made and opened through the toolkit's file chooser from the File menu,
-// the Explorer's Delete button.
+// the Explorer's Delete button and its methods page following the methods
+// folder.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -280,6 +281,61 @@ TEST(DesignWindows, TheExplorersDeleteMovesAFormToTheTrashOnceConfirmed)
     });
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
     EXPECT_EQ(run.fFailed, "") << "after " << reached << "; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// The Explorer's methods page, chosen in Design > Explorer Pages, follows
+// the project's methods folder: a method file written there by another
+// program while the Explorer is open is listed. Selected and deleted
+// (confirmed), the method goes to the trash: its file leaves the folder.
+TEST(DesignWindows, TheMethodsPageFollowsTheMethodsFolderAndDeletesToTheTrash)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path methods = root / "Shop/Project/Sources/Methods";
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect all{0, 0, 2000, 2000}, rows{0, 60, 2000, 2000};
+    const auto run = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        if (!ChooseInMenu("Design", "Explorer Pages", shot))
+            return "no Explorer Pages item in the Design menu";
+        // Its fourth item, Methods, reached with the keys.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Down", "Down", "Down", "Return"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (FindOnScreen(explorer, shot, "Freshly", rows, where))
+            return "a method listed before its file was written";
+        // Written as another program would: a temporary name, then renamed.
+        apptest::WriteFile((root / "Freshly.tmp").string(), "// written elsewhere\n");
+        fs::rename(root / "Freshly.tmp", methods / "Freshly.8zm");
+        if (!WaitUntil([&] { return FindOnScreen(explorer, shot, "Freshly", rows, where); }, 10))
+            return "the methods page did not list the new method file";
+        reached = "listed";
+        ClickAt(where);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!FindOnScreen(explorer, shot, "Delete", ovak::VRect{0, 0, 2000, 80}, where, Drawing::kLabels))
+            return "no Delete button on the Explorer";
+        ClickAt(where);
+        std::string alert;
+        if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
+            return "Delete asked nothing";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        if (!FindOnScreen(alert, shot, "Move to", all, where, Drawing::kMenus))
+            return "no Move to Trash button on the alert";
+        ClickAt(where);
+        if (!WaitUntil([&] { return !fs::exists(methods / "Freshly.8zm"); }, 5))
+            return "the method's file stayed in the methods folder";
+        reached = "trashed";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
     EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }
