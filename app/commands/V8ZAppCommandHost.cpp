@@ -166,6 +166,7 @@ bool V8ZAppCommandHost::RunDesignCommand(const V8ZCommand& inCommand)
         return true;
     }
     VGetFileDialog dialog;
+    dialog.SetTitle(VString("Open Object Library"));
     VFilePath chosen;
     if (!dialog.RunAndGetFilePath(chosen))
         return true;

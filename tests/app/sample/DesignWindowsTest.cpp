@@ -141,12 +141,24 @@ bool ChooseInFileChooser(const char* inTitle, const fs::path& inPath)
         return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
-    // A path typed from "/" goes to the chooser's location field.
+    // A path typed from "/" goes to the chooser's location field, which
+    // takes the keys once it shows.
     xvfb::Run({"xdotool", "key", "ctrl+a"});
-    xvfb::Run({"xdotool", "type", "--delay", "20", inPath.string()});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    xvfb::Run({"xdotool", "key", "Return"});
-    return WaitUntil([&] { return WindowMatching(inTitle).empty(); }, 5);
+    xvfb::Run({"xdotool", "type", "/"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    xvfb::Run({"xdotool", "type", "--delay", "20", inPath.string().substr(1)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // Return takes the path; the chooser's completion of a typed path may
+    // take the first Return for itself.
+    for (int tries = 0; tries < 3; ++tries) {
+        xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
+        xvfb::Run({"xdotool", "key", "Return"});
+        if (WaitUntil([&] { return WindowMatching(inTitle).empty(); }, 3))
+            return true;
+    }
+    // Left open, it would hold the application.
+    xvfb::Run({"xdotool", "key", "Escape"});
+    return false;
 }
 
 }   // namespace
@@ -165,6 +177,7 @@ TEST(DesignWindows, NewObjectLibraryMakesOneThatOpensAgain)
     const fs::path library = root / "Shapes.8QL";
     ovak::VPoint where;
     std::string reached;
+    const ovak::VRect all{0, 0, 2000, 2000};
     const auto run = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
         if (!ChooseInMenu("File", "New Object", shot))
             return "no New Object Library item in the File menu";
@@ -182,7 +195,6 @@ TEST(DesignWindows, NewObjectLibraryMakesOneThatOpensAgain)
         if (!ChooseInFileChooser("^New Object Library$", root / "Shapes"))
             return "no file chooser for the second library";
         // (The product's own alert, drawn by the product.)
-        const ovak::VRect all{0, 0, 2000, 2000};
         if (!WaitUntil([&] { return FindOnScreen("root", shot, "exists already", all, where, Drawing::kLabels); }, 10))
             return "a library file there already was not said";
         if (!FindOnScreen("root", shot, "OK", ovak::VRect{where.x, where.y, 600, 200}, where, Drawing::kLabels))
@@ -205,11 +217,12 @@ TEST(DesignWindows, NewObjectLibraryMakesOneThatOpensAgain)
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
     // The next run opens it from File > Open Object Library.
     const auto again = RunInDesign(root, {"--project", project}, [&]() -> std::string {
-        // File's fourth item, reached with the keys.
+        // File's fourth item, reached with the keys once the menu shows.
         xvfb::Run({"xdotool", "mousemove", "--sync", "18", "11", "click", "1"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!WaitUntil([&] { return FindOnScreen("root", shot, "New Object", all, where, Drawing::kMenus); }, 10))
+            return "the File menu did not open";
         xvfb::Run({"xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Down", "Return"});
-        if (!ChooseInFileChooser("^8z$", library))
+        if (!ChooseInFileChooser("^Open Object Library$", library))
             return "no file chooser for the library to open";
         if (!WaitUntil([&] { return !WindowMatching("^Object Library : Shapes$").empty(); }))
             return "the library did not open again";

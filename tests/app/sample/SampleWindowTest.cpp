@@ -1320,8 +1320,9 @@ struct HeldKey {
 // to do with its data, in a window whose radio buttons show the proposed
 // choice ("Continue") and give the chosen one back: Return keeps it and the
 // project opens; a click on "Select another data file" then Return asks
-// for a file, which nobody gives here, so the application says it quits
-// (an alert answered with Return) and the project's method never runs.
+// for a file in the file chooser, where Escape gives none, so the
+// application says it quits (an alert answered with Return) and the
+// project's method never runs.
 TEST(SampleProjectAltOpen, TheRadioButtonsOfTheOpenChoiceCarryTheUsersChoice)
 {
     if (sServer == nullptr)
@@ -1333,7 +1334,7 @@ TEST(SampleProjectAltOpen, TheRadioButtonsOfTheOpenChoiceCarryTheUsersChoice)
         size_t fDialogs;
     };
     for (const Case& c : {Case{"Return keeps Continue", false, true, 1},
-                          Case{"Select another data file, none given", true, false, 2}}) {
+                          Case{"Select another data file, none given", true, false, 3}}) {
         SCOPED_TRACE(c.fName);
         apptest::TempDir temp;
         const fs::path root(temp.Path());
@@ -1351,6 +1352,18 @@ TEST(SampleProjectAltOpen, TheRadioButtonsOfTheOpenChoiceCarryTheUsersChoice)
             if (answered >= c.fDialogs || std::chrono::steady_clock::now() < nextLook)
                 return false;
             nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            if (c.fChooseOther && answered == 1) {
+                // The file chooser asking for the other data file.
+                std::istringstream chooser(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Data File$"}));
+                std::string window;
+                if (!std::getline(chooser, window) || window.empty())
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                xvfb::Run({"xdotool", "windowfocus", "--sync", window});
+                xvfb::Run({"xdotool", "key", "Escape"});
+                ++answered;
+                return false;
+            }
             std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", ""}));
             for (std::string window; std::getline(found, window);) {
                 if (window.empty() || std::find(seen.begin(), seen.end(), window) != seen.end())
