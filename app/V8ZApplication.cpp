@@ -818,6 +818,11 @@ bool V8ZApplication::IsDesignModeAllowed(short) const
            VWindowServer::Get().IsOnDisplay();
 }
 
+bool V8ZApplication::IsRuntimeExplorerAllowed(short) const
+{
+    return IsDesignModeAllowed(0) && V8ZCoreApplication::IsRuntimeExplorerAllowed(0);
+}
+
 bool V8ZApplication::IsDialogLogged(const VString& inDialogText) const
 {
     if (!IsHeadLess())

@@ -96,6 +96,9 @@ public:
     // headless nor serving, and not a built application (a built client, or
     // a bundle holding its own packed project).
     bool IsDesignModeAllowed(short) const override;
+    // The runtime explorer: where Design mode is allowed (never in a built
+    // application) and the preference allows it.
+    bool IsRuntimeExplorerAllowed(short) const override;
     // The styled-document component "wri1", retained at start-up and kept
     // for the whole run; null when it is switched off.
     VWriteComponent* GetWriteComponent() const { return fWriteComponent.Get(); }

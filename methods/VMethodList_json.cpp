@@ -7,6 +7,7 @@
 #include "app/project/V8ZProject.h"
 #include "app/project/VFileNameEncoding.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "database/VDesignNotices.h"
 #include "methods/VMethodRoots.h"
 #include "methods/V8ZRepository.h"
 #include "methods/detail/MethodFileSupport.h"
@@ -284,6 +285,31 @@ void VMethodList_json::_LoadFromDisk(bool inCacheOnly)
         _LoadFiles(trashed, cache.Get(), true, descs, array.Get());
     }
     _RebuildIndexes(descs, array.Get());
+}
+
+bool VMethodList_json::Reload()
+{
+    VRefPtr<VFolder> methods = AdoptRef(fRepository->GetProject()->RetainMethodsFolder(eCheckExists));
+    FileList live;
+    FileList fresh;
+    _LoadFolder(methods.Get(), live);
+    for (const auto& entry : live)
+        if (fByName.find(entry.first) == fByName.end())
+            fresh.push_back(entry);
+    if (fresh.empty())
+        return false;
+    std::vector<Desc> descs;
+    VRefPtr<VJSONArray> read(new VJSONArray(), false);
+    _LoadFiles(fresh, nullptr, false, descs, read.Get());
+    bool added = false;
+    for (Desc& desc : descs) {
+        if (AddMethod(desc.fID, desc.fName, desc.fAttributes, nullptr)) {
+            added = true;
+            UpdateProcInList(desc.fID, true, false, false);
+        }
+        desc.fAttributes->Release();
+    }
+    return added;
 }
 
 void VMethodList_json::_LoadFolder(const VFolder* inFolder, FileList& outFiles) const

@@ -166,6 +166,7 @@ bool V8ZAppCommandHost::RunDesignCommand(const V8ZCommand& inCommand)
         return true;
     }
     VGetFileDialog dialog;
+    dialog.SetTitle(VString("Open Object Library"));
     VFilePath chosen;
     if (!dialog.RunAndGetFilePath(chosen))
         return true;
@@ -268,8 +269,12 @@ bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)
         return true;
     }
     case FourCC("REXP"):
-        // Parameter 1: a floating window.
-        OpenStatWindow(inCommand.fParam1 != 0);
+        // The window runs in a process of its own, which runs its events
+        // and its watch page's timer, whatever process asked for it (the
+        // Design process from the menu bar); open already, it comes to
+        // the front. Never where the application does not allow it.
+        if (fApplication.IsRuntimeExplorerAllowed(0))
+            VRuntimeExplorerDelegate::ShowPage(db_GetHostDatabase(), VRuntimeExplorerDelegate::GetLastPage());
         return true;
     case FourCC("RSIN"):
     case FourCC("RSCP"): {

@@ -68,6 +68,10 @@ void ShowDesignMenuBar(int32_t inProcess)
     // one there is nothing to test.
     bool changed = false;
     V8ZAppMenus::Get().GetMenuBar().Set8ZCommandEnable(FourCC("TSAP"), okgoodbar(), changed);
+    // Run > Runtime Explorer is offered only where it opens.
+    const V8ZApplication* app = V8ZApplication::sSingleton;
+    V8ZAppMenus::Get().GetMenuBar().Set8ZCommandEnable(FourCC("REXP"),
+                                                       app != nullptr && app->IsRuntimeExplorerAllowed(0), changed);
     V8ZAppMenus::Get().SetStandardMenuBar(*controller, inProcess, 1);
     frontProcess = inProcess;
     controller->OnFrontProcessChanged(inProcess);
@@ -140,6 +144,7 @@ void designtache(V8ZTaskConcrete* inProcess, IRefCountable*)
         }
         IdleDial8ZPalettes();
         IdleModelessDialogs();
+        explorer_IdleCheckProjectFiles();
     }
     closeallwind();
     int32_t expected = me;

@@ -181,6 +181,11 @@ public:
     bool DoContextMenu(const VMouseEvent& inEvent);
     // What an item of that menu does to the object (its command identifier).
     void DoContextMenuItem(Object8Z* inObject, const VString& inCommandID);
+    // The Delete button: the selected project method of the methods page,
+    // or the selected form of the forms page, goes to the trash once the
+    // developer confirms it (Cancel leaves it); the lists follow. False
+    // when nothing was moved.
+    bool DeleteSelectedItem();
     // The context menus' definitions, registered once.
     static void RegisterContextMenus();
 

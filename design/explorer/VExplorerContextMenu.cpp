@@ -8,11 +8,13 @@
 
 #include "conversion/transfer/VDBMover.h"
 #include "database/V8ZDatabase.h"
+#include "database/VDesignNotices.h"
 #include "database/dbdefinition.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VObjectsLists.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "methods/GroupMgr.h"
+#include "platform/gui/VAlert.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
 
@@ -76,10 +78,64 @@ void VExplorerWindowDelegate::DoObjectMouseEvent(V8ZDialog*, VFormObject*, VMous
 void VExplorerWindowDelegate::DoUserAction(V8ZDialog*, VFormObject*, const VString& inActionName)
 {
     VExplorer* explorer = VExplorer::Get();
-    if (explorer == nullptr || !inActionName.EqualToString(VString(explo::kNew), true))
+    if (explorer == nullptr)
+        return;
+    if (inActionName.EqualToString(VString(explo::kDelete), true)) {
+        (void)explorer->DeleteSelectedItem();   // cancelled or refused: nothing moved
+        return;
+    }
+    if (!inActionName.EqualToString(VString(explo::kNew), true))
         return;
     if (explorer->GetPage() == kExplorerPage_Forms)
         (void)explorer->NewForm();   // a refusal was told
+}
+
+bool VExplorer::DeleteSelectedItem()
+{
+    if (fDialog == nullptr || fHost == nullptr || !fHost->IsStructureWritable())
+        return false;
+    GroupMgr* groups = GroupMgr::GetGroupManager(fHost);
+    VTreeItem* item = GetSelectedItem(GetPageList(fPage));
+    if (groups == nullptr || item == nullptr)
+        return false;
+    const int32_t x = VTreeCustomData::GetCustomDataX(item);
+    Object8Z* object = nullptr;
+    const char* kind = nullptr;
+    if (fPage == kExplorerPage_Methods && item->fObject == nullptr && x > 0 &&
+        VTreeCustomData::GetCustomDataXl(item) == 0 && item->fPictureIcon != objicon::kForm) {
+        // A project method of the host (the rows the Delete button is
+        // enabled for; the other kinds of method have no trash).
+        object = groups->GetMethod(x);
+        kind = "method";
+    } else if (fPage == kExplorerPage_Forms && x > 0) {
+        object = groups->GetObjFromObjType(eGroupObj_Form, x);
+        kind = "form";
+    }
+    if (object == nullptr || object->IsTrashed() || !object->Deletable())
+        return false;
+    VAlertDescription ask;
+    ask.fMessage = VString("Move the ");
+    ask.fMessage.AppendString(VString(kind));
+    ask.fMessage.AppendString(VString(" \u201C"));
+    ask.fMessage.AppendString(item->fText);
+    ask.fMessage.AppendString(VString("\u201D to the Trash?"));
+    ask.fDetail = VString("The Trash page of the Explorer puts it back.");
+    ask.fButtons = {VString("Move to Trash"), VString("Cancel")};
+    ask.fCancelButton = 1;
+    if (VAlert::Run(ask) != 0)
+        return false;
+    const int32_t id = object->GetID();
+    VDB8ZTableProxy* table =
+        fPage == kExplorerPage_Forms ? static_cast<Object8ZForm*>(object)->GetCritHandle() : nullptr;
+    if (!groups->MoveToTrash(object))
+        return false;   // one that cannot go stays where it is
+    // The page's list loses the row, the next one selected.
+    if (fPage == kExplorerPage_Forms)
+        UpdateFormInList(table, id, false, true, true);
+    else
+        UpdateProcInList(id, false, true, true);
+    EnableButtonsExplorer();
+    return true;
 }
 
 IListViewDelegate* VExplorerWindowDelegate::GetListViewDelegate(V8ZDialog*, const VString& inObject,

@@ -8,12 +8,14 @@
 #include "design/explorer/VExplorerUpdates.h"
 
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBStructureNotices.h"
 #include "database/VDBVirtualNames.h"
 #include "database/VDesignNotices.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VObjectsLists.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VDial8Z.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "methods/GroupMgr.h"
@@ -22,7 +24,13 @@
 #include "opening/chain/V8ZOpeningServices.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/windows/V8ZWindows.h"
 #include "platform/core/VFolder.h"
+#include "app/project/V8ZProject.h"
+#include "database/VMethodList.h"
+
+#include <chrono>
+#include <filesystem>
 
 namespace ovak {
 
@@ -278,6 +286,54 @@ void explorer_Install()
     services.fInitDesignObjects = &InitDesignObjects;
     services.fCloseDesignObjects = &CloseDesignObjects;
     opening_SetServices(services);
+}
+
+void explorer_IdleCheckProjectFiles()
+{
+    // The folder's own time changes when a file is added to it, renamed in
+    // it or removed from it: one look a second finds that without reading
+    // every file.
+    static std::chrono::steady_clock::time_point sNextLook;
+    static std::filesystem::file_time_type sSeen;
+    static const V8ZDatabase* sSeenFor = nullptr;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < sNextLook)
+        return;
+    sNextLook = now + std::chrono::seconds(1);
+    V8ZDatabase* host = db_GetHostDatabase();
+    V8ZProject* project = host != nullptr && host->IsProject() ? host->GetProject() : nullptr;
+    VMethodList* methods = host != nullptr ? host->GetProjectMethodList() : nullptr;
+    if (project == nullptr || methods == nullptr)
+        return;
+    VRefPtr<VFolder> folder = AdoptRef(project->RetainMethodsFolder(eCheckExists));
+    if (!folder)
+        return;
+    VString posix;
+    folder->GetPath().GetPosixPath(posix);
+    std::error_code error;
+    const std::filesystem::file_time_type stamp =
+        std::filesystem::last_write_time(std::filesystem::path(posix.ToStdString()), error);
+    if (error)
+        return;
+    // The first look at a database only takes its time.
+    if (sSeenFor != host) {
+        sSeenFor = host;
+        sSeen = stamp;
+        return;
+    }
+    if (stamp == sSeen)
+        return;
+    sSeen = stamp;
+    if (!methods->Reload())
+        return;
+    // The lists changed outside any event of the Explorer's window: its list
+    // objects follow them now, not at the window's next event.
+    VExplorer* explorer = VExplorer::Get();
+    V8ZDialog* dialog =
+        explorer != nullptr && explorer->GetDialog() != nullptr ? explorer->GetDialog()->GetDialog() : nullptr;
+    if (dialog != nullptr)
+        if (auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(dialog->GetAttachedWindow())))
+            entry->Reaffecte();
 }
 
 }   // namespace ovak

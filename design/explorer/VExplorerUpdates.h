@@ -33,5 +33,10 @@ void explorer_InstallGroups();
 void explorer_ReloadGroups(const V8ZDatabase* inHost);
 // Opens the window when it is closed and shows a page (0: the current one).
 [[nodiscard]] bool explorer_OpenWindow(int32_t inPage);
+// The Design process's idle time: at most once a second, when the host
+// project's methods folder changed on disk (another program wrote a method
+// file), the project method list reads the new files and the lists show
+// them.
+void explorer_IdleCheckProjectFiles();
 
 }   // namespace ovak

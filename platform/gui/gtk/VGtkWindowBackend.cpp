@@ -596,36 +596,33 @@ public:
                                  inKind == EQuestionKind::kFileSave || inKind == EQuestionKind::kFolder);
     }
 
-    // The desktop's file chooser: a file to open, a file to save (the
-    // default name given) or a folder, starting in the question's folder.
-    // Its answer is checked by the file dialog that asked, as a script's.
+    // A file to open, a file to save or a folder, chosen in the toolkit's
+    // file chooser: its title, start folder and (to save) default name are
+    // the question's. The caller waits in a loop of its own, as for an
+    // alert; Cancel, Escape, the close box and a lost display cancel. A
+    // file to save that exists already is the caller's to judge.
     VScriptedAnswer AnswerFile(const VScriptedQuestion& inQuestion)
     {
         VScriptedAnswer answer = VScriptedAnswer::Cancel(inQuestion.fKind);
-        const bool save = inQuestion.fKind == EQuestionKind::kFileSave;
-        const bool folder = inQuestion.fKind == EQuestionKind::kFolder;
-        const GtkFileChooserAction action = save     ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                            : folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                                     : GTK_FILE_CHOOSER_ACTION_OPEN;
-        const std::string title = !inQuestion.fTitle.IsEmpty()     ? inQuestion.fTitle.ToStdString()
-                                  : !inQuestion.fMessage.IsEmpty() ? inQuestion.fMessage.ToStdString()
-                                  : save                           ? std::string("Save File")
-                                  : folder                         ? std::string("Choose Folder")
-                                                                   : std::string("Open File");
+        const GtkFileChooserAction action = inQuestion.fKind == EQuestionKind::kFileSave ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                            : inQuestion.fKind == EQuestionKind::kFolder
+                                                ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                : GTK_FILE_CHOOSER_ACTION_OPEN;
+        const std::string title =
+            inQuestion.fTitle.IsEmpty() ? std::string(program_invocation_short_name) : inQuestion.fTitle.ToStdString();
         GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
-                                                        save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+                                                        action == GTK_FILE_CHOOSER_ACTION_SAVE ? "_Save" : "_Open",
+                                                        GTK_RESPONSE_ACCEPT, nullptr);
         g_object_ref_sink(dialog);
         gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
         gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+        gtk_file_chooser_set_local_only(chooser, TRUE);
         if (!inQuestion.fStartFolder.IsEmpty())
             (void)gtk_file_chooser_set_current_folder(chooser, inQuestion.fStartFolder.ToStdString().c_str());
-        if (save) {
-            gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-            if (!inQuestion.fDetail.IsEmpty())
-                gtk_file_chooser_set_current_name(chooser, inQuestion.fDetail.ToStdString().c_str());
-        }
+        if (action == GTK_FILE_CHOOSER_ACTION_SAVE && !inQuestion.fDetail.IsEmpty())
+            gtk_file_chooser_set_current_name(chooser, inQuestion.fDetail.ToStdString().c_str());
         struct Asking {
             int fResponse = GTK_RESPONSE_NONE;
             bool fDone = false;

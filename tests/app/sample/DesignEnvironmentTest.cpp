@@ -337,34 +337,6 @@ TEST(DesignEnvironment, ProjectFormsOpenFromTheExplorerAndNewFormMakesOne)
 
 namespace {
 
-// Waits until the condition holds, looking every 250 ms; false after inSeconds.
-bool WaitUntil(const std::function<bool()>& inCondition, int inSeconds = 20)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(inSeconds);
-    while (!inCondition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    return true;
-}
-
-// A press at one point, moves, and the release at the other.
-void DragFromTo(const ovak::VPoint& inFrom, const ovak::VPoint& inTo)
-{
-    std::vector<std::string> args = {
-        "xdotool",   "mousemove", "--sync", std::to_string(int(inFrom.x)), std::to_string(int(inFrom.y)),
-        "mousedown", "1"};
-    for (int step = 1; step <= 4; ++step)
-        for (const std::string& a : {std::string("mousemove"), std::string("--sync"),
-                                     std::to_string(int(inFrom.x + (inTo.x - inFrom.x) * step / 4)),
-                                     std::to_string(int(inFrom.y + (inTo.y - inFrom.y) * step / 4))})
-            args.push_back(a);
-    args.push_back("mouseup");
-    args.push_back("1");
-    xvfb::Run(args);
-}
-
 // The form's file as text, and whether it holds all the pieces.
 bool FileHolds(const fs::path& inFile, const std::vector<std::string>& inPieces)
 {

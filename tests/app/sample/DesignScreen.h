@@ -7,9 +7,11 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -143,6 +145,55 @@ inline void DoubleClickAt(const ovak::VPoint& inWhere)
 {
     xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(inWhere.x)), std::to_string(int(inWhere.y)),
                "click", "--repeat", "2", "--delay", "120", "1"});
+}
+
+// Waits until the condition holds, looking every 250 ms; false after inSeconds.
+inline bool WaitUntil(const std::function<bool()>& inCondition, int inSeconds = 20)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(inSeconds);
+    while (!inCondition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return true;
+}
+
+// A press at one point, moves, and the release at the other.
+inline void DragFromTo(const ovak::VPoint& inFrom, const ovak::VPoint& inTo)
+{
+    std::vector<std::string> args = {
+        "xdotool",   "mousemove", "--sync", std::to_string(int(inFrom.x)), std::to_string(int(inFrom.y)),
+        "mousedown", "1"};
+    for (int step = 1; step <= 4; ++step)
+        for (const std::string& a : {std::string("mousemove"), std::string("--sync"),
+                                     std::to_string(int(inFrom.x + (inTo.x - inFrom.x) * step / 4)),
+                                     std::to_string(int(inFrom.y + (inTo.y - inFrom.y) * step / 4))})
+            args.push_back(a);
+    args.push_back("mouseup");
+    args.push_back("1");
+    xvfb::Run(args);
+}
+
+// Chooses an item of a menu of the application's menu bar with clicks: on
+// the menu's title in the bar, then on the item in the open menu below it.
+// False when the title or the item does not show (inShot: the picture
+// taken of the screen to find them).
+inline bool ChooseInMenu(const char* inTitle, const char* inItem, const std::string& inShot)
+{
+    const std::string bar = WindowMatching("^Menu bar$"), &shot = inShot;
+    ovak::VPoint title, item;
+    if (bar.empty() || !FindOnScreen(bar, shot, inTitle, ovak::VRect{0, 0, 2000, 40}, title, Drawing::kMenus))
+        return false;
+    ClickAt(title);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));   // the menu's first drawing
+    const ovak::VRect menu{std::max(0.0, title.x - 30), title.y + 5, 360, 600};
+    if (!WaitUntil([&] { return FindOnScreen("root", shot, inItem, menu, item, Drawing::kMenus); }, 8)) {
+        xvfb::Run({"xdotool", "key", "Escape"});
+        return false;
+    }
+    ClickAt(item);
+    return true;
 }
 
 }   // namespace designscreen

@@ -1393,9 +1393,9 @@ struct HeldKey {
 // to do with its data, in a window whose radio buttons show the proposed
 // choice ("Continue") and give the chosen one back: Return keeps it and the
 // project opens; a click on "Select another data file" then Return asks
-// for a file in the desktop's file chooser, which Escape leaves without
-// one, so the application says it quits (an alert answered with Return)
-// and the project's method never runs.
+// for a file in the file chooser, where Escape gives none, so the
+// application says it quits (an alert answered with Return) and the
+// project's method never runs.
 TEST(SampleProjectAltOpen, TheRadioButtonsOfTheOpenChoiceCarryTheUsersChoice)
 {
     if (sServer == nullptr)
@@ -1425,13 +1425,13 @@ TEST(SampleProjectAltOpen, TheRadioButtonsOfTheOpenChoiceCarryTheUsersChoice)
             if (answered >= c.fDialogs || std::chrono::steady_clock::now() < nextLook)
                 return false;
             nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-            // The desktop's file chooser, titled by the dialog.
-            std::istringstream chooser(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "File$"}));
-            if (std::string window; std::getline(chooser, window) && !window.empty() &&
-                                    std::find(seen.begin(), seen.end(), window) == seen.end()) {
-                seen.push_back(window);
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                xvfb::Run({"xdotool", "windowraise", window});
+            if (c.fChooseOther && answered == 1) {
+                // The file chooser asking for the other data file.
+                std::istringstream chooser(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Data File$"}));
+                std::string window;
+                if (!std::getline(chooser, window) || window.empty())
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 xvfb::Run({"xdotool", "windowfocus", "--sync", window});
                 xvfb::Run({"xdotool", "key", "Escape"});
                 ++answered;

@@ -289,6 +289,28 @@ TEST_F(MethodCatalogueTest, AddRemoveAndWildcardLookups)
     EXPECT_FALSE(fList->Remove(plain, nullptr));
 }
 
+// Method files another program writes into the folder join the list at a
+// reload, with their attributes, under a name asked before (and found
+// missing then); files that are no method, and methods listed already, are
+// left as they are, and a reload with nothing new answers false.
+TEST_F(MethodCatalogueTest, AReloadTakesTheNewMethodFilesOnly)
+{
+    EXPECT_EQ(fList->GetMethodIDFromName(VString("Later")), 0);
+    const int32_t count = fList->GetCount();
+    const int32_t compute = fList->GetMethodIDFromName(VString("Compute"));
+    EXPECT_FALSE(fList->Reload()) << "nothing new";
+    fProject.Write(kMethods + "Later.8zm", "//%attributes = {\"invisible\":true}\nx:=1\n");
+    fProject.Write(kMethods + "a-b.8zm", "x:=2\n");
+    fProject.Write(kMethods + "readme.txt", "not a method\n");
+    ASSERT_TRUE(fList->Reload());
+    EXPECT_EQ(fList->GetCount(), count + 1);
+    EXPECT_NE(fList->GetMethodIDFromName(VString("Later")), 0);
+    EXPECT_EQ(AttributesOf("Later"), "{\"invisible\":true}");
+    EXPECT_EQ(fList->GetMethodIDFromName(VString("Compute")), compute) << "a listed method keeps its identifier";
+    EXPECT_FALSE(fList->Reload()) << "the new file is listed already";
+    EXPECT_EQ(fList->GetCount(), count + 1);
+}
+
 // Names as written are found without the collation and names found
 // missing are remembered: each edit of the list must show through both.
 TEST_F(MethodCatalogueTest, NamesAskedBeforeAnEditFollowIt)

@@ -1,0 +1,354 @@
+// The Design environment's other windows on the test program's private
+// display, reached from the application's menu bar and the Explorer with
+// clicks and keys: the runtime explorer from the Run menu, object libraries
+// made and opened through the toolkit's file chooser from the File menu,
+// the Explorer's Delete button and its methods page following the methods
+// folder.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/sample/DesignScreen.h"
+#include "tests/app/startup/AppTestSupport.h"
+#include "tests/app/support/TextMatch.h"
+#include "tests/platform/gui/gtk/XvfbSupport.h"
+
+namespace fs = std::filesystem;
+using namespace designscreen;
+
+namespace {
+
+// The user's preferences of the run: the given elements of "general".
+void WritePreferences(const fs::path& inRoot, const std::string& inGeneral)
+{
+    apptest::WriteFile((inRoot / "home/config/8Z/8Z Preferences v18.8ZPreferences").string(),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences><kestrune><general>" + inGeneral +
+                           "</general></kestrune></preferences>\n");
+}
+
+// Runs the development application on the project; inScript runs once the
+// Explorer and the menu bar show and answers why it failed (empty: it
+// went through and quit).
+struct DesignRun {
+    std::string fFailed;
+    bool fStarted = false;
+    apptest::RunResult fResult;
+};
+
+DesignRun RunInDesign(const fs::path& inRoot, const std::vector<std::string>& inArgs,
+                      const std::function<std::string()>& inScript, int inMilliseconds = 150000)
+{
+    DesignRun run;
+    const auto drive = [&] {
+        if (run.fStarted || WindowMatching("^Explorer$").empty() || WindowMatching("^Menu bar$").empty())
+            return false;
+        run.fStarted = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // the Explorer's first drawing
+        run.fFailed = inScript();
+        return !run.fFailed.empty();
+    };
+    run.fResult = apptest::Run(OVAK_8Z_EXE, inArgs, (inRoot / "home").string(), inMilliseconds, -1, drive);
+    return run;
+}
+
+}   // namespace
+
+// Run > Runtime Explorer, chosen with clicks, opens the runtime explorer on
+// its watch page: the process pop-up names a process of the run and the
+// list shows the watch categories; its Processes category, opened with a
+// click on its triangle, lists the processes that run, by number, name and
+// state.
+TEST(DesignWindows, RunRuntimeExplorerShowsTheWatchPageOfARunningProcess)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string(),
+                      explorerShot = (root / "runtime.png").string();
+    WritePreferences(root, "<debugger runtime_explorer=\"true\"/>");
+    ovak::VPoint where;
+    const auto run = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
+        if (!ChooseInMenu("Run", "Runtime", shot))
+            return "no Runtime Explorer item in the Run menu";
+        std::string window;
+        if (!WaitUntil([&] { return !(window = WindowMatching("Runtime Explorer$")).empty(); }))
+            return "Run > Runtime Explorer opened no window";
+        // The Explorer, a floating palette, out of its way.
+        xvfb::Run({"xdotool", "windowmove", WindowMatching("^Explorer$"), "800", "300"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));   // a refresh of the watch page
+        const ovak::VRect list{0, 130, 2000, 2000};
+        if (!FindOnScreen(window, shot, "Variables", list, where))
+            return "no Variables category on the watch page";
+        // The Processes category, opened with a click on its triangle and
+        // the list scrolled down, lists the run's processes.
+        if (!FindOnScreen(window, shot, "Processes", list, where))
+            return "no Processes category on the watch page";
+        ClickAt(ovak::VPoint{where.x - 62, where.y});
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        xvfb::Run({"xdotool", "click", "--repeat", "6", "--delay", "80", "5"});
+        if (!WaitUntil([&] { return FindOnScreen(window, shot, "Design process", list, where); }, 8))
+            return "the Processes category did not list the Design process";
+        xvfb::Run({"import", "-window", window, explorerShot});
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// Without the preference the item is disabled: a click on it opens nothing.
+TEST(DesignWindows, TheRuntimeExplorerStaysClosedWithoutItsPreference)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const auto run = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
+        if (!ChooseInMenu("Run", "Runtime", shot))
+            return "no Runtime Explorer item in the Run menu";
+        if (WaitUntil([&] { return !WindowMatching("Runtime Explorer$").empty(); }, 4))
+            return "the runtime explorer opened without its preference";
+        xvfb::Run({"xdotool", "key", "Escape"});   // the menu, left open by a click on a disabled item
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+namespace {
+
+// Types a full path into the toolkit's file chooser of that title, once it
+// shows, and takes it with Return; false when the chooser did not show.
+bool ChooseInFileChooser(const char* inTitle, const fs::path& inPath)
+{
+    std::string chooser;
+    if (!WaitUntil([&] { return !(chooser = WindowMatching(inTitle)).empty(); }, 10))
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
+    // A path typed from "/" goes to the chooser's location field, which
+    // takes the keys once it shows.
+    xvfb::Run({"xdotool", "key", "ctrl+a"});
+    xvfb::Run({"xdotool", "type", "/"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    xvfb::Run({"xdotool", "type", "--delay", "20", inPath.string().substr(1)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // Return takes the path; the chooser's completion of a typed path may
+    // take the first Return for itself.
+    for (int tries = 0; tries < 3; ++tries) {
+        xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
+        xvfb::Run({"xdotool", "key", "Return"});
+        if (WaitUntil([&] { return WindowMatching(inTitle).empty(); }, 3))
+            return true;
+    }
+    // Left open, it would hold the application.
+    xvfb::Run({"xdotool", "key", "Escape"});
+    return false;
+}
+
+}   // namespace
+
+// File > New Object Library asks for the library's file in the file
+// chooser and opens the new library in its window; a name taken already is
+// said and the chooser asked again. The next run opens the library again
+// from File > Open Object Library.
+TEST(DesignWindows, NewObjectLibraryMakesOneThatOpensAgain)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path library = root / "Shapes.8QL";
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect all{0, 0, 2000, 2000};
+    const auto run = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
+        if (!ChooseInMenu("File", "New Object", shot))
+            return "no New Object Library item in the File menu";
+        if (!ChooseInFileChooser("^New Object Library$", root / "Shapes"))
+            return "no file chooser for the new library";
+        std::string window;
+        if (!WaitUntil([&] { return !(window = WindowMatching("^Object Library : Shapes$")).empty(); }))
+            return "the new library's window did not open";
+        if (!fs::is_regular_file(library))
+            return "no library file made";
+        reached = "made";
+        // The same name again: said in an alert, then asked again.
+        if (!ChooseInMenu("File", "New Object", shot))
+            return "no New Object Library item in the File menu";
+        if (!ChooseInFileChooser("^New Object Library$", root / "Shapes"))
+            return "no file chooser for the second library";
+        // (The product's own alert, drawn by the product.)
+        if (!WaitUntil([&] { return FindOnScreen("root", shot, "exists already", all, where, Drawing::kLabels); }, 10))
+            return "a library file there already was not said";
+        if (!FindOnScreen("root", shot, "OK", ovak::VRect{where.x, where.y, 600, 200}, where, Drawing::kLabels))
+            return "no OK button on the alert";
+        ClickAt(where);
+        std::string chooser;
+        if (!WaitUntil([&] { return !(chooser = WindowMatching("^New Object Library$")).empty(); }, 10))
+            return "the file chooser was not asked again";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
+        xvfb::Run({"xdotool", "key", "Escape"});
+        if (!WaitUntil([&] { return WindowMatching("^New Object Library$").empty(); }, 5))
+            return "Escape left the file chooser open";
+        reached = "refused";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after step \"" << reached << "\"\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+    // The next run opens it from File > Open Object Library.
+    const auto again = RunInDesign(root, {"--project", project}, [&]() -> std::string {
+        // File's fourth item, reached with the keys once the menu shows.
+        xvfb::Run({"xdotool", "mousemove", "--sync", "18", "11", "click", "1"});
+        if (!WaitUntil([&] { return FindOnScreen("root", shot, "New Object", all, where, Drawing::kMenus); }, 10))
+            return "the File menu did not open";
+        xvfb::Run({"xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Down", "Return"});
+        if (!ChooseInFileChooser("^Open Object Library$", library))
+            return "no file chooser for the library to open";
+        if (!WaitUntil([&] { return !WindowMatching("^Object Library : Shapes$").empty(); }))
+            return "the library did not open again";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_EQ(again.fFailed, "") << again.fResult.fErr;
+    EXPECT_FALSE(again.fResult.fTimedOut) << again.fResult.fErr;
+    EXPECT_EQ(again.fResult.fStatus, 0) << again.fResult.fErr;
+}
+
+// The Explorer's Delete button on a project form, selected with a click:
+// the confirming alert's Cancel leaves the form; Move to Trash takes it
+// out of the forms page and its folder out of the project's forms, its file
+// kept in the trash.
+TEST(DesignWindows, TheExplorersDeleteMovesAFormToTheTrashOnceConfirmed)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path forms = root / "Shop/Project/Sources/Forms";
+    fs::create_directories(forms / "Panel");
+    apptest::WriteFile((forms / "Panel/form.8ZForm").string(),
+                       "{\"destination\": \"detailScreen\", \"pages\": [null, {\"objects\": {}}]}\n");
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect all{0, 0, 2000, 2000}, rows{0, 60, 2000, 2000};
+    const auto run = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        // Delete, asked twice: answered Cancel, then Move to Trash.
+        for (const char* answer : {"Cancel", "Move to"}) {
+            if (!FindOnScreen(explorer, shot, "Panel", rows, where))
+                return std::string("no Panel form on the forms page before ") + answer;
+            ClickAt(where);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (!FindOnScreen(explorer, shot, "Delete", ovak::VRect{0, 0, 2000, 80}, where, Drawing::kLabels))
+                return "no Delete button on the Explorer";
+            ClickAt(where);
+            std::string alert;
+            if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
+                return "Delete asked nothing";
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (!FindOnScreen(alert, shot, "Panel", all, where, Drawing::kMenus, ovak::kFontFaceBold))
+                return "the alert did not name the form";
+            if (!FindOnScreen(alert, shot, answer, all, where, Drawing::kMenus))
+                return std::string("no ") + answer + " button on the alert";
+            ClickAt(where);
+            if (!WaitUntil([&] { return WindowMatching("^8z$").empty(); }, 5))
+                return std::string("the alert stayed after ") + answer;
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            reached = answer;
+            if (std::string(answer) == "Cancel" && !fs::is_regular_file(forms / "Panel/form.8ZForm"))
+                return "Cancel moved the form";
+        }
+        if (!WaitUntil([&] { return !fs::exists(forms / "Panel"); }, 5))
+            return "the form's folder stayed among the project's forms";
+        if (FindOnScreen(explorer, shot, "Panel", rows, where))
+            return "the forms page still lists Panel";
+        bool trashed = false;
+        for (const auto& entry : fs::recursive_directory_iterator(root / "Shop/Project"))
+            trashed = trashed || (entry.is_regular_file() && entry.path().filename() == "form.8ZForm" &&
+                                  entry.path().parent_path().filename().string().find("Panel") != std::string::npos);
+        if (!trashed)
+            return "the form's file went away instead of into the trash";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after " << reached << "; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// The Explorer's methods page, chosen in Design > Explorer Pages, follows
+// the project's methods folder: a method file written there by another
+// program while the Explorer is open is listed. Selected and deleted
+// (confirmed), the method goes to the trash: its file leaves the folder.
+TEST(DesignWindows, TheMethodsPageFollowsTheMethodsFolderAndDeletesToTheTrash)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path methods = root / "Shop/Project/Sources/Methods";
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect all{0, 0, 2000, 2000}, rows{0, 60, 2000, 2000};
+    const auto run = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        if (!ChooseInMenu("Design", "Explorer Pages", shot))
+            return "no Explorer Pages item in the Design menu";
+        // Its fourth item, Methods, reached with the keys.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Down", "Down", "Down", "Return"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (FindOnScreen(explorer, shot, "Freshly", rows, where))
+            return "a method listed before its file was written";
+        // Written as another program would: a temporary name, then renamed.
+        apptest::WriteFile((root / "Freshly.tmp").string(), "// written elsewhere\n");
+        fs::rename(root / "Freshly.tmp", methods / "Freshly.8zm");
+        if (!WaitUntil([&] { return FindOnScreen(explorer, shot, "Freshly", rows, where); }, 10))
+            return "the methods page did not list the new method file";
+        reached = "listed";
+        ClickAt(where);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!FindOnScreen(explorer, shot, "Delete", ovak::VRect{0, 0, 2000, 80}, where, Drawing::kLabels))
+            return "no Delete button on the Explorer";
+        ClickAt(where);
+        std::string alert;
+        if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
+            return "Delete asked nothing";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        if (!FindOnScreen(alert, shot, "Move to", all, where, Drawing::kMenus))
+            return "no Move to Trash button on the alert";
+        ClickAt(where);
+        if (!WaitUntil([&] { return !fs::exists(methods / "Freshly.8zm"); }, 5))
+            return "the method's file stayed in the methods folder";
+        reached = "trashed";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
