@@ -18,6 +18,7 @@
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/Network/NC/COMMON/NCDispatcher.h"
 #include "clientserver/VLegacyNetComponent.h"
+#include "clientserver/server/V8ZServer.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -506,8 +507,14 @@ int16_t GetServerPortNumber(int32_t* outPort)
             *outPort = int32_t(port.fValue);
         return result;
     }
-    // The port of the server address the database is opened with, else the
-    // default publication port.
+    // The application that serves: the port it listens on (the settings or
+    // the command line may name another than the default).
+    if (V8ZServer* server = clientserver_GetApplicationServer(); server != nullptr && server->GetPort() > 0) {
+        *outPort = server->GetPort();
+        return 0;
+    }
+    // A client: the port of the server address the database is opened with,
+    // else the default publication port.
     VString address;
     if (V8ZDatabase_application* app = gDatabase_application)
         if (VDatabaseStartupParameters* params = app->GetStartupParameters())

@@ -31,6 +31,11 @@ namespace ovak {
 
 V8ZMonitorDialog* V8ZMonitorDialog::sInstance = nullptr;
 
+bool monitor_IsSetElement(const VJSONValue& inValue)
+{
+    return inValue.IsTrue() || (inValue.IsNumber() && inValue.GetNumber() != 0);
+}
+
 namespace {
 
 const VString& MD_Name(const char* inText)
@@ -579,7 +584,7 @@ void V8ZMonitorDialog::_UpdateUIIfNeeded(bool inForce)
                 for (int32_t i = 1; i <= size; ++i) {
                     VJSONValue id, hide;
                     const bool known = fPageDialog->GetArrayElement(ids, i, id) && id.IsNumber();
-                    const bool isHidden = fPageDialog->GetArrayElement(hidden, i, hide) && hide.IsTrue();
+                    const bool isHidden = fPageDialog->GetArrayElement(hidden, i, hide) && monitor_IsSetElement(hide);
                     const bool select = known && !isHidden &&
                                         std::find(fSelectedProcessIDs.begin(), fSelectedProcessIDs.end(),
                                                   int32_t(id.GetNumber())) != fSelectedProcessIDs.end();
@@ -646,7 +651,7 @@ int32_t V8ZMonitorDialog::_GetSelectedLineIndex(const VString& inArray, int32_t 
     int32_t rank = 0;
     for (int32_t i = 1; i <= inRow; ++i) {
         VJSONValue value;
-        const bool selected = fPageDialog->GetArrayElement(inArray, i, value) && value.IsTrue();
+        const bool selected = fPageDialog->GetArrayElement(inArray, i, value) && monitor_IsSetElement(value);
         if (selected)
             ++rank;
         if (i == inRow)

@@ -48,6 +48,10 @@ enum E8ZMonitorDialogsIndex : int32_t {
     kMonitorDialog_Last = 10,
 };
 
+// An element of a selection or hidden array that is set: true, or a number
+// other than 0 (the window's list writes its selection as numbers).
+bool monitor_IsSetElement(const VJSONValue& inValue);
+
 class V8ZMonitorDialog : public VObject, public IMessageable, public I8ZDialogDelegate {
 public:
     explicit V8ZMonitorDialog(V8ZMonitor* inMonitor);

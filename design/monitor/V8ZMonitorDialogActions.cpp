@@ -71,7 +71,7 @@ VString MA_SearchField(int32_t inPage)
 bool MA_ArrayBool(const V8ZDialog* inDialog, const VString& inArray, int32_t inRow)
 {
     VJSONValue value;
-    return inDialog->GetArrayElement(inArray, inRow, value) && value.IsTrue();
+    return inDialog->GetArrayElement(inArray, inRow, value) && monitor_IsSetElement(value);
 }
 
 // ------------------------------------------------ private commands

@@ -2,7 +2,8 @@
 // product's executable serves a copy of the sample, two headless clients
 // and one client with a display connect, and the displayed client's
 // start-up opens the window; pictures of the window are read back and its
-// page buttons clicked with xdotool.
+// page buttons clicked with xdotool: the graph, the lists, the pages of
+// values, and the actions that reject new clients and drop a session.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -50,7 +51,16 @@ struct Area {
 // overview's graph under the buttons.
 constexpr Area kGraph{18, 121, 622, 335};
 constexpr int kButtonsY = 27;
-constexpr int kOverviewX = 60, kUsersX = 160, kProcessesX = 268;
+constexpr int kOverviewX = 60, kUsersX = 160, kProcessesX = 268, kConsoleX = 368, kMaintenanceX = 480;
+// The second and third rows of buttons.
+constexpr int kSecondRowY = 59, kThirdRowY = 95;
+constexpr int kApplicationServerX = 100, kSQLServerX = 246, kHTTPServerX = 364, kRealTimeX = 478;
+// The application server's page: the button that rejects or accepts new
+// connections. The users' page: its row of actions, the drop of a session.
+constexpr int kPublishX = 256;
+// The left edge of a value's box (an entry's frame is there).
+constexpr int kValueBoxLeft = 16;
+constexpr int kUsersActionsY = 321, kDropSessionX = 432;
 // The list of the users' and processes' pages: its rows of 16 pixels from
 // its top, the first column's texts, the second column's.
 constexpr int kListTop = 139, kListRowHeight = 16, kListVisibleRows = 8;
@@ -104,6 +114,32 @@ public:
                     }) > 4;
         }
         return rows;
+    }
+    // The white boxes of the values, full width, one under the other.
+    std::vector<Area> ValueBoxes() const
+    {
+        std::vector<Area> boxes;
+        const int x = Width() - 20;
+        for (int y = 0; y < Height(); ++y) {
+            if (Pixel(x, y) != 0xFFFFFF)
+                continue;
+            int bottom = y;
+            while (bottom < Height() && Pixel(x, bottom) == 0xFFFFFF)
+                ++bottom;
+            // A value's box is as wide as the page; an entry has a frame.
+            if (bottom - y >= 16 && Pixel(kValueBoxLeft, y + 8) == 0xFFFFFF)
+                boxes.push_back({kValueBoxLeft, y, x, bottom});
+            y = bottom;
+        }
+        return boxes;
+    }
+    // Some ink (dark pixels) in the area.
+    bool HasInk(const Area& inArea) const
+    {
+        const std::vector<uint32_t> pixels = Pixels(inArea);
+        return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+                   return ((p >> 16) & 0xFF) < 160 && ((p >> 8) & 0xFF) < 160 && (p & 0xFF) < 160;
+               }) > 2;
     }
     // The pixels of a curve: blue well above red (texts and frames are grey).
     size_t Curve(const Area& inArea) const
@@ -209,6 +245,15 @@ protected:
         }
         return std::string();
     }
+    // The windows on screen.
+    static std::vector<std::string> VisibleWindows()
+    {
+        std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", ""}));
+        std::vector<std::string> windows;
+        for (std::string window; found >> window;)
+            windows.push_back(window);
+        return windows;
+    }
     // A click in the window, the pointer first moved off the point (a
     // press where the pointer already rests is not seen as a click).
     static void Click(const std::string& inWindow, int inX, int inY)
@@ -306,6 +351,131 @@ TEST_F(AdminWindowOnScreen, RapidPageSwitchesAndALostServerLeaveTheClientRunning
     (void)fServer->WaitForExit(10000);
     EXPECT_FALSE(VisibleWindow("Connection lost", 60).empty());
     EXPECT_TRUE(ClientRuns()) << "the client ended when its server went:\n" << ClientOutput();
+}
+
+// The pages of values, each shown by its button and listing its values
+// in white boxes under their labels; the server's clock moves on with the
+// refresh cycles.
+TEST_F(AdminWindowOnScreen, EveryPageOfValuesShowsTheServersOwnAndFollowsItsCycle)
+{
+    const std::string window = StartClients();
+    ASSERT_FALSE(window.empty());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    struct Page {
+        const char* fName;
+        int fX, fY;
+        // The boxes of its values, every one written.
+        int fValues;
+        // One of them changes every second (running times change once a
+        // minute).
+        bool fMovesOn;
+    };
+    const Page pages[] = {
+        {"maintenance", kMaintenanceX, kButtonsY, 9, false},
+        {"application", kApplicationServerX, kSecondRowY, 8, false},
+        {"sql", kSQLServerX, kSecondRowY, 6, false},
+        {"http", kHTTPServerX, kSecondRowY, 8, false},
+        {"realtime", kRealTimeX, kSecondRowY, 5, true},
+    };
+    std::vector<uint32_t> previous;
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.fName);
+        Click(AdministrationWindow(), page.fX, page.fY);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        Shot shot(AdministrationWindow(), Picture(page.fName));
+        ASSERT_TRUE(shot.IsValid());
+        const std::vector<Area> boxes = shot.ValueBoxes();
+        ASSERT_EQ(int(boxes.size()), page.fValues) << "one box a value";
+        for (const Area& box : boxes)
+            EXPECT_TRUE(shot.HasInk(box)) << "a value written at " << box.fTop;
+        const std::vector<uint32_t> all = shot.Pixels({0, 0, shot.Width(), shot.Height()});
+        EXPECT_TRUE(all != previous) << "the page changed";
+        previous = all;
+        if (page.fMovesOn) {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            Shot later(AdministrationWindow(), Picture((std::string(page.fName) + "-later").c_str()));
+            ASSERT_TRUE(later.IsValid());
+            bool moved = false;
+            for (const Area& box : boxes)
+                moved = moved || shot.Pixels(box) != later.Pixels(box);
+            EXPECT_TRUE(moved) << "a refresh cycle rewrote a value";
+        }
+    }
+    // The console's page: its list under the page buttons.
+    Click(AdministrationWindow(), kConsoleX, kButtonsY);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    Shot console(AdministrationWindow(), Picture("console"));
+    ASSERT_TRUE(console.IsValid());
+    EXPECT_TRUE(console.Pixels({0, 0, console.Width(), console.Height()}) != previous);
+    EXPECT_TRUE(console.ValueBoxes().empty());
+    EXPECT_TRUE(ClientRuns()) << ClientOutput();
+}
+
+// The actions on the server from the window: the application server's
+// page rejects new connections (a new client is refused) and accepts them
+// again; the users page drops one client's session (that client ends, the
+// others go on).
+TEST_F(AdminWindowOnScreen, ActionsOfTheWindowActOnTheServer)
+{
+    const std::string window = StartClients();
+    ASSERT_FALSE(window.empty());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Click(AdministrationWindow(), kApplicationServerX, kSecondRowY);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The second value of the page says whether the server accepts them.
+    auto accepting = [this](const char* inName) {
+        Shot shot(AdministrationWindow(), Picture(inName));
+        const std::vector<Area> boxes = shot.ValueBoxes();
+        return boxes.size() > 1 ? shot.Pixels(boxes[1]) : std::vector<uint32_t>();
+    };
+    const std::vector<uint32_t> accepts = accepting("accepts");
+    ASSERT_FALSE(accepts.empty());
+    Click(AdministrationWindow(), kPublishX, kThirdRowY);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_TRUE(accepting("rejects") != accepts) << "the page shows the server's new state";
+    {
+        testdaemon::Daemon refused({OVAK_8Z_EXE, "--headless", "--connect", Address()});
+        EXPECT_TRUE(NextLineStarting(refused, "ready").empty()) << "a new client is refused";
+        EXPECT_NE(refused.WaitForExit(30000), 0);
+    }
+    Click(AdministrationWindow(), kPublishX, kThirdRowY);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    {
+        testdaemon::Daemon accepted({OVAK_8Z_EXE, "--headless", "--connect", Address()});
+        EXPECT_FALSE(NextLineStarting(accepted, "ready").empty()) << "new clients are accepted again";
+    }
+    EXPECT_TRUE(accepting("accepts-again") == accepts);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+
+    // The first row of the users: the first client that connected.
+    Click(AdministrationWindow(), kUsersX, kButtonsY);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    Click(AdministrationWindow(), kListFirstColumnX + 100, kListTop + kListRowHeight / 2);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::vector<std::string> before = VisibleWindows();
+    Click(AdministrationWindow(), kDropSessionX, kUsersActionsY);
+    // The question before the drop, answered yes.
+    std::string question;
+    for (int i = 0; i < 50 && question.empty(); ++i) {
+        for (const std::string& shown : VisibleWindows())
+            if (std::find(before.begin(), before.end(), shown) == before.end())
+                question = shown;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_FALSE(question.empty()) << ClientOutput();
+    xvfb::Run({"xdotool", "windowfocus", "--sync", question, "key", "--window", question, "Return"});
+    bool ended = false;
+    for (int i = 0; i < 300 && !ended; ++i) {
+        for (auto& client : fHeadless)
+            ended = ended || client->WaitForExit(0) != -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(ended) << "the dropped client's session ended";
+    int running = 0;
+    for (auto& client : fHeadless)
+        running += client->WaitForExit(0) == -1;
+    EXPECT_EQ(running, 1) << "only that one";
+    EXPECT_TRUE(ClientRuns()) << ClientOutput();
 }
 
 }   // namespace adminscreen

@@ -405,6 +405,16 @@ TEST_F(MonitorWindow, TheSearchHidesRowsWithoutRemovingThem)
     EXPECT_EQ(window->_GetSelectedLineIndex(VString("_Moni_Users_LB"), 2), 2);
     EXPECT_EQ(window->_GetSelectedLineIndex(VString("_Moni_Users_LB"), 4), 0);
     EXPECT_EQ(window->_GetSelectedLineIndex(VString("_Moni_Users_LB"), 9), 0);
+    // The window's list writes its selection as numbers: 1 is selected.
+    Fill(page, "_Moni_Users_LB", {VJSONValue(0.0), VJSONValue(1.0), VJSONValue(1.0), VJSONValue(0.0)});
+    EXPECT_EQ(window
+                  ->_GetSelectedLinesIDInListBox(VString("_Moni_Users_LB"), VString("_Moni_US_User_ID"),
+                                                 VString("_Moni_US_User_Hidden"))
+                  .ToStdString(),
+              "15 ");
+    EXPECT_EQ(window->_GetSelectedLineIndex(VString("_Moni_Users_LB"), 3), 2);
+    Fill(page, "_Moni_Users_LB",
+         {VJSONValue::Bool(true), VJSONValue::Bool(true), VJSONValue::Bool(true), VJSONValue::Bool(false)});
 
     // "UsersProcesses" searches the processes of the selected users' sessions.
     window->_DialogTriggerAction_Message(VString("UsersProcesses"));

@@ -2,6 +2,7 @@
 // 127.0.0.1, the server's monitor running on this test's task: requester
 // operations are kept under the client's server user (and forgotten when
 // it detaches), the interval settings reach the server's monitor, the
+// served database shows the port its server listens on, the
 // running maintenance action is reported, and a process the client kills
 // by its row's identifier ends on the server; unknown codes, a missing or
 // unreadable bag and identifiers that are not rows of processes run
@@ -20,6 +21,7 @@
 #include "design/monitor/V8ZMonitorRequests.h"
 #include "design/monitor/V8ZServerDataController.h"
 #include "design/monitor/VObjectController_Process.h"
+#include "design/monitor/VValueController.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZHostDatabase.h"
@@ -189,6 +191,16 @@ TEST_F(ServerActions, RequestersAreKeptUnderTheClientsServerUserUntilItDetaches)
     fConnections.clear();
     EXPECT_TRUE(Drive([&] { return !fMonitor->HasRequester(user); }));
     EXPECT_EQ(fMonitor->GetState(), V8ZMonitor::kState_Paused);
+}
+
+// The served database's port is the one its server listens on (here one
+// the system chose), not the default publication port.
+TEST_F(ServerActions, TheServedDatabaseShowsThePortItsServerListensOn)
+{
+    VRefPtr<VValueController> port = AdoptRef(VValueController::Factory(47));
+    ASSERT_TRUE(port);
+    (void)port->UpdateIfNeeded(1, 1);
+    EXPECT_EQ(port->GetLong(), fServer.GetPort());
 }
 
 TEST_F(ServerActions, BadRequestsRunNothing)
