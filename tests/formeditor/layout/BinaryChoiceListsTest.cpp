@@ -834,7 +834,7 @@ TEST_F(BinaryChoiceLists, ColumnTypesRowHeightsHeaderIconsAndFooterTypesAreRowsO
         int32_t expected;
     } changes[] = {
         {1, 2, 512, 3, 3}, {1, 2, 512, 9, 1}, {1, 2, 620, 1, 1}, {2, 1, 460, 1, 1},
-        {2, 1, 461, 2, 2}, {3, 2, 204, 4, 4}, {3, 1, 204, 1, 1},
+        {2, 1, 461, 2, 2}, {3, 2, 204, 8, 8}, {3, 2, 204, 4, 4}, {3, 1, 204, 1, 1},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(std::to_string(c.kind) + "@" + std::to_string(c.position) + " " + std::to_string(c.id));
