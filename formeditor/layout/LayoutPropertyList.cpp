@@ -75,11 +75,13 @@ namespace {
 
 // The choice rows whose binary objects answer the position of the entry
 // chosen: the alignments (237, 580), the footer calculation (565), the
-// boolean format (178) and the choice list save mode (585). The list shows
-// them by the entry's name and takes a name back.
+// boolean format (178), the choice list save mode (585) and the types of a
+// list box column (512, 529, 626). The list shows them by the entry's name
+// and takes a name back.
 bool lpl_IsNamedChoiceRow(::LayoutObject::ObjectProperty inID)
 {
-    return inID == 178 || inID == 237 || inID == 261 || inID == 565 || inID == 580 || inID == 585;
+    return inID == 178 || inID == 237 || inID == 261 || inID == 512 || inID == 529 || inID == 565 || inID == 580 ||
+           inID == 585 || inID == 626;
 }
 
 // The entries of the control a row shows (the required list of its kind and

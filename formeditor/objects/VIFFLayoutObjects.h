@@ -721,9 +721,12 @@ public:
 
     // The height of a line of the object's font.
     int16_t GetFontHeight() const;
+    // A height of whole lines of the object's font, at least one line.
+    int16_t RoundToTextLines(int16_t inHeight) const;
     // Corrects a size the user gives: a width or height of 0 or less
     // becomes 1; with inAdjust, a scrollable area or hierarchical list
-    // (subtypes 6 and 23) takes whole lines of its font, at least one.
+    // (subtypes 6 and 23) takes whole lines of its font, at least one, and
+    // a variable text (subtypes 0 and 1) the nearest whole lines below.
     void DoAcceptSize(ovak::VGraphicContext* ioContext, short* ioWidth, short* ioHeight, bool inAdjust) override;
     // Whether a chunk of that tag right after the object belongs to it.
     static bool TakesDataChunk(int32_t inTag);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -1505,10 +1506,21 @@ void VarObject::DoAcceptSize(ovak::VGraphicContext*, short* ioWidth, short* ioHe
         return;
     *ioWidth = std::max<short>(*ioWidth, 1);
     *ioHeight = std::max<short>(*ioHeight, 1);
-    if (inAdjust && (fSubType == 6 || fSubType == 23)) {
+    if (!inAdjust)
+        return;
+    if (fSubType == 6 || fSubType == 23) {
         const short line = GetFontHeight();
         *ioHeight = short(std::max<int>(line, *ioHeight - *ioHeight % line));
+    } else if (fSubType == 0 || fSubType == 1) {
+        *ioHeight = RoundToTextLines(*ioHeight);
     }
+}
+
+int16_t VarObject::RoundToTextLines(int16_t inHeight) const
+{
+    // Whole lines of the font, at least one.
+    const int line = GetFontHeight();
+    return int16_t(std::min<int>(std::max<int>(inHeight / line, 1) * line, std::numeric_limits<int16_t>::max()));
 }
 
 void VarObject::SetFormatNthLong(int32_t inValue, int inField, int inCount)

@@ -333,6 +333,10 @@ void ledt_BestSize(const LayoutObject& inObject, int16_t& outWidth, int16_t& out
             break;
         case 0:
         case 1:
+            // A variable text: whole lines of its font.
+            outWidth = std::max<int16_t>(outWidth, 100);
+            outHeight = var->RoundToTextLines(outHeight);
+            break;
         case 5:
         case 21:
         case 24:
@@ -345,13 +349,18 @@ void ledt_BestSize(const LayoutObject& inObject, int16_t& outWidth, int16_t& out
                 outHeight = 20;
             break;
         case 6:
-        case 23:
-            outHeight = std::max<int16_t>(outHeight, 65);
+        case 23: {
+            // At least 65, up to whole lines of the font.
+            const int line = var->GetFontHeight();
+            const int height = std::max<int>(outHeight, 65);
+            outHeight = int16_t(std::min<int>((height + line - 1) / line * line, INT16_MAX));
             if (outWidth == 0)
                 outWidth = 100;
             break;
+        }
         case 16:
-            outHeight = std::max<int16_t>(outHeight, 62);
+            // The tabs over at least 50 pixels of page.
+            outHeight = std::max<int16_t>(outHeight, int16_t(var->GetFontHeight() + 50));
             if (outWidth == 0)
                 outWidth = 150;
             break;

@@ -241,7 +241,8 @@ int32_t lgsp_ChoiceOfVarType(int32_t inType)
 }
 uint8_t lgsp_VarTypeOfChoice(int32_t inChoice)
 {
-    static const uint8_t kTypes[] = {1, 2, 3, 4, 5, 6, 0, 8};
+    // Choices 2 to 7 are types 1 to 6; 8 stays the object type.
+    static const uint8_t kTypes[] = {1, 2, 3, 4, 5, 6, 8};
     return inChoice >= 2 && inChoice <= 8 ? kTypes[inChoice - 2] : 0;
 }
 int32_t lgsp_ChoiceOfCalculation(int32_t inType)

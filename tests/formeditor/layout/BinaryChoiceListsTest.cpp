@@ -834,7 +834,7 @@ TEST_F(BinaryChoiceLists, ColumnTypesRowHeightsHeaderIconsAndFooterTypesAreRowsO
         int32_t expected;
     } changes[] = {
         {1, 2, 512, 3, 3}, {1, 2, 512, 9, 1}, {1, 2, 620, 1, 1}, {2, 1, 460, 1, 1},
-        {2, 1, 461, 2, 2}, {3, 2, 204, 4, 4}, {3, 1, 204, 1, 1},
+        {2, 1, 461, 2, 2}, {3, 2, 204, 8, 8}, {3, 2, 204, 4, 4}, {3, 1, 204, 1, 1},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(std::to_string(c.kind) + "@" + std::to_string(c.position) + " " + std::to_string(c.id));
@@ -845,7 +845,11 @@ TEST_F(BinaryChoiceLists, ColumnTypesRowHeightsHeaderIconsAndFooterTypesAreRowsO
         ASSERT_TRUE(fList.SetLong(fDoc, c.id, c.value, false));
         EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
         ASSERT_NE(fList.FindRow(c.id), nullptr);
-        EXPECT_EQ(fList.FindRow(c.id)->value.GetLong(), c.expected);
+        // A column type shows as the name of its entry.
+        if (c.id == 512)
+            EXPECT_EQ(Shown(c.id), fList.FindRow(c.id)->choices.at(size_t(c.expected - 1)).ToStdString());
+        else
+            EXPECT_EQ(fList.FindRow(c.id)->value.GetLong(), c.expected);
         VIFFLayoutContent read;
         VLayoutGrid* again = ReadBack(read);
         ASSERT_NE(again, nullptr);
@@ -956,7 +960,7 @@ TEST_F(BinaryChoiceLists, ACollectionColumnsTypeLeavesTimeOutAndMakesAnExpressio
     ASSERT_NE(fList.FindRow(626), nullptr);
     ASSERT_NE(fList.FindRow(512), nullptr);
     EXPECT_EQ(fList.FindRow(512)->state, -1);
-    EXPECT_EQ(fList.FindRow(626)->value.GetLong(), 1);
+    EXPECT_EQ(Shown(626), fList.FindRow(626)->choices.at(0).ToStdString());
 
     // Choice (written), design kind stored, choice read back.
     struct Type {
@@ -995,6 +999,66 @@ TEST_F(BinaryChoiceLists, ACollectionColumnsTypeLeavesTimeOutAndMakesAnExpressio
     const VGridData* data = grid->GetGridView()->GetColumn(2)->GetDataSource();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->GetDesignKind(), 7);
+}
+
+TEST_F(BinaryChoiceLists, ColumnTypesAreChosenByTheNameOfTheirKind)
+{
+    VLayoutGrid* grid = MakeListBox();
+    ASSERT_NE(grid, nullptr);
+    // Each kind a column's data source can be, by name; a collection's
+    // columns offer no time.
+    struct Offer {
+        EGridKind dataKind;
+        ::LayoutObject::ObjectProperty id;
+        std::vector<std::string> names;
+    } offers[] = {
+        {kGrid_Array, 512, {"Alphanumeric", "Text", "Number", "Date", "Time", "Picture", "Boolean", "Object"}},
+        {kGrid_CurrentSelection,
+         529,
+         {"Alphanumeric", "Text", "Number", "Date", "Time", "Picture", "Boolean", "Object"}},
+        {kGrid_Collection, 626, {"Alphanumeric", "Text", "Number", "Date", "Picture", "Boolean"}},
+    };
+    for (const Offer& o : offers) {
+        SCOPED_TRACE(o.id);
+        grid = FirstGrid(fDoc);
+        grid->SetDataKind(o.dataKind);
+        SelectParts(*grid, {{1, 1}});
+        ASSERT_NE(fList.FindRow(o.id), nullptr);
+        std::vector<std::string> names;
+        for (const VString& name : fList.FindRow(o.id)->choices)
+            names.push_back(name.ToStdString());
+        EXPECT_EQ(names, o.names);
+    }
+    // A name given back is the design kind of that position.
+    struct Pick {
+        EGridKind dataKind;
+        ::LayoutObject::ObjectProperty id;
+        const char* name;
+        int32_t design;
+    } picks[] = {{kGrid_Array, 512, "Date", 4},
+                 {kGrid_CurrentSelection, 529, "boolean", 7},
+                 {kGrid_CurrentSelection, 529, "Object", 8},
+                 {kGrid_Collection, 626, "Picture", 6},
+                 {kGrid_Collection, 626, "Boolean", 7}};
+    for (const Pick& p : picks) {
+        SCOPED_TRACE(p.name);
+        grid = FirstGrid(fDoc);
+        grid->SetDataKind(p.dataKind);
+        SelectParts(*grid, {{1, 1}});
+        ASSERT_TRUE(Choose(p.id, VString(p.name)));
+        grid = FirstGrid(fDoc);
+        const VGridData* data = grid->GetGridView()->GetColumn(1)->GetDataSource();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->GetDesignKind(), p.design);
+        VString shown(p.name);
+        EXPECT_TRUE(VString(Shown(p.id).c_str()).EqualToString(shown, false)) << Shown(p.id);
+    }
+    // A collection offers no time: "Time" is refused with no step.
+    grid = FirstGrid(fDoc);
+    SelectParts(*grid, {{1, 1}});
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    EXPECT_FALSE(Choose(626, VString("Time")));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps);
 }
 
 TEST_F(BinaryChoiceLists, ACurrentSelectionListBoxTakesItsSourceTableByName)

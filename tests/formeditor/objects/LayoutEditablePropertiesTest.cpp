@@ -11,6 +11,7 @@
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/records/VDisplayFormat.h"
 #include "tests/support/ApplicationStrings.h"
 #include "values/VLocalizedStrings.h"
@@ -366,6 +367,68 @@ TEST(LayoutVariableProperties, ScrollableAreasAcceptWholeLinesOfTheirFont)
         area.DoAcceptSize(nullptr, &w, &h, c.adjust);
         EXPECT_EQ(w, 1);
         EXPECT_EQ(h, c.expected) << c.height << (c.adjust ? " adjusted" : "");
+    }
+}
+
+TEST(LayoutVariableProperties, VariableTextsAcceptWholeLinesOfTheirFont)
+{
+    for (int32_t subtype : {0, 1}) {
+        SCOPED_TRACE(subtype);
+        VarObject text;
+        Init(text, subtype);
+        const short line = text.GetFontHeight();
+        ASSERT_GT(line, 1);
+        struct Case {
+            short height;
+            bool adjust;
+            short expected;
+        };
+        const Case cases[] = {
+            {short(3 * line + 2), true, short(3 * line)},
+            {short(line - 1), true, line},
+            {short(3 * line + 2), false, short(3 * line + 2)},
+        };
+        for (const Case& c : cases) {
+            short w = 40, h = c.height;
+            text.DoAcceptSize(nullptr, &w, &h, c.adjust);
+            EXPECT_EQ(w, 40);
+            EXPECT_EQ(h, c.expected) << c.height << (c.adjust ? " adjusted" : "");
+        }
+    }
+}
+
+TEST(LayoutVariableProperties, BestSizesFollowTheKindAndTheFont)
+{
+    VarObject probe;
+    const int16_t line = probe.GetFontHeight();
+    ASSERT_GT(line, 1);
+    struct Case {
+        int32_t subtype;
+        int16_t width, height;
+        int16_t bestWidth, bestHeight;
+    };
+    const auto up = [line](int inHeight) { return int16_t((inHeight + line - 1) / line * line); };
+    const Case cases[] = {
+        {14, 0, 0, 150, 65},                   // a new dial
+        {12, 100, 10, 100, 16},                // a horizontal ruler
+        {13, 8, 100, 16, 100},                 // a vertical thermometer
+        {6, 0, 0, 100, up(65)},                // a scrollable area: whole lines
+        {23, 80, 100, 80, up(100)},            // a hierarchical list
+        {16, 0, 0, 150, int16_t(line + 50)},   // a tab control
+        {0, 40, 0, 100, line},                 // a variable: one line
+        {1, 120, int16_t(2 * line + 3), 120, int16_t(2 * line)},
+        {29, 0, 0, 5, 100},
+        {30, 0, 0, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subtype);
+        VarObject object;
+        Init(object, c.subtype);
+        object.SetBounds(Rect{0, 0, c.height, c.width});
+        int16_t width = 0, height = 0;
+        (void)VIFFLayoutContent::BestSizeOf(object, width, height);
+        EXPECT_EQ(width, c.bestWidth);
+        EXPECT_EQ(height, c.bestHeight);
     }
 }
 
