@@ -608,8 +608,11 @@ public:
                                             : inQuestion.fKind == EQuestionKind::kFolder
                                                 ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                 : GTK_FILE_CHOOSER_ACTION_OPEN;
-        const std::string title =
-            inQuestion.fTitle.IsEmpty() ? std::string(program_invocation_short_name) : inQuestion.fTitle.ToStdString();
+        const std::string title = !inQuestion.fTitle.IsEmpty()                      ? inQuestion.fTitle.ToStdString()
+                                  : !inQuestion.fMessage.IsEmpty()                  ? inQuestion.fMessage.ToStdString()
+                                  : action == GTK_FILE_CHOOSER_ACTION_SAVE          ? std::string("Save File")
+                                  : action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER ? std::string("Choose Folder")
+                                                                                    : std::string("Open File");
         GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
                                                         action == GTK_FILE_CHOOSER_ACTION_SAVE ? "_Save" : "_Open",
                                                         GTK_RESPONSE_ACCEPT, nullptr);
