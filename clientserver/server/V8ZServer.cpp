@@ -840,6 +840,7 @@ void V8ZServer::HandleAcceptedSocket(std::unique_ptr<VTCPEndPoint> inEndPoint)
     if (fUseSSL)
         inEndPoint->SetReadAhead(false);
     const VString peer = ServerNetTools::GetPeerIP(inEndPoint.get());
+    const uint64_t arrival = inEndPoint->GetArrival();
     auto* connection = new V8ZConnection(inEndPoint.release());
     connection->SetAccepted();
     // Until its login the connection is one of the gate's: closed at its
@@ -848,10 +849,13 @@ void V8ZServer::HandleAcceptedSocket(std::unique_ptr<VTCPEndPoint> inEndPoint)
     connection->Retain();
     std::shared_ptr<V8ZConnection> kept(connection, [](V8ZConnection* inKept) { inKept->Release(); });
     auto closed = std::make_shared<std::atomic<bool>>(false);
-    const uint64_t ticket = fGate->Admit(peer.ToStdString(), [kept, closed] {
-        closed->store(true);
-        kept->Abort();
-    });
+    const uint64_t ticket = fGate->Admit(
+        peer.ToStdString(),
+        [kept, closed] {
+            closed->store(true);
+            kept->Abort();
+        },
+        arrival);
     if (ticket != 0) {
         std::lock_guard<std::mutex> lock(fSessionsLock);
         fGateTickets[connection] = GateSlot{ticket, closed};

@@ -3,6 +3,7 @@
 #include "platform/network/VPreLoginGate.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace ovak {
@@ -45,8 +46,15 @@ void VPreLoginGate::_CloseOldestOf(const std::string& inAddress)
     }
 }
 
-uint64_t VPreLoginGate::Admit(const std::string& inAddress, Closer inCloser)
+uint64_t VPreLoginGate::NextArrival()
 {
+    static std::atomic<uint64_t> sNext{1};
+    return sNext.fetch_add(1);
+}
+
+uint64_t VPreLoginGate::Admit(const std::string& inAddress, Closer inCloser, uint64_t inArrival)
+{
+    const uint64_t ticket = inArrival != 0 ? inArrival : NextArrival();
     std::lock_guard<std::mutex> lock(fLock);
     if (fStopping) {
         // A server that stops takes no one: the newcomer is closed at once.
@@ -58,6 +66,16 @@ uint64_t VPreLoginGate::Admit(const std::string& inAddress, Closer inCloser)
         fWatch = std::thread([this] { _Watch(); });
     auto mine = fByAddress.find(inAddress);
     if (mine != fByAddress.end() && mine->second >= fPerAddress) {
+        // A connection that came before every waiting one of its address is
+        // itself the oldest: it is the one closed.
+        const auto first = std::find_if(fEntries.begin(), fEntries.end(),
+                                        [&inAddress](const auto& e) { return e.second.fAddress == inAddress; });
+        if (first != fEntries.end() && first->first > ticket) {
+            ++fClosed;
+            if (inCloser)
+                inCloser();
+            return 0;
+        }
         _CloseOldestOf(inAddress);
     } else if (fEntries.size() >= fTotal) {
         auto most = std::max_element(fByAddress.begin(), fByAddress.end(),
@@ -65,7 +83,6 @@ uint64_t VPreLoginGate::Admit(const std::string& inAddress, Closer inCloser)
         if (most != fByAddress.end())
             _CloseOldestOf(std::string(most->first));
     }
-    const uint64_t ticket = fNextTicket++;
     fEntries.emplace(ticket, Entry{inAddress, NowMs() + fDeadlineMs, std::move(inCloser)});
     ++fByAddress[inAddress];
     // The watch sleeps until the nearest deadline: a newcomer may be nearer.

@@ -31,9 +31,16 @@ public:
     VPreLoginGate(const VPreLoginGate&) = delete;
     VPreLoginGate& operator=(const VPreLoginGate&) = delete;
 
-    // Let in a connection from the address; answers its ticket (never 0).
-    // May close older connections to keep the limits.
-    uint64_t Admit(const std::string& inAddress, Closer inCloser);
+    // Let in a connection from the address; answers its ticket (never 0),
+    // or 0 when the connection itself was closed. May close older
+    // connections to keep the limits. inArrival is the connection's place in
+    // the order connections came (NextArrival, taken when it was accepted);
+    // 0 takes one now. Older and newer are judged by it, so a connection
+    // whose handler reaches the gate late is not taken for a newcomer.
+    uint64_t Admit(const std::string& inAddress, Closer inCloser, uint64_t inArrival = 0);
+    // The next place in the order connections come, for every gate and
+    // listener of the process.
+    static uint64_t NextArrival();
     // The connection logged in, or ended: off the gate (a ticket already
     // gone, or 0, changes nothing).
     void Leave(uint64_t inTicket);
@@ -70,7 +77,6 @@ private:
     std::condition_variable fWake;
     std::map<uint64_t, Entry> fEntries;         // by ticket, so oldest first
     std::map<std::string, size_t> fByAddress;   // waiting connections per address
-    uint64_t fNextTicket = 1;
     uint64_t fClosed = 0;
     size_t fPerAddress;
     size_t fTotal;

@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "platform/ipc/VTask.h"
+#include "platform/network/VPreLoginGate.h"
 #include "platform/network/VSslFramework.h"
 #include "platform/network/VTCPEndPoint.h"
 
@@ -357,6 +358,7 @@ void VTCPConnectionListener::AcceptLoop()
         const int client = ::accept4(fListenFD, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             continue;
+        const uint64_t arrival = VPreLoginGate::NextArrival();
         std::lock_guard<std::mutex> lock(fWorkersMutex);
         if (!fRunning.load()) {
             ::close(client);
@@ -364,13 +366,15 @@ void VTCPConnectionListener::AcceptLoop()
         }
         fOpenSockets.push_back(client);
         ++fInFlight;
-        const bool taken = fPool->Submit([this, client] {
+        const bool taken = fPool->Submit([this, client, arrival] {
             {
                 std::lock_guard<std::mutex> open(fWorkersMutex);
                 fOpenSockets.erase(std::remove(fOpenSockets.begin(), fOpenSockets.end(), client), fOpenSockets.end());
             }
             // From here the handler owns the socket.
-            fHandler(std::make_unique<VTCPEndPoint>(client, nullptr));
+            auto endPoint = std::make_unique<VTCPEndPoint>(client, nullptr);
+            endPoint->SetArrival(arrival);
+            fHandler(std::move(endPoint));
             std::lock_guard<std::mutex> done(fWorkersMutex);
             if (--fInFlight == 0)
                 fHandlersDone.notify_all();

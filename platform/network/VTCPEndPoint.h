@@ -95,6 +95,11 @@ public:
     int GetSocketDescriptor() const { return fFD; }
     // The peer's address as text ("" when not connected).
     std::string GetPeerIP() const;
+    // The place of an accepted connection in the order its listener took
+    // connections (0 for others): the handlers run on workers in any order,
+    // so this is what says which of two connections came first.
+    uint64_t GetArrival() const { return fArrival; }
+    void SetArrival(uint64_t inArrival) { fArrival = inArrival; }
     // The smoothed round-trip time the kernel measured, in milliseconds.
     uint32_t GetRoundTripTime() const;
     bool IsSecure() const { return fSSL != nullptr; }
@@ -144,6 +149,7 @@ private:
 
     VTCPSelectIOPool* fPool;
     int fFD = -1;
+    uint64_t fArrival = 0;
     ::ssl_ctx_st* fContext = nullptr;
     ::ssl_st* fSSL = nullptr;
     std::string fHost;

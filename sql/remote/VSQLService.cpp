@@ -404,7 +404,7 @@ struct LastStatement {
     // answer's header writes it (the same text and structure name the same
     // columns).
     std::vector<std::string> fNames;
-    bool fNamesKnown = false;   // a run of the statement gave them
+    bool fNamesKnown = false;      // a run of the statement gave them
     std::vector<int16_t> fKinds;   // the value kinds of the last answer's columns
 };
 
@@ -774,7 +774,8 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
         VPreLoginGate& fGate;
         uint64_t fTicket = 0;
         ~GateTicket() { fGate.Leave(fTicket); }
-    } gate{*fGate, fGate->Admit(e.GetPeerIP(), [&e] { e.Shutdown(); })};
+    } gate{*fGate, fGate->Admit(
+                       e.GetPeerIP(), [&e] { e.Shutdown(); }, e.GetArrival())};
     const int32_t loginTimeout = std::max(settings.fLoginTimeoutMs, 1);
     struct Unlist {
         VSQLService* fService;

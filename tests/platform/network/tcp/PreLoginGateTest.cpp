@@ -72,6 +72,36 @@ TEST(PreLoginGate, ANewcomerAlwaysGetsInAndTheOldestGoes)
     EXPECT_TRUE(gate.IsWaiting(honest));
 }
 
+// Handlers reach the gate on workers, in any order: older and newer are
+// judged by the order the connections came. The last to come stays though
+// its handler is the first to reach the gate; one that came before every
+// waiting connection of its full address is the one closed.
+TEST(PreLoginGate, OlderAndNewerGoByTheOrderConnectionsCame)
+{
+    GateClosed closed;
+    VPreLoginGate gate(2, 8, 60000);
+    const uint64_t first = VPreLoginGate::NextArrival();
+    const uint64_t second = VPreLoginGate::NextArrival();
+    const uint64_t third = VPreLoginGate::NextArrival();
+    const uint64_t last = VPreLoginGate::NextArrival();
+    const uint64_t honest = gate.Admit("10.0.0.1", closed.Closer("last"), last);
+    EXPECT_EQ(honest, last);
+    EXPECT_NE(gate.Admit("10.0.0.1", closed.Closer("third"), third), 0u);
+    // Full: the second came before both waiting ones, so it goes itself.
+    EXPECT_EQ(gate.Admit("10.0.0.1", closed.Closer("second"), second), 0u);
+    EXPECT_TRUE(closed.Has("second"));
+    EXPECT_EQ(gate.Admit("10.0.0.1", closed.Closer("first"), first), 0u);
+    EXPECT_TRUE(gate.IsWaiting(honest));
+    EXPECT_FALSE(closed.Has("last"));
+    EXPECT_FALSE(closed.Has("third"));
+    // A newcomer without a place of its own comes after all of them: the
+    // oldest waiting one (the third) goes, the last stays.
+    (void)gate.Admit("10.0.0.1", closed.Closer("new"));
+    EXPECT_TRUE(closed.Has("third"));
+    EXPECT_TRUE(gate.IsWaiting(honest));
+    EXPECT_EQ(gate.CountWaiting("10.0.0.1"), 2u);
+}
+
 TEST(PreLoginGate, TheDeadlineClosesWhoDidNotLogIn)
 {
     GateClosed closed;
