@@ -6,5 +6,8 @@ namespace ovak {
 
 // Installs the compile command (private 1404).
 void compiler_InstallCommands();
+// The folder's install at start-up: the compile command and the compiled
+// mode of databases that open with their compiled code.
+void compiler_Install();
 
 }   // namespace ovak

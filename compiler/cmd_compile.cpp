@@ -16,6 +16,7 @@
 #include "platform/core/VJSONValue.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
+#include "compiler/runtime/VCompiledLanguageRoot.h"
 
 namespace ovak {
 
@@ -181,6 +182,12 @@ void compiler_InstallCommands()
         {1404, &do_Compile},
     };
     AddPrivateCommandHandlers(kPrivate);
+}
+
+void compiler_Install()
+{
+    compiler_InstallCommands();
+    compiler_InstallCompiledMode();
 }
 
 }   // namespace ovak

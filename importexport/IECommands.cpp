@@ -246,4 +246,6 @@ void importexport_InstallCommands()
     AddCommandHandlers(kHandlers);
 }
 
+void importexport_Install() { importexport_InstallCommands(); }
+
 }   // namespace ovak::ie

@@ -25,5 +25,7 @@ void do_ImportExport(runtime8zLink* inLink);
 
 // Installs the handlers of commands 84 to 87, 167 and 168.
 void importexport_InstallCommands();
+// The folder's install at start-up.
+void importexport_Install();
 
 }   // namespace ovak::ie

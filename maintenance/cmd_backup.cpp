@@ -200,4 +200,10 @@ void maintenance_InstallCommands()
     maintenance_InstallDataToolsCommands();
 }
 
+void maintenance_Install()
+{
+    maintenance_InstallCommands();
+    maintenance_InstallServices();
+}
+
 }   // namespace ovak

@@ -189,4 +189,4 @@ VB8ZMethodRunner* mr_NewRunner() { return new VB8ZMethodRunner_language(); }
 
 }  // namespace
 
-void InstallB8ZMethodRunner() { (void)SetB8ZMethodRunnerFactory(&mr_NewRunner); }
+void methods_Install() { (void)SetB8ZMethodRunnerFactory(&mr_NewRunner); }

@@ -47,4 +47,4 @@ private:
 // Installs the runner the bridges' method calls are given (the factory of
 // the engine's method executor): the SQL server, the engine and the SQL
 // authentication find and run methods with it.
-void InstallB8ZMethodRunner();
+void methods_Install();

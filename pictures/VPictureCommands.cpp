@@ -35,6 +35,7 @@
 #include "toolbox/VMemoryBuffer.h"
 #include "values/calling/VCommandParams.h"
 #include "values/datasources/VDataSources.h"
+#include "pictures/VPictureLibraryCommands.h"
 
 namespace ovak {
 
@@ -757,6 +758,12 @@ void InstallPictureCommands()
     AddPrivateCommandHandlers(kPrivate);
     InstallSVGCommands();
     InstallGraphCommands();
+}
+
+void pictures_Install()
+{
+    InstallPictureLibraryCommands();
+    InstallPictureCommands();
 }
 
 }   // namespace ovak

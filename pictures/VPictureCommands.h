@@ -22,6 +22,9 @@ class VPicture;
 // Adds the handlers to the command table (once per process is enough;
 // again changes nothing). The picture commands install the SVG ones too.
 void InstallPictureCommands();
+// The folder's install at start-up: the picture library commands, then the
+// picture commands.
+void pictures_Install();
 void InstallSVGCommands();
 
 // An SVG picture of a DOM document (written out as UTF-8 and read back by

@@ -1167,3 +1167,5 @@ void quickreport_InstallCommands()
     AddCommandHandlers(kHandlers);
     forms_SetLabelPrinter(&PrintLabels);
 }
+
+void quickreport_Install() { quickreport_InstallCommands(); }

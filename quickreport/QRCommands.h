@@ -10,6 +10,8 @@
 // Installs the handlers in the language's command table (before the
 // language definition is built).
 void quickreport_InstallCommands();
+// The folder's install at start-up.
+void quickreport_Install();
 
 // Installs the quick report services of the plug-in callbacks (new,
 // stored and released reports, a column of a field, changes of rows,

@@ -463,7 +463,7 @@ void security_InstallOpeningHooks()
 
 void security_InstallLoginRules();
 
-void security_InstallServices()
+void security_Install()
 {
     security_InstallOpeningHooks();
     security_InstallLoginRules();

@@ -2,7 +2,7 @@
 // the default user or the login dialog ("PassBootList" / "PassBootNoList",
 // driven by PassDelegate) and logs the user in as the application's user.
 // The services of the subsystem (the opening chain's hooks, private
-// commands 1688 and 1689) are installed by security_InstallServices.
+// commands 1688 and 1689) are installed by security_Install.
 // Thread rule: the opening process (the one that owns the dialogs).
 #pragma once
 
@@ -82,7 +82,7 @@ void security_SetSavedLoginHandler(SavedLoginHandler inHandler);
 // Installs the opening chain's hooks: before any database opens.
 void security_InstallOpeningHooks();
 // Installs the opening chain's hooks and the private commands.
-void security_InstallServices();
+void security_Install();
 // The closing database's manager: saved, dropped and uninstalled.
 void security_CloseDatabase(V8ZDatabase_application* inDatabase);
 

@@ -328,7 +328,7 @@ int Launch8ZTests_Google(VString& ioReportPath, std::vector<std::string>& inFilt
 #endif
 }
 
-void selfcheck_InstallCommands()
+void selfcheck_Install()
 {
     static const VCommandHandlerEntry kPrivate[] = {
         {968, &do_RunTests},

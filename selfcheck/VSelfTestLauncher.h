@@ -36,6 +36,6 @@ std::string SelfTestFilterBytes(const VString& inFilter);
 int Launch8ZTests_Google(VString& ioReportPath, std::vector<std::string>& inFilters);
 
 // Gives private command 968 its handler.
-void selfcheck_InstallCommands();
+void selfcheck_Install();
 
 }   // namespace ovak

@@ -59,6 +59,8 @@ private:
 void soap_InstallServer();
 // Installs the SOAP commands in the language's tables (before it initializes).
 void soap_InstallCommands();
+// The folder's install at start-up: the XML commands, then the SOAP ones.
+void soap_Install();
 
 // Checks and runs one call in the current web process.
 [[nodiscard]] VError SOAP_HandleSoapRequest(IHTTPResponse* ioResponse, VSOAPContext* inContext, VWebServer* inServer);

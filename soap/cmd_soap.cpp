@@ -24,6 +24,7 @@
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
 #include "web/VHTTPClientCommands.h"
+#include "soap/VXMLMgr.h"
 
 namespace ovak {
 
@@ -272,6 +273,12 @@ void soap_InstallCommands()
         if (VProcInfoManager* manager = Soap_GetProcInfoManager(inHost))
             manager->AnalyzeOneMethodById(inMethodID, true);
     });
+}
+
+void soap_Install()
+{
+    InstallXMLCommands();
+    soap_InstallCommands();
 }
 
 }   // namespace ovak

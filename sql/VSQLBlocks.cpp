@@ -1417,3 +1417,10 @@ void sql_InstallCommands()
                                                      {949, &do_BeginEndSQL_End}};
     AddCommandHandlers(kHandlers);
 }
+
+void sql_Install()
+{
+    sql_InstallCommands();
+    sql_InstallODBCCommands();
+    sql_InstallServerCommands();
+}

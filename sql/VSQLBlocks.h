@@ -32,6 +32,9 @@ void sql_StartCooperativeTwinIfNeeded(ovak::runtime8zLink* inLink);
 // Installs the handlers of commands 947, 948 and 949 (before the language
 // definition is first read).
 void sql_InstallCommands();
+// The folder's install at start-up: the SQL blocks, the ODBC commands and
+// the SQL server commands.
+void sql_Install();
 
 // Checks the names of one side of a statement and reads their kinds: the
 // common element count of array names (-1 when none), whether they are

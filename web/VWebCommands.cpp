@@ -13,7 +13,7 @@
 
 namespace ovak {
 
-void web_InstallCommands()
+void web_Install()
 {
     web_InstallAnswerCommands();
     web_InstallRequestCommands();

@@ -17,7 +17,7 @@ class IHTTPResponse;
 class V8ZWebSessionManager;
 
 // Registers the handlers in the command tables (before the language loads).
-void web_InstallCommands();
+void web_Install();
 // The web server's services of the plug-in callbacks (its port and the web
 // process time-out); installed with the commands.
 void web_InstallPluginServices();

@@ -67,4 +67,6 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_monitor();
 }
 
+void coreruntime_Install() { InstallCoreRuntimeCommands(); }
+
 }  // namespace ovak

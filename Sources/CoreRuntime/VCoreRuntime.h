@@ -9,6 +9,8 @@ namespace ovak {
 struct runtime8zLink;
 
 void InstallCoreRuntimeCommands();
+// The folder's install at start-up: the commands of every theme.
+void coreruntime_Install();
 
 // Sets the OK variable of the calling process, keeping its integer kind:
 // the language host's hook for the commands that are intercepted headless.

@@ -21,32 +21,16 @@
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "app/startup/V8ZAppClosing.h"
+#include "app/startup/V8ZAppInstalls.h"
+#include "app/startup/EnvironmentChecks8Z.h"
 #include "app/startup/V8ZEnginedClient.h"
-#include "formeditor/wizard/VFormWizard.h"
-#include "formeditor/VJSONShortcut.h"
-#include "formeditor/shared/cmd_layouteditor.h"
-#include "formeditor/shared/VEditorToolBarValues.h"
-#include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
-#include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
-#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
-#include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
-#include "formeditor/wizard/AFormSample.h"
-#include "formeditor/wizard/AWizardSupport.h"
-#include "methods/V8zMethodRunner.h"
-#include "forms/runtime/VCompilerFormInfo.h"
-#include "forms/actions/VTreeCommands.h"
-#include "forms/model/VJSONFormGridColumn.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VDataEntry.h"
 #include "database/services/VB8ZTriggerManager.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VInterpreterDebug.h"
 #include "interpreter/processes/V8ZTask.h"
-#include "opening/menus/VMenuBarControllers.h"
 #include "opening/windows/V8ZWindowServices.h"
-#include "app/dialogs/V8ZAboutDialog.h"
-#include "app/dialogs/V8ZPreferencesDialog.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "interpreter/context/VDebugLogger.h"
 #include "interpreter/processes/VErrorDisplay.h"
@@ -65,65 +49,24 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/chain/V8ZOpeningServices.h"
-#include "sql/VODBCCommands.h"
-#include "sql/VSQLBlocks.h"
-#include "sql/VSQLServerCommands.h"
-#include "sql/remote/VSQLService.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
-#include "opening/dialogs/V8ZNotifications.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "pictures/V8ZPictureManager.h"
-#include "resources/VCompiledCodeResources.h"
-#include "soap/VProcInfoManager.h"
-#include "pictures/VPictureCommands.h"
-#include "pictures/VPictureLibraryCommands.h"
-#include "app/startup/V8ZCustomMenuItems.h"
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
 #include "security/V8ZCurrentUser.h"
 #include "security/VAppSecurity.h"
-#include "security/VSecurityLogin.h"
-#include "security/VSecurityManager.h"
-#include "clientserver/V8ZClientConnector.h"
 #include "clientserver/VClientToClientRemote.h"
-#include "clientserver/server/V8ZServerUser.h"
-#include "clientserver/server/V8ZServer.h"
-#include "clientserver/V8ZConnection.h"
-#include "app/V8ZServerShutdownActions.h"
-#include "soap/VSOAPServer.h"
-#include "soap/VXMLMgr.h"
-#include "web/VWebCommands.h"
-#include "app/startup/EnvironmentChecks8Z.h"
-#include "importexport/IECommands.h"
-#include "importexport/IEEntryPoints.h"
-#include "importexport/dialog/VIEDialogDelegate.h"
-#include "design/monitor/V8ZMonitorRequests.h"
-#include "quickreport/QRCommands.h"
-#include "areas/gridora/VGridoraCommands.h"
-#include "areas/spreadsheet/VTabulonCommands.h"
-#include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
-#include "maintenance/VBackupCommands.h"
-#include "compiler/VCompileCommands.h"
 #include "compiler/VCompilerLibrary.h"
 #include "compiler/runtime/VCompiledLanguageRoot.h"
-#include "selfcheck/VSelfTestLauncher.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugWindowDelegate.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "design/debugger/VDebugger.h"
 #include "app/V8ZCoreApplication.h"
-#include "design/explorer/VExplorer.h"
-#include "design/explorer/VExplorerUpdates.h"
-#include "formeditor/objectlib/VObjectLibManager.h"
-#include "design/toolkit/VToolKit.h"
-#include "app/commands/V8ZAppMenus.h"
-#include "app/dialogs/V8ZShortcutDialog.h"
 #include "design/toolbox/VDesignLists.h"
-#include "maintenance/VBackupPref.h"
-#include "app/V8ZPrintSettingsLegacy.h"
-#include "forms/printing/VFormPrinting.h"
 #include "platform/zip/VZipArchive.h"
 #include "toolbox/VRefPtr.h"
 
@@ -325,47 +268,6 @@ void PushStartupLanguageError(const char* inText)
     _PushRetainedError(err);
 }
 
-// The Designer's user ID.
-constexpr int32_t kServedSQLDesignerID = 1;
-
-// A remote client of this serving application asks for its own server's
-// SQL engine: admitted only for a session of the application's server that
-// is attached, whose connection comes from the address the SQL connection
-// comes from, as the user it logged in with (without passwords, as the
-// Designer: the server serves every client of such a database).
-bool ServedLiveSQLSession(const VUUID& inServerUser, const std::string& inPeerIP, VString& outUserName,
-                          uint32_t& outUserID)
-{
-    V8ZServer* server = clientserver_GetApplicationServer();
-    if (server == nullptr || inServerUser.IsNull())
-        return false;
-    VRefPtr<V8ZServerUser> user = AdoptRef(server->RetainServerUserByUID(inServerUser));
-    if (!user || !user->IsAttached() || user->GetClientConnection() == nullptr)
-        return false;
-    VString peer;
-    user->GetClientConnection()->GetPeerIP(peer);
-    if (peer.IsEmpty() || peer.ToStdString() != inPeerIP)
-        return false;
-    VRefPtr<VSecurityManager> users = AdoptRef(server->RetainSecurityManagerForRequests());
-    if (!users)
-        return false;
-    VString name;
-    int32_t id = 0;
-    if (user->HasLoggedIn()) {
-        user->Get8ZLoginUserName(name, false);
-        id = name.IsEmpty() ? 0 : users->FindUserByName(name);
-    } else if (users->IsFreeAccess()) {
-        id = kServedSQLDesignerID;
-        if (!users->GetUserNameByID(id, name))
-            return false;
-    }
-    if (id == 0)
-        return false;
-    outUserName = name;
-    outUserID = uint32_t(id);
-    return true;
-}
-
 void MakeLanguage()
 {
     if (!V8ZAppFolders::GetBundleFolder(FourCC("RSRC"), sResources))
@@ -397,244 +299,8 @@ void MakeLanguage()
     english.ToSubFolder(VString("en.lproj"));
     sLocalization = AdoptRef(static_cast<V8ZLocalizationManager*>(
         VXliffLocalizationManager::Create(english.GetPath().ToStdString(), 1033)));
-    InstallCoreRuntimeCommands();
-    // Users and groups: the opening's security steps and their commands.
-    security_InstallServices();
-    // The SQL and engine bridges run the database's methods through this.
-    InstallB8ZMethodRunner();
-    // A built client keeps the remembered login with its saved connection
-    // parameters (the user name and the digest only).
-    security_SetSavedLoginHandler([](const VString& inUser, const VString& inDigest) {
-        VEnginedClientInputs inputs;
-        if (!GetEnginedClientInputs(inputs) || !inputs.fIsClient)
-            return;
-        const bool loginOnly = true;
-        const VString noPassword;
-        SetParamsEnginedClient(inputs, VString(), VString(), &inUser, &noPassword, &inDigest, &loginOnly);
-    });
-    // Opening a database served by a server, and the users' requests to it.
-    clientserver_Install();
-    app_InstallServerShutdownActions();
-    // The host's root for what runs outside a language process: calls from
-    // other clients registered there, the debug log the server's request
-    // log starts and stops, the edits of the stored methods that reach it.
-    VDBLanguageRoot::SetHostRootProvider([] { return GetHostLanguageRoot(); });
-    InstallXMLCommands();
-    sql_InstallCommands();
-    sql_InstallODBCCommands();
-    sql_InstallServerCommands();
-    // A server user that leaves takes its SQL connections with it.
-    V8ZServerUser::SetSQLConnectionsCloser(
-        [](const VUUID& inUser) { sqlremote::GetSQLService().CloseServerUserConnections(inUser); });
-    // and a client's road to its server's SQL engine is its live session.
-    sql_SetLiveSessionCheck(&ServedLiveSQLSession);
-    web_InstallCommands();
-    ovak::ie::importexport_InstallCommands();
-    quickreport_InstallCommands();
-    conversion_InstallCommands();
-    // Documents of the older spreadsheet plug-in described as objects.
-    gridora_InstallCommands();
-    // Forms build spreadsheet areas, and the language reads their state.
-    spreadsheet_Install();
-    // A remote administration client's update request, answered from the
-    // served database's data model.
-    monitor_RegisterServerRequests();
-    // The settings commands read and write settings held in DOM elements,
-    // and exports follow the process's XML picture option.
-    {
-        ovak::ie::IE_XMLServices xml;
-        xml.fReadDOMSettings = [](runtime8zLink* inLink, const VString& inReference) -> VValueBag* {
-            VXMLMgr* manager = VXMLMgr::Get(inLink);
-            return manager != nullptr ? CreateBagFromDOMNode(inReference, manager) : nullptr;
-        };
-        xml.fWriteDOMSettings = [](runtime8zLink* inLink, const VString& inReference, const VValueBag& inSettings) {
-            VXMLMgr* manager = VXMLMgr::Get(inLink);
-            return manager != nullptr && IsValidDOMNodeReference(inReference, manager) &&
-                   WriteBagToDOMNode(inReference, &inSettings, manager);
-        };
-        xml.fPictureAsPNG = [](VDBLanguageContext* inContext) {
-            calcblock block(inContext);
-            runtime8zLink link;
-            link.fBlock = &block;
-            return VXMLMgr::GetProcessSettings(&link)->fPictureAsPNG;
-        };
-        ovak::ie::SetXMLServices(xml);
-        // The import's new-table box shows for users who may change the structure.
-        ovak::ie::VIEDialogDelegate::SetStructureAccessCheck(&okstruct);
-    }
-    maintenance_InstallCommands();
-    maintenance_InstallServices();
-    compiler_InstallCommands();
-    // A database opening compiled gets its compiled root from its code.
-    compiler_InstallCompiledMode();
-    forms_InstallCompilerServices();
-    // The compiler window's settings button opens the settings dialog.
-    compiler_SetSettingsOpener([](V8ZDatabase* inDatabase, const char* inPath, int inKind) {
-        auto* database = dynamic_cast<V8ZDatabase_application*>(inDatabase);
-        if (database != nullptr)
-            V8ZPreferences::Get()->OpenPrefOrSettingsDialogForPath(VString(inPath), database, inKind, false, nullptr);
-    });
-    // A compile or a removal of compiled code writes the engine's cache.
-    SetCompiledCodeFlushHook(&flush_all);
-    // New compiled code: the descriptions of the web service methods are saved.
-    compiler_SetCodeGeneratedHook([](V8ZDatabase* inDatabase) {
-        VProcInfoManager* manager = Soap_GetProcInfoManager(inDatabase);
-        if (manager != nullptr && manager->GetDatabase() == inDatabase)
-            manager->SaveToJSONFile();
-    });
-    selfcheck_InstallCommands();
-    // A library database the compile command opens reads its design lists
-    // and gets its picture library.
-    V8ZDatabase_Library::SetDesignHooks(
-        [](V8ZDatabase* inLibrary) {
-            InitDesignListsBesideHost(inLibrary);
-            V8ZPictureManager::CreateForDatabase(inLibrary);
-        },
-        [](V8ZDatabase* inLibrary) {
-            V8ZPictureManager::SetManager(inLibrary, nullptr);
-            DropDesignLists(inLibrary);
-        });
-    // New databases get the default backup policy as the application's
-    // preference for new databases says.
-    xBackupSetDefaultPolicyQuery([] {
-        V8ZApplication* app = V8ZApplication::sSingleton;
-        VPreferences* prefs = app != nullptr ? app->GetPreferences() : nullptr;
-        return prefs == nullptr || bool(prefs->GetValue(Prefs8Z::NewDatabase::automatic_backup_strategy));
-    });
-    soap_InstallCommands();
-    // The picture library commands and the picture commands.
-    InstallPictureLibraryCommands();
-    InstallPictureCommands();
-    // The items of the custom menu bars, as the application environment
-    // carries them out.
-    InstallTreeMenuCustomItems();
-    // The form commands and the form runtime's services.
-    InstallFormRuntimeCommands();
-    InstallFormRuntime();
-    // The hierarchical list commands and the action command.
-    VTreeCommands::InstallLanguageCommands();
-    InstallGridJSONWriters();
-    // Print runs of output forms and the print settings of older databases.
-    ovak::InstallPrintingCommands();
-    ovak::InstallLegacyPrintSettings();
-    // The About command's "Set about".
-    InstallAboutCommand();
-    // "Database preferences": the settings dialog at a page.
-    InstallPreferencesCommand();
-    // The table form command of the form wizard, the sample catalogue with
-    // the wizard's configuration of the application's resources, and what
-    // the generator asks of the application.
-    InstallFormWizardCommands();
-    // Project forms opened, edited, undone and saved by methods, headless.
-    InstallLayoutEditorCommands();
-    // Project forms opened from the Design commands go to editor windows.
-    VFormEditorDialogDelegate_JSONForm::Install();
-    // Their property list is one window for all of them; its shortcut row
-    // edits the keys in the key capture dialog.
-    PropertiesDelegate_JSONForm::Install();
-    VJSONShortcut::SetKeyEditor([](VJSONShortcut::Keys& ioKeys) {
-        ShortcutKeys keys{ioKeys.fKey, ioKeys.fAccel, ioKeys.fShift, ioKeys.fAlt, ioKeys.fControl};
-        if (!EditShortcutKeys(keys))
-            return false;
-        ioKeys = VJSONShortcut::Keys{keys.fKey, keys.fAccel, keys.fShift, keys.fAlt, keys.fControl};
-        return true;
-    });
-    // The forms of a binary database go to the binary editor's windows;
-    // their property lists show in floating windows of their manager.
-    VFormEditorMgr_IFF::Install();
-    // Forms of old versions are converted at opening through the editor's
-    // document.
-    InstallBinaryFormDocument();
-    (void)AFGSampleManager::Install();   // without it the samples have no buttons
-    wizard::VWizardHost wizardHost;
-    wizardHost.fAutomaticFormCreation = []() -> int32_t {
-        V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
-        VPreferences* prefs = app != nullptr ? app->GetPreferences() : nullptr;
-        return prefs != nullptr ? int32_t(prefs->GetValue(Prefs8Z::automatic_form_creation)) : 2;
-    };
-    wizardHost.fIsClosing = []() -> bool {
-        V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
-        return app != nullptr && app->IsQuitting();
-    };
-    wizard::SetWizardHost(wizardHost);
-    // The shared design-object lists and the Explorer: made with the host
-    // database, kept current by the design notices.
-    explorer_Install();
-    // The object libraries: started once the host database has opened; a
-    // user form's window opens and closes the one its caller names.
-    VObjectLibManager::InstallOpeningHooks();
-    VUserFormEditorDialogDelegate_IFF::LibraryHooks libraries;
-    libraries.fCanOpen = &VObjectLibManager::CanOpenLib;
-    libraries.fOpen = &VObjectLibManager::Open;
-    libraries.fClose = &VObjectLibManager::Close;
-    VUserFormEditorDialogDelegate_IFF::SetLibraryHooks(libraries);
-    // The form editors' run buttons run a form only in the User environment.
-    VEditorToolBarValues::SetUserModeQuery([] { return inusermode.load(); });
-    VExplorer::SetPreferencesProc([]() -> VPreferences* {
-        V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
-        return app != nullptr ? app->GetPreferences() : nullptr;
-    });
-    // The toolbox window: the language's access command opens it, and its
-    // pages mark their commands in the application's menus.
-    toolkit_Install();
-    VToolKitServices toolkit;
-    toolkit.fSetMenuCommandChecked = [](OsType inCode, bool inChecked, bool& ioChanged) {
-        V8ZAppMenus::Get().GetMenuBar().SetMenuCommandChecked(inCode, inChecked, ioChanged);
-    };
-    // An active toolbox window shows the application's standard bar in
-    // its process (the Design process) instead of a database's bar.
-    // The form editors' windows ask for theirs the same way (2 for binary
-    // forms, 6 for project forms).
-    static constexpr auto setStandardMenuBar = [](int32_t inKind) {
-        VApplicationMenuBarController* controller = GetApplicationMenuBarController();
-        V8ZTaskConcrete* task = GetCurrent8ZTask();
-        if (controller != nullptr && task != nullptr)
-            V8ZAppMenus::Get().SetStandardMenuBar(*controller, task->GetNumber(), inKind);
-    };
-    toolkit.fSetStandardMenuBar = setStandardMenuBar;
-    // The key capture dialog on a key text, key code and modifiers: the
-    // menu bar editor's shortcuts and the binary form objects'.
-    auto getKeys = [](VString& ioKeyText, uint32_t& ioKeyCode, uint16_t& ioModifiers) {
-        GetModKeyStruct keys;
-        keys.fKeyText = ioKeyText;
-        keys.fKeyCode = ioKeyCode;
-        keys.fModifiers = ioModifiers;
-        if (!DialModKeys(keys, kModKeys_Toolbox))
-            return false;
-        ioKeyText = keys.fKeyText;
-        ioKeyCode = keys.fKeyCode;
-        ioModifiers = keys.fModifiers;
-        return true;
-    };
-    toolkit.fGetKeys = getKeys;
-    VIFFLayoutContent::SetShortcutDialog(getKeys);
-    toolkit_SetServices(toolkit);
-    // The form editors mark, enable and title the application's menu
-    // commands, and ask for their standard bar.
-    VFormEditorMenuServices formEditorMenus;
-    formEditorMenus.fSetEnabled = [](uint32_t inCode, bool inEnabled) {
-        bool changed = false;
-        V8ZAppMenus::Get().GetMenuBar().Set8ZCommandEnable(inCode, inEnabled, changed);
-    };
-    formEditorMenus.fSetChecked = [](uint32_t inCode, bool inChecked) {
-        bool changed = false;
-        V8ZAppMenus::Get().GetMenuBar().SetMenuCommandChecked(inCode, inChecked, changed);
-    };
-    formEditorMenus.fSetTitle = [](uint32_t inCode, const VString& inTitle) {
-        bool changed = false;
-        V8ZAppMenus::Get().GetMenuBar().SetMenuCommandTitle(inCode, inTitle, changed);
-    };
-    formEditorMenus.fSetStandardMenuBar = setStandardMenuBar;
-    formeditor_SetMenuServices(formEditorMenus);
-    // The SQL server command: a remote client shows its server's state,
-    // a local database the state of its own SQL service.
-    SetSQLMenuUpdater([] {
-        V8ZDatabase_application* host = gDatabase_application;
-        (void)V8ZAppMenus::Get().UpdateSQLMenu(host != nullptr, host != nullptr && host->IsRemote(),
-                                               host != nullptr && host->IsRemoteSQLServerRunning(),
-                                               sqlremote::GetSQLService().IsRunning());
-    });
-    (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
+    // Every folder's commands and services, and the application's hooks.
+    app_Install();
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall
     // back on is the loaded definition.

@@ -88,4 +88,6 @@ void gridora_InstallCommands()
     AddCommandHandlers(kHandlers);
 }
 
+void gridora_Install() { gridora_InstallCommands(); }
+
 }   // namespace ovak

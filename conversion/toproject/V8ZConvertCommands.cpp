@@ -75,4 +75,6 @@ void conversion_InstallCommands()
     AddCommandHandlers(kHandlers);
 }
 
+void conversion_Install() { conversion_InstallCommands(); }
+
 }   // namespace ovak

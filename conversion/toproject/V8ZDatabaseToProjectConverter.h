@@ -280,5 +280,7 @@ private:
 // The language commands that convert the host database to a project and
 // one form to JSON.
 void conversion_InstallCommands();
+// The folder's install at start-up.
+void conversion_Install();
 
 }   // namespace ovak

@@ -619,12 +619,8 @@ bool V8ZList::UndoSave()
     return ok;
 }
 
-}   // namespace ovak
-
 // ---------------------------------------------------------------------------
 // Forms
-
-namespace ovak {
 
 namespace {
 
@@ -1358,36 +1354,11 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
         fWrittenObjectMethods.clear();
     };
     for (V8ZObject* dependency : fDependencies != nullptr ? *fDependencies : V8ZObjectList()) {
-        if (dependency->IsPicture() && int32_t(dependency->GetActionType()) != mover_action::kNothing) {
-            if (!dependency->IsSaved()) {
-                dependency->SetDatabase(target);
-                const bool wasWriting = mover_IsWritingAction(int32_t(dependency->GetActionType()));
-                if (!dependency->SaveData(target, true, false) && wasWriting) {
-                    undoMethods();
-                    return false;
-                }
-                if (dependency->IsSaved())
-                    fWrittenObjectMethods.push_back(dependency);
-            }
-            renames.Note(*dependency);
-            continue;
-        }
-        if ((dependency->IsTip() || dependency->IsStyleSheet() || dependency->IsList() || dependency->IsMenuBar()) &&
-            int32_t(dependency->GetActionType()) != mover_action::kNothing) {
-            if (!dependency->IsSaved()) {
-                dependency->SetDatabase(target);
-                const bool wasWriting = mover_IsWritingAction(int32_t(dependency->GetActionType()));
-                if (!dependency->SaveData(target, true, false) && wasWriting) {
-                    undoMethods();
-                    return false;
-                }
-                if (dependency->IsSaved())
-                    fWrittenObjectMethods.push_back(dependency);
-            }
-            renames.Note(*dependency);
-            continue;
-        }
-        if (dependency->IsFilter() && int32_t(dependency->GetActionType()) != mover_action::kNothing) {
+        // The objects the form refers to by name, written first (an undone
+        // form takes them back with it).
+        const bool named = dependency->IsPicture() || dependency->IsTip() || dependency->IsStyleSheet() ||
+                           dependency->IsList() || dependency->IsMenuBar() || dependency->IsFilter();
+        if (named && int32_t(dependency->GetActionType()) != mover_action::kNothing) {
             if (!dependency->IsSaved()) {
                 dependency->SetDatabase(target);
                 const bool wasWriting = mover_IsWritingAction(int32_t(dependency->GetActionType()));
@@ -1516,12 +1487,8 @@ bool V8ZForm::UndoSave()
     return ok;
 }
 
-}   // namespace ovak
-
 // ---------------------------------------------------------------------------
 // Entry filters, display formats and help tips
-
-namespace ovak {
 
 namespace {
 
@@ -1736,12 +1703,8 @@ bool V8ZTip::UndoSave()
     return tips && tips->RemoveOldTip(fID, nullptr);
 }
 
-}   // namespace ovak
-
 // ---------------------------------------------------------------------------
 // Tables and triggers
-
-namespace ovak {
 
 namespace {
 
@@ -1966,12 +1929,8 @@ bool V8ZTable::SaveData(V8ZDatabase* inTarget, bool, bool)
     return true;
 }
 
-}   // namespace ovak
-
 // ---------------------------------------------------------------------------
 // Style sheets
-
-namespace ovak {
 
 namespace {
 
@@ -2098,12 +2057,8 @@ bool V8ZStyleSheet::UndoSave()
     return sheets->SaveToPseudoResource();
 }
 
-}   // namespace ovak
-
 // ---------------------------------------------------------------------------
 // Pictures of the picture library
-
-namespace ovak {
 
 namespace {
 
@@ -2214,12 +2169,8 @@ bool V8ZPict::UndoSave()
     return library.DeletePicture(nullptr, nullptr, fID) == VE_OK;
 }
 
-}   // namespace ovak
-
 // ---------------------------------------------------------------------------
 // Menu bars
-
-namespace ovak {
 
 namespace {
 
@@ -2355,12 +2306,8 @@ bool V8ZMBar::UndoSave()
     return !reference.IsEmpty();
 }
 
-}   // namespace ovak
-
 // ---------------------------------------------------------------------------
 // Folders
-
-namespace ovak {
 
 namespace {
 
@@ -2529,12 +2476,8 @@ void mover_FileInParentFolder(V8ZDatabase* inTarget, V8ZObject& inSaved)
         (void)groups->Group(object, group, false, true, false);
 }
 
-}   // namespace ovak
-
 // ---------------------------------------------------------------------------
 // Fields
-
-namespace ovak {
 
 V8ZField::V8ZField(V8ZDatabase* inDatabase, int32_t inTable, int32_t inField)
     : V8ZObject(VString(DBMOVER_SCRAP_KIND_FIELD), inDatabase, inField), fTable(inTable), fSourceTable(inTable)
@@ -2590,12 +2533,8 @@ bool V8ZField::SaveData(V8ZDatabase* inTarget, bool, bool)
     return false;
 }
 
-}   // namespace ovak
-
 // ---------------------------------------------------------------------------
 // Picture files of the Resources folder
-
-namespace ovak {
 
 namespace {
 
@@ -2785,12 +2724,8 @@ bool V8ZPictureFile::UndoSave()
     return removed;
 }
 
-}   // namespace ovak
-
 // ---------------------------------------------------------------------------
 // Form objects copied and pasted in the form editors
-
-namespace ovak {
 
 void mover_CollectLayoutDependencies(const std::vector<::LayoutObject*>& inObjects, V8ZDatabase* inDatabase,
                                      V8ZObjectList& ioList)
@@ -2813,12 +2748,8 @@ void mover_RewriteLayoutReferences(::LayoutObject* inFirst, const std::vector<V8
         forms_Rewrite(forms_Chains(inFirst), renames);
 }
 
-}   // namespace ovak
-
 // ---------------------------------------------------------------------------
 // The target's names for the transfer dialog
-
-namespace ovak {
 
 namespace {
 

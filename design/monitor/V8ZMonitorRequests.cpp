@@ -177,4 +177,6 @@ void monitor_RegisterServerRequests()
     });
 }
 
+void monitor_Install() { monitor_RegisterServerRequests(); }
+
 }   // namespace ovak

@@ -31,5 +31,7 @@ inline constexpr const char* kMonitorKey_RemoteUserUUID = "RemoteUserUUID";
 
 // Registers both requests with the server's table (once).
 void monitor_RegisterServerRequests();
+// The folder's install at start-up.
+void monitor_Install();
 
 }   // namespace ovak

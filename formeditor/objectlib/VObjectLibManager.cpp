@@ -336,4 +336,6 @@ void VObjectLibManager::CloseLibrary(VObjectLibDoc* inDocument)
         fLibraries.erase(it);
 }
 
+void objectlib_Install() { VObjectLibManager::InstallOpeningHooks(); }
+
 }   // namespace ovak

@@ -89,4 +89,7 @@ private:
     static std::vector<VRefPtr<VObjectLibDoc>> fLibraries;
 };
 
+// The folder's install at start-up: the libraries' opening hooks.
+void objectlib_Install();
+
 }   // namespace ovak

@@ -13,6 +13,7 @@
 #include "values/calling/VTableParams.h"
 #include "values/context/V8ZPointer.h"
 #include "values/datasources/VDataSourceProxy.h"
+#include "formeditor/wizard/AFormSample.h"
 
 namespace ovak {
 
@@ -72,6 +73,12 @@ void InstallFormWizardCommands()
 {
     static const VCommandHandlerEntry kPrivate[] = {{1361, &do_CreateTableForm}};
     AddPrivateCommandHandlers(kPrivate);
+}
+
+void wizard_Install()
+{
+    InstallFormWizardCommands();
+    (void)AFGSampleManager::Install();
 }
 
 }   // namespace ovak

@@ -30,5 +30,8 @@ int32_t CreateForm(int16_t inTable, const AFieldDescArray& inFields, int16_t inS
 
 // Registers the language's table form command.
 void InstallFormWizardCommands();
+// The folder's install at start-up: the wizard's commands and the sample
+// catalogue (without it the samples have no buttons).
+void wizard_Install();
 
 }   // namespace ovak

@@ -21,6 +21,10 @@
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"
 #include "interpreter/processes/V8ZTask.h"
+#include "forms/actions/VTreeCommands.h"
+#include "forms/model/VJSONFormGridColumn.h"
+#include "forms/printing/VFormPrinting.h"
+#include "forms/runtime/VCompilerFormInfo.h"
 
 using namespace ovak;
 
@@ -148,4 +152,14 @@ void InstallFormRuntimeCommands()
     InstallWriteCommands();
     // The message window, record display and user form commands.
     InstallMessageWindowCommands();
+}
+
+void forms_Install()
+{
+    forms_InstallCompilerServices();
+    InstallFormRuntimeCommands();
+    InstallFormRuntime();
+    VTreeCommands::InstallLanguageCommands();
+    InstallGridJSONWriters();
+    InstallPrintingCommands();
 }

@@ -482,6 +482,10 @@ void InstallFormRuntime();
 // Adds the handlers of the form commands to the language's registration
 // tables; call before the language definition is made.
 void InstallFormRuntimeCommands();
+// The folder's install at start-up: what the compiler asks of forms, the
+// form commands and the form runtime's services, the hierarchical list
+// commands, the grid columns' JSON writers and the print commands.
+void forms_Install();
 
 // Erases a rectangle with the background of a drawing handler's look: the
 // printing handler's when the form prints, else the given handler's, else

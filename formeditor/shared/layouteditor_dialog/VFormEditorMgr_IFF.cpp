@@ -10,7 +10,10 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate.h"
+#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
+#include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/cmd_layouteditor.h"
 #include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/vformobject_layouteditor/VFormObject_LayoutEditor.h"
@@ -265,6 +268,15 @@ void VFormEditorMgr_IFF::ListClosed(LayoutEditor& inEditor)
         if (list != nullptr && list->GetLayout() == &inEditor)
             return list->GetSelectedProperty();
     return -1;
+}
+
+void formeditor_Install()
+{
+    InstallLayoutEditorCommands();
+    VFormEditorDialogDelegate_JSONForm::Install();
+    PropertiesDelegate_JSONForm::Install();
+    VFormEditorMgr_IFF::Install();
+    InstallBinaryFormDocument();
 }
 
 }   // namespace ovak

@@ -109,4 +109,10 @@ private:
     std::vector<VFormEditorDialogDelegate_IFF*> fEditors;
 };
 
+// The form editors' install at start-up, lowest first: the form document
+// commands run by methods, the project forms' editor windows and their
+// property list, the binary forms' editor manager, and the conversion of
+// older binary forms through the editor's document.
+void formeditor_Install();
+
 }   // namespace ovak

@@ -304,6 +304,21 @@ bool lgsp_HasRequiredList(const VGridColumn& inColumn)
     return cells != nullptr && (cells->GetRequiredListID() > 0 || cells->GetRequiredListRef() != 0);
 }
 
+// A font property given to a part: the part's font (inGet) with the
+// property set, given back when any of it changed (inSet, with the mask of
+// the parts changed). True when a style sheet changed: the list refreshes.
+template <class Get, class Set>
+bool lgsp_SetPartFont(ObjectProperty inID, const VJSONLayoutCommand& inCommand, ovak::V8ZDatabase* inDatabase,
+                      Get&& inGet, Set&& inSet)
+{
+    VGridFont font;
+    inGet(font);
+    const int32_t mask = VLayoutGrid::SetFontProperty(inID, inCommand, font, inDatabase);
+    if (mask != 0)
+        inSet(font, mask);
+    return (mask & (kGridFont_StyleSheet | kGridFont_AutoStyleSheet)) != 0;
+}
+
 }   // namespace
 
 // ---- Columns
@@ -571,12 +586,9 @@ bool VGridSubObjectColumn::SetProperty(ObjectProperty inID, VJSONLayoutCommand* 
         return true;
     }
     if (lgsp_IsFont(inID)) {
-        VGridFont font;
-        column->GetFont(font, 0);
-        const int32_t mask = VLayoutGrid::SetFontProperty(inID, *ioCommand, font, GetGrid()->GetDatabase());
-        if (mask != 0)
-            column->SetFont(font, uint32_t(mask), 0);
-        outRefreshList = (mask & (kGridFont_StyleSheet | kGridFont_AutoStyleSheet)) != 0;
+        outRefreshList = lgsp_SetPartFont(
+            inID, *ioCommand, GetGrid()->GetDatabase(), [column](VGridFont& outFont) { column->GetFont(outFont, 0); },
+            [column](const VGridFont& inFont, int32_t inMask) { column->SetFont(inFont, uint32_t(inMask), 0); });
         outRelayout = true;
         return true;
     }
@@ -789,12 +801,9 @@ bool VGridSubObjectHeader::SetProperty(ObjectProperty inID, VJSONLayoutCommand* 
         return true;
     const int32_t value = ioCommand->GetLong();
     if (lgsp_IsFont(inID)) {
-        VGridFont font;
-        header->GetFont(font);
-        const int32_t mask = VLayoutGrid::SetFontProperty(inID, *ioCommand, font, GetGrid()->GetDatabase());
-        if (mask != 0)
-            header->SetFont(font, mask);
-        outRefreshList = (mask & (kGridFont_StyleSheet | kGridFont_AutoStyleSheet)) != 0;
+        outRefreshList = lgsp_SetPartFont(
+            inID, *ioCommand, GetGrid()->GetDatabase(), [header](VGridFont& outFont) { header->GetFont(outFont); },
+            [header](const VGridFont& inFont, int32_t inMask) { header->SetFont(inFont, inMask); });
         outRelayout = true;
         return true;
     }
@@ -978,12 +987,9 @@ bool VGridSubObjectFooter::SetProperty(ObjectProperty inID, VJSONLayoutCommand* 
         default:
             if (!lgsp_IsFont(inID))
                 return true;
-            VGridFont font;
-            footer->GetFont(font);
-            const int32_t mask = VLayoutGrid::SetFontProperty(inID, *ioCommand, font, GetGrid()->GetDatabase());
-            if (mask != 0)
-                footer->SetFont(font, uint32_t(mask));
-            outRefreshList = (mask & (kGridFont_StyleSheet | kGridFont_AutoStyleSheet)) != 0;
+            outRefreshList = lgsp_SetPartFont(
+                inID, *ioCommand, GetGrid()->GetDatabase(), [footer](VGridFont& outFont) { footer->GetFont(outFont); },
+                [footer](const VGridFont& inFont, int32_t inMask) { footer->SetFont(inFont, uint32_t(inMask)); });
             break;
     }
     outRelayout = true;

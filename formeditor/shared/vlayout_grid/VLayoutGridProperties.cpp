@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/V8ZDatabase.h"
@@ -32,87 +33,14 @@ namespace {
 // The ids the list box answers itself.
 bool lgrp_IsOwn(LayoutObject::ObjectProperty inID)
 {
-    switch (inID) {
-        case 230:
-        case 231:
-        case 232:
-        case 233:
-        case 234:
-        case 235:
-        case 236:
-        case 237:
-        case 241:
-        case 244:
-        case 247:
-        case 431:
-        case 433:
-        case 434:
-        case 437:
-        case 438:
-        case 439:
-        case 440:
-        case 441:
-        case 442:
-        case 443:
-        case 444:
-        case 448:
-        case 449:
-        case 450:
-        case 498:
-        case 545:
-        case 546:
-        case 547:
-        case 548:
-        case 549:
-        case 550:
-        case 551:
-        case 552:
-        case 553:
-        case 554:
-        case 555:
-        case 566:
-        case 567:
-        case 568:
-        case 569:
-        case 570:
-        case 577:
-        case 578:
-        case 579:
-        case 580:
-        case 581:
-        case 582:
-        case 583:
-        case 537:
-        case 538:
-        case 594:
-        case 595:
-        case 597:
-        case 598:
-        case 600:
-        case 615:
-        case 616:
-        case 617:
-        case 618:
-        case 619:
-        case 445:
-        case 446:
-        case 447:
-        case 457:
-        case 458:
-        case 459:
-        case 539:
-        case 601:
-        case 613:
-        case 620:
-        case 621:
-        case 622:
-        case 623:
-        case 624:
-        case 625:
+    // First and last id of each run, in increasing order.
+    static constexpr std::pair<int32_t, int32_t> kOwn[] = {
+        {230, 237}, {241, 241}, {244, 244}, {247, 247}, {431, 431}, {433, 434}, {437, 450}, {457, 459}, {498, 498},
+        {537, 539}, {545, 555}, {566, 570}, {577, 583}, {594, 595}, {597, 598}, {600, 601}, {613, 613}, {615, 625}};
+    for (const auto& [first, last] : kOwn)
+        if (inID >= first && inID <= last)
             return true;
-        default:
-            return false;
-    }
+    return false;
 }
 
 // The view's row data of the row style, font colour, background colour

@@ -279,6 +279,9 @@ private:
     bool _GetContextGateStatus(const ovak::stCompositeAction& inAction, StatusCall& ioCall, bool& outDone);
     bool _GetValueStatus(const ovak::stCompositeAction& inAction, StatusCall& ioCall);
     bool _GetPlainStatus(const ovak::stCompositeAction& inAction, StatusCall& ioCall);
+    // The family of the chain entry that names the action (false: none).
+    bool _GetChainStatus(const ovak::VString& inName, uint8_t inChain, const ovak::stCompositeAction& inAction,
+                         StatusCall& ioCall);
     bool _GetCharacterStatus(const ovak::stCompositeAction& inAction, StatusCall& ioCall);
     bool _GetParagraphStatus(const ovak::stCompositeAction& inAction, StatusCall& ioCall);
     bool _GetBoxStatus(const ovak::stCompositeAction& inAction, StatusCall& ioCall);

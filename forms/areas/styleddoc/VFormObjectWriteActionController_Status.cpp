@@ -1126,156 +1126,106 @@ enum WriteChainMatch : int32_t { kWriteExact = 0, kWriteBegins = 1 };
 struct WriteChainEntry {
     const char* fName;
     WriteChainMatch fMatch;
+    uint8_t fChains;
 };
 
-constexpr WriteChainEntry kWriteValueChain[] = {
-    {"textUnderlineStyle", kWriteExact},
-    {"textUnderlineColor", kWriteExact},
-    {"textLinethroughStyle", kWriteExact},
-    {"textLinethroughColor", kWriteExact},
-    {"textShadowOffset", kWriteExact},
-    {"textShadowColor", kWriteExact},
-    {"textTransform", kWriteExact},
-    {"dpi", kWriteExact},
-    {"zoom", kWriteExact},
-    {"userUnit", kWriteExact},
-    {"pageMode", kWriteExact},
-    {"pageSize", kWriteExact},
-    {"pageOrientation", kWriteExact},
-    {"columnCount", kWriteExact},
-    {"columnSpacing", kWriteExact},
-    {"columnRuleStyle", kWriteExact},
-    {"columnRuleColor", kWriteExact},
-    {"columnRuleWidth", kWriteExact},
-    {"bookmark", kWriteExact},
-    {"width", kWriteExact},
-    {"height", kWriteExact},
-    {"minWidth", kWriteExact},
-    {"minHeight", kWriteExact},
-    {"margin", kWriteBegins},
-    {"padding", kWriteBegins},
-    {"backgroundColor", kWriteExact},
-    {"backgroundImage", kWriteExact},
-    {"backgroundPositionH", kWriteExact},
-    {"backgroundPositionV", kWriteExact},
-    {"backgroundRepeat", kWriteExact},
-    {"backgroundClip", kWriteExact},
-    {"backgroundOrigin", kWriteExact},
-    {"backgroundSizeH", kWriteExact},
-    {"backgroundSizeV", kWriteExact},
-    {"borderStyle", kWriteBegins},
-    {"borderColor", kWriteBegins},
-    {"borderWidth", kWriteBegins},
-    {"borderRadius", kWriteExact},
-    {"direction", kWriteExact},
-    {"textAlign", kWriteExact},
-    {"lineHeight", kWriteExact},
-    {"listStyleType", kWriteExact},
-    {"listStartNumber", kWriteExact},
-    {"listStyleImage", kWriteExact},
-    {"textIndent", kWriteExact},
-    {"verticalAlign", kWriteExact},
-    {"styleSheet", kWriteExact},
-    {"deleteStyleSheet", kWriteExact},
-    {"newLineStyleSheet", kWriteExact},
-    {"anchorLayout", kWriteExact},
-    {"anchorHorizontalAlign", kWriteExact},
-    {"anchorVerticalAlign", kWriteExact},
-    {"anchorOrigin", kWriteExact},
-    {"anchorSection", kWriteExact},
-    {"anchorPage", kWriteExact},
+// The names of the value and plain status chains, in the order a name is
+// looked up: one table, each entry marked with the chains it belongs to.
+enum WriteChain : uint8_t { kInValue = 1, kInPlain = 2, kInValueAndPlain = kInValue | kInPlain };
+
+constexpr WriteChainEntry kWriteChains[] = {
+    {"fontSuperscript", kWriteExact, kInPlain},
+    {"fontSubscript", kWriteExact, kInPlain},
+    {"refreshImages", kWriteExact, kInPlain},
+    {"insertImage", kWriteExact, kInPlain},
+    {"insertPageBreak", kWriteExact, kInPlain},
+    {"insertSectionBreak", kWriteExact, kInPlain},
+    {"insertColumnBreak", kWriteExact, kInPlain},
+    {"insertRowAbove", kWriteExact, kInPlain},
+    {"insertRowBelow", kWriteExact, kInPlain},
+    {"deleteRows", kWriteExact, kInPlain},
+    {"insertColumnToTheLeft", kWriteExact, kInPlain},
+    {"insertColumnToTheRight", kWriteExact, kInPlain},
+    {"deleteColumns", kWriteExact, kInPlain},
+    {"print", kWriteExact, kInPlain},
+    {"visiblePageFrames", kWriteExact, kInPlain},
+    {"visibleHeaders", kWriteExact, kInPlain},
+    {"visibleFooters", kWriteExact, kInPlain},
+    {"HtmlWYSIWIGEnabled", kWriteExact, kInPlain},
+    {"visibleBackground", kWriteExact, kInPlain},
+    {"visibleHiddenChars", kWriteExact, kInPlain},
+    {"visibleHorizontalRuler", kWriteExact, kInPlain},
+    {"visibleVerticalRuler", kWriteExact, kInPlain},
+    {"avoidPageBreakInsideEnabled", kWriteExact, kInPlain},
+    {"widowAndOrphanControlEnabled", kWriteExact, kInPlain},
+    {"merge", kWriteExact, kInPlain},
+    {"split", kWriteExact, kInPlain},
+    {"borderCollapse", kWriteExact, kInPlain},
+    {"updateStyleSheet", kWriteExact, kInPlain},
+    {"textUnderlineStyle", kWriteExact, kInValueAndPlain},
+    {"textUnderlineColor", kWriteExact, kInValueAndPlain},
+    {"textLinethroughStyle", kWriteExact, kInValueAndPlain},
+    {"textLinethroughColor", kWriteExact, kInValueAndPlain},
+    {"textShadowOffset", kWriteExact, kInValueAndPlain},
+    {"textShadowColor", kWriteExact, kInValueAndPlain},
+    {"textTransform", kWriteExact, kInValueAndPlain},
+    {"dpi", kWriteExact, kInValueAndPlain},
+    {"zoom", kWriteExact, kInValueAndPlain},
+    {"userUnit", kWriteExact, kInValueAndPlain},
+    {"pageMode", kWriteExact, kInValueAndPlain},
+    {"pageSize", kWriteExact, kInValueAndPlain},
+    {"pageOrientation", kWriteExact, kInValueAndPlain},
+    {"columnCount", kWriteExact, kInValueAndPlain},
+    {"columnSpacing", kWriteExact, kInValueAndPlain},
+    {"columnRuleStyle", kWriteExact, kInValueAndPlain},
+    {"columnRuleColor", kWriteExact, kInValueAndPlain},
+    {"columnRuleWidth", kWriteExact, kInValueAndPlain},
+    {"bookmark", kWriteExact, kInValueAndPlain},
+    {"width", kWriteExact, kInValueAndPlain},
+    {"height", kWriteExact, kInValueAndPlain},
+    {"minWidth", kWriteExact, kInValueAndPlain},
+    {"minHeight", kWriteExact, kInValueAndPlain},
+    {"margin", kWriteBegins, kInValueAndPlain},
+    {"padding", kWriteBegins, kInValueAndPlain},
+    {"backgroundColor", kWriteExact, kInValueAndPlain},
+    {"backgroundImage", kWriteExact, kInValue},
+    {"backgroundPositionH", kWriteExact, kInValueAndPlain},
+    {"backgroundPositionV", kWriteExact, kInValueAndPlain},
+    {"backgroundRepeat", kWriteExact, kInValueAndPlain},
+    {"backgroundClip", kWriteExact, kInValueAndPlain},
+    {"backgroundOrigin", kWriteExact, kInValueAndPlain},
+    {"backgroundSizeH", kWriteExact, kInValueAndPlain},
+    {"backgroundSizeV", kWriteExact, kInValueAndPlain},
+    {"borderStyle", kWriteBegins, kInValueAndPlain},
+    {"borderColor", kWriteBegins, kInValueAndPlain},
+    {"borderWidth", kWriteBegins, kInValueAndPlain},
+    {"borderRadius", kWriteExact, kInValueAndPlain},
+    {"direction", kWriteExact, kInValueAndPlain},
+    {"textAlign", kWriteExact, kInValueAndPlain},
+    {"lineHeight", kWriteExact, kInValueAndPlain},
+    {"listStyleType", kWriteExact, kInValueAndPlain},
+    {"listStartNumber", kWriteExact, kInValueAndPlain},
+    {"listStyleImage", kWriteExact, kInValue},
+    {"textIndent", kWriteExact, kInValueAndPlain},
+    {"verticalAlign", kWriteExact, kInValueAndPlain},
+    {"styleSheet", kWriteExact, kInValueAndPlain},
+    {"deleteStyleSheet", kWriteExact, kInValue},
+    {"newLineStyleSheet", kWriteExact, kInValueAndPlain},
+    {"anchorLayout", kWriteExact, kInValueAndPlain},
+    {"anchorHorizontalAlign", kWriteExact, kInValueAndPlain},
+    {"anchorVerticalAlign", kWriteExact, kInValueAndPlain},
+    {"anchorOrigin", kWriteExact, kInValueAndPlain},
+    {"anchorSection", kWriteExact, kInValueAndPlain},
+    {"anchorPage", kWriteExact, kInValueAndPlain},
+    {"moveToFront", kWriteExact, kInPlain},
+    {"moveToBack", kWriteExact, kInPlain},
 };
 
-constexpr WriteChainEntry kWritePlainChain[] = {
-    {"fontSuperscript", kWriteExact},
-    {"fontSubscript", kWriteExact},
-    {"refreshImages", kWriteExact},
-    {"insertImage", kWriteExact},
-    {"insertPageBreak", kWriteExact},
-    {"insertSectionBreak", kWriteExact},
-    {"insertColumnBreak", kWriteExact},
-    {"insertRowAbove", kWriteExact},
-    {"insertRowBelow", kWriteExact},
-    {"deleteRows", kWriteExact},
-    {"insertColumnToTheLeft", kWriteExact},
-    {"insertColumnToTheRight", kWriteExact},
-    {"deleteColumns", kWriteExact},
-    {"print", kWriteExact},
-    {"visiblePageFrames", kWriteExact},
-    {"visibleHeaders", kWriteExact},
-    {"visibleFooters", kWriteExact},
-    {"HtmlWYSIWIGEnabled", kWriteExact},
-    {"visibleBackground", kWriteExact},
-    {"visibleHiddenChars", kWriteExact},
-    {"visibleHorizontalRuler", kWriteExact},
-    {"visibleVerticalRuler", kWriteExact},
-    {"avoidPageBreakInsideEnabled", kWriteExact},
-    {"widowAndOrphanControlEnabled", kWriteExact},
-    {"merge", kWriteExact},
-    {"split", kWriteExact},
-    {"borderCollapse", kWriteExact},
-    {"updateStyleSheet", kWriteExact},
-    {"textUnderlineStyle", kWriteExact},
-    {"textUnderlineColor", kWriteExact},
-    {"textLinethroughStyle", kWriteExact},
-    {"textLinethroughColor", kWriteExact},
-    {"textShadowOffset", kWriteExact},
-    {"textShadowColor", kWriteExact},
-    {"textTransform", kWriteExact},
-    {"dpi", kWriteExact},
-    {"zoom", kWriteExact},
-    {"userUnit", kWriteExact},
-    {"pageMode", kWriteExact},
-    {"pageSize", kWriteExact},
-    {"pageOrientation", kWriteExact},
-    {"columnCount", kWriteExact},
-    {"columnSpacing", kWriteExact},
-    {"columnRuleStyle", kWriteExact},
-    {"columnRuleColor", kWriteExact},
-    {"columnRuleWidth", kWriteExact},
-    {"bookmark", kWriteExact},
-    {"width", kWriteExact},
-    {"height", kWriteExact},
-    {"minWidth", kWriteExact},
-    {"minHeight", kWriteExact},
-    {"margin", kWriteBegins},
-    {"padding", kWriteBegins},
-    {"backgroundColor", kWriteExact},
-    {"backgroundPositionH", kWriteExact},
-    {"backgroundPositionV", kWriteExact},
-    {"backgroundRepeat", kWriteExact},
-    {"backgroundClip", kWriteExact},
-    {"backgroundOrigin", kWriteExact},
-    {"backgroundSizeH", kWriteExact},
-    {"backgroundSizeV", kWriteExact},
-    {"borderStyle", kWriteBegins},
-    {"borderColor", kWriteBegins},
-    {"borderWidth", kWriteBegins},
-    {"borderRadius", kWriteExact},
-    {"direction", kWriteExact},
-    {"textAlign", kWriteExact},
-    {"lineHeight", kWriteExact},
-    {"listStyleType", kWriteExact},
-    {"listStartNumber", kWriteExact},
-    {"textIndent", kWriteExact},
-    {"verticalAlign", kWriteExact},
-    {"styleSheet", kWriteExact},
-    {"newLineStyleSheet", kWriteExact},
-    {"anchorLayout", kWriteExact},
-    {"anchorHorizontalAlign", kWriteExact},
-    {"anchorVerticalAlign", kWriteExact},
-    {"anchorOrigin", kWriteExact},
-    {"anchorSection", kWriteExact},
-    {"anchorPage", kWriteExact},
-    {"moveToFront", kWriteExact},
-    {"moveToBack", kWriteExact},
-};
-
-template <size_t N>
-const WriteChainEntry* WriteChainFind(const VString& inName, const WriteChainEntry (&inChain)[N])
+const WriteChainEntry* WriteChainFind(const VString& inName, uint8_t inChain)
 {
-    for (const WriteChainEntry& entry : inChain)
-        if (entry.fMatch == kWriteExact ? WriteStatusIs(inName, entry.fName) : WriteStatusBegins(inName, entry.fName))
+    for (const WriteChainEntry& entry : kWriteChains)
+        if ((entry.fChains & inChain) != 0 &&
+            (entry.fMatch == kWriteExact ? WriteStatusIs(inName, entry.fName) : WriteStatusBegins(inName, entry.fName)))
             return &entry;
     return nullptr;
 }
@@ -1344,26 +1294,18 @@ WriteFamily WriteFamilyOf(const std::string& inName)
 
 bool VFormObjectWriteActionController::_GetValueStatus(const stCompositeAction& inAction, StatusCall& ioCall)
 {
-    const WriteChainEntry* entry = WriteChainFind(inAction.fName, kWriteValueChain);
-    if (entry == nullptr)
-        return false;
-    switch (WriteFamilyOf(entry->fName)) {
-        case kWriteCharacter:
-            return _GetCharacterStatus(inAction, ioCall);
-        case kWriteParagraph:
-            return _GetParagraphStatus(inAction, ioCall);
-        case kWriteBox:
-            return _GetBoxStatus(inAction, ioCall);
-        case kWriteSheetImageTable:
-            return _GetSheetImageTableStatus(inAction, ioCall);
-        default:
-            return _GetDocumentStatus(inAction, ioCall);
-    }
+    return _GetChainStatus(inAction.fName, kInValue, inAction, ioCall);
 }
 
 bool VFormObjectWriteActionController::_GetPlainStatus(const stCompositeAction& inAction, StatusCall& ioCall)
 {
-    const WriteChainEntry* entry = WriteChainFind(inAction.fBaseName, kWritePlainChain);
+    return _GetChainStatus(inAction.fBaseName, kInPlain, inAction, ioCall);
+}
+
+bool VFormObjectWriteActionController::_GetChainStatus(const VString& inName, uint8_t inChain,
+                                                       const stCompositeAction& inAction, StatusCall& ioCall)
+{
+    const WriteChainEntry* entry = WriteChainFind(inName, inChain);
     if (entry == nullptr)
         return false;
     switch (WriteFamilyOf(entry->fName)) {
@@ -2448,65 +2390,52 @@ bool VFormObjectWriteActionController::_GetSheetImageTableStatus(const stComposi
         const NodeStyle* image = _ImageStyle();
         const bool fixed = !fCaches->fImageID.IsEmpty();
         const bool anchored = fixed && image != nullptr && image->fAnchorLayout != -1;
-        auto valueOf = [&inAction](const VString& inText) {
-            return VString(inAction.fFullAction).AppendString(VString("?value=")).AppendString(inText);
-        };
-        VString text;
-        if (anchorLayout) {
-            const bool on = imageExactly && image != nullptr;
-            ioCall.Enable(ioCall.fGate && on);
-            if (!on)
+        // Enabled when on; then, with a value, checked when it is the
+        // image's (inMatches), else given the image's value to show
+        // (inShow writes it).
+        auto answer = [&](bool inOn, auto inMatches, auto inShow) {
+            ioCall.Enable(ioCall.fGate && inOn);
+            if (!inOn)
                 return true;
             if (inAction.fHasParameter) {
-                state.SetChecked(_ParseAnchorLayout(value) == image->fAnchorLayout);
+                state.SetChecked(inMatches());
             } else {
-                _SerializeAnchorLayout(image->fAnchorLayout, text);
-                inAction.fValueForUpdate = valueOf(text);
+                VString text;
+                inShow(text);
+                inAction.fValueForUpdate =
+                    VString(inAction.fFullAction).AppendString(VString("?value=")).AppendString(text);
             }
             return true;
-        }
+        };
+        if (anchorLayout)
+            return answer(
+                imageExactly && image != nullptr, [&] { return _ParseAnchorLayout(value) == image->fAnchorLayout; },
+                [&](VString& outText) { _SerializeAnchorLayout(image->fAnchorLayout, outText); });
         if (is("moveToFront") || is("moveToBack")) {
             ioCall.Enable(ioCall.fGate && anchored);
             return true;
         }
         const bool notCurrent = anchored && image->fAnchorSection != -2;
         if (is("anchorHorizontalAlign") || is("anchorVerticalAlign")) {
-            ioCall.Enable(ioCall.fGate && anchored);
-            if (!anchored)
-                return true;
             const bool horizontal = is("anchorHorizontalAlign");
-            const int32_t current = horizontal ? image->fAnchorHAlign : image->fAnchorVAlign;
-            if (inAction.fHasParameter) {
-                state.SetChecked((horizontal ? _ParseAnchorAlignH(value) : _ParseAnchorAlignV(value)) == current);
-            } else {
-                horizontal ? _SerializeAnchorAlignH(current, text) : _SerializeAnchorAlignV(current, text);
-                inAction.fValueForUpdate = valueOf(text);
-            }
-            return true;
+            auto current = [&] { return horizontal ? image->fAnchorHAlign : image->fAnchorVAlign; };
+            return answer(
+                anchored,
+                [&] { return (horizontal ? _ParseAnchorAlignH(value) : _ParseAnchorAlignV(value)) == current(); },
+                [&](VString& outText) {
+                    horizontal ? _SerializeAnchorAlignH(current(), outText)
+                               : _SerializeAnchorAlignV(current(), outText);
+                });
         }
-        if (is("anchorOrigin")) {
-            ioCall.Enable(ioCall.fGate && notCurrent);
-            if (!notCurrent)
-                return true;
-            if (inAction.fHasParameter) {
-                state.SetChecked(_ParseAnchorOrigin(value) == image->fAnchorOrigin);
-            } else {
-                _SerializeAnchorOrigin(image->fAnchorOrigin, text);
-                inAction.fValueForUpdate = valueOf(text);
-            }
-            return true;
-        }
-        if (is("anchorSection")) {
-            const bool on = notCurrent && (inAction.fHasParameter || image->fAnchorPage < 0);
-            ioCall.Enable(ioCall.fGate && on);
-            if (!on)
-                return true;
-            if (inAction.fHasParameter)
-                state.SetChecked((image->fAnchorSection == -1) == (_ParseAnchorSection(value) == -1));
-            else
-                inAction.fValueForUpdate = valueOf(VString(image->fAnchorSection == -1 ? "all" : "current"));
-            return true;
-        }
+        if (is("anchorOrigin"))
+            return answer(
+                notCurrent, [&] { return _ParseAnchorOrigin(value) == image->fAnchorOrigin; },
+                [&](VString& outText) { _SerializeAnchorOrigin(image->fAnchorOrigin, outText); });
+        if (is("anchorSection"))
+            return answer(
+                notCurrent && (inAction.fHasParameter || image->fAnchorPage < 0),
+                [&] { return (image->fAnchorSection == -1) == (_ParseAnchorSection(value) == -1); },
+                [&](VString& outText) { outText = VString(image->fAnchorSection == -1 ? "all" : "current"); });
         // The anchor page, summed up.
         const int32_t page = !notCurrent                                              ? 0
                              : image->fAnchorPage == -1                               ? -1
@@ -2523,16 +2452,9 @@ bool VFormObjectWriteActionController::_GetSheetImageTableStatus(const stComposi
                 on = kind != kPageSection_All;
             }
         }
-        ioCall.Enable(ioCall.fGate && on);
-        if (!on)
-            return true;
-        if (inAction.fHasParameter) {
-            state.SetChecked(_ParseAnchorPage(value) == page);
-        } else {
-            _SerializeAnchorPage(page, text);
-            inAction.fValueForUpdate = valueOf(text);
-        }
-        return true;
+        return answer(
+            on, [&] { return _ParseAnchorPage(value) == page; },
+            [&](VString& outText) { _SerializeAnchorPage(page, outText); });
     }
     // Tables: the rows or columns the selection meets.
     bool rowAbove = is("insertRowAbove"), rowBelow = is("insertRowBelow"), deleteRows = is("deleteRows");
