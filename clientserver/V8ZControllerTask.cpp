@@ -347,16 +347,21 @@ void V8ZControllerTask::_ShowPendingFatalError()
     // On a display the alert is on screen only while its loop runs: the
     // controller waits on it (nothing more reaches it from the lost
     // server); Retry restarts on the same server, Quit (or closing the
-    // alert) quits. Headless, it was logged and is already done.
+    // alert) quits. Headless, it was logged and cancelled at once, which is
+    // the alert's Quit: nobody is there to answer it, and a client left
+    // running without its server would wait for ever.
     I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
-    if (fFatalDialog != nullptr && presenter != nullptr && presenter->ShowsModalInItsLoop() &&
-        fFatalDialog->IsVisible() && !fFatalDialog->IsDone()) {
+    if (fFatalDialog == nullptr)
+        return;
+    if (presenter != nullptr && presenter->ShowsModalInItsLoop() && fFatalDialog->IsVisible() &&
+        !fFatalDialog->IsDone())
         fFatalDialog->RunEventLoop();
-        const bool retried = fFatalDialog->IsValidated();   // restarted as it closes
-        V8ZDialog::CloseAndRelease(fFatalDialog, false);
-        if (!retried && !quit.load() && !quitglobal.load())
-            VNetworkFatalErrorDialogDelegate::Quit();
-    }
+    else if (!fFatalDialog->IsDone())
+        return;
+    const bool retried = fFatalDialog->IsValidated();   // restarted as it closes
+    V8ZDialog::CloseAndRelease(fFatalDialog, false);
+    if (!retried && !quit.load() && !quitglobal.load())
+        VNetworkFatalErrorDialogDelegate::Quit();
 }
 
 namespace {
