@@ -121,11 +121,17 @@ constexpr int32_t kNoBooleanConditionError = 55;
 constexpr uint8_t kDeclaredTextMark = CV_Text;
 constexpr int32_t kDeclaredAssignmentError = 54;
 
+// The language's errors of pointers: none where one is expected, a nil
+// one followed.
+constexpr int32_t kPointerExpectedError = 56;
+constexpr int32_t kNilPointerError = 85;
+
 // A value read for the code (a member, a variable) into its result cell,
 // whose second byte named the kind the code reads: a longint read as a real
 // is converted, a collection is read where an object is, any kind is taken
-// with the mark of any kind; another kind is runtime error 8 and leaves the
-// empty value of the kind read. inStop: the read failed and the code is to
+// with the mark of any kind; another kind is runtime error 8 (where a
+// pointer is followed, the interpreter's error of a nil pointer) and leaves
+// the empty value of the kind read. inStop: the read failed and the code is to
 // stop; inRaised: the read raised its own error (1 handled, 2 stop), which
 // is not runtime error 8 as well.
 void rtr_TakeRead(tRtGlobals* inRt, tProcessGlobals* inPg, Cell& ioRead, Cell* outResult, uint8_t inExpected,
@@ -199,6 +205,8 @@ void rtr_TakeRead(tRtGlobals* inRt, tProcessGlobals* inPg, Cell& ioRead, Cell* o
         return;   // assigned, it is the empty value, as the interpreter's assignment leaves it
     else if (wasUndefined && undefined == kReadUndefinedOperand)
         rtr_Fault(inRt, inPg, kUndefinedOperandError);
+    else if (inExpected == CV_Pointer)
+        rtr_Fault(inRt, inPg, kNilPointerError);   // followed: the interpreter's error of a nil pointer
     else
         rtr_RuntimeError(inRt, inPg, 8);
 }
@@ -308,11 +316,6 @@ bool rtr_ResolveField(VDBLanguageContext_interpreted& inContext, const uint8_t* 
 // the end position that means the end of the collection.
 constexpr int32_t kNotIterableError = 314;
 constexpr int32_t kIterateToEnd = -2000000000;
-
-// The language's errors of pointers: none where one is expected, a nil
-// one followed.
-constexpr int32_t kPointerExpectedError = 56;
-constexpr int32_t kNilPointerError = 85;
 
 // The variable a pointer of the code points to, as the interpreter follows
 // one: its record (a variable pointer that is not nil); 0, or the error the

@@ -339,6 +339,31 @@ bool fe_DeclaresOtherKindOfArray(int16_t inCommand)
     }
 }
 
+const uint8_t* fe_StringArrayLocal(const std::vector<uint8_t>& inTokens, size_t inAt)
+{
+    const uint8_t* command = inTokens.data() + inAt;
+    if (command[0] != tk_Command || fe_I16(command + 2) != kStringArrayCommand)
+        return nullptr;
+    int32_t depth = -1;
+    bool afterLength = false;
+    for (size_t at = inAt + fe_TokenSize(command, inTokens.size() - inAt); at < inTokens.size();) {
+        const size_t size = fe_TokenSize(inTokens.data() + at, inTokens.size() - at);
+        if (size == 0)
+            return nullptr;
+        const uint8_t kind = inTokens[at];
+        if (afterLength)
+            return kind == tk_Local ? inTokens.data() + at : nullptr;
+        if (kind == tk_OpenParen || kind == tk_LeftBracket)
+            ++depth;
+        else if ((kind == tk_CloseParen || kind == tk_RightBracket) && depth-- == 0)
+            return nullptr;
+        else if (kind == tk_Comma && depth == 0)
+            afterLength = true;
+        at += size;
+    }
+    return nullptr;
+}
+
 bool fe_CountsTwoDimensions(const std::vector<uint8_t>& inTokens, size_t inAt, int16_t inCommand)
 {
     Type element = Type::kReal;
@@ -713,7 +738,10 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                     beforePrevious != nullptr && beforePrevious[0] == tk_Command &&
                     fe_CountsTwoDimensions(tokens, at + size, fe_I16(beforePrevious + 2)))
                     typer.fBoxedLocals.insert(fe_Upper(t + 2));
-                // So does a local array of a kind the code holds none of.
+                // So does a local array of a kind the code holds none of,
+                // and a string array (its length first).
+                if (const uint8_t* declared = fe_StringArrayLocal(tokens, at))
+                    typer.fBoxedLocals.insert(fe_Upper(declared + 2));
                 if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
                     beforePrevious != nullptr && beforePrevious[0] == tk_Command &&
                     fe_DeclaresOtherKindOfArray(fe_I16(beforePrevious + 2)))

@@ -144,6 +144,8 @@ constexpr int16_t kArrayLengthCommand = 274;
 constexpr int16_t kObjectNewCommand = 1471;
 // The member read and set that the method files' tokens hold for $o.a.
 constexpr int16_t kMemberGetCommand = 1496;
+// Declare string array(length;array;size): the length first.
+constexpr int16_t kStringArrayCommand = 218;
 constexpr int16_t kMemberSetCommand = 1497;
 // The iterator of a For each and its next-element step, as the method
 // files keep the loop: iterator:=make(collection), then While (next
@@ -245,6 +247,9 @@ bool fe_CountsTwoDimensions(const std::vector<uint8_t>& inTokens, size_t inAt, i
 // among the interpreter's locals, reached through the runtime's variable
 // routines.
 bool fe_DeclaresOtherKindOfArray(int16_t inCommand);
+// The local a string array declaration whose command token lies at inAt
+// of inTokens declares (its name token, after the length), or null.
+const uint8_t* fe_StringArrayLocal(const std::vector<uint8_t>& inTokens, size_t inAt);
 
 std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr);
 
@@ -515,6 +520,9 @@ public:
     // ioStmt; false when the line makes no statement.
     bool LocalStatement(fe_Line& ioLine, Stmt& ioStmt);
     bool ParameterStatement(fe_Line& ioLine, Stmt& ioStmt);
+    // p->:=value, p->{i}:=value or p->{i}{j}:=value once the -> after
+    // inPointer (a pointer) is read: the assignment through it.
+    void AssignThrough(std::unique_ptr<Expr> inPointer, fe_Line& ioLine, Stmt& ioStmt);
 
     int32_t fLine = 0;
     size_t fClosingLine = 0;   // the line of the last ":" or Until met

@@ -239,6 +239,12 @@ bool fe_Typer::VariableStatement(fe_Line& ioTokens, Stmt& ioStmt)
         // takes the value as the interpreter assigns one.
         ioStmt.fKind = Stmt::Kind::kAssignVariable;
         ioStmt.fBound = VariableElements(Variable(target), ioTokens);
+        if (ioTokens.Peek()[0] == tk_Pointer && ioStmt.fBound->fMethod == kVariableElement) {
+            // v{i}->:=value: through the pointer the element holds.
+            (void)ioTokens.Next();
+            AssignThrough(std::move(Dereference(std::move(ioStmt.fBound))->fLeft), ioTokens, ioStmt);
+            return true;
+        }
         if (ioTokens.Peek()[0] == tk_LeftString) {
             // v{i}[[j]]:=value: the runtime replaces the
             // character of the element.
@@ -427,13 +433,37 @@ bool fe_Typer::CommandStatement(fe_Line& ioTokens, const uint8_t* inFirst, Stmt&
     (void)probe.Next();
     const bool handed =
         probe.Next()[0] == tk_OpenParen && (probe.Peek()[0] == tk_Variable || probe.Peek()[0] == tk_Interprocess);
-    if (fe_ArrayDeclaration(fe_I16(inFirst + 2), element, booleans) && !handed) {
-        if (probe.Peek()[0] == tk_Local && IsBoxed(probe.Peek())) {
+    // Declare string array(length;$a;size) of a local of the
+    // interpreter's (a process or interprocess variable's is the
+    // command's general call).
+    bool stringArray = false;
+    if (fe_I16(inFirst + 2) == kStringArrayCommand && !handed) {
+        fe_Line local = probe;
+        int32_t depth = 0;
+        for (const uint8_t* t = local.Next(); t[0] != tk_End; t = local.Next()) {
+            if (t[0] == tk_OpenParen || t[0] == tk_LeftBracket)
+                ++depth;
+            else if ((t[0] == tk_CloseParen || t[0] == tk_RightBracket) && depth-- == 0)
+                break;
+            else if (t[0] == tk_Comma && depth == 0) {
+                stringArray = local.Peek()[0] == tk_Local && IsBoxed(local.Peek());
+                break;
+            }
+        }
+    }
+    if ((fe_ArrayDeclaration(fe_I16(inFirst + 2), element, booleans) && !handed) || stringArray) {
+        if (stringArray || (probe.Peek()[0] == tk_Local && IsBoxed(probe.Peek()))) {
             // An array of the interpreter's locals, made by its
-            // declaration command there, with its sizes.
+            // declaration command there, with its sizes (a string
+            // array's length before them).
             const int16_t command = fe_I16(ioTokens.Next() + 2);
             (void)ioTokens.Next();
             std::vector<std::unique_ptr<Expr>> args;
+            if (stringArray) {
+                args.push_back(fe_Number(Expression(ioTokens)));
+                if (ioTokens.Next()[0] != tk_Comma)
+                    throw fe_Refusal{"a string array declaration without its array"};
+            }
             auto handed = std::make_unique<Expr>();
             handed->fKind = Expr::Kind::kReference;
             handed->fValue = kHandedBoxed;
@@ -444,7 +474,7 @@ bool fe_Typer::CommandStatement(fe_Line& ioTokens, const uint8_t* inFirst, Stmt&
                 args.push_back(fe_Number(Expression(ioTokens)));
                 next = ioTokens.Next();
             }
-            if (next[0] != tk_CloseParen || args.size() > 3)
+            if (next[0] != tk_CloseParen || args.size() > (stringArray ? 4u : 3u))
                 throw fe_Refusal{"an array declaration whose parameters are not closed"};
             ExpectEnd(ioTokens);
             ioStmt.fKind = Stmt::Kind::kEvaluate;
@@ -488,6 +518,13 @@ bool fe_Typer::LocalStatement(fe_Line& ioLine, Stmt& ioStmt)
             return false;
         ioStmt.fBound = VariableElements(BoxedLocal(target), ioLine);
         ioStmt.fKind = Stmt::Kind::kAssignVariable;
+        if (ioLine.Peek()[0] == tk_Pointer && ioStmt.fBound->fMethod == kVariableElement) {
+            // $p{i}->:=value: through the pointer the element holds
+            // (another kind is the runtime's error of its read).
+            (void)ioLine.Next();
+            AssignThrough(std::move(Dereference(std::move(ioStmt.fBound))->fLeft), ioLine, ioStmt);
+            return true;
+        }
         if (ioLine.Peek()[0] == tk_LeftString) {
             // $x[[i]]:=value or $a{i}[[j]]:=value.
             if (ioStmt.fBound->fMethod == kVariableElement)
@@ -578,21 +615,7 @@ bool fe_Typer::LocalStatement(fe_Line& ioLine, Stmt& ioStmt)
         const int32_t index = LocalIndex(target, false, Type::kReal, true);
         if (fMethod.fLocals[size_t(index)] != Type::kPointer)
             throw fe_Refusal{"-> after something other than a local that holds a pointer"};
-        // $p->{i}:=value
-        if (ioLine.Peek()[0] == tk_LeftBracket) {
-            ioStmt.fStep = ElementIndex(ioLine);
-            // $p->{i}{j}:=value
-            if (ioLine.Peek()[0] == tk_LeftBracket)
-                ioStmt.fIndex2 = ElementIndex(ioLine);
-            if (ioLine.Peek()[0] == tk_LeftBracket)
-                throw fe_Refusal{"an element of an array of more than two dimensions"};
-        }
-        if (ioLine.Next()[0] != tk_Assign)
-            throw fe_Refusal{"a statement this compiler does not type yet"};
-        ioStmt.fKind = Stmt::Kind::kAssignThrough;
-        ioStmt.fBound = Expr::Local(index, Type::kPointer);
-        ioStmt.fValue = Expression(ioLine);   // of whatever kind it holds
-        ExpectEnd(ioLine);
+        AssignThrough(Expr::Local(index, Type::kPointer), ioLine, ioStmt);
         return true;
     }
     if (ioLine.Peek()[0] == tk_Member) {
@@ -758,6 +781,25 @@ bool fe_Typer::LocalStatement(fe_Line& ioLine, Stmt& ioStmt)
     return true;
 }
 
+void fe_Typer::AssignThrough(std::unique_ptr<Expr> inPointer, fe_Line& ioLine, Stmt& ioStmt)
+{
+    // p->{i}:=value
+    if (ioLine.Peek()[0] == tk_LeftBracket) {
+        ioStmt.fStep = ElementIndex(ioLine);
+        // p->{i}{j}:=value
+        if (ioLine.Peek()[0] == tk_LeftBracket)
+            ioStmt.fIndex2 = ElementIndex(ioLine);
+        if (ioLine.Peek()[0] == tk_LeftBracket)
+            throw fe_Refusal{"an element of an array of more than two dimensions"};
+    }
+    if (ioLine.Next()[0] != tk_Assign)
+        throw fe_Refusal{"a statement this compiler does not type yet"};
+    ioStmt.fKind = Stmt::Kind::kAssignThrough;
+    ioStmt.fBound = std::move(inPointer);
+    ioStmt.fValue = Expression(ioLine);   // of whatever kind it holds
+    ExpectEnd(ioLine);
+}
+
 bool fe_Typer::ParameterStatement(fe_Line& ioLine, Stmt& ioStmt)
 {
     const uint8_t* target = ioLine.Next();
@@ -765,21 +807,7 @@ bool fe_Typer::ParameterStatement(fe_Line& ioLine, Stmt& ioStmt)
     if (n > 0 && ioLine.Peek()[0] == tk_Pointer) {
         // $1->:=value
         (void)ioLine.Next();
-        auto pointer = std::move(Dereference(ParameterOf(n))->fLeft);
-        if (ioLine.Peek()[0] == tk_LeftBracket) {
-            ioStmt.fStep = ElementIndex(ioLine);
-            // $p->{i}{j}:=value
-            if (ioLine.Peek()[0] == tk_LeftBracket)
-                ioStmt.fIndex2 = ElementIndex(ioLine);
-            if (ioLine.Peek()[0] == tk_LeftBracket)
-                throw fe_Refusal{"an element of an array of more than two dimensions"};
-        }
-        if (ioLine.Next()[0] != tk_Assign)
-            throw fe_Refusal{"a statement this compiler does not type yet"};
-        ioStmt.fKind = Stmt::Kind::kAssignThrough;
-        ioStmt.fBound = std::move(pointer);
-        ioStmt.fValue = Expression(ioLine);   // of whatever kind it holds
-        ExpectEnd(ioLine);
+        AssignThrough(std::move(Dereference(ParameterOf(n))->fLeft), ioLine, ioStmt);
         return true;
     }
     if (n == 0 && ioLine.Peek()[0] == tk_LeftString && fMethod.fResultLocal >= 0 && fMethod.fResult != Type::kText) {

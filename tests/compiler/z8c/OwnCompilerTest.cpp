@@ -3852,3 +3852,80 @@ TEST_F(OwnCompiler, LocalArraysOfOtherKindsRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[12], "0 1/00/00/00;54 WrongKind 2;54 WrongKind 4;");
     EXPECT_GE(loaded, methods.size());
 }
+
+// Assignments through the pointer an array element holds, of local and
+// process pointer arrays: to a variable, to a local, to an element of the
+// array pointed to, with an element outside the array, a nil pointer and
+// an element that holds no pointer.
+TEST_F(OwnCompiler, AssignmentsThroughPointerElementsRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"ToVariable", "Declare pointer array($p;2)\nvA:=1\n$p{2}:=->vA\n$p{2}->:=$1\n$p{2}->:=$p{2}->+1\n"
+                       "$0:=Value to text(vA)\n"},
+        {"ToLocal", "$x:=1\nDeclare pointer array($p;1)\n$p{1}:=->$x\nFor ($i;1;$1)\n$p{1}->:=$x*2\nEnd for\n"
+                    "$0:=Value to text($x)\n"},
+        {"ToElement", "Declare longint array(aL;3)\nDeclare real array(aM;2;2)\nDeclare pointer array($p;2)\n"
+                      "$p{1}:=->aL\n$p{2}:=->aM\n$p{1}->{$1}:=7.5\n$p{2}->{2}{$1}:=-1\n"
+                      "$0:=Value to text(aL{2})+\"/\"+Value to text(aM{2}{2})\n"},
+        {"Outside", "Declare pointer array($p;1)\nvA:=0\n$p{1}:=->vA\n$p{$1}->:=5\n$0:=Value to text(vA)\n"},
+        {"Nil", "Declare pointer array($p;2)\n$p{2}->:=3\n$0:=\"after\"\n"},
+        {"NoPointer", "Declare longint array(aN;2)\naN{1}->:=3\nDeclare text array(aT;1)\naT{1}->:=4\n"
+                      "$0:=\"after\"\n"},
+        {"Process", "Declare pointer array(aP;0)\nvB:=\"\"\nvC:=\"\"\nAppend to array(aP;->vB)\n"
+                    "Append to array(aP;->vC)\nFor ($i;1;Array length(aP))\naP{$i}->:=\"t\"+Value to text($i*$1)\n"
+                    "End for\n$0:=vB+\"/\"+vC\n"},
+    };
+    std::vector<std::string> calls;
+    for (const char* c : {"ToVariable(4)", "ToLocal(3)", "ToElement(2)", "ToElement(3)", "ToElement(5)", "Outside(1)",
+                          "Outside(2)", "Outside(-1)", "Nil", "NoPointer", "Process(3)"})
+        calls.emplace_back(c);
+    std::vector<std::string> interpreted, compiled;
+    size_t loaded = 0;
+    RunBothWays(methods, calls, interpreted, compiled, loaded);
+    ASSERT_EQ(compiled.size(), calls.size());
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(compiled[i], interpreted[i]) << calls[i];
+    EXPECT_EQ(interpreted[0] + interpreted[1], "0 5;0 8;");
+    EXPECT_EQ(interpreted[4], "0 8/0;53 ToElement 6;53 ToElement 7;") << "past the end of the array pointed to";
+    EXPECT_EQ(interpreted[6] + interpreted[8], "0 0;53 Outside 4;0 after;85 Nil 2;");
+    EXPECT_EQ(interpreted[9], "0 after;85 NoPointer 2;85 NoPointer 4;") << "an element that holds no pointer";
+    EXPECT_GE(loaded, methods.size());
+}
+
+// String arrays (the length first) of locals and process variables:
+// declared, written, read back, appended to, inserted in and deleted
+// from, declared again, texts longer than the length, elements outside
+// the array and values of another kind.
+TEST_F(OwnCompiler, StringArraysRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Local", "Declare string array(5;$s;2)\n$s{1}:=\"abcdefgh\"\n$s{2}:=\"x\"\nAppend to array($s;\"yz\"+$s{2})\n"
+                  "Insert array elements($s;1)\nDelete array elements($s;Array length($s))\n$t:=\"\"\n"
+                  "For ($i;0;Array length($s))\n$t:=$t+\"<\"+$s{$i}+\">\"\nEnd for\n"
+                  "$0:=Value to text(Array length($s))+\"/\"+$t+\"/\"+Value to text(Length of a text($s{2}))\n"},
+        {"Again", "Declare string array($1;$s;2)\n$s{1}:=\"keep\"\nDeclare string array($1;$s;3)\n"
+                  "$0:=Value to text(Array length($s))+\"/\"+$s{1}+\"/\"+$s{3}\n"},
+        {"Outside", "Declare string array(3;$s;2)\n$s{$1}:=\"q\"\n$t:=$s{$1}+\"!\"\n$0:=$t\n"},
+        {"WrongKind", "Declare string array(3;$s;1)\n$s{1}:=5\nAppend to array($s;!2024-01-02!)\n"
+                      "$0:=Value to text(Array length($s))+\"/\"+$s{1}\n"},
+        {"Process", "Declare string array(3;aS;1)\naS{1}:=\"long\"\nFor ($i;1;$1)\nAppend to array(aS;\"e\"+"
+                    "Value to text($i))\nEnd for\n$0:=Value to text(Array length(aS))+\"/\"+aS{1}+\"/\"+"
+                    "aS{Array length(aS)}\n"},
+        {"Characters", "Declare string array(4;$s;1)\n$s{1}:=\"abcd\"\n$s{1}[[2]]:=\"Z\"\n$0:=$s{1}\n"},
+    };
+    std::vector<std::string> calls;
+    for (const char* c : {"Local", "Again(4)", "Again(40)", "Outside(2)", "Outside(3)", "Outside(-1)", "WrongKind",
+                          "Process(0)", "Process(3)", "Characters"})
+        calls.emplace_back(c);
+    std::vector<std::string> interpreted, compiled;
+    size_t loaded = 0;
+    RunBothWays(methods, calls, interpreted, compiled, loaded);
+    ASSERT_EQ(compiled.size(), calls.size());
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(compiled[i], interpreted[i]) << calls[i];
+    EXPECT_EQ(interpreted[0], "0 3/<><><abcdefgh><x>/8;") << "texts kept whole, as the interpreter keeps them";
+    EXPECT_EQ(interpreted[1], "0 3/keep/;") << "declared again, the elements kept";
+    EXPECT_EQ(interpreted[4], "15 ") << "an element outside the array stops the caller";
+    EXPECT_EQ(interpreted[6], "0 1/;54 WrongKind 2;54 WrongKind 3;");
+    EXPECT_GE(loaded, methods.size());
+}
