@@ -69,6 +69,11 @@ protected:
     void _SetReadOnly();
     void _Export();
     void _Import();
+    // Whether a new user or group (inWhat) may be added under the name
+    // given: the page editable, the current user the designer or an
+    // administrator, the name not empty once trimmed (outName). outWhy
+    // says why not.
+    [[nodiscard]] bool _MayAdd(const VString& inName, const char* inWhat, VString& outName, VString& outWhy);
 
     VSecurityManager* fManager = nullptr;   // one reference while the page lives
     bool fLent = false;

@@ -185,25 +185,37 @@ void ToolKitUsers::_FillUserList()
     dialog->SetNumberArray(VString("bat_users_sel"), std::vector<double>(names.size(), 0));
 }
 
-int32_t ToolKitUsers::AddUser(const VString& inName, const VString& inPassword, VString& outWhy)
+bool ToolKitUsersGroups::_MayAdd(const VString& inName, const char* inWhat, VString& outName, VString& outWhy)
 {
     outWhy.Clear();
-    VString name(inName);
-    name.TrimeSpaces();
+    outName = inName;
+    outName.TrimeSpaces();
     if (fManager == nullptr || !IsLocked() ||
         (GetDialog() != nullptr && GetDialog()->GetLong(VString(GetReadOnlyVariable())) != 0)) {
         outWhy = VString("The users and groups are read-only here: another user or process is editing them.");
-        return 0;
+        return false;
     }
     const V8ZCurrentUser current(GetAppSecurity());
     if (!current.IsCurrentUserDesigner(true) && !current.IsCurrentUserAdmin()) {
-        outWhy = VString("Only the designer or an administrator may add users.");
-        return 0;
+        outWhy = VString("Only the designer or an administrator may add ");
+        outWhy += VString(inWhat);
+        outWhy += VString("s.");
+        return false;
     }
-    if (name.IsEmpty()) {
-        outWhy = VString("Type the new user's name first.");
-        return 0;
+    if (outName.IsEmpty()) {
+        outWhy = VString("Type the new ");
+        outWhy += VString(inWhat);
+        outWhy += VString("'s name first.");
+        return false;
     }
+    return true;
+}
+
+int32_t ToolKitUsers::AddUser(const VString& inName, const VString& inPassword, VString& outWhy)
+{
+    VString name;
+    if (!_MayAdd(inName, "user", name, outWhy))
+        return 0;
     if (fManager->FindUserByName(name) != 0) {
         outWhy = VString("The name \"");
         outWhy += name;
@@ -252,23 +264,9 @@ void ToolKitGroups::_FillGroupList()
 
 int32_t ToolKitGroups::AddGroup(const VString& inName, VString& outWhy)
 {
-    outWhy.Clear();
-    VString name(inName);
-    name.TrimeSpaces();
-    if (fManager == nullptr || !IsLocked() ||
-        (GetDialog() != nullptr && GetDialog()->GetLong(VString(GetReadOnlyVariable())) != 0)) {
-        outWhy = VString("The users and groups are read-only here: another user or process is editing them.");
+    VString name;
+    if (!_MayAdd(inName, "group", name, outWhy))
         return 0;
-    }
-    const V8ZCurrentUser current(GetAppSecurity());
-    if (!current.IsCurrentUserDesigner(true) && !current.IsCurrentUserAdmin()) {
-        outWhy = VString("Only the designer or an administrator may add groups.");
-        return 0;
-    }
-    if (name.IsEmpty()) {
-        outWhy = VString("Type the new group's name first.");
-        return 0;
-    }
     if (fManager->FindGroupByName(name) != 0) {
         outWhy = VString("The name \"");
         outWhy += name;
