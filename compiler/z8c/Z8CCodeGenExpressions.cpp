@@ -352,20 +352,7 @@ Xbyak::Label* cg_Generator::ElementOperationInline(const Expr& inExpr, int32_t i
     cvtsi2sd(xmm1, dword[r8 + rdx * 4]);
     L(both);
     movsd(xmm0, qword[rbp + local + kCVPayload]);
-    switch (inExpr.fOp) {
-        case Expr::Op::kAdd:
-            addsd(xmm0, xmm1);
-            break;
-        case Expr::Op::kSub:
-            subsd(xmm0, xmm1);
-            break;
-        case Expr::Op::kMul:
-            mulsd(xmm0, xmm1);
-            break;
-        default:
-            divsd(xmm0, xmm1);
-            break;
-    }
+    ApplyArithmetic(inExpr.fOp, z8c::Type::kReal);
     if (!inIntoLocal)
         mov(word[rbp + inResult], uint16_t(kRealKind));
     movsd(qword[rbp + inResult + kCVPayload], xmm0);
@@ -417,20 +404,7 @@ Xbyak::Label* cg_Generator::RealOperationInline(const Expr& inExpr, int32_t inRe
     cvtsi2sd(xmm0, dword[rcx + kCVPayload]);
     movsd(xmm1, qword[rbx + kCVPayload]);
     L(both);
-    switch (inExpr.fOp) {
-        case Expr::Op::kAdd:
-            addsd(xmm0, xmm1);
-            break;
-        case Expr::Op::kSub:
-            subsd(xmm0, xmm1);
-            break;
-        case Expr::Op::kMul:
-            mulsd(xmm0, xmm1);
-            break;
-        default:
-            divsd(xmm0, xmm1);
-            break;
-    }
+    ApplyArithmetic(inExpr.fOp, z8c::Type::kReal);
     mov(word[rbp + inResult], uint16_t(kRealKind));
     movsd(qword[rbp + inResult + kCVPayload], xmm0);
     jmp(computed, T_NEAR);
