@@ -73,6 +73,9 @@ protected:
     // given: the page editable, the current user the designer or an
     // administrator, the name not empty once trimmed (outName). outWhy
     // says why not.
+    // Shows the users (or groups) of both sets in the page's name, number
+    // and selection arrays.
+    void _FillList(bool inGroups, const char* inNames, const char* inIDs, const char* inSelection);
     [[nodiscard]] bool _MayAdd(const VString& inName, const char* inWhat, VString& outName, VString& outWhy);
 
     VSecurityManager* fManager = nullptr;   // one reference while the page lives

@@ -165,7 +165,9 @@ void ToolKitUsers::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, cons
     ToolKitUsersGroups::DoUserAction(inDialog, inObject, inActionName);
 }
 
-void ToolKitUsers::_FillUserList()
+void ToolKitUsers::_FillUserList() { _FillList(false, "bat_users", "bat_userIDs", "bat_users_sel"); }
+
+void ToolKitUsersGroups::_FillList(bool inGroups, const char* inNames, const char* inIDs, const char* inSelection)
 {
     V8ZDialog* dialog = GetDialog();
     if (dialog == nullptr || fManager == nullptr)
@@ -173,16 +175,16 @@ void ToolKitUsers::_FillUserList()
     fManager->Sync();
     std::vector<VSecurityID> list;
     for (ESecurityManagerResource set : {eSMR_Design, eSMR_Admin})
-        (void)fManager->GetUsersList(set, list);
+        (void)(inGroups ? fManager->GetGroupsList(set, list) : fManager->GetUsersList(set, list));
     std::vector<VString> names;
     std::vector<double> ids;
-    for (const VSecurityID& user : list) {
-        names.push_back(user.fName);
-        ids.push_back(user.fID);
+    for (const VSecurityID& entry : list) {
+        names.push_back(entry.fName);
+        ids.push_back(entry.fID);
     }
-    dialog->SetTextArray(VString("bat_users"), names);
-    dialog->SetNumberArray(VString("bat_userIDs"), ids);
-    dialog->SetNumberArray(VString("bat_users_sel"), std::vector<double>(names.size(), 0));
+    dialog->SetTextArray(VString(inNames), names);
+    dialog->SetNumberArray(VString(inIDs), ids);
+    dialog->SetNumberArray(VString(inSelection), std::vector<double>(names.size(), 0));
 }
 
 bool ToolKitUsersGroups::_MayAdd(const VString& inName, const char* inWhat, VString& outName, VString& outWhy)
@@ -242,25 +244,7 @@ void ToolKitGroups::DoDialogLoaded(V8ZDialog* inDialog)
     _FillGroupList();
 }
 
-void ToolKitGroups::_FillGroupList()
-{
-    V8ZDialog* dialog = GetDialog();
-    if (dialog == nullptr || fManager == nullptr)
-        return;
-    fManager->Sync();
-    std::vector<VSecurityID> list;
-    for (ESecurityManagerResource set : {eSMR_Design, eSMR_Admin})
-        (void)fManager->GetGroupsList(set, list);
-    std::vector<VString> names;
-    std::vector<double> ids;
-    for (const VSecurityID& group : list) {
-        names.push_back(group.fName);
-        ids.push_back(group.fID);
-    }
-    dialog->SetTextArray(VString("bat_groups"), names);
-    dialog->SetNumberArray(VString("bat_groupIDs"), ids);
-    dialog->SetNumberArray(VString("bat_groups_sel"), std::vector<double>(names.size(), 0));
-}
+void ToolKitGroups::_FillGroupList() { _FillList(true, "bat_groups", "bat_groupIDs", "bat_groups_sel"); }
 
 int32_t ToolKitGroups::AddGroup(const VString& inName, VString& outWhy)
 {

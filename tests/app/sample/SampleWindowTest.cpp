@@ -80,6 +80,19 @@ public:
 };
 const auto* const sEnvironment = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
 
+// Whether the program's display is up: false (the test skips) only when
+// Xvfb or xdotool is not installed; installed but not started fails.
+bool SampleDisplayIsUp()
+{
+    if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
+        return false;
+    if (sServer == nullptr) {
+        ADD_FAILURE() << "Xvfb and xdotool are installed but the program's display did not start";
+        return false;
+    }
+    return true;
+}
+
 VString Text(const fs::path& inPath) { return VString(inPath.c_str()); }
 
 V8ZDatabase_application* sDatabase = nullptr;
@@ -207,7 +220,7 @@ static void FreshBundle(const std::string& inBundle, const std::string& inHome)
 // customers list on the display, and an interrupt quits it cleanly.
 TEST(SampleBundleWindow, OpensTheCustomersListOnTheDisplayAndQuitsWhenInterrupted)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const std::string bundle = temp.Path() + "/Sample", home = temp.Path() + "/home";
@@ -237,7 +250,7 @@ TEST(SampleBundleWindow, OpensTheCustomersListOnTheDisplayAndQuitsWhenInterrupte
 // the application with status 0, as they do with no form open.
 TEST(SampleBundleWindow, QuitFromTheMenuOrItsShortcutEndsTheRunWhileTheListIsOpen)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     for (const bool shortcut : {false, true}) {
         SCOPED_TRACE(shortcut ? "Ctrl+Q" : "File > Quit");
@@ -308,7 +321,7 @@ double LitShare(const std::string& inWindow, const std::string& inFile)
 // a black rectangle of its new size.
 TEST(SampleBundleWindow, AFormSwappedIntoItsWindowIsDrawnAtOnce)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const std::string bundle = temp.Path() + "/Sample", home = temp.Path() + "/home";
@@ -350,7 +363,7 @@ TEST(SampleBundleWindow, AFormSwappedIntoItsWindowIsDrawnAtOnce)
 // is the list's size and shows its rows, the first customer's name first.
 TEST(SampleBundleWindow, TheCustomersListWritesItsOwnScreenshot)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const std::string bundle = temp.Path() + "/Sample", home = temp.Path() + "/home",
@@ -437,7 +450,7 @@ TEST_F(SampleProject, PrintInvoicePrintsTheNewestInvoiceIntoAPDF)
 // invoice's first line, and its total.
 TEST_F(SampleProject, TheInvoiceFormShowsItsLinesOnTheDisplay)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     const std::string answer = RunAndRead("TestFirstLine");
     const size_t bar = answer.find('|');
@@ -473,7 +486,7 @@ TEST_F(SampleProject, TheInvoiceFormShowsItsLinesOnTheDisplay)
 // step, so a dialog that did not wait would log another answer.
 TEST(SampleProjectDialogs, TheStandardDialogsWaitForTheUsersAnswerOnTheDisplay)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -566,7 +579,7 @@ TEST(SampleProjectDialogs, TheStandardDialogsWaitForTheUsersAnswerOnTheDisplay)
 // on to its end, and the application quits as the method asks.
 TEST(SampleProjectDebugger, TheTraceCommandStopsInTheDebuggerWindowUntilRunIsClicked)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -645,7 +658,7 @@ constexpr int kAbortX = 61, kTraceX = 161, kContinueX = 361;
 // the method there (the line after never runs).
 TEST(SampleProjectErrors, TheErrorDialogShowsTheErrorAndAbortEndsTheMethod)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -710,7 +723,7 @@ TEST(SampleProjectErrors, TheErrorDialogShowsTheErrorAndAbortEndsTheMethod)
 // second time, and Continue goes on with the next line to the end.
 TEST(SampleProjectErrors, TraceStopsInTheDebuggerAtTheFailingLine)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -853,7 +866,7 @@ void ClickButton(const std::string& inWindow, int inX, int inY)
 // application quits.
 TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -964,7 +977,7 @@ TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
 // the stopped process.
 TEST(SampleProjectDebugger, RunToCursorInASteppedIntoMethodStopsAtTheCursorsLine)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -1039,7 +1052,7 @@ TEST(SampleProjectDebugger, RunToCursorInASteppedIntoMethodStopsAtTheCursorsLine
 // Abort ends the method at that line.
 TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -1143,7 +1156,7 @@ namespace {
 // cancelled, and the Document variable names the path the editor left.
 TEST(SampleProjectReports, TheReportEditorStartsFromTheTablesLastReport)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -1176,7 +1189,7 @@ TEST(SampleProjectReports, TheReportEditorStartsFromTheTablesLastReport)
 // virtual structure hides opens no editor and leaves Document empty.
 TEST(SampleProjectReports, TheReportEditorGetsTheCallersMethodAndItsCommands)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -1254,7 +1267,7 @@ struct LoginAnswer {
 // clerk's own start-up method runs.
 TEST(SampleProjectLogin, TheLoginDialogOpensOnTheDisplayAndLogsTheUserIn)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -1286,7 +1299,7 @@ TEST(SampleProjectLogin, TheLoginDialogOpensOnTheDisplayAndLogsTheUserIn)
 // method runs. A first headless run gives the users their passwords.
 TEST(BinaryDatabaseLogin, TheLoginWindowListsTheUsers)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -1331,7 +1344,7 @@ TEST(BinaryDatabaseLogin, TheLoginWindowListsTheUsers)
 // (the page's Done button) closes it and the method goes on.
 TEST(SampleProjectToolbox, TheAccessCommandOpensTheUsersPageOnTheDisplay)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -1398,7 +1411,7 @@ struct HeldKey {
 // project's method never runs.
 TEST(SampleProjectAltOpen, TheRadioButtonsOfTheOpenChoiceCarryTheUsersChoice)
 {
-    if (sServer == nullptr)
+    if (!SampleDisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     struct Case {
         const char* fName;

@@ -159,7 +159,7 @@ protected:
     {
         if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool") ||
             !xvfb::HasProgram("/usr/bin/import"))
-            GTEST_SKIP() << "no private display";
+            GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is not installed";
         ASSERT_TRUE(fDisplay.Start());
         fRoot = fs::temp_directory_path() / ("admin_screen_" + std::to_string(::getpid()));
         fs::remove_all(fRoot);
