@@ -162,7 +162,9 @@ TEST_F(WebKitViewTest, NavigatesReportsFiltersRunsScriptsAndCarriesTheBridge)
     EXPECT_EQ(reports.fEvents[reports.fEvents.size() - 2], "progress");
     EXPECT_EQ(reports.fEvents.back(), "end");
     EXPECT_DOUBLE_EQ(reports.fLastProgress, 1.0);
-    EXPECT_EQ(view->PageTitle(), "Two");
+    // The title reaches the view from the page's process on its own, and may
+    // come after the load has ended.
+    EXPECT_TRUE(ServeUntil([&] { return view->PageTitle() == "Two"; })) << view->PageTitle();
     EXPECT_EQ(view->CurrentURL(), FileURL(fDir / "two.html"));
     EXPECT_TRUE(view->CanGoBack());
     EXPECT_FALSE(view->CanGoForward());
