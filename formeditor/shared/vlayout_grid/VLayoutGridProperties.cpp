@@ -146,6 +146,72 @@ bool lgrp_AutomaticRowHeight(const VGridModel* inModel)
            inModel->GetPropertiesList()->GetBoolProperty(kGridProp_AutomaticRowHeight);
 }
 
+// The settings that are one switch, of the view or of the list box itself.
+// A switch reads 1 when on (an inverted one when off) and takes any
+// non-zero value as 1; a change redraws the rows or lays the box out again
+// as each needs.
+struct GridSwitch {
+    LayoutObject::ObjectProperty fID;
+    bool (VGridView::*fGet)() const;   // null: the list box's own fOwn
+    void (VGridView::*fSet)(bool);
+    bool VLayoutGrid::*fOwn;
+    bool fInverted;
+    bool fRefreshList;
+    bool fRelayout;
+};
+
+constexpr GridSwitch kGridSwitches[] = {
+    {431, &VGridView::CanSortColumns, &VGridView::SetColumnsSortable, nullptr, false, false, false},
+    {437, &VGridView::IsVGridVisible, &VGridView::SetVGridVisible, nullptr, false, true, true},
+    {439, &VGridView::IsHGridVisible, &VGridView::SetHGridVisible, nullptr, false, true, true},
+    {498, &VGridView::GetRowsMovable, &VGridView::SetRowsMovable, nullptr, false, false, false},
+    {567, &VGridView::IsColHeadersShown, &VGridView::ShowColHeaders, nullptr, true, false, true},   // hidden
+    {568, &VGridView::IsColFootersShown, &VGridView::ShowColFooters, nullptr, true, false, true},   // hidden
+    {582, &VGridView::HasColHeaders, &VGridView::SetHasColHeaders, nullptr, false, true, true},
+    {583, &VGridView::HasColFooters, &VGridView::SetHasColFooters, nullptr, false, true, true},
+    {597, nullptr, nullptr, &VLayoutGrid::fSingleClickEdit, false, false, false},
+    {598, nullptr, nullptr, &VLayoutGrid::fHideEmptyRows, false, false, false},
+    {613, nullptr, nullptr, &VLayoutGrid::fHighlightMode, true, false, true},   // highlight off
+};
+
+// The settings that are one name or expression of the list box.
+struct GridName {
+    LayoutObject::ObjectProperty fID;
+    VString VLayoutGrid::*fMember;
+    bool fRelayout;
+};
+
+constexpr GridName kGridNames[] = {
+    {449, &VLayoutGrid::fSelectionName, false},     {450, &VLayoutGrid::fSetName, false},
+    {595, &VLayoutGrid::fDetailForm, true},         {616, &VLayoutGrid::fCollectionExpr, false},
+    {617, &VLayoutGrid::fCurrentItemExpr, false},   {618, &VLayoutGrid::fCurrentItemPosExpr, false},
+    {619, &VLayoutGrid::fSelectedItemsExpr, false},
+};
+
+template <typename Entry, size_t N>
+const Entry* lgrp_Find(const Entry (&inTable)[N], LayoutObject::ObjectProperty inID)
+{
+    for (const Entry& entry : inTable)
+        if (entry.fID == inID)
+            return &entry;
+    return nullptr;
+}
+
+bool lgrp_SwitchValue(const GridSwitch& inSwitch, const VLayoutGrid& inGrid, const VGridView& inView)
+{
+    const bool on = inSwitch.fOwn != nullptr ? inGrid.*inSwitch.fOwn : (inView.*inSwitch.fGet)();
+    return on != inSwitch.fInverted;
+}
+
+void lgrp_SetSwitch(const GridSwitch& inSwitch, VLayoutGrid& ioGrid, VGridView& ioView, bool inValue)
+{
+    const bool on = inValue != inSwitch.fInverted;
+    if (inSwitch.fOwn != nullptr)
+        ioGrid.*inSwitch.fOwn = on;
+    else
+        (ioView.*inSwitch.fSet)(on);
+}
+
 }   // namespace
 
 int32_t VLayoutGrid::SetFontProperty(ObjectProperty inID, const ovak::VJSONLayoutCommand& inCommand, VGridFont& ioFont,
@@ -407,6 +473,14 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         return GetFontProperty(inID, view.GetGridFont(), ioCommand, fDatabase);
     if (inID == 442 || inID == 443)
         return GetColorProperty(inID, view.GetBackgroundColor(), ioCommand);
+    if (const GridSwitch* entry = lgrp_Find(kGridSwitches, inID)) {
+        ioCommand->SetLong(lgrp_SwitchValue(*entry, *this, view) ? 1 : 0, false);
+        return true;
+    }
+    if (const GridName* entry = lgrp_Find(kGridNames, inID)) {
+        ioCommand->SetString(this->*entry->fMember, false);
+        return true;
+    }
     const VGridRowsHeights* heights = fModel->GetRowsHeights();
     switch (inID) {
         case 433:
@@ -425,9 +499,6 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
             return true;
         case 539:
             ioCommand->SetString(lgrp_DataText(view.GetExtraProperties(), true), false);
-            return true;
-        case 613:
-            ioCommand->SetLong(fHighlightMode ? 0 : 1, false);
             return true;
         case 601:
             ioCommand->SetString(GetRowsHeightsArrayName(), false);
@@ -499,20 +570,11 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         case 579:
             ioCommand->SetLong(view.GetRowsDynamicHeightUnit(), false);
             return true;
-        case 431:
-            ioCommand->SetLong(view.CanSortColumns() ? 1 : 0, false);
-            return true;
         case 434:
             ioCommand->SetLong(view.GetColumnCount(), false);
             return true;
-        case 437:
-            ioCommand->SetLong(view.IsVGridVisible() ? 1 : 0, false);
-            return true;
         case 438:
             ioCommand->SetLong(lgrp_ValueOfColor(view.GetVGridColor()), false);
-            return true;
-        case 439:
-            ioCommand->SetLong(view.IsHGridVisible() ? 1 : 0, false);
             return true;
         case 440:
             ioCommand->SetLong(lgrp_ValueOfColor(view.GetHGridColor()), false);
@@ -526,59 +588,17 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         case 448:
             ioCommand->SetLong(view.GetFixedColumnCount(), false);
             return true;
-        case 449:
-            ioCommand->SetString(fSelectionName, false);
-            return true;
-        case 450:
-            ioCommand->SetString(fSetName, false);
-            return true;
-        case 498:
-            ioCommand->SetLong(view.GetRowsMovable() ? 1 : 0, false);
-            return true;
         case 545:
             ioCommand->SetLong(view.IsHierarchical() ? 1 : 0, false);
             return true;
         case 566:
             ioCommand->SetLong(view.GetLockedColumnCount(), false);
             return true;
-        case 567:
-            ioCommand->SetLong(view.IsColHeadersShown() ? 0 : 1, false);
-            return true;
-        case 568:
-            ioCommand->SetLong(view.IsColFootersShown() ? 0 : 1, false);
-            return true;
         case 581:
             ioCommand->SetLong(GetScrollAreaCompatibilityMode() ? 1 : 0, false);
             return true;
-        case 582:
-            ioCommand->SetLong(view.HasColHeaders() ? 1 : 0, false);
-            return true;
-        case 583:
-            ioCommand->SetLong(view.HasColFooters() ? 1 : 0, false);
-            return true;
         case 594:
             ioCommand->SetLong(fDoubleClickAction == 12 ? 2 : fDoubleClickAction == 30 ? 3 : 1, false);
-            return true;
-        case 595:
-            ioCommand->SetString(fDetailForm, false);
-            return true;
-        case 597:
-            ioCommand->SetLong(fSingleClickEdit ? 1 : 0, false);
-            return true;
-        case 598:
-            ioCommand->SetLong(fHideEmptyRows ? 1 : 0, false);
-            return true;
-        case 616:
-            ioCommand->SetString(fCollectionExpr, false);
-            return true;
-        case 617:
-            ioCommand->SetString(fCurrentItemExpr, false);
-            return true;
-        case 618:
-            ioCommand->SetString(fCurrentItemPosExpr, false);
-            return true;
-        case 619:
-            ioCommand->SetString(fSelectedItemsExpr, false);
             return true;
         default:
             return false;
@@ -634,6 +654,17 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         view.GetBackgroundColor().FromColor(color, SetColorProperty(inID, *ioCommand, color));
         return toEveryPart();
     }
+    if (const GridSwitch* entry = lgrp_Find(kGridSwitches, inID)) {
+        lgrp_SetSwitch(*entry, *this, view, ioCommand->GetLong() != 0);
+        outRefreshList = outRefreshList || entry->fRefreshList;
+        outRelayout = outRelayout || entry->fRelayout;
+        return true;
+    }
+    if (const GridName* entry = lgrp_Find(kGridNames, inID)) {
+        this->*entry->fMember = ioCommand->GetString();
+        outRelayout = outRelayout || entry->fRelayout;
+        return true;
+    }
     switch (inID) {
         case 433:
         case 569:
@@ -667,10 +698,6 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         case 459:
         case 625:
         case 539:
-        case 616:
-        case 617:
-        case 618:
-        case 619:
             return SetDataProperty(inID, ioCommand, outRefreshList, outRelayout);
         default:
             return SetViewProperty(inID, ioCommand, outRefreshList, outRelayout);
@@ -842,18 +869,6 @@ bool VLayoutGrid::SetDataProperty(ObjectProperty inID, ovak::VJSONLayoutCommand*
                 data->Release();
             break;
         }
-        case 616:
-            fCollectionExpr = ioCommand->GetString();
-            break;
-        case 617:
-            fCurrentItemExpr = ioCommand->GetString();
-            break;
-        case 618:
-            fCurrentItemPosExpr = ioCommand->GetString();
-            break;
-        case 619:
-            fSelectedItemsExpr = ioCommand->GetString();
-            break;
         default:
             return false;
     }
@@ -900,9 +915,6 @@ bool VLayoutGrid::SetViewProperty(ObjectProperty inID, ovak::VJSONLayoutCommand*
             lgrp_SetColor(view.GetHGridColor(), uint32_t(value), -2);
             outRelayout = true;
             break;
-        case 431:
-            view.SetColumnsSortable(value != 0);
-            break;
         case 434: {
             if (value < 0)
                 return RefuseProperty(inID, ioCommand);
@@ -914,14 +926,6 @@ bool VLayoutGrid::SetViewProperty(ObjectProperty inID, ovak::VJSONLayoutCommand*
             outRefreshList = outRelayout = true;
             break;
         }
-        case 437:
-            view.SetVGridVisible(value != 0);
-            outRefreshList = outRelayout = true;
-            break;
-        case 439:
-            view.SetHGridVisible(value != 0);
-            outRefreshList = outRelayout = true;
-            break;
         case 444:
             view.SetCellSelectionMode(lgrp_SelectionOfChoice(value));
             break;
@@ -929,15 +933,6 @@ bool VLayoutGrid::SetViewProperty(ObjectProperty inID, ovak::VJSONLayoutCommand*
             if (value < 0 || value > view.GetColumnCount())
                 return RefuseProperty(inID, ioCommand);
             view.SetFixedColumnCount(value);
-            break;
-        case 449:
-            fSelectionName = ioCommand->GetString();
-            break;
-        case 450:
-            fSetName = ioCommand->GetString();
-            break;
-        case 498:
-            view.SetRowsMovable(value != 0);
             break;
         case 545:
             view.SetHierarchical(value != 0);
@@ -951,26 +946,10 @@ bool VLayoutGrid::SetViewProperty(ObjectProperty inID, ovak::VJSONLayoutCommand*
             view.SetLockedColumnCount(value);
             outRefreshList = outRelayout = true;
             break;
-        case 567:
-            view.ShowColHeaders(value == 0);
-            outRelayout = true;
-            break;
-        case 568:
-            view.ShowColFooters(value == 0);
-            outRelayout = true;
-            break;
         case 581:
             if (!fFromScrollArea)
                 return false;
             fSelectWithElem0 = fExtendsSingleColumn = fDragColumn = value != 0;
-            outRefreshList = outRelayout = true;
-            break;
-        case 582:
-            view.SetHasColHeaders(value != 0);
-            outRefreshList = outRelayout = true;
-            break;
-        case 583:
-            view.SetHasColFooters(value != 0);
             outRefreshList = outRelayout = true;
             break;
         case 594:
@@ -978,20 +957,6 @@ bool VLayoutGrid::SetViewProperty(ObjectProperty inID, ovak::VJSONLayoutCommand*
             fDoubleClickActionName = ovak::VString(value == 3   ? "displaySubrecord"
                                                    : value == 2 ? "editSubrecord"
                                                                 : "none");
-            break;
-        case 595:
-            fDetailForm = ioCommand->GetString();
-            outRelayout = true;
-            break;
-        case 597:
-            fSingleClickEdit = value != 0;
-            break;
-        case 598:
-            fHideEmptyRows = value != 0;
-            break;
-        case 613:
-            fHighlightMode = value == 0;
-            outRelayout = true;
             break;
         case 601:
             SetRowsHeightsArray(ioCommand->GetString());

@@ -950,6 +950,85 @@ TEST(LayoutGrid, PropertiesThroughTheDocumentEachOneUndoStep)
     }
 }
 
+// The list box's switches and names: each reads back as set, from the
+// object and from its packed form, and one undo gives the form before it.
+TEST(LayoutGrid, SwitchesAndNamesReadBackAsSetAndUndoInOneStep)
+{
+    struct Case {
+        ::LayoutObject::ObjectProperty id;
+        EGridKind kind;
+        int32_t value;      // a switch's value
+        const char* text;   // or a name
+        std::string expected;
+    };
+    const Case cases[] = {
+        {431, kGrid_Array, 1, nullptr, "1"},
+        {431, kGrid_Array, 0, nullptr, "0"},
+        {437, kGrid_Array, 0, nullptr, "0"},
+        {437, kGrid_Array, 7, nullptr, "1"},
+        {439, kGrid_Array, 0, nullptr, "0"},
+        {439, kGrid_Array, 1, nullptr, "1"},
+        {498, kGrid_Array, 1, nullptr, "1"},
+        {498, kGrid_Array, 0, nullptr, "0"},
+        {567, kGrid_Array, 1, nullptr, "1"},
+        {567, kGrid_Array, 0, nullptr, "0"},
+        {568, kGrid_Array, 3, nullptr, "1"},
+        {568, kGrid_Array, 0, nullptr, "0"},
+        {582, kGrid_Array, 0, nullptr, "0"},
+        {582, kGrid_Array, 1, nullptr, "1"},
+        {583, kGrid_Array, 0, nullptr, "0"},
+        {583, kGrid_Array, 1, nullptr, "1"},
+        {597, kGrid_Array, 1, nullptr, "1"},
+        {597, kGrid_Array, 0, nullptr, "0"},
+        {598, kGrid_Array, 2, nullptr, "1"},
+        {598, kGrid_Array, 0, nullptr, "0"},
+        {613, kGrid_Array, 1, nullptr, "1"},
+        {613, kGrid_Array, 0, nullptr, "0"},
+        {247, kGrid_Array, 0, nullptr, "0"},
+        {247, kGrid_Array, 1, nullptr, "1"},
+        {615, kGrid_Array, 2, nullptr, "2"},
+        {615, kGrid_Array, 1, nullptr, "1"},
+        {449, kGrid_NamedSelection, 0, "Chosen", "Chosen"},
+        {450, kGrid_CurrentSelection, 0, "$set", "$set"},
+        {595, kGrid_CurrentSelection, 0, "Detail", "Detail"},
+        {616, kGrid_Collection, 0, "Form.items", "Form.items"},
+        {617, kGrid_Collection, 0, "This.item", "This.item"},
+        {618, kGrid_Collection, 0, "$pos", "$pos"},
+        {619, kGrid_Collection, 0, "$selected", "$selected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " = " + (c.text != nullptr ? c.text : std::to_string(c.value)));
+        VIFFLayoutContent doc;
+        auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{10, 10}, true, true));
+        ASSERT_NE(grid, nullptr);
+        grid->SetVariableName(VString("lb"), 10);
+        grid->SetDataKind(c.kind);
+        Bytes before;
+        ASSERT_EQ(doc.PackFormat(before), kIFFOkay);
+        doc.DeselectAll();
+        grid->SelectObject();
+        ovak::VJSONLayoutCommand command;
+        if (c.text != nullptr)
+            command.SetString(VString(c.text), false);
+        else
+            command.SetLong(c.value, false);
+        EXPECT_TRUE(doc.SetProperty(c.id, &command));
+        EXPECT_EQ(lgGet(*grid, c.id, c.text != nullptr), c.expected);
+        Bytes after;
+        ASSERT_EQ(doc.PackFormat(after), kIFFOkay);
+        VIFFLayoutContent read;
+        ASSERT_EQ(lgRead(after, read), kIFFOkay);
+        ASSERT_NE(lgFirstGrid(read, doc.GetCurrentPage()), nullptr);
+        EXPECT_EQ(lgGet(*lgFirstGrid(read, doc.GetCurrentPage()), c.id, c.text != nullptr), c.expected);
+        if (after != before) {
+            EXPECT_TRUE(doc.Undo());
+            Bytes undone;
+            ASSERT_EQ(doc.PackFormat(undone), kIFFOkay);
+            EXPECT_EQ(undone, before);
+        }
+    }
+}
+
 TEST(LayoutGrid, WhichPropertiesApplyFollowsTheKindAndTheParts)
 {
     struct Case {
