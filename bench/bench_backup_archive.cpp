@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/VBackupRestore.h"
+#include "maintenance/detail/VBackupRestore.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"

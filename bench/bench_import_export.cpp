@@ -17,7 +17,7 @@
 #include "../tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "BenchTiming.h"
 #include "database/VDB8ZTableProxy.h"
-#include "importexport/IE.h"
+#include "importexport/detail/IE.h"
 
 using namespace ovak;
 using namespace ovak::ie;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bench/BenchTiming.h"
-#include "maintenance/VJournalAnalysis.h"
+#include "maintenance/detail/VJournalAnalysis.h"
 #include "platform/core/VTime.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZJournal.h"

@@ -32,11 +32,11 @@
 #include "interpreter/processes/V8ZTaskManager.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "platform/ipc/VTask.h"
-#include "quickreport/CQR_ComputationField.h"
-#include "quickreport/VQRCrossTable.h"
-#include "quickreport/VQRDocument.h"
-#include "quickreport/VQROutputGenerator.h"
-#include "quickreport/VQROutputSettings.h"
+#include "quickreport/detail/CQR_ComputationField.h"
+#include "quickreport/detail/VQRCrossTable.h"
+#include "quickreport/detail/VQRDocument.h"
+#include "quickreport/detail/VQROutputGenerator.h"
+#include "quickreport/detail/VQROutputSettings.h"
 #include "values/VLocalizedStrings.h"
 
 using namespace ovak;

@@ -18,8 +18,8 @@
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VPrintingFormContext.h"
 #include "quickreport/QRCommands.h"
-#include "quickreport/VQRDocument.h"
-#include "quickreport/VQROutputGenerator.h"
+#include "quickreport/detail/VQRDocument.h"
+#include "quickreport/detail/VQROutputGenerator.h"
 
 using namespace ovak;
 

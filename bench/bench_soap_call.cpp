@@ -13,8 +13,8 @@
 #include "bench/support/SampleWebApplication.h"
 #include "platform/xml/VXMLDom.h"
 #include "soap/VProcInfoManager.h"
-#include "soap/VSOAPClient.h"
-#include "soap/VSOAPContext.h"
+#include "soap/detail/VSOAPClient.h"
+#include "soap/detail/VSOAPContext.h"
 #include "values/VHandleAdapters.h"
 
 namespace {

@@ -38,8 +38,8 @@
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSQLServer.h"
-#include "sql/remote/SQL8ZConnector.h"
-#include "sql/remote/VSQLRemoteProtocol.h"
+#include "sql/remote/detail/SQL8ZConnector.h"
+#include "sql/remote/detail/VSQLRemoteProtocol.h"
 #include "sql/remote/VSQLService.h"
 
 using namespace ovak;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "importexport/IE.h"
+#include "importexport/detail/IE.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
 

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "importexport/IE.h"
+#include "importexport/detail/IE.h"
 #include "platform/core/VError.h"
 
 using namespace ovak;

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "maintenance/VJournalAnalysis.h"
+#include "maintenance/detail/VJournalAnalysis.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/engine/DB8ZJournal.h"

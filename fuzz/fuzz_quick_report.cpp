@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "platform/core/VStream.h"
-#include "quickreport/VQRDocument.h"
-#include "quickreport/VQRSerializer.h"
+#include "quickreport/detail/VQRDocument.h"
+#include "quickreport/detail/VQRSerializer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

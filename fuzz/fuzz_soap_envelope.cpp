@@ -9,7 +9,7 @@
 
 #include "platform/core/VError.h"
 #include "platform/xml/VXMLDom.h"
-#include "soap/VSOAPContext.h"
+#include "soap/detail/VSOAPContext.h"
 #include "soap/VXMLMgr.h"
 #include "values/VHandleAdapters.h"
 

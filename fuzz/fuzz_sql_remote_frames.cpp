@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/network/VTCPEndPoint.h"
-#include "sql/remote/VSQLRemoteProtocol.h"
+#include "sql/remote/detail/VSQLRemoteProtocol.h"
 
 using namespace ovak;
 using namespace sqlremote;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "web/VHTTPHeaderConstants.h"
+#include "web/detail/VHTTPHeaderConstants.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -17,7 +17,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VFileDesc.h"
 #include "platform/xml/VXMLDom.h"
-#include "soap/VXMLSax.h"
+#include "soap/detail/VXMLSax.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

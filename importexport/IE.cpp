@@ -1,5 +1,5 @@
 // The engine's loops, windows and reading and writing primitives.
-#include "importexport/IE.h"
+#include "importexport/detail/IE.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -18,7 +18,7 @@
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VFormContext_runtime.h"
-#include "importexport/IEValues.h"
+#include "importexport/detail/IEValues.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VError.h"

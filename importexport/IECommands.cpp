@@ -12,7 +12,7 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "importexport/IEEntryPoints.h"
-#include "importexport/formats/IEFormats.h"
+#include "importexport/formats/detail/IEFormats.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/progress/V8ZProgressIndicator.h"

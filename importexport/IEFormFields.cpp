@@ -12,7 +12,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/records/VFormInfo.h"
-#include "importexport/IE.h"
+#include "importexport/detail/IE.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "values/context/VDBLanguageContext.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "importexport/IE.h"
-#include "importexport/IEBagMaps.h"
+#include "importexport/detail/IE.h"
+#include "importexport/detail/IEBagMaps.h"
 #include "platform/core/VValueBag.h"
 
 namespace ovak::ie {

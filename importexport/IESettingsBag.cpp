@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "database/VDB8ZTableProxy.h"
-#include "importexport/IE.h"
-#include "importexport/IEBagMaps.h"
+#include "importexport/detail/IE.h"
+#include "importexport/detail/IEBagMaps.h"
 #include "opening/folders/V8ZSettingsDocuments.h"
 #include "platform/core/VValueBag.h"
 

@@ -1,6 +1,6 @@
 // The entries of the field lists: their targets, their window values, the
 // text each value is written as and the conversion of text read back.
-#include "importexport/IE.h"
+#include "importexport/detail/IE.h"
 
 #include <cairo.h>
 
@@ -13,7 +13,7 @@
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
-#include "importexport/IEValues.h"
+#include "importexport/detail/IEValues.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VPictureValue.h"

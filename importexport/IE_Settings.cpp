@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "database/VDB8ZTableProxy.h"
-#include "importexport/IE.h"
-#include "importexport/formats/IEFormats.h"
-#include "importexport/formats/XML_IE.h"
+#include "importexport/detail/IE.h"
+#include "importexport/formats/detail/IEFormats.h"
+#include "importexport/formats/detail/XML_IE.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/core/VTextConverter.h"
 

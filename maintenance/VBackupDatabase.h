@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "maintenance/VBackupHistory.h"
+#include "maintenance/detail/VBackupHistory.h"
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupScheduler.h"
 #include "platform/core/VFilePath.h"

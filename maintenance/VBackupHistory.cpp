@@ -1,5 +1,5 @@
 // The backup history files and the backup journal text.
-#include "maintenance/VBackupHistory.h"
+#include "maintenance/detail/VBackupHistory.h"
 
 #include <cstdio>
 #include <filesystem>

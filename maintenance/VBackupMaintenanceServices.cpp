@@ -1,5 +1,5 @@
 // Restoring a damaged data file from its last backup at opening.
-#include "maintenance/VBackupMaintenanceServices.h"
+#include "maintenance/detail/VBackupMaintenanceServices.h"
 
 #include <cstdio>
 #include <ctime>
@@ -8,12 +8,12 @@
 #include "maintenance/VBackupCommands.h"
 #include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupDialogs.h"
-#include "maintenance/VBackupHistory.h"
+#include "maintenance/detail/VBackupHistory.h"
 #include "maintenance/VBackupJournalFile.h"
-#include "maintenance/VBackupRestore.h"
+#include "maintenance/detail/VBackupRestore.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VDataTools.h"
-#include "maintenance/VRollback.h"
+#include "maintenance/detail/VRollback.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "database/V8ZDatabase.h"

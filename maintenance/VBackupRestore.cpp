@@ -1,5 +1,5 @@
 // Restoring archives and integrating journals.
-#include "maintenance/VBackupRestore.h"
+#include "maintenance/detail/VBackupRestore.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "maintenance/VBackupJournalFile.h"
-#include "maintenance/VBackupRestore.h"
+#include "maintenance/detail/VBackupRestore.h"
 #include "maintenance/archive/VArchiveErrors.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "maintenance/centre/MSC_Verify.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "maintenance/VBackupHistory.h"
+#include "maintenance/detail/VBackupHistory.h"
 #include "maintenance/VBackupPref.h"
 #include "maintenance/archive/VArchiveStream.h"
 #include "platform/core/VFilePath.h"

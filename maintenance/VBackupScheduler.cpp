@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "maintenance/VBackupHistory.h"
+#include "maintenance/detail/VBackupHistory.h"
 #include "maintenance/VBackupRun.h"
 
 namespace ovak {

@@ -2,7 +2,7 @@
 // base, and CompactDatabase, which names the archive folder and the new
 // file and swaps the files once the new one is whole.
 #include "maintenance/VDataTools.h"
-#include "maintenance/VPseudoResourceVerifyAndFixManager.h"
+#include "maintenance/detail/VPseudoResourceVerifyAndFixManager.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 // Journal operations made display-ready, and the parse and export tasks over
 // the engine's journal reader.
-#include "maintenance/VJournalAnalysis.h"
+#include "maintenance/detail/VJournalAnalysis.h"
 
 #include <climits>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // tools. The registries of the code, form and form list resources met so
 // far grow step by step, which is what lets the last steps tell orphans and
 // shared resources: the order of the steps is fixed.
-#include "maintenance/VPseudoResourceVerifyAndFixManager.h"
+#include "maintenance/detail/VPseudoResourceVerifyAndFixManager.h"
 
 #include <algorithm>
 #include <cstdlib>

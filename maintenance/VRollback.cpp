@@ -1,13 +1,13 @@
 // Restoring a backup's data files beside the data file, with every move
 // undone when one fails, and the rollback to an operation of the journal.
-#include "maintenance/VRollback.h"
+#include "maintenance/detail/VRollback.h"
 
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "maintenance/VBackupRestore.h"
+#include "maintenance/detail/VBackupRestore.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VUUID.h"

@@ -3,7 +3,7 @@
 // the flush of the engine's cache, its size and the cache weights of tables,
 // BLOBs and indexes, the cache statistics, where the values of fields are
 // kept outside the data file, and the engine's own test entry.
-#include "maintenance/VJournalCommands.h"
+#include "maintenance/detail/VJournalCommands.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -19,7 +19,7 @@
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBTableContext.h"
 #include "language/definition/VCommandRegistration.h"
-#include "maintenance/VMaintenanceLanguage.h"
+#include "maintenance/detail/VMaintenanceLanguage.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/V8ZDatabase_application.h"

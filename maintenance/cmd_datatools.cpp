@@ -12,7 +12,7 @@
 #include "opening/chain/GenericDataTools.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "maintenance/VDataTools.h"
-#include "maintenance/VMaintenanceLanguage.h"
+#include "maintenance/detail/VMaintenanceLanguage.h"
 #include "maintenance/centre/MSC_Verify.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/progress/V8ZProgressIndicator.h"

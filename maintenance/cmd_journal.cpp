@@ -1,6 +1,6 @@
 // The journal commands of the language: the check of the current journal
 // (799, which shows the journal rollback dialog) and the export of a journal as JSON (1352).
-#include "maintenance/VJournalCommands.h"
+#include "maintenance/detail/VJournalCommands.h"
 
 #include <memory>
 
@@ -9,7 +9,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
-#include "maintenance/VMaintenanceLanguage.h"
+#include "maintenance/detail/VMaintenanceLanguage.h"
 #include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/folders/V8ZFolders.h"

@@ -1,5 +1,5 @@
 // Subtotal accumulators and cell formatting of quick reports.
-#include "quickreport/CQR_ComputationField.h"
+#include "quickreport/detail/CQR_ComputationField.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,14 +1,14 @@
 // Quick report controllers, their selection and the factory that numbers
 // them.
-#include "quickreport/VQRController.h"
+#include "quickreport/detail/VQRController.h"
 
 #include <algorithm>
 #include <atomic>
 
-#include "quickreport/VQRCrossTable.h"
-#include "quickreport/VQROutputGenerator.h"
-#include "quickreport/VQRSerializer.h"
-#include "quickreport/VQRSylk.h"
+#include "quickreport/detail/VQRCrossTable.h"
+#include "quickreport/detail/VQROutputGenerator.h"
+#include "quickreport/detail/VQRSerializer.h"
+#include "quickreport/detail/VQRSylk.h"
 #include "toolbox/VRefPtr.h"
 #include "values/context/VQRFactorySlot.h"
 #include "values/datasources/VDataSources.h"

@@ -1,12 +1,12 @@
 // The cross-table accumulator and generator.
-#include "quickreport/VQRCrossTable.h"
+#include "quickreport/detail/VQRCrossTable.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "platform/core/VValue.h"
-#include "quickreport/VQRDocument.h"
+#include "quickreport/detail/VQRDocument.h"
 
 using ovak::VString;
 using ovak::VValueSingle;

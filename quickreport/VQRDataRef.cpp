@@ -1,5 +1,5 @@
 // Field and formula references of quick report columns.
-#include "quickreport/VQRDataRef.h"
+#include "quickreport/detail/VQRDataRef.h"
 
 #include <cstring>
 
@@ -9,8 +9,8 @@
 #include "database/VDBTableContext_db8z.h"
 #include "language/tokens/TokenSwap.h"
 #include "platform/mac/MacHandles.h"
-#include "quickreport/VQRDocument.h"
-#include "quickreport/VQRSerializer.h"
+#include "quickreport/detail/VQRDocument.h"
+#include "quickreport/detail/VQRSerializer.h"
 #include "quickreport/detail/QRChunkIO.h"
 #include "values/VLocalizedStrings.h"
 #include "values/ChampVar.h"

@@ -1,6 +1,6 @@
 // The quick report document model: columns, their breaks, sorts and the
 // operations of the editor, the commands and the generators on them.
-#include "quickreport/VQRDocument.h"
+#include "quickreport/detail/VQRDocument.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "language/formulas/FormulaTokenize.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VValues.h"
-#include "quickreport/VQRDataRef.h"
+#include "quickreport/detail/VQRDataRef.h"
 #include "values/context/VDatabaseAccess.h"
 #include "values/tokens/TokenFormat.h"
 

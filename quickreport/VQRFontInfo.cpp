@@ -1,6 +1,6 @@
 // Cell fonts and borders of quick reports, and their chunks in the report
 // file.
-#include "quickreport/VQRFontInfo.h"
+#include "quickreport/detail/VQRFontInfo.h"
 
 #include "platform/graphics/VFont.h"
 #include "quickreport/detail/QRChunkIO.h"

@@ -1,6 +1,6 @@
 // The built-in labels component: its wizard, its label documents and the
 // printing of labels.
-#include "quickreport/VQRLabels.h"
+#include "quickreport/detail/VQRLabels.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,8 +21,8 @@
 #include "platform/core/VJSONWriter.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
-#include "quickreport/CQR_ComputationField.h"
-#include "quickreport/VQROutputPrinter.h"
+#include "quickreport/detail/CQR_ComputationField.h"
+#include "quickreport/detail/VQROutputPrinter.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "toolbox/VRefPtr.h"
 #include "values/context/VApplicationDatabases.h"

@@ -17,8 +17,8 @@
 #include "platform/gui/VFileDialog.h"
 #include "toolbox/VRefPtr.h"
 #include "platform/core/VValue.h"
-#include "quickreport/VQRDocument.h"
-#include "quickreport/VQROutputSettings.h"
+#include "quickreport/detail/VQRDocument.h"
+#include "quickreport/detail/VQROutputSettings.h"
 #include "values/BGString.h"
 #include "values/context/VDatabaseAccess.h"
 

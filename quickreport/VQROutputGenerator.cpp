@@ -1,5 +1,5 @@
 // The run of a quick report and the list report generator.
-#include "quickreport/VQROutputGenerator.h"
+#include "quickreport/detail/VQROutputGenerator.h"
 
 #include <algorithm>
 #include <set>
@@ -18,8 +18,8 @@
 #include "platform/ipc/VTask.h"
 #include "platform/core/VValue.h"
 #include "platform/engine/DB8Z.h"
-#include "quickreport/VQRDataRef.h"
-#include "quickreport/VQRDocument.h"
+#include "quickreport/detail/VQRDataRef.h"
+#include "quickreport/detail/VQRDocument.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/VLocalizedStrings.h"
 #include "values/context/VDatabaseAccess.h"

@@ -1,9 +1,9 @@
 // Quick reports turned into SYLK text for the spreadsheet plug-in.
 #include "platform/gui/MacLegacyTypes.h"
-#include "quickreport/CQR_ComputationField.h"
-#include "quickreport/VQRDocument.h"
-#include "quickreport/VQROutputSettings.h"
-#include "quickreport/VQRSylk.h"
+#include "quickreport/detail/CQR_ComputationField.h"
+#include "quickreport/detail/VQRDocument.h"
+#include "quickreport/detail/VQROutputSettings.h"
+#include "quickreport/detail/VQRSylk.h"
 
 using ovak::VString;
 

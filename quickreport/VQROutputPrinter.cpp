@@ -1,5 +1,5 @@
 // The printer and preview outputs of quick reports and their print session.
-#include "quickreport/VQROutputPrinter.h"
+#include "quickreport/detail/VQROutputPrinter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,7 @@
 #include "platform/graphics/VPictureDrawSettings.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "platform/graphics/VTextLayout.h"
-#include "quickreport/VQRDocument.h"
+#include "quickreport/detail/VQRDocument.h"
 #include "values/DateTime8Z.h"
 #include "values/PictureFiles8Z.h"
 #include "values/context/VDatabaseAccess.h"

@@ -1,5 +1,5 @@
 // Output settings of quick reports and their Outp chunk.
-#include "quickreport/VQROutputSettings.h"
+#include "quickreport/detail/VQROutputSettings.h"
 
 #include <memory>
 

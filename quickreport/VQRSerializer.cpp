@@ -1,14 +1,14 @@
 // The quick report file in its chunk form: the writers and readers of the
 // FORM REPT tree on the document model, and the stream prefix that chooses
 // between the chunk form and the legacy records.
-#include "quickreport/VQRSerializer.h"
+#include "quickreport/detail/VQRSerializer.h"
 
 #include <memory>
 
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
-#include "quickreport/VQRDataRef.h"
-#include "quickreport/VQRDocument.h"
+#include "quickreport/detail/VQRDataRef.h"
+#include "quickreport/detail/VQRDocument.h"
 #include "quickreport/detail/QRChunkIO.h"
 
 using ovak::VString;

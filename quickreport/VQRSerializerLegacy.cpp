@@ -10,9 +10,9 @@
 #include "platform/core/VStream.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
-#include "quickreport/VQRDataRef.h"
-#include "quickreport/VQRDocument.h"
-#include "quickreport/VQRSerializer.h"
+#include "quickreport/detail/VQRDataRef.h"
+#include "quickreport/detail/VQRDocument.h"
+#include "quickreport/detail/VQRSerializer.h"
 #include "language/tokens/TokenSwap.h"
 #include "values/tokens/TokenFormat.h"
 

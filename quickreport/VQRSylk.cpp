@@ -1,5 +1,5 @@
 // The SYLK text of a report and its hand-off to the spreadsheet plug-in.
-#include "quickreport/VQRSylk.h"
+#include "quickreport/detail/VQRSylk.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 // The growable text buffer of the SOAP writers: appends of bytes, toolbox
 // strings converted into the buffer's character set, escaped XML, numbers,
 // Base64 and dates.
-#include "soap/StStringBuffer.h"
+#include "soap/detail/StStringBuffer.h"
 
 #include <cstring>
 #include <string>

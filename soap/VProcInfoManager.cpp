@@ -23,7 +23,7 @@
 #include "platform/core/VJSONWriter.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
-#include "soap/VSOAPTypes.h"
+#include "soap/detail/VSOAPTypes.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/context/VMethodInfo.h"

@@ -1,7 +1,7 @@
 // The SOAP client of the language processes: the arguments of the next call,
 // the request envelope, the exchange over the toolbox HTTP client, the reply
 // read with the envelope parser, the results and the error information.
-#include "soap/VSOAPClient.h"
+#include "soap/detail/VSOAPClient.h"
 
 #include <xercesc/dom/DOM.hpp>
 
@@ -15,8 +15,8 @@
 #include "platform/network/VHTTPClient.h"
 #include "platform/xml/VXMLDom.h"
 #include "platform/zip/VZipComponent.h"
-#include "soap/VSOAPContext.h"
-#include "soap/VSOAPTypes.h"
+#include "soap/detail/VSOAPContext.h"
+#include "soap/detail/VSOAPTypes.h"
 #include "soap/VXMLMgr.h"
 #include "values/ArrayElements.h"
 #include "values/VLocalizedStrings.h"

@@ -1,6 +1,6 @@
 // The SAX2 state machine of SOAP envelopes, its reference slots, and the
 // DOM pass over arguments typed as XML.
-#include "soap/VSOAPContext.h"
+#include "soap/detail/VSOAPContext.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/Locator.hpp>
@@ -15,7 +15,7 @@
 #include "platform/core/VDefended.h"
 #include "platform/xml/VXMLDom.h"
 #include "soap/VProcInfoManager.h"
-#include "soap/VSOAPTypes.h"
+#include "soap/detail/VSOAPTypes.h"
 #include "soap/VXMLMgr.h"
 #include "values/VHandleAdapters.h"
 

@@ -1,4 +1,4 @@
-#include "soap/VSOAPRequestScope.h"
+#include "soap/detail/VSOAPRequestScope.h"
 
 #include <map>
 #include <mutex>

@@ -1,6 +1,6 @@
 // SOAP type names and kinds of the language's value cell, array sizes and
 // element names, and the value conversions of VSOAPClient.
-#include "soap/VSOAPTypes.h"
+#include "soap/detail/VSOAPTypes.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/mac/MacHandles.h"
-#include "soap/VSOAPClient.h"
+#include "soap/detail/VSOAPClient.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
 #include "values/DateTime8Z.h"

@@ -20,7 +20,7 @@
 #include "platform/mac/MacHandles.h"
 #include "platform/network/VHTTPClient.h"
 #include "soap/VXMLMgr.h"
-#include "soap/VXMLSax.h"
+#include "soap/detail/VXMLSax.h"
 #include "soap/detail/XMLCommandsSupport.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/ChampVar.h"

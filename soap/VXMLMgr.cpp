@@ -17,7 +17,7 @@
 #include "interpreter/run/VInterpreterLoop.h"
 #include "language/tokenizer/VTokensToText.h"
 #include "platform/core/VFileDesc.h"
-#include "soap/VXMLSax.h"
+#include "soap/detail/VXMLSax.h"
 #include "platform/core/VValueBag.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ArrayElements.h"

@@ -12,7 +12,7 @@
 #include "platform/core/VFileDesc.h"
 #include "platform/xml/VXMLDom.h"
 #include "soap/VXMLMgr.h"
-#include "soap/VXMLSax.h"
+#include "soap/detail/VXMLSax.h"
 #include "soap/detail/XMLCommandsSupport.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ChampVar.h"

@@ -1,11 +1,11 @@
 // The process's SQL session object and its slots in the outermost language
 // context.
-#include "sql/VBeginEndSQLSession.h"
+#include "sql/detail/VBeginEndSQLSession.h"
 #include "sql/detail/VSQLCommandLinks.h"
 
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/engine/DB8Z.h"
-#include "sql/remote/SQL8ZConnector.h"
+#include "sql/remote/detail/SQL8ZConnector.h"
 
 VBeginEndSQLSession::~VBeginEndSQLSession() { SetConnection(nullptr); }
 

@@ -1,5 +1,5 @@
 // The login dialog of the SQL connection commands.
-#include "sql/VSQLConnectDelegate.h"
+#include "sql/detail/VSQLConnectDelegate.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -8,7 +8,7 @@
 #include <set>
 
 #include "opening/folders/V8ZFolders.h"
-#include "sql/odbc/VODBCConnection.h"
+#include "sql/odbc/detail/VODBCConnection.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"

@@ -14,7 +14,7 @@
 #include "language/definition/VCommandRegistration.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSQLServer.h"
-#include "sql/VBeginEndSQLSession.h"
+#include "sql/detail/VBeginEndSQLSession.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"

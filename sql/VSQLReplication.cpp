@@ -1,5 +1,5 @@
 // Replications with a remote source over a statement's raw stream.
-#include "sql/VSQLReplication.h"
+#include "sql/detail/VSQLReplication.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,11 +10,11 @@
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSQLServer.h"
-#include "sql/VSQLBindings.h"
+#include "sql/detail/VSQLBindings.h"
 #include "sql/VSQLBlocks.h"
-#include "sql/remote/SQL8ZConnector.h"
-#include "sql/remote/SQLReplicationResultSet.h"
-#include "sql/remote/VSQLRemoteProtocol.h"
+#include "sql/remote/detail/SQL8ZConnector.h"
+#include "sql/remote/detail/SQLReplicationResultSet.h"
+#include "sql/remote/detail/VSQLRemoteProtocol.h"
 
 using namespace ovak;
 

@@ -1,5 +1,5 @@
 // Two single walks over the statement: comments out, references to "?".
-#include "sql/VStmtPreprocessor.h"
+#include "sql/detail/VStmtPreprocessor.h"
 
 #include <algorithm>
 #include <new>

@@ -1,4 +1,4 @@
-#include "web/V8ZActionCall.h"
+#include "web/detail/V8ZActionCall.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "web/V8ZAuthenticationManager.h"
+#include "web/detail/V8ZAuthenticationManager.h"
 
 #include <arpa/inet.h>
 
@@ -10,7 +10,7 @@
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
 #include "web/V8ZWebSessionManager.h"
-#include "web/VDigestAuthentification.h"
+#include "web/detail/VDigestAuthentification.h"
 #include "web/VWebMessage.h"
 #include "web/VWebServer.h"
 

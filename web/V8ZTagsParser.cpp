@@ -33,7 +33,7 @@
 #include "platform/core/VXMLEscape.h"
 #include "platform/core/VValues.h"
 #include "platform/core/VTime.h"
-#include "web/V8ZActionCall.h"
+#include "web/detail/V8ZActionCall.h"
 #include "web/VWebMessage.h"
 #include "security/VSecurityToken.h"
 #include "platform/network/IHTTPServer.h"

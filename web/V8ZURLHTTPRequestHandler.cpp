@@ -1,4 +1,4 @@
-#include "web/V8ZURLHTTPRequestHandler.h"
+#include "web/detail/V8ZURLHTTPRequestHandler.h"
 
 #include <cctype>
 
@@ -7,7 +7,7 @@
 #include "platform/core/VTimeFormats.h"
 #include "web/V8ZTagsParser.h"
 #include "web/V8ZWebSessionManager.h"
-#include "web/VSQLSync.h"
+#include "web/detail/VSQLSync.h"
 #include "web/VWebMessage.h"
 #include "web/VWebServer.h"
 

@@ -33,8 +33,8 @@
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VLanguageErrors.h"
-#include "web/VFastCGI.h"
-#include "web/VHTTPHeaderConstants.h"
+#include "web/detail/VFastCGI.h"
+#include "web/detail/VHTTPHeaderConstants.h"
 #include "web/VPHPFastCGIHandler.h"
 #include "web/VWebCommands.h"
 

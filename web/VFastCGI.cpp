@@ -1,4 +1,4 @@
-#include "web/VFastCGI.h"
+#include "web/detail/VFastCGI.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

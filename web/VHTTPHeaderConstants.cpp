@@ -1,4 +1,4 @@
-#include "web/VHTTPHeaderConstants.h"
+#include "web/detail/VHTTPHeaderConstants.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "web/VMobileAppManager.h"
+#include "web/detail/VMobileAppManager.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -18,7 +18,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFolder.h"
 #include "toolbox/tasks/VPreferences.h"
-#include "web/VFastCGI.h"
+#include "web/detail/VFastCGI.h"
 
 namespace ovak {
 

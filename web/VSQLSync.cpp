@@ -1,4 +1,4 @@
-#include "web/VSQLSync.h"
+#include "web/detail/VSQLSync.h"
 
 #include <sys/random.h>
 

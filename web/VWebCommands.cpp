@@ -7,7 +7,7 @@
 #include "values/context/VLanguageErrors.h"
 #include "web/VCallScriptPHP.h"
 #include "web/VHTTPClientCommands.h"
-#include "web/VMobileAppManager.h"
+#include "web/detail/VMobileAppManager.h"
 #include "web/VWebServer.h"
 #include "web/VWebServerInfos.h"
 

@@ -23,7 +23,7 @@
 #include "values/context/VMethodInfo.h"
 #include "values/datasources/VDataSources.h"
 #include "database/services/VComponentBridgeDB8Z.h"
-#include "web/V8ZActionCall.h"
+#include "web/detail/V8ZActionCall.h"
 #include "web/V8ZTagsParser.h"
 #include "web/VWebServer.h"
 

@@ -32,8 +32,8 @@
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VSslFramework.h"
 #include "values/VLocalizedStrings.h"
-#include "web/V8ZAuthenticationManager.h"
-#include "web/V8ZURLHTTPRequestHandler.h"
+#include "web/detail/V8ZAuthenticationManager.h"
+#include "web/detail/V8ZURLHTTPRequestHandler.h"
 #include "web/V8ZWebSessionManager.h"
 #include "web/VWebServerInfos.h"
 

@@ -21,7 +21,7 @@
 #include "platform/network/VSslFramework.h"
 #include "toolbox/VRefPtr.h"
 #include "toolbox/tasks/VPreferences.h"
-#include "web/V8ZURLHTTPRequestHandler.h"
+#include "web/detail/V8ZURLHTTPRequestHandler.h"
 #include "web/VWebServerInfos.h"
 
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
-#include "web/VDigestAuthentification.h"
+#include "web/detail/VDigestAuthentification.h"
 #include "web/VWebCommands.h"
 #include "web/VWebMessage.h"
 

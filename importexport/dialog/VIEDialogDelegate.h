@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "importexport/dialog/VIEDialogSettings.h"
+#include "importexport/dialog/detail/VIEDialogSettings.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VObject.h"

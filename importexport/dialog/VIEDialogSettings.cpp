@@ -1,5 +1,5 @@
 // The dialog model: every accessor reads or writes the held bag.
-#include "importexport/dialog/VIEDialogSettings.h"
+#include "importexport/dialog/detail/VIEDialogSettings.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,8 +11,8 @@
 #include "database/VDBTableContext.h"
 #include "database/VDBVirtualNames.h"
 #include "platform/engine/DB8Z.h"
-#include "importexport/IE.h"
-#include "importexport/IEBagMaps.h"
+#include "importexport/detail/IE.h"
+#include "importexport/detail/IEBagMaps.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
 

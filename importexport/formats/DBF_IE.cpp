@@ -3,8 +3,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "importexport/IEValues.h"
-#include "importexport/formats/IEFormats.h"
+#include "importexport/detail/IEValues.h"
+#include "importexport/formats/detail/IEFormats.h"
 #include "platform/mac/MacHandles.h"
 #include "values/VariableBuffer.h"
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "importexport/formats/IEFormats.h"
+#include "importexport/formats/detail/IEFormats.h"
 
 namespace ovak::ie {
 

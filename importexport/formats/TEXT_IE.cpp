@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "importexport/formats/IEFormats.h"
+#include "importexport/formats/detail/IEFormats.h"
 #include "platform/core/VTextConverter.h"
 #include "values/VLocalizedStrings.h"
 

@@ -2,7 +2,7 @@
 // field, with a generated (inside or outside) or referenced DTD and a style
 // sheet reference; read back by a progressive SAX parse that never loads
 // external entities or DTDs.
-#include "importexport/formats/XML_IE.h"
+#include "importexport/formats/detail/XML_IE.h"
 
 #include <cctype>
 #include <filesystem>

@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "maintenance/archive/VArchiveErrors.h"
-#include "maintenance/archive/VArchiveRecordDigests.h"
+#include "maintenance/archive/detail/VArchiveRecordDigests.h"
 #include "maintenance/archive/VArchiveStream.h"
 #include "platform/core/VChecksum.h"
 #include "platform/core/VFileError.h"

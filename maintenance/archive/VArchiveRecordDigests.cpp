@@ -6,7 +6,7 @@
 // is also compiled for AVX2, and sixteen lanes wide for AVX-512 (whose
 // rotations and three-input logic are single instructions), the widest the
 // processor has being used.
-#include "maintenance/archive/VArchiveRecordDigests.h"
+#include "maintenance/archive/detail/VArchiveRecordDigests.h"
 
 #include <bit>
 #include <cstring>

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "maintenance/VBackupDatabase.h"
-#include "maintenance/VBackupHistory.h"
+#include "maintenance/detail/VBackupHistory.h"
 #include "maintenance/VBackupPref.h"
-#include "maintenance/VBackupRestore.h"
+#include "maintenance/detail/VBackupRestore.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VBackupScheduler.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"

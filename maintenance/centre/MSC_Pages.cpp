@@ -9,13 +9,13 @@
 #include <string>
 
 #include "maintenance/VBackupDatabase.h"
-#include "maintenance/VBackupHistory.h"
+#include "maintenance/detail/VBackupHistory.h"
 #include "maintenance/VBackupPref.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
-#include "maintenance/VBackupRestore.h"
+#include "maintenance/detail/VBackupRestore.h"
 #include "maintenance/VDataTools.h"
 #include "maintenance/VBackupRun.h"
-#include "maintenance/VRollback.h"
+#include "maintenance/detail/VRollback.h"
 #include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VXliffLocalizationManager.h"

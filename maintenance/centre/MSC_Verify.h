@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "maintenance/VJournalAnalysis.h"
+#include "maintenance/detail/VJournalAnalysis.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VProgressIndicator.h"
 #include "platform/core/VError.h"

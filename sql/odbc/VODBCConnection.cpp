@@ -2,7 +2,7 @@
 // password cross through the wide connect call as 32-bit characters; the
 // statement text and character data cross in the connection's character
 // set (UTF-8 unless an option changes it).
-#include "sql/odbc/VODBCConnection.h"
+#include "sql/odbc/detail/VODBCConnection.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -15,7 +15,7 @@
 
 #include "opening/dialogs/VStandardDialogs.h"
 #include "platform/ipc/VTask.h"
-#include "sql/odbc/VODBCRecordSet.h"
+#include "sql/odbc/detail/VODBCRecordSet.h"
 #include "values/VLocalizedStrings.h"
 #include "values/context/VLanguageErrors.h"
 

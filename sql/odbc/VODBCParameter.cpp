@@ -1,5 +1,5 @@
 // Parameter buffers and their bindings on the statement handle.
-#include "sql/odbc/VODBCParameter.h"
+#include "sql/odbc/detail/VODBCParameter.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sql/odbc/VODBCConnection.h"
-#include "sql/odbc/VODBCRecordSet.h"
+#include "sql/odbc/detail/VODBCConnection.h"
+#include "sql/odbc/detail/VODBCRecordSet.h"
 
 int32_t ODBC_ComputeBufferSize(int32_t inColumnSize, int16_t inCType)
 {

@@ -1,6 +1,6 @@
 // The ODBC statement: prepare or direct execution, parameters and data at
 // execution, result sets, the fetch under a progress, and column values.
-#include "sql/odbc/VODBCRecordSet.h"
+#include "sql/odbc/detail/VODBCRecordSet.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -14,8 +14,8 @@
 #include "platform/core/VBlob.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
-#include "sql/odbc/VODBCConnection.h"
-#include "sql/odbc/VODBCParameter.h"
+#include "sql/odbc/detail/VODBCConnection.h"
+#include "sql/odbc/detail/VODBCParameter.h"
 #include "values/context/VLanguageErrors.h"
 
 using namespace ovak;

@@ -1,5 +1,5 @@
 // The SQL connector's connections over the service's protocol.
-#include "sql/remote/SQL8ZConnector.h"
+#include "sql/remote/detail/SQL8ZConnector.h"
 
 #include <algorithm>
 #include <cstring>

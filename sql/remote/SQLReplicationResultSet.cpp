@@ -1,9 +1,9 @@
 // A replication stream read as a result set.
-#include "sql/remote/SQLReplicationResultSet.h"
+#include "sql/remote/detail/SQLReplicationResultSet.h"
 
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
-#include "sql/remote/VSQLRemoteProtocol.h"
+#include "sql/remote/detail/VSQLRemoteProtocol.h"
 
 using namespace ovak;
 

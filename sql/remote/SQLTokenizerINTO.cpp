@@ -1,5 +1,5 @@
 // The pass-through tokenizer: statements and INTO clauses.
-#include "sql/remote/SQLTokenizerINTO.h"
+#include "sql/remote/detail/SQLTokenizerINTO.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // Native SQL target names and the connection they lead to.
-#include "sql/remote/VSQLRemoteNames.h"
+#include "sql/remote/detail/VSQLRemoteNames.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -18,8 +18,8 @@
 #include "platform/network/VTCPEndPoint.h"
 #include "sql/VSQLServerCommands.h"
 #include "values/calling/Runtime8zLink.h"
-#include "sql/remote/SQL8ZConnector.h"
-#include "sql/remote/VSQLRemoteProtocol.h"
+#include "sql/remote/detail/SQL8ZConnector.h"
+#include "sql/remote/detail/VSQLRemoteProtocol.h"
 
 using namespace ovak;
 

@@ -1,5 +1,5 @@
 // Frames and values of the SQL service's protocol.
-#include "sql/remote/VSQLRemoteProtocol.h"
+#include "sql/remote/detail/VSQLRemoteProtocol.h"
 
 #include <atomic>
 #include <cstring>

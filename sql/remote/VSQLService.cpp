@@ -20,8 +20,8 @@
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VTCPEndPoint.h"
 #include "sql/VSQLBlocks.h"
-#include "sql/remote/SQL8ZConnector.h"
-#include "sql/remote/VSQLRemoteProtocol.h"
+#include "sql/remote/detail/SQL8ZConnector.h"
+#include "sql/remote/detail/VSQLRemoteProtocol.h"
 
 using namespace ovak;
 

@@ -13,7 +13,7 @@
 #include "database/V8ZDatabase_engine.h"
 #include "database/VCurrentForm.h"
 #include "forms/runtime/VFormContext_runtime.h"
-#include "importexport/IE.h"
+#include "importexport/detail/IE.h"
 #include "importexport/IECommands.h"
 #include "platform/core/VFile.h"
 

@@ -13,9 +13,9 @@
 #include "database/V8ZDatabase_engine.h"
 #include "database/VCurrentForm.h"
 #include "database/VDB8ZTableProxy.h"
-#include "importexport/IE.h"
+#include "importexport/detail/IE.h"
 #include "importexport/IECommands.h"
-#include "importexport/formats/IEFormats.h"
+#include "importexport/formats/detail/IEFormats.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/core/VJSONImporter.h"
 

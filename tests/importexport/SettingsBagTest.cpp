@@ -7,7 +7,7 @@
 
 #include "../Sources/CoreRuntime/support/DataFixture.h"
 #include "database/VDB8ZTableProxy.h"
-#include "importexport/IE.h"
+#include "importexport/detail/IE.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
 

@@ -24,7 +24,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
-#include "importexport/IE.h"
+#include "importexport/detail/IE.h"
 #include "importexport/IECommands.h"
 #include "importexport/IEEntryPoints.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"

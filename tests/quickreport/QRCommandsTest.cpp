@@ -17,7 +17,7 @@
 #include "platform/graphics/VPrintSettings.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "quickreport/QRCommands.h"
-#include "quickreport/VQRController.h"
+#include "quickreport/detail/VQRController.h"
 #include "quickreport/VQRReportEntry.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "tests/forms/printing/PdfTools.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
-#include "quickreport/VQRController.h"
+#include "quickreport/detail/VQRController.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 
 using ovak::VString;

@@ -10,9 +10,9 @@
 
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
-#include "quickreport/CQR_ComputationField.h"
-#include "quickreport/VQRDataRef.h"
-#include "quickreport/VQRDocument.h"
+#include "quickreport/detail/CQR_ComputationField.h"
+#include "quickreport/detail/VQRDataRef.h"
+#include "quickreport/detail/VQRDocument.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 
 using ovak::VString;

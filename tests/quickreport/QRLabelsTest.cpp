@@ -21,7 +21,7 @@
 #include "platform/graphics/VPrintSettings.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "quickreport/QRCommands.h"
-#include "quickreport/VQRLabels.h"
+#include "quickreport/detail/VQRLabels.h"
 #include "quickreport/VQRReportEntry.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "tests/forms/printing/PdfTools.h"

@@ -15,9 +15,9 @@
 
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
-#include "quickreport/VQRDataRef.h"
-#include "quickreport/VQRDocument.h"
-#include "quickreport/VQRSerializer.h"
+#include "quickreport/detail/VQRDataRef.h"
+#include "quickreport/detail/VQRDocument.h"
+#include "quickreport/detail/VQRSerializer.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "tests/importexport/RunProgram.h"
 #include "tests/platform/mac/iff/BigEndianBytes.h"

@@ -132,7 +132,7 @@ public:
         owner->fLDAPClient = inClient;
     }
 
-    // The process's SOAP client (soap/VSOAPClient.h), kept retained by the
+    // The process's SOAP client (soap/detail/VSOAPClient.h), kept retained by the
     // owner context from its first use to the end of the process. Retain
     // gives one more reference to the caller; null before the first use.
     ovak::IRefCountable* RetainSOAPClient() const

@@ -1,6 +1,6 @@
 // The quick report controllers of a process, kept by its top-level language
 // context: one retained object per owner context (the report library's
-// factory, quickreport/VQRController.h), released when that context goes.
+// factory, quickreport/detail/VQRController.h), released when that context goes.
 // A small header of its own, so that the language context's widely included
 // header does not change for it.
 // Thread rule: a context's slot is used by its process; the table of slots

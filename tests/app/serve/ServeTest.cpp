@@ -59,7 +59,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZDataTools.h"
-#include "sql/remote/SQL8ZConnector.h"
+#include "sql/remote/detail/SQL8ZConnector.h"
 #include "tests/support/TestDaemon.h"
 #include "tests/support/TestPorts.h"
 #include "tests/clientserver/support/ClientConnections.h"

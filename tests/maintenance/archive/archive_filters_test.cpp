@@ -12,7 +12,7 @@
 
 #include "maintenance/archive/VArchiveErrors.h"
 #include "maintenance/archive/VArchiveFilters.h"
-#include "maintenance/archive/VArchiveRecordDigests.h"
+#include "maintenance/archive/detail/VArchiveRecordDigests.h"
 #include "platform/core/VChecksum.h"
 #include "values/VCompression.h"
 #include "tests/maintenance/support/RandomBytes.h"

@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-#include "maintenance/VBackupRestore.h"
+#include "maintenance/detail/VBackupRestore.h"
 #include "maintenance/archive/VArchiveErrors.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "platform/core/VChecksum.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "maintenance/VBackupHistory.h"
+#include "maintenance/detail/VBackupHistory.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VBackupScheduler.h"
 #include "tests/support/ScopedEnv.h"

@@ -17,7 +17,7 @@
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "maintenance/VBackupDatabase.h"
-#include "maintenance/VBackupHistory.h"
+#include "maintenance/detail/VBackupHistory.h"
 #include "maintenance/VDataTools.h"
 #include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZDatabase_application.h"

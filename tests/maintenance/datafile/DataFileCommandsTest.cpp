@@ -13,7 +13,7 @@
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "database/V8ZDatabase.h"
-#include "maintenance/VJournalCommands.h"
+#include "maintenance/detail/VJournalCommands.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/chain/V8ZOpeningServices.h"

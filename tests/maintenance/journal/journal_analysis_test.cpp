@@ -10,7 +10,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "maintenance/VJournalAnalysis.h"
+#include "maintenance/detail/VJournalAnalysis.h"
 #include "platform/engine/DB8ZJournal.h"
 #include "platform/engine/detail/DB8ZJournalFile.h"
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"

@@ -28,7 +28,7 @@
 #include "plugins/V8ZPlugins.h"
 #include "plugins/areas/VFormObject_Plugin.h"
 #include "plugins/windows/V8ZPluginExternalWindows.h"
-#include "quickreport/VQRSylk.h"
+#include "quickreport/detail/VQRSylk.h"
 #include "tests/opening/windows/WindowsFixture.h"
 #include "values/ProcessNumbers8Z.h"
 #include "values/context/VApplicationDatabases.h"

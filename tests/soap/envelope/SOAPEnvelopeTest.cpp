@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/xml/VXMLDom.h"
-#include "soap/VSOAPContext.h"
-#include "soap/VSOAPTypes.h"
+#include "soap/detail/VSOAPContext.h"
+#include "soap/detail/VSOAPTypes.h"
 #include "soap/VXMLMgr.h"
 #include "values/VHandleAdapters.h"
 

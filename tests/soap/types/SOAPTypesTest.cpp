@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/mac/MacHandles.h"
-#include "soap/StStringBuffer.h"
-#include "soap/VSOAPClient.h"
-#include "soap/VSOAPTypes.h"
+#include "soap/detail/StStringBuffer.h"
+#include "soap/detail/VSOAPClient.h"
+#include "soap/detail/VSOAPTypes.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"

@@ -13,7 +13,7 @@
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/core/VTime.h"
 #include "platform/engine/DB8ZSQLServer.h"
-#include "sql/VBeginEndSQLSession.h"
+#include "sql/detail/VBeginEndSQLSession.h"
 #include "sql/VSQLBlocks.h"
 #include "tests/support/ChildProcess.h"
 

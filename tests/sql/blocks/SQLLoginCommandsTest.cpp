@@ -16,7 +16,7 @@
 #include "platform/engine/DB8ZSQLServer.h"
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
-#include "sql/VSQLLoginSession.h"
+#include "sql/detail/VSQLLoginSession.h"
 #include "tests/support/ChildProcess.h"
 
 namespace datatest {

@@ -7,7 +7,7 @@
 
 #include "platform/core/VString.h"
 #include "platform/core/VValue.h"
-#include "sql/remote/VSQLRemoteProtocol.h"
+#include "sql/remote/detail/VSQLRemoteProtocol.h"
 
 namespace {
 

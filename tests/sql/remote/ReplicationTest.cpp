@@ -29,10 +29,10 @@
 #include "platform/network/VTCPEndPoint.h"
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
-#include "sql/VSQLLoginSession.h"
-#include "sql/remote/SQL8ZConnector.h"
-#include "sql/remote/SQLReplicationResultSet.h"
-#include "sql/remote/VSQLRemoteProtocol.h"
+#include "sql/detail/VSQLLoginSession.h"
+#include "sql/remote/detail/SQL8ZConnector.h"
+#include "sql/remote/detail/SQLReplicationResultSet.h"
+#include "sql/remote/detail/VSQLRemoteProtocol.h"
 
 namespace datatest {
 namespace {

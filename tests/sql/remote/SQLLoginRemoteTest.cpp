@@ -14,11 +14,11 @@
 #include "platform/engine/DB8ZSQLServer.h"
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
-#include "sql/VSQLLoginSession.h"
+#include "sql/detail/VSQLLoginSession.h"
 #include "platform/network/VServerNetTools.h"
 #include "Sources/CoreRuntime/VDBParameters.h"
 #include "sql/remote/VSQLService.h"
-#include "sql/remote/SQL8ZConnector.h"
+#include "sql/remote/detail/SQL8ZConnector.h"
 
 namespace datatest {
 namespace {

@@ -24,8 +24,8 @@
 #include "platform/engine/DB8ZSQLServer.h"
 #include "platform/ipc/VLoginTempo.h"
 #include "platform/network/VTCPEndPoint.h"
-#include "sql/remote/SQL8ZConnector.h"
-#include "sql/remote/VSQLRemoteProtocol.h"
+#include "sql/remote/detail/SQL8ZConnector.h"
+#include "sql/remote/detail/VSQLRemoteProtocol.h"
 #include "sql/remote/VSQLService.h"
 
 namespace datatest {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sql/remote/SQLTokenizerINTO.h"
+#include "sql/remote/detail/SQLTokenizerINTO.h"
 
 using namespace ovak;
 using sqlremote::SQLTokenizerINTO;

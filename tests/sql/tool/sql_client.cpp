@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/VValues.h"
-#include "sql/remote/SQL8ZConnector.h"
+#include "sql/remote/detail/SQL8ZConnector.h"
 
 using namespace ovak;
 

@@ -21,7 +21,7 @@
 #include "tests/support/ApplicationStrings.h"
 #include "values/Conversions.h"
 #include "values/context/VMethodInfo.h"
-#include "web/V8ZActionCall.h"
+#include "web/detail/V8ZActionCall.h"
 
 using namespace ovak;
 using interp_test::Harness;

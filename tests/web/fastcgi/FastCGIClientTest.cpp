@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/core/VError.h"
-#include "web/VFastCGI.h"
+#include "web/detail/VFastCGI.h"
 
 using namespace ovak;
 

@@ -12,7 +12,7 @@
 
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VJSONImporter.h"
-#include "web/VMobileAppManager.h"
+#include "web/detail/VMobileAppManager.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-#include "web/VSQLSync.h"
+#include "web/detail/VSQLSync.h"
 
 namespace ovak {
 namespace {

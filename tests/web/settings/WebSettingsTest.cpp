@@ -14,8 +14,8 @@
 #include "resources/CPseudoResContainer.h"
 #include "toolbox/VRefPtr.h"
 #include "toolbox/tasks/VPreferences.h"
-#include "web/VHTTPHeaderConstants.h"
-#include "web/V8ZURLHTTPRequestHandler.h"
+#include "web/detail/VHTTPHeaderConstants.h"
+#include "web/detail/V8ZURLHTTPRequestHandler.h"
 #include "web/VWebSettings.h"
 
 using namespace ovak;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "importexport/IE.h"
+#include "importexport/detail/IE.h"
 
 namespace ovak::ie {
 

@@ -122,7 +122,7 @@ private:
     // representation (every picture value here holds one).
     std::map<int32_t, bool> fDeprecatedPictures;
     std::map<int32_t, VString> fDeprecatedPictureNames;
-    VRefPtr<VEnumManager> fChoiceLists;         // read when an object first names a list
+    VRefPtr<VEnumManager> fChoiceLists;   // read when an object first names a list
     bool fChoiceListsRead = false;
     bool fMenuBarsRead = false;
     bool fReportLineCounts = true;

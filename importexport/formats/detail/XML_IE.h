@@ -12,7 +12,7 @@
 #include <xercesc/framework/XMLPScanToken.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
 
-#include "importexport/IE.h"
+#include "importexport/detail/IE.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
 class SAXParseException;

@@ -16,7 +16,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValue.h"
-#include "sql/remote/VSQLRemoteProtocol.h"
+#include "sql/remote/detail/VSQLRemoteProtocol.h"
 
 namespace ovak {
 class VTCPEndPoint;

@@ -20,7 +20,7 @@ class CSQL8ZConnection;
 namespace ovak {
 class CDB8ZBase;
 class CDB8ZBaseContext;
-}  // namespace ovak
+}   // namespace ovak
 
 class VBeginEndSQLSession : public ovak::VObject, public ovak::IRefCountable {
 public:

@@ -24,7 +24,7 @@
 #include "platform/core/VAuthInfos.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "soap/StStringBuffer.h"
+#include "soap/detail/StStringBuffer.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "toolbox/VRefPtr.h"
 #include <xercesc/sax2/SAX2XMLReader.hpp>

@@ -15,7 +15,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "sql/VSQLBindings.h"
+#include "sql/detail/VSQLBindings.h"
 #include "toolbox/VRefPtr.h"
 
 class CSQL8ZConnection;

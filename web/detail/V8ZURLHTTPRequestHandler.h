@@ -87,4 +87,4 @@ private:
     VWebServer* fServer;
 };
 
-}  // namespace ovak
+}   // namespace ovak

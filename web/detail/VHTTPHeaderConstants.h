@@ -74,4 +74,4 @@ using VHTTPHeaderMultimap = std::multimap<VString, VString, VHTTPHeaderNameLess>
 bool WEB_PopulateArraysFromHttpHeaders(const char* inStart, const char* inEnd, VHTTPHeaderMultimap& ioHeaders,
                                        size_t* outConsumed);
 
-}  // namespace ovak
+}   // namespace ovak

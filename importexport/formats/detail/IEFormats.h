@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "importexport/IE.h"
+#include "importexport/detail/IE.h"
 
 namespace ovak::ie {
 

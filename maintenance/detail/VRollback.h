@@ -26,11 +26,11 @@ class VValueBag;
                                       const VFilePath& inTemporaryFolder, bool inKeepOld, const VString& inTimeStamp);
 
 struct VRollbackRequest {
-    VFilePath fArchive;       // the last backup
-    VFilePath fJournal;       // the current journal
-    VFilePath fDataFile;      // the data file rolled back
-    int64_t fOperation = 0;   // the last operation kept
-    VString fTimeStamp;       // names the current files kept (ComputeTimeStamp when empty)
+    VFilePath fArchive;           // the last backup
+    VFilePath fJournal;           // the current journal
+    VFilePath fDataFile;          // the data file rolled back
+    int64_t fOperation = 0;       // the last operation kept
+    VString fTimeStamp;           // names the current files kept (ComputeTimeStamp when empty)
     VFilePath fTemporaryFolder;   // "rollback.tmp" beside the data file when empty
 };
 

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "quickreport/CQR_ComputationField.h"
-#include "quickreport/VQROutputGenerator.h"
+#include "quickreport/detail/CQR_ComputationField.h"
+#include "quickreport/detail/VQROutputGenerator.h"
 
 class VQRDocument_Column;
 

@@ -22,7 +22,7 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "soap/StStringBuffer.h"
+#include "soap/detail/StStringBuffer.h"
 #include "toolbox/VRefPtr.h"
 
 class VStringOrBlob;

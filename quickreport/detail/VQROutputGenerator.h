@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "formeditor/wizard/VFormWizard.h"
-#include "quickreport/VQROutputSettings.h"
+#include "quickreport/detail/VQROutputSettings.h"
 
 class VDBBaseContext;
 class VDBLanguageContext;

@@ -2,7 +2,7 @@
 // messages, such as "int" or "string[3]") meet the kinds of the language's
 // value cell, and where SOAP texts of element names and array sizes are
 // read. The value conversions of the same mapping are the static members of
-// VSOAPClient (soap/VSOAPClient.h).
+// VSOAPClient (soap/detail/VSOAPClient.h).
 // Thread rule: stateless; any task.
 #pragma once
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/core/VObject.h"
-#include "quickreport/VQRDocument.h"
+#include "quickreport/detail/VQRDocument.h"
 
 class VDBLanguageContext;
 class VQRControllerFactory;

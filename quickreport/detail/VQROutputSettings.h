@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/core/VString.h"
-#include "quickreport/CQR_ComputationField.h"
+#include "quickreport/detail/CQR_ComputationField.h"
 
 class CIFF_File;
 class VDBLanguageContext;

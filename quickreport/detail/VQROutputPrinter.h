@@ -13,8 +13,8 @@
 #include "platform/graphics/VGeometry.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VGraphicPath.h"
-#include "quickreport/VQRFontInfo.h"
-#include "quickreport/VQROutputSettings.h"
+#include "quickreport/detail/VQRFontInfo.h"
+#include "quickreport/detail/VQROutputSettings.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {

@@ -21,9 +21,9 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "quickreport/CQR_ComputationField.h"
-#include "quickreport/VQRFontInfo.h"
-#include "quickreport/VQROutputSettings.h"
+#include "quickreport/detail/CQR_ComputationField.h"
+#include "quickreport/detail/VQRFontInfo.h"
+#include "quickreport/detail/VQROutputSettings.h"
 
 class CIFF_File;
 class VDBBaseContext;
