@@ -9,6 +9,7 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/objects/IObjectForm.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "platform/core/VLog.h"
 #include "platform/core/VError.h"
@@ -26,6 +27,28 @@ bool IsAction(const VString& inAction, const char* inName)
 {
     return StdActionURL::GetActionName(inAction).EqualToString(VString(inName), false);
 }
+
+// Keeps the language error of the form's process as it was before a bridge
+// call: an error of the called method is the page's answer, and left in
+// the context it would be shown to the user as an error of the form.
+class StLanguageErrorKept {
+public:
+    explicit StLanguageErrorKept(VDBLanguageContext* inContext)
+        : fContext(VDBLanguageContext_interpreted::From(inContext)),
+          fError(fContext != nullptr ? fContext->GetError() : 0)
+    {}
+    ~StLanguageErrorKept()
+    {
+        if (fContext != nullptr)
+            fContext->SetError(fError);
+    }
+    StLanguageErrorKept(const StLanguageErrorKept&) = delete;
+    StLanguageErrorKept& operator=(const StLanguageErrorKept&) = delete;
+
+private:
+    VDBLanguageContext_interpreted* fContext;
+    int32_t fError;
+};
 
 }   // namespace
 
@@ -51,6 +74,7 @@ void VWebViewEvent_CallJSBridge::Process(VFormObject_WebView* inObject)
     VFormContext* form = inObject->GetFormContext();
     V8ZDatabase* database = form != nullptr ? form->GetDatabase() : nullptr;
     VDBLanguageContext* language = form != nullptr ? form->GetLanguageContext() : nullptr;
+    StLanguageErrorKept kept(language);
     if (served && !inObject->ProcessCallJSBridge(method, list, result) && database != nullptr && language != nullptr) {
         // The database's own method or a component's exported one; a
         // database whose methods live in its language root has them there.

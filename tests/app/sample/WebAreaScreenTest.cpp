@@ -127,12 +127,12 @@ TEST(WebAreaScreen, ALocalPageShowsItsColoursAndItsScriptsAnswerBothWays)
 
 // The built application with a spreadsheet component of the test's own
 // (its page in the component's Resources, its start and flush methods
-// empty): the page
-// runs the bridge's handshake and a few of its messages and turns green
-// when every answer is the expected one, yellow otherwise.
-// Off for now: the page turns green, but an error -10508 (no such method)
-// is then raised in the form's process and its dialog holds the quit.
-TEST(WebAreaScreen, DISABLED_TheSpreadsheetAreasBridgeAnswersAPageOfTheComponent)
+// private to it and empty): the page runs the bridge's handshake and a few
+// of its messages and turns green when every answer is the expected one,
+// yellow otherwise. The component's methods run in its own context: run
+// as the host's, they would be no method and their error would hold the
+// quit behind its dialog.
+TEST(WebAreaScreen, TheSpreadsheetAreasBridgeAnswersAPageOfTheComponent)
 {
     if (!DisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
@@ -161,6 +161,9 @@ TEST(WebAreaScreen, DISABLED_TheSpreadsheetAreasBridgeAnswersAPageOfTheComponent
         "  return post('_tl_call8zCommand', []);"
         "}).then(r => {"
         "  ok = ok && r.type === 'error' && r.error === -1;"
+        "  return post('_tl_callComponentMethod', ['tl_flush', 'Sheet']);"
+        "}).then(r => {"
+        "  ok = ok && r.type === 'none';"
         "  return post('_tl_sendEvent', ['onTabulonInit']);"
         "}).then(() => { document.body.style.background = ok ? '#20a040' : '#e0e020'; },"
         "        () => { document.body.style.background = '#808080'; });"

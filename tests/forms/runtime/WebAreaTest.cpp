@@ -156,6 +156,7 @@ protected:
         fServer = std::make_unique<LocalHTTPServer>(fFolder);
         ASSERT_GT(fServer->GetPort(), 0);
         fHarness.AddMethod("Sum", "$0:=$1+$2.value");
+        fHarness.AddMethod("Fails", "vN:=5\nUse (vN)\nEnd Use\n$0:=1");
         ASSERT_EQ(fHarness.Run("vURL:=\"\"\nvProgress:=0\nvOther:=\"\"\nvCalls:=0"), 0);
         VJSONValue definition;
         ASSERT_EQ(VJSONImporter::ParseString(VString(kWebAreaForm), definition), VE_OK);
@@ -365,6 +366,7 @@ TEST_F(WebAreas, APageScriptCallsAProjectMethodThroughTheBridge)
         R"({"method":7,"parameters":[1,2]})",         // not a string
         R"([1,2])",                                   // not an object
         R"({"method":"Sum")",                         // not JSON
+        R"({"method":"Fails","parameters":[]})",      // the method fails
     };
     for (const char* message : kRefused) {
         SCOPED_TRACE(message);
@@ -373,7 +375,9 @@ TEST_F(WebAreas, APageScriptCallsAProjectMethodThroughTheBridge)
         fProbe->Idle();
         EXPECT_EQ(none.fCalls, 1);
         EXPECT_TRUE(none.fResult.IsUndefined());
-        // Nothing of a refused message stays on the process's error stack.
+        // Nothing of a refused message stays on the process's error stack,
+        // nor as the error of its context (the form would show it).
+        EXPECT_EQ(fHarness.Context().GetError(), 0);
         EXPECT_EQ(fHarness.Run("vCalls:=vCalls+1"), 0);
     }
     // Too many parameters, and too long a message.
