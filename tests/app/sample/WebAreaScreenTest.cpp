@@ -203,3 +203,79 @@ TEST(WebAreaScreen, TheSpreadsheetAreasBridgeAnswersAPageOfTheComponent)
     EXPECT_GT(green, 300 * 220 / 2) << "the page's handshake did not end in " << shot << "\n" << r.fOut << r.fErr;
     EXPECT_FALSE(r.fTimedOut) << r.fErr;
 }
+
+// Navigations inside a page on the display: a click on an anchor link and
+// a history entry a method's script pushes load nothing, yet each raises
+// the area's begin and end of loading, and the URL the area answers and
+// its URL variable follow. The form method logs both at each event.
+TEST(WebAreaScreen, NavigationsInsideThePageRaiseTheLoadEventsAndTheURLFollows)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    const fs::path sources = root / "Shop/Project/Sources";
+    const std::string page = (root / "page.html").string(), log = (root / "log.txt").string();
+    const std::string url = "file://" + page;
+    apptest::WriteFile(page, "<html><body style=\"margin:0\"><a id=\"go\" href=\"#x\" style=\"display:block;"
+                             "height:220px;background:#2040d0\">go</a><p id=\"x\">x</p></body></html>");
+    fs::create_directories(sources / "Forms/Web");
+    apptest::WriteFile((sources / "Forms/Web/form.8ZForm").string(),
+                       R"({"destination": "detailScreen", "windowTitle": "Same page", "width": 320, "height": 240,
+                           "method": "method.8zm", "events": ["onLoad", "onBeginURLLoading", "onEndURLLoading"],
+                           "pages": [null, {"objects": {"Web": {"type": "webArea", "left": 10, "top": 10,
+                               "width": 300, "height": 220, "urlSource": "vURL",
+                               "events": ["onBeginURLLoading", "onEndURLLoading"]}}}]})");
+    apptest::WriteFile(
+        (sources / "Forms/Web/method.8zm").string(),
+        "Case of\n"
+        "\t: (Form event.code=Event load)\n"
+        "\t\tvLog:=\"\"\n"
+        "\t\tLoad url(*;\"Web\";\"" +
+            url +
+            "\")\n"
+            "\t: ((Form event.code=47) | (Form event.code=49))\n"
+            "\t\tvLog:=vLog+Value to text(Form event.code)+\" \"+Get current url(*;\"Web\")+\" \"+vURL+\";\"\n"
+            "\t\tText to document(\"" +
+            log +
+            "\";vLog)\n"
+            "\t\tIf ((Form event.code=49) & (Get current url(*;\"Web\")=\"" +
+            url +
+            "#x\"))\n"
+            "\t\t\t$r:=Execute java script(*;\"Web\";\"history.pushState({}, '', '?pushed'); 0\")\n"
+            "\t\tEnd if\n"
+            "End case\n");
+    apptest::WriteFile((sources / "DatabaseMethods/onStartup.8zm").string(),
+                       "$w:=Open form window(\"Web\")\nOpen dialog(\"Web\")\nQuit application\n");
+
+    // Once the page has loaded, its link is clicked; the run ends when the
+    // pushed entry has ended its loading (or after a while).
+    const std::string loaded = "49 " + url + " " + url + ";", pushed = "49 " + url + "?pushed " + url + "?pushed;";
+    bool clicked = false;
+    std::chrono::steady_clock::time_point start{};
+    const auto drive = [&] {
+        const std::string window = WindowMatching("^Same page$");
+        if (window.empty() || !apptest::Exists(log))
+            return false;
+        if (start == std::chrono::steady_clock::time_point{})
+            start = std::chrono::steady_clock::now();
+        const std::string text = apptest::ReadFile(log);
+        if (!clicked && text.find(loaded) != std::string::npos) {
+            xvfb::Run({"xdotool", "mousemove", "--window", window, "160", "120", "click", "1"});
+            clicked = true;
+        }
+        return text.find(pushed) != std::string::npos ||
+               std::chrono::steady_clock::now() - start > std::chrono::seconds(10);
+    };
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 60000, -1, drive);
+    ASSERT_TRUE(apptest::Exists(log)) << "the page did not load\n" << r.fOut << r.fErr;
+    const std::string text = apptest::ReadFile(log);
+    const size_t at = text.find(loaded);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at + loaded.size()), "47 " + url + "#x " + url + "#x;49 " + url + "#x " + url + "#x;" +
+                                                   "47 " + url + "?pushed " + url + "?pushed;" + pushed)
+        << text;
+    EXPECT_FALSE(r.fTimedOut) << r.fErr;
+}
