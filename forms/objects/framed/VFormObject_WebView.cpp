@@ -57,6 +57,8 @@ private:
 
 void VWebViewEvent::Process(VFormObject_WebView* inObject) { inObject->OnWebViewEvent(fNumber, this); }
 
+void VWebViewEvent_TookFocus::Process(VFormObject_WebView* inObject) { inObject->EngineTookFocus(); }
+
 void VWebViewEvent_CallJSBridge::Process(VFormObject_WebView* inObject)
 {
     // Errors of the call stay in it; the page gets undefined for them.
@@ -221,8 +223,19 @@ void VWebDocument::DoCallJSBridge(const VJSONValue& inMessage, VWebViewJSBridgeC
         return;
     }
     _Push(new VWebViewEvent_CallJSBridge(inMessage, inCallback));
+    _WakeFromMainTask();
+}
+
+void VWebDocument::DidTakeFocus()
+{
+    _Push(new VWebViewEvent_TookFocus());
+    _WakeFromMainTask();
+}
+
+void VWebDocument::_WakeFromMainTask()
+{
     // From the main task the form's process is woken so that it serves the
-    // call at once rather than at its next periodic idle pass.
+    // event at once rather than at its next periodic idle pass.
     VTask* current = VTask::GetCurrent();
     if (current != nullptr && current->IsMain() && fProcess > 0)
         if (V8ZScheduler* scheduler = V8ZScheduler::Get())
@@ -627,6 +640,17 @@ void VFormObject_WebView::Idle()
         entry->Reaffecte();
 }
 
+void VFormObject_WebView::EngineTookFocus()
+{
+    // A report the form has overtaken since (its focus moved on, the
+    // frame gave the keyboard up) moves nothing.
+    CWebViewerBase* viewer = GetWebAreaView();
+    if (!fUseIntegratedEngine || IsFocused() || viewer == nullptr || !viewer->FrameHasFocus())
+        return;
+    if (saisierec* entry = GetZ())
+        (void)entry->GotoObject(this, kFocusMode_Click);
+}
+
 bool VFormObject_WebView::ProcessCallJSBridge(const VString& inMethod, VJSONArray* inParameters, VJSONValue& outResult)
 {
     (void)inMethod;
@@ -715,7 +739,7 @@ void VFormObject_WebView::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioAct
 
 VJSONObject* VFormObject_WebView::RetainJSONDescription() const
 {
-    auto* description = new VJSONObject();
+    VJSONObject* description = RetainBaseJSONDescription();
     obj** record = GetRecord();
     const pcplugin* area = record != nullptr && *record != nullptr ? ObjRecord<pcplugin>(record) : nullptr;
     auto text = [](const char* inText) { return VJSONValue(VString(inText)); };

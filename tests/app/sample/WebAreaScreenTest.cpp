@@ -207,7 +207,9 @@ TEST(WebAreaScreen, TheSpreadsheetAreasBridgeAnswersAPageOfTheComponent)
 // Navigations inside a page on the display: a click on an anchor link and
 // a history entry a method's script pushes load nothing, yet each raises
 // the area's begin and end of loading, and the URL the area answers and
-// its URL variable follow. The form method logs both at each event.
+// its URL variable follow. The form method logs both at each event. The
+// click gives the page the keyboard focus, and the area on the embedded
+// engine takes the form's focus with it (its getting focus event).
 TEST(WebAreaScreen, NavigationsInsideThePageRaiseTheLoadEventsAndTheURLFollows)
 {
     if (!DisplayIsUp())
@@ -216,36 +218,39 @@ TEST(WebAreaScreen, NavigationsInsideThePageRaiseTheLoadEventsAndTheURLFollows)
     const fs::path root(temp.Path());
     const std::string project = ProjectWithoutInterface(root);
     const fs::path sources = root / "Shop/Project/Sources";
-    const std::string page = (root / "page.html").string(), log = (root / "log.txt").string();
+    const std::string page = (root / "page.html").string(), log = (root / "log.txt").string(),
+                      focus = (root / "focus.txt").string();
     const std::string url = "file://" + page;
     apptest::WriteFile(page, "<html><body style=\"margin:0\"><a id=\"go\" href=\"#x\" style=\"display:block;"
                              "height:220px;background:#2040d0\">go</a><p id=\"x\">x</p></body></html>");
     fs::create_directories(sources / "Forms/Web");
     apptest::WriteFile((sources / "Forms/Web/form.8ZForm").string(),
                        R"({"destination": "detailScreen", "windowTitle": "Same page", "width": 320, "height": 240,
-                           "method": "method.8zm", "events": ["onLoad", "onBeginURLLoading", "onEndURLLoading"],
+                           "method": "method.8zm",
+                           "events": ["onLoad", "onBeginURLLoading", "onEndURLLoading", "onGettingFocus"],
                            "pages": [null, {"objects": {"Web": {"type": "webArea", "left": 10, "top": 10,
-                               "width": 300, "height": 220, "urlSource": "vURL",
-                               "events": ["onBeginURLLoading", "onEndURLLoading"]}}}]})");
-    apptest::WriteFile(
-        (sources / "Forms/Web/method.8zm").string(),
+                               "width": 300, "height": 220, "urlSource": "vURL", "webEngine": "embedded",
+                               "events": ["onBeginURLLoading", "onEndURLLoading", "onGettingFocus"]}}}]})");
+    // The method's text with the test's own paths in place of the marks.
+    std::string method =
         "Case of\n"
         "\t: (Form event.code=Event load)\n"
         "\t\tvLog:=\"\"\n"
-        "\t\tLoad url(*;\"Web\";\"" +
-            url +
-            "\")\n"
-            "\t: ((Form event.code=47) | (Form event.code=49))\n"
-            "\t\tvLog:=vLog+Value to text(Form event.code)+\" \"+Get current url(*;\"Web\")+\" \"+vURL+\";\"\n"
-            "\t\tText to document(\"" +
-            log +
-            "\";vLog)\n"
-            "\t\tIf ((Form event.code=49) & (Get current url(*;\"Web\")=\"" +
-            url +
-            "#x\"))\n"
-            "\t\t\t$r:=Execute java script(*;\"Web\";\"history.pushState({}, '', '?pushed'); 0\")\n"
-            "\t\tEnd if\n"
-            "End case\n");
+        "\t\tLoad url(*;\"Web\";\"@PAGE@\")\n"
+        "\t: ((Form event.code=47) | (Form event.code=49))\n"
+        "\t\tvLog:=vLog+Value to text(Form event.code)+\" \"+Get current url(*;\"Web\")+\" \"+vURL+\";\"\n"
+        "\t\tText to document(\"@LOG@\";vLog)\n"
+        "\t\tIf ((Form event.code=49) & (Get current url(*;\"Web\")=\"@PAGE@#x\"))\n"
+        "\t\t\t$r:=Execute java script(*;\"Web\";\"history.pushState({}, '', '?pushed'); 0\")\n"
+        "\t\tEnd if\n"
+        "\t: (Form event.code=15)\n"
+        "\t\tText to document(\"@FOCUS@\";Form event.objectName)\n"
+        "End case\n";
+    for (const auto& [mark, text] :
+         {std::pair<std::string, std::string>{"@PAGE@", url}, {"@LOG@", log}, {"@FOCUS@", focus}})
+        for (size_t at = method.find(mark); at != std::string::npos; at = method.find(mark, at + text.size()))
+            method.replace(at, mark.size(), text);
+    apptest::WriteFile((sources / "Forms/Web/method.8zm").string(), method);
     apptest::WriteFile((sources / "DatabaseMethods/onStartup.8zm").string(),
                        "$w:=Open form window(\"Web\")\nOpen dialog(\"Web\")\nQuit application\n");
 
@@ -265,7 +270,7 @@ TEST(WebAreaScreen, NavigationsInsideThePageRaiseTheLoadEventsAndTheURLFollows)
             xvfb::Run({"xdotool", "mousemove", "--window", window, "160", "120", "click", "1"});
             clicked = true;
         }
-        return text.find(pushed) != std::string::npos ||
+        return (text.find(pushed) != std::string::npos && apptest::Exists(focus)) ||
                std::chrono::steady_clock::now() - start > std::chrono::seconds(10);
     };
     const auto r =
@@ -277,5 +282,7 @@ TEST(WebAreaScreen, NavigationsInsideThePageRaiseTheLoadEventsAndTheURLFollows)
     EXPECT_EQ(text.substr(at + loaded.size()), "47 " + url + "#x " + url + "#x;49 " + url + "#x " + url + "#x;" +
                                                    "47 " + url + "?pushed " + url + "?pushed;" + pushed)
         << text;
+    ASSERT_TRUE(apptest::Exists(focus)) << "the area did not take the form's focus with the page's";
+    EXPECT_EQ(apptest::ReadFile(focus), "Web");
     EXPECT_FALSE(r.fTimedOut) << r.fErr;
 }

@@ -266,6 +266,15 @@ TEST_F(SpreadsheetAreas, TheHandshakeLoadsThePageAndStartsTheSpreadsheet)
     EXPECT_EQ(h.Real("vFlushes"), flushes + 1);
     EXPECT_EQ(h.Text("vFlushName"), "sheet");
 
+    // The language's description: what every object gives, the data
+    // source and the two settings.
+    ASSERT_EQ(RunInForm("vJSON:=Json stringify(_8Z OBJECT Get description(\"sheet\"))"), 0);
+    const std::string json = h.Text("vJSON");
+    EXPECT_EQ(json.rfind(R"({"left":0,"top":0,"right":400,"bottom":300,)", 0), 0u) << json;
+    for (const char* member : {R"("type":"view")", R"("userInterface":"toolbar")", R"("withFormulaBar":true)"})
+        EXPECT_NE(json.find(member), std::string::npos) << member << " in " << json;
+    EXPECT_EQ(json.find("webEngine"), std::string::npos) << json;
+
     // The language reads the error state of the area it names, 0 for a
     // name that designates no spreadsheet area.
     ASSERT_EQ(RunInForm("vState:=_8Z TL Get error state(*;\"sheet\")\n"

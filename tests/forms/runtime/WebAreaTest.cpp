@@ -145,6 +145,7 @@ protected:
     {
         (void)VI_Manager::Init();
         InstallInterpretedDatabaseRunner();
+        InstallFormRuntimeCommands();
     }
     void SetUp() override
     {
@@ -311,14 +312,17 @@ TEST_F(WebAreas, TheEngineChoiceAndTheJSONDescription)
     // No integrated engine here: the record runs with the system viewer.
     EXPECT_EQ(closed->GetAreaKind().ToStdString(), "!webv");
     EXPECT_NE(closed->GetWebAreaView(), nullptr);
-    VRefPtr<VJSONObject> description = AdoptRef(closed->RetainJSONDescription());
-    VString text;
-    description->GetProperty(VString("webEngine")).GetString(text);
-    EXPECT_EQ(text.ToStdString(), "embedded");
-    description->GetProperty(VString("methodsAccessibility")).GetString(text);
-    EXPECT_EQ(text.ToStdString(), "none");
-    description->GetProperty(VString("urlSource")).GetString(text);
-    EXPECT_EQ(text.ToStdString(), "vOther");
+    // The language's description: what every object gives, then the web
+    // area's own keys.
+    fContext.PushFormEvent(1, nullptr);
+    const int error = fHarness.Run("vJSON:=Json stringify(_8Z OBJECT Get description(\"closed\"))");
+    fContext.PopFormEvent();
+    ASSERT_EQ(error, 0);
+    const std::string json = fHarness.Text("vJSON");
+    EXPECT_EQ(json.rfind(R"({"left":10,"top":220,"right":310,"bottom":420,)", 0), 0u) << json;
+    for (const char* member : {R"("type":"webArea")", R"("webEngine":"embedded")", R"("methodsAccessibility":"none")",
+                               R"("contextMenu":"automatic")", R"("urlSource":"vOther")", R"("progressSource":"")"})
+        EXPECT_NE(json.find(member), std::string::npos) << member << " in " << json;
 }
 
 // With the integrated engine's component declared, the stand-in viewer
