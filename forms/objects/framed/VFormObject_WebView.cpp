@@ -700,6 +700,10 @@ bool VFormObject_WebView::DoSelectAll()
 
 bool VFormObject_WebView::IAH_InvokeAction(const VString& inAction)
 {
+    // The editing actions first: the area's own (through the viewer) while
+    // it serves them, none otherwise (the page serves them itself).
+    if (VFormObject_CPlugin::IAH_InvokeAction(inAction))
+        return true;
     if (IsAction(inAction, "openBackURL"))
         GoBack();
     else if (IsAction(inAction, "openForwardURL"))
@@ -718,6 +722,8 @@ void VFormObject_WebView::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioAct
     if (!IsFocused())
         return;
     const bool own = fDocument && fDocument->GetEditCommands();
+    if (own)
+        VFormObject_CPlugin::IAH_GetActionsStatus(ioActions);
     CWebViewerBase* viewer = GetWebAreaView();
     for (auto it = ioActions.Begin(); it != ioActions.End(); ++it) {
         const VString& action = it->second.Action();

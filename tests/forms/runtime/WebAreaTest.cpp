@@ -26,11 +26,13 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/objects/framed/VFormObject_WebView.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VComponentManager.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VURL.h"
+#include "platform/gui/VScrap.h"
 #include "platform/ipc/VTask.h"
 #include "tests/toolbox/ipc/IPCTestSupport.h"
 #include "values/datasources/VDataSources.h"
@@ -302,6 +304,56 @@ TEST_F(WebAreas, HistoryActionsMoveThroughThePagesAndTheirCanGoStatesFollow)
     EXPECT_EQ(fProbe->fSteps.size(), before + 3);
     EXPECT_TRUE(fProbe->IAH_InvokeAction(VString("stopLoadingURL")));
     EXPECT_FALSE(fProbe->IAH_InvokeAction(VString("print")));
+}
+
+// The focused area serves the editing actions through its viewer while
+// preference 103 is on (their states are the viewer's); with it off they
+// are the page's own: shown enabled, and the area does nothing with them.
+TEST_F(WebAreas, TheEditingActionsGoThroughTheViewerWhilePreference103IsOn)
+{
+    saisierec_runtime entry(&fDatabase, nullptr, &fHarness.Context(), VWindow());
+    ASSERT_TRUE(entry.LoadForm(fForm.Get()));
+    ASSERT_TRUE(entry.GotoPage(1));
+    auto* web = dynamic_cast<VFormObject_WebView*>(entry.FindObjectByName(VString("web")));
+    ASSERT_NE(web, nullptr);
+    auto* viewer = static_cast<VHeadlessWebView*>(web->GetWebAreaView());
+    ASSERT_NE(viewer, nullptr);
+    // Only a click gives a web area the focus.
+    EXPECT_FALSE(entry.GotoObject(web, VFormObject_runtime::kFocusMode_Keyboard));
+    ASSERT_TRUE(entry.GotoObject(web, VFormObject_runtime::kFocusMode_Click));
+    ASSERT_TRUE(web->IsFocused());
+    const char* kEditing[] = {"cut", "copy", "paste", "selectAll", "clear", "undo", "redo"};
+    auto enabled = [&] {
+        V8ZActionUIStateCollection states;
+        for (const char* action : kEditing)
+            (void)states.Insert(VString(action));
+        web->IAH_GetActionsStatus(states);
+        std::string on;
+        for (const char* action : kEditing)
+            on += states.GetActionState(VString(action)).IsEnabled() ? "1" : "0";
+        return on;
+    };
+
+    VScrap& pasteboard = VScrap::GetPublicScrap();
+    pasteboard.ClearAllData();
+    ASSERT_TRUE(pasteboard.PutText(VString("abc")));
+    EXPECT_EQ(enabled(), "0010000");   // only paste, the page being empty
+    EXPECT_TRUE(web->IAH_InvokeAction(VString("paste")));
+    EXPECT_EQ(viewer->GetTypedText(), "abc");
+    EXPECT_TRUE(web->IAH_InvokeAction(VString("selectAll")));
+    pasteboard.ClearAllData();
+    EXPECT_TRUE(web->IAH_InvokeAction(VString("cut")));
+    EXPECT_EQ(viewer->GetTypedText(), "");
+    VString cut;
+    EXPECT_TRUE(pasteboard.GetText(cut));
+    EXPECT_EQ(cut.ToStdString(), "abc");
+    EXPECT_EQ(enabled(), "0010010");   // paste and undo
+
+    web->SetPreferences(103, false);
+    EXPECT_EQ(enabled(), "1111111");
+    EXPECT_TRUE(web->IAH_InvokeAction(VString("paste")));   // the page's own
+    EXPECT_EQ(viewer->GetTypedText(), "");
+    EXPECT_FALSE(web->DoPaste());
 }
 
 TEST_F(WebAreas, TheEngineChoiceAndTheJSONDescription)
