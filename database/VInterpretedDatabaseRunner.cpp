@@ -112,10 +112,26 @@ public:
                VMethodPath::GetDatabaseMethodPathName(inIndex, name) && context->GetRoot()->HasMethod(name);
     }
 
-    VDBLanguageContext* GetLanguageContextForDatabase(VDBLanguageContext* inContext, V8ZDatabase*) override
+    VDBLanguageContext* GetLanguageContextForDatabase(VDBLanguageContext* inContext, V8ZDatabase* inDatabase) override
     {
-        // Components have no nested contexts of their own yet: the
-        // process's context runs the code of every database.
+        // A component linked with the process's root runs its code in the
+        // process's nested context of that component, where its own
+        // methods (exported or not) are found. Any other database runs in
+        // the given context.
+        VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+        if (context == nullptr || inDatabase == nullptr || context->GetRoot() == nullptr ||
+            context->GetRoot()->GetDatabase() == inDatabase)
+            return inContext;
+        VDBLanguageContext_interpreted* process = VDBLanguageContext_interpreted::From(context->GetParentOwner());
+        if (process == nullptr || process->GetRoot() == nullptr)
+            return inContext;
+        for (VDBLanguageRoot* component : process->GetRoot()->GetLinkedComponents()) {
+            if (component->GetDatabase() != inDatabase)
+                continue;
+            if (VDBLanguageContext_interpreted* nested = context->GetContextForRoot(component))
+                return nested;
+            break;
+        }
         return inContext;
     }
 

@@ -273,7 +273,7 @@ void VFormObject_Tabulon::RunCallback(const VString& inName)
 
 VJSONObject* VFormObject_Tabulon::RetainJSONDescription() const
 {
-    auto* description = new VJSONObject();
+    VJSONObject* description = RetainBaseJSONDescription();
     obj** record = GetRecord();
     const pcplugin* area = record != nullptr && *record != nullptr ? ObjRecord<pcplugin>(record) : nullptr;
     const VString source = area != nullptr ? area->dataSource : VString();

@@ -70,7 +70,7 @@ public:
 
     // The common description, the data source, "userInterface" and
     // "withFormulaBar".
-    ovak::VJSONObject* RetainJSONDescription() const;
+    ovak::VJSONObject* RetainJSONDescription() const override;
 
     // The value encoding of the bridge. A language value as the page reads
     // it: the reply becomes a new object {"type": ..., <type>: value}.

@@ -973,6 +973,14 @@ bool HoldsInside(const VFormObject_runtime* inHolder, const VFormObject_runtime*
 
 }   // namespace
 
+bool saisierec_runtime::GotoObject(VFormObject* inObject, int32_t inFocusMode)
+{
+    auto* target = dynamic_cast<VFormObject_runtime*>(inObject);
+    if (target == nullptr || !target->IsFocusable(inFocusMode))
+        return false;
+    return MoveFocus(target) && fFocus == target;
+}
+
 bool saisierec_runtime::MoveFocus(VFormObject_runtime* inTarget)
 {
     if (inTarget == fFocus)

@@ -89,6 +89,7 @@ public:
     bool CallCycle(int32_t inEvent, VFormObject* inObject, bool inFlag, int32_t* outResult) override;
     VFormObject* GetFocusedObject() const override { return fFocus; }
     void SetFocusedObject(VFormObject* inObject) override { fFocus = dynamic_cast<VFormObject_runtime*>(inObject); }
+    bool GotoObject(VFormObject* inObject, int32_t inFocusMode) override;
     // The focused entry's typed text, converted and stored, or refused with
     // one alert.
     bool ValidateObjectInput(VFormObject* inObject) override;

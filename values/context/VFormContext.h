@@ -102,6 +102,15 @@ public:
     // focus up set it.
     virtual VFormObject* GetFocusedObject() const { return nullptr; }
     virtual void SetFocusedObject(VFormObject* inObject) { (void)inObject; }
+    // Moves the focus to an object of the form that takes it in that focus
+    // mode, as a click or a key would (the object that has it validates
+    // first); false when the focus did not move there.
+    virtual bool GotoObject(VFormObject* inObject, int32_t inFocusMode)
+    {
+        (void)inObject;
+        (void)inFocusMode;
+        return false;
+    }
     // Validates what the user entered into an object (its typed text);
     // false keeps the focus on it.
     virtual bool ValidateObjectInput(VFormObject* inObject)

@@ -9,6 +9,7 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/objects/IObjectForm.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "platform/core/VLog.h"
 #include "platform/core/VError.h"
@@ -27,12 +28,36 @@ bool IsAction(const VString& inAction, const char* inName)
     return StdActionURL::GetActionName(inAction).EqualToString(VString(inName), false);
 }
 
+// Keeps the language error of the form's process as it was before a bridge
+// call: an error of the called method is the page's answer, and left in
+// the context it would be shown to the user as an error of the form.
+class StLanguageErrorKept {
+public:
+    explicit StLanguageErrorKept(VDBLanguageContext* inContext)
+        : fContext(VDBLanguageContext_interpreted::From(inContext)),
+          fError(fContext != nullptr ? fContext->GetError() : 0)
+    {}
+    ~StLanguageErrorKept()
+    {
+        if (fContext != nullptr)
+            fContext->SetError(fError);
+    }
+    StLanguageErrorKept(const StLanguageErrorKept&) = delete;
+    StLanguageErrorKept& operator=(const StLanguageErrorKept&) = delete;
+
+private:
+    VDBLanguageContext_interpreted* fContext;
+    int32_t fError;
+};
+
 }   // namespace
 
 // ---------------------------------------------------------------------------
 // Events
 
 void VWebViewEvent::Process(VFormObject_WebView* inObject) { inObject->OnWebViewEvent(fNumber, this); }
+
+void VWebViewEvent_TookFocus::Process(VFormObject_WebView* inObject) { inObject->EngineTookFocus(); }
 
 void VWebViewEvent_CallJSBridge::Process(VFormObject_WebView* inObject)
 {
@@ -51,6 +76,7 @@ void VWebViewEvent_CallJSBridge::Process(VFormObject_WebView* inObject)
     VFormContext* form = inObject->GetFormContext();
     V8ZDatabase* database = form != nullptr ? form->GetDatabase() : nullptr;
     VDBLanguageContext* language = form != nullptr ? form->GetLanguageContext() : nullptr;
+    StLanguageErrorKept kept(language);
     if (served && !inObject->ProcessCallJSBridge(method, list, result) && database != nullptr && language != nullptr) {
         // The database's own method or a component's exported one; a
         // database whose methods live in its language root has them there.
@@ -197,8 +223,19 @@ void VWebDocument::DoCallJSBridge(const VJSONValue& inMessage, VWebViewJSBridgeC
         return;
     }
     _Push(new VWebViewEvent_CallJSBridge(inMessage, inCallback));
+    _WakeFromMainTask();
+}
+
+void VWebDocument::DidTakeFocus()
+{
+    _Push(new VWebViewEvent_TookFocus());
+    _WakeFromMainTask();
+}
+
+void VWebDocument::_WakeFromMainTask()
+{
     // From the main task the form's process is woken so that it serves the
-    // call at once rather than at its next periodic idle pass.
+    // event at once rather than at its next periodic idle pass.
     VTask* current = VTask::GetCurrent();
     if (current != nullptr && current->IsMain() && fProcess > 0)
         if (V8ZScheduler* scheduler = V8ZScheduler::Get())
@@ -603,6 +640,17 @@ void VFormObject_WebView::Idle()
         entry->Reaffecte();
 }
 
+void VFormObject_WebView::EngineTookFocus()
+{
+    // A report the form has overtaken since (its focus moved on, the
+    // frame gave the keyboard up) moves nothing.
+    CWebViewerBase* viewer = GetWebAreaView();
+    if (!fUseIntegratedEngine || IsFocused() || viewer == nullptr || !viewer->FrameHasFocus())
+        return;
+    if (saisierec* entry = GetZ())
+        (void)entry->GotoObject(this, kFocusMode_Click);
+}
+
 bool VFormObject_WebView::ProcessCallJSBridge(const VString& inMethod, VJSONArray* inParameters, VJSONValue& outResult)
 {
     (void)inMethod;
@@ -652,6 +700,10 @@ bool VFormObject_WebView::DoSelectAll()
 
 bool VFormObject_WebView::IAH_InvokeAction(const VString& inAction)
 {
+    // The editing actions first: the area's own (through the viewer) while
+    // it serves them, none otherwise (the page serves them itself).
+    if (VFormObject_CPlugin::IAH_InvokeAction(inAction))
+        return true;
     if (IsAction(inAction, "openBackURL"))
         GoBack();
     else if (IsAction(inAction, "openForwardURL"))
@@ -670,6 +722,8 @@ void VFormObject_WebView::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioAct
     if (!IsFocused())
         return;
     const bool own = fDocument && fDocument->GetEditCommands();
+    if (own)
+        VFormObject_CPlugin::IAH_GetActionsStatus(ioActions);
     CWebViewerBase* viewer = GetWebAreaView();
     for (auto it = ioActions.Begin(); it != ioActions.End(); ++it) {
         const VString& action = it->second.Action();
@@ -691,7 +745,7 @@ void VFormObject_WebView::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioAct
 
 VJSONObject* VFormObject_WebView::RetainJSONDescription() const
 {
-    auto* description = new VJSONObject();
+    VJSONObject* description = RetainBaseJSONDescription();
     obj** record = GetRecord();
     const pcplugin* area = record != nullptr && *record != nullptr ? ObjRecord<pcplugin>(record) : nullptr;
     auto text = [](const char* inText) { return VJSONValue(VString(inText)); };

@@ -66,6 +66,14 @@ public:
     VWebViewJSBridgeCallback* fCallback;
 };
 
+// The engine took the keyboard focus by itself (a click in the page): the
+// form's focus follows, in the form's own process.
+class VWebViewEvent_TookFocus : public VWebViewEvent {
+public:
+    VWebViewEvent_TookFocus() : VWebViewEvent(0) {}
+    void Process(VFormObject_WebView* inObject) override;
+};
+
 class VWebDocument : public ovak::VObject, public ovak::IRefCountable, public CWebViewCallback {
 public:
     // inProcess: the number of the form's process, woken when a bridge call
@@ -83,7 +91,9 @@ public:
     void DidFilterURL(const std::string* inURL) override;
     void DidOpenExternalLink(const std::string* inURL) override;
     void DidBlockWindow(const std::string* inURL) override;
-    void DidTakeFocus() override {}
+    // Queued, and the form's process woken from the main task, like a
+    // bridge call.
+    void DidTakeFocus() override;
     bool IsTabulonArea() override { return false; }
     bool IsJSBridgeEnabled() override;
     // Queues the call; a call from a page whose origin may not call the
@@ -102,6 +112,7 @@ public:
 
 private:
     void _Push(VWebViewEvent* inEvent);   // takes the caller's count
+    void _WakeFromMainTask();
 
     CWebViewerBase* fViewer;
     VFormObject_WebView* fOwner;
@@ -203,8 +214,14 @@ public:
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
 
-    // The base description plus the web area's own keys.
-    ovak::VJSONObject* RetainJSONDescription() const;
+    // The description every object gives (its definition and current
+    // state) plus the web area's own keys; the language's description of
+    // the object.
+    virtual ovak::VJSONObject* RetainJSONDescription() const;
+    ovak::VJSONObject* RetainOwnJSONDescription() const override { return RetainJSONDescription(); }
+    // The engine took the keyboard focus: with the integrated engine, an
+    // area without the form's focus takes it as a click gives it.
+    void EngineTookFocus();
     // The viewer is told that the form was laid out again.
     void AfterFormResized() override;
 

@@ -168,6 +168,8 @@ public:
         // The area is shown and hidden with its form, not by show-all.
         gtk_widget_set_no_show_all(view, TRUE);
         g_signal_connect(fView, "load-changed", G_CALLBACK(&OnLoadChanged), this);
+        g_signal_connect(fView, "notify::uri", G_CALLBACK(&OnURIChanged), this);
+        g_signal_connect(fView, "notify::is-loading", G_CALLBACK(&OnLoadingChanged), this);
         g_signal_connect(fView, "load-failed", G_CALLBACK(&OnLoadFailed), this);
         g_signal_connect(fView, "notify::estimated-load-progress", G_CALLBACK(&OnProgress), this);
         g_signal_connect(fView, "decide-policy", G_CALLBACK(&OnDecidePolicy), this);
@@ -435,21 +437,67 @@ private:
         return result;
     }
 
-    static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent inEvent, gpointer inSelf)
+    static void OnLoadChanged(WebKitWebView* inView, WebKitLoadEvent inEvent, gpointer inSelf)
     {
         auto* self = static_cast<VWebKitView*>(inSelf);
         if (inEvent == WEBKIT_LOAD_STARTED) {
             self->fFailed = false;
             self->fStarted = true;
+            self->fLoadBegan = true;
             if (self->fCallback != nullptr)
                 self->fCallback->WillLoadURL();
+        } else if (inEvent == WEBKIT_LOAD_COMMITTED) {
+            self->fShownURL = URIOf(inView);
         } else if (inEvent == WEBKIT_LOAD_FINISHED) {
             self->fStarted = false;
+            self->fShownURL = URIOf(inView);
             if (!self->fFailed && self->fCallback != nullptr) {
                 self->fCallback->DidLoadResource(1.0);
                 self->fCallback->DidLoadURL();
             }
         }
+    }
+
+    // A navigation inside the page (an anchor, the history's pushState, a
+    // step back or forward between entries of the same page) loads nothing
+    // and raises no load event of the engine: only the URL changes, while
+    // no load is under way or at the end of a history step that loaded
+    // nothing. It is reported as a load that begins and ends at once, so
+    // the area's URL variable and its events follow it.
+    static std::string URIOf(WebKitWebView* inView)
+    {
+        const char* uri = webkit_web_view_get_uri(inView);
+        return uri != nullptr ? uri : std::string();
+    }
+    void _SameDocumentNavigation()
+    {
+        const std::string uri = URIOf(fView);
+        if (uri.empty() || uri == fShownURL)
+            return;
+        fShownURL = uri;
+        if (fCallback != nullptr) {
+            fCallback->WillLoadURL();
+            fCallback->DidLoadURL();
+        }
+    }
+    static void OnURIChanged(WebKitWebView* inView, GParamSpec*, gpointer inSelf)
+    {
+        // While a load is under way the URL is the one it asked for; the
+        // load's own events report it.
+        if (!webkit_web_view_is_loading(inView))
+            static_cast<VWebKitView*>(inSelf)->_SameDocumentNavigation();
+    }
+    static void OnLoadingChanged(WebKitWebView* inView, GParamSpec*, gpointer inSelf)
+    {
+        auto* self = static_cast<VWebKitView*>(inSelf);
+        if (webkit_web_view_is_loading(inView)) {
+            self->fLoadBegan = false;
+            return;
+        }
+        // A load refused before it began (a URL filter) leaves the URL it
+        // had: nothing is reported.
+        if (!self->fLoadBegan)
+            self->_SameDocumentNavigation();
     }
 
     static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* inURI, GError* inError, gpointer inSelf)
@@ -576,6 +624,8 @@ private:
     bool fFailed = false;       // the load under way has failed
     bool fStarted = false;      // a load has begun and not ended
     bool fContentSet = false;   // the page shown is content the area set
+    bool fLoadBegan = false;    // a load has begun since the engine last started loading
+    std::string fShownURL;      // the URL of the page shown, as last reported
     std::vector<std::string> fURLFilters, fLinkFilters;
     std::vector<bool> fURLAllow, fLinkAllow;
     std::string fLastBlocked;

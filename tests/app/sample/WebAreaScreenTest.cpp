@@ -127,12 +127,12 @@ TEST(WebAreaScreen, ALocalPageShowsItsColoursAndItsScriptsAnswerBothWays)
 
 // The built application with a spreadsheet component of the test's own
 // (its page in the component's Resources, its start and flush methods
-// empty): the page
-// runs the bridge's handshake and a few of its messages and turns green
-// when every answer is the expected one, yellow otherwise.
-// Off for now: the page turns green, but an error -10508 (no such method)
-// is then raised in the form's process and its dialog holds the quit.
-TEST(WebAreaScreen, DISABLED_TheSpreadsheetAreasBridgeAnswersAPageOfTheComponent)
+// private to it and empty): the page runs the bridge's handshake and a few
+// of its messages and turns green when every answer is the expected one,
+// yellow otherwise. The component's methods run in its own context: run
+// as the host's, they would be no method and their error would hold the
+// quit behind its dialog.
+TEST(WebAreaScreen, TheSpreadsheetAreasBridgeAnswersAPageOfTheComponent)
 {
     if (!DisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
@@ -161,6 +161,9 @@ TEST(WebAreaScreen, DISABLED_TheSpreadsheetAreasBridgeAnswersAPageOfTheComponent
         "  return post('_tl_call8zCommand', []);"
         "}).then(r => {"
         "  ok = ok && r.type === 'error' && r.error === -1;"
+        "  return post('_tl_callComponentMethod', ['tl_flush', 'Sheet']);"
+        "}).then(r => {"
+        "  ok = ok && r.type === 'none';"
         "  return post('_tl_sendEvent', ['onTabulonInit']);"
         "}).then(() => { document.body.style.background = ok ? '#20a040' : '#e0e020'; },"
         "        () => { document.body.style.background = '#808080'; });"
@@ -198,5 +201,88 @@ TEST(WebAreaScreen, DISABLED_TheSpreadsheetAreasBridgeAnswersAPageOfTheComponent
                                 (root / "home").string(), 60000, -1, drive);
     EXPECT_EQ(yellow, 0) << "an answer of the bridge was not the expected one in " << shot;
     EXPECT_GT(green, 300 * 220 / 2) << "the page's handshake did not end in " << shot << "\n" << r.fOut << r.fErr;
+    EXPECT_FALSE(r.fTimedOut) << r.fErr;
+}
+
+// Navigations inside a page on the display: a click on an anchor link and
+// a history entry a method's script pushes load nothing, yet each raises
+// the area's begin and end of loading, and the URL the area answers and
+// its URL variable follow. The form method logs both at each event. The
+// click gives the page the keyboard focus, and the area on the embedded
+// engine takes the form's focus with it (its getting focus event).
+TEST(WebAreaScreen, NavigationsInsideThePageRaiseTheLoadEventsAndTheURLFollows)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    const fs::path sources = root / "Shop/Project/Sources";
+    const std::string page = (root / "page.html").string(), log = (root / "log.txt").string(),
+                      focus = (root / "focus.txt").string();
+    const std::string url = "file://" + page;
+    apptest::WriteFile(page, "<html><body style=\"margin:0\"><a id=\"go\" href=\"#x\" style=\"display:block;"
+                             "height:220px;background:#2040d0\">go</a><p id=\"x\">x</p></body></html>");
+    fs::create_directories(sources / "Forms/Web");
+    apptest::WriteFile((sources / "Forms/Web/form.8ZForm").string(),
+                       R"({"destination": "detailScreen", "windowTitle": "Same page", "width": 320, "height": 240,
+                           "method": "method.8zm",
+                           "events": ["onLoad", "onBeginURLLoading", "onEndURLLoading", "onGettingFocus"],
+                           "pages": [null, {"objects": {"Web": {"type": "webArea", "left": 10, "top": 10,
+                               "width": 300, "height": 220, "urlSource": "vURL", "webEngine": "embedded",
+                               "events": ["onBeginURLLoading", "onEndURLLoading", "onGettingFocus"]}}}]})");
+    // The method's text with the test's own paths in place of the marks.
+    std::string method =
+        "Case of\n"
+        "\t: (Form event.code=Event load)\n"
+        "\t\tvLog:=\"\"\n"
+        "\t\tLoad url(*;\"Web\";\"@PAGE@\")\n"
+        "\t: ((Form event.code=47) | (Form event.code=49))\n"
+        "\t\tvLog:=vLog+Value to text(Form event.code)+\" \"+Get current url(*;\"Web\")+\" \"+vURL+\";\"\n"
+        "\t\tText to document(\"@LOG@\";vLog)\n"
+        "\t\tIf ((Form event.code=49) & (Get current url(*;\"Web\")=\"@PAGE@#x\"))\n"
+        "\t\t\t$r:=Execute java script(*;\"Web\";\"history.pushState({}, '', '?pushed'); 0\")\n"
+        "\t\tEnd if\n"
+        "\t: (Form event.code=15)\n"
+        "\t\tText to document(\"@FOCUS@\";Form event.objectName)\n"
+        "End case\n";
+    for (const auto& [mark, text] :
+         {std::pair<std::string, std::string>{"@PAGE@", url}, {"@LOG@", log}, {"@FOCUS@", focus}})
+        for (size_t at = method.find(mark); at != std::string::npos; at = method.find(mark, at + text.size()))
+            method.replace(at, mark.size(), text);
+    apptest::WriteFile((sources / "Forms/Web/method.8zm").string(), method);
+    apptest::WriteFile((sources / "DatabaseMethods/onStartup.8zm").string(),
+                       "$w:=Open form window(\"Web\")\nOpen dialog(\"Web\")\nQuit application\n");
+
+    // Once the page has loaded, its link is clicked; the run ends when the
+    // pushed entry has ended its loading (or after a while).
+    const std::string loaded = "49 " + url + " " + url + ";", pushed = "49 " + url + "?pushed " + url + "?pushed;";
+    bool clicked = false;
+    std::chrono::steady_clock::time_point start{};
+    const auto drive = [&] {
+        const std::string window = WindowMatching("^Same page$");
+        if (window.empty() || !apptest::Exists(log))
+            return false;
+        if (start == std::chrono::steady_clock::time_point{})
+            start = std::chrono::steady_clock::now();
+        const std::string text = apptest::ReadFile(log);
+        if (!clicked && text.find(loaded) != std::string::npos) {
+            xvfb::Run({"xdotool", "mousemove", "--window", window, "160", "120", "click", "1"});
+            clicked = true;
+        }
+        return (text.find(pushed) != std::string::npos && apptest::Exists(focus)) ||
+               std::chrono::steady_clock::now() - start > std::chrono::seconds(10);
+    };
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 60000, -1, drive);
+    ASSERT_TRUE(apptest::Exists(log)) << "the page did not load\n" << r.fOut << r.fErr;
+    const std::string text = apptest::ReadFile(log);
+    const size_t at = text.find(loaded);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at + loaded.size()), "47 " + url + "#x " + url + "#x;49 " + url + "#x " + url + "#x;" +
+                                                   "47 " + url + "?pushed " + url + "?pushed;" + pushed)
+        << text;
+    ASSERT_TRUE(apptest::Exists(focus)) << "the area did not take the form's focus with the page's";
+    EXPECT_EQ(apptest::ReadFile(focus), "Web");
     EXPECT_FALSE(r.fTimedOut) << r.fErr;
 }

@@ -203,6 +203,9 @@ protected:
     std::string PageLoaded() const { return fViewer->GetLoads().empty() ? "" : fViewer->GetLoads().back(); }
 
     ApplicationStrings fStrings;
+    // The code of a component with a root of its own, linked under the
+    // host's by the tests that need it (it outlives the host's context).
+    interp_test::Harness fOwnCode;
     interp_test::Harness h;
     V8ZDatabase fHost;
     VRefPtr<FixtureComponent> fComponent;
@@ -263,6 +266,15 @@ TEST_F(SpreadsheetAreas, TheHandshakeLoadsThePageAndStartsTheSpreadsheet)
     EXPECT_EQ(h.Real("vFlushes"), flushes + 1);
     EXPECT_EQ(h.Text("vFlushName"), "sheet");
 
+    // The language's description: what every object gives, the data
+    // source and the two settings.
+    ASSERT_EQ(RunInForm("vJSON:=Json stringify(_8Z OBJECT Get description(\"sheet\"))"), 0);
+    const std::string json = h.Text("vJSON");
+    EXPECT_EQ(json.rfind(R"({"left":0,"top":0,"right":400,"bottom":300,)", 0), 0u) << json;
+    for (const char* member : {R"("type":"view")", R"("userInterface":"toolbar")", R"("withFormulaBar":true)"})
+        EXPECT_NE(json.find(member), std::string::npos) << member << " in " << json;
+    EXPECT_EQ(json.find("webEngine"), std::string::npos) << json;
+
     // The language reads the error state of the area it names, 0 for a
     // name that designates no spreadsheet area.
     ASSERT_EQ(RunInForm("vState:=_8Z TL Get error state(*;\"sheet\")\n"
@@ -270,6 +282,40 @@ TEST_F(SpreadsheetAreas, TheHandshakeLoadsThePageAndStartsTheSpreadsheet)
               0);
     EXPECT_EQ(h.Real("vState"), 0);
     EXPECT_EQ(h.Real("vNone"), 0);
+}
+
+// A component whose methods live in a root of its own, linked under the
+// host's, as a built application loads it: its private methods run in the
+// process's context of the component (the host has none of them), they
+// reach the host through what the host exports, and nothing of the
+// handshake is left as an error of the form's process.
+TEST_F(SpreadsheetAreas, TheComponentsOwnMethodsRunInItsContext)
+{
+    fOwnCode.DeclareMethods({"tl_endInit", "tl_flush", "tl_echo", "tl_fails", "HostRecord"});
+    fOwnCode.AddMethod("tl_endInit", "HostRecord(\"end:\"+$1)");
+    fOwnCode.AddMethod("tl_flush", "HostRecord(\"flush:\"+$1)");
+    fOwnCode.AddMethod("tl_echo", "$0:=$1.value+1");
+    fOwnCode.AddMethod("tl_fails", "vN:=5\nUse (vN)\nEnd Use");
+    fComponent = AdoptRef(new FixtureComponent(&fOwnCode.Context()));
+    fOwnCode.Root().SetDatabase(fComponent.Get());
+    h.DeclareMethods({"HostRecord"});
+    h.AddMethod("HostRecord", "vRecord:=vRecord+$1+\";\"");
+    h.Root().SetMethodExported(VString("HostRecord"), true);
+    ASSERT_TRUE(h.Root().LinkComponents({&fOwnCode.Root()}));
+    ASSERT_EQ(h.Run("vRecord:=\"\""), 0);
+    for (const char* name : {"tl_endInit", "tl_flush", "tl_echo"})
+        ASSERT_TRUE(h.Root().RemoveMethod(VString(name)));
+    Open(true, true);
+
+    EXPECT_TRUE(Post("_tl_sendEvent", R"(["onTabulonInit"])").IsUndefined());
+    EXPECT_TRUE(fArea->IsInitDone());
+    fArea->Synchronize();
+    EXPECT_EQ(h.Text("vRecord").rfind("end:sheet;flush:sheet;", 0), 0u) << h.Text("vRecord");
+    EXPECT_EQ(PostText("_tl_callComponentMethod", R"(["tl_echo",5])"), R"({"type":"number","number":6})");
+    // The component's error answers the page and stays out of the form.
+    EXPECT_EQ(PostText("_tl_callComponentMethod", R"(["tl_fails"])"), R"({"type":"error","error":-10722})");
+    EXPECT_EQ(h.Context().GetError(), 0);
+    EXPECT_EQ(h.Text("vEvents"), "onTLReady;");
 }
 
 // The interface chooses the page; a record without settings, or with an
@@ -428,6 +474,7 @@ TEST_F(SpreadsheetAreas, MethodsRunWithTheirArgumentsAndAnswerTypedValues)
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string(c.fMessage) + c.fParameters);
         EXPECT_EQ(PostText(c.fMessage, c.fParameters), c.fReply);
+        EXPECT_EQ(h.Context().GetError(), 0);   // the page has the error, not the form
     }
     EXPECT_TRUE(Post("_tl_callback", R"([{"kind":"sheet"}])").IsUndefined());
     EXPECT_EQ(h.Text("vCallback"), "sheet");

@@ -26,11 +26,13 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/objects/framed/VFormObject_WebView.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VComponentManager.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VURL.h"
+#include "platform/gui/VScrap.h"
 #include "platform/ipc/VTask.h"
 #include "tests/toolbox/ipc/IPCTestSupport.h"
 #include "values/datasources/VDataSources.h"
@@ -145,6 +147,7 @@ protected:
     {
         (void)VI_Manager::Init();
         InstallInterpretedDatabaseRunner();
+        InstallFormRuntimeCommands();
     }
     void SetUp() override
     {
@@ -156,6 +159,7 @@ protected:
         fServer = std::make_unique<LocalHTTPServer>(fFolder);
         ASSERT_GT(fServer->GetPort(), 0);
         fHarness.AddMethod("Sum", "$0:=$1+$2.value");
+        fHarness.AddMethod("Fails", "vN:=5\nUse (vN)\nEnd Use\n$0:=1");
         ASSERT_EQ(fHarness.Run("vURL:=\"\"\nvProgress:=0\nvOther:=\"\"\nvCalls:=0"), 0);
         VJSONValue definition;
         ASSERT_EQ(VJSONImporter::ParseString(VString(kWebAreaForm), definition), VE_OK);
@@ -302,6 +306,56 @@ TEST_F(WebAreas, HistoryActionsMoveThroughThePagesAndTheirCanGoStatesFollow)
     EXPECT_FALSE(fProbe->IAH_InvokeAction(VString("print")));
 }
 
+// The focused area serves the editing actions through its viewer while
+// preference 103 is on (their states are the viewer's); with it off they
+// are the page's own: shown enabled, and the area does nothing with them.
+TEST_F(WebAreas, TheEditingActionsGoThroughTheViewerWhilePreference103IsOn)
+{
+    saisierec_runtime entry(&fDatabase, nullptr, &fHarness.Context(), VWindow());
+    ASSERT_TRUE(entry.LoadForm(fForm.Get()));
+    ASSERT_TRUE(entry.GotoPage(1));
+    auto* web = dynamic_cast<VFormObject_WebView*>(entry.FindObjectByName(VString("web")));
+    ASSERT_NE(web, nullptr);
+    auto* viewer = static_cast<VHeadlessWebView*>(web->GetWebAreaView());
+    ASSERT_NE(viewer, nullptr);
+    // Only a click gives a web area the focus.
+    EXPECT_FALSE(entry.GotoObject(web, VFormObject_runtime::kFocusMode_Keyboard));
+    ASSERT_TRUE(entry.GotoObject(web, VFormObject_runtime::kFocusMode_Click));
+    ASSERT_TRUE(web->IsFocused());
+    const char* kEditing[] = {"cut", "copy", "paste", "selectAll", "clear", "undo", "redo"};
+    auto enabled = [&] {
+        V8ZActionUIStateCollection states;
+        for (const char* action : kEditing)
+            (void)states.Insert(VString(action));
+        web->IAH_GetActionsStatus(states);
+        std::string on;
+        for (const char* action : kEditing)
+            on += states.GetActionState(VString(action)).IsEnabled() ? "1" : "0";
+        return on;
+    };
+
+    VScrap& pasteboard = VScrap::GetPublicScrap();
+    pasteboard.ClearAllData();
+    ASSERT_TRUE(pasteboard.PutText(VString("abc")));
+    EXPECT_EQ(enabled(), "0010000");   // only paste, the page being empty
+    EXPECT_TRUE(web->IAH_InvokeAction(VString("paste")));
+    EXPECT_EQ(viewer->GetTypedText(), "abc");
+    EXPECT_TRUE(web->IAH_InvokeAction(VString("selectAll")));
+    pasteboard.ClearAllData();
+    EXPECT_TRUE(web->IAH_InvokeAction(VString("cut")));
+    EXPECT_EQ(viewer->GetTypedText(), "");
+    VString cut;
+    EXPECT_TRUE(pasteboard.GetText(cut));
+    EXPECT_EQ(cut.ToStdString(), "abc");
+    EXPECT_EQ(enabled(), "0010010");   // paste and undo
+
+    web->SetPreferences(103, false);
+    EXPECT_EQ(enabled(), "1111111");
+    EXPECT_TRUE(web->IAH_InvokeAction(VString("paste")));   // the page's own
+    EXPECT_EQ(viewer->GetTypedText(), "");
+    EXPECT_FALSE(web->DoPaste());
+}
+
 TEST_F(WebAreas, TheEngineChoiceAndTheJSONDescription)
 {
     auto* closed = dynamic_cast<VFormObject_WebView*>(fContext.FindObjectByName(VString("closed")));
@@ -310,14 +364,17 @@ TEST_F(WebAreas, TheEngineChoiceAndTheJSONDescription)
     // No integrated engine here: the record runs with the system viewer.
     EXPECT_EQ(closed->GetAreaKind().ToStdString(), "!webv");
     EXPECT_NE(closed->GetWebAreaView(), nullptr);
-    VRefPtr<VJSONObject> description = AdoptRef(closed->RetainJSONDescription());
-    VString text;
-    description->GetProperty(VString("webEngine")).GetString(text);
-    EXPECT_EQ(text.ToStdString(), "embedded");
-    description->GetProperty(VString("methodsAccessibility")).GetString(text);
-    EXPECT_EQ(text.ToStdString(), "none");
-    description->GetProperty(VString("urlSource")).GetString(text);
-    EXPECT_EQ(text.ToStdString(), "vOther");
+    // The language's description: what every object gives, then the web
+    // area's own keys.
+    fContext.PushFormEvent(1, nullptr);
+    const int error = fHarness.Run("vJSON:=Json stringify(_8Z OBJECT Get description(\"closed\"))");
+    fContext.PopFormEvent();
+    ASSERT_EQ(error, 0);
+    const std::string json = fHarness.Text("vJSON");
+    EXPECT_EQ(json.rfind(R"({"left":10,"top":220,"right":310,"bottom":420,)", 0), 0u) << json;
+    for (const char* member : {R"("type":"webArea")", R"("webEngine":"embedded")", R"("methodsAccessibility":"none")",
+                               R"("contextMenu":"automatic")", R"("urlSource":"vOther")", R"("progressSource":"")"})
+        EXPECT_NE(json.find(member), std::string::npos) << member << " in " << json;
 }
 
 // With the integrated engine's component declared, the stand-in viewer
@@ -365,6 +422,7 @@ TEST_F(WebAreas, APageScriptCallsAProjectMethodThroughTheBridge)
         R"({"method":7,"parameters":[1,2]})",         // not a string
         R"([1,2])",                                   // not an object
         R"({"method":"Sum")",                         // not JSON
+        R"({"method":"Fails","parameters":[]})",      // the method fails
     };
     for (const char* message : kRefused) {
         SCOPED_TRACE(message);
@@ -373,7 +431,9 @@ TEST_F(WebAreas, APageScriptCallsAProjectMethodThroughTheBridge)
         fProbe->Idle();
         EXPECT_EQ(none.fCalls, 1);
         EXPECT_TRUE(none.fResult.IsUndefined());
-        // Nothing of a refused message stays on the process's error stack.
+        // Nothing of a refused message stays on the process's error stack,
+        // nor as the error of its context (the form would show it).
+        EXPECT_EQ(fHarness.Context().GetError(), 0);
         EXPECT_EQ(fHarness.Run("vCalls:=vCalls+1"), 0);
     }
     // Too many parameters, and too long a message.

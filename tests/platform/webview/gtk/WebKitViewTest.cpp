@@ -1,7 +1,7 @@
 // The WebKitGTK viewer under a private Xvfb, over pages of the test's own
 // folder: loads report begin, progress and end to the callback in order;
-// the title, the current URL and the history follow back and forward; a
-// URL filter refuses a page (reported, the page kept) and a missing file is
+// the title, the current URL and the history follow back and forward;
+// navigations inside the page report a begin and an end; a URL filter refuses a page (reported, the page kept) and a missing file is
 // a loading error with its URL; scripts and functions answer JSON values;
 // a bridge message of a file page reaches the callback and the page's
 // promise gets the answer; one from an unknown origin gets undefined. One
@@ -179,10 +179,48 @@ TEST_F(WebKitViewTest, NavigatesReportsFiltersRunsScriptsAndCarriesTheBridge)
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].fURL, FileURL(fDir / "two.html"));
 
-    // A filter that refuses the page: reported, the page shown stays.
+    // Navigations inside the page load nothing: each is a begin and an end
+    // at once, the URL following; those that leave the URL as it is report
+    // nothing (the hash set to the one it has).
+    const std::string one = FileURL(fDir / "one.html");
+    const struct {
+        const char* fScript;   // null: a step back in the history
+        std::string fURL;
+    } kInPage[] = {{"location.hash = 'x'", one + "#x"},
+                   {"history.pushState({}, '', '?q=1')", one + "?q=1"},
+                   {nullptr, one + "#x"},
+                   {"location.hash = 'x'; location.hash = 'y'; location.hash = 'y'", one + "#y"}};
+    for (const auto& step : kInPage) {
+        SCOPED_TRACE(step.fURL);
+        reports.fEvents.clear();
+        if (step.fScript != nullptr) {
+            VJSONValue ignored;
+            view->ExecuteJavaScript(std::string(step.fScript) + "; 0", ignored);
+        } else {
+            view->GoBack();
+        }
+        ASSERT_TRUE(ServeUntil([&] { return view->CurrentURL() == step.fURL && reports.fEvents.size() >= 2; }))
+            << view->CurrentURL();
+        // A round trip to the page's process: anything else it reported
+        // has arrived.
+        VJSONValue ignored;
+        view->ExecuteJavaScript("0", ignored);
+        EXPECT_EQ(reports.fEvents, (std::vector<std::string>{"begin", "end"}));
+    }
+    EXPECT_EQ(view->PageTitle(), "One");
+
+    // A filter that refuses the page: reported, the page shown stays, no
+    // load begins or ends.
+    reports.fEvents.clear();
     view->SetURLFilters({"*two*"}, {false});
     view->LoadURL(FileURL(fDir / "two.html"));
     ASSERT_TRUE(ServeUntil([&] { return !reports.fFilteredURL.empty(); }));
+    {
+        VJSONValue ignored;
+        view->ExecuteJavaScript("0", ignored);
+    }
+    EXPECT_EQ(reports.fEvents, std::vector<std::string>{"filtered"});
+    EXPECT_EQ(view->CurrentURL(), one + "#y");
     EXPECT_EQ(view->LastBlockedURL(), FileURL(fDir / "two.html"));
     EXPECT_EQ(view->PageTitle(), "One");
     view->SetURLFilters({}, {});
