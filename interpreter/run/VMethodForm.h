@@ -189,10 +189,10 @@ public:
         // a cell holds another kind than a scalar or the language runs
         // another handler than fDeclaredHandler for the command (the line then
         // runs as a command, which declares each cell again as it
-        // would). Raises nothing. Out of line: the calls that inline the
-        // steps run in place keep their registers for the other steps.
+        // would). Raises nothing. Inline: a call of a callee that declares
+        // its parameters pays no function call for the declaration.
         template <class Parameters>
-        [[gnu::noinline]] bool DeclareInPlace(const Parameters& inBlock, const VDBLanguageRoot* inRoot) const
+        [[gnu::always_inline]] bool DeclareInPlace(const Parameters& inBlock, const VDBLanguageRoot* inRoot) const
         {
             const ovak::VLegacyLanguage* language = inRoot != nullptr ? inRoot->GetLanguage() : nullptr;
             if (language == nullptr || language->GetCooperativeHandler(fDeclaredCommand) != fDeclaredHandler)
