@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -279,12 +280,14 @@ public:
             return true;
         }
         // A longint into a cell, the rest of its payload cleared.
+        // (One store of the eight bytes: the longint's four, little-endian
+        // as the cells are, then four zero bytes.)
         static void StoreLongint(champvar_template<256>& ioCell, int32_t inValue)
         {
-            uint8_t payload[8] = {};
-            std::memcpy(payload, &inValue, sizeof inValue);
+            static_assert(std::endian::native == std::endian::little);
+            const uint64_t payload = uint32_t(inValue);
             ioCell.fKind = CV_Long;
-            std::memcpy(ioCell.fPayload, payload, sizeof payload);
+            std::memcpy(ioCell.fPayload, &payload, sizeof payload);
         }
         // kIfParameter at line inLine computed on the parameters of inBlock
         // while its parameter holds a real: the line the If goes on at (the
