@@ -201,21 +201,25 @@ public:
                 return false;
             // (A cell of another kind stops the declaration half done: the
             // command then declares every one, those done again as they are.)
+            // (The declared kinds and the undefined cell are scalars: the
+            // cells of those kinds need no look at the table of kinds.)
             for (uint8_t i = 0; i < fDeclaredCount; ++i) {
                 champvar_template<256>* cell = inBlock.GetParameter(fDeclared[i]);
                 if (cell == nullptr)
                     continue;
-                if (!interp_cells::cell_IsScalar(cell->fKind)) [[unlikely]]
-                    return false;
-                if (cell->fKind == fDeclaredKind) [[likely]]
+                const uint8_t kind = cell->fKind;
+                if (kind == fDeclaredKind) [[likely]] {
                     cell->fSpare = 1;
-                else if (cell->fKind == CV_Undefined) {
+                } else if (kind == CV_Undefined) {
                     // Field by field, as cells are written (cell_CopyScalar).
                     cell->fKind = fDeclaredEmptyKind;
                     cell->fSpare = 1;
                     std::memcpy(cell->fPayload, &fDeclaredEmptyPayload, sizeof fDeclaredEmptyPayload);
-                } else
+                } else if (!interp_cells::cell_IsScalar(kind)) [[unlikely]] {
+                    return false;
+                } else {
                     (void)RedefineParameterCell(*cell, fDeclaredKind, 0);
+                }
             }
             return true;
         }
