@@ -3,8 +3,11 @@
 // inserting records, querying an indexed and an unindexed field, sorting.
 // DB8Z_BENCH_RECORDS sets the table size (default 5000; the full run uses
 // 1000000). Each engine benchmark reports its time; compare the pairs
-// (Engine_* / Sqlite_*) for the ratio; Sqlite_InsertSynced syncs each
-// commit as the engine does, Sqlite_Insert does not. The queries and the sort share one
+// (Engine_* / Sqlite_*) for the ratio. Engine_Insert's anchor is
+// Sqlite_InsertSynced: it syncs the WAL at each commit (synchronous FULL),
+// as the engine does, so the two are timed at the same durability;
+// Sqlite_Insert (synchronous NORMAL, a commit synced only at the next
+// checkpoint) shows what plain SQLite gives with less. The queries and the sort share one
 // filled table of each kind, made on first use, so repetitions cost no new
 // fill: on a busy machine compare medians, e.g. with
 // --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.

@@ -873,6 +873,9 @@ void VLineCode::ChooseShapes()
                 e.fArgument = Argument::kProcessVariable;
                 e.fArgumentName = s.fName;
                 e.fArgumentNameID = s.fNameID;
+            } else if (s.fKind == OperandKind::kVariable && s.fScope == 0) {
+                e.fArgument = Argument::kLocalVariable;
+                e.fArgumentNameID = s.fNameID;
             }
         } else if (e.fOperandWithConstant && fNumberOps[e.fProgram].fCode == NumberOp::kParameter) {
             const NumberOp& operand = fNumberOps[e.fProgram];
@@ -1025,6 +1028,10 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
         code->ChooseShapes();
         if (code->fForm == Form::kAssignment && code->fTargetIndexCount == 0 && code->fExpressions[0].fCallsCombined)
             code->fForm = Form::kCalls;
+        // (A call is no step of numbers: the assignment would not try them.)
+        if (code->fForm == Form::kAssignment && code->fTargetIndexCount == 0 && !code->fExpressions[0].fNumbers &&
+            code->fExpressions[0].fSingle == Expression::Single::kCallAlone)
+            code->fForm = Form::kCallAlone;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -1709,7 +1716,12 @@ notReals:
     using Argument = Expression::Argument;
     const Argument shape = inExpression.fArgument;
     const Cell* cell = nullptr;
-    if (shape == Argument::kProcessVariable) {
+    if (shape == Argument::kLocalVariable) {
+        // A local its table found before, by its number alone; one not
+        // found so yet goes through TakePlainScalar, which finds it.
+        if (const V8ZVariables::Entry* entry = ioLink.fContext->FindVariableByIDFast(0, inExpression.fArgumentNameID))
+            cell = &entry->fValue;
+    } else if (shape == Argument::kProcessVariable) {
         if (const V8ZVariables::Entry* entry = ioLink.fContext->FindProcessVariableByID(
                 inExpression.fArgumentNameID, Name(inExpression.fArgumentName)))
             cell = &entry->fValue;
@@ -2620,12 +2632,15 @@ void VLineCode::RunOtherForm(cctLink& ioLink) const
         case Form::kCalls:
             (void)RunCallsStatement(ioLink);
             return;
+        case Form::kCallAlone:
+            (void)RunCallAloneStatement(ioLink);
+            return;
         case Form::kAssignment:
             return;
     }
 }
 
-template <bool kCalls>
+template <bool kCalls, bool kAlone>
 [[gnu::always_inline]] inline bool VLineCode::RunAssignment(cctLink& ioLink) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
@@ -2657,7 +2672,10 @@ template <bool kCalls>
     } else {
         // A method's result (nearly every statement that is not of numbers)
         // without the rest of the evaluation; its numbers were tried.
-        if constexpr (kCalls) {
+        if constexpr (kCalls && kAlone) {
+            cell_Undefined(&value);
+            EvaluateCallAlone(ioLink, fExpressions[0], &value);
+        } else if constexpr (kCalls) {
             cell_Undefined(&value);
             EvaluateCalls(ioLink, fExpressions[0], &value);
         } else if (const Expression& e = fExpressions[0]; e.fSingle == Expression::Single::kCallAlone) {
@@ -2759,6 +2777,8 @@ template <bool kCalls>
 bool VLineCode::RunOtherStatement(cctLink& ioLink) const { return RunAssignment<false>(ioLink); }
 
 bool VLineCode::RunCallsStatement(cctLink& ioLink) const { return RunAssignment<true>(ioLink); }
+
+bool VLineCode::RunCallAloneStatement(cctLink& ioLink) const { return RunAssignment<true, true>(ioLink); }
 
 int VLineCode::TestOnNumbers(cctLink& ioLink) const
 {

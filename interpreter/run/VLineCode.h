@@ -65,6 +65,8 @@ public:
     bool RunStatementInFull(cctLink& ioLink) const
     {
         if (fForm != Form::kAssignment) {
+            if (fForm == Form::kCallAlone)
+                return RunCallAloneStatement(ioLink);
             if (fForm == Form::kCalls)
                 return RunCallsStatement(ioLink);
             if (fForm == Form::kCommand) {
@@ -309,7 +311,7 @@ private:
         Single fSingle = Single::kNone;
         // The shapes of nearly every argument of a call computed into the
         // callee's frame, read there without the steps (chosen with
-        // fSingle): a parameter or a process variable alone, or a
+        // fSingle): a parameter, a process variable or a local alone, or a
         // parameter (negated when fArgumentNegate) added to, less or times
         // the real fArgumentConstant ("$1-1").
         // (The shapes of a parameter with a constant come last: one compare
@@ -318,6 +320,7 @@ private:
             kOther,
             kParameter,
             kProcessVariable,
+            kLocalVariable,
             kParameterAdd,
             kParameterSubtract,
             kParameterMultiply
@@ -439,8 +442,12 @@ private:
     // The form kCalls: its value computed by EvaluateCalls, then assigned
     // as RunOtherStatement assigns it.
     bool RunCallsStatement(cctLink& ioLink) const;
-    // Their one body (kCalls: RunCallsStatement's).
-    template <bool kCalls>
+    // The form kCallAlone: the call's result taken as EvaluateCallAlone
+    // gives it, then assigned as RunOtherStatement assigns it.
+    bool RunCallAloneStatement(cctLink& ioLink) const;
+    // Their one body (kCalls: RunCallsStatement's, and with kAlone
+    // RunCallAloneStatement's).
+    template <bool kCalls, bool kAlone = false>
     inline bool RunAssignment(cctLink& ioLink) const;
     // RunOtherStatement for the forms other than an assignment to a
     // variable, element or parameter.
@@ -524,8 +531,10 @@ private:
     // (fCallCount arguments from fCallArguments in fArguments), or a command
     // called for its effect (the line is expression 0, its call).
     // kCalls: an assignment to a variable or a parameter (no element)
-    // whose value is calls alone (its expression fCallsCombined).
-    enum class Form : uint8_t { kAssignment, kMemberAssignment, kMemberCall, kCommand, kCalls };
+    // whose value is calls alone (its expression fCallsCombined);
+    // kCallAlone: one whose value is one method's result (its expression
+    // of the shape kCallAlone).
+    enum class Form : uint8_t { kAssignment, kMemberAssignment, kMemberCall, kCommand, kCalls, kCallAlone };
     Form fForm = Form::kAssignment;
     uint32_t fCallArguments = 0;
     uint32_t fCallCount = 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -189,10 +190,10 @@ public:
         // a cell holds another kind than a scalar or the language runs
         // another handler than fDeclaredHandler for the command (the line then
         // runs as a command, which declares each cell again as it
-        // would). Raises nothing. Out of line: the calls that inline the
-        // steps run in place keep their registers for the other steps.
+        // would). Raises nothing. Inline: a call of a callee that declares
+        // its parameters pays no function call for the declaration.
         template <class Parameters>
-        [[gnu::noinline]] bool DeclareInPlace(const Parameters& inBlock, const VDBLanguageRoot* inRoot) const
+        [[gnu::always_inline]] bool DeclareInPlace(const Parameters& inBlock, const VDBLanguageRoot* inRoot) const
         {
             const ovak::VLegacyLanguage* language = inRoot != nullptr ? inRoot->GetLanguage() : nullptr;
             if (language == nullptr || language->GetCooperativeHandler(fDeclaredCommand) != fDeclaredHandler)
@@ -200,21 +201,25 @@ public:
                 return false;
             // (A cell of another kind stops the declaration half done: the
             // command then declares every one, those done again as they are.)
+            // (The declared kinds and the undefined cell are scalars: the
+            // cells of those kinds need no look at the table of kinds.)
             for (uint8_t i = 0; i < fDeclaredCount; ++i) {
                 champvar_template<256>* cell = inBlock.GetParameter(fDeclared[i]);
                 if (cell == nullptr)
                     continue;
-                if (!interp_cells::cell_IsScalar(cell->fKind)) [[unlikely]]
-                    return false;
-                if (cell->fKind == fDeclaredKind) [[likely]]
+                const uint8_t kind = cell->fKind;
+                if (kind == fDeclaredKind) [[likely]] {
                     cell->fSpare = 1;
-                else if (cell->fKind == CV_Undefined) {
+                } else if (kind == CV_Undefined) {
                     // Field by field, as cells are written (cell_CopyScalar).
                     cell->fKind = fDeclaredEmptyKind;
                     cell->fSpare = 1;
                     std::memcpy(cell->fPayload, &fDeclaredEmptyPayload, sizeof fDeclaredEmptyPayload);
-                } else
+                } else if (!interp_cells::cell_IsScalar(kind)) [[unlikely]] {
+                    return false;
+                } else {
                     (void)RedefineParameterCell(*cell, fDeclaredKind, 0);
+                }
             }
             return true;
         }
@@ -279,12 +284,14 @@ public:
             return true;
         }
         // A longint into a cell, the rest of its payload cleared.
+        // (One store of the eight bytes: the longint's four, little-endian
+        // as the cells are, then four zero bytes.)
         static void StoreLongint(champvar_template<256>& ioCell, int32_t inValue)
         {
-            uint8_t payload[8] = {};
-            std::memcpy(payload, &inValue, sizeof inValue);
+            static_assert(std::endian::native == std::endian::little);
+            const uint64_t payload = uint32_t(inValue);
             ioCell.fKind = CV_Long;
-            std::memcpy(ioCell.fPayload, payload, sizeof payload);
+            std::memcpy(ioCell.fPayload, &payload, sizeof payload);
         }
         // kIfParameter at line inLine computed on the parameters of inBlock
         // while its parameter holds a real: the line the If goes on at (the

@@ -189,3 +189,68 @@ TEST(DeclaredParameters, ACallResultIntoADeclaredNumberIsConverted)
         EXPECT_EQ(dp_Shown(h), c.fShown);
     }
 }
+
+// A method's result assigned alone ("target:=callee($x)"), its argument a
+// local of the caller: the result of each kind, into a local, a process
+// variable, a parameter, an array element and an object's member; a
+// callee that declares its parameter otherwise than the caller's local
+// holds it; an error raised inside the callee; recursion through a local.
+TEST(DeclaredParameters, ACallResultAssignedAloneFromALocal)
+{
+    Harness h;
+    h.DeclareMethods({"next", "same", "asReal", "asLong", "fails", "fact", "into"});
+    h.AddMethod("next", "Declare longint($0;$1)\n$0:=$1+1");
+    h.AddMethod("same", "$0:=$1");
+    h.AddMethod("asReal", "Declare real($0;$1)\n$0:=$1/2");
+    h.AddMethod("asLong", "Declare longint($1)\n$0:=$1");
+    h.AddMethod("fails", "$0:=$1\n$0:=$1+New object");
+    h.AddMethod("fact",
+                "Declare longint($0;$1;$n;$r)\nIf ($1<=1)\n$0:=1\nElse\n$n:=$1-1\n$r:=fact($n)\n$0:=$1*$r\nEnd if");
+    // $1: the callee's parameter; the value the caller passes from $x.
+    h.AddMethod("into", "Declare longint($1)\n$1:=next($2)\n$0:=$1");
+    const struct {
+        const char* fSetUp;     // gives the caller's local $x its value
+        const char* fCall;      // the call, of $x
+        const char* fShown;     // vR's kind and value (or the error) from a variable
+        const char* fMember;    // from an object's member (numbers are reals there)
+        const char* fElement;   // from an element of a real array
+    } cases[] = {
+        {"$x:=5", "next($x)", "9/6", "1/6", "1/6"},
+        {"$x:=2.5", "next($x)", "9/3", "1/3", "1/3"},   // 2.5 declared a longint is 2
+        {"Declare longint($x)\n$x:=2147483647", "next($x)", "9/-2147483648", "1/-2147483648", "1/-2147483648"},
+        {"$x:=7.75", "asLong($x)", "9/8", "1/8", "1/8"},
+        {"Declare longint($x)\n$x:=7", "asReal($x)", "1/3.5", "1/3.5", "1/3.5"},
+        {"$x:=\"abc\"", "same($x)", "2/abc", "2/abc", "error 54"},
+        {"$x:=True", "same($x)", "6/True", "6/True", "error 54"},
+        {"$x:=!2020-01-02!", "same($x)", "4/1/2/20", "4/1/2/20", "error 54"},
+        {"$x:=vObject", "same($x)", "{\"a\":1}", "{\"a\":1}", "error 54"},
+        {"$x:=vCollection", "same($x)", "[1,2]", "[1,2]", "error 54"},
+        {"$x:=Null", "same($x)", "5/", "5/", "1/0"},
+        {"$x:=3", "fails($x)", "error 15", "error 15", "error 15"},
+        {"$x:=\"12\"", "next($x)", "9/1", "1/1", "1/1"},
+        {"$x:=vObject", "next($x)", "9/1", "1/1", "1/1"},
+        {"$x:=10", "fact($x)", "9/3628800", "1/3628800", "1/3628800"},
+        {"$x:=4.5", "into(0;$x)", "9/5", "1/5", "1/5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fSetUp) + " then " + c.fCall);
+        const std::string setUp = std::string(c.fSetUp) + "\n";
+        ASSERT_TRUE(h.SetJSON("vObject", "{\"a\":1}") && h.SetJSON("vCollection", "[1,2]") && h.SetJSON("vO", "{}"));
+        const auto shown = [&h](const std::string& inCode) {
+            const int error = h.Run(inCode);
+            if (error != 0)
+                return "error " + std::to_string(error);
+            // Objects and collections by their JSON text.
+            if (h.Kind("vR") == CV_Object || h.Kind("vR") == CV_Collection)
+                return h.Run("vShown:=JSON Stringify(vR)") == 0 ? h.Text("vShown") : "unshown";
+            return dp_Shown(h);
+        };
+        // Into a process variable and a local, and in a loop of three
+        // turns, where the call runs from its decoded line.
+        EXPECT_EQ(shown(setUp + "vR:=" + c.fCall), c.fShown);
+        EXPECT_EQ(shown(setUp + "$r:=" + c.fCall + "\nvR:=$r"), c.fShown);
+        EXPECT_EQ(shown(setUp + "$i:=0\nWhile ($i<3)\n$r:=" + c.fCall + "\n$i:=$i+1\nEnd while\nvR:=$r"), c.fShown);
+        EXPECT_EQ(shown(setUp + "vO.r:=" + c.fCall + "\nvR:=vO.r"), c.fMember);
+        EXPECT_EQ(shown(setUp + "Declare real array(aR;3)\naR{2}:=" + c.fCall + "\nvR:=aR{2}"), c.fElement);
+    }
+}
