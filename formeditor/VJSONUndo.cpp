@@ -228,13 +228,20 @@ bool VJSONUndo_JSONProp::RunInPlace()
     VJSONValue* here[Entries::kInline] = {};
     int32_t place[Entries::kInline];
     const size_t count = fEntries.size();
+    // Absent when last looked at is absent still while the object has as
+    // many keys as then (as Run takes it).
+    const bool sameCount = fRecordedCount == json->GetCount();
     for (size_t i = 0; i < count; ++i) {
         const Entry& entry = fEntries[i];
         VIndex found = -1;
-        if (entry.fPosition >= 0)
+        if (entry.fPosition >= 0) {
             if (const VString* name = json->GetNthName(entry.fPosition);
                 name != nullptr && SameKeyText(*name, *entry.fKey))
                 found = entry.fPosition;
+        } else if (sameCount && entry.fValue.IsUndefined()) {
+            place[i] = -1;
+            continue;
+        }
         if (found < 0)
             found = json->IndexOfProperty(*entry.fKey);
         place[i] = int32_t(found);
