@@ -3,7 +3,9 @@
 // recorded when made; run, it first makes its reverse record (the object's
 // CreateUndoCommand of the same id), then writes the recorded values back
 // (an absent key is removed again) and lets the object reload
-// (ApplyUndoCommand).
+// (ApplyUndoCommand). A record its object marks swappable runs in place
+// on the undo stack where it can: the values swap with those in the JSON
+// and the record is its own reverse.
 // VJSONUndo_CreateWidgetCmd: an object added to the document; run, it
 // takes the object out again, into a deletion record that redoes it.
 // VJSONUndo_File: a file of the form's folder as it was before a change
@@ -75,7 +77,7 @@ public:
     // For a record marked swappable: where every key holds a plain value
     // (or is absent) now as when recorded, the recorded values go back
     // and the record keeps the values they replace, as the reverse record
-    // would; false (nothing changed) otherwise.
+    // would; false (nothing undone: Run does it) otherwise.
     bool RunInPlace() override;
     // The record is complete and its object would record the same keys
     // for its id again (the reverse of a run is then this record with the

@@ -31,7 +31,7 @@ public:
     virtual VUndoCmd* Run() = 0;
     // Undoes the change and keeps its reverse in this same record, which
     // then redoes it: true when done so; false when the record cannot
-    // (nothing changed then, and Run does the work). The undo stack asks
+    // (nothing undone then, and Run does the work). The undo stack asks
     // this first, so that an undo or a redo of a record that swaps its
     // state makes no new record.
     virtual bool RunInPlace() { return false; }
