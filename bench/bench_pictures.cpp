@@ -9,7 +9,9 @@
 // And 100,000 reads of 50 pictures of a binary database's picture library
 // through Get picture from library vs the same reads through the library's
 // picture cache alone (goal: at most 1.5); the "decodes" counter is how
-// many times the cache decoded a picture (one per picture and stamp: 50).
+// many times the cache decoded a picture (one per picture and stamp: 50);
+// "loop_ms" is the same loop with the command left out (the interpreter's
+// floor under it).
 // OVAK_BENCH_QUICK makes the picture 1000 x 750 and the reads 10,000.
 #include <benchmark/benchmark.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -196,6 +198,9 @@ void BM_GetPictureFromLibrary(benchmark::State& state)
         interp_test::Harness h;
         const std::string loop = "For (vI;1;" + std::to_string(reads) + ")\nGet picture from library((vI%" +
                                  std::to_string(kLibraryPictures) + ")+1;vPic)\nEnd for";
+        // The floor under the command: the same loop computing the id alone.
+        const std::string bare =
+            "For (vI;1;" + std::to_string(reads) + ")\nvID:=(vI%" + std::to_string(kLibraryPictures) + ")+1\nEnd for";
         for (auto _ : state) {
             if (!filled) {
                 state.SkipWithError("the library could not be filled");
@@ -215,8 +220,12 @@ void BM_GetPictureFromLibrary(benchmark::State& state)
             for (int i = 1; i <= reads; ++i)
                 benchmark::DoNotOptimize(library->GetPicture(i % kLibraryPictures + 1, picture));
             const double libraryRead = Seconds(libraryStart);
+            const auto loopStart = Clock::now();
+            (void)h.Run(bare);
+            const double loopOnly = Seconds(loopStart);
             state.SetIterationTime(ours);
             state.counters["library_ms"] = libraryRead * 1e3;
+            state.counters["loop_ms"] = loopOnly * 1e3;
             state.counters["ratio"] = anchor > 0 ? ours / anchor : 0;
             state.counters["cache_ms"] = anchor * 1e3;
             state.counters["decodes"] = double(library->GetPictureCache()->CountReads());

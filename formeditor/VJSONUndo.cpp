@@ -106,6 +106,9 @@ void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
             value = std::move(copy);
     }
     fEntries.PushBack(Entry{keyRef, std::move(value), position});
+    // Keys added after the record was marked are a subclass's own: its
+    // reverse is made by its object again.
+    fSwappable = false;
 }
 
 namespace {
@@ -206,6 +209,73 @@ VUndoCmd* VJSONUndo_JSONProp::Run()
         (void)fFormDocument->ApplyUndoCommand(*this);
     fValuesInJSON = false;
     return reverse;
+}
+
+bool VJSONUndo_JSONProp::RunInPlace()
+{
+    if (!fSwappable || !fWriteBack || fObject == nullptr || fEntries.size() > Entries::kInline)
+        return false;
+    // The reverse record would see the keys after the object's bounds are
+    // written to them.
+    if (fBoundsFirst)
+        fObject->Bounds2Props();
+    VJSONObject* json = fObject->GetAccessor().GetJSONObject();
+    if (json == nullptr || !json->IsPlain())
+        return false;
+    // First every key looked at, nothing changed: a value that is a
+    // container (shared by count, copied by the accessor's write), a key
+    // come or gone since, leaves the work to Run.
+    VJSONValue* here[Entries::kInline] = {};
+    int32_t place[Entries::kInline];
+    const size_t count = fEntries.size();
+    // Absent when last looked at is absent still while the object has as
+    // many keys as then (as Run takes it).
+    const bool sameCount = fRecordedCount == json->GetCount();
+    for (size_t i = 0; i < count; ++i) {
+        const Entry& entry = fEntries[i];
+        VIndex found = -1;
+        if (entry.fPosition >= 0) {
+            if (const VString* name = json->GetNthName(entry.fPosition);
+                name != nullptr && SameKeyText(*name, *entry.fKey))
+                found = entry.fPosition;
+        } else if (sameCount && entry.fValue.IsUndefined()) {
+            place[i] = -1;
+            continue;
+        }
+        if (found < 0)
+            found = json->IndexOfProperty(*entry.fKey);
+        place[i] = int32_t(found);
+        if (found < 0) {
+            if (!entry.fValue.IsUndefined())
+                return false;
+            continue;
+        }
+        VJSONValue* value = json->GetNthValueRef(found);
+        if (value == nullptr || value->IsUndefined() || value->IsObject() || value->IsArray() ||
+            entry.fValue.IsUndefined() || entry.fValue.IsObject() || entry.fValue.IsArray())
+            return false;
+        here[i] = value;
+    }
+    // The values now, which the record keeps once the object has reloaded
+    // from the values put back.
+    VJSONValue now[Entries::kInline];
+    for (size_t i = 0; i < count; ++i)
+        if (here[i] != nullptr) {
+            now[i] = std::move(*here[i]);
+            *here[i] = fEntries[i].fValue;
+        }
+    // Written in place: the object has as many keys as when looked at.
+    fRecordedCount = json->GetCount();
+    fValuesInJSON = true;
+    (void)fObject->ApplyUndoCommand(*this);
+    fValuesInJSON = false;
+    for (size_t i = 0; i < count; ++i) {
+        Entry& entry = fEntries[i];
+        entry.fPosition = place[i];
+        if (here[i] != nullptr)
+            entry.fValue = std::move(now[i]);
+    }
+    return true;
 }
 
 const VJSONValue* VJSONUndo_JSONProp::GetWrittenValue(const VJSONLayoutProp& inSlot) const

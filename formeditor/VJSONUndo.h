@@ -3,7 +3,9 @@
 // recorded when made; run, it first makes its reverse record (the object's
 // CreateUndoCommand of the same id), then writes the recorded values back
 // (an absent key is removed again) and lets the object reload
-// (ApplyUndoCommand).
+// (ApplyUndoCommand). A record its object marks swappable runs in place
+// on the undo stack where it can: the values swap with those in the JSON
+// and the record is its own reverse.
 // VJSONUndo_CreateWidgetCmd: an object added to the document; run, it
 // takes the object out again, into a deletion record that redoes it.
 // VJSONUndo_File: a file of the form's folder as it was before a change
@@ -72,6 +74,22 @@ public:
     const VJSONValue& GetNthValue(size_t inIndex) const { return fEntries[inIndex].fValue; }
 
     VUndoCmd* Run() override;
+    // For a record marked swappable: where every key holds a plain value
+    // (or is absent) now as when recorded, the recorded values go back
+    // and the record keeps the values they replace, as the reverse record
+    // would; false (nothing undone: Run does it) otherwise.
+    bool RunInPlace() override;
+    // The record is complete and its object would record the same keys
+    // for its id again (the reverse of a run is then this record with the
+    // values swapped); with inBoundsFirst the object's bounds are written
+    // to its keys before each swap, as a new record of geometry does. A
+    // key added later takes the mark away.
+    void MarkSwappable(bool inBoundsFirst)
+    {
+        fSwappable = true;
+        fBoundsFirst = inBoundsFirst;
+    }
+    bool IsSwappable() const { return fSwappable; }
 
     // While the record's run lets the object reload: the value the record
     // has just put under the slot's key (undefined: the key is absent),
@@ -136,6 +154,9 @@ private:
     // Set during the reload that follows a run that wrote every value in
     // place (or found its key absent as recorded).
     bool fValuesInJSON = false;
+    // See MarkSwappable.
+    bool fSwappable = false;
+    bool fBoundsFirst = false;
 
     // The value of a plain object's key where it lies (null when absent),
     // found at the place inNow (the reverse record's entry of the same key,

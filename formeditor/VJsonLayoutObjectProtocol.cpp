@@ -110,8 +110,11 @@ bool VJsonLayoutObject::ResetProperty(ObjectProperty inID)
 VJSONUndo_JSONProp* VJsonLayoutObject::CreateUndoCommand(ObjectProperty inID)
 {
     auto it = fAutoProps.find(inID);
-    if (it != fAutoProps.end() && (it->second.flags & kAuto_CreateUndo) != 0)
-        return new VJSONUndo_JSONProp(this, inID, it->second.slot, true);
+    if (it != fAutoProps.end() && (it->second.flags & kAuto_CreateUndo) != 0) {
+        auto* record = new VJSONUndo_JSONProp(this, inID, it->second.slot, true);
+        record->MarkSwappable(false);
+        return record;
+    }
     return DoCreateUndoCommand(inID);
 }
 
@@ -635,18 +638,26 @@ VJSONUndo_JSONProp* VJsonLayoutObject::DoCreateUndoCommand(ObjectProperty inID)
         for (ObjectProperty companion : companions)
             if (VJSONLayoutProp* slot = GetOwnSlot(companion))
                 record->AddProperty(*slot);
+        record->MarkSwappable(false);
         return record;
     }
+    // The records of one slot of the object's own swap their values on
+    // undo and redo.
+    const auto oneSlot = [this, inID](VJSONLayoutProp* inSlot) {
+        auto* record = new VJSONUndo_JSONProp(this, inID, inSlot, true);
+        record->MarkSwappable(false);
+        return record;
+    };
     switch (inID) {
         case kProp_Visibility:
-            return new VJSONUndo_JSONProp(this, inID, &fVisibility, true);
+            return oneSlot(&fVisibility);
         case kProp_SizingX:
-            return new VJSONUndo_JSONProp(this, inID, &fSizingX, true);
+            return oneSlot(&fSizingX);
         case kProp_SizingY:
-            return new VJSONUndo_JSONProp(this, inID, &fSizingY, true);
+            return oneSlot(&fSizingY);
         case kProp_Method: {
             VJSONLayoutProp_VString* slot = GetMethodSlot();
-            return slot != nullptr ? new VJSONUndo_JSONProp(this, inID, slot, true) : nullptr;
+            return slot != nullptr ? oneSlot(slot) : nullptr;
         }
         case kPropShortcut: {
             VJSONShortcut* shortcut = GetShortcut();
@@ -671,6 +682,7 @@ VJSONUndo_JSONProp* VJsonLayoutObject::DoCreateUndoCommand(ObjectProperty inID)
              {(const VJSONLayoutProp*)&fWidth, (const VJSONLayoutProp*)&fHeight, (const VJSONLayoutProp*)&fLeft,
               (const VJSONLayoutProp*)&fTop, (const VJSONLayoutProp*)&fRight, (const VJSONLayoutProp*)&fBottom})
             record->AddProperty(*slot);
+        record->MarkSwappable(true);
         return record;
     }
     if (IsFontID(inID)) {

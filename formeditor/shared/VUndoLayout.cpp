@@ -56,6 +56,10 @@ VUndoLayout::Group VUndoLayout::RunGroup(Group ioGroup, bool& outComplete)
     outComplete = true;
     size_t given = 0;
     for (auto it = commands.rbegin(); it != commands.rend(); ++it) {
+        if ((*it)->RunInPlace()) {
+            ++given;   // its own reverse, where it lies
+            continue;
+        }
         std::unique_ptr<VUndoCmd> back((*it)->Run());
         it->reset();
         if (back == nullptr)

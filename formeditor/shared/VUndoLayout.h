@@ -29,6 +29,12 @@ public:
     // Undoes the change; the record of the reverse change (owned by the
     // caller), or null when the change cannot be redone.
     virtual VUndoCmd* Run() = 0;
+    // Undoes the change and keeps its reverse in this same record, which
+    // then redoes it: true when done so; false when the record cannot
+    // (nothing undone then, and Run does the work). The undo stack asks
+    // this first, so that an undo or a redo of a record that swaps its
+    // state makes no new record.
+    virtual bool RunInPlace() { return false; }
     // Work the record put off while it could still be undone or redone (a
     // file to delete when the record dies, an editor to close) is
     // cancelled (inKill true) or may go ahead; inOnUndoSide tells which

@@ -42,6 +42,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONWriter.h"
 #include "platform/core/VLog.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/VScrap.h"
@@ -1578,4 +1579,140 @@ TEST_F(FormDocumentCommands, ObjectsFoundByNameFollowRenamesMovesDeletionsAndUnd
     ASSERT_TRUE(fHarness->Bool("vOK"));
     same("deletion undone");
     EXPECT_EQ(found("Dup"), column);
+}
+
+// Each kind of property change undone and redone twice: the object's JSON
+// and its bounds are those before and after the change each time; a record
+// that swaps its values in place stays the same record across the runs
+// and holds what a new record of the object would have taken just before
+// each run.
+TEST_F(FormDocumentCommands, PropertyChangesOfEachKindAreUndoneAndRedoneInPlace)
+{
+    struct Case {
+        const char* what;
+        const char* object;
+        int property;
+        const char* value;             // language expression
+        bool inPlace;                  // the undo runs the record itself
+        const char* first = nullptr;   // a value set before, its own step
+    };
+    const Case cases[] = {
+        {"left of a button", "B2", 210, "37", true},
+        {"width of a button", "B2", 214, "91", true},
+        {"top of a text of page 0", "H0", 211, "3", true},
+        {"horizontal sizing over a sizing", "B2", 216, "\"grow\"", true, "\"move\""},
+        {"visibility over a visibility", "T1", 180, "\"hidden\"", true, "\"visible\""},
+        // Keys the object did not have: the undo takes them away again,
+        // which a swap cannot do.
+        {"focusable, a new key", "B2", 247, "True", false},
+        {"horizontal sizing, a new key", "B2", 216, "\"grow\"", false},
+        {"visibility, a new key", "T1", 180, "\"hidden\"", false},
+    };
+    const auto state = [this](const std::string& inObject) {
+        EXPECT_EQ(fHarness->Run("vState:=JSON Stringify(_8Z Form Get Object(vRef;" + inObject + "))\n"), 0);
+        return fHarness->Text("vState");
+    };
+    const auto sameRecord = [](const VJSONUndo_JSONProp& inHeld, const VJSONUndo_JSONProp& inMade) {
+        ASSERT_EQ(inHeld.CountProperties(), inMade.CountProperties());
+        for (size_t i = 0; i < inMade.CountProperties(); ++i) {
+            EXPECT_TRUE(inHeld.GetNthKey(i).EqualToStringRaw(inMade.GetNthKey(i)));
+            VString held, made;
+            VJSONWriter writer;
+            ASSERT_EQ(writer.StringifyValue(inHeld.GetNthValue(i), held), VE_OK);
+            ASSERT_EQ(writer.StringifyValue(inMade.GetNthValue(i), made), VE_OK);
+            EXPECT_EQ(held.ToStdString(), made.ToStdString()) << inMade.GetNthKey(i).ToStdString();
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string object = std::string("\"") + c.object + "\"";
+        ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(-1)\nvRef:=_8Z Form Open(\"F\")\n"), 0);
+        if (c.first != nullptr) {
+            ASSERT_EQ(fHarness->Run(std::string("vValue:=") + c.first + "\nvOK:=_8Z Form Set Object Property(vRef;" +
+                                    object + ";" + std::to_string(c.property) + ";vValue)\n"),
+                      0);
+            ASSERT_TRUE(fHarness->Bool("vOK"));
+        }
+        const std::string before = state(object);
+        ASSERT_EQ(fHarness->Run(std::string("vValue:=") + c.value + "\nvOK:=_8Z Form Set Object Property(vRef;" +
+                                object + ";" + std::to_string(c.property) + ";vValue)\n"),
+                  0);
+        ASSERT_TRUE(fHarness->Bool("vOK"));
+        const std::string after = state(object);
+        ASSERT_NE(before, after);
+        VJSONLayoutDocument* document = Document();
+        ASSERT_NE(document, nullptr);
+        VJsonLayoutObject* target = document->FindObject(VString(c.object));
+        ASSERT_NE(target, nullptr);
+        const Rect boundsAfter = target->GetBounds();
+        const auto top = [&]() -> VJSONUndo_JSONProp* {
+            const VUndoCmdContainer* group = document->GetUndoLayout().GetUndoGroup();
+            return group != nullptr && !group->fCommands.empty()
+                       ? dynamic_cast<VJSONUndo_JSONProp*>(group->fCommands.back().get())
+                       : nullptr;
+        };
+        // The record run in place by hand, twice: back to the state before,
+        // then to the state after, the stack as it was.
+        VJSONUndo_JSONProp* record = top();
+        ASSERT_NE(record, nullptr);
+        ASSERT_EQ(record->RunInPlace(), c.inPlace);
+        if (c.inPlace) {
+            EXPECT_EQ(state(object), before);
+            ASSERT_TRUE(record->RunInPlace());
+            EXPECT_EQ(state(object), after);
+        }
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(fHarness->Run("vU:=_8Z FORM UNDO(vRef)\n"), 0);
+            ASSERT_TRUE(fHarness->Bool("vU"));
+            EXPECT_EQ(state(object), before) << "undo " << round;
+            // A record made now is what the undo side must hold once the
+            // change is redone.
+            std::unique_ptr<VJSONUndo_JSONProp> made(target->CreateUndoCommand(c.property));
+            ASSERT_NE(made, nullptr);
+            ASSERT_EQ(fHarness->Run("vR:=_8Z FORM REDO(vRef)\n"), 0);
+            ASSERT_TRUE(fHarness->Bool("vR"));
+            EXPECT_EQ(state(object), after) << "redo " << round;
+            const VJSONUndo_JSONProp* now = top();
+            ASSERT_NE(now, nullptr);
+            sameRecord(*now, *made);
+        }
+        const Rect bounds = target->GetBounds();
+        EXPECT_EQ(bounds.left, boundsAfter.left);
+        EXPECT_EQ(bounds.top, boundsAfter.top);
+        EXPECT_EQ(bounds.right, boundsAfter.right);
+        EXPECT_EQ(bounds.bottom, boundsAfter.bottom);
+    }
+}
+
+// A rename between a move and its undo: the move's record follows its
+// object under the new name, and the undo of both gives the object, its
+// name and its place back.
+TEST_F(FormDocumentCommands, AMoveIsUndoneInPlaceAfterTheObjectIsRenamed)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"
+                            "vBefore:=JSON Stringify(_8Z Form Get Object(vRef;\"B2\"))\n"
+                            "vLeft:=55\nvOK1:=_8Z Form Set Object Property(vRef;\"B2\";210;vLeft)\n"
+                            "vNew:=\"Moved\"\nvOK2:=_8Z Form Set Object Property(vRef;\"B2\";201;vNew)\n"
+                            "vMoved:=_8Z Form Get Object(vRef;\"Moved\").left\n"
+                            "vU1:=_8Z FORM UNDO(vRef)\nvU2:=_8Z FORM UNDO(vRef)\n"
+                            "vAfter:=JSON Stringify(_8Z Form Get Object(vRef;\"B2\"))\n"
+                            "vGone:=JSON Stringify(_8Z Form Get Object(vRef;\"Moved\"))\n"
+                            "vR1:=_8Z FORM REDO(vRef)\nvR2:=_8Z FORM REDO(vRef)\n"
+                            "vRedone:=_8Z Form Get Object(vRef;\"Moved\").left\n"),
+              0);
+    EXPECT_TRUE(fHarness->Bool("vOK1"));
+    EXPECT_TRUE(fHarness->Bool("vOK2"));
+    EXPECT_EQ(fHarness->Real("vMoved"), 55);
+    EXPECT_TRUE(fHarness->Bool("vU1"));
+    EXPECT_TRUE(fHarness->Bool("vU2"));
+    EXPECT_EQ(fHarness->Text("vAfter"), fHarness->Text("vBefore"));
+    EXPECT_EQ(fHarness->Text("vGone"), "{}");
+    EXPECT_TRUE(fHarness->Bool("vR1"));
+    EXPECT_TRUE(fHarness->Bool("vR2"));
+    EXPECT_EQ(fHarness->Real("vRedone"), 55);
+    ASSERT_NE(Document(), nullptr);
+    VJsonLayoutObject* moved = Document()->FindObject(VString("Moved"));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->GetBounds().left, 55);
+    EXPECT_EQ(moved->GetBounds().right, 55 + 80);
 }

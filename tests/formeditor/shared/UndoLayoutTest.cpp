@@ -106,6 +106,67 @@ TEST(UndoLayout, AStepRunsItsRecordsFromTheLastAndRedoesInTheFirstOrder)
     EXPECT_EQ(text.fRuns, (std::vector<std::string>{"b", "c"}));
 }
 
+// A record that swaps the text it keeps with the text now: its own
+// reverse. It counts the records of its kind alive.
+class UndoLayoutSwapText : public VUndoCmd {
+public:
+    UndoLayoutSwapText(UndoLayoutText& ioText, std::string inBefore, int& ioAlive)
+        : fText(ioText), fKept(std::move(inBefore)), fAlive(ioAlive)
+    {
+        ++fAlive;
+    }
+    ~UndoLayoutSwapText() override { --fAlive; }
+    VUndoCmd* Run() override
+    {
+        ADD_FAILURE() << "the stack asks a swapping record to run in place";
+        return nullptr;
+    }
+    bool RunInPlace() override
+    {
+        std::swap(fText.fValue, fKept);
+        fText.fRuns.push_back(fText.fValue);
+        return true;
+    }
+
+private:
+    UndoLayoutText& fText;
+    std::string fKept;
+    int& fAlive;
+};
+
+TEST(UndoLayout, ARecordRunInPlaceStaysInItsStepAmongRecordsThatGiveReverses)
+{
+    // One step of three changes: a swapping record between two that give
+    // new reverses; every round runs them from the last, redoes them from
+    // the first, and the swapping record is the same one throughout.
+    VUndoLayout undo;
+    UndoLayoutText text{"a"};
+    int alive = 0;
+    undo.StartCmd(1);
+    undo.AddCmd(new UndoLayoutSetText(text, "a"));
+    text.fValue = "b";
+    undo.AddCmd(new UndoLayoutSwapText(text, "b", alive));
+    text.fValue = "c";
+    undo.AddCmd(new UndoLayoutSetText(text, "c"));
+    text.fValue = "d";
+    const VUndoCmd* swapping = undo.GetUndoGroup()->fCommands[1].get();
+    for (int round = 0; round < 3; ++round) {
+        text.fRuns.clear();
+        ASSERT_TRUE(undo.Undo());
+        EXPECT_EQ(text.fValue, "a");
+        EXPECT_EQ(text.fRuns, (std::vector<std::string>{"c", "b", "a"})) << round;
+        text.fRuns.clear();
+        ASSERT_TRUE(undo.Redo());
+        EXPECT_EQ(text.fValue, "d");
+        EXPECT_EQ(text.fRuns, (std::vector<std::string>{"b", "c", "d"})) << round;
+        ASSERT_EQ(undo.GetUndoGroup()->fCommands.size(), 3u);
+        EXPECT_EQ(undo.GetUndoGroup()->fCommands[1].get(), swapping) << round;
+        EXPECT_EQ(alive, 1);
+    }
+    undo.Reset();
+    EXPECT_EQ(alive, 0);
+}
+
 TEST(UndoLayout, ANewChangeOrAnIrreversibleStepDropsTheRedoSteps)
 {
     VUndoLayout undo;
