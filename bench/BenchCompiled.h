@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
-#include "compiler/runtime/VCompiledRuntime.h"
+#include "compiler/runtime/detail/VCompiledRuntime.h"
 #include "compiler/z8c/Z8CBlocks.h"
 #include "compiler/z8c/Z8CFrontEnd.h"
 #include "language/definition/VLegacyLanguage.h"

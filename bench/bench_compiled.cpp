@@ -31,7 +31,7 @@
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "BenchCompiled.h"
 #include "compiler/runtime/VCompiledLanguageRoot.h"
-#include "compiler/runtime/VCompiledRuntime.h"
+#include "compiler/runtime/detail/VCompiledRuntime.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
 // The compile task: its body, the compiler's yields and its end.
-#include "compiler/ACompilerTask.h"
+#include "compiler/detail/ACompilerTask.h"
 
 #include "compiler/ACompiler.h"
 #include "compiler/sdk/Z8CInterface.h"

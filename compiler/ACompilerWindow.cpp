@@ -4,7 +4,7 @@
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/project/V8ZProject.h"
 #include "compiler/ACompiler.h"
-#include "compiler/ACompilerTask.h"
+#include "compiler/detail/ACompilerTask.h"
 #include "compiler/VCompilerFormServices.h"
 #include "compiler/VCompilerLibrary.h"
 #include "database/V8ZDatabase.h"

@@ -1,4 +1,4 @@
-#include "compiler/VPreprocessedCodeCache.h"
+#include "compiler/detail/VPreprocessedCodeCache.h"
 
 #include "database/V8ZDatabase.h"
 #include "language/definition/V8ZConstantsManager.h"

@@ -1,5 +1,5 @@
 // Reading an embedded SQL block's summary back from its packed tokens.
-#include "compiler/VSQLCompiledStatementInfo.h"
+#include "compiler/detail/VSQLCompiledStatementInfo.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // back (kinds, sizes, lengths) is checked before it is used: compiled code
 // is written only inside the project's compiled code folder, or as
 // resources of a binary database's structure.
-#include "compiler/Z8Cto8Z.h"
+#include "compiler/detail/Z8Cto8Z.h"
 
 #include <chrono>
 #include <cstring>
@@ -17,12 +17,12 @@
 #include "app/project/V8ZProject.h"
 #include "app/project/VFileNameEncoding.h"
 #include "compiler/ACompiler.h"
-#include "compiler/ACompilerTask.h"
+#include "compiler/detail/ACompilerTask.h"
 #include "compiler/VCompilerFormServices.h"
 #include "compiler/VCompilerLibrary.h"
-#include "compiler/VPreprocessedCodeCache.h"
-#include "compiler/runtime/VCompiledCodeImage.h"
-#include "compiler/runtime/VCompiledCodeOpening.h"
+#include "compiler/detail/VPreprocessedCodeCache.h"
+#include "compiler/runtime/detail/VCompiledCodeImage.h"
+#include "compiler/runtime/detail/VCompiledCodeOpening.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "compiler/ACompiler.h"
-#include "compiler/VSQLCompiledStatementInfo.h"
-#include "compiler/Z8Cto8Z.h"
+#include "compiler/detail/VSQLCompiledStatementInfo.h"
+#include "compiler/detail/Z8Cto8Z.h"
 #include "database/V8ZDatabase.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/engine/DB8Z.h"

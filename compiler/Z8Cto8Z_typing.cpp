@@ -12,7 +12,7 @@
 #include <string>
 
 #include "compiler/ACompiler.h"
-#include "compiler/Z8Cto8Z.h"
+#include "compiler/detail/Z8Cto8Z.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
 #include "database/VDBStructureNotices.h"

@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "database/VDB8ZTableProxy.h"
-#include "database/VDBPointerStructure.h"
+#include "database/detail/VDBPointerStructure.h"
 #include "database/VDBVirtualStructure.h"
 
 namespace ovak {

@@ -1,6 +1,6 @@
 // The record chooser's collection (labels built column by column) and the
 // choice of a record through the "Select Record" dialog procedure.
-#include "database/VCollectionRecordChooser.h"
+#include "database/detail/VCollectionRecordChooser.h"
 
 #include <algorithm>
 #include <atomic>

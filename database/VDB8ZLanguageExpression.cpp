@@ -3,7 +3,7 @@
 // of its table around each run, the one-time analysis of the automatic
 // relations a formula needs, the error mapping, and the stream form (text,
 // tokenized formula, parameter count and values).
-#include "database/VDB8ZLanguageExpression.h"
+#include "database/detail/VDB8ZLanguageExpression.h"
 
 #include <cstring>
 #include <new>
@@ -11,7 +11,7 @@
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
-#include "database/VDBRecord_db8z.h"
+#include "database/detail/VDBRecord_db8z.h"
 #include "database/VDBTableContext.h"
 #include "values/context/VDBLanguageContext.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"

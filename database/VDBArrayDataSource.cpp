@@ -1,7 +1,7 @@
 // The columns of language arrays that selections are moved into and read
 // back from: element access with the value library's conversions, the error
 // mapping of data-source results, and the two transfers over engine records.
-#include "database/VDBArrayDataSource.h"
+#include "database/detail/VDBArrayDataSource.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // Automatic relations over the engine's relations, in both directions: the
 // engine relates one record at a time; the records found are handed to the
 // base context, which installs them in the related tables' contexts.
-#include "database/VDBAutomaticRelations.h"
+#include "database/detail/VDBAutomaticRelations.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // The workspace description's keys and the design windows' helpers that
 // need nothing of the window layer.
-#include "database/VDBDesignWindows.h"
+#include "database/detail/VDBDesignWindows.h"
 
 namespace VWorkspaceJSONKeys {
 const ovak::VString editors("editors");

@@ -1,7 +1,7 @@
 // Field pointer texts and table checks over the host database's table
 // proxies: "[table]field", then "'subfield" for each step of a subtable
 // path the pointer carries (at most five).
-#include "database/VDBPointerStructure.h"
+#include "database/detail/VDBPointerStructure.h"
 
 #include <cstring>
 

@@ -10,7 +10,7 @@
 
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDBAttributePathCriterion.h"
-#include "database/VDB8ZLanguageExpression.h"
+#include "database/detail/VDB8ZLanguageExpression.h"
 #include "database/VDB8ZTableProxy.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"

@@ -1,7 +1,7 @@
 // Field access of the records of table contexts: conversions between the
 // engine's value objects and the language's value cells, the marks of the
 // entry cycle and the field stamps, and the null record's empty answers.
-#include "database/VDBRecord_db8z.h"
+#include "database/detail/VDBRecord_db8z.h"
 
 #include <memory>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "database/VDBSelectionArrays.h"
 
 #include "database/VDB8ZTableProxy.h"
-#include "database/VDBArrayDataSource.h"
+#include "database/detail/VDBArrayDataSource.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext_db8z.h"
 #include "values/context/VLanguageErrors.h"

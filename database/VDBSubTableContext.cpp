@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "database/VDB8ZLanguageExpression.h"
+#include "database/detail/VDB8ZLanguageExpression.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/detail/DBErrorScope.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "database/VDBArrayDataSource.h"
+#include "database/detail/VDBArrayDataSource.h"
 #include "database/VDBQueryConversion.h"
 #include "database/VDBTableContext_db8z.h"
 #include "values/ArrayStats.h"

@@ -6,7 +6,7 @@
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
-#include "database/VDBRecord_db8z.h"
+#include "database/detail/VDBRecord_db8z.h"
 #include "database/VCurrentForm.h"
 
 using namespace ovak;

@@ -9,7 +9,7 @@
 // Thread rule: used only by the task of the process that owns the context.
 #include <set>
 
-#include "database/VCollectionRecordChooser.h"
+#include "database/detail/VCollectionRecordChooser.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBQueryConversion.h"
 #include "database/VDBTableContext_db8z.h"

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "database/VDB8ZTableProxy.h"
-#include "database/VDBArrayDataSource.h"
+#include "database/detail/VDBArrayDataSource.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBNamedSets.h"
 #include "database/detail/DBErrorScope.h"

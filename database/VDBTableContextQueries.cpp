@@ -4,7 +4,7 @@
 // (combined with the current selection by mode, reduced to the limit).
 #include "database/VDBTableContextQueries.h"
 
-#include "database/VDB8ZLanguageExpression.h"
+#include "database/detail/VDB8ZLanguageExpression.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBSetRanges.h"
 #include "database/VDB8ZTableProxy.h"

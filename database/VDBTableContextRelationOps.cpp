@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "database/VDBAutomaticRelations.h"
+#include "database/detail/VDBAutomaticRelations.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBTableContext_db8z.h"
 #include "database/dbdefinition.h"

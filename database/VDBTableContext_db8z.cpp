@@ -11,10 +11,10 @@
 
 #include "database/DB8ZBagKeys.h"
 #include "database/VDB8ZTableProxy.h"
-#include "database/VDBAutomaticRelations.h"
+#include "database/detail/VDBAutomaticRelations.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBNamedSets.h"
-#include "database/VDBRecord_db8z.h"
+#include "database/detail/VDBRecord_db8z.h"
 #include "database/VDBSetRanges.h"
 #include "database/detail/DBErrorScope.h"
 #include "values/context/VLanguageErrors.h"

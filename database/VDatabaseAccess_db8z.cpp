@@ -1,7 +1,7 @@
 // The data layer's answers to the value library's database questions
 // (values/context/VDatabaseAccess.h), installed by every database that is
 // made, so that they are in place before anything can be asked about one.
-#include "database/VDatabaseAccess_db8z.h"
+#include "database/detail/VDatabaseAccess_db8z.h"
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"

@@ -1,7 +1,7 @@
 // The language names of a database object: every question forwarded to the
 // database's own accessors and to its table proxies, so that the language
 // never needs the database's headers.
-#include "database/VDatabaseLanguageNames.h"
+#include "database/detail/VDatabaseLanguageNames.h"
 
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "compiler/runtime/VCodeSegment.h"
-#include "compiler/runtime/VCompiledCodeImage.h"
+#include "compiler/runtime/detail/VCodeSegment.h"
+#include "compiler/runtime/detail/VCompiledCodeImage.h"
 #include "tests/compiler/support/CompiledBlocks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "database/VDB8ZLanguageExpression.h"
+#include "database/detail/VDB8ZLanguageExpression.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/mac/MacHandles.h"

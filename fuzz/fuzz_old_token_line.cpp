@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "plugins/callbacks/TokenCallbacks.h"
+#include "plugins/callbacks/detail/TokenCallbacks.h"
 
 using namespace ovak::plugins_detail;
 

@@ -15,7 +15,7 @@
 
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/host/V8ZOpeningSettings.h"
-#include "opening/host/V8ZProjectSources.h"
+#include "opening/host/detail/V8ZProjectSources.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 

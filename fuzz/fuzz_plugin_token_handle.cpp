@@ -11,7 +11,7 @@
 
 #include "platform/core/VError.h"
 #include "platform/mac/MacHandles.h"
-#include "plugins/callbacks/TokenCallbacks.h"
+#include "plugins/callbacks/detail/TokenCallbacks.h"
 #include "values/tokens/TokenFormat.h"
 
 using namespace ovak::plugins_detail;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "language/definition/VLegacyLanguage.h"
-#include "language/definition/VListSyntaxAnalyser.h"
+#include "language/definition/detail/VListSyntaxAnalyser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {

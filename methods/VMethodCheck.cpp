@@ -2,7 +2,7 @@
 // database's method source when one is registered (a project), else from
 // its resource repository; the lines are checked by the language's
 // checkmethodlines.
-#include "methods/VMethodCheck.h"
+#include "methods/detail/VMethodCheck.h"
 
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository_resource.h"

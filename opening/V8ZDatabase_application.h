@@ -18,7 +18,7 @@
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/host/IRequestLogControl.h"
-#include "opening/host/V8ZMaintenanceStatus.h"
+#include "opening/host/detail/V8ZMaintenanceStatus.h"
 #include "opening/host/V8ZOpeningSettings.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VTime.h"

@@ -2,7 +2,7 @@
 // over the file) or its binary structure (its engine base and resource
 // store, read-only), with its method repository and method catalogue; and
 // the loading of a host's component folders in their order.
-#include "opening/V8ZDatabase_component.h"
+#include "opening/detail/V8ZDatabase_component.h"
 
 #include "app/project/V8ZFileExtensions.h"
 #include "app/project/V8ZProject.h"
@@ -13,14 +13,14 @@
 #include "methods/VMethodList_json.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/host/V8ZHostEngineBase.h"
-#include "opening/localization/V8ZCommonLocalization.h"
+#include "opening/localization/detail/V8ZCommonLocalization.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VBlob.h"
 #include "resources/CPseudoResDB8Z.h"
-#include "opening/chain/V8ZOpeningDecisions.h"
+#include "opening/chain/detail/V8ZOpeningDecisions.h"
 #include "opening/folders/V8ZFolders.h"
-#include "opening/host/V8ZDatabaseSettingsInit.h"
-#include "opening/host/V8ZProjectSources.h"
+#include "opening/host/detail/V8ZDatabaseSettingsInit.h"
+#include "opening/host/detail/V8ZProjectSources.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileError.h"

@@ -1,6 +1,6 @@
 // The change notifiers of plug-in areas and their registration through
 // the callback services.
-#include "plugins/V8ZPlugInNotifiers.h"
+#include "plugins/detail/V8ZPlugInNotifiers.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 // Reading a plug-in bundle's property list and loading its executable
 // through the dynamic loader.
-#include "plugins/V8ZPluginBundle.h"
+#include "plugins/detail/V8ZPluginBundle.h"
 
 #include <dlfcn.h>
 

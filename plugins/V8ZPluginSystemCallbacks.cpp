@@ -47,7 +47,7 @@
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
 #include "platform/xml/VDialects.h"
-#include "plugins/V8ZPluginBundle.h"
+#include "plugins/detail/V8ZPluginBundle.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/graphics/VColor.h"

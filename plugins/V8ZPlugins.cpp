@@ -35,7 +35,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VWildcard.h"
 #include "platform/xml/VDialects.h"
-#include "plugins/V8ZPluginBundle.h"
+#include "plugins/detail/V8ZPluginBundle.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "plugins/V8ZPluginCalls.h"

@@ -4,7 +4,7 @@
 // plug-ins make one table of plug-in commands, numbered from 1 in load
 // order, through which the language finds a command by name and reads its
 // parameter and result types. A bundle's executable (an ELF shared object,
-// plugins/V8ZPluginBundle.h) is loaded and its entry point called for the
+// plugins/detail/V8ZPluginBundle.h) is loaded and its entry point called for the
 // commands and the global events (plugins/V8ZPluginCalls.h); a plug-in
 // whose code does not load stays in the list disabled with its failure
 // code, so that methods naming its commands still parse, and a call of one

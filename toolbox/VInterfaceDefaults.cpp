@@ -1,6 +1,6 @@
 // Default members of the toolbox interfaces that application classes
 // implement: each returns at once with the neutral answer.
-#include "toolbox/VInterfaceDefaults.h"
+#include "toolbox/detail/VInterfaceDefaults.h"
 
 namespace ovak {
 

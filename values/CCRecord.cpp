@@ -1,7 +1,7 @@
 // Text records and Pascal strings. Records grow and shrink their handle
 // through the handle service; a failure leaves the record as it was and the
 // handle service's last error tells why.
-#include "values/CCRecord.h"
+#include "values/detail/CCRecord.h"
 
 #include <cstdarg>
 #include <cstring>

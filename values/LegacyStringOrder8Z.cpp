@@ -1,6 +1,6 @@
 // Comparing two legacy string values: their bytes are read from the cell or
 // from the text handle, never past the cell or the handle's real size.
-#include "values/LegacyStringOrder8Z.h"
+#include "values/detail/LegacyStringOrder8Z.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // pivot (smaller side by recursion, larger side by the loop, so the depth
 // stays logarithmic). Sizes are computed in 64 bits and refused above what a
 // handle can hold.
-#include "values/LegacyVArray.h"
+#include "values/detail/LegacyVArray.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // ASCII folding comparisons and search, the legacy byte-to-text encoding and
 // the allocation bitmap page search.
-#include "values/VAsciiUtils.h"
+#include "values/detail/VAsciiUtils.h"
 
 #include <cstring>
 #include <memory>

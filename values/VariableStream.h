@@ -10,7 +10,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
 #include "toolbox/VInlineString.h"
-#include "values/CCRecord.h"
+#include "values/detail/CCRecord.h"
 #include "values/ChampVar.h"
 
 class V8ZPointer;

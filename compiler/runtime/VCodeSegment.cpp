@@ -1,4 +1,4 @@
-#include "compiler/runtime/VCodeSegment.h"
+#include "compiler/runtime/detail/VCodeSegment.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "compiler/runtime/VCompiledCodeImage.h"
+#include "compiler/runtime/detail/VCompiledCodeImage.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
 
 namespace ovak {

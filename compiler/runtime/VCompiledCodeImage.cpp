@@ -1,9 +1,9 @@
-#include "compiler/runtime/VCompiledCodeImage.h"
+#include "compiler/runtime/detail/VCompiledCodeImage.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "compiler/runtime/VCompiledRuntime.h"
+#include "compiler/runtime/detail/VCompiledRuntime.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
 #include "values/ChampVar.h"
 

@@ -1,4 +1,4 @@
-#include "compiler/runtime/VCompiledCodeOpening.h"
+#include "compiler/runtime/detail/VCompiledCodeOpening.h"
 
 #include <algorithm>
 #include <filesystem>

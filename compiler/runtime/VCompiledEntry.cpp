@@ -1,10 +1,10 @@
-#include "compiler/runtime/VCompiledEntry.h"
+#include "compiler/runtime/detail/VCompiledEntry.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "compiler/runtime/VCompiledRuntime.h"
+#include "compiler/runtime/detail/VCompiledRuntime.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
 #include "values/Conversions.h"
 

@@ -9,8 +9,8 @@
 
 #include "app/project/V8ZProject.h"
 #include "compiler/ACompiler.h"
-#include "compiler/runtime/VCompiledCodeOpening.h"
-#include "compiler/runtime/VCompiledEntry.h"
+#include "compiler/runtime/detail/VCompiledCodeOpening.h"
+#include "compiler/runtime/detail/VCompiledEntry.h"
 #include "database/V8ZDatabase.h"
 #include "database/VMethodList.h"
 #include "platform/core/VFile.h"

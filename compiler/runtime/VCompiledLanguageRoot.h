@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/runtime/VCompiledRuntime.h"
+#include "compiler/runtime/detail/VCompiledRuntime.h"
 #include "interpreter/context/VDBLanguageRoot_compiled.h"
 
 namespace ovak {

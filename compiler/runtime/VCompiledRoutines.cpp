@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "compiler/runtime/VCompiledRuntime.h"
+#include "compiler/runtime/detail/VCompiledRuntime.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDatabaseCalls.h"

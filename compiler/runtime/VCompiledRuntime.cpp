@@ -1,4 +1,4 @@
-#include "compiler/runtime/VCompiledRuntime.h"
+#include "compiler/runtime/detail/VCompiledRuntime.h"
 
 #include <pthread.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "compiler/runtime/VCodeSegment.h"
+#include "compiler/runtime/detail/VCodeSegment.h"
 
 namespace ovak {
 

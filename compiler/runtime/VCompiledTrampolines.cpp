@@ -4,7 +4,7 @@
 // them, and calls with the stack aligned to 16 bytes. The lazy loader keeps
 // the arguments a method entry was called with and continues into the
 // loaded code as if it had been called directly.
-#include "compiler/runtime/VCompiledGlobals.h"
+#include "compiler/runtime/detail/VCompiledGlobals.h"
 
 extern "C" uint64_t VCompiledRuntime_LoadSegment(tRtGlobals* inRt, uint64_t inEntry);
 extern "C" uint64_t VCompiledRuntime_LoggedReturn(tRtGlobals* inRt, tProcessGlobals* inPg);

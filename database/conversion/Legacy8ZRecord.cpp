@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "database/VDB8ZTableProxy.h"
-#include "database/conversion/VImportLog.h"
+#include "database/conversion/detail/VImportLog.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"

@@ -1,5 +1,5 @@
 // The import report's writers (see VImportLog.h).
-#include "database/conversion/VImportLog.h"
+#include "database/conversion/detail/VImportLog.h"
 
 #include <algorithm>
 #include <iterator>

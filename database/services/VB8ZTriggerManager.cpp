@@ -9,7 +9,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBDatabaseContext.h"
-#include "database/VDBRecord_db8z.h"
+#include "database/detail/VDBRecord_db8z.h"
 #include "database/services/VComponentBridgeDB8Z.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/processes/V8ZWorker.h"

@@ -14,9 +14,9 @@
 
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
-#include "database/VDBRecord_db8z.h"
+#include "database/detail/VDBRecord_db8z.h"
 #include "database/VDBTableContext.h"
-#include "database/services/VB8ZSchemaSecurity.h"
+#include "database/services/detail/VB8ZSchemaSecurity.h"
 #include "platform/engine/DB8Z.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"

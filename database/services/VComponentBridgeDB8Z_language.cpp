@@ -9,7 +9,7 @@
 #include <memory>
 #include <new>
 
-#include "database/VDB8ZLanguageExpression.h"
+#include "database/detail/VDB8ZLanguageExpression.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
 #include "interpreter/processes/V8ZTask.h"

@@ -11,7 +11,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
-#include "database/services/VB8ZSchemaSecurity.h"
+#include "database/services/detail/VB8ZSchemaSecurity.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "values/context/VCalcBlock.h"
 #include "interpreter/run/VSQLErrors.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "database/services/CB8ZMethodExecutor.h"
-#include "database/services/VCooperativeExecutor.h"
+#include "database/services/detail/VCooperativeExecutor.h"
 #include "platform/core/VObject.h"
 #include "platform/engine/DB8ZSQLServer.h"
 

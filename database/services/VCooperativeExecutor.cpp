@@ -3,7 +3,7 @@
 // main task; and the authentication hop into the main task for preemptive
 // callers. A caller whose action was not run when the process stopped gets
 // the missing-value bridge error instead of waiting forever.
-#include "database/services/VCooperativeExecutor.h"
+#include "database/services/detail/VCooperativeExecutor.h"
 
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/processes/V8ZWorker.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "language/definition/VCommandRegistration.h"
-#include "language/definition/VListSyntaxAnalyser.h"
+#include "language/definition/detail/VListSyntaxAnalyser.h"
 #include "platform/core/VString.h"
 #include "toolbox/VMemoryBuffer.h"
 

@@ -1,6 +1,6 @@
 // Reading and writing the boolean value as text through the command names
 // of the current language (214 is the true value, 215 the false one).
-#include "language/definition/VBooleanText.h"
+#include "language/definition/detail/VBooleanText.h"
 
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/mac/MacRoman.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "language/definition/V8ZMemberFunction.h"
-#include "language/definition/VListSyntaxAnalyser.h"
+#include "language/definition/detail/VListSyntaxAnalyser.h"
 #include "language/definition/VSmartConstants.h"
 #include "language/definition/VSyntTable.h"
 #include "language/definition/ILanguageLocalization.h"

@@ -1,7 +1,7 @@
 // The prototype compilers: the shared recursive step that turns parameter
 // descriptors into linked entries, and the SYNT and GRAM writers with their
 // descriptor tables and the more-required flags of GRAM.
-#include "language/definition/VListSyntaxAnalyser.h"
+#include "language/definition/detail/VListSyntaxAnalyser.h"
 
 #include <cstring>
 #include <string>

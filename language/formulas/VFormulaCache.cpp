@@ -2,7 +2,7 @@
 // and the key's place in a recency list, most recently used first; a miss
 // tokenizes the text with wTokenize and, at the capacity, drops the least
 // recently used entry.
-#include "language/formulas/VFormulaCache.h"
+#include "language/formulas/detail/VFormulaCache.h"
 
 #include "language/definition/VLanguageNames.h"
 #include "language/formulas/FormulaTokenize.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "language/definition/VLegacyLanguage.h"
-#include "language/formulas/VFormulaCache.h"
+#include "language/formulas/detail/VFormulaCache.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/mac/MacHandles.h"

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "language/parser/V8ZParseTree.h"
+#include "language/parser/detail/V8ZParseTree.h"
 #include "platform/core/VObject.h"
 
 class I8ZSyntacticTransform {

@@ -1,7 +1,7 @@
 // Parse tree nodes, the parser configuration and the lexer of the grammar
 // parser: the configuration owns every node made for its parse, and the
 // lexer hands its tokens to the grammar as terminals (a member token as two).
-#include "language/parser/V8ZParseTree.h"
+#include "language/parser/detail/V8ZParseTree.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <vector>
 
-#include "language/parser/V8ZParseTree.h"
+#include "language/parser/detail/V8ZParseTree.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 

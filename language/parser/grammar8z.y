@@ -10,7 +10,7 @@ class V8ZParserConfig;
 }
 
 %code {
-#include "language/parser/V8ZParseTree.h"
+#include "language/parser/detail/V8ZParseTree.h"
 
 /* The state stack is never enlarged: 200 entries bound the nesting of
    blocks and expressions; the lookahead-correction stack grows from 20 up

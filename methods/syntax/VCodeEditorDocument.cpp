@@ -7,7 +7,7 @@
 #include <cassert>
 #include <string>
 
-#include "methods/syntax/VPreferencesAbonnement.h"
+#include "methods/syntax/detail/VPreferencesAbonnement.h"
 
 namespace ovak {
 

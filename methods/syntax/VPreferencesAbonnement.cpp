@@ -1,5 +1,5 @@
 // The preferences subscriber of a code area (see VPreferencesAbonnement.h).
-#include "methods/syntax/VPreferencesAbonnement.h"
+#include "methods/syntax/detail/VPreferencesAbonnement.h"
 
 #include "methods/syntax/VCodeEditorDocument.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"

@@ -1,6 +1,6 @@
 // The rules behind the parameters record, the compiled-mode choice and the
 // conversion of older structures at opening.
-#include "opening/chain/V8ZOpeningDecisions.h"
+#include "opening/chain/detail/V8ZOpeningDecisions.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Help lookup: the database's own help file and the command documentation.
-#include "opening/folders/V8ZHelpLookup.h"
+#include "opening/folders/detail/V8ZHelpLookup.h"
 
 #include <mutex>
 

@@ -2,7 +2,7 @@
 // it, following the elements with their lines, and the engine's own rules
 // for names and field types, so that a catalog the engine would refuse is
 // reported with the line, the table and the field at fault.
-#include "opening/host/V8ZCatalogCheck.h"
+#include "opening/host/detail/V8ZCatalogCheck.h"
 
 #include <algorithm>
 #include <map>

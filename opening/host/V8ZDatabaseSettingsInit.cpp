@@ -2,7 +2,7 @@
 // layer itself (components, the built-in dialogs): a project reads its
 // structure settings file, a binary database the settings resource of its
 // first container.
-#include "opening/host/V8ZDatabaseSettingsInit.h"
+#include "opening/host/detail/V8ZDatabaseSettingsInit.h"
 
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"

@@ -9,7 +9,7 @@
 #include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VSmartConstants.h"
 #include "opening/V8ZDatabase_application.h"
-#include "opening/host/V8ZDatabaseConstants.h"
+#include "opening/host/detail/V8ZDatabaseConstants.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/localization/V8ZLocalizationManager.h"

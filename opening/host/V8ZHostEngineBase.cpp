@@ -21,7 +21,7 @@
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/run/V8ZTaskLanguageBridge.h"
 #include "opening/V8ZDatabase_application.h"
-#include "opening/host/V8ZCatalogCheck.h"
+#include "opening/host/detail/V8ZCatalogCheck.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"

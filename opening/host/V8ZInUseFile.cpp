@@ -1,5 +1,5 @@
 // The "inuse.txt" marker beside the structure file of the host database.
-#include "opening/host/V8ZInUseFile.h"
+#include "opening/host/detail/V8ZInUseFile.h"
 
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"

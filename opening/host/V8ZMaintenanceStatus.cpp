@@ -1,5 +1,5 @@
 // Reading the end of a maintenance run from its XML log file.
-#include "opening/host/V8ZMaintenanceStatus.h"
+#include "opening/host/detail/V8ZMaintenanceStatus.h"
 
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"

@@ -1,7 +1,7 @@
 // The project side of the host database (see V8ZProjectSources.h): a
 // packed project unpacked entry by entry into a private folder with every
 // name checked, and the method-file hook of the code descriptors.
-#include "opening/host/V8ZProjectSources.h"
+#include "opening/host/detail/V8ZProjectSources.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Loading the resource form lists of a binary database, for the host and
 // for a library database.
-#include "opening/host/V8ZResourceFormLists.h"
+#include "opening/host/detail/V8ZResourceFormLists.h"
 
 #include <cstdint>
 #include <utility>

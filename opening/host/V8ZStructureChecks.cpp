@@ -2,7 +2,7 @@
 // resources of a binary structure: the settings come from the store's
 // "DBSt" resource, the question goes through the opening host, and the
 // reports go to the maintenance tools.
-#include "opening/host/V8ZStructureChecks.h"
+#include "opening/host/detail/V8ZStructureChecks.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The user settings of a remote client in a file of the server (see the
 // header). The file holds the XML declaration directly followed by the bag
 // written with the root element "preferences", in UTF-8.
-#include "opening/host/VDBRemoteSettingsDelegate.h"
+#include "opening/host/detail/VDBRemoteSettingsDelegate.h"
 
 #include <string>
 

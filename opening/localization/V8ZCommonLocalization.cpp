@@ -2,7 +2,7 @@
 // own: "Common<language>.xlf" in the language folders of the application's
 // resources, for the database's dialect or, failing that, the language
 // found in the database's resources, or US English.
-#include "opening/localization/V8ZCommonLocalization.h"
+#include "opening/localization/detail/V8ZCommonLocalization.h"
 
 #include <filesystem>
 #include <string>

@@ -19,7 +19,7 @@
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
 #include "database/VFormList.h"
-#include "opening/chain/V8ZOpeningDecisions.h"
+#include "opening/chain/detail/V8ZOpeningDecisions.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "platform/core/VLog.h"
 #include "opening/folders/V8ZSettingsDocuments.h"

@@ -20,7 +20,7 @@
 #include "platform/core/VValue.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8ZLanguageExpression.h"
-#include "platform/engine/DB8ZLockTable.h"
+#include "platform/engine/detail/DB8ZLockTable.h"
 #include "platform/engine/DB8ZTypes.h"
 #include "toolbox/VRefPtr.h"
 

@@ -1,4 +1,4 @@
-#include "platform/engine/DB8ZLockTable.h"
+#include "platform/engine/detail/DB8ZLockTable.h"
 
 #include <algorithm>
 

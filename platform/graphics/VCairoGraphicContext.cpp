@@ -2,7 +2,7 @@
 // cairo context (save and restore, clips, translate and scale), shapes
 // built as cairo paths and filled or stroked with the state's colours. The
 // surface decides where the drawing goes (an image, a PDF page...).
-#include "platform/graphics/VCairoGraphicContext.h"
+#include "platform/graphics/detail/VCairoGraphicContext.h"
 
 #include <cairo.h>
 

@@ -1,7 +1,7 @@
 // The cairo side of paths, patterns, line style and anti-aliasing: the
 // settings mirrored on the cairo state (so that cairo's own save and
 // restore bring them back), paths rebuilt as cairo paths, clips to them.
-#include "platform/graphics/VCairoGraphicContext.h"
+#include "platform/graphics/detail/VCairoGraphicContext.h"
 
 #include <cairo.h>
 

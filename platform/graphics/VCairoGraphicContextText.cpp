@@ -8,8 +8,8 @@
 
 #include <mutex>
 
-#include "platform/graphics/VCairoGraphicContext.h"
-#include "platform/graphics/VTextEngine.h"
+#include "platform/graphics/detail/VCairoGraphicContext.h"
+#include "platform/graphics/detail/VTextEngine.h"
 #include "platform/graphics/VTextLayout.h"
 
 namespace ovak {

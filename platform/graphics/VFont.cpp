@@ -7,7 +7,7 @@
 #include <cmath>
 #include <new>
 
-#include "platform/graphics/VTextEngine.h"
+#include "platform/graphics/detail/VTextEngine.h"
 
 namespace ovak {
 

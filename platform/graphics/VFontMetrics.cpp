@@ -10,7 +10,7 @@
 #include <functional>
 #include <unordered_map>
 
-#include "platform/graphics/VTextEngine.h"
+#include "platform/graphics/detail/VTextEngine.h"
 #include "platform/graphics/VTextLayout.h"
 
 namespace ovak {

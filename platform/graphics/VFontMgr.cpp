@@ -6,7 +6,7 @@
 #include <new>
 
 #include "platform/graphics/VFont.h"
-#include "platform/graphics/VTextEngine.h"
+#include "platform/graphics/detail/VTextEngine.h"
 
 namespace ovak {
 

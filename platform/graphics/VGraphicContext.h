@@ -20,7 +20,7 @@
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/graphics/VGraphicPath.h"
-#include "platform/graphics/VGraphicPattern.h"
+#include "platform/graphics/detail/VGraphicPattern.h"
 #include "platform/graphics/VWindowAlignment.h"
 #include "toolbox/VRefPtr.h"
 

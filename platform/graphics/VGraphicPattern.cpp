@@ -1,6 +1,6 @@
 // Gradient patterns: the cairo linear or radial pattern made at creation,
 // padded at its ends, its colour stops added as they come.
-#include "platform/graphics/VGraphicPattern.h"
+#include "platform/graphics/detail/VGraphicPattern.h"
 
 #include <cairo.h>
 

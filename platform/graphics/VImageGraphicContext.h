@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/graphics/VCairoGraphicContext.h"
+#include "platform/graphics/detail/VCairoGraphicContext.h"
 
 namespace ovak {
 

@@ -1,6 +1,6 @@
 // The PDF page context: the cairo context over a reference of the
 // document's surface, flagged as printing at 72 dots per inch.
-#include "platform/graphics/VPDFGraphicContext.h"
+#include "platform/graphics/detail/VPDFGraphicContext.h"
 
 #include <cairo.h>
 

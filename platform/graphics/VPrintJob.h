@@ -17,7 +17,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VObject.h"
 #include "platform/graphics/VComputingGraphicContext.h"
-#include "platform/graphics/VPDFGraphicContext.h"
+#include "platform/graphics/detail/VPDFGraphicContext.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "toolbox/VRefPtr.h"
 

@@ -4,7 +4,7 @@
 // differ only in how glyph edges are drawn, all with hinting and hinted
 // metrics off, a fixed language and direction, so that measures do not
 // depend on the machine, the locale or the surface.
-#include "platform/graphics/VTextEngine.h"
+#include "platform/graphics/detail/VTextEngine.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/graphics/VTextEngine.h"
+#include "platform/graphics/detail/VTextEngine.h"
 
 namespace ovak {
 

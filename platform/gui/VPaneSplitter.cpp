@@ -1,6 +1,6 @@
 // The pane splitter: pane layout along one direction, dividers and their
 // dragging.
-#include "platform/gui/VPaneSplitter.h"
+#include "platform/gui/detail/VPaneSplitter.h"
 
 #include <algorithm>
 

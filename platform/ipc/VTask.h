@@ -12,7 +12,7 @@
 
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"
-#include "platform/ipc/VIPCErrors.h"
+#include "platform/ipc/detail/VIPCErrors.h"
 #include "platform/ipc/VMessage.h"
 
 namespace ovak {

@@ -1,5 +1,5 @@
 // Second names of the handle service, over the functions of MacHandles.cpp.
-#include "platform/mac/MacHandlesMore.h"
+#include "platform/mac/detail/MacHandlesMore.h"
 
 char** nouv2handle(int32_t inSize, uint8_t inFill) { return nouvhandle(inSize, inFill); }
 

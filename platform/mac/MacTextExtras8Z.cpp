@@ -1,6 +1,6 @@
 // The unbounded text-handle conversion and the first-character code, over
 // the current legacy converter.
-#include "platform/mac/MacTextExtras8Z.h"
+#include "platform/mac/detail/MacTextExtras8Z.h"
 
 #include <cstring>
 

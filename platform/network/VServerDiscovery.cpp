@@ -12,7 +12,7 @@
 #include "platform/core/VJSONWriter.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VSslFramework.h"
-#include "platform/network/VUDPEndPoint.h"
+#include "platform/network/detail/VUDPEndPoint.h"
 
 namespace ovak {
 

@@ -1,4 +1,4 @@
-#include "platform/network/VUDPEndPoint.h"
+#include "platform/network/detail/VUDPEndPoint.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

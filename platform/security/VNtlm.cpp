@@ -1,5 +1,5 @@
 // NTLM version 1 responses over OpenSSL's DES and MD4.
-#include "platform/security/VNtlm.h"
+#include "platform/security/detail/VNtlm.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

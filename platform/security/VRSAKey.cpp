@@ -1,6 +1,6 @@
 // RSA keys, block encryption and certificate requests over OpenSSL 3's EVP
 // interface.
-#include "platform/security/VRSAKey.h"
+#include "platform/security/detail/VRSAKey.h"
 
 #include <openssl/bio.h>
 #include <openssl/decoder.h>

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/security/VNtlm.h"
-#include "platform/security/VRSAKey.h"
+#include "platform/security/detail/VNtlm.h"
+#include "platform/security/detail/VRSAKey.h"
 
 namespace ovak {
 

@@ -1,6 +1,6 @@
 // The class styles of a document by target type and class name, and the
 // default paragraph class a new manager starts with.
-#include "platform/text/VDocClassStyleManager.h"
+#include "platform/text/detail/VDocClassStyleManager.h"
 
 namespace ovak {
 

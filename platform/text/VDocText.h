@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/core/VString.h"
-#include "platform/text/VDocClassStyleManager.h"
+#include "platform/text/detail/VDocClassStyleManager.h"
 #include "platform/text/VDocNode.h"
 #include "platform/text/VStyledText.h"
 #include "toolbox/VRefPtr.h"

@@ -16,7 +16,7 @@
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VScrap.h"
 #include "platform/network/VHTTPClient.h"
-#include "platform/webview/gtk/VWebKitView.h"
+#include "platform/webview/gtk/detail/VWebKitView.h"
 
 namespace {
 

@@ -42,7 +42,7 @@
 #include "platform/gui/VWindow.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/mac/MacRoman.h"
-#include "plugins/V8ZPlugInNotifiers.h"
+#include "plugins/detail/V8ZPlugInNotifiers.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/callbacks/PluginCV_GarbageCollector.h"
 #include "plugins/dialogs/V8ZPluginDialogs.h"

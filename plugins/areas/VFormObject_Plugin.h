@@ -19,7 +19,7 @@
 #include "forms/objects/VFormObject_Passive.h"
 #include "forms/objects/VFormPluginArea.h"
 #include "forms/objects/VFormObject_runtime.h"
-#include "plugins/V8ZPreparedCommand.h"
+#include "plugins/detail/V8ZPreparedCommand.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 
 class calcblock;

@@ -13,7 +13,7 @@
 #include "platform/mac/MacHandles.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
-#include "plugins/callbacks/LanguageCallbacks.h"
+#include "plugins/callbacks/detail/LanguageCallbacks.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "toolbox/VInlineString.h"

@@ -20,7 +20,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
-#include "plugins/callbacks/ResourceCallbacks.h"
+#include "plugins/callbacks/detail/ResourceCallbacks.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "resources/CPseudoResContainer.h"

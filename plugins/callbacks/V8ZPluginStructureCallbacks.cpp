@@ -38,7 +38,7 @@
 #include "plugins/detail/SystemCallbacks.h"
 #include "toolbox/VRefPtr.h"
 #include "plugins/V8ZPluginCalls.h"
-#include "plugins/callbacks/StructureCallbacks.h"
+#include "plugins/callbacks/detail/StructureCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/ArrayStats.h"
 #include "values/ChampVar.h"

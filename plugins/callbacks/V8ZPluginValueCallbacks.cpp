@@ -16,7 +16,7 @@
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacScriptConverter.h"
 #include "plugins/V8ZPluginCalls.h"
-#include "plugins/callbacks/ValueCallbacks.h"
+#include "plugins/callbacks/detail/ValueCallbacks.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/ArrayElements.h"

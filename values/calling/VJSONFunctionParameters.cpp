@@ -1,7 +1,7 @@
 // The two parameter-shape adapters over the JSON function call contexts.
 // Cells copied from another shape are shallow: the adapter never disposes
 // of them, and the result cell's content moves back to its owner once.
-#include "values/calling/VJSONFunctionParameters.h"
+#include "values/calling/detail/VJSONFunctionParameters.h"
 
 #include <cstring>
 #include <new>

@@ -7,7 +7,7 @@
 #include "platform/core/VPictureValue.h"
 #include "toolbox/VInlineString.h"
 #include "values/context/V8ZPointer.h"
-#include "values/CCRecord.h"
+#include "values/detail/CCRecord.h"
 #include "values/ChampVar.h"
 
 namespace cvdetail {

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "values/CCRecord.h"
+#include "values/detail/CCRecord.h"
 #include "values/ChampVar.h"
 
 namespace ovak {

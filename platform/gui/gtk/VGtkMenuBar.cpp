@@ -4,7 +4,7 @@
 // take the new titles, enabled states, visibility and shortcuts in place,
 // else the bar is built again, but never under an open menu. Activations
 // only note the choice: it runs after GTK's dispatch, on the menu road.
-#include "platform/gui/gtk/VGtkMenuBar.h"
+#include "platform/gui/gtk/detail/VGtkMenuBar.h"
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11

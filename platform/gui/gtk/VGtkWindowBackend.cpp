@@ -27,7 +27,7 @@
 #include "platform/gui/VToolTip.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
-#include "platform/gui/gtk/VGtkMenuBar.h"
+#include "platform/gui/gtk/detail/VGtkMenuBar.h"
 #include "platform/ipc/VTask.h"
 
 namespace ovak {

@@ -1,4 +1,4 @@
-#include "platform/webview/gtk/VWebKitView.h"
+#include "platform/webview/gtk/detail/VWebKitView.h"
 
 #include <webkit2/webkit2.h>
 

@@ -50,7 +50,7 @@
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZServerConnection.h"
-#include "opening/host/V8ZProjectSources.h"
+#include "opening/host/detail/V8ZProjectSources.h"
 #include "platform/core/VChecksum.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"

@@ -38,7 +38,7 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
-#include "opening/host/VDBRemoteSettingsDelegate.h"
+#include "opening/host/detail/VDBRemoteSettingsDelegate.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "platform/gui/VIdleable.h"

@@ -9,7 +9,7 @@
 
 #include "tests/compiler/support/CompilerBundle.h"
 #include "InterpreterHarness.h"
-#include "compiler/VSQLCompiledStatementInfo.h"
+#include "compiler/detail/VSQLCompiledStatementInfo.h"
 #include "platform/engine/DB8ZSQLServer.h"
 #include "values/tokens/TokenFormat.h"
 

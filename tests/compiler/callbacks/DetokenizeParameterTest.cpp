@@ -8,7 +8,7 @@
 
 #include "../../language/parser/ParserTestSupport.h"
 #include "compiler/ACompiler.h"
-#include "compiler/Z8Cto8Z.h"
+#include "compiler/detail/Z8Cto8Z.h"
 #include "values/tokens/TokenFormat.h"
 
 using namespace parse_test;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "compiler/VPreprocessedCodeCache.h"
+#include "compiler/detail/VPreprocessedCodeCache.h"
 
 namespace {
 

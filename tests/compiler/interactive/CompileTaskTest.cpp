@@ -10,7 +10,7 @@
 
 #include "InterpreterHarness.h"
 #include "compiler/ACompiler.h"
-#include "compiler/ACompilerTask.h"
+#include "compiler/detail/ACompilerTask.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "platform/core/VFile.h"
 #include "platform/ipc/VTask.h"

@@ -11,7 +11,7 @@
 
 #include "InterpreterHarness.h"
 #include "compiler/ACompiler.h"
-#include "compiler/ACompilerTask.h"
+#include "compiler/detail/ACompilerTask.h"
 #include "compiler/ACompilerWindow.h"
 #include "compiler/VCompilerLibrary.h"
 #include "interpreter/context/VCodeDescriptor.h"

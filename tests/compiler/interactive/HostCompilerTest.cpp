@@ -10,7 +10,7 @@
 
 #include "InterpreterHarness.h"
 #include "compiler/ACompiler.h"
-#include "compiler/ACompilerTask.h"
+#include "compiler/detail/ACompilerTask.h"
 #include "compiler/ACompilerWindow.h"
 #include "interpreter/context/VCodeDescriptor.h"
 #include "interpreter/processes/V8ZTask.h"

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
-#include "compiler/runtime/VCodeSegment.h"
-#include "compiler/runtime/VCompiledCodeImage.h"
-#include "compiler/runtime/VCompiledCodeOpening.h"
+#include "compiler/runtime/detail/VCodeSegment.h"
+#include "compiler/runtime/detail/VCompiledCodeImage.h"
+#include "compiler/runtime/detail/VCompiledCodeOpening.h"
 #include "platform/core/VLog.h"
 #include "tests/compiler/support/CompiledBlocks.h"
 

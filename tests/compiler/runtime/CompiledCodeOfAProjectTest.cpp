@@ -14,7 +14,7 @@
 #include <string>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
-#include "compiler/runtime/VCompiledCodeOpening.h"
+#include "compiler/runtime/detail/VCompiledCodeOpening.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VLog.h"

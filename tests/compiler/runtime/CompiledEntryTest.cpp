@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "compiler/runtime/VCompiledEntry.h"
-#include "compiler/runtime/VCompiledRuntime.h"
+#include "compiler/runtime/detail/VCompiledEntry.h"
+#include "compiler/runtime/detail/VCompiledRuntime.h"
 #include "compiler/z8c/Z8CBlocks.h"
 #include "compiler/z8c/Z8CCodeGen.h"
 

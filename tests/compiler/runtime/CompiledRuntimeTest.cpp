@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "compiler/runtime/VCodeSegment.h"
-#include "compiler/runtime/VCompiledRuntime.h"
+#include "compiler/runtime/detail/VCodeSegment.h"
+#include "compiler/runtime/detail/VCompiledRuntime.h"
 #include "tests/compiler/support/CompiledBlocks.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VInlineString.h"

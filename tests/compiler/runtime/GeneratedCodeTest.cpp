@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "compiler/runtime/VCompiledRuntime.h"
+#include "compiler/runtime/detail/VCompiledRuntime.h"
 #include "compiler/z8c/Z8CBlocks.h"
 #include "compiler/z8c/Z8CCodeGen.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/runtime/VCompiledCodeImage.h"
+#include "compiler/runtime/detail/VCompiledCodeImage.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
 
 namespace compiler_test {

@@ -17,7 +17,7 @@
 #include "DataFixture.h"
 #include "InterpreterHarness.h"
 #include "compiler/runtime/VCompiledLanguageRoot.h"
-#include "compiler/runtime/VCompiledRuntime.h"
+#include "compiler/runtime/detail/VCompiledRuntime.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "interpreter/context/VDebugLogger.h"
 #include "compiler/z8c/Z8CBlocks.h"

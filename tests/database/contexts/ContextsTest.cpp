@@ -16,7 +16,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
-#include "database/VDBRecord_db8z.h"
+#include "database/detail/VDBRecord_db8z.h"
 #include "database/VDBTableContext_db8z.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VLanguageErrors.h"

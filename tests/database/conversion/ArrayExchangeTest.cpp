@@ -12,7 +12,7 @@
 
 #include "../support/EngineTestBase.h"
 #include "database/VDB8ZTableProxy.h"
-#include "database/VDBArrayDataSource.h"
+#include "database/detail/VDBArrayDataSource.h"
 #include "values/context/VCalcBlock.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"

@@ -16,7 +16,7 @@
 #include "../support/EngineTestBase.h"
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase_engine.h"
-#include "database/VDB8ZLanguageExpression.h"
+#include "database/detail/VDB8ZLanguageExpression.h"
 #include "database/VDBQueryConversion.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VLineTokenizer.h"

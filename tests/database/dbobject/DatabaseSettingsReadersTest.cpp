@@ -16,7 +16,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "database/V8ZDatabaseSettingKeys.h"
-#include "opening/host/V8ZDatabaseSettingsInit.h"
+#include "opening/host/detail/V8ZDatabaseSettingsInit.h"
 #include "resources/VDBSettingsDelegate.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"

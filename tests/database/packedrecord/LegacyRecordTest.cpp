@@ -12,7 +12,7 @@
 #include "database/VDBPackedRecord.h"
 #include "database/VDBTableContext_db8z.h"
 #include "database/conversion/Legacy8ZRecord.h"
-#include "database/conversion/VImportLog.h"
+#include "database/conversion/detail/VImportLog.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"

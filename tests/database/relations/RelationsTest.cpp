@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "../support/EngineTestBase.h"
-#include "database/VDBAutomaticRelations.h"
+#include "database/detail/VDBAutomaticRelations.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBTableContextData.h"
 #include "database/VDBTableContext_db8z.h"

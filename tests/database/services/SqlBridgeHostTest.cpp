@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "database/services/VB8ZSchemaSecurity.h"
+#include "database/services/detail/VB8ZSchemaSecurity.h"
 #include "database/services/VComponentBridgeDB8Z.h"
 #include "database/services/VComponentBridgeSQL.h"
 #include "interpreter/processes/VWebRequestState.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../support/EngineTestBase.h"
-#include "database/VCollectionRecordChooser.h"
+#include "database/detail/VCollectionRecordChooser.h"
 #include "values/VTree.h"
 #include "platform/engine/DB8Z.h"
 

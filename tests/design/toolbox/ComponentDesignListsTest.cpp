@@ -17,7 +17,7 @@
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipsManager.h"
 #include "opening/V8ZDatabase_application.h"
-#include "opening/V8ZDatabase_component.h"
+#include "opening/detail/V8ZDatabase_component.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "opening/structure/V8ZStructureDefinition.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "interpreter/context/VCompilerRuntimeError.h"
-#include "toolbox/StThrowError.h"
+#include "toolbox/detail/StThrowError.h"
 
 using namespace ovak;
 

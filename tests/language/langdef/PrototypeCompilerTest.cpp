@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "language/definition/VListSyntaxAnalyser.h"
+#include "language/definition/detail/VListSyntaxAnalyser.h"
 #include "language/definition/VSyntTable.h"
 #include "../support/Bytes.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "LanguageTestSupport.h"
-#include "language/definition/VListSyntaxAnalyser.h"
+#include "language/definition/detail/VListSyntaxAnalyser.h"
 #include "../support/Bytes.h"
 
 using lang_test::Read16;

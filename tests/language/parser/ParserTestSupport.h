@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "language/parser/V8ZParseTree.h"
+#include "language/parser/detail/V8ZParseTree.h"
 #include "language/parser/V8ZParser.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "language/tokens/V8ZTokens.h"

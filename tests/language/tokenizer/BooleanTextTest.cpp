@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "language/definition/VBooleanText.h"
+#include "language/definition/detail/VBooleanText.h"
 #include "tests/language/tokenizer/TokenizerTestSupport.h"
 
 using namespace ovak;

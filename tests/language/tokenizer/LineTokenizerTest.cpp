@@ -12,7 +12,7 @@
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VTokensToText.h"
 #include "language/tokens/V8ZTokens.h"
-#include "methods/VMethodCheck.h"
+#include "methods/detail/VMethodCheck.h"
 #include "toolbox/VRefPtr.h"
 
 using namespace ovak;

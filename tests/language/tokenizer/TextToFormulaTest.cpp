@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TokenizerTestSupport.h"
-#include "language/formulas/VFormulaCache.h"
+#include "language/formulas/detail/VFormulaCache.h"
 #include "language/tokens/V8ZTokens.h"
 
 using namespace ovak;

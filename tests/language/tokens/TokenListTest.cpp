@@ -14,7 +14,7 @@
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "platform/mac/MacScriptConverter.h"
-#include "platform/mac/MacTextExtras8Z.h"
+#include "platform/mac/detail/MacTextExtras8Z.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "../support/Bytes.h"

@@ -16,7 +16,7 @@
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "maintenance/VBackupCommands.h"
 #include "maintenance/VDataTools.h"
-#include "opening/host/V8ZMaintenanceStatus.h"
+#include "opening/host/detail/V8ZMaintenanceStatus.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VProgressIndicator.h"

@@ -10,7 +10,7 @@
 
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "language/tips/VCompletionTips.h"
-#include "methods/syntax/VPreferencesAbonnement.h"
+#include "methods/syntax/detail/VPreferencesAbonnement.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/ipc/VTask.h"

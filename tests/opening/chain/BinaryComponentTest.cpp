@@ -21,7 +21,7 @@
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
-#include "opening/V8ZDatabase_component.h"
+#include "opening/detail/V8ZDatabase_component.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VError.h"

@@ -8,7 +8,7 @@
 
 #include "FolderTestSupport.h"
 #include "app/prefs/V8ZPrefsKeys.h"
-#include "opening/folders/V8ZHelpLookup.h"
+#include "opening/folders/detail/V8ZHelpLookup.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/mac/ShellServices.h"
 

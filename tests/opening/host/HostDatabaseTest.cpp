@@ -8,7 +8,7 @@
 #include <string>
 
 #include "opening/V8ZDatabase_application.h"
-#include "opening/host/V8ZInUseFile.h"
+#include "opening/host/detail/V8ZInUseFile.h"
 #include "opening/host/V8ZOpeningSettings.h"
 #include "platform/core/VFile.h"
 

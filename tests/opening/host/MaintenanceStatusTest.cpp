@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "opening/host/V8ZMaintenanceStatus.h"
+#include "opening/host/detail/V8ZMaintenanceStatus.h"
 #include "platform/core/VFile.h"
 
 namespace fs = std::filesystem;

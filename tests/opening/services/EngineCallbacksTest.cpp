@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "database/VDB8ZLanguageExpression.h"
+#include "database/detail/VDB8ZLanguageExpression.h"
 #include "database/services/VComponentBridgeDB8Z.h"
 #include "database/services/VComponentBridgeSQL.h"
 #include "opening/VXliffLocalizationManager.h"

@@ -18,7 +18,7 @@
 #include "database/V8ZDatabase_engine.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
-#include "plugins/callbacks/DataCallbacks.h"
+#include "plugins/callbacks/detail/DataCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/ProcessNumbers8Z.h"
 

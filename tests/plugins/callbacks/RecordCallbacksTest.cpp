@@ -33,7 +33,7 @@
 #include "platform/mac/MacHandles.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
-#include "plugins/callbacks/DataCallbacks.h"
+#include "plugins/callbacks/detail/DataCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "values/calling/VDialogPresenter.h"

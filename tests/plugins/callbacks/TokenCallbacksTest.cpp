@@ -14,7 +14,7 @@
 #include "CallbacksFixture.h"
 #include "platform/mac/MacHandles.h"
 #include "plugins/V8ZPluginCalls.h"
-#include "plugins/callbacks/TokenCallbacks.h"
+#include "plugins/callbacks/detail/TokenCallbacks.h"
 #include "toolbox/VInlineString.h"
 #include "tests/support/PackedField.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "database/VDBTableContext.h"
-#include "plugins/V8ZPlugInNotifiers.h"
+#include "plugins/detail/V8ZPlugInNotifiers.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/ProcessNumbers8Z.h"

@@ -28,7 +28,7 @@
 #include "platform/ipc/VTask.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
-#include "plugins/V8ZPreparedCommand.h"
+#include "plugins/detail/V8ZPreparedCommand.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "security/VSecurityManager.h"
 #include "values/LegacyForms.h"

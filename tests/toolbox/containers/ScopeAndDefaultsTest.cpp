@@ -6,9 +6,9 @@
 #include "platform/core/VEnvironmentVariables.h"
 #include "platform/xml/VLocalizationManager.h"
 #include "platform/core/VError.h"
-#include "platform/core/VXMLHandlerBase.h"
-#include "toolbox/StThrowError.h"
-#include "toolbox/VInterfaceDefaults.h"
+#include "platform/core/detail/VXMLHandlerBase.h"
+#include "toolbox/detail/StThrowError.h"
+#include "toolbox/detail/VInterfaceDefaults.h"
 
 using namespace ovak;
 

@@ -1,6 +1,6 @@
 // ASCII folding equality and search on the three argument forms, the
 // byte-to-text encoding, and the free-run search of a bitmap page.
-#include "values/VAsciiUtils.h"
+#include "values/detail/VAsciiUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VInlineString.h"
 #include "values/ArrayElements.h"
-#include "values/CCRecord.h"
+#include "values/detail/CCRecord.h"
 #include "values/CellBytes.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"

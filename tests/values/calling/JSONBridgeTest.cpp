@@ -6,7 +6,7 @@
 #include "LinkBuilder.h"
 #include "platform/mac/MacHandles.h"
 #include "values/calling/VJSONFunctionContexts.h"
-#include "values/calling/VJSONFunctionParameters.h"
+#include "values/calling/detail/VJSONFunctionParameters.h"
 
 using namespace dstest;
 using namespace ovak;

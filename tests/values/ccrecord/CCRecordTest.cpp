@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/mac/MacHandles.h"
-#include "values/CCRecord.h"
+#include "values/detail/CCRecord.h"
 
 namespace {
 

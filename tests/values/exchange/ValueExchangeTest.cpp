@@ -13,7 +13,7 @@
 #include "platform/core/VValues.h"
 #include "platform/mac/MacHandles.h"
 #include "values/ArrayElements.h"
-#include "values/CCRecord.h"
+#include "values/detail/CCRecord.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "tests/values/support/HandleLeakCheck.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/mac/MacHandles.h"
-#include "values/LegacyVArray.h"
+#include "values/detail/LegacyVArray.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/core/VIntlMgr.h"
 #include "platform/mac/MacHandles.h"
-#include "values/LegacyStringOrder8Z.h"
+#include "values/detail/LegacyStringOrder8Z.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "platform/security/VRSAKey.h"
+#include "platform/security/detail/VRSAKey.h"
 #include "platform/security/VSecurityLibrary.h"
 #include "values/ChampVar.h"
 

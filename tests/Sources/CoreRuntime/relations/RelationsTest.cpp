@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/DataFixture.h"
-#include "database/VCollectionRecordChooser.h"
+#include "database/detail/VCollectionRecordChooser.h"
 
 namespace datatest {
 namespace {

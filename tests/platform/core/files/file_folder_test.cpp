@@ -13,7 +13,7 @@
 #include "platform/core/VFileKind.h"
 #include "platform/core/VFolder.h"
 #include "tests/support/ProgramOutput.h"
-#include "toolbox/StThrowError.h"
+#include "toolbox/detail/StThrowError.h"
 
 namespace ovak {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "files_fixture.h"
-#include "toolbox/VFSObjectIterator.h"
+#include "toolbox/detail/VFSObjectIterator.h"
 
 namespace ovak {
 namespace {

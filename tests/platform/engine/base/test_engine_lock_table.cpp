@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/DB8ZLockTable.h"
+#include "platform/engine/detail/DB8ZLockTable.h"
 
 namespace ovak::test {
 namespace {

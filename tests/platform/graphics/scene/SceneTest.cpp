@@ -24,7 +24,7 @@
 
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicPath.h"
-#include "platform/graphics/VGraphicPattern.h"
+#include "platform/graphics/detail/VGraphicPattern.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VPictureDrawSettings.h"

@@ -14,7 +14,7 @@
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VCursor.h"
 #include "platform/gui/VDragger.h"
-#include "platform/gui/VPaneSplitter.h"
+#include "platform/gui/detail/VPaneSplitter.h"
 #include "platform/gui/VScrollView.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"

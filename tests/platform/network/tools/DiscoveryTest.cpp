@@ -17,7 +17,7 @@
 #include "platform/network/VServerDiscovery.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VSslFramework.h"
-#include "platform/network/VUDPEndPoint.h"
+#include "platform/network/detail/VUDPEndPoint.h"
 
 using namespace ovak;
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/security/VRSAKey.h"
+#include "platform/security/detail/VRSAKey.h"
 #include "platform/security/VSecurityLibrary.h"
 
 using namespace ovak;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/core/VValues.h"
-#include "platform/text/VDocClassStyleManager.h"
+#include "platform/text/detail/VDocClassStyleManager.h"
 #include "platform/text/VDocNode.h"
 #include "platform/text/VDocProperty.h"
 #include "platform/text/VDocText.h"

@@ -21,7 +21,7 @@
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
-#include "platform/webview/gtk/VWebKitView.h"
+#include "platform/webview/gtk/detail/VWebKitView.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 
 using namespace ovak;
