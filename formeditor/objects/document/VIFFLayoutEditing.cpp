@@ -25,6 +25,7 @@
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
 #include "formeditor/shared/VLayoutNames.h"
 #include "forms/binary/VIFFObjectChunks.h"
+#include "forms/drawing/VIObj.h"
 #include "forms/model/VKeyNames.h"
 #include "opening/windows/V8ZDesignWindows.h"
 #include "formeditor/objects/document/VIFFPropertyUndo.h"
@@ -337,17 +338,43 @@ void ledt_BestSize(const LayoutObject& inObject, int16_t& outWidth, int16_t& out
             outWidth = std::max<int16_t>(outWidth, 100);
             outHeight = var->RoundToTextLines(outHeight);
             break;
+        case 2:
+        case 28: {
+            // A button: its title measured as the drawing layer draws it.
+            int16_t width = 0, height = 0;
+            if (var->MeasureControl(kVI_PushButton, var->GetVarTexte(), var->fSubType == 28, 0, width, height)) {
+                outWidth = width;
+                outHeight = height;
+            }
+            break;
+        }
+        case 3:
+        case 4: {
+            // A radio button or check box and its title, in a wide room.
+            int16_t width = 0, height = 0;
+            if (var->MeasureControl(var->fSubType == 3 ? kVI_Radio : kVI_CheckBox, var->GetVarTexte(), false, 5000,
+                                    width, height)) {
+                outWidth = width;
+                outHeight = height;
+            }
+            break;
+        }
         case 5:
         case 21:
         case 24:
         case 25:
-        case 26:
-            // Entries and lists of one line.
-            if (outWidth < 100)
-                outWidth = 100;
-            if (outHeight == 0)
+        case 26: {
+            // Pop-ups and combo boxes: the height of one line of the
+            // control with its caption, 100 wide.
+            int16_t width = 0, height = 0;
+            const bool combo = var->fSubType == 21 || var->fSubType == 25;
+            outWidth = 100;
+            if (var->MeasureControl(combo ? kVI_Combo : kVI_DropDown, var->GetCaption(), false, 0, width, height))
+                outHeight = height;
+            else if (outHeight == 0)
                 outHeight = 20;
             break;
+        }
         case 6:
         case 23: {
             // At least 65, up to whole lines of the font.

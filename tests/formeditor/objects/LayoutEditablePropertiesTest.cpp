@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
 #include "tests/support/ApplicationStrings.h"
 #include "values/VLocalizedStrings.h"
@@ -429,6 +431,48 @@ TEST(LayoutVariableProperties, BestSizesFollowTheKindAndTheFont)
         (void)VIFFLayoutContent::BestSizeOf(object, width, height);
         EXPECT_EQ(width, c.bestWidth);
         EXPECT_EQ(height, c.bestHeight);
+    }
+}
+
+// Buttons, check boxes, radio buttons, pop-ups and combo boxes take the
+// size the control drawing layer measures for their text and font: a
+// longer title widens them, a larger font makes them taller, and the
+// pop-ups are 100 wide whatever their size was.
+TEST(LayoutVariableProperties, ControlsTakeTheSizeTheDrawingLayerMeasures)
+{
+    (void)VI_Manager::Init();
+    auto best = [](int32_t inSubtype, const char* inTitle, int16_t inFontSize, int16_t inWidth = 300) {
+        VarObject object;
+        Init(object, inSubtype);
+        object.SetBounds(Rect{0, 0, 40, inWidth});
+        VStringToDisplayFormat(VString(inTitle), object.fFormat);
+        object.fVariable = VString(inTitle);
+        if (inFontSize > 0)
+            (void)Set(object, 232, inFontSize);
+        int16_t width = 0, height = 0;
+        (void)VIFFLayoutContent::BestSizeOf(object, width, height);
+        return std::make_pair(width, height);
+    };
+    for (int32_t subtype : {2, 28, 3, 4}) {
+        SCOPED_TRACE(subtype);
+        const auto shortTitle = best(subtype, "OK", 0);
+        const auto longTitle = best(subtype, "Accept every change of the record", 0);
+        const auto large = best(subtype, "OK", 24);
+        EXPECT_GT(shortTitle.first, 0);
+        EXPECT_GT(shortTitle.second, 0);
+        EXPECT_GT(longTitle.first, shortTitle.first + 50);
+        EXPECT_EQ(longTitle.second, shortTitle.second) << "one line either way";
+        EXPECT_GT(large.second, shortTitle.second);
+        EXPECT_NE(shortTitle, std::make_pair(int16_t(300), int16_t(40))) << "not the size it had";
+    }
+    for (int32_t subtype : {5, 24, 26, 21, 25}) {
+        SCOPED_TRACE(subtype);
+        const auto normal = best(subtype, "vChoice", 0, 250);
+        const auto large = best(subtype, "vChoice", 24, 40);
+        EXPECT_EQ(normal.first, 100);
+        EXPECT_EQ(large.first, 100);
+        EXPECT_GT(normal.second, 0);
+        EXPECT_GT(large.second, normal.second);
     }
 }
 
