@@ -4,6 +4,7 @@
 // the document before it; undoing reads it back, so the form comes back
 // byte for byte, with the selection, link groups and page of the time.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -32,6 +33,8 @@
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/VPictureLibrary.h"
 #include "platform/core/VBlob.h"
+#include "platform/graphics/VPictureData.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VSound.h"
 #include "values/VLocalizedStrings.h"
@@ -280,7 +283,47 @@ LayoutObject* ledt_Converted(LayoutObject& ioOld, int inKind, ovak::V8ZDatabase*
 
 // The size an object proposes for itself when made without one: its
 // current size, or what its kind asks when that is empty.
-void ledt_BestSize(const LayoutObject& inObject, int16_t& outWidth, int16_t& outHeight)
+// Picture buttons and pop-ups: whole cells of their picture. The cells are
+// the columns and rows of the format's first two fields, else the
+// picture's own split; a size of none becomes 1 by 1. Without a picture
+// they size as other objects do (20 by 20 for none).
+void ledt_PictureCellsSize(const VarObject& inVar, const ovak::VPicture* inPicture, int16_t& ioWidth, int16_t& ioHeight)
+{
+    const bool none = ioWidth == 0 && ioHeight == 0;
+    if (inPicture == nullptr || inPicture->IsPictEmpty()) {
+        if (none)
+            ioWidth = ioHeight = 20;
+        return;
+    }
+    if (none)
+        ioWidth = ioHeight = 1;
+    int32_t columns = inVar.GetFormatNthLong(1), rows = inVar.GetFormatNthLong(2);
+    if (columns <= 0 || rows <= 0) {
+        int16_t splitRows = 1, splitColumns = 1;
+        if (!inPicture->IsSplited(splitRows, splitColumns))
+            return;
+        columns = splitColumns;
+        rows = splitRows;
+    }
+    ovak::VRefPtr<ovak::VPictureData> data;
+    if (ovak::VPictureData::CreateFromPicture(*inPicture, data) != ovak::VE_OK || !data)
+        return;
+    const auto pictureWidth = int32_t(data->GetWidth()), pictureHeight = int32_t(data->GetHeight());
+    const int32_t cellWidth = pictureWidth / columns, cellHeight = pictureHeight / rows;
+    if (cellWidth < 1 || cellHeight < 1)
+        return;
+    // The nearest whole number of cells, one at least; one more pixel when
+    // the picture's size leaves one over.
+    auto whole = [](int32_t inSize, int32_t inCell, int32_t inCount, int32_t inPicture) {
+        const int32_t cells = std::max<int32_t>(1, int32_t(std::lround(double(inSize) / inCell)));
+        return int16_t(std::min<int32_t>(cells * inCell + (inPicture % inCount == 1 ? 1 : 0), INT16_MAX));
+    };
+    ioWidth = whole(ioWidth, cellWidth, columns, pictureWidth);
+    ioHeight = whole(ioHeight, cellHeight, rows, pictureHeight);
+}
+
+void ledt_BestSize(const LayoutObject& inObject, int16_t& outWidth, int16_t& outHeight,
+                   const ovak::VPicture* inFormatPicture)
 {
     outWidth = int16_t(std::abs(inObject.GetWidth()));
     outHeight = int16_t(std::abs(inObject.GetHeight()));
@@ -319,6 +362,10 @@ void ledt_BestSize(const LayoutObject& inObject, int16_t& outWidth, int16_t& out
             } else {
                 outHeight = std::max<int16_t>(outHeight, 16);
             }
+            break;
+        case 17:
+        case 27:
+            ledt_PictureCellsSize(*var, inFormatPicture, outWidth, outHeight);
             break;
         case 29:
             if (empty) {
@@ -604,12 +651,13 @@ void VIFFLayoutContent::InsertAfter(LayoutObject* inAfter, LayoutObject* inObjec
         next->SetPreviousObject(inObject);
 }
 
-bool VIFFLayoutContent::BestSizeOf(const LayoutObject& inObject, int16_t& outWidth, int16_t& outHeight)
+bool VIFFLayoutContent::BestSizeOf(const LayoutObject& inObject, int16_t& outWidth, int16_t& outHeight,
+                                   const ovak::VPicture* inFormatPicture)
 {
     // Groups and lines take no size of their own content.
     if (inObject.IsGroup() || dynamic_cast<const LineObject*>(&inObject) != nullptr)
         return false;
-    ledt_BestSize(inObject, outWidth, outHeight);
+    ledt_BestSize(inObject, outWidth, outHeight, inFormatPicture);
     return outWidth > 0 && outHeight > 0;
 }
 
@@ -932,7 +980,7 @@ LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool
         if (width == 0 || height == 0) {
             object->SetBounds(bounds);
             int16_t bestWidth = 0, bestHeight = 0;
-            ledt_BestSize(*object, bestWidth, bestHeight);
+            ledt_BestSize(*object, bestWidth, bestHeight, nullptr);
             if (width == 0)
                 width = bestWidth;
             if (height == 0)

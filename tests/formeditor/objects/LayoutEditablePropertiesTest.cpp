@@ -7,14 +7,22 @@
 // (rulers, thermometers, scroll bars, 3D buttons).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "tests/support/ApplicationStrings.h"
 #include "values/VLocalizedStrings.h"
 
@@ -473,6 +481,53 @@ TEST(LayoutVariableProperties, ControlsTakeTheSizeTheDrawingLayerMeasures)
         EXPECT_EQ(large.first, 100);
         EXPECT_GT(normal.second, 0);
         EXPECT_GT(large.second, normal.second);
+    }
+}
+
+// Picture buttons and pop-ups size to whole cells of their picture: the
+// columns and rows of their format, else the picture's own split; one
+// pixel more when the picture leaves one over; 1 by 1 for no size, and
+// without a picture as other objects.
+TEST(LayoutVariableProperties, PictureButtonsTakeWholeCellsOfTheirPicture)
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("cells-" + std::to_string(::getpid()) + ".png");
+    ovak::VImageGraphicContext image(91, 40);
+    image.SetFillColor(ovak::VColor(0, 0, 200));
+    image.FillRect(ovak::VRect{0, 0, 91, 40});
+    ASSERT_TRUE(image.SaveAsPNG(file));
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+    ovak::VPicture picture;
+    ASSERT_EQ(picture.FromPtr(bytes.data(), bytes.size(), VString("image/png")), ovak::VE_OK);
+    ovak::VPicture split(picture);
+    split.SetSplitInfo(true, 2, 1);
+
+    struct Case {
+        int32_t subtype;
+        const char* format;
+        const ovak::VPicture* picture;
+        int16_t width, height, bestWidth, bestHeight;
+    };
+    const Case cases[] = {
+        {17, "3;2;?5;1", &picture, 100, 50, 91, 60},    // cells of 30 x 20, one pixel over in width
+        {27, "3;2;?5;1", &picture, 0, 0, 31, 20},       // no size: one cell
+        {17, "0;0;?5;1", &split, 100, 50, 91, 60},      // the picture's split: 1 column, 2 rows
+        {27, "0;0;?5;1", &picture, 100, 50, 100, 50},   // no cells: the size stays
+        {17, "3;2;?5;1", nullptr, 0, 0, 20, 20},        // no picture
+        {27, "3;2;?5;1", nullptr, 100, 50, 100, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.subtype) + " " + c.format + " " + std::to_string(c.width));
+        VarObject object;
+        Init(object, c.subtype);
+        object.SetBounds(Rect{0, 0, c.height, c.width});
+        VStringToDisplayFormat(VString(c.format), object.fFormat);
+        int16_t width = 0, height = 0;
+        ASSERT_TRUE(VIFFLayoutContent::BestSizeOf(object, width, height, c.picture));
+        EXPECT_EQ(width, c.bestWidth);
+        EXPECT_EQ(height, c.bestHeight);
     }
 }
 
