@@ -26,6 +26,7 @@
 class IGridViewController;
 class VDataSource_array;
 class VGridData;
+class VGridCellValue;
 class VGridModel;
 struct _GroupContext;
 struct CustomClientFrame;
@@ -117,6 +118,85 @@ public:
     // Takes the rows' height from the font's line metrics.
     void UpdateDynamicHeights() { fDynamicHeightsDone = true; }
     bool DynamicHeightsDone() const { return fDynamicHeightsDone; }
+
+    // Rows (VGridViewRows.cpp), numbered from 1 to the row count; row 0
+    // stands for the default row where an operation says so.
+    bool IsValidRow(int32_t inRow) const { return inRow >= 1 && inRow <= fRowCount; }
+    // The bits of a row control element: 1 hidden, 2 disabled, 4 not
+    // selectable.
+    enum : int32_t { kRowControl_Hidden = 1, kRowControl_Disabled = 2, kRowControl_NotSelectable = 4 };
+    // Whether the row control array has the bit for the row, or the row's
+    // meta object (row style kind 3) the key set to true.
+    bool IsRowFlagged(int32_t inRow, int32_t inControlBit, const char* inMetaKey) const;
+    // The object of a row's meta value (an object, or a value holding one).
+    static const ovak::VJSONObject* MetaObjectOf(const VGridCellValue* inValue);
+    // A row is shown unless the row control array hides it; the rows of a
+    // hierarchical grid are its tree's, which the array does not hide, and
+    // rows past the count (the empty rows under the last) are shown.
+    bool IsRowShown(int32_t inRow) const;
+    bool IsRowEnabled(int32_t inRow) const { return !IsRowFlagged(inRow, kRowControl_Disabled, "disabled"); }
+    bool IsRowSelectable(int32_t inRow) const
+    {
+        return !IsRowFlagged(inRow, kRowControl_NotSelectable, "unselectable");
+    }
+    // Rows each of their own height: an array controller, not hierarchical,
+    // and the model's rows heights variable. Otherwise every shown row has
+    // the default height and a hidden one none.
+    bool IsVariableHeightMode() const;
+    // The default row height in pixels: the rows' dynamic height (20 when
+    // it gives none), at least the rows' least height.
+    int32_t GetDefaultRowHeight() const;
+    using ovak::VCellView::GetRowHeight;
+    // Row 0 gives the default height, another row its own (0 when hidden).
+    int16_t GetRowHeight(int32_t inRow) const;
+    // The sum of the heights of the rows before the row (rows past the
+    // count at the default height); 0 for a row below 1.
+    double GetRowTop(int32_t inRow) const;
+    // The row under a height of the rows (0 at the top): the shown row
+    // whose band holds it; past the last row the empty rows under it are
+    // numbered on (past the count).
+    int32_t GetRowAt(double inY) const;
+    // The part of the rows the view shows: the vertical scroll position and
+    // the view's whole height (header and footer strips included), as the
+    // controller lays them out.
+    void SetRowsWindow(double inScroll, double inViewHeight);
+    double GetViewHeight() const { return fViewHeight; }
+    // The header (footer) strip's height when shown (its dynamic height,
+    // 20 when it gives none), 0 when not.
+    double GetHeaderStripHeight() const;
+    double GetFooterStripHeight() const;
+    // The height the rows have in the view (less the strips shown).
+    double GetRowsAreaHeight() const;
+    // The first row shown at the scroll position; without inPartial a row
+    // cut at the top gives the row after it. 0 without rows.
+    int32_t GetTopRow(bool inPartial) const;
+    // The last row shown; without inPartial a row cut at the bottom gives
+    // the row before it. At most the row count; 0 without rows.
+    int32_t GetBottomRow(bool inPartial) const;
+    // From inRow forward (backward) over hidden rows within 1 to the count:
+    // outFound is the last row looked at; true when it is shown.
+    bool GetFirstVisibleRow(int32_t inRow, int32_t& outFound, bool inBackwards) const;
+    // Counts shown rows from inStart until inN are counted or the rows end:
+    // outRow is the last counted, outCount how many; true when inN were.
+    // Both are 0 for a start outside the rows.
+    bool GetNthVisibleRow(int32_t inStart, int32_t inN, int32_t& outRow, int32_t& outCount) const;
+    // Appends every run of shown rows within [inFrom, inTo] (nothing unless
+    // 1 <= inFrom <= inTo <= count) as a start and an end.
+    void GetVisibleRowsRanges(int32_t inFrom, int32_t inTo, std::vector<int32_t>& outStarts,
+                              std::vector<int32_t>& outEnds) const;
+    // The same for the rows that are selectable (and shown, with
+    // inOnlyVisible); nothing unless both ends lie within the rows.
+    void GetSelectableRowsRanges(int32_t inFrom, int32_t inTo, std::vector<int32_t>& outStarts,
+                                 std::vector<int32_t>& outEnds, bool inOnlyVisible) const;
+    // How many rows of the default height the rows' area can show, the
+    // last one cut included; 0 when it has no room.
+    int32_t GetDisplayableRowsCount() const;
+    // A cell's left in its group's cells and its width, moved right (made
+    // narrower) by 30 pixels for each indentation step the controller
+    // gives the cell.
+    static constexpr int32_t kIndentStep = 30;
+    double GetCellLeft(int32_t inColumn, int32_t inRow) const;
+    double GetCellWidth(int32_t inColumn, int32_t inRow) const;
 
     // The user frame: its size and its vertical scroll position.
     double GetUserFrameWidth() const { return fFrameWidth; }
@@ -421,6 +501,7 @@ private:
     double fFrameHeight = 0;
     double fScrollY = 0;
     double fScrollX = 0;
+    double fViewHeight = 0;
     int32_t fHierarchyLevels = 1;
     int32_t fExtendedColumn = -1;
     int16_t fExtendedColumnWidth = -1;

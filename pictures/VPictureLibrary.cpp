@@ -45,12 +45,13 @@ VString LowerName(const VString& inName)
 std::string NameKey(const VString& inName) { return LowerName(inName).ToStdString(); }
 
 // The bytes of a resource; false when it is missing.
-bool ReadBytes(CPseudoResContainer* inStore, uint32_t inType, int32_t inID, VBlobWithPtr& outData)
+bool ReadBytes(CPseudoResContainer* inStore, uint32_t inType, int32_t inID, VBlobWithPtr& outData,
+               bool* outSwap = nullptr)
 {
     if (inStore == nullptr)
         return false;
     bool swap = false;
-    const int16_t err = inStore->GetResBlob(inType, inID, false, outData, &swap);
+    const int16_t err = inStore->GetResBlob(inType, inID, false, outData, outSwap != nullptr ? outSwap : &swap);
     return err == 0 || err == kPseudoRes_NoData;
 }
 
@@ -365,14 +366,29 @@ void VPictureLibrary::ConvertPictureInLib(CPseudoResContainer* inStore)
         entry.LoadFromBag(*items->GetNth(i));
         const int32_t id = entry.GetID();
         VBlobWithPtr legacy, split;
+        bool swapSplit = false;
         if (!inStore->FindID(kPictLibLegacyPictureType, id) || !inStore->FindID(kPictLibLegacySplitType, id) ||
             !ReadBytes(inStore, kPictLibLegacyPictureType, id, legacy) ||
-            !ReadBytes(inStore, kPictLibLegacySplitType, id, split))
+            !ReadBytes(inStore, kPictLibLegacySplitType, id, split, &swapSplit))
             continue;
         // The older picture's bytes are kept as they are, of their kind.
         VPicture picture;
         if (picture.FromPtr(legacy.GetDataPtr(), legacy.GetSize(), VString("image/x-pict")) != VE_OK)
             continue;
+        // The split: 16-bit columns at 10, rows at 12 and the split flag at
+        // 14 (in the machine's order once the store's rules swapped them).
+        if (split.GetSize() >= 16) {
+            const auto* bytes = static_cast<const uint8_t*>(split.GetDataPtr());
+            std::vector<uint8_t> info(bytes, bytes + 16);
+            if (swapSplit)
+                inStore->SwapToMachineOrder(kPictLibLegacySplitType, info.data(), int32_t(info.size()));
+            int16_t columns = 0, rows = 0, flag = 0;
+            std::memcpy(&columns, info.data() + 10, 2);
+            std::memcpy(&rows, info.data() + 12, 2);
+            std::memcpy(&flag, info.data() + 14, 2);
+            if (flag != 0)
+                picture.SetSplitInfo(true, rows, columns);
+        }
         std::vector<uint8_t> bytes;
         VError err = VE_OK;
         if (!PictureToBytes(picture, bytes, err) ||

@@ -329,10 +329,11 @@ bool ToolKitPictureLibrary::AddNewPicture(V8ZUserLock* inLock, const pictsetting
     VRefPtr<V8ZUserLock> lock = AdoptRef(fLibrary->Lock(inLock));
     if (!lock)
         return false;
-    // The split of a picture into cells is not kept by pictures yet: the
-    // settings give the name and the id.
     int32_t id = inSettings.fID;
-    if (fLibrary->AddPicture(lock.Get(), id, inSettings.fName, inPicture, 0) != VE_OK)
+    VPicture picture(inPicture);
+    if (inSettings.fSplit)
+        picture.SetSplitInfo(true, inSettings.fRows, inSettings.fColumns);
+    if (fLibrary->AddPicture(lock.Get(), id, inSettings.fName, picture, 0) != VE_OK)
         return false;
     std::vector<double> ids;
     std::vector<VString> names;
@@ -411,6 +412,7 @@ void ToolKitPictureLibrary::C_PICTURES_PROPERTIES(runtime8zLink* ioLink)
             stored.fWidth = int16_t(data->GetWidth());
             stored.fHeight = int16_t(data->GetHeight());
         }
+        stored.fSplit = picture.IsSplited(stored.fRows, stored.fColumns);
     }
     page->fPictureLock = AdoptRef(library->LockPicture(id, page->fPictureLock.Get()));
     pictsetting edited;
@@ -424,6 +426,14 @@ void ToolKitPictureLibrary::C_PICTURES_PROPERTIES(runtime8zLink* ioLink)
                 page->GetDialog()->SetTextArray(kNames, names);
             }
             page->fSeen = page->_Entries();
+        }
+        // A new split, or other rows or columns of a kept one, is stored
+        // with the picture.
+        const bool same = edited.fSplit == stored.fSplit &&
+                          (!edited.fSplit || (edited.fRows == stored.fRows && edited.fColumns == stored.fColumns));
+        if (!same && page->fPictureLock) {
+            picture.SetSplitInfo(edited.fSplit, edited.fRows, edited.fColumns);
+            (void)library->UpdatePicture(page->fPictureLock.Get(), id, picture);
         }
     }
     page->fPictureLock = nullptr;

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/VPictureValue.h"
+#include "pictures/VPictureLibrary.h"
+#include "pictures/V8ZPictureManager.h"
 #include "database/V8ZDatabase.h"
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
@@ -432,8 +435,17 @@ void LayoutEditor::AutoResizeObject(::LayoutObject* inObject)
         width = std::abs(subform->GetWidth());
         height = std::abs(subform->GetHeight());
         subform->BestSize(*fDocument, width, height);
-    } else if (!VIFFLayoutContent::BestSizeOf(*inObject, width, height)) {
-        return;
+    } else {
+        // Picture buttons and pop-ups size to the library picture their
+        // format names.
+        ovak::VPicture picture;
+        const int32_t pictureID = LibraryPictureOf(*inObject);
+        VRefPtr<V8ZPictureManager> pictures =
+            pictureID >= 0 ? AdoptRef(V8ZPictureManager::RetainManager(fDocument->GetDatabase())) : nullptr;
+        const bool hasPicture = pictures && pictures->GetPictureLibrary() != nullptr &&
+                                pictures->GetPictureLibrary()->GetPicture(pictureID, picture);
+        if (!VIFFLayoutContent::BestSizeOf(*inObject, width, height, hasPicture ? &picture : nullptr))
+            return;
     }
     const Rect b = inObject->GetBounds();
     const Rect r{std::min(b.top, b.bottom), std::min(b.left, b.right), std::max(b.top, b.bottom),

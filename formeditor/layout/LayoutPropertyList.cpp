@@ -80,8 +80,8 @@ namespace {
 // and takes a name back.
 bool lpl_IsNamedChoiceRow(::LayoutObject::ObjectProperty inID)
 {
-    return inID == 178 || inID == 237 || inID == 261 || inID == 512 || inID == 529 || inID == 565 || inID == 580 ||
-           inID == 585 || inID == 626;
+    return inID == 178 || inID == 237 || inID == 261 || inID == 460 || inID == 461 || inID == 512 || inID == 529 ||
+           inID == 565 || inID == 580 || inID == 585 || inID == 626;
 }
 
 // The entries of the control a row shows (the required list of its kind and

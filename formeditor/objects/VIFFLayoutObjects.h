@@ -701,6 +701,13 @@ public:
     // may be null).
     void DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH, int inDV, bool inPlain,
                     const VIFFLayoutContent* inHost = nullptr) const;
+    // The best size the control drawing layer gives a control of the kind
+    // with the text, measured with the object's font, look and format as
+    // it draws them, in a rectangle of the object's size (inWithin: a
+    // rectangle of that size instead), rounded up; false when the layer
+    // gives none.
+    bool MeasureControl(uint16_t inKind, const ovak::VString& inText, bool inDefaultButton, int16_t inWithin,
+                        int16_t& outWidth, int16_t& outHeight) const;
 
     // ---- Plug-in areas (subtype 11): the display format names the plug-in
     // area command. The area is made live on demand (drawing, the extended

@@ -2,7 +2,11 @@
 // its subtype through the control drawing layer (buttons, check boxes,
 // lists, indicators, 3D buttons, tabs...), or, for areas, frames and plain
 // variables, the area with its caption; then the frame of its appearance.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "forms/binary/VIFFDescriptionBags.h"
@@ -43,6 +47,48 @@ ovak::VString VarObject::GetVarTexte() const
     ovak::VString text;
     DisplayFormatToVString(fFormat, text);
     return text;
+}
+
+bool VarObject::MeasureControl(uint16_t inKind, const ovak::VString& inText, bool inDefaultButton, int16_t inWithin,
+                               int16_t& outWidth, int16_t& outHeight) const
+{
+    ovak::VLayoutObjectDrawingSpec drawing;
+    ovak::binaryform::DrawingSpecFromBag(fDescriptions.drawing ? *fDescriptions.drawing : ovak::VValueBag(), drawing);
+    ovak::VLayoutObjectFontSpec font;
+    ovak::binaryform::FontSpecFromBag(fDescriptions.font ? *fDescriptions.font : ovak::VValueBag(), font);
+    Rect r{0, 0, int16_t(std::abs(GetHeight())), int16_t(std::abs(GetWidth()))};
+    if (inWithin > 0)
+        r = Rect{0, 0, inWithin, inWithin};
+    VIObj vi;
+    vi.fKind = inKind;
+    vi.fStyle = fAppearance;
+    vi.fInEditor = true;
+    vi.SetColors(drawing);
+    vi.SetFont(font);
+    vi.SetRect(r);
+    vi.SetFormat(&fFormat);
+    vi.fTitle = inText;
+    vi.Set8ZObjectType(char(fSubType), false);
+    vi.fFlags |= kVI_FlagEnabled;
+    if (inDefaultButton)
+        vi.fFlags |= kVI_FlagDefaultButton;
+    vi.fHandler = VI_Manager::GetScreenHandler();
+    std::unique_ptr<ovak::VGraphicContext, void (*)(ovak::VGraphicContext*)> context(
+        ovak::VGraphicContext::CreateForComputingMetrics(), [](ovak::VGraphicContext* c) {
+            if (c != nullptr)
+                c->Release();
+        });
+    if (!context || vi.fHandler == nullptr)
+        return false;
+    ovak::VPointOf<double> size{0, 0};
+    if (vi.VIGetBestSize(context.get(), size, 0) == 0)
+        return false;
+    const double w = std::ceil(size.x), h = std::ceil(size.y);
+    if (w < 1 || h < 1)
+        return false;
+    outWidth = int16_t(std::min(w, 32767.0));
+    outHeight = int16_t(std::min(h, 32767.0));
+    return true;
 }
 
 void VarObject::DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH, int inDV,

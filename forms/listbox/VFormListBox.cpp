@@ -1194,8 +1194,7 @@ void VFormListBox::DoActivate(bool inActive, bool inTextToo)
 
 bool VFormListBox::_IsRowEnabled(int32_t inRow) const
 {
-    return fView && inRow >= 1 && inRow <= fDataRowCount && fModel->IsRowVisible(inRow) &&
-           !_IsRowFlagged(inRow, kRowControl_Disabled, "disabled");
+    return fView && inRow >= 1 && inRow <= fDataRowCount && fModel->IsRowVisible(inRow) && fView->IsRowEnabled(inRow);
 }
 
 bool VFormListBox::GetFirstEditableRow(int32_t inStart, int32_t& outRow, bool inBackwards, bool inWrap) const

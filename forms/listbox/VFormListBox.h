@@ -246,14 +246,6 @@ public:
     virtual bool IsRowSelected(int32_t inRow) const;
     virtual int32_t GetSelectedRowsCount() const;
     bool _IsRowSelectable(int32_t inRow) const;
-    // The bits of a row control element: 1 hidden, 2 disabled, 4 not
-    // selectable.
-    enum : int32_t { kRowControl_Hidden = 1, kRowControl_Disabled = 2, kRowControl_NotSelectable = 4 };
-    // Whether the row control array has the bit for the row, or the row's
-    // meta object the key set to true.
-    bool _IsRowFlagged(int32_t inRow, int32_t inControlBit, const char* inMetaKey) const;
-    // The object of a row's meta value (an object, or a value holding one).
-    static const ovak::VJSONObject* _MetaObjectOf(const VGridCellValue* inValue);
     int32_t GetLastSelectedRow() const { return fLastSelectedRow; }
     int32_t GetLastSelectedDataRow() const { return fLastSelectedDataRow; }
     int32_t GetSelectionAnchor() const { return fAnchor; }
@@ -1042,6 +1034,12 @@ protected:
     int32_t GetDataRowCount() const { return fDataRowCount; }
     // How many rows the body shows.
     int32_t GetVisibleRowCount() const;
+    // The grid view told the part of the rows the body shows (the top
+    // row's offset and the view's height), for its row answers.
+    const VGridView& _SynchronizedRows() const;
+    // The row inSteps shown rows after (before, when negative) a row;
+    // the empty rows under the last count as shown.
+    int32_t _ShownRowFrom(int32_t inRow, int32_t inSteps) const;
     void Trace(std::string inStep) { fTrace.push_back(std::move(inStep)); }
     // Runs a form event for the list box: the column methods that take it,
     // then the list box's method; the methods' result.

@@ -69,83 +69,75 @@ VColor TextColorOf(const Item* inItem)
 
 }   // namespace
 
-namespace {
-
-// A height in pixels, 20 when it gives none.
-double PixelsOf(const VGridDynamicHeight& inHeight)
-{
-    const int32_t height = inHeight.GetValue(kGridHeight_Pixels);
-    return height > 0 ? height : 20;
-}
-
-}   // namespace
-
-double VFormListBox::RowHeight() const
-{
-    return fView ? std::max<double>(PixelsOf(fView->GetRowsDynamicHeightObject()), fView->GetRowsDynamicMinHeight())
-                 : 20;
-}
+double VFormListBox::RowHeight() const { return fView ? fView->GetDefaultRowHeight() : 20; }
 
 const VGridRowsHeights* VFormListBox::_IndividualHeights() const
 {
-    const VGridRowsHeights* heights = fModel && !IsHierarchical() ? fModel->GetRowsHeights() : nullptr;
-    return heights != nullptr && heights->IsVariable() ? heights : nullptr;
+    return fView && fView->IsVariableHeightMode() ? fModel->GetRowsHeights() : nullptr;
 }
 
 double VFormListBox::_DataRowHeight(int32_t inRow) const
 {
-    const VGridRowsHeights* heights = _IndividualHeights();
-    if (heights == nullptr)
-        return RowHeight();
-    const double height = heights->GetDataRowHeight(inRow - 1, true);
-    // An empty row below the last one always takes room, so that the
-    // empty rows filling the view come to an end.
-    if (inRow > fDataRowCount)
-        return std::max(1.0, height);
-    return std::max(0.0, height);
+    if (!fView)
+        return 20;
+    // A hidden row keeps the default height here: only shown rows are
+    // drawn, and the rows' places come from their tops.
+    return _IndividualHeights() != nullptr ? double(fView->GetRowHeight(inRow)) : RowHeight();
 }
 
 double VFormListBox::_RowsOffset(int32_t inFrom, int32_t inTo) const
 {
-    if (inTo < inFrom)
-        return -_RowsOffset(inTo, inFrom);
-    if (const VGridRowsHeights* heights = _IndividualHeights())
-        return double(heights->GetDataRowTop(inTo - 1) - heights->GetDataRowTop(inFrom - 1));
-    // Rows are hidden only by a row control array.
-    if (!fView || dynamic_cast<VGridDataArray*>(fView->GetExtraProperties()) == nullptr)
-        return std::max(0, inTo - std::max(1, inFrom)) * RowHeight();
-    int32_t shown = 0;
-    for (int32_t row = std::max(1, inFrom); row < inTo; ++row)
-        if (row > fDataRowCount || !fModel || fModel->IsRowVisible(row))
-            ++shown;
-    return shown * RowHeight();
+    if (!fView)
+        return std::max(0, inTo - std::max(1, inFrom)) * 20.0;
+    return fView->GetRowTop(inTo) - fView->GetRowTop(inFrom);
 }
 
 int32_t VFormListBox::_DataRowAtOffset(double inPixels) const
 {
-    const VGridRowsHeights* heights = _IndividualHeights();
-    if (heights == nullptr)
-        return int32_t(std::floor(std::max(0.0, inPixels) / RowHeight())) + 1;
-    const auto [view, inside] = heights->FindViewRow(std::max(0.0, inPixels));
-    (void)inside;
-    return heights->GetRowDataIndex(view) + 1;
+    return fView ? fView->GetRowAt(inPixels) : int32_t(std::floor(std::max(0.0, inPixels) / 20)) + 1;
+}
+
+const VGridView& VFormListBox::_SynchronizedRows() const
+{
+    // The grid view answers for the rows the body shows from the top row.
+    fView->SetRowsWindow(_RowsOffset(1, std::max(1, fTopRow)), GetViewRect(-1).height);
+    return *fView;
+}
+
+int32_t VFormListBox::_ShownRowFrom(int32_t inRow, int32_t inSteps) const
+{
+    if (!fView)
+        return inRow;
+    int32_t row = std::max(1, inRow);
+    const bool backwards = inSteps < 0;
+    for (int32_t step = 0; step < std::abs(inSteps); ++step) {
+        int32_t found = 0;
+        const int32_t from = backwards ? row - 1 : row + 1;
+        if (!fView->GetFirstVisibleRow(from, found, backwards)) {
+            // Past the rows: the empty rows under the last count as shown.
+            if (backwards || from <= fView->GetRowCount())
+                break;
+            found = from;
+        }
+        row = found;
+    }
+    return row;
 }
 
 int32_t VFormListBox::_LastTopRow() const
 {
+    if (!fView)
+        return 1;
     const int32_t count = IsHierarchical() ? GetGridRowCount() : fDataRowCount;
-    const VGridRowsHeights* heights = _IndividualHeights();
-    if (heights == nullptr)
-        return std::max(1, count - GetVisibleRowCount() + 1);
     // The first row whose top leaves room below it for every row to the
     // last one.
-    const VRect rect = GetViewRect(-1);
-    const double body = std::max(0.0, rect.height - HeaderHeight() - FooterHeight());
-    const double start = double(heights->GetDataRowTop(count)) - body;
+    const VGridView& rows = _SynchronizedRows();
+    const double start = rows.GetRowTop(count + 1) - rows.GetRowsAreaHeight();
     if (start <= 0)
         return 1;
-    const auto [view, inside] = heights->FindViewRow(start);
-    const int32_t row = heights->GetRowDataIndex(inside > 0 ? view + 1 : view) + 1;
+    int32_t row = rows.GetRowAt(start);
+    if (rows.GetRowTop(row) < start)
+        row = _ShownRowFrom(row, 1);
     return std::clamp(row, 1, std::max(1, count));
 }
 
@@ -163,17 +155,11 @@ void VFormListBox::_UpdateAutomaticRowsHeights(double inTop, double inBottom)
 
 bool VFormListBox::HeadersShown() const { return fView && fView->HasColHeaders() && fView->IsColHeadersShown(); }
 
-double VFormListBox::HeaderHeight() const
-{
-    return HeadersShown() ? PixelsOf(fView->GetHeadersDynamicHeightObject()) : 0;
-}
+double VFormListBox::HeaderHeight() const { return fView ? fView->GetHeaderStripHeight() : 0; }
 
 bool VFormListBox::FootersShown() const { return fView && fView->HasColFooters() && fView->IsColFootersShown(); }
 
-double VFormListBox::FooterHeight() const
-{
-    return FootersShown() ? PixelsOf(fView->GetFootersDynamicHeightObject()) : 0;
-}
+double VFormListBox::FooterHeight() const { return fView ? fView->GetFooterStripHeight() : 0; }
 
 const V8ZPictureProxy* VFormListBox::_GetHeaderIcon(const VGridHeader& inHeader) const
 {
@@ -345,8 +331,8 @@ int32_t VFormListBox::GetVisibleRowCount() const
 {
     if (!fView)
         return 1;
-    const VRect rect = GetViewRect(-1);
-    const double body = rect.height - HeaderHeight() - FooterHeight();
+    const VGridView& rows = _SynchronizedRows();
+    const double body = rows.GetRowsAreaHeight();
     if (const VGridRowsHeights* heights = _IndividualHeights()) {
         // The shown rows from the top row that fit whole.
         const int32_t top = std::max(1, fTopRow);
@@ -354,7 +340,7 @@ int32_t VFormListBox::GetVisibleRowCount() const
         (void)inside;
         return std::max(1, view - heights->GetRowViewIndex(top - 1));
     }
-    return std::max(1, int32_t(body / RowHeight()));
+    return std::max(1, int32_t(body / rows.GetRowHeight(0)));
 }
 
 bool VFormListBox::ShowRow(int32_t inRow)
@@ -367,30 +353,24 @@ bool VFormListBox::ShowRow(int32_t inRow)
 
 bool VFormListBox::ShowRowLinked(int32_t inRow)
 {
-    if (!fView || inRow < 1 || inRow > fDataRowCount)
+    if (!fView || inRow < 1 || inRow > fDataRowCount || !fView->IsRowShown(inRow))
         return false;
     // Rows of automatic heights around the row are measured first.
     if (fModel && fModel->IsAutomaticRowHeight()) {
         const double height = GetViewRect(-1).height, top = _RowsOffset(1, inRow);
         _UpdateAutomaticRowsHeights(top - height, top + height);
     }
-    if (inRow < fTopRow) {
+    const VGridView& rows = _SynchronizedRows();
+    const double top = rows.GetRowTop(inRow), bottom = top + rows.GetRowHeight(inRow);
+    const double scroll = rows.GetVerticalScroll(), body = rows.GetRowsAreaHeight();
+    if (top < scroll) {
         fTopRow = inRow;
-    } else if (_IndividualHeights() != nullptr) {
+    } else if (bottom > scroll + body) {
         // Scrolled until the row's bottom shows, its top at least.
-        const VRect rect = GetViewRect(-1);
-        const double body = std::max(0.0, rect.height - HeaderHeight() - FooterHeight());
-        const double bottom = _RowsOffset(1, inRow) + _DataRowHeight(inRow);
-        if (bottom > _RowsOffset(1, fTopRow) + body) {
-            int32_t top = _DataRowAtOffset(bottom - body);
-            if (_RowsOffset(1, top) < bottom - body)
-                ++top;
-            fTopRow = std::clamp(top, 1, inRow);
-        }
-    } else {
-        const int32_t visible = GetVisibleRowCount();
-        if (inRow >= fTopRow + visible)
-            fTopRow = inRow - visible + 1;
+        int32_t first = rows.GetRowAt(bottom - body);
+        if (rows.GetRowTop(first) < bottom - body)
+            first = _ShownRowFrom(first, 1);
+        fTopRow = std::clamp(first, 1, inRow);
     }
     RequestInval(false);
     return true;

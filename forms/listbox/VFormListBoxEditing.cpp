@@ -392,13 +392,15 @@ int32_t VFormListBox::DoKeyDown(const VKeyEvent& inKey, bool& outHandled)
         return kGridCtl_Done;
     }
     if (code == kKeyPageUp || code == kKeyPageDown || code == kKeyHome || code == kKeyEnd) {
+        // A page is the shown rows the body holds whole, counted over the
+        // rows the row control array hides.
         const int32_t page = GetVisibleRowCount();
         const int32_t lastTop = _LastTopRow();
         int32_t top = fTopRow;
         if (code == kKeyPageUp)
-            top -= page;
+            top = _ShownRowFrom(top, -page);
         else if (code == kKeyPageDown)
-            top += page;
+            top = _ShownRowFrom(top, page);
         else
             top = code == kKeyHome ? 1 : lastTop;
         top = std::clamp(top, 1, lastTop);

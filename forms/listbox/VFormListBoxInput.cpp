@@ -224,7 +224,7 @@ void VFormListBox::GetScrollPosition(int32_t& outRow, int32_t& outColumn) const
     outColumn = 0;
     if (!fView)
         return;
-    outRow = fDataRowCount > 0 ? std::min(fTopRow, fDataRowCount) : 0;
+    outRow = fDataRowCount > 0 ? _SynchronizedRows().GetTopRow(true) : 0;
     // The first shown column whose left is at or right of the horizontal
     // scroll position (scrolled, among the columns that scroll).
     outColumn = GetColumnCount() + 1;

@@ -154,7 +154,8 @@ void VFormListBox::ScrollLinked(EScrollUnit inUnit, int32_t inHorizontal, int32_
     } else if (inUnit == kScrollUnit_Page)
         rows = inVertical * GetVisibleRowCount();
     const int32_t before = fTopRow;
-    _ScrollToTopRow(fTopRow + rows);
+    // Lines and pages count the shown rows; pixels have found their row.
+    _ScrollToTopRow(inUnit == kScrollUnit_Pixel ? fTopRow + rows : _ShownRowFrom(fTopRow, rows));
     if (fTopRow != before)
         RequestInval(false);
 }

@@ -83,7 +83,7 @@ int32_t VFormListBoxRecords::RowStyle(int32_t inKind, int32_t inColumn, int32_t 
     if (metaData == nullptr)
         return kNoStyle;
     std::unique_ptr<VGridCellValue> cell(metaData->GetRowValue(inRow, 0));
-    const VJSONObject* meta = _MetaObjectOf(cell.get());
+    const VJSONObject* meta = VGridView::MetaObjectOf(cell.get());
     if (meta == nullptr)
         return kNoStyle;
     const VJSONObject* own = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <vector>
 
 #include "forms/listbox/VFormListBox.h"
 #include "forms/runtime/VFOLinkManager.h"
@@ -41,40 +42,7 @@ int32_t VFormListBox::GetSelectedRowsCount() const
 
 bool VFormListBox::_IsRowSelectable(int32_t inRow) const
 {
-    return fView && inRow >= 1 && inRow <= fDataRowCount && fModel->IsRowVisible(inRow) &&
-           !_IsRowFlagged(inRow, kRowControl_NotSelectable, "unselectable");
-}
-
-const VJSONObject* VFormListBox::_MetaObjectOf(const VGridCellValue* inValue)
-{
-    if (inValue == nullptr)
-        return nullptr;
-    if (inValue->IsObject())
-        return inValue->GetJSONObject();
-    // A scalar holding an object.
-    if (const auto* object = dynamic_cast<const VJSONObjectValue*>(inValue->GetVValue()))
-        return object->GetObject();
-    return nullptr;
-}
-
-bool VFormListBox::_IsRowFlagged(int32_t inRow, int32_t inControlBit, const char* inMetaKey) const
-{
-    if (!fView)
-        return false;
-    // The row control array's bit.
-    int32_t control = 0;
-    if (const auto* array = dynamic_cast<const VGridDataArray*>(fView->GetExtraProperties());
-        array != nullptr && array->GetRowLongValue(inRow, control) && (control & inControlBit) != 0)
-        return true;
-
-    // The row's meta object: the key set to true.
-    const VGridData* metaData = fView->GetDataStyle(kGridStyle_MetaInfo);
-    if (metaData == nullptr)
-        return false;
-    std::unique_ptr<VGridCellValue> cell(metaData->GetRowValue(inRow, 0));
-    const VJSONObject* meta = _MetaObjectOf(cell.get());
-    VJSONValue value;
-    return meta != nullptr && meta->GetProperty(VString(inMetaKey), value) && value.IsTrue();
+    return fView && inRow >= 1 && inRow <= fDataRowCount && fView->IsRowShown(inRow) && fView->IsRowSelectable(inRow);
 }
 
 void VFormListBox::_SetLastSelectedRow(int32_t inRow)
@@ -178,25 +146,18 @@ bool VFormListBox::SelectRow(int32_t inRow, EListSelectionOption inOption, bool 
         }
         if (inOption == kListSelect_Extend) {
             if (fAnchor < 1) {
-                fAnchor = 1;
-                while (fAnchor <= fDataRowCount && !fModel->IsRowVisible(fAnchor))
-                    ++fAnchor;
+                int32_t found = 1;
+                fAnchor = fView->GetFirstVisibleRow(1, found, false) ? found : 1;
             }
             const int32_t first = std::min(inRow, fAnchor), last = std::max(inRow, fAnchor);
             // Runs of selectable rows: the first replaces, the others add.
-            bool firstRun = true;
-            for (int32_t r = first; r <= last;) {
-                if (!_IsRowSelectable(r)) {
-                    ++r;
-                    continue;
-                }
-                int32_t end = r;
-                while (end + 1 <= last && _IsRowSelectable(end + 1))
-                    ++end;
-                (void)DoExecuteSelectRows(r, end - r + 1, firstRun ? kCellSel_Replace : kCellSel_Add, inSynchronize);
-                firstRun = false;
-                r = end + 1;
-            }
+            // A row the row control array hides is never selected by a
+            // range, as it is never selected alone.
+            std::vector<int32_t> starts, ends;
+            fView->GetSelectableRowsRanges(first, std::min(last, fDataRowCount), starts, ends, true);
+            for (size_t i = 0; i < starts.size(); ++i)
+                (void)DoExecuteSelectRows(starts[i], ends[i] - starts[i] + 1, i == 0 ? kCellSel_Replace : kCellSel_Add,
+                                          inSynchronize);
             _SetLastSelectedRow(inRow);
             return true;
         }
@@ -256,19 +217,13 @@ bool VFormListBox::SelectAllRows(bool inSynchronize, bool inVisibleOnly)
     const int32_t mode = fView->GetCellSelectionMode();
     if (mode == kGridSelection_Multiple) {
         const bool changed = GetSelectedRowsCount() != fDataRowCount;
-        bool firstRun = true;
-        for (int32_t r = 1; r <= fDataRowCount;) {
-            if (inVisibleOnly && !_IsRowSelectable(r)) {
-                ++r;
-                continue;
-            }
-            int32_t end = r;
-            while (end + 1 <= fDataRowCount && (!inVisibleOnly || _IsRowSelectable(end + 1)))
-                ++end;
-            (void)DoExecuteSelectRows(r, end - r + 1, firstRun ? kCellSel_Replace : kCellSel_Add, inSynchronize);
-            _SetLastSelectedRow(end);
-            firstRun = false;
-            r = end + 1;
+        // Runs of selectable rows: the first replaces, the others add.
+        std::vector<int32_t> starts, ends;
+        fView->GetSelectableRowsRanges(1, fDataRowCount, starts, ends, inVisibleOnly);
+        for (size_t i = 0; i < starts.size(); ++i) {
+            (void)DoExecuteSelectRows(starts[i], ends[i] - starts[i] + 1, i == 0 ? kCellSel_Replace : kCellSel_Add,
+                                      inSynchronize);
+            _SetLastSelectedRow(ends[i]);
         }
         return changed;
     }

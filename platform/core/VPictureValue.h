@@ -1,9 +1,12 @@
 // VPicture (kind 12) as the core knows it: the encoded bytes of a picture
 // (shared between copies, never changed in place) and a kind text naming
 // their format (a MIME type such as "image/png", or empty when unknown).
-// The graphics layer decodes and draws the bytes. Memory form: native
-// 32-bit length and UTF-8 bytes of the kind text, then native 32-bit size
-// and the encoded bytes.
+// The graphics layer decodes and draws the bytes. A picture may be split
+// into a grid of equal cells (rows by columns), which its stored forms
+// keep. Memory form: native 32-bit length and UTF-8 bytes of the kind
+// text, then native 32-bit size and the encoded bytes; a split picture
+// raises the size's top bit and puts its split (a byte 1, 16-bit rows and
+// columns) between the size and the bytes.
 #pragma once
 
 #include <memory>
@@ -41,6 +44,16 @@ public:
     // kept like the offset: in memory, with copies, not in stored forms.
     const VString& GetSourceFileName() const { return fSourceFileName; }
     void SetSourceFileName(const VString& inName) { fSourceFileName = inName; }
+    // The split into cells: rows and columns of at least 1 each, kept only
+    // with inSplit (without, the picture is one cell). IsSplited answers
+    // whether it is split, with its rows and columns (1 and 1 when not).
+    void SetSplitInfo(bool inSplit, int16_t inRows, int16_t inColumns);
+    bool IsSplited(int16_t& outRows, int16_t& outColumns) const
+    {
+        outRows = fSplit ? fRows : 1;
+        outColumns = fSplit ? fColumns : 1;
+        return fSplit;
+    }
     // True when both pictures use the same bytes (copies share them).
     bool SharesDataWith(const VPicture& inOther) const { return fData && fData == inOther.fData; }
     // How many picture values share these bytes (0 for none): a cache
@@ -71,6 +84,9 @@ private:
     VString fSourceFileName;
     int16_t fOffsetX = 0;
     int16_t fOffsetY = 0;
+    bool fSplit = false;
+    int16_t fRows = 1;
+    int16_t fColumns = 1;
 };
 
 }  // namespace ovak

@@ -40,6 +40,7 @@ class V8ZUserLock;
 class VFormList_resource;
 class VColor;
 class VGraphicContext;
+class VPicture;
 class VPrintSettings;
 class VScrap;
 }   // namespace ovak
@@ -243,7 +244,10 @@ public:
     }
     // The size an object proposes for its content (its own size for
     // classes that propose none); false for classes that size nothing.
-    static bool BestSizeOf(const LayoutObject& inObject, int16_t& outWidth, int16_t& outHeight);
+    // inFormatPicture: the picture its display format names (picture
+    // buttons and pop-ups size to whole cells of it), or null.
+    static bool BestSizeOf(const LayoutObject& inObject, int16_t& outWidth, int16_t& outHeight,
+                           const ovak::VPicture* inFormatPicture = nullptr);
     // Selects the objects of a layer on the current page (those whose
     // layer can be selected); true when the selection changed.
     bool SelectAllInLayer(int inLayer);

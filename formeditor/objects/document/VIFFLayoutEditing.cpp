@@ -4,6 +4,7 @@
 // the document before it; undoing reads it back, so the form comes back
 // byte for byte, with the selection, link groups and page of the time.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -25,12 +26,15 @@
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
 #include "formeditor/shared/VLayoutNames.h"
 #include "forms/binary/VIFFObjectChunks.h"
+#include "forms/drawing/VIObj.h"
 #include "forms/model/VKeyNames.h"
 #include "opening/windows/V8ZDesignWindows.h"
 #include "formeditor/objects/document/VIFFPropertyUndo.h"
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/VPictureLibrary.h"
 #include "platform/core/VBlob.h"
+#include "platform/graphics/VPictureData.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VSound.h"
 #include "values/VLocalizedStrings.h"
@@ -279,7 +283,47 @@ LayoutObject* ledt_Converted(LayoutObject& ioOld, int inKind, ovak::V8ZDatabase*
 
 // The size an object proposes for itself when made without one: its
 // current size, or what its kind asks when that is empty.
-void ledt_BestSize(const LayoutObject& inObject, int16_t& outWidth, int16_t& outHeight)
+// Picture buttons and pop-ups: whole cells of their picture. The cells are
+// the columns and rows of the format's first two fields, else the
+// picture's own split; a size of none becomes 1 by 1. Without a picture
+// they size as other objects do (20 by 20 for none).
+void ledt_PictureCellsSize(const VarObject& inVar, const ovak::VPicture* inPicture, int16_t& ioWidth, int16_t& ioHeight)
+{
+    const bool none = ioWidth == 0 && ioHeight == 0;
+    if (inPicture == nullptr || inPicture->IsPictEmpty()) {
+        if (none)
+            ioWidth = ioHeight = 20;
+        return;
+    }
+    if (none)
+        ioWidth = ioHeight = 1;
+    int32_t columns = inVar.GetFormatNthLong(1), rows = inVar.GetFormatNthLong(2);
+    if (columns <= 0 || rows <= 0) {
+        int16_t splitRows = 1, splitColumns = 1;
+        if (!inPicture->IsSplited(splitRows, splitColumns))
+            return;
+        columns = splitColumns;
+        rows = splitRows;
+    }
+    ovak::VRefPtr<ovak::VPictureData> data;
+    if (ovak::VPictureData::CreateFromPicture(*inPicture, data) != ovak::VE_OK || !data)
+        return;
+    const auto pictureWidth = int32_t(data->GetWidth()), pictureHeight = int32_t(data->GetHeight());
+    const int32_t cellWidth = pictureWidth / columns, cellHeight = pictureHeight / rows;
+    if (cellWidth < 1 || cellHeight < 1)
+        return;
+    // The nearest whole number of cells, one at least; one more pixel when
+    // the picture's size leaves one over.
+    auto whole = [](int32_t inSize, int32_t inCell, int32_t inCount, int32_t inPicture) {
+        const int32_t cells = std::max<int32_t>(1, int32_t(std::lround(double(inSize) / inCell)));
+        return int16_t(std::min<int32_t>(cells * inCell + (inPicture % inCount == 1 ? 1 : 0), INT16_MAX));
+    };
+    ioWidth = whole(ioWidth, cellWidth, columns, pictureWidth);
+    ioHeight = whole(ioHeight, cellHeight, rows, pictureHeight);
+}
+
+void ledt_BestSize(const LayoutObject& inObject, int16_t& outWidth, int16_t& outHeight,
+                   const ovak::VPicture* inFormatPicture)
 {
     outWidth = int16_t(std::abs(inObject.GetWidth()));
     outHeight = int16_t(std::abs(inObject.GetHeight()));
@@ -319,6 +363,10 @@ void ledt_BestSize(const LayoutObject& inObject, int16_t& outWidth, int16_t& out
                 outHeight = std::max<int16_t>(outHeight, 16);
             }
             break;
+        case 17:
+        case 27:
+            ledt_PictureCellsSize(*var, inFormatPicture, outWidth, outHeight);
+            break;
         case 29:
             if (empty) {
                 outWidth = 5;
@@ -337,17 +385,43 @@ void ledt_BestSize(const LayoutObject& inObject, int16_t& outWidth, int16_t& out
             outWidth = std::max<int16_t>(outWidth, 100);
             outHeight = var->RoundToTextLines(outHeight);
             break;
+        case 2:
+        case 28: {
+            // A button: its title measured as the drawing layer draws it.
+            int16_t width = 0, height = 0;
+            if (var->MeasureControl(kVI_PushButton, var->GetVarTexte(), var->fSubType == 28, 0, width, height)) {
+                outWidth = width;
+                outHeight = height;
+            }
+            break;
+        }
+        case 3:
+        case 4: {
+            // A radio button or check box and its title, in a wide room.
+            int16_t width = 0, height = 0;
+            if (var->MeasureControl(var->fSubType == 3 ? kVI_Radio : kVI_CheckBox, var->GetVarTexte(), false, 5000,
+                                    width, height)) {
+                outWidth = width;
+                outHeight = height;
+            }
+            break;
+        }
         case 5:
         case 21:
         case 24:
         case 25:
-        case 26:
-            // Entries and lists of one line.
-            if (outWidth < 100)
-                outWidth = 100;
-            if (outHeight == 0)
+        case 26: {
+            // Pop-ups and combo boxes: the height of one line of the
+            // control with its caption, 100 wide.
+            int16_t width = 0, height = 0;
+            const bool combo = var->fSubType == 21 || var->fSubType == 25;
+            outWidth = 100;
+            if (var->MeasureControl(combo ? kVI_Combo : kVI_DropDown, var->GetCaption(), false, 0, width, height))
+                outHeight = height;
+            else if (outHeight == 0)
                 outHeight = 20;
             break;
+        }
         case 6:
         case 23: {
             // At least 65, up to whole lines of the font.
@@ -577,12 +651,13 @@ void VIFFLayoutContent::InsertAfter(LayoutObject* inAfter, LayoutObject* inObjec
         next->SetPreviousObject(inObject);
 }
 
-bool VIFFLayoutContent::BestSizeOf(const LayoutObject& inObject, int16_t& outWidth, int16_t& outHeight)
+bool VIFFLayoutContent::BestSizeOf(const LayoutObject& inObject, int16_t& outWidth, int16_t& outHeight,
+                                   const ovak::VPicture* inFormatPicture)
 {
     // Groups and lines take no size of their own content.
     if (inObject.IsGroup() || dynamic_cast<const LineObject*>(&inObject) != nullptr)
         return false;
-    ledt_BestSize(inObject, outWidth, outHeight);
+    ledt_BestSize(inObject, outWidth, outHeight, inFormatPicture);
     return outWidth > 0 && outHeight > 0;
 }
 
@@ -905,7 +980,7 @@ LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool
         if (width == 0 || height == 0) {
             object->SetBounds(bounds);
             int16_t bestWidth = 0, bestHeight = 0;
-            ledt_BestSize(*object, bestWidth, bestHeight);
+            ledt_BestSize(*object, bestWidth, bestHeight, nullptr);
             if (width == 0)
                 width = bestWidth;
             if (height == 0)

@@ -241,9 +241,11 @@ int32_t lgsp_ChoiceOfVarType(int32_t inType)
 }
 uint8_t lgsp_VarTypeOfChoice(int32_t inChoice)
 {
-    // Choices 2 to 7 are types 1 to 6; 8 stays the object type.
-    static const uint8_t kTypes[] = {1, 2, 3, 4, 5, 6, 8};
-    return inChoice >= 2 && inChoice <= 8 ? kTypes[inChoice - 2] : 0;
+    // Choices 2 to 7 are types 1 to 6; 8 stays the object type; choice 1,
+    // which a Boolean footer shows, is the Boolean type again, so that a
+    // type written back as it was read stays what it was.
+    static const uint8_t kTypes[] = {7, 1, 2, 3, 4, 5, 6, 8};
+    return inChoice >= 1 && inChoice <= 8 ? kTypes[inChoice - 1] : 0;
 }
 int32_t lgsp_ChoiceOfCalculation(int32_t inType)
 {
@@ -775,11 +777,13 @@ bool VGridSubObjectHeader::GetProperty(ObjectProperty inID, VJSONLayoutCommand* 
         case 352:
             ioCommand->SetString(header->GetIconNameId(), false);
             return true;
+        // The icon's source and location show as positions in their
+        // lists, from 1 for the value 0.
         case 460:
-            ioCommand->SetLong(header->GetIconSource(), false);
+            ioCommand->SetLong(header->GetIconSource() + 1, false);
             return true;
         case 461:
-            ioCommand->SetLong(header->GetIconLocation(), false);
+            ioCommand->SetLong(header->GetIconLocation() + 1, false);
             return true;
         case 590:
             // The list box's memorize-value option.
@@ -823,16 +827,16 @@ bool VGridSubObjectHeader::SetProperty(ObjectProperty inID, VJSONLayoutCommand* 
             header->SetIconNameId(ioCommand->GetString());
             break;
         case 460:
-            // The sources 0 to 7 of the header's icon.
-            if (value < 0 || value > 7)
+            // Positions 1 to 8: the sources 0 to 7 of the header's icon.
+            if (value < 1 || value > 8)
                 return false;
-            header->SetIconSource(uint8_t(value));
+            header->SetIconSource(uint8_t(value - 1));
             break;
         case 461:
-            // 0 none, 1 left, 2 right.
-            if (value < 0 || value > 2)
+            // Positions 1 to 3: none, left, right.
+            if (value < 1 || value > 3)
                 return false;
-            header->SetIconLocation(uint8_t(value));
+            header->SetIconLocation(uint8_t(value - 1));
             break;
         case 590:
             GetGrid()->GetGridView()->SetMemorizeValue(value != 0);

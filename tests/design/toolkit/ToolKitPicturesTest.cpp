@@ -246,6 +246,50 @@ TEST_F(ToolKitPicturesTest, TheNewPictureDialogChecksCellsAndIds)
     EXPECT_EQ(result.fID, used);
 }
 
+// The split chosen for a new picture is stored with it; its settings
+// show it, and other rows, other columns or no split are stored again.
+TEST_F(ToolKitPicturesTest, TheSplitIntoCellsIsStoredWithThePicture)
+{
+    ASSERT_EQ(Open(kToolKitPage_PictureLibrary), kToolKitPage_PictureLibrary);
+    AddFromFile(fPNG, {[](V8ZDialog* d) {
+                    d->SetLong(VString("bPictArray"), 1);
+                    d->DoObjectAction(VString("bPictArray"));
+                    d->SetLong(VString("vLine"), 2);
+                    d->DoObjectEdited(VString("vLine"));
+                    d->SetLong(VString("vCol"), 3);
+                    d->DoObjectEdited(VString("vCol"));
+                    d->DoObjectAction(VString("bOK"));
+                }});
+    const int32_t id = Page()->GetCurrent();
+    auto split = [&]() {
+        VPicture picture;
+        EXPECT_TRUE(fLibrary->GetPicture(id, picture));
+        int16_t rows = 0, columns = 0;
+        const bool on = picture.IsSplited(rows, columns);
+        return std::to_string(on) + ":" + std::to_string(rows) + "x" + std::to_string(columns);
+    };
+    EXPECT_EQ(split(), "1:2x3");
+
+    int32_t shownRows = 0;
+    fPresenter->Play("ice_NewPicture", {[&](V8ZDialog* d) {
+                         shownRows = d->GetLong(VString("vLine"));
+                         d->SetLong(VString("vCol"), 1);
+                         d->DoObjectEdited(VString("vCol"));
+                         d->DoObjectAction(VString("bOK"));
+                     }});
+    Call("C_PICTURES_PROPERTIES", std::to_string(id));
+    EXPECT_EQ(shownRows, 2);
+    EXPECT_EQ(split(), "1:2x1");
+
+    fPresenter->Play("ice_NewPicture", {[&](V8ZDialog* d) {
+                         d->SetLong(VString("bPictArray"), 0);
+                         d->DoObjectAction(VString("bPictArray"));
+                         d->DoObjectAction(VString("bOK"));
+                     }});
+    Call("C_PICTURES_PROPERTIES", std::to_string(id));
+    EXPECT_EQ(split(), "0:1x1");
+}
+
 // A picture whose lock another holder has opens its settings read-only.
 TEST_F(ToolKitPicturesTest, ALockedPictureOpensItsSettingsReadOnly)
 {

@@ -833,8 +833,9 @@ TEST_F(BinaryChoiceLists, ColumnTypesRowHeightsHeaderIconsAndFooterTypesAreRowsO
         int32_t value;
         int32_t expected;
     } changes[] = {
-        {1, 2, 512, 3, 3}, {1, 2, 512, 9, 1}, {1, 2, 620, 1, 1}, {2, 1, 460, 1, 1},
-        {2, 1, 461, 2, 2}, {3, 2, 204, 8, 8}, {3, 2, 204, 4, 4}, {3, 1, 204, 1, 1},
+        {1, 2, 512, 3, 3}, {1, 2, 512, 9, 1}, {1, 2, 620, 1, 1}, {2, 1, 460, 2, 2},
+        {2, 1, 460, 8, 8}, {2, 1, 460, 3, 3}, {2, 1, 461, 3, 3}, {2, 1, 461, 1, 1},
+        {3, 2, 204, 8, 8}, {3, 2, 204, 4, 4}, {3, 1, 204, 1, 1},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(std::to_string(c.kind) + "@" + std::to_string(c.position) + " " + std::to_string(c.id));
@@ -845,8 +846,9 @@ TEST_F(BinaryChoiceLists, ColumnTypesRowHeightsHeaderIconsAndFooterTypesAreRowsO
         ASSERT_TRUE(fList.SetLong(fDoc, c.id, c.value, false));
         EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
         ASSERT_NE(fList.FindRow(c.id), nullptr);
-        // A column type shows as the name of its entry.
-        if (c.id == 512)
+        // A column type, an icon's source and its place show as the names
+        // of their entries.
+        if (c.id == 512 || c.id == 460 || c.id == 461)
             EXPECT_EQ(Shown(c.id), fList.FindRow(c.id)->choices.at(size_t(c.expected - 1)).ToStdString());
         else
             EXPECT_EQ(fList.FindRow(c.id)->value.GetLong(), c.expected);
@@ -857,8 +859,14 @@ TEST_F(BinaryChoiceLists, ColumnTypesRowHeightsHeaderIconsAndFooterTypesAreRowsO
         ASSERT_TRUE(again->_GetSubObject(c.position, c.kind)->GetProperty(c.id, &command));
         EXPECT_EQ(command.GetLong(), c.expected);
     }
-    // The automatic row height is the column's own.
+    // The icon's source and place are stored as the values the positions
+    // stand for: source 2 (the picture library) at position 3, no place at
+    // position 1; the footer type of position 1 is Boolean, as it reads.
     grid = FirstGrid(fDoc);
+    EXPECT_EQ(grid->GetGridView()->GetColumn(1)->GetHeader()->GetIconSource(), 2);
+    EXPECT_EQ(grid->GetGridView()->GetColumn(1)->GetHeader()->GetIconLocation(), 0);
+    EXPECT_EQ(grid->GetGridView()->GetColumn(1)->GetFooter()->GetValueKind(), 7);
+    // The automatic row height is the column's own.
     ovak::VJSONLayoutCommand other;
     ASSERT_TRUE(grid->_GetSubObject(1, 1)->GetProperty(620, &other));
     EXPECT_EQ(other.GetLong(), 0);
@@ -868,7 +876,7 @@ TEST_F(BinaryChoiceLists, ColumnTypesRowHeightsHeaderIconsAndFooterTypesAreRowsO
         int kind;
         ::LayoutObject::ObjectProperty id;
         int32_t value;
-    } refused[] = {{1, 620, 2}, {1, 620, -1}, {2, 460, 8}, {2, 460, -1}, {2, 461, 3}};
+    } refused[] = {{1, 620, 2}, {1, 620, -1}, {2, 460, 9}, {2, 460, 0}, {2, 461, 4}, {2, 461, 0}};
     for (const Refused& r : refused) {
         SCOPED_TRACE(std::to_string(r.id) + "=" + std::to_string(r.value));
         grid = FirstGrid(fDoc);

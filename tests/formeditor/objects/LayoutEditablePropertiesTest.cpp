@@ -7,12 +7,22 @@
 // (rulers, thermometers, scroll bars, 3D buttons).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "tests/support/ApplicationStrings.h"
 #include "values/VLocalizedStrings.h"
 
@@ -427,6 +437,95 @@ TEST(LayoutVariableProperties, BestSizesFollowTheKindAndTheFont)
         object.SetBounds(Rect{0, 0, c.height, c.width});
         int16_t width = 0, height = 0;
         (void)VIFFLayoutContent::BestSizeOf(object, width, height);
+        EXPECT_EQ(width, c.bestWidth);
+        EXPECT_EQ(height, c.bestHeight);
+    }
+}
+
+// Buttons, check boxes, radio buttons, pop-ups and combo boxes take the
+// size the control drawing layer measures for their text and font: a
+// longer title widens them, a larger font makes them taller, and the
+// pop-ups are 100 wide whatever their size was.
+TEST(LayoutVariableProperties, ControlsTakeTheSizeTheDrawingLayerMeasures)
+{
+    (void)VI_Manager::Init();
+    auto best = [](int32_t inSubtype, const char* inTitle, int16_t inFontSize, int16_t inWidth = 300) {
+        VarObject object;
+        Init(object, inSubtype);
+        object.SetBounds(Rect{0, 0, 40, inWidth});
+        VStringToDisplayFormat(VString(inTitle), object.fFormat);
+        object.fVariable = VString(inTitle);
+        if (inFontSize > 0)
+            (void)Set(object, 232, inFontSize);
+        int16_t width = 0, height = 0;
+        (void)VIFFLayoutContent::BestSizeOf(object, width, height);
+        return std::make_pair(width, height);
+    };
+    for (int32_t subtype : {2, 28, 3, 4}) {
+        SCOPED_TRACE(subtype);
+        const auto shortTitle = best(subtype, "OK", 0);
+        const auto longTitle = best(subtype, "Accept every change of the record", 0);
+        const auto large = best(subtype, "OK", 24);
+        EXPECT_GT(shortTitle.first, 0);
+        EXPECT_GT(shortTitle.second, 0);
+        EXPECT_GT(longTitle.first, shortTitle.first + 50);
+        EXPECT_EQ(longTitle.second, shortTitle.second) << "one line either way";
+        EXPECT_GT(large.second, shortTitle.second);
+        EXPECT_NE(shortTitle, std::make_pair(int16_t(300), int16_t(40))) << "not the size it had";
+    }
+    for (int32_t subtype : {5, 24, 26, 21, 25}) {
+        SCOPED_TRACE(subtype);
+        const auto normal = best(subtype, "vChoice", 0, 250);
+        const auto large = best(subtype, "vChoice", 24, 40);
+        EXPECT_EQ(normal.first, 100);
+        EXPECT_EQ(large.first, 100);
+        EXPECT_GT(normal.second, 0);
+        EXPECT_GT(large.second, normal.second);
+    }
+}
+
+// Picture buttons and pop-ups size to whole cells of their picture: the
+// columns and rows of their format, else the picture's own split; one
+// pixel more when the picture leaves one over; 1 by 1 for no size, and
+// without a picture as other objects.
+TEST(LayoutVariableProperties, PictureButtonsTakeWholeCellsOfTheirPicture)
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("cells-" + std::to_string(::getpid()) + ".png");
+    ovak::VImageGraphicContext image(91, 40);
+    image.SetFillColor(ovak::VColor(0, 0, 200));
+    image.FillRect(ovak::VRect{0, 0, 91, 40});
+    ASSERT_TRUE(image.SaveAsPNG(file));
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+    ovak::VPicture picture;
+    ASSERT_EQ(picture.FromPtr(bytes.data(), bytes.size(), VString("image/png")), ovak::VE_OK);
+    ovak::VPicture split(picture);
+    split.SetSplitInfo(true, 2, 1);
+
+    struct Case {
+        int32_t subtype;
+        const char* format;
+        const ovak::VPicture* picture;
+        int16_t width, height, bestWidth, bestHeight;
+    };
+    const Case cases[] = {
+        {17, "3;2;?5;1", &picture, 100, 50, 91, 60},    // cells of 30 x 20, one pixel over in width
+        {27, "3;2;?5;1", &picture, 0, 0, 31, 20},       // no size: one cell
+        {17, "0;0;?5;1", &split, 100, 50, 91, 60},      // the picture's split: 1 column, 2 rows
+        {27, "0;0;?5;1", &picture, 100, 50, 100, 50},   // no cells: the size stays
+        {17, "3;2;?5;1", nullptr, 0, 0, 20, 20},        // no picture
+        {27, "3;2;?5;1", nullptr, 100, 50, 100, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.subtype) + " " + c.format + " " + std::to_string(c.width));
+        VarObject object;
+        Init(object, c.subtype);
+        object.SetBounds(Rect{0, 0, c.height, c.width});
+        VStringToDisplayFormat(VString(c.format), object.fFormat);
+        int16_t width = 0, height = 0;
+        ASSERT_TRUE(VIFFLayoutContent::BestSizeOf(object, width, height, c.picture));
         EXPECT_EQ(width, c.bestWidth);
         EXPECT_EQ(height, c.bestHeight);
     }

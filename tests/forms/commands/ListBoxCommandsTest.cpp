@@ -34,6 +34,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VEvent.h"
 #include "resources/CPseudoResDB8Z.h"
 #include "resources/CPseudoResManager.h"
 #include "values/ArrayElements.h"
@@ -937,4 +938,69 @@ TEST_F(ListBoxCommands, TheBestSizeOfAListBoxFollowsItsColumnsAndRows)
     EXPECT_LT(best().first, wider);
     fGrid->GetColumn(1)->SetHidden(false);
     EXPECT_EQ(best(";50").first, 50);
+}
+
+// Rows hidden by the row control array take no room and are passed over:
+// a page, a line, a row brought into view and the scroll position all
+// count the shown rows. Twelve rows, 2 and 3 hidden, in a body of 100
+// pixels: five rows of 20 show whole.
+TEST_F(ListBoxCommands, PagingAndScrollingCountOnlyTheShownRows)
+{
+    const char* form = R"({"width":300,"height":200,"pages":[null,{"objects":{
+ "lh":{"type":"listbox","left":10,"top":10,"width":200,"height":122,"dataSource":"aHSel","rowHeight":"20px",
+       "headerHeight":"22px","rowControlSource":"aHHide",
+       "columns":[{"name":"cH","dataSource":"aHRows","width":120,"header":{"name":"hH","text":"Row"}}]}
+}}]})";
+    ASSERT_EQ(h.Run("Declare longint array(aHRows;12)\nFor($i;1;12)\naHRows{$i}:=$i\nEnd for\n"
+                    "Declare longint array(aHHide;12)\naHHide{2}:=1\naHHide{3}:=1"),
+              0);
+    VFormContext_runtime context{nullptr, nullptr, &h.Context()};
+    VRefPtr<VJSONForm> loaded = Load(form, context);
+    auto* grid = dynamic_cast<VFormListBox*>(context.FindObjectByName(VString("lh")));
+    ASSERT_NE(grid, nullptr);
+    context.Synchronize();
+    (void)grid->DoSynchronize(true);
+
+    auto key = [&](uint16_t inCode) {
+        VKeyEvent event(kEventSub_KeyDown, VWindow(), 0, VString(), inCode, 0);
+        bool handled = false;
+        (void)grid->DoKeyDown(event, handled);
+        return grid->GetTopRow();
+    };
+    auto scrollPosition = [&]() {
+        EXPECT_EQ(RunInForm("Object get scroll position(*;\"lh\";vRow)", &context), 0);
+        return h.Real("vRow");
+    };
+    auto showRow = [&](int inRow) {
+        EXPECT_EQ(RunInForm("Object set scroll position(*;\"lh\";" + std::to_string(inRow) + ")", &context), 0);
+        (void)grid->DoSynchronize(false);
+        return grid->GetTopRow();
+    };
+
+    // Page Down: five shown rows on (1 4 5 6 7), row 8 at the top, which
+    // is also the last top row (8 to 12 fill the body).
+    EXPECT_EQ(key(121), 8);
+    EXPECT_EQ(scrollPosition(), 8);
+    EXPECT_EQ(key(121), 8);
+    // Page Up: five shown rows back, to row 1 (never a hidden row).
+    EXPECT_EQ(key(116), 1);
+    // A line down goes from row 1 to row 4.
+    grid->ScrollLinked(kScrollUnit_Line, 0, 1);
+    EXPECT_EQ(grid->GetTopRow(), 4);
+    grid->ScrollLinked(kScrollUnit_Line, 0, -1);
+    EXPECT_EQ(grid->GetTopRow(), 1);
+    // Row 7 already shows whole (the fifth shown row): nothing scrolls;
+    // row 12 scrolls until it is the last shown.
+    EXPECT_EQ(showRow(7), 1);
+    EXPECT_EQ(showRow(12), 8);
+    EXPECT_EQ(showRow(4), 4);
+    // A hidden row cannot be brought into view.
+    EXPECT_EQ(showRow(3), 4);
+    // The cell under a point finds the shown row drawn there: the second
+    // row of the body from the top row 4 is row 5.
+    ASSERT_EQ(
+        RunInForm("vX:=20\nvY:=" + std::to_string(10 + 22 + 25) + "\nList box get cell position(*;\"lh\";vX;vY;vC;vR)",
+                  &context),
+        0);
+    EXPECT_EQ(h.Real("vR"), 5);
 }

@@ -221,6 +221,37 @@ TEST_F(PictureLibrary, PicturesAreStoredWithTheirMapAndThumbnailsAndReadBackByAN
     EXPECT_EQ(VRefPtr<VPictureLibrary>(AdoptRef(new VPictureLibrary(fDatabase.Get())))->GetCount(), 1);
 }
 
+// A picture's split into cells is stored with it: a new library reads
+// it back, a replaced picture takes its own split, and a picture no
+// longer split reads back as one cell.
+TEST_F(PictureLibrary, APicturesSplitIntoCellsIsStoredWithIt)
+{
+    VRefPtr<VPictureLibrary> library = AdoptRef(new VPictureLibrary(fDatabase.Get()));
+    VPicture grid = Square(40, 30);
+    grid.SetSplitInfo(true, 3, 2);
+    int32_t id = 5;
+    ASSERT_EQ(library->AddPicture(nullptr, id, VString("Buttons"), grid, 0), VE_OK);
+    struct Step {
+        bool split;
+        int16_t rows, columns;
+    };
+    for (const Step& step : {Step{true, 3, 2}, Step{true, 1, 6}, Step{false, 1, 1}}) {
+        if (!(step.split && step.rows == 3)) {
+            VPicture changed = Square(40, 30);
+            changed.SetSplitInfo(step.split, step.rows, step.columns);
+            ASSERT_EQ(library->UpdatePicture(nullptr, 5, changed), VE_OK);
+        }
+        VRefPtr<VPictureLibrary> again = AdoptRef(new VPictureLibrary(fDatabase.Get()));
+        VPicture back;
+        ASSERT_TRUE(again->GetPicture(5, back));
+        int16_t rows = 0, columns = 0;
+        EXPECT_EQ(back.IsSplited(rows, columns), step.split) << step.rows << "x" << step.columns;
+        EXPECT_EQ(rows, step.rows);
+        EXPECT_EQ(columns, step.columns);
+        EXPECT_EQ(SizeOf(back), std::make_pair(40, 30));
+    }
+}
+
 // A picture another user holds is not replaced nor deleted, nor renamed
 // while the library is held; the first free id above the last one added is
 // the next.
@@ -311,7 +342,11 @@ TEST_F(PictureLibrary, MapsWithRepeatedIdsAndOlderPictureListsLoad)
     }
     ASSERT_EQ(fStore->WriteResourceData(kPictLibMapType, kPictLibMapID, list.data(), list.size(), nullptr), 0);
     const uint8_t legacy[] = {0, 10, 0, 0, 0, 0, 0, 20, 0, 30, 0x11, 0x01};
-    const uint8_t split[16] = {0};
+    // Item 128 is split into 2 rows of 4 columns (columns at 10, rows at
+    // 12, the flag at 14).
+    uint8_t split[16] = {0};
+    const int16_t splitFields[] = {4, 2, 1};
+    std::memcpy(split + 10, splitFields, sizeof splitFields);
     for (int32_t id : {128, 130}) {
         ASSERT_EQ(
             fStore->AddResData(legacy, int32_t(sizeof legacy), kPictLibLegacyPictureType, id, nullptr, nullptr, true),
@@ -336,6 +371,10 @@ TEST_F(PictureLibrary, MapsWithRepeatedIdsAndOlderPictureListsLoad)
     ASSERT_TRUE(library->GetPicture(128, picture));
     ASSERT_EQ(picture.GetDataSize(), sizeof legacy);
     EXPECT_EQ(std::memcmp(picture.GetDataPtr(), legacy, sizeof legacy), 0) << "the older bytes are kept";
+    int16_t rows = 0, columns = 0;
+    EXPECT_TRUE(picture.IsSplited(rows, columns)) << "the older split goes with the picture";
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(columns, 4);
     ASSERT_EQ(library->RenamePicture(nullptr, 129, VString("Deux"), true), VE_OK);
     EXPECT_EQ(Long(Map(), "version"), 0);
 

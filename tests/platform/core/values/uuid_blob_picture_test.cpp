@@ -2,14 +2,18 @@
 // value's sharing of its bytes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/core/VPictureValue.h"
+#include "platform/core/VStream.h"
 #include "platform/core/VString.h"
 #include "platform/core/VUUID.h"
+#include "platform/core/VValue.h"
 
 using namespace ovak;
 
@@ -169,4 +173,77 @@ TEST(VPicture, CopiesShareTheEncodedBytes)
     q.Clear();
     EXPECT_TRUE(q.IsPictEmpty());
     EXPECT_EQ(p.GetDataSize(), 6u);
+}
+
+// A split into cells goes with copies and through both stored forms; an
+// unsplit picture's forms have no split block, and a damaged block is
+// refused.
+TEST(VPicture, TheSplitIntoCellsIsStoredAndReadBack)
+{
+    VPicture p;
+    ASSERT_EQ(p.FromPtr("GIF89a", 6, VString("image/gif")), VE_OK);
+    int16_t rows = 0, columns = 0;
+    EXPECT_FALSE(p.IsSplited(rows, columns));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(columns, 1);
+    const VSize plain = p.GetSpace();
+    p.SetSplitInfo(true, 3, 4);
+    EXPECT_EQ(p.GetSpace(), plain + 5);
+    VPicture copy(p);
+    EXPECT_TRUE(copy.IsSplited(rows, columns));
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(columns, 4);
+
+    struct Case {
+        bool split;
+        int16_t rows, columns;
+    };
+    for (const Case& c : {Case{true, 3, 4}, Case{true, 1, 7}, Case{false, 1, 1}}) {
+        VPicture source;
+        ASSERT_EQ(source.FromPtr("GIF89a", 6, VString("image/gif")), VE_OK);
+        source.SetSplitInfo(c.split, c.rows, c.columns);
+        // Memory form, in this machine's order and after a swap both ways.
+        std::vector<uint8_t> memory(source.GetSpace());
+        ASSERT_EQ(source.WriteToPtr(memory.data(), false, memory.size()), memory.data() + memory.size());
+        EXPECT_EQ(VValueInfo::Get(VK_IMAGE)->GetSizeOfValueDataPtr(memory.data(), memory.size()), memory.size());
+        VValueInfo::Get(VK_IMAGE)->ByteSwapPtr(memory.data(), memory.size(), true);
+        VValueInfo::Get(VK_IMAGE)->ByteSwapPtr(memory.data(), memory.size(), false);
+        VPicture fromMemory;
+        ASSERT_NE(fromMemory.LoadFromPtr(memory.data(), false, memory.size()), nullptr);
+        // Stream form.
+        VPtrStream out;
+        ASSERT_EQ(out.OpenWriting(), VE_OK);
+        ASSERT_EQ(source.WriteToStream(&out), VE_OK);
+        ASSERT_EQ(out.CloseWriting(), VE_OK);
+        VConstPtrStream in(out.GetDataPtr(), out.GetDataSize());
+        ASSERT_EQ(in.OpenReading(), VE_OK);
+        VPicture fromStream;
+        ASSERT_EQ(fromStream.ReadFromStream(&in), VE_OK);
+        EXPECT_EQ(in.GetRemaining(), 0);
+        for (const VPicture* back : {&fromMemory, &fromStream}) {
+            EXPECT_EQ(back->IsSplited(rows, columns), c.split) << c.rows << "x" << c.columns;
+            EXPECT_EQ(rows, c.rows);
+            EXPECT_EQ(columns, c.columns);
+            EXPECT_TRUE(back->EqualToSameKind(source));
+        }
+        // Without a split the size word is the bytes' size alone.
+        uint32_t size = 0;
+        std::memcpy(&size, memory.data() + 4 + 9, 4);
+        EXPECT_EQ(size, c.split ? 0x80000006u : 6u);
+    }
+
+    // A split block whose mark or counts are wrong is bad data.
+    std::vector<uint8_t> memory(p.GetSpace());
+    ASSERT_NE(p.WriteToPtr(memory.data(), false, memory.size()), nullptr);
+    for (size_t at : {size_t(4 + 9 + 4), size_t(4 + 9 + 4 + 1)}) {
+        std::vector<uint8_t> damaged = memory;
+        damaged[at] = 0;
+        if (at != 4 + 9 + 4)
+            damaged[at + 1] = 0;   // rows 0
+        VPicture back;
+        EXPECT_EQ(back.LoadFromPtr(damaged.data(), false, damaged.size()), nullptr) << at;
+    }
+    // A form cut inside the split block is refused too.
+    VPicture cut;
+    EXPECT_EQ(cut.LoadFromPtr(memory.data(), false, 4 + 9 + 4 + 3), nullptr);
 }
