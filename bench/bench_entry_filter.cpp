@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/objects/VFilter.h"
+#include "forms/objects/detail/VFilter.h"
 #include "toolbox/VRefPtr.h"
 
 using namespace ovak;

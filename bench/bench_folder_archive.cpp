@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "clientserver/files/VFileFolderStream.h"
+#include "clientserver/files/detail/VFileFolderStream.h"
 
 namespace fs = std::filesystem;
 using namespace ovak;

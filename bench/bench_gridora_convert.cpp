@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "../tests/areas/gridora/GridoraDocWriter.h"
-#include "areas/gridora/VGridoraConverter.h"
+#include "areas/gridora/detail/VGridoraConverter.h"
 #include "platform/gui/VCellView.h"
 #include "toolbox/VRefPtr.h"
 

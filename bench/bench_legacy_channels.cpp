@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
-#include "clientserver/Network/NC/COMMON/NCDispatcher.h"
-#include "clientserver/Network/NC/COMMON/NCSockets.h"
+#include "clientserver/Network/NC/COMMON/detail/NCDispatcher.h"
+#include "clientserver/Network/NC/COMMON/detail/NCSockets.h"
 
 namespace {
 

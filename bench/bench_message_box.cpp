@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
-#include "clientserver/VServerMessageBox.h"
+#include "clientserver/detail/VServerMessageBox.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
 

@@ -27,7 +27,7 @@
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/VPictureCommands.h"
 #include "pictures/VPictureLibrary.h"
-#include "pictures/VPictureLibraryCommands.h"
+#include "pictures/detail/VPictureLibraryCommands.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/graphics/VImageGraphicContext.h"

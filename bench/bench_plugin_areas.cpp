@@ -17,7 +17,7 @@
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONFormBuild.h"
-#include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/detail/VFormObject_StaticText.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/graphics/VImageGraphicContext.h"

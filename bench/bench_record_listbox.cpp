@@ -24,7 +24,7 @@
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
-#include "forms/listbox/VFormListBoxRecords.h"
+#include "forms/listbox/detail/VFormListBoxRecords.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"

@@ -32,7 +32,7 @@
 #include "bench/BenchTiming.h"
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZNetFacade.h"
-#include "clientserver/V8ZNetworkManager.h"
+#include "clientserver/detail/V8ZNetworkManager.h"
 #include "clientserver/server/V8ZServer.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"

@@ -20,7 +20,7 @@
 #include "BenchTiming.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
 #include "forms/drawing/VI_Manager.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VStyledTextEditView.h"

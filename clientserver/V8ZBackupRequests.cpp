@@ -1,5 +1,5 @@
 // The backup requests over the client/server connection.
-#include "clientserver/V8ZBackupRequests.h"
+#include "clientserver/detail/V8ZBackupRequests.h"
 
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/server/V8ZServer.h"

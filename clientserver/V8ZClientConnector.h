@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "clientserver/V8ZNetworkManager.h"
+#include "clientserver/detail/V8ZNetworkManager.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "security/VSecurityManager.h"
 #include "toolbox/VRefPtr.h"

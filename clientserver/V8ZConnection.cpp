@@ -3,7 +3,7 @@
 // finds the slot empty waits in 5 ms steps until it is put back or the
 // task is asked to end.
 #include "clientserver/V8ZConnection.h"
-#include "clientserver/V8ZLegacyChannel.h"
+#include "clientserver/detail/V8ZLegacyChannel.h"
 
 #include <chrono>
 #include <cstring>

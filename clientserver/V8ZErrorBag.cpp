@@ -1,4 +1,4 @@
-#include "clientserver/V8ZErrorBag.h"
+#include "clientserver/detail/V8ZErrorBag.h"
 
 #include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"

@@ -1,14 +1,14 @@
 // A legacy channel as a byte stream (see V8ZLegacyChannel.h).
-#include "clientserver/V8ZLegacyChannel.h"
+#include "clientserver/detail/V8ZLegacyChannel.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "clientserver/Network/NC/COMMON/C8ZConn.h"
-#include "clientserver/Network/NC/COMMON/CommPB.h"
+#include "clientserver/Network/NC/COMMON/detail/C8ZConn.h"
+#include "clientserver/Network/NC/COMMON/detail/CommPB.h"
 #include "clientserver/V8ZConnection.h"
-#include "clientserver/V8ZLegacyCalls.h"
+#include "clientserver/detail/V8ZLegacyCalls.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "platform/network/VServerNetTools.h"
 

@@ -14,10 +14,10 @@
 
 #include "clientserver/V8ZClientProcessManager.h"
 #include "clientserver/V8ZConnection.h"
-#include "clientserver/V8ZLegacyCalls.h"
+#include "clientserver/detail/V8ZLegacyCalls.h"
 #include "clientserver/V8ZNetLog.h"
-#include "clientserver/Network/NC/COMMON/NCDispatcher.h"
-#include "clientserver/VLegacyNetComponent.h"
+#include "clientserver/Network/NC/COMMON/detail/NCDispatcher.h"
+#include "clientserver/detail/VLegacyNetComponent.h"
 #include "clientserver/server/V8ZServer.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"

@@ -1,4 +1,4 @@
-#include "clientserver/V8ZNetworkManager.h"
+#include "clientserver/detail/V8ZNetworkManager.h"
 
 #include "clientserver/V8ZRequest.h"
 #include "opening/V8ZDatabase_application.h"

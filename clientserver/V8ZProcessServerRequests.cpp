@@ -1,4 +1,4 @@
-#include "clientserver/V8ZProcessServerRequests.h"
+#include "clientserver/detail/V8ZProcessServerRequests.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -15,7 +15,7 @@
 
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/VClientToClientRemote.h"
-#include "clientserver/server/V8ZServerProcessRequests.h"
+#include "clientserver/server/detail/V8ZServerProcessRequests.h"
 #include "interpreter/processes/V8ZSemaphore.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"

@@ -1,4 +1,4 @@
-#include "clientserver/V8ZRemoteDataStore.h"
+#include "clientserver/detail/V8ZRemoteDataStore.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
-#include "clientserver/V8ZNetworkManager.h"
+#include "clientserver/detail/V8ZNetworkManager.h"
 #include "clientserver/V8ZRequest.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"

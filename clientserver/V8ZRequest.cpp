@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "clientserver/V8ZConnection.h"
-#include "clientserver/V8ZErrorBag.h"
+#include "clientserver/detail/V8ZErrorBag.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZConnect.h"

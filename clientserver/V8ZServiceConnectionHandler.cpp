@@ -1,5 +1,5 @@
 // The service connection (see V8ZServiceConnectionHandler.h).
-#include "clientserver/V8ZServiceConnectionHandler.h"
+#include "clientserver/detail/V8ZServiceConnectionHandler.h"
 
 #include <chrono>
 #include <cstring>

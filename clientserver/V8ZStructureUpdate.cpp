@@ -1,12 +1,12 @@
 // A remote client's structure update check (see V8ZStructureUpdate.h).
-#include "clientserver/V8ZStructureUpdate.h"
+#include "clientserver/detail/V8ZStructureUpdate.h"
 
 #include <mutex>
 #include <set>
 
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZRequest.h"
-#include "clientserver/VServerMessageBox.h"
+#include "clientserver/detail/VServerMessageBox.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDBStructureNotices.h"
 #include "database/VDesignNotices.h"

@@ -1,10 +1,10 @@
 // The client's side of the design-object locks: requests 86 and 87 on the
 // current process's connection; the server's answer names the message box
 // the client must have processed before it uses a granted lock.
-#include "clientserver/V8ZUserLockProxy.h"
+#include "clientserver/detail/V8ZUserLockProxy.h"
 
 #include "clientserver/V8ZRequest.h"
-#include "clientserver/VServerMessageBox.h"
+#include "clientserver/detail/VServerMessageBox.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "platform/core/VStream.h"

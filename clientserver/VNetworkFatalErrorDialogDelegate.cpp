@@ -1,5 +1,5 @@
 // The network fatal error alert (see VNetworkFatalErrorDialogDelegate.h).
-#include "clientserver/VNetworkFatalErrorDialogDelegate.h"
+#include "clientserver/detail/VNetworkFatalErrorDialogDelegate.h"
 
 #include "clientserver/V8ZServerShutdownHandler.h"
 #include "opening/V8ZDatabase_application.h"

@@ -1,7 +1,7 @@
 // The server message box: its block form, the client's processing of each
 // message by its "kind", and the observer that lets client code wait until
 // a box has been processed.
-#include "clientserver/VServerMessageBox.h"
+#include "clientserver/detail/VServerMessageBox.h"
 
 #include <chrono>
 #include <functional>

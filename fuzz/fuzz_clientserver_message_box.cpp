@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "clientserver/VServerMessageBox.h"
+#include "clientserver/detail/VServerMessageBox.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "areas/gridora/VGridoraConverter.h"
+#include "areas/gridora/detail/VGridoraConverter.h"
 #include "toolbox/VRefPtr.h"
 
 using namespace ovak;

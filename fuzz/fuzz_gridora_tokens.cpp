@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "areas/gridora/VGridoraConverter.h"
+#include "areas/gridora/detail/VGridoraConverter.h"
 #include "platform/core/VJSONValue.h"
 
 using namespace ovak;

@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "clientserver/Network/NC/COMMON/CommPB.h"
-#include "clientserver/Network/NC/COMMON/NCDispatcher.h"
+#include "clientserver/Network/NC/COMMON/detail/CommPB.h"
+#include "clientserver/Network/NC/COMMON/detail/NCDispatcher.h"
 
 using namespace ovak::nc;
 

@@ -1,5 +1,5 @@
 // The grid's frames (see the header).
-#include "listbox/VGridScrolledView.h"
+#include "listbox/detail/VGridScrolledView.h"
 
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridView.h"

@@ -9,7 +9,7 @@
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridRowsHeights.h"
-#include "listbox/VGridScrolledView.h"
+#include "listbox/detail/VGridScrolledView.h"
 
 VGridView::VGridView(IGridViewController* inController, VGridModel* inModel)
     : ovak::VCellView(ovak::VRect()), fController(inController), fModel(inModel),

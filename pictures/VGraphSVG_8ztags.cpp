@@ -1,5 +1,5 @@
 // The chart generator and its two commands (see the header).
-#include "pictures/VGraphSVG_8ztags.h"
+#include "pictures/detail/VGraphSVG_8ztags.h"
 
 #include <memory>
 #include <string>

@@ -17,7 +17,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "language/definition/VCommandRegistration.h"
-#include "pictures/VGraphSVG_8ztags.h"
+#include "pictures/detail/VGraphSVG_8ztags.h"
 #include "pictures/detail/VPictureMetaCommands.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -35,7 +35,7 @@
 #include "toolbox/VMemoryBuffer.h"
 #include "values/calling/VCommandParams.h"
 #include "values/datasources/VDataSources.h"
-#include "pictures/VPictureLibraryCommands.h"
+#include "pictures/detail/VPictureLibraryCommands.h"
 
 namespace ovak {
 

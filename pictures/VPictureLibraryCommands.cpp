@@ -1,7 +1,7 @@
 // The picture library commands. Each finds the library of the database of
 // the calling code; storing and removing take the library's design lock
 // for the change and release it at once.
-#include "pictures/VPictureLibraryCommands.h"
+#include "pictures/detail/VPictureLibraryCommands.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,6 +1,6 @@
 // Process numbers of toolbox tasks as the language counts them: 0 for the
 // main task, the process number for a language process, -1 otherwise (the
-// task of a process number is the interpreter's: interpreter/processes/VProcessTasks.h).
+// task of a process number is the interpreter's: interpreter/processes/detail/VProcessTasks.h).
 // Thread rule: any task may call; the task manager locks its own table.
 #pragma once
 

@@ -4,12 +4,12 @@
 // and a node with fewer children than its form reads renders nothing for
 // the missing ones.
 
-#include "areas/gridora/VGridoraAST.h"
+#include "areas/gridora/detail/VGridoraAST.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "areas/gridora/VGridoraKeys.h"
+#include "areas/gridora/detail/VGridoraKeys.h"
 #include "areas/gridora/detail/GridoraTokens.h"
 #include "language/tokenizer/detail/TokenizerLiterals.h"
 #include "platform/gui/VCellView.h"

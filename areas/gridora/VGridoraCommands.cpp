@@ -4,7 +4,7 @@
 
 #include "areas/gridora/VGridoraCommands.h"
 
-#include "areas/gridora/VGridoraConverter.h"
+#include "areas/gridora/detail/VGridoraConverter.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBVirtualNames.h"
 #include "language/definition/VCommandRegistration.h"

@@ -2,14 +2,14 @@
 // readers (see VGridoraConverter.h). Formulas are in VGridoraFormula.cpp and
 // VGridoraAST.cpp.
 
-#include "areas/gridora/VGridoraConverter.h"
+#include "areas/gridora/detail/VGridoraConverter.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "areas/gridora/VGridoraKeys.h"
+#include "areas/gridora/detail/VGridoraKeys.h"
 #include "platform/core/VJSONPicture.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/graphics/VPictureCodec.h"

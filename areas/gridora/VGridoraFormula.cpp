@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "areas/gridora/VGridoraConverter.h"
+#include "areas/gridora/detail/VGridoraConverter.h"
 #include "areas/gridora/detail/GridoraTokens.h"
 #include "platform/core/VValues.h"
 #include "platform/gui/VCellView.h"

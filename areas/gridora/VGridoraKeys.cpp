@@ -1,4 +1,4 @@
-#include "areas/gridora/VGridoraKeys.h"
+#include "areas/gridora/detail/VGridoraKeys.h"
 
 namespace ovak::VGridoraKeys {
 

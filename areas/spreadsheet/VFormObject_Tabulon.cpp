@@ -1,4 +1,4 @@
-#include "areas/spreadsheet/VFormObject_Tabulon.h"
+#include "areas/spreadsheet/detail/VFormObject_Tabulon.h"
 
 #include <cstdio>
 #include <vector>

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "areas/spreadsheet/VFormObject_Tabulon.h"
+#include "areas/spreadsheet/detail/VFormObject_Tabulon.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBVirtualNames.h"

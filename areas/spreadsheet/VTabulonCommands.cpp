@@ -1,7 +1,7 @@
 #include "areas/spreadsheet/VTabulonCommands.h"
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
-#include "areas/spreadsheet/VFormObject_Tabulon.h"
+#include "areas/spreadsheet/detail/VFormObject_Tabulon.h"
 #include "forms/objects/VFormObject_Passive.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/calling/VCommandParams.h"

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "areas/spreadsheet/VFormObject_Tabulon.h"
+#include "areas/spreadsheet/detail/VFormObject_Tabulon.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VTime.h"

@@ -12,8 +12,8 @@
 
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZRequest.h"
-#include "clientserver/files/VFileArchiveErrors.h"
-#include "clientserver/files/VFileFolderStream.h"
+#include "clientserver/files/detail/VFileArchiveErrors.h"
+#include "clientserver/files/detail/VFileFolderStream.h"
 #include "clientserver/files/detail/VFilesDetail.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/chain/V8ZServerConnection.h"

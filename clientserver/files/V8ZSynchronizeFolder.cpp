@@ -1,5 +1,5 @@
 // Shared folder synchronisation (see the header).
-#include "clientserver/files/V8ZSynchronizeFolder.h"
+#include "clientserver/files/detail/V8ZSynchronizeFolder.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "clientserver/files/V8ZRemoteFiles.h"
-#include "clientserver/files/VClientServerCache.h"
-#include "clientserver/files/VFileArchiveErrors.h"
-#include "clientserver/files/VFileFolderStream.h"
+#include "clientserver/files/detail/VClientServerCache.h"
+#include "clientserver/files/detail/VFileArchiveErrors.h"
+#include "clientserver/files/detail/VFileFolderStream.h"
 #include "clientserver/files/detail/VFilesDetail.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "opening/dialogs/VStandardDialogs.h"

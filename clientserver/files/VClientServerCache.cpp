@@ -1,5 +1,5 @@
 // The client/server cache of shared folders (see the header).
-#include "clientserver/files/VClientServerCache.h"
+#include "clientserver/files/detail/VClientServerCache.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,8 +11,8 @@
 #include <functional>
 #include <utime.h>
 
-#include "clientserver/files/VFileArchiveErrors.h"
-#include "clientserver/files/VFileFolderStream.h"
+#include "clientserver/files/detail/VFileArchiveErrors.h"
+#include "clientserver/files/detail/VFileFolderStream.h"
 #include "clientserver/files/detail/VFilesDetail.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"

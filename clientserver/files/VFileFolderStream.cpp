@@ -1,5 +1,5 @@
 // The folder archive writer and reader (see the header).
-#include "clientserver/files/VFileFolderStream.h"
+#include "clientserver/files/detail/VFileFolderStream.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,8 +11,8 @@
 #include <memory>
 #include <set>
 
-#include "clientserver/files/VFileArchiveErrors.h"
-#include "clientserver/files/VFileStreamCutter.h"
+#include "clientserver/files/detail/VFileArchiveErrors.h"
+#include "clientserver/files/detail/VFileStreamCutter.h"
 #include "clientserver/files/detail/VFilesDetail.h"
 #include "maintenance/archive/VArchiveFilters.h"
 #include "platform/core/VFile.h"

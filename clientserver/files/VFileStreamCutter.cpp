@@ -1,5 +1,5 @@
 // The split-part stream of folder archives (see the header).
-#include "clientserver/files/VFileStreamCutter.h"
+#include "clientserver/files/detail/VFileStreamCutter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <limits>
 #include <random>
 
-#include "clientserver/files/VFileArchiveErrors.h"
+#include "clientserver/files/detail/VFileArchiveErrors.h"
 #include "clientserver/files/detail/VFilesDetail.h"
 #include "platform/core/VFilePath.h"
 

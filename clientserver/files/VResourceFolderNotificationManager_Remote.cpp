@@ -1,10 +1,10 @@
 // A remote client's resource folder notifications and updates (see the
 // header).
-#include "clientserver/files/VResourceFolderNotificationManager_Remote.h"
+#include "clientserver/files/detail/VResourceFolderNotificationManager_Remote.h"
 
 #include <mutex>
 
-#include "clientserver/files/V8ZSynchronizeFolder.h"
+#include "clientserver/files/detail/V8ZSynchronizeFolder.h"
 #include "clientserver/files/VResourceFolderChangeNotification.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZTask.h"

@@ -1,9 +1,9 @@
 // The serving side (see V8ZServer.h).
 #include "clientserver/server/V8ZServer.h"
 
-#include "clientserver/V8ZBackupRequests.h"
-#include "clientserver/server/V8ZServerEngineRequests.h"
-#include "clientserver/server/V8ZServerFileRequests.h"
+#include "clientserver/detail/V8ZBackupRequests.h"
+#include "clientserver/server/detail/V8ZServerEngineRequests.h"
+#include "clientserver/server/detail/V8ZServerFileRequests.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -17,19 +17,19 @@
 
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZConnection.h"
-#include "clientserver/V8ZErrorBag.h"
+#include "clientserver/detail/V8ZErrorBag.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZNetLog.h"
-#include "clientserver/Network/NC/COMMON/CommPB.h"
-#include "clientserver/V8ZLegacyChannel.h"
-#include "clientserver/VLegacyNetComponent.h"
+#include "clientserver/Network/NC/COMMON/detail/CommPB.h"
+#include "clientserver/detail/V8ZLegacyChannel.h"
+#include "clientserver/detail/VLegacyNetComponent.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/VRequestLogger.h"
 #include "clientserver/files/V8ZRemoteFiles.h"
-#include "clientserver/server/V8ZServerClientCalls.h"
-#include "clientserver/server/V8ZServerLockRequests.h"
-#include "clientserver/server/V8ZServerProcessRequests.h"
+#include "clientserver/server/detail/V8ZServerClientCalls.h"
+#include "clientserver/server/detail/V8ZServerLockRequests.h"
+#include "clientserver/server/detail/V8ZServerProcessRequests.h"
 #include "clientserver/server/V8ZServerUsersRequests.h"
 #include "clientserver/server/VShutdownAgent.h"
 #include "database/V8ZUserLockManager.h"

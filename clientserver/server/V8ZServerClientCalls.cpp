@@ -1,11 +1,11 @@
 // Requests 74 to 78 on the serving side (see V8ZServerClientCalls.h).
-#include "clientserver/server/V8ZServerClientCalls.h"
+#include "clientserver/server/detail/V8ZServerClientCalls.h"
 
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/server/V8ZServer.h"
-#include "clientserver/server/V8ZServerProcessRequests.h"
+#include "clientserver/server/detail/V8ZServerProcessRequests.h"
 #include "clientserver/server/V8ZServerUser.h"
 #include "platform/core/VValueBag.h"
 

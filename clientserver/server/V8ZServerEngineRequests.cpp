@@ -1,9 +1,9 @@
 // The engine's request kinds (see V8ZServerEngineRequests.h).
-#include "clientserver/server/V8ZServerEngineRequests.h"
+#include "clientserver/server/detail/V8ZServerEngineRequests.h"
 
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZRequest.h"
-#include "clientserver/V8ZStructureUpdate.h"
+#include "clientserver/detail/V8ZStructureUpdate.h"
 #include "clientserver/server/V8ZServer.h"
 #include "database/VDBStructureNotices.h"
 #include "opening/V8ZDatabase_application.h"

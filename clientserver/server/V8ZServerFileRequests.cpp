@@ -1,5 +1,5 @@
 // The serving side of the file requests (see the header).
-#include "clientserver/server/V8ZServerFileRequests.h"
+#include "clientserver/server/detail/V8ZServerFileRequests.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,12 +17,12 @@
 
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
-#include "clientserver/V8ZErrorBag.h"
+#include "clientserver/detail/V8ZErrorBag.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/files/V8ZRemoteFiles.h"
-#include "clientserver/files/VClientServerCache.h"
-#include "clientserver/files/VFileArchiveErrors.h"
-#include "clientserver/files/VFileFolderStream.h"
+#include "clientserver/files/detail/VClientServerCache.h"
+#include "clientserver/files/detail/VFileArchiveErrors.h"
+#include "clientserver/files/detail/VFileFolderStream.h"
 #include "clientserver/files/VResourceFolderChangeNotification.h"
 #include "clientserver/files/detail/VFilesDetail.h"
 #include "clientserver/server/V8ZServer.h"

@@ -1,7 +1,7 @@
 // Requests 86 and 87 (see V8ZServerLockRequests.h).
-#include "clientserver/server/V8ZServerLockRequests.h"
+#include "clientserver/server/detail/V8ZServerLockRequests.h"
 
-#include "clientserver/V8ZUserLockProxy.h"
+#include "clientserver/detail/V8ZUserLockProxy.h"
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/V8ZServerUser.h"
 #include "database/V8ZUserLockManager.h"

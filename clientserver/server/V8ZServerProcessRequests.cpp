@@ -1,5 +1,5 @@
 // Requests 40, 41, 65, 67, 68, 69, 88 and 96 (see V8ZServerProcessRequests.h).
-#include "clientserver/server/V8ZServerProcessRequests.h"
+#include "clientserver/server/detail/V8ZServerProcessRequests.h"
 
 #include <vector>
 

@@ -18,7 +18,7 @@
 #include "platform/core/VValueBag.h"
 #include "toolbox/VRefPtr.h"
 
-#include "clientserver/VServerMessageBox.h"
+#include "clientserver/detail/VServerMessageBox.h"
 
 namespace ovak {
 

@@ -5,7 +5,7 @@
 // applied change set goes on to the other clients as a "pugChanged" message.
 #include "clientserver/server/V8ZServerUsersRequests.h"
 
-#include "clientserver/V8ZErrorBag.h"
+#include "clientserver/detail/V8ZErrorBag.h"
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZRequest.h"

@@ -1,5 +1,5 @@
 // Standard action strings taken apart (see StdActionURL.h).
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 
 #include <cerrno>
 #include <climits>

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/actions/VStyledAreaActions.h"
+#include "forms/actions/detail/VStyledAreaActions.h"
 #include "platform/text/VDocProperty.h"
 #include "values/VLocalizedStrings.h"
 

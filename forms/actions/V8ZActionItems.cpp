@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/actions/VStyledAreaActions.h"
+#include "forms/actions/detail/VStyledAreaActions.h"
 #include "forms/actions/IActionEntry.h"
 #include "values/context/VFormContext.h"
 #include "values/VLocalizedStrings.h"

@@ -6,13 +6,13 @@
 
 #include <atomic>
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/model/V8ZActionNames.h"
-#include "forms/actions/VStyledAreaActions.h"
+#include "forms/actions/detail/VStyledAreaActions.h"
 #include "forms/actions/IActionEntry.h"
 #include "values/context/VFormContext.h"
 #include "values/context/VFormObject.h"
-#include "forms/actions/V8ZActionCommands.h"
+#include "forms/actions/detail/V8ZActionCommands.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VCSS.h"

@@ -6,7 +6,7 @@
 
 #include "design/toolbox/VDesignLists.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
-#include "forms/records/VLegacyFormQueries.h"
+#include "forms/records/detail/VLegacyFormQueries.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "toolbox/VRefPtr.h"

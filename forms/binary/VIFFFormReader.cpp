@@ -37,7 +37,7 @@
 #include "database/VIFFLayoutDocument.h"
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "design/toolbox/VDesignLists.h"
-#include "forms/model/VLegacyPatterns.h"
+#include "forms/model/detail/VLegacyPatterns.h"
 #include "forms/model/VLegacyPrintRecord.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VDisplayFormat.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "forms/binary/VIFFObjectChunks.h"
-#include "forms/model/VLegacyPatterns.h"
+#include "forms/model/detail/VLegacyPatterns.h"
 #include "platform/core/VString.h"
 #include "platform/gui/MacLegacyTypes.h"
 

@@ -1,11 +1,11 @@
 // The object target of the form commands (see the header).
-#include "forms/commands/VFormCommandTarget.h"
+#include "forms/commands/detail/VFormCommandTarget.h"
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
-#include "forms/objects/VFormObject.h"
-#include "forms/objects/VFormObject_BooleanField.h"
+#include "forms/objects/detail/VFormObject.h"
+#include "forms/objects/detail/VFormObject_BooleanField.h"
 #include "forms/objects/VFormObject_Shape.h"
-#include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/detail/VFormObject_StaticText.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONValue.h"

@@ -4,7 +4,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 
 #include "Sources/CoreRuntime/VCoreRuntime.h"
-#include "forms/areas/styleddoc/cmd_write.h"
+#include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONFormLoader.h"
@@ -22,9 +22,9 @@
 #include "values/calling/VTableParams.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "forms/actions/VTreeCommands.h"
-#include "forms/model/VJSONFormGridColumn.h"
+#include "forms/model/detail/VJSONFormGridColumn.h"
 #include "forms/printing/VFormPrinting.h"
-#include "forms/runtime/VCompilerFormInfo.h"
+#include "forms/runtime/detail/VCompilerFormInfo.h"
 
 using namespace ovak;
 

@@ -5,7 +5,7 @@
 // to edit, the mouse capture; and a few questions about the screen and the
 // platform.
 #include <algorithm>
-#include "forms/commands/VFormCommandTarget.h"
+#include "forms/commands/detail/VFormCommandTarget.h"
 #include <cctype>
 #include <cstdio>
 #include <initializer_list>
@@ -13,7 +13,7 @@
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/listbox/VFormListBox.h"
-#include "forms/objects/VKeystroke.h"
+#include "forms/objects/detail/VKeystroke.h"
 #include "database/V8ZDatabase.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/runtime/VDataEntry.h"

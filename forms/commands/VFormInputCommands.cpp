@@ -5,14 +5,14 @@
 // the colour picker and how the client was authenticated by its server.
 #include <algorithm>
 #include "forms/objects/VFormEventCodes.h"
-#include "forms/commands/VFormCommandTarget.h"
+#include "forms/commands/detail/VFormCommandTarget.h"
 #include <iterator>
 
 #include "Sources/CoreRuntime/V8ZFileManager.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "Sources/CoreRuntime/params/VWindowParams.h"
-#include "forms/drawing/CocoaPlatformServices.h"
+#include "forms/drawing/detail/CocoaPlatformServices.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/core/VFolder.h"
 #include "platform/gui/VFileDialog.h"

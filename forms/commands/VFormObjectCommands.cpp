@@ -6,7 +6,7 @@
 // a form, or when nothing matches, setters do nothing and getters give
 // their neutral value; no error is raised.
 #include "forms/commands/VFormLanguageCommands.h"
-#include "forms/commands/VFormCommandTarget.h"
+#include "forms/commands/detail/VFormCommandTarget.h"
 #include "forms/listbox/VFormListBox.h"
 
 #include <algorithm>
@@ -16,11 +16,11 @@
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "design/toolbox/VDesignLists.h"
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/objects/VFormObject.h"
-#include "forms/objects/VFormObject_BooleanField.h"
-#include "forms/objects/VFormObject_ListControls.h"
+#include "forms/objects/detail/VFormObject.h"
+#include "forms/objects/detail/VFormObject_BooleanField.h"
+#include "forms/objects/detail/VFormObject_ListControls.h"
 #include "forms/objects/VFormObject_Shape.h"
-#include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/detail/VFormObject_StaticText.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/records/VDisplayFormat.h"

@@ -10,11 +10,11 @@
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "database/VDB8ZTableProxy.h"
-#include "forms/commands/VFormCommandTarget.h"
+#include "forms/commands/detail/VFormCommandTarget.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
-#include "forms/runtime/VFormObject_Subform.h"
+#include "forms/runtime/detail/VFormObject_Subform.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"

@@ -13,7 +13,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/commands/VFormLanguageCommands.h"
-#include "forms/objects/VFormObject.h"
+#include "forms/objects/detail/VFormObject.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/dialogs/VStandardDialogs.h"

@@ -12,7 +12,7 @@
 // first object of any kind that matches and act only when it is a list
 // box, so a button found earlier by the same name makes them do nothing.
 #include "forms/runtime/VFormColorParams.h"
-#include "forms/commands/VFormCommandTarget.h"
+#include "forms/commands/detail/VFormCommandTarget.h"
 #include "forms/commands/VFormLanguageCommands.h"
 
 #include <algorithm>
@@ -26,8 +26,8 @@
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/listbox/VFormListBox.h"
-#include "forms/listbox/VFormListBoxRecords.h"
-#include "forms/objects/VFormObject.h"
+#include "forms/listbox/detail/VFormListBoxRecords.h"
+#include "forms/objects/detail/VFormObject.h"
 #include "language/definition/VCommandRegistration.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridColumn.h"

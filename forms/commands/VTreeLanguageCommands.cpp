@@ -5,10 +5,10 @@
 #include <cstring>
 #include <functional>
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/actions/VTreeCommands.h"
-#include "forms/commands/VFormCommandTarget.h"
+#include "forms/commands/detail/VFormCommandTarget.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"

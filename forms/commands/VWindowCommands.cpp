@@ -5,7 +5,7 @@
 // resizing by a difference.
 #include <algorithm>
 #include "forms/objects/VFormEventCodes.h"
-#include "forms/commands/VFormCommandTarget.h"
+#include "forms/commands/detail/VFormCommandTarget.h"
 #include <cstdint>
 #include <vector>
 
@@ -15,7 +15,7 @@
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
-#include "forms/runtime/VFormListContext.h"
+#include "forms/runtime/detail/VFormListContext.h"
 #include "platform/core/VJSONValue.h"
 #include "values/context/VLanguageErrors.h"
 #include "language/definition/VCommandRegistration.h"

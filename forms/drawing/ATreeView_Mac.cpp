@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "forms/drawing/ATreeViewEditor.h"
+#include "forms/drawing/detail/ATreeViewEditor.h"
 #include "forms/drawing/GCVI_Handler.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/graphics/VFont.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "forms/drawing/ATreeViewEditor.h"
+#include "forms/drawing/detail/ATreeViewEditor.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VI_ThemeTables.h"

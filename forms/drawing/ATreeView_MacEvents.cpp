@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "forms/drawing/ATreeViewEditor.h"
+#include "forms/drawing/detail/ATreeViewEditor.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "forms/drawing/GCVI_Handler.h"
 #include "opening/windows/V8ZWindowServices.h"

@@ -1,5 +1,5 @@
 // Screens, sounds and notifications over the graphical layer.
-#include "forms/drawing/CocoaPlatformServices.h"
+#include "forms/drawing/detail/CocoaPlatformServices.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 
 #include "forms/model/V8ZColor.h"
 #include "forms/drawing/VI_InfoBlocks.h"
-#include "forms/drawing/VFormGraphicContexts.h"
+#include "forms/drawing/detail/VFormGraphicContexts.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/graphics/VFont.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "forms/model/EAutoStyleSheetType.h"
-#include "forms/model/VLegacyPatterns.h"
+#include "forms/model/detail/VLegacyPatterns.h"
 #include "forms/drawing/VIObj.h"
 #include "platform/core/VObject.h"
 #include "platform/graphics/VAffineTransform.h"

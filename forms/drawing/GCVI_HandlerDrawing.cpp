@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "forms/drawing/GCVI_Handler.h"
-#include "forms/model/VLegacyPatterns.h"
+#include "forms/model/detail/VLegacyPatterns.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "pictures/V8ZPictureProxy.h"

@@ -1,6 +1,6 @@
 // The parts of the default look that the outline control draws with.
 #include "forms/drawing/GCVI_Handler.h"
-#include "forms/drawing/VI_FlatPainter.h"
+#include "forms/drawing/detail/VI_FlatPainter.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "platform/graphics/VGraphicContext.h"
 

@@ -1,6 +1,6 @@
 // The printing drawing handler: print colours, best sizes, frames by border
 // style, the flat drawing of every control kind and the top-only tab strip.
-#include "forms/drawing/GCVI_Handler_Printer.h"
+#include "forms/drawing/detail/GCVI_Handler_Printer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // button draw information, colours by kind in light and dark, background
 // bounds and invalidation rectangles, and the flat drawing of each kind.
 #include "forms/drawing/GCVI_Handler_Screen.h"
-#include "forms/drawing/VI_DrawnObject.h"
+#include "forms/drawing/detail/VI_DrawnObject.h"
 
 #include <string>
 

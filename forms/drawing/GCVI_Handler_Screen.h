@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "forms/drawing/GCVI_Handler.h"
-#include "forms/drawing/VI_FlatPainter.h"
+#include "forms/drawing/detail/VI_FlatPainter.h"
 
 namespace ovak {
 class VWindow;

@@ -1,9 +1,9 @@
 // The data-entry view and its owner.
-#include "forms/drawing/V8ZNSView.h"
+#include "forms/drawing/detail/V8ZNSView.h"
 
 #include <algorithm>
 
-#include "forms/drawing/VCocoaWindowHelpers.h"
+#include "forms/drawing/detail/VCocoaWindowHelpers.h"
 #include "opening/windows/V8ZWindowServices.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/graphics/VGraphicContext.h"

@@ -1,11 +1,11 @@
 // The window factory and the delegate of its windows.
-#include "forms/drawing/VCocoaWindowHelpers.h"
+#include "forms/drawing/detail/VCocoaWindowHelpers.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "forms/drawing/V8ZNSView.h"
+#include "forms/drawing/detail/V8ZNSView.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/events/V8ZApplicationEvents.h"

@@ -1,5 +1,5 @@
 // Measuring contexts of the runtime forms.
-#include "forms/drawing/VFormGraphicContexts.h"
+#include "forms/drawing/detail/VFormGraphicContexts.h"
 
 ovak::VGraphicContext* CreateComputingGraphicContext(const VFormContext*)
 {

@@ -14,7 +14,7 @@
 #include "forms/model/VLayoutObjectDrawingSpec.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/drawing/VI_TabInfoBlock.h"
-#include "forms/drawing/VFormGraphicContexts.h"
+#include "forms/drawing/detail/VFormGraphicContexts.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
 #include "values/context/VFormContext.h"

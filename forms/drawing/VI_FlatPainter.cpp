@@ -1,6 +1,6 @@
 // The flat painter: buttons by kind, state, value and adornment, frames,
 // arrows and the focus ring, in the colours of the theme tables.
-#include "forms/drawing/VI_FlatPainter.h"
+#include "forms/drawing/detail/VI_FlatPainter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "forms/drawing/GCVI_Handler.h"
-#include "forms/records/VLegacyFormQueries.h"
-#include "forms/drawing/GCVI_Handler_Printer.h"
+#include "forms/records/detail/VLegacyFormQueries.h"
+#include "forms/drawing/detail/GCVI_Handler_Printer.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
 
 VI_Manager* VI_Manager::sManager = nullptr;

@@ -4,14 +4,14 @@
 #include "forms/listbox/VFormListBox.h"
 #include "values/context/V8ZPointer.h"
 #include "design/toolbox/VDesignLists.h"
-#include "forms/runtime/VFOLinkManager.h"
+#include "forms/runtime/detail/VFOLinkManager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "forms/drawing/GCVI_Handler.h"
-#include "forms/drawing/VI_FlatPainter.h"
+#include "forms/drawing/detail/VI_FlatPainter.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/GridBagKeys.h"
@@ -27,8 +27,8 @@
 #include "listbox/VGridModel.h"
 #include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridView.h"
-#include "forms/listbox/VFormListBoxRecords.h"
-#include "forms/listbox/VGridInputTextBox.h"
+#include "forms/listbox/detail/VFormListBoxRecords.h"
+#include "forms/listbox/detail/VGridInputTextBox.h"
 #include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VLookHandler.h"
 #include "values/ArrayStats.h"

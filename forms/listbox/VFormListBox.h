@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "forms/runtime/IEntryListBox.h"
-#include "forms/runtime/VListSelectionOption.h"
+#include "forms/runtime/detail/VListSelectionOption.h"
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/objects/VFormFrame.h"
+#include "forms/objects/detail/VFormFrame.h"
 #include "listbox/VFormGrid.h"
 #include "listbox/VFormGridTreeItem.h"
 #include "listbox/VGridData.h"

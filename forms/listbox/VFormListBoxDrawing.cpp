@@ -7,7 +7,7 @@
 #include <string>
 
 #include "forms/listbox/VFormListBox.h"
-#include "forms/runtime/VFOLinkManager.h"
+#include "forms/runtime/detail/VFOLinkManager.h"
 #include "Sources/CoreRuntime/VStyledTextServices.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/model/VJSONForm.h"

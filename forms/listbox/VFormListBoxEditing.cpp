@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "forms/listbox/VFormListBox.h"
-#include "forms/listbox/VGridInputTextBox.h"
-#include "forms/listbox/VGridInputTextBoxWithDropDown.h"
-#include "forms/objects/VKeystroke.h"
+#include "forms/listbox/detail/VGridInputTextBox.h"
+#include "forms/listbox/detail/VGridInputTextBoxWithDropDown.h"
+#include "forms/objects/detail/VKeystroke.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"

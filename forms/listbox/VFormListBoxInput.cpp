@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "forms/listbox/VFormListBox.h"
-#include "forms/listbox/VGridInputTextBox.h"
+#include "forms/listbox/detail/VGridInputTextBox.h"
 #include "platform/gui/VListHeader.h"
-#include "forms/runtime/VFOLinkManager.h"
+#include "forms/runtime/detail/VFOLinkManager.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridView.h"
 #include "opening/windows/V8ZWindowServices.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "forms/listbox/VFormListBox.h"
-#include "forms/runtime/VFOLinkManager.h"
+#include "forms/runtime/detail/VFOLinkManager.h"
 #include "listbox/VGridView.h"
 
 using namespace ovak;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "forms/listbox/VFormListBox.h"
-#include "forms/runtime/VFOLinkManager.h"
-#include "forms/listbox/VGridInputTextBox.h"
+#include "forms/runtime/detail/VFOLinkManager.h"
+#include "forms/listbox/detail/VGridInputTextBox.h"
 #include "listbox/VColHeaderScrolledView.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"

@@ -1,5 +1,5 @@
 // The list box over records (see the header).
-#include "forms/listbox/VFormListBoxRecords.h"
+#include "forms/listbox/detail/VFormListBoxRecords.h"
 #include "forms/objects/VFormEventCodes.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // record loaded for the edit, the stored value saved into it, and the
 // record unloaded when the edit leaves its row.
 #include "database/VDBTableContext.h"
-#include "forms/listbox/VFormListBoxRecords.h"
+#include "forms/listbox/detail/VFormListBoxRecords.h"
 #include "forms/runtime/VListDataEntry.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridDataExpression.h"

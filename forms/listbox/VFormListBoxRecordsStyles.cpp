@@ -3,7 +3,7 @@
 // meta object with its per-column entries.
 #include "forms/runtime/VFormColorParams.h"
 #include "forms/model/V8ZColor.h"
-#include "forms/listbox/VFormListBoxRecords.h"
+#include "forms/listbox/detail/VFormListBoxRecords.h"
 #include "forms/model/VJSONForm.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/listbox/VFormListBox.h"
 #include "opening/menus/V8ZActionUIState.h"
-#include "forms/objects/VScriptRef.h"
+#include "forms/objects/detail/VScriptRef.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "forms/listbox/VFormListBox.h"
-#include "forms/runtime/VFOLinkManager.h"
+#include "forms/runtime/detail/VFOLinkManager.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"

@@ -1,11 +1,11 @@
 // The contextual menu of a styled in-cell editor (see the header).
-#include "forms/listbox/VGridInputMSContextMenu.h"
+#include "forms/listbox/detail/VGridInputMSContextMenu.h"
 
 #include <string>
 
 #include "design/toolbox/VTreeMenu.h"
 #include "design/toolbox/VTreeMenuBuilder.h"
-#include "forms/objects/VTextMenuChoices.h"
+#include "forms/objects/detail/VTextMenuChoices.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/graphics/VColor.h"
 #include "platform/gui/VPanels.h"

@@ -1,13 +1,13 @@
 // The text editor of a list box cell (see the header).
-#include "forms/listbox/VGridInputTextBox.h"
+#include "forms/listbox/detail/VGridInputTextBox.h"
 
-#include "forms/listbox/VGridInputMSContextMenu.h"
+#include "forms/listbox/detail/VGridInputMSContextMenu.h"
 #include "opening/menus/V8ZActionUIState.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VScrap.h"
-#include "forms/objects/VFilter.h"
+#include "forms/objects/detail/VFilter.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/runtime/VDataEntry.h"
 #include "listbox/IGridViewController.h"

@@ -1,5 +1,5 @@
 // The in-cell editor with a drop-down list (see the header).
-#include "forms/listbox/VGridInputTextBoxWithDropDown.h"
+#include "forms/listbox/detail/VGridInputTextBoxWithDropDown.h"
 
 #include <memory>
 

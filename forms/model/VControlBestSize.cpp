@@ -1,6 +1,6 @@
 // Best sizes of the flat look's controls: the title's measure in a
 // computing context plus the control's padding row.
-#include "forms/model/VControlBestSize.h"
+#include "forms/model/detail/VControlBestSize.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "design/toolbox/VDesignLists.h"
-#include "forms/model/VLookBestMetrics.h"
+#include "forms/model/detail/VLookBestMetrics.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/rform.h"
 #include "platform/mac/MacRoman.h"

@@ -9,7 +9,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormBuild.h"
 #include "forms/model/VJSONFormKeys.h"
-#include "forms/model/VLookBestMetrics.h"
+#include "forms/model/detail/VLookBestMetrics.h"
 #include "forms/records/VFormRecords.h"
 
 namespace ovak {

@@ -2,7 +2,7 @@
 // JSON form description, built from their accessors with the form
 // vocabulary and converters; the grid reaches them through the writers
 // installed at start-up.
-#include "forms/model/VJSONFormGridColumn.h"
+#include "forms/model/detail/VJSONFormGridColumn.h"
 
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONForm.h"

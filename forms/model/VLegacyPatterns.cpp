@@ -1,4 +1,4 @@
-#include "forms/model/VLegacyPatterns.h"
+#include "forms/model/detail/VLegacyPatterns.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The best-metrics cache of a form definition and the measurements behind
 // it: control best sizes, font line heights and text extents, each in a
 // computing context with the bundled fonts.
-#include "forms/model/VLookBestMetrics.h"
+#include "forms/model/detail/VLookBestMetrics.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "forms/model/VControlBestSize.h"
+#include "forms/model/detail/VControlBestSize.h"
 #include "platform/graphics/VComputingGraphicContext.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"

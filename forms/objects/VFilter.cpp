@@ -1,5 +1,5 @@
 // Compiling entry filters into masks and applying masks to typing.
-#include "forms/objects/VFilter.h"
+#include "forms/objects/detail/VFilter.h"
 
 #include <algorithm>
 #include <cwctype>

@@ -1,4 +1,4 @@
-#include "forms/objects/VFormFrame.h"
+#include "forms/objects/detail/VFormFrame.h"
 
 #include <memory>
 

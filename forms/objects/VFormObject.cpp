@@ -1,5 +1,5 @@
 // The runtime form objects that keep drawing parameters (see the header).
-#include "forms/objects/VFormObject.h"
+#include "forms/objects/detail/VFormObject.h"
 
 #include "values/VTree.h"
 

@@ -1,5 +1,5 @@
 // Colours and fonts of running form objects, each kind its own way.
-#include "forms/objects/VFormObjectStyles.h"
+#include "forms/objects/detail/VFormObjectStyles.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "forms/model/VLayoutObjectDrawingSpec.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFormObject_Shape.h"
-#include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/detail/VFormObject_StaticText.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/records/VFormRecords.h"

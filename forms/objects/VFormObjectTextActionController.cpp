@@ -1,5 +1,5 @@
 // The standard actions of text entries (see the header).
-#include "forms/objects/VFormObjectTextActionController.h"
+#include "forms/objects/detail/VFormObjectTextActionController.h"
 
 #include <algorithm>
 #include <cmath>

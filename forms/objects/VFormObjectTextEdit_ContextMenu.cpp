@@ -1,5 +1,5 @@
 // The contextual menu of a text entry (see the header).
-#include "forms/objects/VFormObjectTextEdit_ContextMenu.h"
+#include "forms/objects/detail/VFormObjectTextEdit_ContextMenu.h"
 #include "forms/objects/VFormEventCodes.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/objects/VFormObject_TextEdit.h"
-#include "forms/objects/VTextMenuChoices.h"
+#include "forms/objects/detail/VTextMenuChoices.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/objects/IObjectForm.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"

@@ -1,12 +1,12 @@
 // The Boolean field object (see the header).
-#include "forms/objects/VFormObject_BooleanField.h"
+#include "forms/objects/detail/VFormObject_BooleanField.h"
 #include "forms/objects/VFormEventCodes.h"
 
 #include <cstring>
 #include <vector>
 
 #include "forms/drawing/VIObj.h"
-#include "forms/objects/VI_Tracker.h"
+#include "forms/objects/detail/VI_Tracker.h"
 #include "forms/records/VDisplayFormat.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "values/VLocalizedStrings.h"

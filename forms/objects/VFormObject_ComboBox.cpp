@@ -6,11 +6,11 @@
 #include "forms/objects/VFormEventCodes.h"
 #include <cmath>
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
-#include "forms/objects/VFilter.h"
-#include "forms/objects/VFormObject_ListControls.h"
+#include "forms/objects/detail/VFilter.h"
+#include "forms/objects/detail/VFormObject_ListControls.h"
 #include "forms/drawing/VI_Manager.h"
 #include "platform/graphics/VFont.h"
 #include "opening/menus/V8ZActionUIState.h"

@@ -1,5 +1,5 @@
 // The base context menu of form objects (see the header).
-#include "forms/objects/VFormObject_ContextMenu.h"
+#include "forms/objects/detail/VFormObject_ContextMenu.h"
 
 using namespace ovak;
 

@@ -1,7 +1,7 @@
 // The control base and the factory of active objects (see the header).
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormPluginArea.h"
-#include "forms/objects/VFormObject_ListControls.h"
+#include "forms/objects/detail/VFormObject_ListControls.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "forms/actions/StdActionURL.h"
-#include "forms/objects/VFilter.h"
-#include "forms/objects/VFormObject.h"
+#include "forms/actions/detail/StdActionURL.h"
+#include "forms/objects/detail/VFilter.h"
+#include "forms/objects/detail/VFormObject.h"
 #include "forms/objects/framed/VFormObject_Chooser.h"
-#include "forms/objects/framed/VFormObject_Picture.h"
+#include "forms/objects/framed/detail/VFormObject_Picture.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/objects/IObjectForm.h"
-#include "forms/objects/VTextReferences.h"
+#include "forms/objects/detail/VTextReferences.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"

@@ -384,11 +384,11 @@ VFormObject_Control* InstantiateStyledArea(VFormContext* inContext, obj** inReco
 
 // The drop-down list, the hierarchical pop-up menu and the combo box are in
 // VFormObject_ListControls.h; the styled-document area is in
-// forms/areas/styleddoc/VFormObject_Write.h.
+// forms/areas/styleddoc/detail/VFormObject_Write.h.
 
 // The text entry object.
 #include "forms/objects/VFormObject_TextEdit.h"
 // The Boolean field object.
-#include "forms/objects/VFormObject_BooleanField.h"
+#include "forms/objects/detail/VFormObject_BooleanField.h"
 // Picture buttons and picture pop-up menus.
 #include "forms/objects/VFormObject_PictureControls.h"

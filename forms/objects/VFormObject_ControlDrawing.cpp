@@ -9,7 +9,7 @@
 #include "forms/drawing/VIObj.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "forms/objects/VFormObject_Control.h"
-#include "forms/drawing/VFormGraphicContexts.h"
+#include "forms/drawing/detail/VFormGraphicContexts.h"
 #include "forms/drawing/VI_Manager.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"

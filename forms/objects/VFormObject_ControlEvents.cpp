@@ -7,10 +7,10 @@
 #include <cmath>
 #include <thread>
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/drawing/VIObj.h"
-#include "forms/objects/VI_Tracker.h"
-#include "forms/objects/VFilter.h"
+#include "forms/objects/detail/VI_Tracker.h"
+#include "forms/objects/detail/VFilter.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/windows/V8ZWindowServices.h"

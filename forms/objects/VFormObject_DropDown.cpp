@@ -4,11 +4,11 @@
 #include <algorithm>
 #include "forms/objects/VFormEventCodes.h"
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/model/V8ZActionNames.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/drawing/VIObj.h"
-#include "forms/objects/VFormObject_ListControls.h"
+#include "forms/objects/detail/VFormObject_ListControls.h"
 #include "database/V8ZDatabase.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/graphics/VFont.h"

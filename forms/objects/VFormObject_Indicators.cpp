@@ -11,7 +11,7 @@
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/drawing/VI_InfoBlocks.h"
-#include "forms/objects/VFormObject.h"
+#include "forms/objects/detail/VFormObject.h"
 #include "forms/records/VDisplayFormat.h"
 #include "values/DateTime8Z.h"
 #include "values/datasources/VDataSources.h"

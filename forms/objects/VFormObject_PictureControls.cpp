@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "forms/objects/VI_Tracker.h"
+#include "forms/objects/detail/VI_Tracker.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "platform/gui/VMenu.h"
 

@@ -6,7 +6,7 @@
 
 #include "forms/actions/VTreeCommands.h"
 #include "forms/drawing/VIObj.h"
-#include "forms/objects/VFormObject_ListControls.h"
+#include "forms/objects/detail/VFormObject_ListControls.h"
 #include "forms/objects/framed/VTreeTools.h"
 #include "platform/gui/VTickClock.h"
 #include "values/EntryAttributes8Z.h"

@@ -7,7 +7,7 @@
 
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
-#include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/detail/VFormObject_StaticText.h"
 #include "forms/objects/framed/VFormObject_MonitorGraph.h"
 #include "forms/objects/framed/VFormObject_WebView.h"
 #include "forms/objects/framed/VFromObject_StaticPicture.h"

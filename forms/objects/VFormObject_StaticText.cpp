@@ -1,5 +1,5 @@
 // Labels, group boxes and object groups (see the header).
-#include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/detail/VFormObject_StaticText.h"
 
 #include <cmath>
 

@@ -5,11 +5,11 @@
 #include "forms/objects/VFormEventCodes.h"
 #include <vector>
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/drawing/VI_TabInfoBlock.h"
-#include "forms/objects/VI_Tracker.h"
-#include "forms/objects/VFormObject.h"
+#include "forms/objects/detail/VI_Tracker.h"
+#include "forms/objects/detail/VFormObject.h"
 #include "platform/core/VJSONValue.h"
 #include "values/VTree.h"
 #include "values/context/VFormContext.h"

@@ -2,14 +2,14 @@
 // text and its drawing.
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VFormEventCodes.h"
-#include "forms/objects/VKeystroke.h"
+#include "forms/objects/detail/VKeystroke.h"
 
 #include <algorithm>
 
 #include "forms/drawing/VI_ThemeTables.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
-#include "forms/objects/VFilter.h"
-#include "forms/objects/VFormObjectTextActionController.h"
+#include "forms/objects/detail/VFilter.h"
+#include "forms/objects/detail/VFormObjectTextActionController.h"
 #include "opening/dialogs/VSpellCheckerDialog.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/graphics/VFont.h"

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/objects/VFilter.h"
-#include "forms/objects/VFormObjectTextActionController.h"
-#include "forms/objects/VFormObjectTextEdit_ContextMenu.h"
+#include "forms/objects/detail/VFilter.h"
+#include "forms/objects/detail/VFormObjectTextActionController.h"
+#include "forms/objects/detail/VFormObjectTextEdit_ContextMenu.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "platform/gui/VStyledTextEditView.h"
 

@@ -10,7 +10,7 @@
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/objects/VI_Tracker.h"
+#include "forms/objects/detail/VI_Tracker.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"

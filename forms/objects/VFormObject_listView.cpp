@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/drawing/VIObj.h"
 #include "opening/windows/V8ZWindowServices.h"
 #include "platform/graphics/VFont.h"

@@ -1,6 +1,6 @@
 // The runtime form object base (see the header).
 #include "forms/objects/VFormObject_runtime.h"
-#include "forms/objects/VFilter.h"
+#include "forms/objects/detail/VFilter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "database/VDBVirtualNames.h"
 #include "forms/drawing/VIObj.h"
 #include "design/toolbox/VTipsManager.h"
-#include "forms/objects/VScriptRef.h"
+#include "forms/objects/detail/VScriptRef.h"
 #include "forms/objects/framed/VFormGeometry.h"
 #include "forms/objects/IObjectForm.h"
 #include "values/CellCopy.h"

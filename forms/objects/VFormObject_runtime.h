@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "forms/drawing/VI_DrawnObject.h"
+#include "forms/drawing/detail/VI_DrawnObject.h"
 #include "forms/objects/VFormDurations.h"
-#include "forms/objects/VScriptRef.h"
+#include "forms/objects/detail/VScriptRef.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VUUID.h"

@@ -1,5 +1,5 @@
 // The form scroller (see the header).
-#include "forms/objects/VFormScroller.h"
+#include "forms/objects/detail/VFormScroller.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "forms/objects/VFrameScriptMgr.h"
+#include "forms/objects/detail/VFrameScriptMgr.h"
 
 #include "database/V8ZDatabase.h"
 #include "forms/objects/VFormObject_runtime.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "forms/drawing/VI_TabInfoBlock.h"
-#include "forms/objects/VFormObject.h"
+#include "forms/objects/detail/VFormObject.h"
 #include "values/ChampVar.h"
 #include "values/VTree.h"
 #include "values/context/VFormContext.h"

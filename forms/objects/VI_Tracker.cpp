@@ -1,5 +1,5 @@
 // The mouse trackers of the controls (see the header).
-#include "forms/objects/VI_Tracker.h"
+#include "forms/objects/detail/VI_Tracker.h"
 #include "forms/objects/VFormEventCodes.h"
 
 #include <algorithm>
@@ -8,8 +8,8 @@
 
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VI_InfoBlocks.h"
-#include "forms/drawing/VFormGraphicContexts.h"
-#include "forms/objects/VFormObject.h"
+#include "forms/drawing/detail/VFormGraphicContexts.h"
+#include "forms/objects/detail/VFormObject.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "opening/windows/V8ZWindowServices.h"
 #include "platform/gui/VCursor.h"

@@ -1,5 +1,5 @@
 // The keystroke of the key being handled (see the header).
-#include "forms/objects/VKeystroke.h"
+#include "forms/objects/detail/VKeystroke.h"
 
 using namespace ovak;
 

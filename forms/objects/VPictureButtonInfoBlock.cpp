@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "forms/objects/VI_Tracker.h"
+#include "forms/objects/detail/VI_Tracker.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "values/NumberFormat8Z.h"

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "forms/objects/VFormObject.h"
+#include "forms/objects/detail/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
-#include "forms/objects/VFormObject_ListControls.h"
+#include "forms/objects/detail/VFormObject_ListControls.h"
 #include "forms/objects/framed/VTreeTools.h"
 #include "forms/objects/framed/VTreeViewArea.h"
 #include "platform/core/VWildcard.h"

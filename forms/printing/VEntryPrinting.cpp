@@ -1,6 +1,6 @@
-// The printing state the data entry asks about (forms/runtime/VEntryPrinting.h),
+// The printing state the data entry asks about (forms/runtime/detail/VEntryPrinting.h),
 // answered by the print manager and the printing state of the process.
-#include "forms/runtime/VEntryPrinting.h"
+#include "forms/runtime/detail/VEntryPrinting.h"
 
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VPrintingFormContext.h"

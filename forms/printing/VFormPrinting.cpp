@@ -24,7 +24,7 @@
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VFormObject_TextEdit.h"
-#include "forms/objects/framed/VFormObject_Picture.h"
+#include "forms/objects/framed/detail/VFormObject_Picture.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VPrintingAccumulateContext.h"
 #include "forms/printing/VPrintingFormContext.h"

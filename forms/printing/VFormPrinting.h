@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "forms/runtime/VEntryPrinting.h"
+#include "forms/runtime/detail/VEntryPrinting.h"
 #include "toolbox/VRefPtr.h"
 
 class VCurrentForm;

@@ -8,7 +8,7 @@
 
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/objects/VFormObject_TextEdit.h"
-#include "forms/objects/framed/VFormObject_Picture.h"
+#include "forms/objects/framed/detail/VFormObject_Picture.h"
 #include "forms/printing/VPrintingAccumulateContext.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/graphics/VFont.h"

@@ -10,7 +10,7 @@
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
-#include "forms/records/VLegacyFormQueries.h"
+#include "forms/records/detail/VLegacyFormQueries.h"
 #include "interpreter/processes/VProcessSecurity.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFile.h"

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "forms/records/VFormInfo.h"
-#include "forms/records/VLegacyFormQueries.h"
+#include "forms/records/detail/VLegacyFormQueries.h"
 #include "platform/core/VValueBag.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "values/EntryAttributes8Z.h"

@@ -1,4 +1,4 @@
-#include "forms/records/VLegacyFormQueries.h"
+#include "forms/records/detail/VLegacyFormQueries.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // application's own menus after working out which actions are possible).
 #pragma once
 
-#include "forms/actions/V8ZActionCommands.h"
+#include "forms/actions/detail/V8ZActionCommands.h"
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VTypes.h"
 

@@ -4,7 +4,7 @@
 // a project form read from its JSON definition, those of a binary form
 // declared by the objects of its form document to a visitor. Installed
 // into the compiler at start-up.
-#include "forms/runtime/VCompilerFormInfo.h"
+#include "forms/runtime/detail/VCompilerFormInfo.h"
 
 #include <map>
 

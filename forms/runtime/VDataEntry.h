@@ -16,10 +16,10 @@
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/actions/IActionEntry.h"
-#include "forms/objects/VInputTextChecks.h"
+#include "forms/objects/detail/VInputTextChecks.h"
 #include "forms/objects/VFormDurations.h"
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/objects/VFormScroller.h"
+#include "forms/objects/detail/VFormScroller.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VMessageWindow.h"
 #include "forms/runtime/VPickerDlgDelegate.h"
@@ -45,7 +45,7 @@ class VFormListContext;
 class VDBTableContext;
 
 // The conversion and checks of typed text are declared with the objects that
-// take it (forms/objects/VInputTextChecks.h).
+// take it (forms/objects/detail/VInputTextChecks.h).
 
 class saisierec_runtime : public VFormContext_runtime,
                           public saisierec,

@@ -13,7 +13,7 @@
 #include <new>
 #include <optional>
 
-#include "forms/objects/VFormObjectStyles.h"
+#include "forms/objects/detail/VFormObjectStyles.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_TextEdit.h"

@@ -1,4 +1,4 @@
-#include "forms/runtime/VFOLinkManager.h"
+#include "forms/runtime/detail/VFOLinkManager.h"
 
 #include <algorithm>
 

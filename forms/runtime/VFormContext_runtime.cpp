@@ -6,16 +6,16 @@
 
 #include "Sources/CoreRuntime/V8ZFileManager.h"
 #include "forms/binary/VIFFFormReader.h"
-#include "forms/drawing/VCocoaWindowHelpers.h"
+#include "forms/drawing/detail/VCocoaWindowHelpers.h"
 #include "forms/runtime/VFormContext_runtime.h"
-#include "forms/objects/framed/VFormObject_CPlugin.h"
+#include "forms/objects/framed/detail/VFormObject_CPlugin.h"
 #include "forms/runtime/VEntryCycleMarks.h"
 #include "database/VDBTableContext.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
-#include "forms/runtime/VFormObject_Subform.h"
+#include "forms/runtime/detail/VFormObject_Subform.h"
 #include "forms/runtime/IEntryListBox.h"
-#include "forms/runtime/VFOLinkManager.h"
+#include "forms/runtime/detail/VFOLinkManager.h"
 
 #include <algorithm>
 #include <atomic>
@@ -29,7 +29,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VFormObject_Passive.h"
-#include "forms/objects/VFrameScriptMgr.h"
+#include "forms/objects/detail/VFrameScriptMgr.h"
 #include "forms/objects/VFormObject_listView.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/rform.h"

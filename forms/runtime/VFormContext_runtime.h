@@ -16,7 +16,7 @@
 #include "forms/model/V8ZColor.h"
 #include "forms/objects/IObjectForm.h"
 #include "forms/objects/VFormObject_Control.h"
-#include "forms/objects/VFormScroller.h"
+#include "forms/objects/detail/VFormScroller.h"
 #include "forms/objects/framed/VFormGeometry.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VTextFormulas.h"

@@ -9,7 +9,7 @@
 #include "forms/objects/VFormPluginArea.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
-#include "forms/runtime/VFormObject_Subform.h"
+#include "forms/runtime/detail/VFormObject_Subform.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "database/VDB8ZTableProxy.h"
 #include "opening/windows/V8ZWindows.h"

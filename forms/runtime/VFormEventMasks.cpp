@@ -1,5 +1,5 @@
 // Form event masks and the small tests of object records beside them.
-#include "forms/runtime/VFormEventMasks.h"
+#include "forms/runtime/detail/VFormEventMasks.h"
 
 #include "forms/records/VFormRecords.h"
 #include "values/EntryAttributes8Z.h"

@@ -1,6 +1,6 @@
 // The rows of a list form: bands, mapping, hit rows, highlighting, the
 // synchronisation with the table's selection, scrolling and drawing.
-#include "forms/runtime/VFormListContext.h"
+#include "forms/runtime/detail/VFormListContext.h"
 #include "forms/objects/VFormPluginArea.h"
 
 #include <algorithm>

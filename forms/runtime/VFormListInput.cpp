@@ -3,7 +3,7 @@
 // that move the highlight, type-ahead on an indexed field of the rows and
 // the deletion of the highlighted records with its confirmation and its
 // report of the records that could not be deleted.
-#include "forms/runtime/VFormListContext.h"
+#include "forms/runtime/detail/VFormListContext.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // moves along the horizontal axis; a move along the vertical axis runs the
 // same code on rectangles with their axes exchanged (top for left, bottom
 // for right), with the vertical resizing modes and horizontal splitters.
-#include "forms/runtime/VFormSplitters.h"
+#include "forms/runtime/detail/VFormSplitters.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,10 +12,10 @@
 
 #include "forms/model/V8ZActionNames.h"
 #include "forms/objects/VFormObject_Control.h"
-#include "forms/objects/VFormScroller.h"
+#include "forms/objects/detail/VFormScroller.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
-#include "forms/runtime/VFormEventMasks.h"
+#include "forms/runtime/detail/VFormEventMasks.h"
 #include "opening/windows/V8ZWindowServices.h"
 #include "platform/gui/VCursor.h"
 #include "platform/gui/VEvent.h"

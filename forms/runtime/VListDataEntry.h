@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "forms/runtime/VDataEntry.h"
-#include "forms/runtime/VFormListContext.h"
+#include "forms/runtime/detail/VFormListContext.h"
 
 class VDBTableContext;
 struct VDBQueryLine;

@@ -1,4 +1,4 @@
-#include "forms/runtime/VListSubform.h"
+#include "forms/runtime/detail/VListSubform.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/records/rform.h"
-#include "forms/runtime/VFormObject_Subform.h"
+#include "forms/runtime/detail/VFormObject_Subform.h"
 #include "forms/runtime/VListDataEntry.h"
 #include "platform/core/VValue.h"
 #include "platform/engine/DB8Z.h"

@@ -33,7 +33,7 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "database/VDBTableContext.h"
-#include "forms/runtime/VEntryPrinting.h"
+#include "forms/runtime/detail/VEntryPrinting.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/objects/VFormObject_runtime.h"

@@ -2,7 +2,7 @@
 // typed value (wildcard completion included) and the creation of a missing
 // related record through the "CreateLinkedRecord" dialog and the related
 // table's input form.
-#include "forms/runtime/VRelatedRecords.h"
+#include "forms/runtime/detail/VRelatedRecords.h"
 
 #include <memory>
 

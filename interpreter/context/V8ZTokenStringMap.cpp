@@ -1,4 +1,4 @@
-#include "interpreter/context/V8ZTokenStringMap.h"
+#include "interpreter/context/detail/V8ZTokenStringMap.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Run-time errors of compiled code, and the hook through which the database
 // code tells them the database's name.
-#include "interpreter/context/VCompilerRuntimeError.h"
+#include "interpreter/context/detail/VCompilerRuntimeError.h"
 
 #include <atomic>
 

@@ -20,7 +20,7 @@
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
-#include "interpreter/context/V8ZTokenStringMap.h"
+#include "interpreter/context/detail/V8ZTokenStringMap.h"
 #include "interpreter/context/VVariableTable.h"
 #include "platform/core/VEnvironmentVariables.h"
 #include "platform/core/VError.h"
@@ -322,7 +322,7 @@ public:
     [[nodiscard]] int32_t ExecuteProjectMethodByTokenName(const unsigned char* inName, const ovak::VString& inFrameName,
                                                           int32_t inCount, champvar_template<256>* ioCells,
                                                           uint32_t inNameHash = 0);
-    // The same, inline where interpreter/run/VContextCalls.h is included (the
+    // The same, inline where interpreter/run/detail/VContextCalls.h is included (the
     // decoded lines' calls).
     int32_t CallDecodedMethod(const unsigned char* inName, const ovak::VString& inFrameName, int32_t inCount,
                               champvar_template<256>* ioCells, uint32_t inNameHash);

@@ -1,5 +1,5 @@
 // The task of a process number, through the interpreter's process table.
-#include "interpreter/processes/VProcessTasks.h"
+#include "interpreter/processes/detail/VProcessTasks.h"
 
 #include "interpreter/processes/V8ZTask.h"
 

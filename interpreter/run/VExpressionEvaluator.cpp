@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "interpreter/run/VCellMoves.h"
+#include "interpreter/run/detail/VCellMoves.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "interpreter/context/VDBLanguageRoot.h"
@@ -20,8 +20,8 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "language/definition/VSyntTable.h"
 #include "language/tokenizer/VTokensToText.h"
-#include "interpreter/run/VInterpreterLink.h"
-#include "interpreter/run/VLineCode.h"
+#include "interpreter/run/detail/VInterpreterLink.h"
+#include "interpreter/run/detail/VLineCode.h"
 #include "values/context/VLanguageErrors.h"
 #include "values/VLocalizedStrings.h"
 #include "interpreter/run/VOperators.h"

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "interpreter/run/VInterpreterLink.h"
+#include "interpreter/run/detail/VInterpreterLink.h"
 #include "values/ChampVar.h"
 
 class VDBLanguageContext_interpreted;

@@ -3,7 +3,7 @@
 // by brackets, member call inside an expression, pointer or character
 // reference); commands bind their arguments through the evaluator's own
 // binder. The runs raise the evaluator's errors at the same points.
-#include "interpreter/run/VLineCode.h"
+#include "interpreter/run/detail/VLineCode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,12 +16,12 @@
 #include <emmintrin.h>
 #endif
 
-#include "interpreter/run/VCellMoves.h"
-#include "interpreter/run/VContextCalls.h"
+#include "interpreter/run/detail/VCellMoves.h"
+#include "interpreter/run/detail/VContextCalls.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "interpreter/run/VExpressionEvaluator.h"
-#include "interpreter/run/VInterpreterLink.h"
+#include "interpreter/run/detail/VInterpreterLink.h"
 #include "values/context/VLanguageErrors.h"
 #include "interpreter/run/VOperators.h"
 #include "language/parser/V8ZObjectPrimitives.h"

@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "interpreter/context/VDBLanguageRoot.h"
-#include "interpreter/run/VCellMoves.h"
+#include "interpreter/run/detail/VCellMoves.h"
 #include "interpreter/run/VExpressionEvaluator.h"
-#include "interpreter/run/VLineCode.h"
+#include "interpreter/run/detail/VLineCode.h"
 #include "interpreter/run/VOperators.h"
 
 struct VCommandSite;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "values/context/V8ZPointer.h"
-#include "interpreter/run/VCellMoves.h"
+#include "interpreter/run/detail/VCellMoves.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDatabaseCalls.h"
 #include "interpreter/context/VDebugLogger.h"

@@ -79,7 +79,7 @@ class LayerCheck(unittest.TestCase):
             ("forms/objects/VFormObject.cpp", "forms/runtime/VDataEntry.h", "forms/objects -> forms/runtime"),
             ("forms/runtime/VDataEntry.cpp", "forms/printing/VPrintingFormContext.h", "forms/runtime -> forms/printing"),
             ("forms/printing/VFormPrinting.cpp", "forms/listbox/VFormListBox.h", "forms/printing -> forms/listbox"),
-            ("forms/runtime/VFormContextDrawing.cpp", "forms/areas/styleddoc/VFormObject_Write.h",
+            ("forms/runtime/VFormContextDrawing.cpp", "forms/areas/styleddoc/detail/VFormObject_Write.h",
              "forms/runtime -> forms/areas"),
         ]
         for path, header, pair in cases:

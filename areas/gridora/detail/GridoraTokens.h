@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "areas/gridora/VGridoraConverter.h"
+#include "areas/gridora/detail/VGridoraConverter.h"
 #include "platform/core/VString.h"
 
 namespace ovak::gridora_detail {

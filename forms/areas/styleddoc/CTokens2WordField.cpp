@@ -1,7 +1,7 @@
 // The field codes of document expressions: a scan of the tokens that
 // accepts one variable of the document, the current date or time, or one
 // String call of a date or time with a display format, and nothing after.
-#include "forms/areas/styleddoc/CTokens2WordField.h"
+#include "forms/areas/styleddoc/detail/CTokens2WordField.h"
 
 #include <cmath>
 #include <cstring>

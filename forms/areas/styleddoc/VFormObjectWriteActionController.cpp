@@ -12,9 +12,9 @@
 #include <string>
 
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
-#include "forms/areas/styleddoc/cmd_write.h"
-#include "forms/objects/VFormObjectTextActionController.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
+#include "forms/areas/styleddoc/detail/cmd_write.h"
+#include "forms/objects/detail/VFormObjectTextActionController.h"
 #include "forms/printing/VPrintingFormContext.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "platform/graphics/VGraphicContext.h"

@@ -21,7 +21,7 @@
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/text/VDocNode.h"
 #include "platform/text/VStyledText.h"

@@ -12,8 +12,8 @@
 
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
-#include "forms/objects/VFormObjectTextActionController.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
+#include "forms/objects/detail/VFormObjectTextActionController.h"
 #include "platform/core/VFile.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"

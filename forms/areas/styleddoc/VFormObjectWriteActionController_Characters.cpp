@@ -6,8 +6,8 @@
 #include <string>
 
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
-#include "forms/objects/VFormObjectTextActionController.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
+#include "forms/objects/detail/VFormObjectTextActionController.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VDocText.h"

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <string>
 
-#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VDocTextLayout.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VStyledTextEditView.h"

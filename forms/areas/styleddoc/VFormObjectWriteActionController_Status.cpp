@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "forms/areas/styleddoc/VFormObject_Write.h"
-#include "forms/objects/VFormObjectTextActionController.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
+#include "forms/objects/detail/VFormObjectTextActionController.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VPasteboard.h"

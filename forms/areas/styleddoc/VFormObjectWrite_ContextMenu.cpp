@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
-#include "forms/areas/styleddoc/cmd_write.h"
-#include "forms/objects/VFormObjectTextEdit_ContextMenu.h"
-#include "forms/objects/VTextMenuChoices.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
+#include "forms/areas/styleddoc/detail/cmd_write.h"
+#include "forms/objects/detail/VFormObjectTextEdit_ContextMenu.h"
+#include "forms/objects/detail/VTextMenuChoices.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/localization/V8ZLocalizationManager.h"

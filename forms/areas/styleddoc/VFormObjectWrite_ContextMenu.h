@@ -13,7 +13,7 @@
 
 #include "platform/core/VString.h"
 
-#include "forms/objects/VFormObject_ContextMenu.h"
+#include "forms/objects/detail/VFormObject_ContextMenu.h"
 
 namespace ovak {
 class VDocText;

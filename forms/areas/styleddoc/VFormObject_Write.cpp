@@ -1,7 +1,7 @@
 // The styled-document area: its view over the component, the binding of
 // its variable's document, typing and the batched events, and its drawing
 // and printing through the document layout.
-#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 // below it, which declare the questions: the object of an area record for
 // the controls' factory, and the action vocabulary of the areas for the
 // action manager.
-#include "forms/actions/VStyledAreaActions.h"
+#include "forms/actions/detail/VStyledAreaActions.h"
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
 #include "forms/objects/VFormObject_Control.h"
 
 VFormObject_Control* InstantiateStyledArea(VFormContext* inContext, obj** inRecord, int16_t inPage,

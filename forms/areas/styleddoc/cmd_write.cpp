@@ -1,6 +1,6 @@
 // The helpers shared by the styled-document commands (targets, positions,
 // replace modes) and the table of their handlers.
-#include "forms/areas/styleddoc/cmd_write.h"
+#include "forms/areas/styleddoc/detail/cmd_write.h"
 
 #include <algorithm>
 #include <iterator>

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
-#include "forms/areas/styleddoc/cmd_write.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
+#include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "forms/areas/styleddoc/cmd_write.h"
+#include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VDefended.h"
 #include "platform/core/VError.h"

@@ -2,7 +2,7 @@
 // an expression that reads the page ("$dc_pageNumber", "$dc_pageCount")
 // takes the page its paragraph is laid out on and the document's page
 // count; the others are computed once each, without a layout.
-#include "forms/areas/styleddoc/cmd_write.h"
+#include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "platform/text/VCache8ZVariables.h"
 #include "platform/text/VDocCache8ZExp.h"
 #include "platform/text/VDocText.h"

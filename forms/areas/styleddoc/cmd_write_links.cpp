@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/VMethodNames.h"
-#include "forms/areas/styleddoc/VWriteTables.h"
-#include "forms/areas/styleddoc/cmd_write.h"
+#include "forms/areas/styleddoc/detail/VWriteTables.h"
+#include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "platform/core/VError.h"

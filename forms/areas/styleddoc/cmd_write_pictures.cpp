@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
-#include "forms/areas/styleddoc/VWriteTables.h"
-#include "forms/areas/styleddoc/cmd_write.h"
+#include "forms/areas/styleddoc/detail/VWriteTables.h"
+#include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Sources/CoreRuntime/VStyledTextServices.h"
-#include "forms/areas/styleddoc/cmd_write.h"
+#include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "Sources/CoreRuntime/VStyledTextServices.h"
-#include "forms/areas/styleddoc/cmd_write.h"
+#include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "platform/core/VError.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "forms/areas/styleddoc/VFormObject_Write.h"
-#include "forms/areas/styleddoc/cmd_write.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
+#include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"
 #include "values/calling/Runtime8zLink.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/VStyledTextServices.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
-#include "forms/areas/styleddoc/cmd_write.h"
-#include "forms/areas/styleddoc/VStyledTextAttributePairs.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
+#include "forms/areas/styleddoc/detail/cmd_write.h"
+#include "forms/areas/styleddoc/detail/VStyledTextAttributePairs.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VURL.h"

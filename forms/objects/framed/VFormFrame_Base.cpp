@@ -1,5 +1,5 @@
 // The framed object base (see the header).
-#include "forms/objects/framed/VFormFrame_Base.h"
+#include "forms/objects/framed/detail/VFormFrame_Base.h"
 
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"

@@ -1,9 +1,9 @@
-#include "forms/objects/framed/VFormObject_CPlugin.h"
+#include "forms/objects/framed/detail/VFormObject_CPlugin.h"
 
 #include <cstdlib>
 
 #include "database/V8ZDatabase.h"
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/records/VFormRecords.h"
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VUUID.h"

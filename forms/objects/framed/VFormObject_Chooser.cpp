@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/objects/VAdvancedChooser.h"
 #include "forms/records/VFormRecords.h"
 #include "opening/menus/V8ZActionUIState.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/objects/framed/VFormFrame_Base.h"
+#include "forms/objects/framed/detail/VFormFrame_Base.h"
 #include "platform/graphics/VPictureData.h"
 #include "toolbox/VRefPtr.h"
 

@@ -11,8 +11,8 @@
 
 #include "forms/objects/VFormObject_Passive.h"
 #include "forms/objects/VFormPluginArea.h"
-#include "forms/objects/framed/VFormObject_CPlugin.h"
-#include "forms/objects/framed/VMonitorGraphDocument.h"
+#include "forms/objects/framed/detail/VFormObject_CPlugin.h"
+#include "forms/objects/framed/detail/VMonitorGraphDocument.h"
 
 class VFormObject_MonitorGraph : public VFormObject_CPlugin, public IPaintedFormObject, public IFormPluginArea {
 public:

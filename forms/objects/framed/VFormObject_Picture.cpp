@@ -1,5 +1,5 @@
 // The picture field or variable object (see the header).
-#include "forms/objects/framed/VFormObject_Picture.h"
+#include "forms/objects/framed/detail/VFormObject_Picture.h"
 #include "forms/objects/VFormEventCodes.h"
 
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VFile.h"

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/drawing/VIObj.h"
-#include "forms/objects/VFilter.h"
+#include "forms/objects/detail/VFilter.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowMgr.h"
 #include "forms/records/VFormRecords.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/objects/framed/VFormFrame_Base.h"
+#include "forms/objects/framed/detail/VFormFrame_Base.h"
 #include "forms/objects/framed/VTreeViewArea.h"
 
 class VFormObject_Tree : public VFormFrame_Base, public ITreeViewAreaOwner, public ovak::I8ZActionHandler {

@@ -5,7 +5,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/VDatabaseCodeRunner.h"
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/objects/IObjectForm.h"

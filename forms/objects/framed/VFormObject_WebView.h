@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/objects/framed/VFormObject_CPlugin.h"
+#include "forms/objects/framed/detail/VFormObject_CPlugin.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/ipc/VMessage.h"
 #include "toolbox/VRefPtr.h"

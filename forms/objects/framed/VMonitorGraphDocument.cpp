@@ -1,7 +1,7 @@
 // Drawing of the administration window's graphs: a white plot with a light
 // grid, each curve scaled into it by its own time span and limits, and the
 // labels with the last values along the top.
-#include "forms/objects/framed/VMonitorGraphDocument.h"
+#include "forms/objects/framed/detail/VMonitorGraphDocument.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 // The picture viewer, its view area and the area's dragger (see the header).
-#include "forms/objects/framed/VPictureViewer.h"
+#include "forms/objects/framed/detail/VPictureViewer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "forms/objects/framed/VFormObject_Picture.h"
+#include "forms/objects/framed/detail/VFormObject_Picture.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPictureDrawSettings.h"
 #include "platform/gui/VEvent.h"

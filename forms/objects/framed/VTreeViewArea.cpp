@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/objects/VFilter.h"
+#include "forms/objects/detail/VFilter.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"

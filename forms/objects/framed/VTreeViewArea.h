@@ -16,8 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "forms/objects/VFilter.h"
-#include "forms/objects/framed/VTreeViewState.h"
+#include "forms/objects/detail/VFilter.h"
+#include "forms/objects/framed/detail/VTreeViewState.h"
 #include "platform/graphics/VColor.h"
 #include "platform/gui/VFrame.h"
 #include "platform/gui/IScrollable.h"

@@ -1,6 +1,6 @@
 // Per-view collapsed and selected states of a hierarchical list, and the
 // selection iterator (see the header).
-#include "forms/objects/framed/VTreeViewState.h"
+#include "forms/objects/framed/detail/VTreeViewState.h"
 
 #include <unordered_map>
 #include <unordered_set>

@@ -32,7 +32,7 @@
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
-#include "forms/drawing/ATreeViewEditor.h"
+#include "forms/drawing/detail/ATreeViewEditor.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerListView.h"
 #include "design/explorer/VExplorerUpdates.h"

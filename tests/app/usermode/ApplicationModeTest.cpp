@@ -46,7 +46,7 @@
 #include "interpreter/processes/V8ZWorker.h"
 #include "forms/objects/framed/VFormGeometry.h"
 #include "database/VDBTableContext_db8z.h"
-#include "forms/runtime/VFormListContext.h"
+#include "forms/runtime/detail/VFormListContext.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/calling/Runtime8zLink.h"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "GridoraDocWriter.h"
-#include "areas/gridora/VGridoraConverter.h"
+#include "areas/gridora/detail/VGridoraConverter.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VValues.h"
 #include "platform/gui/VCellView.h"

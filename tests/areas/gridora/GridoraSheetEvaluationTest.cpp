@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "GridoraDocWriter.h"
-#include "areas/gridora/VGridoraConverter.h"
+#include "areas/gridora/detail/VGridoraConverter.h"
 #include "toolbox/VRefPtr.h"
 
 extern char** environ;

@@ -25,7 +25,7 @@
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "tests/support/ApplicationStrings.h"
 #include "InterpreterHarness.h"
-#include "areas/spreadsheet/VFormObject_Tabulon.h"
+#include "areas/spreadsheet/detail/VFormObject_Tabulon.h"
 #include "areas/spreadsheet/VTabulonCommands.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDatabaseCodeRunner.h"

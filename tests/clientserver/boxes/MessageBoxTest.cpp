@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "clientserver/VServerMessageBox.h"
+#include "clientserver/detail/VServerMessageBox.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"

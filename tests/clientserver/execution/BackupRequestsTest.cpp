@@ -14,11 +14,11 @@
 #include <optional>
 #include <string>
 
-#include "clientserver/V8ZBackupRequests.h"
+#include "clientserver/detail/V8ZBackupRequests.h"
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
-#include "clientserver/V8ZProcessServerRequests.h"
+#include "clientserver/detail/V8ZProcessServerRequests.h"
 #include "database/V8ZUserLockManager.h"
 #include "clientserver/server/V8ZServer.h"
 #include "database/V8ZDatabaseAccess.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "clientserver/files/VClientServerCache.h"
-#include "clientserver/files/VFileArchiveErrors.h"
-#include "clientserver/files/VFileFolderStream.h"
-#include "clientserver/files/VFileStreamCutter.h"
+#include "clientserver/files/detail/VClientServerCache.h"
+#include "clientserver/files/detail/VFileArchiveErrors.h"
+#include "clientserver/files/detail/VFileFolderStream.h"
+#include "clientserver/files/detail/VFileStreamCutter.h"
 #include "maintenance/archive/VArchiveFilters.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"

@@ -20,14 +20,14 @@
 #include <thread>
 #include <vector>
 
-#include "clientserver/Network/NC/COMMON/C8ZConn.h"
-#include "clientserver/Network/NC/COMMON/NCDispatcher.h"
-#include "clientserver/Network/NC/COMMON/NCSockets.h"
+#include "clientserver/Network/NC/COMMON/detail/C8ZConn.h"
+#include "clientserver/Network/NC/COMMON/detail/NCDispatcher.h"
+#include "clientserver/Network/NC/COMMON/detail/NCSockets.h"
 #include "clientserver/V8ZClientConnector.h"
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
-#include "clientserver/VLegacyNetComponent.h"
+#include "clientserver/detail/VLegacyNetComponent.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/server/V8ZServer.h"
 #include "opening/VDatabaseStartupParameters.h"

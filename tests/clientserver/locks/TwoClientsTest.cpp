@@ -27,7 +27,7 @@
 
 #include "clientserver/VRequestLogger.h"
 #include "clientserver/server/V8ZServer.h"
-#include "clientserver/server/V8ZServerClientCalls.h"
+#include "clientserver/server/detail/V8ZServerClientCalls.h"
 #include "clientserver/server/V8ZServerUsersRequests.h"
 #include "clientserver/server/VShutdownAgent.h"
 #include "platform/core/VValueBag.h"

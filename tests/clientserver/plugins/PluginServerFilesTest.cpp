@@ -16,7 +16,7 @@
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/server/V8ZServer.h"
-#include "clientserver/server/V8ZServerFileRequests.h"
+#include "clientserver/server/detail/V8ZServerFileRequests.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "clientserver/V8ZConnection.h"
-#include "clientserver/V8ZErrorBag.h"
+#include "clientserver/detail/V8ZErrorBag.h"
 #include "clientserver/V8ZRequest.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"

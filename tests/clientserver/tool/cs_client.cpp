@@ -73,7 +73,7 @@
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/V8ZServerShutdownHandler.h"
 #include "clientserver/VClientToClientRemote.h"
-#include "clientserver/server/V8ZServerProcessRequests.h"
+#include "clientserver/server/detail/V8ZServerProcessRequests.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "interpreter/context/VDebugLogger.h"

@@ -52,7 +52,7 @@
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "plugins/V8ZPlugins.h"
 #include "platform/core/VFile.h"
-#include "forms/runtime/VCompilerFormInfo.h"
+#include "forms/runtime/detail/VCompilerFormInfo.h"
 #include "forms/records/VFormInfo.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "platform/core/VBlob.h"

@@ -18,7 +18,7 @@
 #include "app/project/V8ZProductFolders.h"
 #include "compiler/VCompileCommands.h"
 #include "compiler/VCompilerLibrary.h"
-#include "forms/runtime/VCompilerFormInfo.h"
+#include "forms/runtime/detail/VCompilerFormInfo.h"
 #include "forms/records/VFormInfo.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VFilePath.h"

@@ -53,7 +53,7 @@
 #include "clientserver/V8ZControllerTask.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "clientserver/V8ZNetFacade.h"
-#include "clientserver/V8ZProcessServerRequests.h"
+#include "clientserver/detail/V8ZProcessServerRequests.h"
 #include "clientserver/V8ZServerShutdownHandler.h"
 #include "clientserver/files/V8ZRemoteFiles.h"
 #include "database/V8ZDatabaseAccess.h"

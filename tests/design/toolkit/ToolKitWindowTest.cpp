@@ -10,7 +10,7 @@
 
 #include "ToolKitFixture.h"
 #include "security/VSecurityToken.h"
-#include "forms/drawing/VCocoaWindowHelpers.h"
+#include "forms/drawing/detail/VCocoaWindowHelpers.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"

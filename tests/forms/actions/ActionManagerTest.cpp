@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/model/V8ZActionNames.h"
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"

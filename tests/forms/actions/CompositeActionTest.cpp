@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 
 using namespace ovak;
 

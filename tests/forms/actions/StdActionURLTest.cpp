@@ -2,7 +2,7 @@
 // value parameter.
 #include <gtest/gtest.h>
 
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 
 using namespace ovak;
 

@@ -14,7 +14,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
-#include "forms/runtime/VFOLinkManager.h"
+#include "forms/runtime/detail/VFOLinkManager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridView.h"

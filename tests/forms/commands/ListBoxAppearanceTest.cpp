@@ -8,7 +8,7 @@
 #include "design/toolbox/VDesignLists.h"
 #include "forms/model/EAutoStyleSheetType.h"
 #include "forms/listbox/VFormListBox.h"
-#include "forms/listbox/VGridInputTextBox.h"
+#include "forms/listbox/detail/VGridInputTextBox.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/drawing/VI_Manager.h"

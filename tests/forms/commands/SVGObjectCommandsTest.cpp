@@ -13,7 +13,7 @@
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/drawing/VI_Manager.h"
-#include "forms/objects/framed/VFormObject_Picture.h"
+#include "forms/objects/framed/detail/VFormObject_Picture.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "pictures/VPictureCommands.h"
 #include "platform/core/VJSONImporter.h"

@@ -2,7 +2,7 @@
 // while the settings made meanwhile stay.
 #include <gtest/gtest.h>
 
-#include "forms/drawing/VFormGraphicContexts.h"
+#include "forms/drawing/detail/VFormGraphicContexts.h"
 #include "platform/graphics/VComputingGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 

@@ -12,7 +12,7 @@
 #include "DrawingTestHandler.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/drawing/VI_InfoBlocks.h"
-#include "forms/objects/VFormObject.h"
+#include "forms/objects/detail/VFormObject.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 

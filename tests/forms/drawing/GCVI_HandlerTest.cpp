@@ -9,7 +9,7 @@
 
 #include "DrawingTestHandler.h"
 #include "forms/model/V8ZColor.h"
-#include "forms/objects/VFormObject.h"
+#include "forms/objects/detail/VFormObject.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VRecordingGraphicContext.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "forms/drawing/GCVI_Handler_Printer.h"
+#include "forms/drawing/detail/GCVI_Handler_Printer.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/forms/drawing/FlatDrawingSupport.h"
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/drawing/GCVI_Handler_Printer.h"
+#include "forms/drawing/detail/GCVI_Handler_Printer.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "forms/drawing/VI_TabInfoBlock.h"
 #include "platform/graphics/VFont.h"

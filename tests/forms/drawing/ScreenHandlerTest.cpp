@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "forms/drawing/GCVI_Handler_Printer.h"
+#include "forms/drawing/detail/GCVI_Handler_Printer.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/drawing/VI_ThemeTables.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "forms/drawing/GCVI_Handler_Printer.h"
+#include "forms/drawing/detail/GCVI_Handler_Printer.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "forms/drawing/VI_TabInfoBlock.h"
-#include "forms/objects/VFormObject.h"
+#include "forms/objects/detail/VFormObject.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VImageGraphicContext.h"

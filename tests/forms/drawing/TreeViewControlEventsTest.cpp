@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "forms/drawing/ATreeViewEditor.h"
+#include "forms/drawing/detail/ATreeViewEditor.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "pictures/V8ZPictureProxy.h"

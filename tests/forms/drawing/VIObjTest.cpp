@@ -13,7 +13,7 @@
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/drawing/VI_TabInfoBlock.h"
-#include "forms/objects/VFormObject.h"
+#include "forms/objects/detail/VFormObject.h"
 #include "forms/records/VDisplayFormat.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"

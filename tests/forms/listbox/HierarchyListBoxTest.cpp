@@ -14,7 +14,7 @@
 #include "InterpreterHarness.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/listbox/VFormListBox.h"
-#include "forms/listbox/VGridInputTextBox.h"
+#include "forms/listbox/detail/VGridInputTextBox.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"

@@ -14,7 +14,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "design/toolbox/VDesignLists.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/model/VLookBestMetrics.h"
+#include "forms/model/detail/VLookBestMetrics.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"

@@ -10,9 +10,9 @@
 
 #include "database/V8ZDatabase.h"
 #include "design/toolbox/VDesignLists.h"
-#include "forms/model/VControlBestSize.h"
+#include "forms/model/detail/VControlBestSize.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/model/VLookBestMetrics.h"
+#include "forms/model/detail/VLookBestMetrics.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VComputingGraphicContext.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "forms/model/VJSONFormGridColumn.h"
+#include "forms/model/detail/VJSONFormGridColumn.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"

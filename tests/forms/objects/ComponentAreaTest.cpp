@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "forms/objects/VFormObject_Passive.h"
-#include "forms/objects/framed/VFormObject_CPlugin.h"
+#include "forms/objects/framed/detail/VFormObject_CPlugin.h"
 #include "forms/records/VFormRecords.h"
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VUUID.h"

@@ -8,10 +8,10 @@
 #include <typeinfo>
 
 #include "forms/objects/framed/VFormObject_Chooser.h"
-#include "forms/objects/framed/VFormObject_Picture.h"
-#include "forms/objects/VFormObject.h"
+#include "forms/objects/framed/detail/VFormObject_Picture.h"
+#include "forms/objects/detail/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
-#include "forms/objects/VFormObject_ListControls.h"
+#include "forms/objects/detail/VFormObject_ListControls.h"
 #include "values/Conversions.h"
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSourceProxy.h"

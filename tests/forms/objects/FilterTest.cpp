@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "forms/objects/VFilter.h"
+#include "forms/objects/detail/VFilter.h"
 #include "toolbox/VRefPtr.h"
 
 using namespace ovak;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/objects/VFormScroller.h"
+#include "forms/objects/detail/VFormScroller.h"
 #include "forms/model/VKeyNames.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"

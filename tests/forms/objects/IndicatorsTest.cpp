@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "forms/objects/VFormObject.h"
+#include "forms/objects/detail/VFormObject.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
 #include "platform/graphics/VRecordingGraphicContext.h"

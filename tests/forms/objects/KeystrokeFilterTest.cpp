@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "forms/objects/VKeystroke.h"
+#include "forms/objects/detail/VKeystroke.h"
 
 using namespace ovak;
 

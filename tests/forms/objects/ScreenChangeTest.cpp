@@ -3,7 +3,7 @@
 // window is drawn again.
 #include <gtest/gtest.h>
 
-#include "forms/drawing/GCVI_Handler_Printer.h"
+#include "forms/drawing/detail/GCVI_Handler_Printer.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/objects/VScreenChangeNotifFormContext.h"

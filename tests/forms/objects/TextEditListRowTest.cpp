@@ -10,7 +10,7 @@
 
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFormObject_Control.h"
-#include "forms/objects/VFormObject_ListControls.h"
+#include "forms/objects/detail/VFormObject_ListControls.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/records/VFormRecords.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "forms/drawing/VIObj.h"
-#include "forms/objects/VI_Tracker.h"
-#include "forms/objects/VFormObject.h"
+#include "forms/objects/detail/VI_Tracker.h"
+#include "forms/objects/detail/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"

@@ -8,7 +8,7 @@
 
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
-#include "forms/records/VLegacyFormQueries.h"
+#include "forms/records/detail/VLegacyFormQueries.h"
 #include "forms/records/rform.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/MacHandles.h"

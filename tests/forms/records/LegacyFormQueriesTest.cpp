@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/records/VFormRecords.h"
-#include "forms/records/VLegacyFormQueries.h"
+#include "forms/records/detail/VLegacyFormQueries.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabase_engine.h"
 #include "forms/model/VJSONFormLoader.h"
-#include "forms/objects/VFilter.h"
+#include "forms/objects/detail/VFilter.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/runtime/VDataEntry.h"
 #include "opening/events/V8ZApplicationEvents.h"

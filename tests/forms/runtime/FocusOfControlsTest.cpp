@@ -9,7 +9,7 @@
 
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VFilter.h"
+#include "forms/objects/detail/VFilter.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/runtime/VDataEntry.h"
 #include "platform/core/VJSONImporter.h"

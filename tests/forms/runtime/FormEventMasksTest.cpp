@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/records/VFormRecords.h"
-#include "forms/runtime/VFormEventMasks.h"
+#include "forms/runtime/detail/VFormEventMasks.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/VTree.h"
 

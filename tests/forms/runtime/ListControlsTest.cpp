@@ -8,7 +8,7 @@
 
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VFormObject_ListControls.h"
+#include "forms/objects/detail/VFormObject_ListControls.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/objects/framed/VFormGeometry.h"
 #include "forms/objects/framed/VTreeTools.h"

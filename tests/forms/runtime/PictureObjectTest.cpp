@@ -18,7 +18,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject_Passive.h"
 #include "forms/drawing/VI_Manager.h"
-#include "forms/objects/framed/VFormObject_Picture.h"
+#include "forms/objects/framed/detail/VFormObject_Picture.h"
 #include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormContext_runtime.h"

@@ -18,7 +18,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
-#include "forms/listbox/VFormListBoxRecords.h"
+#include "forms/listbox/detail/VFormListBoxRecords.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/runtime/VFormContext_runtime.h"

@@ -10,7 +10,7 @@
 #include "InterpreterHarness.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VFormObject.h"
+#include "forms/objects/detail/VFormObject.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"

@@ -12,7 +12,7 @@
 
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VFormObjectTextActionController.h"
+#include "forms/objects/detail/VFormObjectTextActionController.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "forms/drawing/CocoaPlatformServices.h"
-#include "forms/drawing/V8ZNSView.h"
-#include "forms/drawing/VCocoaWindowHelpers.h"
+#include "forms/drawing/detail/CocoaPlatformServices.h"
+#include "forms/drawing/detail/V8ZNSView.h"
+#include "forms/drawing/detail/VCocoaWindowHelpers.h"
 #include "opening/menus/V8ZToolbar.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/V8ZWindowServices.h"

@@ -2,7 +2,7 @@
 // the database.
 #include <gtest/gtest.h>
 
-#include "interpreter/context/VCompilerRuntimeError.h"
+#include "interpreter/context/detail/VCompilerRuntimeError.h"
 #include "toolbox/detail/StThrowError.h"
 
 using namespace ovak;

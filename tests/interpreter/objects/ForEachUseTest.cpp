@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "interpreter/run/VIterableObject.h"
+#include "interpreter/run/detail/VIterableObject.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStorageLocker.h"
 

@@ -11,7 +11,7 @@
 
 #include "InterpreterHarness.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
-#include "interpreter/run/VLineCode.h"
+#include "interpreter/run/detail/VLineCode.h"
 #include "interpreter/run/VMethodForm.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "toolbox/VRefPtr.h"

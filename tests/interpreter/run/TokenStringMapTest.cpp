@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/context/V8ZTokenStringMap.h"
+#include "interpreter/context/detail/V8ZTokenStringMap.h"
 #include "../support/TokenStrings.h"
 
 using interp_test::TokenString;

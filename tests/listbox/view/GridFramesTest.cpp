@@ -13,7 +13,7 @@
 #include "listbox/VColHeaderScrolledView.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridRowsHeights.h"
-#include "listbox/VGridScrolledView.h"
+#include "listbox/detail/VGridScrolledView.h"
 #include "listbox/VGridView.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VListHeader.h"

@@ -1,5 +1,5 @@
 // Window stacks of the processes and the windows opened by the language.
-#include "forms/drawing/VCocoaWindowHelpers.h"
+#include "forms/drawing/detail/VCocoaWindowHelpers.h"
 #include "interpreter/processes/V8ZWorker.h"
 #include "opening/menus/V8ZToolbar.h"
 #include "opening/windows/V8ZLanguageWindows.h"

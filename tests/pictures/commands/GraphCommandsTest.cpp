@@ -17,7 +17,7 @@
 #include "InterpreterHarness.h"
 #include "methods/VFileMethodRepository.h"
 #include "opening/folders/V8ZFolders.h"
-#include "pictures/VGraphSVG_8ztags.h"
+#include "pictures/detail/VGraphSVG_8ztags.h"
 #include "pictures/VPictureCommands.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VPictureValue.h"

@@ -22,7 +22,7 @@
 #include "database/V8ZUserLockManager.h"
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/V8ZPictureProxy.h"
-#include "pictures/VPictureLibraryCommands.h"
+#include "pictures/detail/VPictureLibraryCommands.h"
 #include "pictures/VPictureLibrary.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VStream.h"

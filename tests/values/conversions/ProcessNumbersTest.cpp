@@ -4,7 +4,7 @@
 
 #include "platform/core/VTypes.h"
 #include "platform/ipc/VTask.h"
-#include "interpreter/processes/VProcessTasks.h"
+#include "interpreter/processes/detail/VProcessTasks.h"
 #include "values/ProcessNumbers8Z.h"
 
 using ovak::VTask;

@@ -1,5 +1,5 @@
 // Legacy connections and channels (see C8ZConn.h).
-#include "clientserver/Network/NC/COMMON/C8ZConn.h"
+#include "clientserver/Network/NC/COMMON/detail/C8ZConn.h"
 
 #include <arpa/inet.h>
 #include <sys/random.h>

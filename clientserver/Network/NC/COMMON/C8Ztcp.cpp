@@ -1,5 +1,5 @@
 // The legacy TCP transport (see C8Ztcp.h).
-#include "clientserver/Network/NC/COMMON/C8Ztcp.h"
+#include "clientserver/Network/NC/COMMON/detail/C8Ztcp.h"
 
 #include <arpa/inet.h>
 #include <netinet/tcp.h>

@@ -1,5 +1,5 @@
 // An alternate connection of the legacy component (see CAltConn.h).
-#include "clientserver/Network/NC/COMMON/CAltConn.h"
+#include "clientserver/Network/NC/COMMON/detail/CAltConn.h"
 
 namespace ovak::nc {
 

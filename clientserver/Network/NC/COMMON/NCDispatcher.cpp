@@ -2,14 +2,14 @@
 // to the transport, the channel, the alternate connection or the socket
 // layer. The secure alternate connections are used only with a security
 // library.
-#include "clientserver/Network/NC/COMMON/NCDispatcher.h"
+#include "clientserver/Network/NC/COMMON/detail/NCDispatcher.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "clientserver/Network/NC/COMMON/C8ZConn.h"
-#include "clientserver/Network/NC/COMMON/C8Ztcp.h"
-#include "clientserver/Network/NC/COMMON/NCSockets.h"
+#include "clientserver/Network/NC/COMMON/detail/C8ZConn.h"
+#include "clientserver/Network/NC/COMMON/detail/C8Ztcp.h"
+#include "clientserver/Network/NC/COMMON/detail/NCSockets.h"
 
 namespace ovak::nc {
 

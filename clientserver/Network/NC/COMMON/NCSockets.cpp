@@ -2,7 +2,7 @@
 // probe looks at the socket without reading instead of toggling a macOS
 // socket option, sends never raise SIGPIPE, and the machine name is the
 // host name.
-#include "clientserver/Network/NC/COMMON/NCSockets.h"
+#include "clientserver/Network/NC/COMMON/detail/NCSockets.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

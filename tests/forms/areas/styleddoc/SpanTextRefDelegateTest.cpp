@@ -15,7 +15,7 @@
 #include "tests/support/ApplicationStrings.h"
 #include "Sources/CoreRuntime/VStyledTextServices.h"
 #include "forms/areas/styleddoc/V8ZDocSpanTextRefDelegate.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "InterpreterHarness.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"

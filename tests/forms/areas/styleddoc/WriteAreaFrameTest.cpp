@@ -11,7 +11,7 @@
 #include "InterpreterHarness.h"
 #include "WriteTestSupport.h"
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
 #include "forms/drawing/VI_Manager.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VStyledTextEditView.h"

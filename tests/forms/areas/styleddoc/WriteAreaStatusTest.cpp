@@ -21,7 +21,7 @@
 #include "WriteTestSupport.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
 #include "forms/drawing/VI_Manager.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "platform/graphics/VFont.h"

@@ -13,7 +13,7 @@
 #include "InterpreterHarness.h"
 #include "tests/support/ProgramOutput.h"
 #include "tests/support/ScopedEnv.h"
-#include "forms/areas/styleddoc/CTokens2WordField.h"
+#include "forms/areas/styleddoc/detail/CTokens2WordField.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "platform/core/VIntlMgr.h"

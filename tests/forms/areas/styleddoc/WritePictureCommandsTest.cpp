@@ -11,7 +11,7 @@
 
 #include "InterpreterHarness.h"
 #include "WriteTestSupport.h"
-#include "forms/areas/styleddoc/cmd_write.h"
+#include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VJSONValue.h"

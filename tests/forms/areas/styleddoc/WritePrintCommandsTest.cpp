@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "forms/areas/styleddoc/cmd_write.h"
+#include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VBase64Coder.h"

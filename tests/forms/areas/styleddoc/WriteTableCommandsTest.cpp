@@ -11,9 +11,9 @@
 
 #include "InterpreterHarness.h"
 #include "WriteTestSupport.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
-#include "forms/areas/styleddoc/VWriteTables.h"
-#include "forms/areas/styleddoc/cmd_write.h"
+#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
+#include "forms/areas/styleddoc/detail/VWriteTables.h"
+#include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VJSONValue.h"

@@ -3,7 +3,7 @@
 // back into it. Thread rule: the scheduler's thread only; nothing locks.
 #pragma once
 
-#include "clientserver/Network/NC/COMMON/CommPB.h"
+#include "clientserver/Network/NC/COMMON/detail/CommPB.h"
 
 namespace ovak::nc {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/actions/StdActionURL.h"
+#include "forms/actions/detail/StdActionURL.h"
 #include "platform/core/VObject.h"
 #include "platform/text/VStyledText.h"
 

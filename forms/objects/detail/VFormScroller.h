@@ -18,7 +18,7 @@ namespace ovak {
 class VGraphicContext;
 class VRegion;
 class VWheelEvent;
-}
+}   // namespace ovak
 
 // Scroller kinds.
 enum EFormScrollerType : int32_t { kFormScroller_Horizontal = 0, kFormScroller_Vertical = 1 };

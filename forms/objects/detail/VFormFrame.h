@@ -7,7 +7,7 @@
 #pragma once
 
 #include "forms/objects/VFormObject_runtime.h"
-#include "forms/objects/VFrameScriptMgr.h"
+#include "forms/objects/detail/VFrameScriptMgr.h"
 
 class VFormFrame : public VFormObject_runtime {
 public:

@@ -18,7 +18,7 @@
 #include <set>
 #include <vector>
 
-#include "forms/runtime/VListSelectionOption.h"
+#include "forms/runtime/detail/VListSelectionOption.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/graphics/VColor.h"

@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "clientserver/Network/NC/COMMON/CommPB.h"
-#include "clientserver/Network/NC/COMMON/NCSockets.h"
+#include "clientserver/Network/NC/COMMON/detail/CommPB.h"
+#include "clientserver/Network/NC/COMMON/detail/NCSockets.h"
 
 namespace ovak::nc {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "forms/runtime/VFormContext_runtime.h"
-#include "forms/runtime/VFormListContext.h"
+#include "forms/runtime/detail/VFormListContext.h"
 #include "toolbox/VRefPtr.h"
 
 class VFormObject_Subform_list;
@@ -21,7 +21,7 @@ namespace ovak {
 class CDB8ZRecord;
 class VFormInfo;
 class VValueSingle;
-}
+}   // namespace ovak
 
 class sousrec : public VFormContext_runtime {
 public:

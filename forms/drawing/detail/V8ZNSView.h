@@ -96,7 +96,7 @@ private:
     ovak::VView* OtherResponder(const ovak::VWindow& inWindow) const;
 
     saisierec* fZ;
-    bool fMovingWindow = false;   // a click on the textured background moves the window
+    bool fMovingWindow = false;    // a click on the textured background moves the window
     bool fOtherTracking = false;   // another view of the window took the last mouse-down
     ovak::VPoint fLastMouse;
 };

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "forms/objects/VScriptRef.h"
+#include "forms/objects/detail/VScriptRef.h"
 #include "toolbox/VRefPtr.h"
 
 class V8ZPointer;

@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/objects/framed/VFormFrame_Base.h"
-#include "forms/objects/framed/VPictureViewer.h"
+#include "forms/objects/framed/detail/VFormFrame_Base.h"
+#include "forms/objects/framed/detail/VPictureViewer.h"
 #include "pictures/VSVGPictureObject.h"
 
 class VFormObject_Picture : public VFormFrame_Base, public ovak::I8ZActionHandler, public ISVGPictureObject {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "forms/listbox/VGridInputTextBox.h"
+#include "forms/listbox/detail/VGridInputTextBox.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridFormat.h"
 #include "platform/gui/VDropDown.h"

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <list>
 
-#include "clientserver/Network/NC/COMMON/C8ZConn.h"
-#include "clientserver/Network/NC/COMMON/CAltConn.h"
-#include "clientserver/Network/NC/COMMON/CommPB.h"
+#include "clientserver/Network/NC/COMMON/detail/C8ZConn.h"
+#include "clientserver/Network/NC/COMMON/detail/CAltConn.h"
+#include "clientserver/Network/NC/COMMON/detail/CommPB.h"
 #include "clientserver/V8ZNetFacade.h"
 
 namespace ovak::nc {

@@ -56,4 +56,4 @@ private:
     int32_t fMeasureCount = 0;
 };
 
-}  // namespace ovak
+}   // namespace ovak

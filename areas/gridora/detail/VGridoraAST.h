@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "areas/gridora/VGridoraConverter.h"
+#include "areas/gridora/detail/VGridoraConverter.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 

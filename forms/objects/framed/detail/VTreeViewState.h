@@ -129,4 +129,4 @@ template <class Visit>
 void WalkItems(const ovak::VTree* inList, Visit&& inVisit);
 }   // namespace treeview_detail
 
-#include "forms/objects/framed/VTreeViewWalk.h"
+#include "forms/objects/framed/detail/VTreeViewWalk.h"

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "forms/objects/VFormObject_ContextMenu.h"
+#include "forms/objects/detail/VFormObject_ContextMenu.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"

@@ -1,6 +1,0 @@
-// Related records during data entry: declared with the objects whose typing
-// follows the relations (forms/objects/VRelatedRecordLinks.h), implemented
-// here (VRelatedRecords.cpp).
-#pragma once
-
-#include "forms/objects/VRelatedRecordLinks.h"
