@@ -1149,6 +1149,165 @@ TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
 
 namespace {
 
+// The sample's project copied with a desktop that opens invoice 1 in its
+// input form; the form's Add button runs an object method that starts
+// tracing when the user parameter is "trace", then logs two lines and
+// cancels the form (the application then quits).
+std::string ProjectWithTracedObjectMethod(const fs::path& inRoot)
+{
+    fs::create_directories(inRoot / "Shop");
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", inRoot / "Shop/Project",
+             fs::copy_options::recursive);
+    fs::create_directories(inRoot / "home");
+    apptest::WriteFile((inRoot / "Shop/Project/Sources/Methods/ShopDesktop.8zm").string(),
+                       "Input form([Invoice];\"Invoice\")\nQuery records([Invoice];[Invoice]ID;=;1)\n"
+                       "$window:=Open form window([Invoice];\"Invoice\";8)\nModify current record([Invoice])\n"
+                       "Close window($window)\nQuit application\n");
+    apptest::WriteFile((inRoot / "Shop/Project/Sources/TableForms/3/Invoice/ObjectMethods/addLine.8zm").string(),
+                       "$param:=\"\"\n$ignored:=Get database setting(108;$param)\nIf ($param=\"trace\")\n"
+                       "\tStart tracing\nEnd if\nShopLog(\"clicked \"+$param)\nShopLog(\"after\")\nCancel entry\n");
+    return (inRoot / "Shop/Project/Sample.8ZProject").string();
+}
+
+// The code view's row the pointer stands on: the row with the most ink
+// before its text, -1 when none has any.
+int PointerRow(const WindowShot& inShot)
+{
+    int best = -1;
+    size_t most = 3;
+    for (int row = 0; row < 7; ++row) {
+        if (const size_t ink = CodeRowPointer(inShot, row); ink > most) {
+            most = ink;
+            best = row;
+        }
+    }
+    return best;
+}
+
+// Where the invoice form's Add button stands in its window.
+constexpr int kAddLineX = 475, kAddLineY = 316;
+
+}   // namespace
+
+// A break point toggled from the debugger's code view on a line of a form
+// object method (reached by the tracing command in that method) shows its
+// mark and stops the method there when Run is clicked; Run again runs the
+// method to its end. The break point is kept: run again, without the
+// tracing, the button's method stops in the debugger at that line with its
+// reason shown, and Abort ends the method there.
+TEST(SampleProjectDebugger, ABreakPointSetInAnObjectMethodStopsItInTheNextRun)
+{
+    if (!SampleDisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithTracedObjectMethod(root);
+    const std::string shot = (root / "debugger.png").string();
+    size_t markBefore = 0, markAfter = 0;
+    int pointerRow = -1, step = 0;
+    std::string form, window;
+    auto nextLook = std::chrono::steady_clock::now();
+    const auto wait = [&](int inMs) { nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMs); };
+    // The Add button clicked once the form shows; true once it was.
+    const auto clickAdd = [&] {
+        if (!form.empty())
+            return true;
+        form = VisibleWindow("Invoice");
+        if (form.empty())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        ClickButton(form, kAddLineX, kAddLineY);
+        wait(800);
+        return false;
+    };
+    const auto first = [&] {
+        if (step == 3 || std::chrono::steady_clock::now() < nextLook)
+            return false;
+        wait(200);
+        if (!clickAdd())
+            return false;
+        if (window.empty()) {
+            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+            if (!std::getline(found, window) || window.empty())
+                return false;
+            wait(800);
+            return false;
+        }
+        // The line after the one the tracing stopped on.
+        const int y = kCodeTop + (pointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
+        if (step == 0) {
+            const WindowShot stopped(window, shot);
+            pointerRow = PointerRow(stopped);
+            if (pointerRow < 0)
+                return false;
+            ++step;
+            const int row = kCodeTop + (pointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
+            markBefore = stopped.Ink(18, row - 6, 28, row + 6);
+            // Toggle Break Point is the menu's sixth item.
+            xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "200", std::to_string(row), "click", "3"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            xvfb::Run(
+                {"xdotool", "mousemove", "--window", window, "--sync", "260", std::to_string(row + 118), "click", "1"});
+        } else if (step == 1) {
+            markAfter = WindowShot(window, shot).Ink(18, y - 6, 28, y + 6);
+            ClickButton(window, kRunX, kDebuggerButtonsY);
+            window.clear();
+            ++step;
+        } else {
+            // Stopped again, at the break point; Run goes on to the end.
+            ClickButton(window, kRunX, kDebuggerButtonsY);
+            ++step;
+        }
+        wait(1500);
+        return false;
+    };
+    const auto r1 = apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data", "--user-param", "trace"},
+                                 (root / "home").string(), 120000, -1, first);
+    EXPECT_FALSE(r1.fTimedOut) << r1.fOut << r1.fErr;
+    ASSERT_FALSE(form.empty()) << "the invoice form did not show" << r1.fOut << r1.fErr;
+    ASSERT_EQ(step, 3) << "the debugger window did not come twice" << r1.fOut << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    EXPECT_EQ(markBefore, 0u);
+    EXPECT_GT(markAfter, 10u) << "the toggled line of the object method shows no mark";
+    EXPECT_EQ(apptest::LinesStarting(r1.fOut, "shop: clicked"), "shop: clicked trace\n") << r1.fOut << r1.fErr;
+    EXPECT_EQ(apptest::LinesStarting(r1.fOut, "shop: after"), "shop: after\n") << r1.fOut << r1.fErr;
+
+    // The second run: the click stops at the break point.
+    size_t reason = 0;
+    bool aborted = false;
+    form.clear();
+    window.clear();
+    auto quitAt = std::chrono::steady_clock::time_point::max();
+    const auto second = [&] {
+        if (aborted)
+            return std::chrono::steady_clock::now() >= quitAt;
+        if (std::chrono::steady_clock::now() < nextLook)
+            return false;
+        wait(200);
+        if (!clickAdd())
+            return false;
+        std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+        if (!std::getline(found, window) || window.empty())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        const WindowShot stopped(window, shot);
+        reason = stopped.Ink(16, 150, 300, 168);
+        ClickButton(window, kDebuggerAbortX, kDebuggerButtonsY);
+        aborted = true;
+        quitAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        return false;
+    };
+    const auto r2 = apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 120000,
+                                 -1, second);
+    EXPECT_FALSE(r2.fTimedOut) << r2.fOut << r2.fErr;
+    ASSERT_TRUE(aborted) << "the second run did not stop in the object method" << r2.fOut << r2.fErr;
+    EXPECT_GT(reason, 20u);
+    // Stopped before the line that logs: it never ran.
+    EXPECT_EQ(apptest::LinesStarting(r2.fOut, "shop: clicked"), "") << r2.fOut << r2.fErr;
+}
+
+namespace {
+
 // The report command opens the report editor of the "8Z Report" component
 // (the tests' stand-in, which closes itself) of the sample bundle running a
 // copy of its project on the display, three times on one table: each
