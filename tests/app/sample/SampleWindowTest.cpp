@@ -823,7 +823,7 @@ struct WindowShot {
 // top, the code view's rows (each 16 pixels high, the pointer's mark
 // before the text) and the call chain's rows under it.
 constexpr int kDebuggerButtonsY = 28;
-constexpr int kRunX = 61, kDebuggerAbortX = 161, kStepIntoX = 370;
+constexpr int kRunX = 61, kDebuggerAbortX = 161, kDebuggerStepOverX = 265, kStepIntoX = 370;
 constexpr int kListButtonsY = 96, kBreakListX = 262;
 constexpr int kCodeTop = 203, kCodeRowHeight = 16, kCodeTextLeft = 33, kCodeRight = 600;
 constexpr int kChainTop = 324;
@@ -1145,6 +1145,104 @@ TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
     EXPECT_GT(reason, 20u);
     // Stopped before the third line: the fourth never ran.
     EXPECT_EQ(apptest::LinesStarting(r2.fOut, "shop: "), "shop: one\n") << r2.fOut << r2.fErr;
+}
+
+// The error dialog that comes during a trace session, over the debugger
+// window, is drawn as it is outside one: a light ground, the error's words
+// and the row of buttons. It comes for a statement stepped after the
+// tracing command, and again for the failing line run from the debugger
+// that the dialog's Trace opened; Abort ends the method.
+TEST(SampleProjectErrors, TheErrorDialogOfATraceSessionIsDrawnOverTheDebugger)
+{
+    if (!SampleDisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    // A click in the debugger window or in the dialog; the last one takes
+    // the dialog's picture first.
+    struct Click {
+        bool fInDialog;
+        int fX;
+    };
+    struct Case {
+        const char* fName;
+        const char* fMethod;
+        std::vector<Click> fClicks;
+    };
+    const Case cases[] = {
+        {"stepped after the tracing command",
+         "$a:=1\nStart tracing\nFrobnicate($a)\nShopLog(\"after \"+Value to text($a))\nQuit application\n",
+         {{false, kDebuggerStepOverX}, {true, kAbortX}}},
+        {"run again from the debugger the dialog's Trace opened",
+         "$a:=1\nFrobnicate($a)\nShopLog(\"after \"+Value to text($a))\nQuit application\n",
+         {{true, kTraceX}, {false, kRunX}, {true, kAbortX}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        apptest::TempDir temp;
+        const fs::path root(temp.Path());
+        const std::string project = ProjectWithFailingDesktop(root), shot = (root / "error.png").string();
+        apptest::WriteFile((root / "Shop/Project/Sources/Methods/ShopDesktop.8zm").string(), c.fMethod);
+        size_t step = 0;
+        auto nextLook = std::chrono::steady_clock::now();
+        auto quitAt = std::chrono::steady_clock::time_point::max();
+        const auto drive = [&] {
+            if (step == c.fClicks.size())
+                return std::chrono::steady_clock::now() >= quitAt;
+            if (std::chrono::steady_clock::now() < nextLook)
+                return false;
+            nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            const Click& click = c.fClicks[step];
+            std::string window;
+            if (click.fInDialog) {
+                window = VisibleWindow("Error");
+            } else {
+                std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+                std::getline(found, window);
+            }
+            if (window.empty())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (++step == c.fClicks.size()) {
+                xvfb::Run({"import", "-window", window, "png24:" + shot});
+                quitAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            }
+            if (click.fInDialog)
+                ClickIn(window, click.fX, kErrorButtonsY);
+            else
+                ClickButton(window, click.fX, kDebuggerButtonsY);
+            // The window it leaves is gone before the next one is looked for.
+            nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+            return false;
+        };
+        const auto r = apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(),
+                                    120000, -1, drive);
+        EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
+        ASSERT_EQ(step, c.fClicks.size()) << "the windows did not come in turn" << r.fOut << r.fErr;
+        EXPECT_EQ(apptest::LinesStarting(r.fOut, "shop: after"), "") << r.fOut << r.fErr;
+
+        cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+        ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << shot;
+        const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+        ASSERT_GE(height, kErrorButtonsY + 12);
+        // The pixels of a band that are dark (text) or light (the ground).
+        const auto count = [&](int inTop, int inBottom, int inLeft, int inRight, bool inDark) {
+            size_t n = 0;
+            for (int y = inTop; y < std::min(height, inBottom); ++y) {
+                const unsigned char* row =
+                    cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+                for (int x = inLeft; x < std::min(width, inRight); ++x) {
+                    const uint32_t pixel = *reinterpret_cast<const uint32_t*>(row + x * 4);
+                    const uint32_t red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+                    n += inDark ? (red < 96 && green < 96 && blue < 96) : (red > 200 && green > 200 && blue > 200);
+                }
+            }
+            return n;
+        };
+        EXPECT_GT(count(0, height, 0, width, false), size_t(width) * size_t(height) / 2) << "not light: " << shot;
+        EXPECT_GT(count(16, 38, 16, 600, true), 50u) << "no error text in " << shot;
+        EXPECT_GT(count(kErrorButtonsY - 8, kErrorButtonsY + 8, kAbortX - 30, kAbortX + 30, true), 10u) << shot;
+        EXPECT_GT(count(kErrorButtonsY - 8, kErrorButtonsY + 8, kContinueX - 35, kContinueX + 35, true), 10u) << shot;
+        cairo_surface_destroy(image);
+    }
 }
 
 namespace {
