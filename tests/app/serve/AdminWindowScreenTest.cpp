@@ -301,8 +301,9 @@ TEST_F(AdminWindowOnScreen, TheGraphDrawsTheServersFiguresAndMovesOn)
     EXPECT_TRUE(ClientRuns());
 }
 
-// The users of the server (the three clients) and its processes, listed
-// on their pages as the window's refresh brings their values.
+// The users of the server (the three clients, each under the user it
+// logged in as) and its processes, listed on their pages as the window's
+// refresh brings their values.
 TEST_F(AdminWindowOnScreen, TheUsersAndProcessesPagesListTheServersRows)
 {
     const std::string window = StartClients();
@@ -313,7 +314,10 @@ TEST_F(AdminWindowOnScreen, TheUsersAndProcessesPagesListTheServersRows)
     {
         Shot users(AdministrationWindow(), Picture("users"));
         ASSERT_TRUE(users.IsValid());
-        // The machine column of each user's row.
+        // Each user's row: the user the client logged in as (the default
+        // user of the sample, which has no passwords), its machine.
+        // (left of the columns' divider).
+        EXPECT_EQ(users.RowsWithInk(kListFirstColumnX, kListSecondColumnX - 8), 3);
         EXPECT_EQ(users.RowsWithInk(kListSecondColumnX, kListRight), 3);
     }
     Click(AdministrationWindow(), kProcessesX, kButtonsY);
