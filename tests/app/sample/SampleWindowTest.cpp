@@ -1404,6 +1404,112 @@ TEST(SampleProjectDebugger, ABreakPointSetInAnObjectMethodStopsItInTheNextRun)
     EXPECT_EQ(apptest::LinesStarting(r2.fOut, "shop: clicked"), "") << r2.fOut << r2.fErr;
 }
 
+// A break point toggled in a table's trigger (reached by the tracing
+// command in it) stops the trigger there in the same run, and is kept: the
+// next run stops in the trigger at its first insert (the start-up method's
+// products), with its reason shown, and Abort ends the start-up method.
+TEST(SampleProjectDebugger, ABreakPointSetInATriggerStopsItInTheNextRun)
+{
+    if (!SampleDisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    fs::create_directories(root / "Shop");
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", root / "Shop/Project", fs::copy_options::recursive);
+    fs::create_directories(root / "home");
+    const fs::path catalog = root / "Shop/Project/Sources/catalog.8ZCatalog";
+    std::string structure = apptest::ReadFile(catalog.string());
+    const std::string product = "<primary_key field_name=\"ID\"/>\n\t</table>\n\t<table name=\"Invoice\"";
+    const size_t at = structure.find(product);
+    ASSERT_NE(at, std::string::npos);
+    structure.insert(at, "<table_extra trigger_insert=\"true\"/>\n\t\t");
+    apptest::WriteFile(catalog.string(), structure);
+    apptest::WriteFile((root / "Shop/Project/Sources/Triggers/table_2.8zm").string(),
+                       "If ([Product]Name=\"traced\")\n\tStart tracing\nEnd if\n[Product]Stock:=[Product]Stock+1\n"
+                       "$0:=0\n");
+    apptest::WriteFile((root / "Shop/Project/Sources/Methods/ShopDesktop.8zm").string(),
+                       "Create new record([Product])\n[Product]Name:=\"traced\"\nSave current record([Product])\n"
+                       "ShopLog(\"saved \"+Value to text([Product]Stock))\nQuit application\n");
+    const std::string project = (root / "Shop/Project/Sample.8ZProject").string();
+    const std::string shot = (root / "debugger.png").string();
+    size_t markAfter = 0;
+    int pointerRow = -1, step = 0;
+    std::string window;
+    auto nextLook = std::chrono::steady_clock::now();
+    const auto wait = [&](int inMs) { nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMs); };
+    const auto first = [&] {
+        if (step == 3 || std::chrono::steady_clock::now() < nextLook)
+            return false;
+        wait(200);
+        if (window.empty()) {
+            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+            if (!std::getline(found, window) || window.empty())
+                return false;
+            wait(800);
+            return false;
+        }
+        const int y = kCodeTop + (pointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
+        if (step == 0) {
+            pointerRow = PointerRow(WindowShot(window, shot));
+            if (pointerRow < 0)
+                return false;
+            ++step;
+            const int row = kCodeTop + (pointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
+            // Toggle Break Point is the menu's sixth item.
+            xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "200", std::to_string(row), "click", "3"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            xvfb::Run(
+                {"xdotool", "mousemove", "--window", window, "--sync", "260", std::to_string(row + 118), "click", "1"});
+        } else if (step == 1) {
+            markAfter = WindowShot(window, shot).Ink(18, y - 6, 28, y + 6);
+            ClickButton(window, kRunX, kDebuggerButtonsY);
+            window.clear();
+            ++step;
+        } else {
+            // Stopped again, at the break point; Run goes on to the end.
+            ClickButton(window, kRunX, kDebuggerButtonsY);
+            ++step;
+        }
+        wait(1500);
+        return false;
+    };
+    const auto r1 =
+        apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 120000, -1, first);
+    EXPECT_FALSE(r1.fTimedOut) << r1.fOut << r1.fErr;
+    ASSERT_EQ(step, 3) << "the debugger window did not come twice" << r1.fOut << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    EXPECT_GT(markAfter, 10u) << "the toggled line of the trigger shows no mark";
+    EXPECT_EQ(apptest::LinesStarting(r1.fOut, "shop: saved"), "shop: saved 1\n") << r1.fOut << r1.fErr;
+
+    size_t reason = 0;
+    bool aborted = false;
+    window.clear();
+    auto quitAt = std::chrono::steady_clock::time_point::max();
+    const auto second = [&] {
+        if (aborted)
+            return std::chrono::steady_clock::now() >= quitAt;
+        if (std::chrono::steady_clock::now() < nextLook)
+            return false;
+        wait(200);
+        std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+        if (!std::getline(found, window) || window.empty())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        reason = WindowShot(window, shot).Ink(16, 150, 300, 168);
+        ClickButton(window, kDebuggerAbortX, kDebuggerButtonsY);
+        aborted = true;
+        quitAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        return false;
+    };
+    const auto r2 = apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 120000,
+                                 -1, second);
+    EXPECT_FALSE(r2.fTimedOut) << r2.fOut << r2.fErr;
+    ASSERT_TRUE(aborted) << "the second run did not stop in the trigger" << r2.fOut << r2.fErr;
+    EXPECT_GT(reason, 20u);
+    // The start-up method ended at the trigger of its first insert.
+    EXPECT_EQ(apptest::LinesStarting(r2.fOut, "shop: done"), "") << r2.fOut << r2.fErr;
+}
+
 namespace {
 
 // The report command opens the report editor of the "8Z Report" component
