@@ -22,6 +22,7 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/dialogs/V8ZUserLockDelegate.h"
 #include "platform/core/VError.h"
+#include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
 #include "platform/core/VFolder.h"
 #include "platform/engine/DB8Z.h"
@@ -215,6 +216,23 @@ bool V8ZClientConnector::IsMainConnectionSecure() const
     return connection != nullptr && connection->IsSecure();
 }
 
+namespace {
+
+// Whether an identity's body (the user's name, then the password digest)
+// carries a digest: a user without a password has none, and its identity
+// tells nothing secret.
+bool IdentityCarriesDigest(const std::vector<uint8_t>& inBody)
+{
+    VConstPtrStream stream(inBody.data(), VSize(inBody.size()));
+    VString name, digest;
+    if (stream.OpenReading() != VE_OK || name.ReadFromStream(&stream) != VE_OK ||
+        digest.ReadFromStream(&stream) != VE_OK)
+        return true;
+    return !digest.IsEmpty();
+}
+
+}   // namespace
+
 int32_t V8ZSecurityServerChannel::Send(int32_t inRequest, const std::vector<uint8_t>& inBody,
                                        std::vector<uint8_t>& outReply, bool& outReplyNeedsSwap)
 {
@@ -223,8 +241,11 @@ int32_t V8ZSecurityServerChannel::Send(int32_t inRequest, const std::vector<uint
         return -1;
     St8ZRequest request(app, int16_t(inRequest));
     // The identity carries the password digest: never in the clear while
-    // logins require TLS.
-    if (inRequest == VSecurityManager::kRequest_Identify && clientserver_GetRequireTLSForLogin()) {
+    // logins require TLS. Without a digest (a user without a password, the
+    // default user of a database without passwords) it is sent, so that
+    // the server knows the session's user; the server still checks it.
+    if (inRequest == VSecurityManager::kRequest_Identify && clientserver_GetRequireTLSForLogin() &&
+        IdentityCarriesDigest(inBody)) {
         auto* connection = static_cast<V8ZConnection*>(request->GetConnection());
         if (connection == nullptr || !connection->IsSecure())
             return -1;

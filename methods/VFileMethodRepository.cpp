@@ -51,9 +51,13 @@ VFile* mrepo_RetainMethodFile(VFileMethodRepository* inFiles, int32_t inMethodID
     return inFiles->RetainMethodFile(inMethodID);
 }
 
+// A method file of the project that is not numbered yet (a form's, before
+// the form first loads) gets its number: a break point kept for it must
+// find it in the next run. Files outside the project get none.
 int32_t mrepo_GetMethodID(VFileMethodRepository* inFiles, const VFile* inFile)
 {
-    return inFiles->GetMethodID(inFile, false);
+    const bool inside = inFile != nullptr && inFile->GetPath().IsInside(inFiles->GetProjectFolder());
+    return inFiles->GetMethodID(inFile, inside);
 }
 
 }  // namespace

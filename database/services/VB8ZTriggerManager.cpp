@@ -14,6 +14,7 @@
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/processes/V8ZWorker.h"
 #include "values/context/VCalcBlock.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "app/project/VMethodPath.h"
@@ -178,7 +179,10 @@ int32_t VB8ZTriggerManager::ExecuteTrigger(VDBLanguageContext* inContext, VDB8ZT
         return 0;   // the table's flags name a trigger that has no code: nothing refuses
     champvar_template<256> cells[1];
     BuildEmptyCV(CV_Undefined, 0, &cells[0]);
-    int32_t err = interpreted->ExecuteTokens(tokens.Get(), name, 0, cells);
+    // The trigger runs as its table's trigger code, so that break points
+    // set in it (kept by its method identifier) stop it.
+    VRefPtr<VTriggerMethodDesc> code(new VTriggerMethodDesc(inTable), false);
+    int32_t err = interpreted->ExecuteTokens(tokens.Get(), name, 0, cells, code.Get());
     if (err == 0 && ioResult != nullptr) {
         effcv(ioResult);
         *ioResult = cells[0];

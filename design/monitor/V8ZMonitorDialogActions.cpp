@@ -220,12 +220,15 @@ void V8ZMonitorDialog::_DialogTriggerAction_Message(VString inName)
                 _UpdateUIIfNeeded(false);
             }
         }
-    } else if (MA_Begins(inName, "UserSearch")) {
-        _SearchStringForDialogIndex(kMonitorDialog_Users, false);
-    } else if (MA_Begins(inName, "ProcessSearch")) {
-        _SearchStringForDialogIndex(kMonitorDialog_Processes, false);
-    } else if (MA_Begins(inName, "ConsoleSearch")) {
-        _SearchStringForDialogIndex(kMonitorDialog_Console, false);
+    } else if (MA_Begins(inName, "UserSearch") || MA_Begins(inName, "ProcessSearch") ||
+               MA_Begins(inName, "ConsoleSearch")) {
+        // A criterion changed: the list is filtered again even when the
+        // search text is the one searched last (a search of the same text
+        // is skipped otherwise, and the criterion would change nothing).
+        _SearchStringForDialogIndex(MA_Begins(inName, "UserSearch")      ? kMonitorDialog_Users
+                                    : MA_Begins(inName, "ProcessSearch") ? kMonitorDialog_Processes
+                                                                         : kMonitorDialog_Console,
+                                    true);
     } else if (MA_Is(inName, "SearchClear")) {
         const VString field = MA_SearchField(fCurrentPage);
         if (!field.IsEmpty() && fPageDialog != nullptr) {

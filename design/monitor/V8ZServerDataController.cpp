@@ -155,6 +155,8 @@ bool V8ZServerDataController::Init()
         return true;
     _MakeArrays();
     if (!_IsRemote()) {
+        // The console lists what the application logs from now on.
+        static_cast<VObjectsArrayController_Console*>(fConsole)->SetFeed(VServerConsoleFeed::Get());
         for (VObjectsArrayController* array : {fUsers, fProcesses, fConsole})
             _AddObjectsArrayController(array);
         fArraysRegistered = true;

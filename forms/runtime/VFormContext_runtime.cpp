@@ -149,40 +149,34 @@ VBitField<64> EventsOf(obj** inRecord)
     }
 }
 
-// The code descriptor of a running form's method or object method: its
-// method path names the tokens the form registered in the root.
-class VRunningFormCodeDesc : public VCodeDescriptor {
+// The code descriptors of a running form's method and object methods: the
+// method path the form registered their tokens under in the root, and the
+// identifier of their method file, which break points are kept by (their
+// JSON form names the file, so a break point set in a running form finds
+// the method again in the next run).
+class VRunningFormMethodDesc : public VFormMethodDesc {
 public:
-    VRunningFormCodeDesc(V8ZDatabase* inDatabase, const VString& inForm, const VString& inObject)
-        : VCodeDescriptor(inObject.IsEmpty() ? eCodeType_FormMethod : eCodeType_FormObjectMethod, inDatabase, 0),
-          fForm(inForm), fObject(inObject)
+    VRunningFormMethodDesc(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VString& inForm, int32_t inMethodID)
+        : VFormMethodDesc(inDatabase, inTable, inMethodID, 0, inForm)
     {}
-    void GetLabelString(VString& outText, bool) override
-    {
-        outText = fForm;
-        if (!fObject.IsEmpty()) {
-            outText.AppendChar('.');
-            outText.AppendString(fObject);
-        }
-    }
-    bool Validate() override { return true; }
     bool GetMethodPath(VMethodPath& outPath) override
     {
-        if (fObject.IsEmpty())
-            outPath.InitFromProjectFormMethod(fForm);
-        else
-            outPath.InitFromProjectFormObjectMethod(fForm, fObject);
+        outPath.InitFromProjectFormMethod(fFormName);
         return true;
     }
-    bool DoMatch(VCodeDescriptor* inOther) override
-    {
-        auto* other = dynamic_cast<VRunningFormCodeDesc*>(inOther);
-        return other != nullptr && other->fForm.EqualToStringRaw(fForm) && other->fObject.EqualToStringRaw(fObject);
-    }
+};
 
-private:
-    VString fForm;
-    VString fObject;
+class VRunningObjectMethodDesc : public VFormObjectMethodDesc {
+public:
+    VRunningObjectMethodDesc(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VString& inForm,
+                             const VString& inObject, int32_t inMethodID)
+        : VFormObjectMethodDesc(inDatabase, inTable, 0, inMethodID, inForm, inObject, inObject)
+    {}
+    bool GetMethodPath(VMethodPath& outPath) override
+    {
+        outPath.InitFromProjectFormObjectMethod(fFormName, GetObjectName());
+        return true;
+    }
 };
 
 class VFormRuntimeServices : public IDatabaseFormRunner, public IFormEventSource {
@@ -225,15 +219,18 @@ public:
             return nullptr;
         // A sub-script runs under the name of its part (a column's method).
         auto* sub = dynamic_cast<VSubScriptRef*>(inScript);
-        return new VRunningFormCodeDesc(form->GetDatabase(), form->GetFormName(),
-                                        sub != nullptr ? sub->GetName() : object->GetName());
+        return new VRunningObjectMethodDesc(form->GetDatabase(), form->GetTable(), form->GetFormName(),
+                                            sub != nullptr ? sub->GetName() : object->GetName(),
+                                            inScript != nullptr ? inScript->GetMethodID() : 0);
     }
     VCodeDescriptor* CreateFormMethodDesc(VFormContext* inForm) override
     {
         VFormContext_runtime* form = VFormContext_runtime::From(inForm);
         if (form == nullptr)
             return nullptr;
-        return new VRunningFormCodeDesc(form->GetDatabase(), form->GetFormName(), VString());
+        const VScriptRef* method = form->GetFormMethod();
+        return new VRunningFormMethodDesc(form->GetDatabase(), form->GetTable(), form->GetFormName(),
+                                          method != nullptr ? method->GetMethodID() : 0);
     }
 
     VJSONObject* RetainCurrentFormEvent(VDBLanguageContext*) override
@@ -600,8 +597,9 @@ void VFormContext_runtime::RunEventForAllObjects(int32_t inEvent)
         Synchronize();
 }
 
-bool VFormContext_runtime::RegisterMethod(const VString& inPath, const VString& inFile)
+bool VFormContext_runtime::RegisterMethod(const VString& inPath, const VString& inFile, int32_t& outMethodID)
 {
+    outMethodID = 0;
     VDBLanguageRoot* root = VDBLanguageRoot::GetRootOf(fLanguageContext);
     if (root == nullptr)
         return false;
@@ -627,6 +625,8 @@ bool VFormContext_runtime::RegisterMethod(const VString& inPath, const VString& 
     if (!tokens)
         return false;
     root->AddMethod(inPath, tokens.Get());
+    VString file;
+    outMethodID = VJSONForm::GetMethodID(fDatabase, fForm->GetFolder(), trimmed, file, nullptr);
     return true;
 }
 
@@ -650,12 +650,18 @@ void VFormContext_runtime::RegisterMethods()
     // each object's in its record.
     if (const auto* binary = dynamic_cast<const VIFFForm*>(fForm.Get())) {
         const VString path = PathOfFormMethod(fFormName);
-        if (RegisterMethodByID(path, binary->GetFormMethodID()))
+        if (RegisterMethodByID(path, binary->GetFormMethodID())) {
             fFormMethod = std::make_unique<VScriptRef>(path, GetHeader()->events);
+            fFormMethod->SetMethodID(binary->GetFormMethodID());
+        }
         for (const auto& object : fObjects) {
             const VString objectPath = PathOfObjectMethod(fFormName, object->GetName());
-            if (RegisterMethodByID(objectPath, MethodIDOf(object->GetRecord())))
-                object->SetScript(std::make_unique<VScriptRef>(objectPath, EventsOf(object->GetRecord())));
+            const int32_t id = MethodIDOf(object->GetRecord());
+            if (RegisterMethodByID(objectPath, id)) {
+                auto script = std::make_unique<VScriptRef>(objectPath, EventsOf(object->GetRecord()));
+                script->SetMethodID(id);
+                object->SetScript(std::move(script));
+            }
         }
         return;
     }
@@ -664,16 +670,23 @@ void VFormContext_runtime::RegisterMethods()
     if (form != nullptr && form->GetPropertyAsString(VString("method"), file) && !file.IsEmpty()) {
         VString path = PathOfFormMethod(fFormName);
         // A method file that cannot be read leaves the form without a method.
-        if (RegisterMethod(path, file))
+        int32_t id = 0;
+        if (RegisterMethod(path, file, id)) {
             fFormMethod = std::make_unique<VScriptRef>(path, GetHeader()->events);
+            fFormMethod->SetMethodID(id);
+        }
     }
     for (const auto& object : fObjects) {
         const VJSONObject* definition = object->GetDefinition();
         if (definition == nullptr || !definition->GetPropertyAsString(VString("method"), file) || file.IsEmpty())
             continue;
         VString path = PathOfObjectMethod(fFormName, object->GetName());
-        if (RegisterMethod(path, file))
-            object->SetScript(std::make_unique<VScriptRef>(path, EventsOf(object->GetRecord())));
+        int32_t id = 0;
+        if (RegisterMethod(path, file, id)) {
+            auto script = std::make_unique<VScriptRef>(path, EventsOf(object->GetRecord()));
+            script->SetMethodID(id);
+            object->SetScript(std::move(script));
+        }
     }
     // The methods of list box columns run as sub-scripts of their list box,
     // under the column's name.
@@ -694,8 +707,12 @@ void VFormContext_runtime::RegisterMethods()
             VString path = PathOfObjectMethod(fFormName, name);
             VBitField<64> events;
             (void)VJSONForm::GetScriptFlags(column, events);
-            if (RegisterMethod(path, file))
-                listBox->AddColumnScript(name, std::make_unique<VSubScriptRef>(name, path, events));
+            int32_t id = 0;
+            if (RegisterMethod(path, file, id)) {
+                auto script = std::make_unique<VSubScriptRef>(name, path, events);
+                script->SetMethodID(id);
+                listBox->AddColumnScript(name, std::move(script));
+            }
         }
     }
 }

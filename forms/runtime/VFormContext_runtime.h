@@ -427,8 +427,10 @@ private:
         ovak::VRefPtr<ovak::VJSONObject> fObject_JSON;
     };
     void RegisterMethods();
-    // False when the file cannot be read inside the form folder or tokenized.
-    bool RegisterMethod(const ovak::VString& inPath, const ovak::VString& inFile);
+    // False when the file cannot be read inside the form folder or tokenized;
+    // outMethodID gets the database's identifier of the method file (0 for
+    // a project method's name).
+    bool RegisterMethod(const ovak::VString& inPath, const ovak::VString& inFile, int32_t& outMethodID);
     // Registers the tokens of the database's method of that number.
     bool RegisterMethodByID(const ovak::VString& inPath, int32_t inMethodID);
 

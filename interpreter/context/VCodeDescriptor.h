@@ -230,7 +230,8 @@ void SetCodeDescMethodFilesHook(VCodeDescMethodFilesHook inHook);
 
 // What the descriptors ask of a method file repository: the file of a
 // method ID (retained, or null) and the method ID of a file (0 when it names
-// none, never creating one). A repository installs these when it is made,
+// none; an existing method file of the project not numbered yet gets its
+// number). A repository installs these when it is made,
 // so any repository the hook above hands out answers them.
 struct VCodeDescMethodFileCalls {
     VFile* (*fRetainMethodFile)(VFileMethodRepository* inFiles, int32_t inMethodID) = nullptr;

@@ -1,7 +1,7 @@
 // A reference to the method of a form or of a form object: the name it is
 // registered under in the language root (its method path; empty when the
-// object has no method), the events it runs for and the integer result of
-// its last run.
+// object has no method), the events it runs for, the database's number of
+// its method file and the integer result of its last run.
 // Thread rule: owned by the form context of one process.
 #pragma once
 
@@ -71,8 +71,15 @@ public:
     int32_t GetLastResult() const { return fLastResult; }
     void SetLastResult(int32_t inResult) { fLastResult = inResult; }
 
+    // The database's identifier of the method file the reference runs (0:
+    // none, as for a project method the form names): the debugger keys
+    // break points on it.
+    int32_t GetMethodID() const { return fMethodID; }
+    void SetMethodID(int32_t inMethodID) { fMethodID = inMethodID; }
+
 private:
     ovak::VString fPath;
     ovak::VBitField<64> fEvents;
     int32_t fLastResult = 0;
+    int32_t fMethodID = 0;
 };

@@ -823,7 +823,7 @@ struct WindowShot {
 // top, the code view's rows (each 16 pixels high, the pointer's mark
 // before the text) and the call chain's rows under it.
 constexpr int kDebuggerButtonsY = 28;
-constexpr int kRunX = 61, kDebuggerAbortX = 161, kStepIntoX = 370;
+constexpr int kRunX = 61, kDebuggerAbortX = 161, kDebuggerStepOverX = 265, kStepIntoX = 370;
 constexpr int kListButtonsY = 96, kBreakListX = 262;
 constexpr int kCodeTop = 203, kCodeRowHeight = 16, kCodeTextLeft = 33, kCodeRight = 600;
 constexpr int kChainTop = 324;
@@ -1145,6 +1145,369 @@ TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
     EXPECT_GT(reason, 20u);
     // Stopped before the third line: the fourth never ran.
     EXPECT_EQ(apptest::LinesStarting(r2.fOut, "shop: "), "shop: one\n") << r2.fOut << r2.fErr;
+}
+
+// The error dialog that comes during a trace session, over the debugger
+// window, is drawn as it is outside one: a light ground, the error's words
+// and the row of buttons. It comes for a statement stepped after the
+// tracing command, and again for the failing line run from the debugger
+// that the dialog's Trace opened; Abort ends the method.
+TEST(SampleProjectErrors, TheErrorDialogOfATraceSessionIsDrawnOverTheDebugger)
+{
+    if (!SampleDisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    // A click in the debugger window or in the dialog; the last one takes
+    // the dialog's picture first.
+    struct Click {
+        bool fInDialog;
+        int fX;
+    };
+    struct Case {
+        const char* fName;
+        const char* fMethod;
+        std::vector<Click> fClicks;
+    };
+    const Case cases[] = {
+        {"stepped after the tracing command",
+         "$a:=1\nStart tracing\nFrobnicate($a)\nShopLog(\"after \"+Value to text($a))\nQuit application\n",
+         {{false, kDebuggerStepOverX}, {true, kAbortX}}},
+        {"run again from the debugger the dialog's Trace opened",
+         "$a:=1\nFrobnicate($a)\nShopLog(\"after \"+Value to text($a))\nQuit application\n",
+         {{true, kTraceX}, {false, kRunX}, {true, kAbortX}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        apptest::TempDir temp;
+        const fs::path root(temp.Path());
+        const std::string project = ProjectWithFailingDesktop(root), shot = (root / "error.png").string();
+        apptest::WriteFile((root / "Shop/Project/Sources/Methods/ShopDesktop.8zm").string(), c.fMethod);
+        size_t step = 0;
+        auto nextLook = std::chrono::steady_clock::now();
+        auto quitAt = std::chrono::steady_clock::time_point::max();
+        const auto drive = [&] {
+            if (step == c.fClicks.size())
+                return std::chrono::steady_clock::now() >= quitAt;
+            if (std::chrono::steady_clock::now() < nextLook)
+                return false;
+            nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            const Click& click = c.fClicks[step];
+            std::string window;
+            if (click.fInDialog) {
+                window = VisibleWindow("Error");
+            } else {
+                std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+                std::getline(found, window);
+            }
+            if (window.empty())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (++step == c.fClicks.size()) {
+                xvfb::Run({"import", "-window", window, "png24:" + shot});
+                quitAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            }
+            if (click.fInDialog)
+                ClickIn(window, click.fX, kErrorButtonsY);
+            else
+                ClickButton(window, click.fX, kDebuggerButtonsY);
+            // The window it leaves is gone before the next one is looked for.
+            nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+            return false;
+        };
+        const auto r = apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(),
+                                    120000, -1, drive);
+        EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
+        ASSERT_EQ(step, c.fClicks.size()) << "the windows did not come in turn" << r.fOut << r.fErr;
+        EXPECT_EQ(apptest::LinesStarting(r.fOut, "shop: after"), "") << r.fOut << r.fErr;
+
+        cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+        ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << shot;
+        const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+        ASSERT_GE(height, kErrorButtonsY + 12);
+        // The pixels of a band that are dark (text) or light (the ground).
+        const auto count = [&](int inTop, int inBottom, int inLeft, int inRight, bool inDark) {
+            size_t n = 0;
+            for (int y = inTop; y < std::min(height, inBottom); ++y) {
+                const unsigned char* row =
+                    cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+                for (int x = inLeft; x < std::min(width, inRight); ++x) {
+                    const uint32_t pixel = *reinterpret_cast<const uint32_t*>(row + x * 4);
+                    const uint32_t red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+                    n += inDark ? (red < 96 && green < 96 && blue < 96) : (red > 200 && green > 200 && blue > 200);
+                }
+            }
+            return n;
+        };
+        EXPECT_GT(count(0, height, 0, width, false), size_t(width) * size_t(height) / 2) << "not light: " << shot;
+        EXPECT_GT(count(16, 38, 16, 600, true), 50u) << "no error text in " << shot;
+        EXPECT_GT(count(kErrorButtonsY - 8, kErrorButtonsY + 8, kAbortX - 30, kAbortX + 30, true), 10u) << shot;
+        EXPECT_GT(count(kErrorButtonsY - 8, kErrorButtonsY + 8, kContinueX - 35, kContinueX + 35, true), 10u) << shot;
+        cairo_surface_destroy(image);
+    }
+}
+
+namespace {
+
+// The sample's project copied with a desktop that opens invoice 1 in its
+// input form; the form's Add button runs an object method that starts
+// tracing when the user parameter is "trace", then logs two lines and
+// cancels the form (the application then quits).
+std::string ProjectWithTracedObjectMethod(const fs::path& inRoot)
+{
+    fs::create_directories(inRoot / "Shop");
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", inRoot / "Shop/Project",
+             fs::copy_options::recursive);
+    fs::create_directories(inRoot / "home");
+    apptest::WriteFile((inRoot / "Shop/Project/Sources/Methods/ShopDesktop.8zm").string(),
+                       "Input form([Invoice];\"Invoice\")\nQuery records([Invoice];[Invoice]ID;=;1)\n"
+                       "$window:=Open form window([Invoice];\"Invoice\";8)\nModify current record([Invoice])\n"
+                       "Close window($window)\nQuit application\n");
+    apptest::WriteFile((inRoot / "Shop/Project/Sources/TableForms/3/Invoice/ObjectMethods/addLine.8zm").string(),
+                       "$param:=\"\"\n$ignored:=Get database setting(108;$param)\nIf ($param=\"trace\")\n"
+                       "\tStart tracing\nEnd if\nShopLog(\"clicked \"+$param)\nShopLog(\"after\")\nCancel entry\n");
+    return (inRoot / "Shop/Project/Sample.8ZProject").string();
+}
+
+// The code view's row the pointer stands on: the row with the most ink
+// before its text, -1 when none has any.
+int PointerRow(const WindowShot& inShot)
+{
+    int best = -1;
+    size_t most = 3;
+    for (int row = 0; row < 7; ++row) {
+        if (const size_t ink = CodeRowPointer(inShot, row); ink > most) {
+            most = ink;
+            best = row;
+        }
+    }
+    return best;
+}
+
+// Where the invoice form's Add button stands in its window.
+constexpr int kAddLineX = 475, kAddLineY = 316;
+
+}   // namespace
+
+// A break point toggled from the debugger's code view on a line of a form
+// object method (reached by the tracing command in that method) shows its
+// mark and stops the method there when Run is clicked; Run again runs the
+// method to its end. The break point is kept: run again, without the
+// tracing, the button's method stops in the debugger at that line with its
+// reason shown, and Abort ends the method there.
+TEST(SampleProjectDebugger, ABreakPointSetInAnObjectMethodStopsItInTheNextRun)
+{
+    if (!SampleDisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithTracedObjectMethod(root);
+    const std::string shot = (root / "debugger.png").string();
+    size_t markBefore = 0, markAfter = 0;
+    int pointerRow = -1, step = 0;
+    std::string form, window;
+    auto nextLook = std::chrono::steady_clock::now();
+    const auto wait = [&](int inMs) { nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMs); };
+    // The Add button clicked once the form shows; true once it was.
+    const auto clickAdd = [&] {
+        if (!form.empty())
+            return true;
+        form = VisibleWindow("Invoice");
+        if (form.empty())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        ClickButton(form, kAddLineX, kAddLineY);
+        wait(800);
+        return false;
+    };
+    const auto first = [&] {
+        if (step == 3 || std::chrono::steady_clock::now() < nextLook)
+            return false;
+        wait(200);
+        if (!clickAdd())
+            return false;
+        if (window.empty()) {
+            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+            if (!std::getline(found, window) || window.empty())
+                return false;
+            wait(800);
+            return false;
+        }
+        // The line after the one the tracing stopped on.
+        const int y = kCodeTop + (pointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
+        if (step == 0) {
+            const WindowShot stopped(window, shot);
+            pointerRow = PointerRow(stopped);
+            if (pointerRow < 0)
+                return false;
+            ++step;
+            const int row = kCodeTop + (pointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
+            markBefore = stopped.Ink(18, row - 6, 28, row + 6);
+            // Toggle Break Point is the menu's sixth item.
+            xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "200", std::to_string(row), "click", "3"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            xvfb::Run(
+                {"xdotool", "mousemove", "--window", window, "--sync", "260", std::to_string(row + 118), "click", "1"});
+        } else if (step == 1) {
+            markAfter = WindowShot(window, shot).Ink(18, y - 6, 28, y + 6);
+            ClickButton(window, kRunX, kDebuggerButtonsY);
+            window.clear();
+            ++step;
+        } else {
+            // Stopped again, at the break point; Run goes on to the end.
+            ClickButton(window, kRunX, kDebuggerButtonsY);
+            ++step;
+        }
+        wait(1500);
+        return false;
+    };
+    const auto r1 = apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data", "--user-param", "trace"},
+                                 (root / "home").string(), 120000, -1, first);
+    EXPECT_FALSE(r1.fTimedOut) << r1.fOut << r1.fErr;
+    ASSERT_FALSE(form.empty()) << "the invoice form did not show" << r1.fOut << r1.fErr;
+    ASSERT_EQ(step, 3) << "the debugger window did not come twice" << r1.fOut << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    EXPECT_EQ(markBefore, 0u);
+    EXPECT_GT(markAfter, 10u) << "the toggled line of the object method shows no mark";
+    EXPECT_EQ(apptest::LinesStarting(r1.fOut, "shop: clicked"), "shop: clicked trace\n") << r1.fOut << r1.fErr;
+    EXPECT_EQ(apptest::LinesStarting(r1.fOut, "shop: after"), "shop: after\n") << r1.fOut << r1.fErr;
+
+    // The second run: the click stops at the break point.
+    size_t reason = 0;
+    bool aborted = false;
+    form.clear();
+    window.clear();
+    auto quitAt = std::chrono::steady_clock::time_point::max();
+    const auto second = [&] {
+        if (aborted)
+            return std::chrono::steady_clock::now() >= quitAt;
+        if (std::chrono::steady_clock::now() < nextLook)
+            return false;
+        wait(200);
+        if (!clickAdd())
+            return false;
+        std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+        if (!std::getline(found, window) || window.empty())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        const WindowShot stopped(window, shot);
+        reason = stopped.Ink(16, 150, 300, 168);
+        ClickButton(window, kDebuggerAbortX, kDebuggerButtonsY);
+        aborted = true;
+        quitAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        return false;
+    };
+    const auto r2 = apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 120000,
+                                 -1, second);
+    EXPECT_FALSE(r2.fTimedOut) << r2.fOut << r2.fErr;
+    ASSERT_TRUE(aborted) << "the second run did not stop in the object method" << r2.fOut << r2.fErr;
+    EXPECT_GT(reason, 20u);
+    // Stopped before the line that logs: it never ran.
+    EXPECT_EQ(apptest::LinesStarting(r2.fOut, "shop: clicked"), "") << r2.fOut << r2.fErr;
+}
+
+// A break point toggled in a table's trigger (reached by the tracing
+// command in it) stops the trigger there in the same run, and is kept: the
+// next run stops in the trigger at its first insert (the start-up method's
+// products), with its reason shown, and Abort ends the start-up method.
+TEST(SampleProjectDebugger, ABreakPointSetInATriggerStopsItInTheNextRun)
+{
+    if (!SampleDisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    fs::create_directories(root / "Shop");
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", root / "Shop/Project", fs::copy_options::recursive);
+    fs::create_directories(root / "home");
+    const fs::path catalog = root / "Shop/Project/Sources/catalog.8ZCatalog";
+    std::string structure = apptest::ReadFile(catalog.string());
+    const std::string product = "<primary_key field_name=\"ID\"/>\n\t</table>\n\t<table name=\"Invoice\"";
+    const size_t at = structure.find(product);
+    ASSERT_NE(at, std::string::npos);
+    structure.insert(at, "<table_extra trigger_insert=\"true\"/>\n\t\t");
+    apptest::WriteFile(catalog.string(), structure);
+    apptest::WriteFile((root / "Shop/Project/Sources/Triggers/table_2.8zm").string(),
+                       "If ([Product]Name=\"traced\")\n\tStart tracing\nEnd if\n[Product]Stock:=[Product]Stock+1\n"
+                       "$0:=0\n");
+    apptest::WriteFile((root / "Shop/Project/Sources/Methods/ShopDesktop.8zm").string(),
+                       "Create new record([Product])\n[Product]Name:=\"traced\"\nSave current record([Product])\n"
+                       "ShopLog(\"saved \"+Value to text([Product]Stock))\nQuit application\n");
+    const std::string project = (root / "Shop/Project/Sample.8ZProject").string();
+    const std::string shot = (root / "debugger.png").string();
+    size_t markAfter = 0;
+    int pointerRow = -1, step = 0;
+    std::string window;
+    auto nextLook = std::chrono::steady_clock::now();
+    const auto wait = [&](int inMs) { nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMs); };
+    const auto first = [&] {
+        if (step == 3 || std::chrono::steady_clock::now() < nextLook)
+            return false;
+        wait(200);
+        if (window.empty()) {
+            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+            if (!std::getline(found, window) || window.empty())
+                return false;
+            wait(800);
+            return false;
+        }
+        const int y = kCodeTop + (pointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
+        if (step == 0) {
+            pointerRow = PointerRow(WindowShot(window, shot));
+            if (pointerRow < 0)
+                return false;
+            ++step;
+            const int row = kCodeTop + (pointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
+            // Toggle Break Point is the menu's sixth item.
+            xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "200", std::to_string(row), "click", "3"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            xvfb::Run(
+                {"xdotool", "mousemove", "--window", window, "--sync", "260", std::to_string(row + 118), "click", "1"});
+        } else if (step == 1) {
+            markAfter = WindowShot(window, shot).Ink(18, y - 6, 28, y + 6);
+            ClickButton(window, kRunX, kDebuggerButtonsY);
+            window.clear();
+            ++step;
+        } else {
+            // Stopped again, at the break point; Run goes on to the end.
+            ClickButton(window, kRunX, kDebuggerButtonsY);
+            ++step;
+        }
+        wait(1500);
+        return false;
+    };
+    const auto r1 =
+        apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 120000, -1, first);
+    EXPECT_FALSE(r1.fTimedOut) << r1.fOut << r1.fErr;
+    ASSERT_EQ(step, 3) << "the debugger window did not come twice" << r1.fOut << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    EXPECT_GT(markAfter, 10u) << "the toggled line of the trigger shows no mark";
+    EXPECT_EQ(apptest::LinesStarting(r1.fOut, "shop: saved"), "shop: saved 1\n") << r1.fOut << r1.fErr;
+
+    size_t reason = 0;
+    bool aborted = false;
+    window.clear();
+    auto quitAt = std::chrono::steady_clock::time_point::max();
+    const auto second = [&] {
+        if (aborted)
+            return std::chrono::steady_clock::now() >= quitAt;
+        if (std::chrono::steady_clock::now() < nextLook)
+            return false;
+        wait(200);
+        std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+        if (!std::getline(found, window) || window.empty())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        reason = WindowShot(window, shot).Ink(16, 150, 300, 168);
+        ClickButton(window, kDebuggerAbortX, kDebuggerButtonsY);
+        aborted = true;
+        quitAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        return false;
+    };
+    const auto r2 = apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 120000,
+                                 -1, second);
+    EXPECT_FALSE(r2.fTimedOut) << r2.fOut << r2.fErr;
+    ASSERT_TRUE(aborted) << "the second run did not stop in the trigger" << r2.fOut << r2.fErr;
+    EXPECT_GT(reason, 20u);
+    // The start-up method ended at the trigger of its first insert.
+    EXPECT_EQ(apptest::LinesStarting(r2.fOut, "shop: done"), "") << r2.fOut << r2.fErr;
 }
 
 namespace {

@@ -61,6 +61,8 @@ constexpr int kPublishX = 256;
 // The left edge of a value's box (an entry's frame is there).
 constexpr int kValueBoxLeft = 16;
 constexpr int kUsersActionsY = 321, kDropSessionX = 432;
+// The console page's filters by source, under its list.
+constexpr int kConsoleFiltersY = 322, kConsoleWebServerX = 122, kConsoleApplicationServerX = 350;
 // The list of the users' and processes' pages: its rows of 16 pixels from
 // its top, the first column's texts, the second column's.
 constexpr int kListTop = 139, kListRowHeight = 16, kListVisibleRows = 8;
@@ -301,8 +303,9 @@ TEST_F(AdminWindowOnScreen, TheGraphDrawsTheServersFiguresAndMovesOn)
     EXPECT_TRUE(ClientRuns());
 }
 
-// The users of the server (the three clients) and its processes, listed
-// on their pages as the window's refresh brings their values.
+// The users of the server (the three clients, each under the user it
+// logged in as) and its processes, listed on their pages as the window's
+// refresh brings their values.
 TEST_F(AdminWindowOnScreen, TheUsersAndProcessesPagesListTheServersRows)
 {
     const std::string window = StartClients();
@@ -313,7 +316,10 @@ TEST_F(AdminWindowOnScreen, TheUsersAndProcessesPagesListTheServersRows)
     {
         Shot users(AdministrationWindow(), Picture("users"));
         ASSERT_TRUE(users.IsValid());
-        // The machine column of each user's row.
+        // Each user's row: the user the client logged in as (the default
+        // user of the sample, which has no passwords), its machine.
+        // (left of the columns' divider).
+        EXPECT_EQ(users.RowsWithInk(kListFirstColumnX, kListSecondColumnX - 8), 3);
         EXPECT_EQ(users.RowsWithInk(kListSecondColumnX, kListRight), 3);
     }
     Click(AdministrationWindow(), kProcessesX, kButtonsY);
@@ -325,6 +331,32 @@ TEST_F(AdminWindowOnScreen, TheUsersAndProcessesPagesListTheServersRows)
         // client, the server's own.
         EXPECT_EQ(processes.RowsWithInk(kListFirstColumnX, kListSecondColumnX), kListVisibleRows);
     }
+    EXPECT_TRUE(ClientRuns());
+}
+
+// The console page lists the server's messages: what its log took as the
+// clients connected, sent to the window by the server. They are the
+// application server's: the web server's filter hides them, the
+// application server's shows them again.
+TEST_F(AdminWindowOnScreen, TheConsolePageListsTheServersMessages)
+{
+    const std::string window = StartClients();
+    ASSERT_FALSE(window.empty());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Click(window, kConsoleX, kButtonsY);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const auto rows = [&](const char* inName) {
+        Shot console(AdministrationWindow(), Picture(inName));
+        EXPECT_TRUE(console.IsValid()) << inName;
+        return console.RowsWithInk(kListFirstColumnX, kListSecondColumnX - 8);
+    };
+    EXPECT_EQ(rows("console"), kListVisibleRows);
+    Click(AdministrationWindow(), kConsoleWebServerX, kConsoleFiltersY);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(rows("console web"), 0);
+    Click(AdministrationWindow(), kConsoleApplicationServerX, kConsoleFiltersY);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(rows("console application"), kListVisibleRows);
     EXPECT_TRUE(ClientRuns());
 }
 

@@ -409,12 +409,25 @@ TEST_F(ServedSample, TheLoginIsCheckedAndNeverSentInTheClear)
     // TLS required (the default) and not offered: nothing is sent.
     EXPECT_EQ(openconnection(db.Get(), fToken.Get(), &c, process, 0), -1);
     (void)closecomm(c);
-    // The user's identity carries the digest too: not sent either.
+    // The user's identity carries the digest too: not sent either. A user
+    // without a password has no digest to hide: its identity is sent (the
+    // server knows the session's user), and checked there.
     {
         V8ZSecurityServerChannel channel;
+        const auto identity = [](const char* inName, const char* inDigest) {
+            VPtrStream body;
+            EXPECT_EQ(body.OpenWriting(), VE_OK);
+            EXPECT_EQ(VString(inName).WriteToStream(&body), VE_OK);
+            EXPECT_EQ(VString(inDigest).WriteToStream(&body), VE_OK);
+            EXPECT_EQ(body.CloseWriting(), VE_OK);
+            const auto* p = static_cast<const uint8_t*>(body.GetDataPtr());
+            return std::vector<uint8_t>(p, p + body.GetDataSize());
+        };
         std::vector<uint8_t> reply;
         bool swap = false;
-        EXPECT_EQ(channel.Send(VSecurityManager::kRequest_Identify, std::vector<uint8_t>(8, 0), reply, swap), -1);
+        EXPECT_EQ(channel.Send(VSecurityManager::kRequest_Identify, identity("Clerk", "0a1b2c3d"), reply, swap), -1);
+        EXPECT_EQ(channel.Send(VSecurityManager::kRequest_Identify, std::vector<uint8_t>(3, 0xFF), reply, swap), -1);
+        EXPECT_NE(channel.Send(VSecurityManager::kRequest_Identify, identity("Clerk", ""), reply, swap), -1);
     }
     VRefPtr<V8ZServerUser> user(fServer.RetainServerUserByUID(db->GetServerUserUUID()), false);
     ASSERT_TRUE(user);

@@ -1,14 +1,17 @@
 // The console list and the shared progress indicator: console rows travel
-// whole in an array record (a number never read stays -1), and the
+// whole in an array record (a number never read stays -1), the serving
+// side's rows come from what its log takes, and the
 // indicator fires will start, progress and did stop on the receiving side
 // as its values arrive from the stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "design/monitor/VValueController_Console.h"
+#include "platform/core/VLog.h"
 #include "platform/core/VStream.h"
 #include "tests/design/monitor/MonitorTestSupport.h"
 #include "tests/toolbox/ipc/IPCTestSupport.h"
@@ -79,7 +82,7 @@ TEST(ConsoleList, RowsTravelInTheArrayRecord)
     }
     console->AddObject(row.Get(), 3);
     std::vector<VValueController*> changed;
-    EXPECT_FALSE(console->UpdateIfNeeded(10, changed, 4));   // the serving side adds nothing
+    EXPECT_FALSE(console->UpdateIfNeeded(10, changed, 4));   // without a feed nothing is added
     EXPECT_TRUE(changed.empty());
 
     VPtrStream out;
@@ -113,6 +116,69 @@ TEST(ConsoleList, RowsTravelInTheArrayRecord)
     }
 
     EXPECT_EQ(AdoptRef(new VValueController_ConsoleProxy(99))->GetValueType(), kValueType_None);
+}
+
+// The serving side's console: what its log takes at the information level
+// and above becomes rows of a time, the source the window filters on and
+// the message (never an entry's fields, where secrets go); rows come once
+// each, and the list keeps only the newest entries.
+TEST(ConsoleList, TheServingSidesRowsAreWhatItsLogTakes)
+{
+    auto logger = AdoptRef(new VLogger);
+    auto feed = AdoptRef(new VServerConsoleFeed);
+    logger->AddOutput(feed.Get());
+    VLogEntry login(kLOG_INFO, FourCC("APPL"), VString("8Z connection opened"));
+    login.AddSecret("password", VString("hunter2"));
+    logger->Log(login);
+    logger->Log(kLOG_DEBUG, FourCC("APPL"), VString("a detail no console shows"));
+    logger->Log(kLOG_WARNING, FourCC("HTTP"), VString("port 80 refused"));
+    logger->Log(kLOG_ERROR, FourCC("sqps"), VString("SQL session refused"));
+
+    auto console = AdoptRef(new VObjectsArrayController_Console);
+    console->SetName(VString("_Moni_CO"));
+    console->SetFeed(feed.Get());
+    std::vector<VValueController*> changed;
+    EXPECT_TRUE(console->UpdateIfNeeded(10, changed, 4));
+    const auto rows = [&] {
+        std::vector<std::string> texts;
+        for (VObjectController* row : console->GetObjects()) {
+            VString text;
+            row->GetValues()[2]->GetFormattedString(text);
+            VTime time;
+            row->GetValues()[0]->GetTime(time);
+            texts.push_back(std::to_string(row->GetValues()[1]->GetLong()) + " " + text.ToStdString() +
+                            (time.IsNullDate() ? " (no time)" : ""));
+        }
+        return texts;
+    };
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"3 8Z connection opened", "1 port 80 refused", "2 SQL session refused"}));
+    // The columns fill the window's arrays of the messages and sources.
+    std::vector<VString> names;
+    console->GetObjects()[0]->GetValueVariableNames(names);
+    std::vector<std::string> texts;
+    for (const VString& name : names)
+        texts.push_back(name.ToStdString());
+    for (const char* name : {"_Moni_CO_Console_Source_L", "_Moni_CO_Console_Message"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << name;
+    EXPECT_EQ(console->GetAddedRows().GetCount(), 3);
+
+    // Nothing new: no row is added again.
+    changed.clear();
+    (void)console->UpdateIfNeeded(20, changed, 5);
+    EXPECT_EQ(console->GetObjectCount(), 3u);
+
+    // More entries than are kept: the oldest rows go, the newest stay.
+    for (size_t i = 0; i < VServerConsoleFeed::kKeptEntries + 50; ++i)
+        logger->Log(kLOG_INFO, FourCC("APPL"), VString(("entry " + std::to_string(i)).c_str()));
+    changed.clear();
+    EXPECT_TRUE(console->UpdateIfNeeded(30, changed, 6));
+    ASSERT_EQ(console->GetObjectCount(), VServerConsoleFeed::kKeptEntries);
+    const std::vector<std::string> kept = rows();
+    EXPECT_EQ(kept.front(), "3 entry 50");
+    EXPECT_EQ(kept.back(), "3 entry " + std::to_string(VServerConsoleFeed::kKeptEntries + 49));
+    console->SetFeed(nullptr);
+    logger->RemoveAllOutputs();
 }
 
 }   // namespace
