@@ -73,6 +73,131 @@ void cg_Generator::JumpIfPassed(int32_t inNumber, Xbyak::Label& inPassed)
     L(absent);
 }
 
+Xbyak::Label& cg_Generator::AppendInline(const Expr& inExpr, int32_t inResult)
+{
+    // The element written into the spare room of the array's
+    // storage, as the runtime's append does when it has room (the
+    // storage holds the count's elements past element 0); without
+    // room the runtime grows it and appends.
+    const int32_t cell = ArrayAt(int32_t(inExpr.fArgs[0]->fMethod));
+    const uint8_t kind = ArrayKind(int32_t(inExpr.fArgs[0]->fMethod));
+    const bool real = kind == kRealArrayKind;
+    Value(*inExpr.fArgs[1]);
+    Convert(inExpr.fArgs[1]->fType, real ? z8c::Type::kReal : z8c::Type::kLong);
+    Xbyak::Label& appended = NewLabel();
+    Xbyak::Label& full = NewLabel();
+    cmp(byte[rbp + cell], kind);
+    jne(full, T_NEAR);
+    mov(rcx, qword[rbp + cell + kArrayHandleAt]);
+    test(rcx, rcx);
+    jz(full, T_NEAR);
+    movsxd(rdx, dword[rbp + cell + kArrayCountAt]);
+    test(rdx, rdx);
+    js(full, T_NEAR);
+    lea(r8, qword[rdx + 2]);
+    shl(r8, real ? 3 : 2);
+    movsxd(r9, dword[rcx + kHandleSizeAt]);
+    cmp(r9, r8);
+    jl(full, T_NEAR);
+    mov(r9, qword[rcx]);
+    if (real)
+        movsd(qword[r9 + rdx * 8 + 8], xmm0);
+    else
+        mov(dword[r9 + rdx * 4 + 4], eax);
+    inc(dword[rbp + cell + kArrayCountAt]);
+    mov(word[rbp + CellAt(inResult)], KindWord(kUndefinedKind));
+    jmp(appended, T_NEAR);
+    L(full);
+    // The value as the command's parameter, for the runtime.
+    mov(word[rbp + CellAt(inResult + 2)], KindWord(real ? kRealKind : kLongintKind));
+    if (real)
+        movsd(qword[rbp + CellAt(inResult + 2) + 2], xmm0);
+    else
+        mov(dword[rbp + CellAt(inResult + 2) + 2], eax);
+    return appended;
+}
+
+Xbyak::Label& cg_Generator::AppendToVariableInline(const Expr& inExpr, int32_t inResult)
+{
+    // The number written into the spare room of the variable's array
+    // where its entry lies (a longint array takes a longint or a whole
+    // real within its range, a real array either), the entry marked
+    // changed as the runtime marks it; anything else is the runtime's.
+    const Expr& array = *inExpr.fArgs[0];
+    const bool real = inExpr.fArgs[1]->fType == z8c::Type::kReal;
+    const int32_t reference = CellAt(inResult + 1), value = CellAt(inResult + 2);
+    Value(*inExpr.fArgs[1]);
+    mov(word[rbp + value], KindWord(real ? kRealKind : kLongintKind));
+    if (real)
+        movsd(qword[rbp + value + kCVPayload], xmm0);
+    else
+        mov(dword[rbp + value + kCVPayload], eax);
+    Xbyak::Label& appended = NewLabel();
+    Xbyak::Label& full = NewLabel();
+    SiteEntry(uint8_t(array.fValue), [this, &array, reference] {
+        ValueIntoCell(array, reference, true);
+        lea(rax, qword[rbp + reference + 2]);
+    });
+    test(rax, rax);
+    jz(full, T_NEAR);
+    Xbyak::Label& reals = NewLabel();
+    Xbyak::Label& stored = NewLabel();
+    // Room for one more element in the storage (which holds element
+    // 0 and the count's): r9 the storage, rdx the count.
+    auto room = [&](int inShift) {
+        mov(rcx, qword[rax + kArrayHandleAt]);
+        test(rcx, rcx);
+        jz(full, T_NEAR);
+        movsxd(rdx, dword[rax + kArrayCountAt]);
+        test(rdx, rdx);
+        js(full, T_NEAR);
+        lea(r8, qword[rdx + 2]);
+        shl(r8, inShift);
+        movsxd(r9, dword[rcx + kHandleSizeAt]);
+        cmp(r9, r8);
+        jl(full, T_NEAR);
+        mov(r9, qword[rcx]);
+    };
+    cmp(byte[rax], kRealArrayKind);
+    je(reals, T_NEAR);
+    cmp(byte[rax], kLongintArrayKind);
+    jne(full, T_NEAR);
+    if (real) {
+        // A real that is not whole (or not a number) is rounded by
+        // the runtime.
+        movsd(xmm0, qword[rbp + value + kCVPayload]);
+        cvttsd2si(ecx, xmm0);
+        cvtsi2sd(xmm1, ecx);
+        ucomisd(xmm0, xmm1);
+        jp(full, T_NEAR);
+        jne(full, T_NEAR);
+    }
+    room(2);
+    if (real) {
+        cvttsd2si(ecx, xmm0);
+    } else {
+        mov(ecx, dword[rbp + value + kCVPayload]);
+    }
+    mov(dword[r9 + rdx * 4 + 4], ecx);
+    jmp(stored, T_NEAR);
+    L(reals);
+    room(3);
+    if (real)
+        movsd(xmm0, qword[rbp + value + kCVPayload]);
+    else
+        cvtsi2sd(xmm0, dword[rbp + value + kCVPayload]);
+    movsd(qword[r9 + rdx * 8 + 8], xmm0);
+    L(stored);
+    inc(dword[rax + kArrayCountAt]);
+    mov(byte[rax + 1], 0);
+    inc(dword[rax + kVariableEntryStampAt]);
+    mov(word[rbp + CellAt(inResult)], KindWord(kUndefinedKind));
+    jmp(appended, T_NEAR);
+    L(full);
+    ValueIntoCell(array, reference, true);
+    return appended;
+}
+
 void cg_Generator::Command(const Expr& inExpr)
 {
     const int32_t result = fNextCell;
@@ -80,122 +205,9 @@ void cg_Generator::Command(const Expr& inExpr)
     fNextCell += count + 1;
     Xbyak::Label* appended = nullptr;
     if (InlineAppend(inExpr)) {
-        // The element written into the spare room of the array's
-        // storage, as the runtime's append does when it has room (the
-        // storage holds the count's elements past element 0); without
-        // room the runtime grows it and appends.
-        const int32_t cell = ArrayAt(int32_t(inExpr.fArgs[0]->fMethod));
-        const uint8_t kind = ArrayKind(int32_t(inExpr.fArgs[0]->fMethod));
-        const bool real = kind == kRealArrayKind;
-        Value(*inExpr.fArgs[1]);
-        Convert(inExpr.fArgs[1]->fType, real ? z8c::Type::kReal : z8c::Type::kLong);
-        appended = &NewLabel();
-        Xbyak::Label& full = NewLabel();
-        cmp(byte[rbp + cell], kind);
-        jne(full, T_NEAR);
-        mov(rcx, qword[rbp + cell + kArrayHandleAt]);
-        test(rcx, rcx);
-        jz(full, T_NEAR);
-        movsxd(rdx, dword[rbp + cell + kArrayCountAt]);
-        test(rdx, rdx);
-        js(full, T_NEAR);
-        lea(r8, qword[rdx + 2]);
-        shl(r8, real ? 3 : 2);
-        movsxd(r9, dword[rcx + kHandleSizeAt]);
-        cmp(r9, r8);
-        jl(full, T_NEAR);
-        mov(r9, qword[rcx]);
-        if (real)
-            movsd(qword[r9 + rdx * 8 + 8], xmm0);
-        else
-            mov(dword[r9 + rdx * 4 + 4], eax);
-        inc(dword[rbp + cell + kArrayCountAt]);
-        mov(word[rbp + CellAt(result)], KindWord(kUndefinedKind));
-        jmp(*appended, T_NEAR);
-        L(full);
-        // The value as the command's parameter, for the runtime.
-        mov(word[rbp + CellAt(result + 2)], KindWord(real ? kRealKind : kLongintKind));
-        if (real)
-            movsd(qword[rbp + CellAt(result + 2) + 2], xmm0);
-        else
-            mov(dword[rbp + CellAt(result + 2) + 2], eax);
+        appended = &AppendInline(inExpr, result);
     } else if (InlineVariableAppend(inExpr)) {
-        // The number written into the spare room of the variable's array
-        // where its entry lies (a longint array takes a longint or a whole
-        // real within its range, a real array either), the entry marked
-        // changed as the runtime marks it; anything else is the runtime's.
-        const Expr& array = *inExpr.fArgs[0];
-        const bool real = inExpr.fArgs[1]->fType == z8c::Type::kReal;
-        const int32_t reference = CellAt(result + 1), value = CellAt(result + 2);
-        Value(*inExpr.fArgs[1]);
-        mov(word[rbp + value], KindWord(real ? kRealKind : kLongintKind));
-        if (real)
-            movsd(qword[rbp + value + kCVPayload], xmm0);
-        else
-            mov(dword[rbp + value + kCVPayload], eax);
-        appended = &NewLabel();
-        Xbyak::Label& full = NewLabel();
-        SiteEntry(uint8_t(array.fValue), [this, &array, reference] {
-            ValueIntoCell(array, reference, true);
-            lea(rax, qword[rbp + reference + 2]);
-        });
-        test(rax, rax);
-        jz(full, T_NEAR);
-        Xbyak::Label& reals = NewLabel();
-        Xbyak::Label& stored = NewLabel();
-        // Room for one more element in the storage (which holds element
-        // 0 and the count's): r9 the storage, rdx the count.
-        auto room = [&](int inShift) {
-            mov(rcx, qword[rax + kArrayHandleAt]);
-            test(rcx, rcx);
-            jz(full, T_NEAR);
-            movsxd(rdx, dword[rax + kArrayCountAt]);
-            test(rdx, rdx);
-            js(full, T_NEAR);
-            lea(r8, qword[rdx + 2]);
-            shl(r8, inShift);
-            movsxd(r9, dword[rcx + kHandleSizeAt]);
-            cmp(r9, r8);
-            jl(full, T_NEAR);
-            mov(r9, qword[rcx]);
-        };
-        cmp(byte[rax], kRealArrayKind);
-        je(reals, T_NEAR);
-        cmp(byte[rax], kLongintArrayKind);
-        jne(full, T_NEAR);
-        if (real) {
-            // A real that is not whole (or not a number) is rounded by
-            // the runtime.
-            movsd(xmm0, qword[rbp + value + kCVPayload]);
-            cvttsd2si(ecx, xmm0);
-            cvtsi2sd(xmm1, ecx);
-            ucomisd(xmm0, xmm1);
-            jp(full, T_NEAR);
-            jne(full, T_NEAR);
-        }
-        room(2);
-        if (real) {
-            cvttsd2si(ecx, xmm0);
-        } else {
-            mov(ecx, dword[rbp + value + kCVPayload]);
-        }
-        mov(dword[r9 + rdx * 4 + 4], ecx);
-        jmp(stored, T_NEAR);
-        L(reals);
-        room(3);
-        if (real)
-            movsd(xmm0, qword[rbp + value + kCVPayload]);
-        else
-            cvtsi2sd(xmm0, dword[rbp + value + kCVPayload]);
-        movsd(qword[r9 + rdx * 8 + 8], xmm0);
-        L(stored);
-        inc(dword[rax + kArrayCountAt]);
-        mov(byte[rax + 1], 0);
-        inc(dword[rax + kVariableEntryStampAt]);
-        mov(word[rbp + CellAt(result)], KindWord(kUndefinedKind));
-        jmp(*appended, T_NEAR);
-        L(full);
-        ValueIntoCell(array, reference, true);
+        appended = &AppendToVariableInline(inExpr, result);
     } else {
         for (int32_t a = 0; a < count; ++a)
             ValueIntoCell(*inExpr.fArgs[size_t(a)], CellAt(result + 1 + a), true);

@@ -893,6 +893,12 @@ private:
     void EntryNumberElement(uint8_t inKind, int32_t inIndex, int32_t inResult, Xbyak::Label& inOther);
 
     void Command(const Expr& inExpr);
+    // The two inline appends of Command: the number written into the spare
+    // room of the array, or the command's parameter cells filled for the
+    // runtime when there is none; the label the code reaches once appended.
+    // inResult is the command's first cell.
+    Xbyak::Label& AppendInline(const Expr& inExpr, int32_t inResult);
+    Xbyak::Label& AppendToVariableInline(const Expr& inExpr, int32_t inResult);
 
     // rax: the caller's cell of parameter inExpr.fValue, or, for one the
     // caller did not pass, a cell of this frame that holds nothing (no
