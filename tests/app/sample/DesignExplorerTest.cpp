@@ -166,3 +166,63 @@ TEST(DesignExplorer, DeleteRemovesADatabaseMethodAndATriggerOnceConfirmed)
     EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }
+
+// Files that another program adds to or removes from the project while the
+// Explorer is open, each written whole under another name first and moved
+// in: the forms page gains a form folder moved in and loses one taken out;
+// the methods page loses a project method whose file went and gains the
+// Database Methods folder once a database method's file comes.
+TEST(DesignExplorer, ThePagesFollowFilesAddedAndRemovedOnDisk)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path sources = root / "Shop/Project/Sources", outside = root / "outside";
+    KeepOneMethod(sources / "Methods");
+    fs::remove(sources / "DatabaseMethods/onStartup.8zm");
+    const std::string form = "{\"destination\": \"detailScreen\", \"pages\": [null, {\"objects\": {}}]}\n";
+    fs::create_directories(sources / "Forms/Panel");
+    apptest::WriteFile((sources / "Forms/Panel/form.8ZForm").string(), form);
+    fs::create_directories(outside / "Extra");
+    apptest::WriteFile((outside / "Extra/form.8ZForm").string(), form);
+    apptest::WriteFile((outside / "onExit.8zm").string(), "// on exit\n");
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect rows{0, 60, 2000, 2000};
+    const auto run = RunWithExplorer(root, project, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        const auto shows = [&](const char* inRow) { return FindOnScreen(explorer, shot, inRow, rows, where); };
+        if (!shows("Panel") || shows("Extra"))
+            return "the forms page did not start with Panel alone";
+        fs::rename(outside / "Extra", sources / "Forms/Extra");
+        if (!WaitUntil([&] { return shows("Extra"); }, 10))
+            return "the forms page did not list the form folder moved in";
+        reached = "form added";
+        fs::remove_all(sources / "Forms/Panel");
+        if (!WaitUntil([&] { return !shows("Panel"); }, 10))
+            return "the forms page kept the form whose folder went";
+        if (!shows("Extra"))
+            return "the other form left the forms page too";
+        reached = "form removed";
+        if (!ShowMethodsPage(shot))
+            return "no Explorer Pages item in the Design menu";
+        if (!shows("SayHello") || shows("Database Methods"))
+            return "the methods page did not start with SayHello alone";
+        fs::remove(sources / "Methods/SayHello.8zm");
+        if (!WaitUntil([&] { return !shows("SayHello"); }, 10))
+            return "the methods page kept the method whose file went";
+        reached = "method removed";
+        fs::rename(outside / "onExit.8zm", sources / "DatabaseMethods/onExit.8zm");
+        if (!WaitUntil([&] { return shows("Database Methods"); }, 10))
+            return "the methods page did not show the database method's folder";
+        reached = "database method added";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
