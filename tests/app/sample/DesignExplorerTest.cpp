@@ -226,3 +226,126 @@ TEST(DesignExplorer, ThePagesFollowFilesAddedAndRemovedOnDisk)
     EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }
+
+// A form open in its editor, with a change not saved yet, whose file another
+// program rewrites: when the editor's window comes to the front again (after
+// another form's editor) it asks before anything is written. Cancel leaves the outside version on
+// disk and the change in the editor; asked again, Yes reloads the file, the
+// editor then showing the outside version without unsaved changes.
+TEST(DesignExplorer, AFormChangedOnDiskAsksBeforeItsEditorWritesIt)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path form = root / "Shop/Project/Sources/Forms/Panel/form.8ZForm";
+    const auto withButton = [](const char* inTitle) {
+        return std::string("{\"destination\": \"detailScreen\", \"width\": 300, \"height\": 200, \"pages\": [null, "
+                           "{\"objects\": {\"Button1\": {\"type\": \"button\", \"text\": \"") +
+               inTitle + "\", \"left\": 36, \"top\": 28, \"width\": 100, \"height\": 30}}}]}\n";
+    };
+    fs::create_directories(form.parent_path());
+    apptest::WriteFile(form.string(), withButton("Checkout"));
+    fs::create_directories(form.parent_path().parent_path() / "Other");
+    apptest::WriteFile((form.parent_path().parent_path() / "Other/form.8ZForm").string(), withButton("Other"));
+    const std::string outside = withButton("Outside");
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect all{0, 0, 2000, 2000};
+    const auto run = RunWithExplorer(root, project, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        if (!FindOnScreen(explorer, shot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where))
+            return "no Panel form on the Explorer's forms page";
+        DoubleClickAt(where);
+        std::string editor;
+        if (!WaitUntil([&] { return !(editor = WindowMatching("^Form: Panel$")).empty(); }))
+            return "the form's editor did not open";
+        if (const std::string properties = WindowMatching("^Property List$"); !properties.empty())
+            xvfb::Run({"xdotool", "windowmove", properties, "760", "480"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        const ovak::VPoint origin = WindowOrigin(editor);
+        DragFromTo(ovak::VPoint{origin.x + 90, origin.y + 215}, ovak::VPoint{origin.x + 190, origin.y + 265});
+        if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Panel$").empty(); }, 5))
+            return "moving the button left the form unchanged";
+        reached = "changed";
+        // Rewritten outside, with a later time than the editor read.
+        apptest::WriteFile(form.string(), outside);
+        fs::last_write_time(form, fs::last_write_time(form) + std::chrono::seconds(3));
+        // The editor's window comes to the front again after another form's
+        // editor, opened from the Explorer the first time.
+        const auto toTheFront = [&]() -> std::string {
+            std::string other = WindowMatching("^Form: Other$");
+            if (other.empty()) {
+                if (!FindOnScreen(explorer, shot, "Other", ovak::VRect{0, 60, 2000, 2000}, where))
+                    return std::string();
+                DoubleClickAt(where);
+                if (!WaitUntil([&] { return !(other = WindowMatching("^Form: Other$")).empty(); }))
+                    return std::string();
+            }
+            xvfb::Run({"xdotool", "windowfocus", "--sync", other});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            xvfb::Run({"xdotool", "windowfocus", "--sync", WindowMatching("Form: Panel$")});
+            std::string prompt;
+            if (!WaitUntil([&] { return !(prompt = WindowMatching("^File changed on disk$")).empty(); }, 10))
+                return std::string();
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            return prompt;
+        };
+        std::string prompt = toTheFront();
+        if (prompt.empty())
+            return "the editor asked nothing about the form changed on disk";
+        if (!FindOnScreen(prompt, shot, "form.8ZForm", all, where, Drawing::kMenus))
+            return "the prompt did not name the form's file";
+        if (!FindOnScreen(prompt, shot, "Cancel", all, where, Drawing::kMenus))
+            return "no Cancel button on the prompt";
+        ClickAt(where);
+        if (!WaitUntil([&] { return WindowMatching("^File changed on disk$").empty(); }, 5))
+            return "the prompt stayed after Cancel";
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (apptest::ReadFile(form.string()) != outside)
+            return "Cancel wrote the editor's form over the outside version";
+        if (WindowMatching("^\\*Form: Panel$").empty())
+            return "Cancel dropped the editor's change";
+        reached = "cancelled";
+        // The tool bar's Save asks too; Cancel writes nothing.
+        const std::string changed = WindowMatching("^\\*Form: Panel$");
+        if (!FindOnScreen(changed, shot, "Save", ovak::VRect{0, 110, 640, 40}, where, Drawing::kProduct,
+                          ovak::kFontFaceNormal, 0.75))
+            return "no Save button on the editor's tool bar";
+        ClickAt(where);
+        if (!WaitUntil([&] { return !(prompt = WindowMatching("^File changed on disk$")).empty(); }, 10))
+            return "Save wrote over the form changed on disk without asking";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        if (!FindOnScreen(prompt, shot, "Cancel", all, where, Drawing::kMenus))
+            return "no Cancel button on the prompt of Save";
+        ClickAt(where);
+        if (!WaitUntil([&] { return WindowMatching("^File changed on disk$").empty(); }, 5))
+            return "the prompt of Save stayed after Cancel";
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (apptest::ReadFile(form.string()) != outside)
+            return "Save wrote over the outside version";
+        reached = "not saved";
+        prompt = toTheFront();
+        if (prompt.empty())
+            return "the editor did not ask again";
+        if (!FindOnScreen(prompt, shot, "Yes", all, where, Drawing::kMenus))
+            return "no Yes button on the prompt";
+        ClickAt(where);
+        if (!WaitUntil([&] { return !WindowMatching("^Form: Panel$").empty(); }, 5))
+            return "Yes did not reload the form";
+        if (apptest::ReadFile(form.string()) != outside)
+            return "reloading wrote the form";
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (!FindOnScreen(WindowMatching("^Form: Panel$"), shot, "Outside", ovak::VRect{0, 170, 640, 250}, where,
+                          Drawing::kLabels))
+            return "the editor does not show the outside version's button";
+        reached = "reloaded";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
