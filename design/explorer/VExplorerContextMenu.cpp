@@ -166,7 +166,7 @@ bool VExplorer::_DeleteDatabaseMethodOrTrigger(VTreeItem* inItem)
         VString(databaseMethod ? "Delete the database method \u201C" : "Delete the trigger of the table \u201C");
     ask.fMessage.AppendString(inItem->fText);
     ask.fMessage.AppendString(VString("\u201D?"));
-    ask.fDetail = VString("Its file is deleted; it does not go to the Trash.");
+    ask.fDetail = VString("It does not go to the Trash: it cannot be put back.");
     ask.fButtons = {VString("Delete"), VString("Cancel")};
     ask.fCancelButton = 1;
     if (VAlert::Run(ask) != 0)
