@@ -4,6 +4,8 @@
 // the next save) and the lookups.
 #include "methods/VMethodList_json.h"
 
+#include <algorithm>
+
 #include "app/project/V8ZProject.h"
 #include "app/project/VFileNameEncoding.h"
 #include "database/V8ZDatabaseAccess.h"
@@ -296,20 +298,37 @@ bool VMethodList_json::Reload()
     for (const auto& entry : live)
         if (fByName.find(entry.first) == fByName.end())
             fresh.push_back(entry);
+    // A listed method whose file went from the folder leaves the list (a
+    // trashed one lives in the trash's folder).
+    std::vector<int32_t> gone;
+    for (const Desc& desc : fDescs) {
+        if (desc.fID == 0 || desc.fTrashed)
+            continue;
+        const bool onDisk = std::any_of(live.begin(), live.end(), [&desc](const auto& inEntry) {
+            return inEntry.first.EqualToStringRaw(desc.fName);
+        });
+        if (!onDisk)
+            gone.push_back(desc.fID);
+    }
+    bool changed = false;
+    for (int32_t id : gone)
+        if (Remove(id, nullptr)) {
+            changed = true;
+            UpdateProcInList(id, true, false, false);
+        }
     if (fresh.empty())
-        return false;
+        return changed;
     std::vector<Desc> descs;
     VRefPtr<VJSONArray> read(new VJSONArray(), false);
     _LoadFiles(fresh, nullptr, false, descs, read.Get());
-    bool added = false;
     for (Desc& desc : descs) {
         if (AddMethod(desc.fID, desc.fName, desc.fAttributes, nullptr)) {
-            added = true;
+            changed = true;
             UpdateProcInList(desc.fID, true, false, false);
         }
         desc.fAttributes->Release();
     }
-    return added;
+    return changed;
 }
 
 void VMethodList_json::_LoadFolder(const VFolder* inFolder, FileList& outFiles) const

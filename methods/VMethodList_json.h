@@ -106,9 +106,10 @@ public:
     [[nodiscard]] bool SetMethodTrashed(int32_t inID, const VString& inName, bool inTrashed,
                                         V8ZUserLock* inLock) override;
     void GetCompilerMethods(std::vector<int32_t>& outIDs) const override;
-    // Method files that another program wrote into the methods folder since
-    // the list was read join it, each told to the design lists; true when
-    // one joined. (A file changed or gone is for its editor to tell.)
+    // Follows the methods folder after another program changed it: method
+    // files written there since the list was read join it, and listed
+    // methods whose files went leave it, each told to the design lists;
+    // true when the list changed. (A changed file is for its editor to tell.)
     bool Reload() override;
     bool ApplyFlagsToAllMethodsStartingWith(int32_t inFlag, bool inValue, const VString& inPattern,
                                             std::vector<int32_t>* outIDs) override;

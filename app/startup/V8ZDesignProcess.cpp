@@ -26,6 +26,7 @@
 #include "opening/windows/V8ZDesignWindows.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindowServices.h"
+#include "opening/windows/V8ZWindows.h"
 #include "platform/core/VError.h"
 #include "platform/ipc/VTask.h"
 
@@ -114,6 +115,24 @@ void HandleDesignCommand(int32_t inProcess, const V8ZCommand& inCommand)
     }
     if (inCommand.fCode == FourCC("sALL")) {
         saveallwind();   // File > Save All: every design window of the process saves
+        return;
+    }
+    if (inCommand.fCode == FourCC("CLOS")) {
+        // File > Close, when no form editor took it, closes the process's
+        // window in front as its close box does (an object library's, say):
+        // the close box's command, for a window, goes to its data entry,
+        // which this loop would otherwise take it from.
+        VWindow window;
+        if (inCommand.fWindow != 0)
+            Find8ZWindowByID(inCommand.fWindow, window);
+        else
+            window = GetFrontDocument8ZWindow();
+        if (window.IsNull() || getprocessid(window) != inProcess)
+            return;
+        if (inCommand.fWindow == 0)
+            PostCloseWindowCommand(window);
+        else if (auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(window)))
+            (void)entry->Handle8ZCommand(inCommand);
         return;
     }
     if (V8ZApplication* app = V8ZApplication::sSingleton)

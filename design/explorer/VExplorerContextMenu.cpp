@@ -14,6 +14,7 @@
 #include "design/explorer/VObjectsLists.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "methods/GroupMgr.h"
+#include "opening/V8ZDatabase_application.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
@@ -99,6 +100,8 @@ bool VExplorer::DeleteSelectedItem()
     if (groups == nullptr || item == nullptr)
         return false;
     const int32_t x = VTreeCustomData::GetCustomDataX(item);
+    if (fPage == kExplorerPage_Methods && item->fObject != nullptr)
+        return _DeleteDatabaseMethodOrTrigger(item);
     Object8Z* object = nullptr;
     const char* kind = nullptr;
     if (fPage == kExplorerPage_Methods && item->fObject == nullptr && x > 0 &&
@@ -136,6 +139,47 @@ bool VExplorer::DeleteSelectedItem()
         UpdateProcInList(id, false, true, true);
     EnableButtonsExplorer();
     return true;
+}
+
+bool VExplorer::_DeleteDatabaseMethodOrTrigger(VTreeItem* inItem)
+{
+    // The database methods' folder holds its items by number; a trigger is
+    // its table's row (X 0). Neither has a trash: confirmed, the method is
+    // deleted.
+    auto* host = dynamic_cast<V8ZDatabase_application*>(fHost);
+    const int32_t x = VTreeCustomData::GetCustomDataX(inItem);
+    const bool databaseMethod = reinterpret_cast<intptr_t>(inItem->fObject) == -1;
+    VDB8ZTableProxy* table = !databaseMethod && x == 0 && inItem->fPictureIcon == objicon::kTable
+                                 ? static_cast<VDB8ZTableProxy*>(inItem->fObject)
+                                 : nullptr;
+    if (host == nullptr)
+        return false;
+    int32_t id = 0;
+    if (databaseMethod && x >= 1 && x <= 18 && host->IsDatabaseMethodDefined(short(x)))
+        id = host->GetDatabaseMethodID(short(x));
+    else if (table != nullptr && table->GetMaster() == nullptr)
+        id = host->GetTriggerMethodID(table);
+    if (id == 0)
+        return false;
+    VAlertDescription ask;
+    ask.fMessage =
+        VString(databaseMethod ? "Delete the database method \u201C" : "Delete the trigger of the table \u201C");
+    ask.fMessage.AppendString(inItem->fText);
+    ask.fMessage.AppendString(VString("\u201D?"));
+    ask.fDetail = VString("It does not go to the Trash: it cannot be put back.");
+    ask.fButtons = {VString("Delete"), VString("Cancel")};
+    ask.fCancelButton = 1;
+    if (VAlert::Run(ask) != 0)
+        return false;
+    if (databaseMethod)
+        (void)host->DeleteDatabaseMethod(short(x), nullptr);
+    else
+        (void)host->DeleteTrigger(table, nullptr);
+    // A method that another user holds stays: the lock manager said so.
+    const bool gone = databaseMethod ? !host->IsDatabaseMethodDefined(short(x)) : host->GetTriggerMethodID(table) == 0;
+    UpdateProcInList(id, false, true, true);
+    EnableButtonsExplorer();
+    return gone;
 }
 
 IListViewDelegate* VExplorerWindowDelegate::GetListViewDelegate(V8ZDialog*, const VString& inObject,

@@ -20,6 +20,7 @@
 #include "interpreter/processes/V8ZProcesses.h"
 #include "methods/GroupMgr.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/host/V8ZProjectFormLists.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZOpeningServices.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
@@ -288,13 +289,31 @@ void explorer_Install()
     opening_SetServices(services);
 }
 
+namespace {
+
+// The modification time of a folder, false when it cannot be read.
+bool FolderTime(VFolder* inFolder, std::filesystem::file_time_type& outTime)
+{
+    if (inFolder == nullptr)
+        return false;
+    VString posix;
+    inFolder->GetPath().GetPosixPath(posix);
+    std::error_code error;
+    outTime = std::filesystem::last_write_time(std::filesystem::path(posix.ToStdString()), error);
+    return !error;
+}
+
+}   // namespace
+
 void explorer_IdleCheckProjectFiles()
 {
-    // The folder's own time changes when a file is added to it, renamed in
-    // it or removed from it: one look a second finds that without reading
-    // every file.
+    // A folder's own time changes when a file is added to it, renamed in it
+    // or removed from it: one look a second at each folder the Explorer
+    // shows finds that without reading every file.
+    enum { kMethods, kDatabaseMethods, kTriggers, kForms, kFolderCount };
     static std::chrono::steady_clock::time_point sNextLook;
-    static std::filesystem::file_time_type sSeen;
+    static std::filesystem::file_time_type sSeen[kFolderCount];
+    static bool sKnown[kFolderCount];
     static const V8ZDatabase* sSeenFor = nullptr;
     const auto now = std::chrono::steady_clock::now();
     if (now < sNextLook)
@@ -305,26 +324,41 @@ void explorer_IdleCheckProjectFiles()
     VMethodList* methods = host != nullptr ? host->GetProjectMethodList() : nullptr;
     if (project == nullptr || methods == nullptr)
         return;
-    VRefPtr<VFolder> folder = AdoptRef(project->RetainMethodsFolder(eCheckExists));
-    if (!folder)
-        return;
-    VString posix;
-    folder->GetPath().GetPosixPath(posix);
-    std::error_code error;
-    const std::filesystem::file_time_type stamp =
-        std::filesystem::last_write_time(std::filesystem::path(posix.ToStdString()), error);
-    if (error)
-        return;
-    // The first look at a database only takes its time.
-    if (sSeenFor != host) {
-        sSeenFor = host;
-        sSeen = stamp;
-        return;
+    VRefPtr<VFolder> folders[kFolderCount] = {
+        AdoptRef(project->RetainMethodsFolder(eCheckExists)),
+        AdoptRef(project->RetainDatabaseMethodsFolder(eCheckExists)),
+        AdoptRef(project->RetainTriggersFolder(eCheckExists)),
+        AdoptRef(project->RetainFormsFolder(0, eCheckExists)),
+    };
+    // The first look at a database only takes the times; a folder made
+    // since (the first trigger, say) counts as changed.
+    const bool first = sSeenFor != host;
+    sSeenFor = host;
+    bool changed[kFolderCount] = {};
+    for (int folder = 0; folder < kFolderCount; ++folder) {
+        std::filesystem::file_time_type stamp;
+        const bool known = FolderTime(folders[folder].Get(), stamp);
+        changed[folder] = !first && (known != sKnown[folder] || (known && stamp != sSeen[folder]));
+        sKnown[folder] = known;
+        if (known)
+            sSeen[folder] = stamp;
     }
-    if (stamp == sSeen)
-        return;
-    sSeen = stamp;
-    if (!methods->Reload())
+    bool followed = false;
+    if (changed[kMethods] && methods->Reload())
+        followed = true;
+    // Database methods and triggers are found by their files: the methods
+    // page's folders are made again.
+    if (changed[kDatabaseMethods] || changed[kTriggers]) {
+        UpdateProcInList(0, true, false, false);
+        followed = true;
+    }
+    if (changed[kForms])
+        if (auto* forms = dynamic_cast<VFormList_json*>(host->GetProjectFormList()))
+            for (int32_t id : forms->FollowFolder()) {
+                UpdateFormInList(nullptr, id, true, false, false);
+                followed = true;
+            }
+    if (!followed)
         return;
     // The lists changed outside any event of the Explorer's window: its list
     // objects follow them now, not at the window's next event.

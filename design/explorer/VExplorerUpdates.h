@@ -33,10 +33,10 @@ void explorer_InstallGroups();
 void explorer_ReloadGroups(const V8ZDatabase* inHost);
 // Opens the window when it is closed and shows a page (0: the current one).
 [[nodiscard]] bool explorer_OpenWindow(int32_t inPage);
-// The Design process's idle time: at most once a second, when the host
-// project's methods folder changed on disk (another program wrote a method
-// file), the project method list reads the new files and the lists show
-// them.
+// The Design process's idle time: at most once a second, when a folder of
+// the host project that the Explorer shows changed on disk (another program
+// added, renamed or removed a file: project methods, database methods,
+// triggers, project forms), the lists follow the folder.
 void explorer_IdleCheckProjectFiles();
 
 }   // namespace ovak

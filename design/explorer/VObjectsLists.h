@@ -199,6 +199,7 @@ private:
     // Methods and REST.
     void _UpdateMethodInMethodsList(int32_t inMethodID);
     void _UpdateMethodItem(VTreeItem* ioItem, int32_t inMethodID);
+    void _UpdateMethodFolders(VTree* ioList, SharedTree* ioShared);
     void _UpdateMethodInRESTMethodsList(int32_t inMethodID);
     void _UpdateTableInRESTMethodsList(VDB8ZTableProxy* inTable);
     bool _AddRESTTable(VDB8ZTableProxy* inTable);

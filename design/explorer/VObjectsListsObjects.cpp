@@ -3,10 +3,12 @@
 // name in a project), the project forms list, the project methods and REST
 // lists kept by ID, and the catalogue lists rebuilt in full.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 
+#include "app/project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
@@ -35,6 +37,11 @@ VDB8ZTableProxy* RealTable(VDB8ZTableProxy* inTable)
 }
 
 int32_t X(const VTreeItem* inItem) { return VTreeCustomData::GetCustomDataX(inItem); }
+
+// The markers that stand for an item's object on the methods page: the
+// database methods' folder and its items, and another folder.
+constexpr intptr_t kDatabaseMethodsMarker = -1;
+constexpr intptr_t kFolderMarker = -2;
 
 bool NamesEqual(const VString& inA, const VString& inB, bool inRaw)
 {
@@ -345,6 +352,8 @@ void VObjectsLists::_UpdateMethodInMethodsList(int32_t inMethodID)
     std::vector<bool> remove(list->GetChildCount(), false);
     for (size_t i = 0; i < list->GetChildCount(); ++i) {
         VTreeItem* item = list->GetChildAt(i);
+        if (item->fObject != nullptr)
+            continue;   // the database methods' and the triggers' folders, filled below
         auto found = std::lower_bound(ids.begin(), ids.end(), X(item));
         if (found != ids.end() && *found == X(item)) {
             _UpdateMethodItem(item, *found);
@@ -364,8 +373,74 @@ void VObjectsLists::_UpdateMethodInMethodsList(int32_t inMethodID)
         item->fEditable = true;
         _UpdateMethodItem(list->GetChildAt(list->GetChildCount() - 1), ids[i]);
     }
+    _UpdateMethodFolders(list, shared);
     list->SortChildren(true);
     shared->Changed();
+}
+
+void VObjectsLists::_UpdateMethodFolders(VTree* ioList, SharedTree* ioShared)
+{
+    // Beside the project methods: a folder of the defined database methods
+    // (X their number) and one of the tables that have a trigger (X 0), each
+    // only while it holds something.
+    const auto folderOf = [ioList](intptr_t inMarker) -> VTreeItem* {
+        for (size_t i = 0; i < ioList->GetChildCount(); ++i)
+            if (reinterpret_cast<intptr_t>(ioList->GetChildAt(i)->fObject) == inMarker)
+                return ioList->GetChildAt(i);
+        return nullptr;
+    };
+    const auto fill = [&](intptr_t inMarker, const char* inTitle, const std::function<void(VTree*)>& inFill) {
+        VTree* children = _NewTree();
+        inFill(children);
+        VTreeItem* folder = folderOf(inMarker);
+        if (!children->HasChildren()) {
+            children->Release();
+            if (folder != nullptr) {
+                std::vector<bool> remove(ioList->GetChildCount(), false);
+                for (size_t i = 0; i < ioList->GetChildCount(); ++i)
+                    remove[i] = ioList->GetChildAt(i) == folder;
+                ioList->RemoveMarkedItems(remove);
+            }
+            return;
+        }
+        if (folder == nullptr) {
+            folder = ioList->NewChild(VString(inTitle), 0, reinterpret_cast<void*>(inMarker));
+            folder->fReference = ioShared->NextItemReference();
+            SetItemIcon(folder, objicon::kFolder);
+            VTreeCustomData::SetCustomDataX(folder, 0);
+            VTreeCustomData::SetCustomDataXl(folder, 0);
+        }
+        children->SortFirstLevelChildren(true);
+        (void)folder->SetChildren(children);
+        children->Release();
+    };
+    fill(kDatabaseMethodsMarker, "Database Methods", [&](VTree* outChildren) {
+        for (short n = 1; n <= 18; ++n) {
+            VString name;
+            if (!fHost->IsDatabaseMethodDefined(n) || !VMethodPath::GetDatabaseMethodPathName(n, name))
+                continue;
+            VTreeItem* item = outChildren->NewChild(name, 0, reinterpret_cast<void*>(kDatabaseMethodsMarker));
+            item->fReference = ioShared->NextItemReference();
+            SetItemIcon(item, objicon::kMethod);
+            VTreeCustomData::SetCustomDataX(item, n);
+            VTreeCustomData::SetCustomDataXl(item, 0);
+        }
+    });
+    fill(kFolderMarker, "Triggers", [&](VTree* outChildren) {
+        for (short n = 1; n <= fHost->GetLastTableNo(); ++n) {
+            VDB8ZTableProxy* table = fHost->GetCritHandle(n);
+            if (table == nullptr || table->IsTrashed() || table->GetMaster() != nullptr ||
+                fHost->GetTriggerMethodID(table) == 0)
+                continue;
+            VString name;
+            VDB8ZTableProxy::GetName(table, name);
+            VTreeItem* item = outChildren->NewChild(name, 0, table);
+            item->fReference = ioShared->NextItemReference();
+            SetItemIcon(item, objicon::kTable);
+            VTreeCustomData::SetCustomDataX(item, 0);
+            VTreeCustomData::SetCustomDataXl(item, 0);
+        }
+    });
 }
 
 void VObjectsLists::UpdateProcInList(int32_t inMethodID)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/project/V8ZFileExtensions.h"
 #include "app/project/V8ZProject.h"
@@ -391,6 +392,58 @@ bool VFormList_json::AddForm(const VString& inName, int16_t inDestination, int32
     if (outID != nullptr)
         *outID = form.fID;
     return true;
+}
+
+std::vector<int32_t> VFormList_json::FollowFolder()
+{
+    std::vector<int32_t> changed;
+    const V8ZProject* project = fDatabase != nullptr ? fDatabase->GetProject() : nullptr;
+    VRefPtr<VFolder> folder = AdoptRef(project != nullptr ? project->RetainFormsFolder(fTable, eCheckNone) : nullptr);
+    if (!folder)
+        return changed;
+    const std::string formFile = FormFileName();
+    std::vector<VString> onDisk;
+    std::error_code ec;
+    for (fs::directory_iterator it(PathOf(*folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileError;
+        if (it->is_directory(fileError) && fs::is_regular_file(it->path() / formFile, fileError))
+            onDisk.push_back(DecodeReservedFileCharacters(VString(it->path().filename().string().c_str())));
+    }
+    // A folder that cannot be read tells nothing: the forms stay listed.
+    if (ec)
+        return changed;
+    const auto listedOnDisk = [&onDisk](const VString& inName) {
+        return std::any_of(onDisk.begin(), onDisk.end(),
+                           [&inName](const VString& n) { return n.EqualToStringRaw(inName); });
+    };
+    std::vector<Desc> kept;
+    for (const Desc& form : fForms) {
+        if (form.fTrashed == 0 && !listedOnDisk(form.fName))
+            changed.push_back(form.fID);
+        else
+            kept.push_back(form);
+    }
+    fForms.swap(kept);
+    for (const VString& name : onDisk) {
+        const bool listed = std::any_of(fForms.begin(), fForms.end(), [&name](const Desc& form) {
+            return form.fTrashed == 0 && form.fName.EqualToStringRaw(name);
+        });
+        if (listed)
+            continue;
+        Desc form;
+        form.fName = name;
+        form.fID = ++sID_seed;
+        const fs::path formPath = PathOf(*folder) / EncodeReservedFileCharacters(name).ToStdString() / formFile;
+        if (pflist_FileStamp(formPath.string(), form.fStamp))
+            if (VRefPtr<VJSONObject> root =
+                    AdoptRef(pflist_ReadObject(VFile(VFilePath(VString(formPath.string().c_str()))))))
+                pflist_ReadAttributes(root.Get(), form);
+        fForms.push_back(form);
+        changed.push_back(form.fID);
+    }
+    if (!changed.empty())
+        _RebuildMaps();
+    return changed;
 }
 
 bool VFormList_json::SetFormName(int32_t inID, const VString& inName, V8ZUserLock* inLock)

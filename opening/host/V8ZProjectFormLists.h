@@ -101,6 +101,12 @@ public:
     [[nodiscard]] bool SetFormName(int32_t inID, const VString& inName, V8ZUserLock* inLock) override;
     [[nodiscard]] bool SetFormTrashed(int32_t inID, const VString& inName, bool inTrashed,
                                       V8ZUserLock* inLock) override;
+    // Follows the forms folder after another program changed it: a form
+    // whose folder (or form file) went leaves the list, a folder with a
+    // form file that the list does not know joins it under a new
+    // identifier. The identifiers of the forms that went or came; the
+    // trashed forms are left as they are.
+    std::vector<int32_t> FollowFolder();
     // A form's file was saved with this root object: the listed form takes
     // its "shared" (when present) and destination, and its kept descriptor
     // goes. Nothing for a null root or a name not listed.

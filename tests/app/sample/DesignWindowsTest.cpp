@@ -234,6 +234,132 @@ TEST(DesignWindows, NewObjectLibraryMakesOneThatOpensAgain)
     EXPECT_EQ(again.fResult.fStatus, 0) << again.fResult.fErr;
 }
 
+namespace {
+
+// What a window manager sends when the user clicks a window's close box:
+// the WM_DELETE_WINDOW request of the window's protocols (no window
+// manager runs on the private display). Sent through libX11 by a short
+// Python program; false when it did not run.
+bool AskToClose(const std::string& inWindow)
+{
+    static const char kProgram[] = R"(import ctypes as c, sys
+x = c.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = c.c_void_p
+x.XOpenDisplay.argtypes = [c.c_char_p]
+x.XInternAtom.restype = c.c_ulong
+x.XInternAtom.argtypes = [c.c_void_p, c.c_char_p, c.c_int]
+class Message(c.Structure):
+    _fields_ = [("type", c.c_int), ("serial", c.c_ulong), ("send_event", c.c_int), ("display", c.c_void_p),
+                ("window", c.c_ulong), ("message_type", c.c_ulong), ("format", c.c_int), ("l", c.c_long * 5)]
+class Event(c.Union):
+    _fields_ = [("xclient", Message), ("pad", c.c_long * 24)]
+x.XSendEvent.argtypes = [c.c_void_p, c.c_ulong, c.c_int, c.c_long, c.POINTER(Event)]
+x.XFlush.argtypes = [c.c_void_p]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(1)
+e = Event()
+e.xclient.type = 33
+e.xclient.window = int(sys.argv[1])
+e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.xclient.format = 32
+e.xclient.l[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+sys.exit(0 if x.XSendEvent(d, int(sys.argv[1]), 0, 0, c.byref(e)) and x.XFlush(d) >= 0 else 1)
+)";
+    int status = -1;
+    (void)xvfb::Run({"python3", "-c", kProgram, inWindow}, &status);
+    return status == 0;
+}
+
+}   // namespace
+
+// An object library's window closes, with its library, from each of the
+// ways a window closes: Ctrl+W typed in it, File > Close chosen with clicks
+// while it is in front, and its close box (the window manager's request to
+// close it). Each time File > Open Object Library opens it again.
+TEST(DesignWindows, AnObjectLibrarysWindowClosesFromCtrlWFileCloseAndItsCloseBox)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path library = root / "Shapes.8QL";
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect all{0, 0, 2000, 2000};
+    const auto run = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
+        if (!ChooseInMenu("File", "New Object", shot))
+            return "no New Object Library item in the File menu";
+        if (!ChooseInFileChooser("^New Object Library$", root / "Shapes"))
+            return "no file chooser for the new library";
+        std::string window;
+        const auto shown = [&] { return !(window = WindowMatching("^Object Library : Shapes$")).empty(); };
+        if (!WaitUntil(shown))
+            return "the new library's window did not open";
+        const auto openAgain = [&]() -> std::string {
+            // File's fourth item, reached with the keys once the menu shows
+            // its New Object Library item.
+            const std::string bar = WindowMatching("^Menu bar$");
+            if (!FindOnScreen(bar, shot, "File", ovak::VRect{0, 0, 2000, 40}, where, Drawing::kMenus))
+                return "no File menu on the bar";
+            // (A click just after a window went may find the bar busy: it is
+            // given again.)
+            const ovak::VPoint title = where;
+            bool open = false;
+            for (int tries = 0; tries < 3 && !open; ++tries) {
+                ClickAt(title);
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));   // the menu's first drawing
+                open =
+                    WaitUntil([&] { return FindOnScreen("root", shot, "New Object", all, where, Drawing::kMenus); }, 3);
+                if (!open)
+                    xvfb::Run({"xdotool", "key", "Escape"});
+            }
+            if (!open)
+                return "the File menu did not open";
+            xvfb::Run({"xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Down", "Return"});
+            if (!ChooseInFileChooser("^Open Object Library$", library))
+                return "no file chooser for the library to open";
+            if (!WaitUntil(shown))
+                return "the library did not open again";
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            return std::string();
+        };
+        const auto closed = [&] { return WindowMatching("^Object Library : Shapes$").empty(); };
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        xvfb::Run({"xdotool", "windowfocus", "--sync", window});
+        xvfb::Run({"xdotool", "key", "ctrl+w"});
+        if (!WaitUntil(closed, 5))
+            return "Ctrl+W left the library's window open";
+        reached = "Ctrl+W";
+        if (std::string problem = openAgain(); !problem.empty())
+            return problem;
+        xvfb::Run({"xdotool", "windowfocus", "--sync", window});
+        // The Close item, by its shortcut's text (the menu holds "Close
+        // Database" and "Close All" too).
+        if (!ChooseInMenu("File", "Ctrl+W", shot))
+            return "no Close item in the File menu";
+        if (!WaitUntil(closed, 5))
+            return "File > Close left the library's window open";
+        reached = "File > Close";
+        if (std::string problem = openAgain(); !problem.empty())
+            return problem;
+        if (!AskToClose(window))
+            return "the close box's request could not be sent";
+        if (!WaitUntil(closed, 5))
+            return "the close box left the library's window open";
+        reached = "close box";
+        if (std::string problem = openAgain(); !problem.empty())
+            return problem;
+        ChooseInFirstMenu("Up");   // File > Quit, the library open
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after " << reached << "; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
 // The Explorer's Delete button on a project form, selected with a click:
 // the confirming alert's Cancel leaves the form; Move to Trash takes it
 // out of the forms page and its folder out of the project's forms, its file

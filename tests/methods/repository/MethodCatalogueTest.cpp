@@ -311,6 +311,22 @@ TEST_F(MethodCatalogueTest, AReloadTakesTheNewMethodFilesOnly)
     EXPECT_EQ(fList->GetCount(), count + 1);
 }
 
+// A method whose file another program removed leaves the list at a
+// reload; the trashed method, whose file lies in the trash, stays.
+TEST_F(MethodCatalogueTest, AReloadDropsTheMethodsWhoseFilesWent)
+{
+    const int32_t compute = fList->GetMethodIDFromName(VString("Compute"));
+    std::filesystem::remove(fProject.Path(kMethods + "Plain.8zm").GetPath().ToStdString());
+    ASSERT_TRUE(fList->Reload());
+    EXPECT_EQ(fList->GetMethodIDFromName(VString("Plain")), 0);
+    EXPECT_EQ(AdoptRef(fList->RetainMethodInfo(VString("Plain"))), nullptr);
+    EXPECT_EQ(fList->GetMethodIDFromName(VString("Compute")), compute);
+    VRefPtr<VMethodInfo> trashed = AdoptRef(fList->RetainMethodInfo(VString("(Old_2)")));
+    ASSERT_TRUE(trashed);
+    EXPECT_TRUE(trashed->IsTrashed());
+    EXPECT_FALSE(fList->Reload()) << "followed already";
+}
+
 // Names as written are found without the collation and names found
 // missing are remembered: each edit of the list must show through both.
 TEST_F(MethodCatalogueTest, NamesAskedBeforeAnEditFollowIt)

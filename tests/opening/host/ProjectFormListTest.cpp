@@ -143,3 +143,27 @@ TEST_F(ProjectFormListTest, RenamingAndTrashingMoveTheFolder)
 }
 
 }   // namespace
+
+// Another program changed the forms folder: a folder with a form file
+// joins under a new number, a form whose folder went leaves, and the other
+// forms, the trashed ones and a folder without form file stay as they were.
+TEST_F(ProjectFormListTest, FollowingTheFolderTakesFormsAddedAndRemovedOutside)
+{
+    std::unique_ptr<VFormList_json> list(VFormList_json::Create(fDatabase.Get(), 0));
+    const int32_t alpha = list->GetFormIDFromName(VString("Alpha"));
+    const int32_t beta = list->GetFormIDFromName(VString("Beta"));
+    ASSERT_GT(beta, 0);
+    EXPECT_TRUE(list->FollowFolder().empty()) << "nothing changed";
+    fs::remove_all(fRoot / "Project/Sources/Forms/Beta");
+    Form("Project/Sources/Forms", "D%3AE");
+    const std::vector<int32_t> changed = list->FollowFolder();
+    const int32_t added = list->GetFormIDFromName(VString("D:E"));
+    ASSERT_GT(added, beta);
+    EXPECT_EQ(changed, (std::vector<int32_t>{beta, added}));
+    EXPECT_EQ(list->GetFormIDFromName(VString("Beta")), 0);
+    EXPECT_EQ(list->GetFormIDFromName(VString("Alpha")), alpha);
+    EXPECT_EQ(Names(*list, kFormInfos_WithTrashed),
+              (std::vector<std::string>{"A:B", "Alpha", "Alpha", "Gamma", "D:E"}));
+    EXPECT_FALSE(list->FormExists(VString("NoFile")));
+    EXPECT_TRUE(list->FollowFolder().empty()) << "followed already";
+}

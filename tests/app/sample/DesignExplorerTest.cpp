@@ -1,0 +1,351 @@
+// The Explorer of the development application on the test program's
+// private display, driven with clicks and keys: deleting the kinds of
+// method that have no trash from its methods page, and the pages following
+// files that another program adds, changes or removes while it is open.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/sample/DesignScreen.h"
+#include "tests/app/startup/AppTestSupport.h"
+#include "tests/platform/gui/gtk/XvfbSupport.h"
+
+namespace fs = std::filesystem;
+using namespace designscreen;
+
+namespace {
+
+// Runs the development application on the project; inScript runs once the
+// Explorer and the menu bar show and answers why it failed (empty: it
+// went through and quit).
+struct ExplorerRun {
+    std::string fFailed;
+    bool fStarted = false;
+    apptest::RunResult fResult;
+};
+
+ExplorerRun RunWithExplorer(const fs::path& inRoot, const std::string& inProject,
+                            const std::function<std::string()>& inScript)
+{
+    ExplorerRun run;
+    const auto drive = [&] {
+        if (run.fStarted || WindowMatching("^Explorer$").empty() || WindowMatching("^Menu bar$").empty())
+            return false;
+        run.fStarted = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // the Explorer's first drawing
+        run.fFailed = inScript();
+        return !run.fFailed.empty();
+    };
+    run.fResult = apptest::Run(OVAK_8Z_EXE, {"--project", inProject, "--create-data"}, (inRoot / "home").string(),
+                               180000, -1, drive);
+    return run;
+}
+
+// The project's methods folder with one method only, so that every row of
+// the methods page shows without scrolling.
+void KeepOneMethod(const fs::path& inMethods)
+{
+    for (const auto& entry : fs::directory_iterator(inMethods))
+        if (entry.path().filename() != "SayHello.8zm")
+            fs::remove(entry.path());
+}
+
+// Design > Explorer Pages > Methods, chosen with a click and the keys.
+bool ShowMethodsPage(const std::string& inShot)
+{
+    if (!ChooseInMenu("Design", "Explorer Pages", inShot))
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Down", "Down", "Down", "Return"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    return true;
+}
+
+}   // namespace
+
+// On the methods page the database methods and the triggers stand in their
+// folders, opened with a click and the Right key. Delete on one asks first:
+// Cancel leaves its file; confirmed (Return takes the alert's default
+// button), its file goes and its row with it. Neither kind has a trash.
+TEST(DesignExplorer, DeleteRemovesADatabaseMethodAndATriggerOnceConfirmed)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path sources = root / "Shop/Project/Sources";
+    KeepOneMethod(sources / "Methods");
+    apptest::WriteFile((sources / "DatabaseMethods/onExit.8zm").string(), "// on exit\n");
+    fs::create_directories(sources / "Triggers");
+    apptest::WriteFile((sources / "Triggers/table_1.8zm").string(), "// the Customer table's trigger\n");
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect all{0, 0, 2000, 2000}, rows{0, 60, 2000, 2000};
+    const auto run = RunWithExplorer(root, project, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        if (!ShowMethodsPage(shot))
+            return "no Explorer Pages item in the Design menu";
+        // Opens a folder of the page with a click on its row's triangle, at
+        // the list's left edge.
+        const auto open = [&](const char* inFolder) {
+            if (!FindOnScreen(explorer, shot, inFolder, rows, where))
+                return false;
+            ClickAt(ovak::VPoint{WindowOrigin(explorer).x + 27, where.y});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            return true;
+        };
+        // Delete on a row, answered with a click on Cancel or with Return.
+        const auto askToDelete = [&](const char* inRow, bool inConfirm) -> std::string {
+            if (!FindOnScreen(explorer, shot, inRow, rows, where))
+                return std::string("no ") + inRow + " row in its folder";
+            ClickAt(where);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (!FindOnScreen(explorer, shot, "Delete", ovak::VRect{0, 0, 2000, 80}, where, Drawing::kLabels))
+                return "no Delete button on the Explorer";
+            ClickAt(where);
+            std::string alert;
+            if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
+                return std::string("Delete asked nothing for ") + inRow;
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (!FindOnScreen(alert, shot, inRow, all, where, Drawing::kMenus, ovak::kFontFaceBold))
+                return std::string("the alert did not name ") + inRow;
+            if (inConfirm) {
+                xvfb::Run({"xdotool", "windowfocus", "--sync", alert});
+                xvfb::Run({"xdotool", "key", "Return"});
+            } else {
+                if (!FindOnScreen(alert, shot, "Cancel", all, where, Drawing::kMenus))
+                    return "no Cancel button on the alert";
+                ClickAt(where);
+            }
+            if (!WaitUntil([&] { return WindowMatching("^8z$").empty(); }, 5))
+                return "the alert stayed after its answer";
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            return std::string();
+        };
+        if (!open("Database Methods"))
+            return "no Database Methods folder on the methods page";
+        if (std::string problem = askToDelete("onExit", false); !problem.empty())
+            return problem;
+        if (!fs::is_regular_file(sources / "DatabaseMethods/onExit.8zm"))
+            return "Cancel deleted the database method";
+        reached = "database method kept";
+        if (std::string problem = askToDelete("onExit", true); !problem.empty())
+            return problem;
+        if (!WaitUntil([&] { return !fs::exists(sources / "DatabaseMethods/onExit.8zm"); }, 5))
+            return "the database method's file stayed";
+        if (!fs::exists(sources / "DatabaseMethods/onStartup.8zm"))
+            return "another database method went with it";
+        if (FindOnScreen(explorer, shot, "onExit", rows, where))
+            return "the methods page still lists onExit";
+        reached = "database method deleted";
+        if (!open("Triggers"))
+            return "no Triggers folder on the methods page";
+        if (std::string problem = askToDelete("Customer", false); !problem.empty())
+            return problem;
+        if (!fs::is_regular_file(sources / "Triggers/table_1.8zm"))
+            return "Cancel deleted the trigger";
+        if (std::string problem = askToDelete("Customer", true); !problem.empty())
+            return problem;
+        if (!WaitUntil([&] { return !fs::exists(sources / "Triggers/table_1.8zm"); }, 5))
+            return "the trigger's file stayed";
+        // The Triggers folder, now empty, leaves the page.
+        if (!WaitUntil([&] { return !FindOnScreen(explorer, shot, "Triggers", rows, where); }, 5))
+            return "the empty Triggers folder stayed on the page";
+        reached = "trigger deleted";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// Files that another program adds to or removes from the project while the
+// Explorer is open, each written whole under another name first and moved
+// in: the forms page gains a form folder moved in and loses one taken out;
+// the methods page loses a project method whose file went and gains the
+// Database Methods folder once a database method's file comes.
+TEST(DesignExplorer, ThePagesFollowFilesAddedAndRemovedOnDisk)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path sources = root / "Shop/Project/Sources", outside = root / "outside";
+    KeepOneMethod(sources / "Methods");
+    fs::remove(sources / "DatabaseMethods/onStartup.8zm");
+    const std::string form = "{\"destination\": \"detailScreen\", \"pages\": [null, {\"objects\": {}}]}\n";
+    fs::create_directories(sources / "Forms/Panel");
+    apptest::WriteFile((sources / "Forms/Panel/form.8ZForm").string(), form);
+    fs::create_directories(outside / "Extra");
+    apptest::WriteFile((outside / "Extra/form.8ZForm").string(), form);
+    apptest::WriteFile((outside / "onExit.8zm").string(), "// on exit\n");
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect rows{0, 60, 2000, 2000};
+    const auto run = RunWithExplorer(root, project, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        const auto shows = [&](const char* inRow) { return FindOnScreen(explorer, shot, inRow, rows, where); };
+        if (!shows("Panel") || shows("Extra"))
+            return "the forms page did not start with Panel alone";
+        fs::rename(outside / "Extra", sources / "Forms/Extra");
+        if (!WaitUntil([&] { return shows("Extra"); }, 10))
+            return "the forms page did not list the form folder moved in";
+        reached = "form added";
+        fs::remove_all(sources / "Forms/Panel");
+        if (!WaitUntil([&] { return !shows("Panel"); }, 10))
+            return "the forms page kept the form whose folder went";
+        if (!shows("Extra"))
+            return "the other form left the forms page too";
+        reached = "form removed";
+        if (!ShowMethodsPage(shot))
+            return "no Explorer Pages item in the Design menu";
+        if (!shows("SayHello") || shows("Database Methods"))
+            return "the methods page did not start with SayHello alone";
+        fs::remove(sources / "Methods/SayHello.8zm");
+        if (!WaitUntil([&] { return !shows("SayHello"); }, 10))
+            return "the methods page kept the method whose file went";
+        reached = "method removed";
+        fs::rename(outside / "onExit.8zm", sources / "DatabaseMethods/onExit.8zm");
+        if (!WaitUntil([&] { return shows("Database Methods"); }, 10))
+            return "the methods page did not show the database method's folder";
+        reached = "database method added";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// A form open in its editor, with a change not saved yet, whose file another
+// program rewrites: when the editor's window comes to the front again (after
+// another form's editor) it asks before anything is written. Cancel leaves the outside version on
+// disk and the change in the editor; asked again, Yes reloads the file, the
+// editor then showing the outside version without unsaved changes.
+TEST(DesignExplorer, AFormChangedOnDiskAsksBeforeItsEditorWritesIt)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path form = root / "Shop/Project/Sources/Forms/Panel/form.8ZForm";
+    const auto withButton = [](const char* inTitle) {
+        return std::string("{\"destination\": \"detailScreen\", \"width\": 300, \"height\": 200, \"pages\": [null, "
+                           "{\"objects\": {\"Button1\": {\"type\": \"button\", \"text\": \"") +
+               inTitle + "\", \"left\": 36, \"top\": 28, \"width\": 100, \"height\": 30}}}]}\n";
+    };
+    fs::create_directories(form.parent_path());
+    apptest::WriteFile(form.string(), withButton("Checkout"));
+    fs::create_directories(form.parent_path().parent_path() / "Other");
+    apptest::WriteFile((form.parent_path().parent_path() / "Other/form.8ZForm").string(), withButton("Other"));
+    const std::string outside = withButton("Outside");
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect all{0, 0, 2000, 2000};
+    const auto run = RunWithExplorer(root, project, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        if (!FindOnScreen(explorer, shot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where))
+            return "no Panel form on the Explorer's forms page";
+        DoubleClickAt(where);
+        std::string editor;
+        if (!WaitUntil([&] { return !(editor = WindowMatching("^Form: Panel$")).empty(); }))
+            return "the form's editor did not open";
+        if (const std::string properties = WindowMatching("^Property List$"); !properties.empty())
+            xvfb::Run({"xdotool", "windowmove", properties, "760", "480"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        const ovak::VPoint origin = WindowOrigin(editor);
+        DragFromTo(ovak::VPoint{origin.x + 90, origin.y + 215}, ovak::VPoint{origin.x + 190, origin.y + 265});
+        if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Panel$").empty(); }, 5))
+            return "moving the button left the form unchanged";
+        reached = "changed";
+        // Rewritten outside, with a later time than the editor read.
+        apptest::WriteFile(form.string(), outside);
+        fs::last_write_time(form, fs::last_write_time(form) + std::chrono::seconds(3));
+        // The editor's window comes to the front again after another form's
+        // editor, opened from the Explorer the first time.
+        const auto toTheFront = [&]() -> std::string {
+            std::string other = WindowMatching("^Form: Other$");
+            if (other.empty()) {
+                if (!FindOnScreen(explorer, shot, "Other", ovak::VRect{0, 60, 2000, 2000}, where))
+                    return std::string();
+                DoubleClickAt(where);
+                if (!WaitUntil([&] { return !(other = WindowMatching("^Form: Other$")).empty(); }))
+                    return std::string();
+            }
+            xvfb::Run({"xdotool", "windowfocus", "--sync", other});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            xvfb::Run({"xdotool", "windowfocus", "--sync", WindowMatching("Form: Panel$")});
+            std::string prompt;
+            if (!WaitUntil([&] { return !(prompt = WindowMatching("^File changed on disk$")).empty(); }, 10))
+                return std::string();
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            return prompt;
+        };
+        std::string prompt = toTheFront();
+        if (prompt.empty())
+            return "the editor asked nothing about the form changed on disk";
+        if (!FindOnScreen(prompt, shot, "form.8ZForm", all, where, Drawing::kMenus))
+            return "the prompt did not name the form's file";
+        if (!FindOnScreen(prompt, shot, "Cancel", all, where, Drawing::kMenus))
+            return "no Cancel button on the prompt";
+        ClickAt(where);
+        if (!WaitUntil([&] { return WindowMatching("^File changed on disk$").empty(); }, 5))
+            return "the prompt stayed after Cancel";
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (apptest::ReadFile(form.string()) != outside)
+            return "Cancel wrote the editor's form over the outside version";
+        if (WindowMatching("^\\*Form: Panel$").empty())
+            return "Cancel dropped the editor's change";
+        reached = "cancelled";
+        // The tool bar's Save asks too; Cancel writes nothing.
+        const std::string changed = WindowMatching("^\\*Form: Panel$");
+        if (!FindOnScreen(changed, shot, "Save", ovak::VRect{0, 110, 640, 40}, where, Drawing::kProduct,
+                          ovak::kFontFaceNormal, 0.75))
+            return "no Save button on the editor's tool bar";
+        ClickAt(where);
+        if (!WaitUntil([&] { return !(prompt = WindowMatching("^File changed on disk$")).empty(); }, 10))
+            return "Save wrote over the form changed on disk without asking";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        if (!FindOnScreen(prompt, shot, "Cancel", all, where, Drawing::kMenus))
+            return "no Cancel button on the prompt of Save";
+        ClickAt(where);
+        if (!WaitUntil([&] { return WindowMatching("^File changed on disk$").empty(); }, 5))
+            return "the prompt of Save stayed after Cancel";
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (apptest::ReadFile(form.string()) != outside)
+            return "Save wrote over the outside version";
+        reached = "not saved";
+        prompt = toTheFront();
+        if (prompt.empty())
+            return "the editor did not ask again";
+        if (!FindOnScreen(prompt, shot, "Yes", all, where, Drawing::kMenus))
+            return "no Yes button on the prompt";
+        ClickAt(where);
+        if (!WaitUntil([&] { return !WindowMatching("^Form: Panel$").empty(); }, 5))
+            return "Yes did not reload the form";
+        if (apptest::ReadFile(form.string()) != outside)
+            return "reloading wrote the form";
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (!FindOnScreen(WindowMatching("^Form: Panel$"), shot, "Outside", ovak::VRect{0, 170, 640, 250}, where,
+                          Drawing::kLabels))
+            return "the editor does not show the outside version's button";
+        reached = "reloaded";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
