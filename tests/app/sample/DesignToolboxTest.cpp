@@ -112,6 +112,18 @@ public:
         ClickInWindow(inWindow, where);
         return true;
     }
+    // Clicks a button of the window by its title, matched a little more
+    // loosely than a label (a row of buttons draws their titles smaller).
+    bool ClickButton(const std::string& inWindow, const char* inTitle)
+    {
+        ovak::VPoint where;
+        if (!FindOnScreen(inWindow, fShot, inTitle, ovak::VRect{0, 0, 4000, 4000}, where, Drawing::kLabels,
+                          ovak::kFontFaceNormal, 0.7))
+            return false;
+        const ovak::VPoint origin = WindowOrigin(inWindow);
+        ClickInWindow(inWindow, ovak::VPoint{where.x - origin.x, where.y - origin.y});
+        return true;
+    }
     // Types a text with the keys into what has the keyboard focus.
     static void Type(const std::string& inText)
     {
@@ -133,6 +145,8 @@ public:
                 keys.push_back("numbersign");
             else if (c == ' ')
                 keys.push_back("space");
+            else if (c == ',')
+                keys.push_back("comma");
             else if (std::isupper(static_cast<unsigned char>(c)))
                 keys.push_back(std::string("shift+") + char(std::tolower(static_cast<unsigned char>(c))));
             else
@@ -635,6 +649,161 @@ TEST(DesignToolbox, TheHelpTipsPageAddsATipThatTheNextRunLists)
     EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
     EXPECT_TRUE(second.Finished()) << r2.fErr;
     EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
+// Whether a file of the project holds the text.
+bool ProjectHolds(const fs::path& inRoot, const std::string& inText)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(inRoot / "Shop/Project"))
+        if (entry.is_regular_file() && ReadFile(entry.path()).find(inText) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Confirms the alert that asks before a deletion: its OK button, or its
+// default button with Return.
+bool ConfirmAlert(ToolboxRun& ioRun)
+{
+    const std::string alert = WindowMatching("^8z$");
+    if (alert.empty())
+        return false;
+    Pause(600);
+    xvfb::Run({"xdotool", "windowraise", alert});
+    ovak::VPoint ok;
+    if (FindOnScreen(alert, ioRun.Shot(), "OK", ovak::VRect{0, 0, 2000, 2000}, ok, Drawing::kMenus)) {
+        ClickAt(ok);
+    } else {
+        xvfb::Run({"xdotool", "windowfocus", "--sync", alert});
+        xvfb::Run({"xdotool", "key", "Return"});
+    }
+    return true;
+}
+
+// A list page of a project's toolbox: its button, its window, where its
+// entries lie from a text of the page (the name's entry, the second
+// entry, the Add button), the item added, the name it is given and its
+// Save and Delete buttons.
+struct EditedPage {
+    const char* fButton;
+    const char* fWindow;
+    const char* fAnchor;
+    double fName, fSecond, fAdd;
+    const char* fOld;
+    const char* fSecondValue;
+    const char* fNew;
+    const char* fSave;
+    const char* fDelete;   // null: the deletion is not driven on screen
+};
+
+// Each list page of a project: an item added, its row chosen, its name
+// emptied and saved (refused with the reason shown), then renamed and
+// saved: the project's file has the new name only. The next run lists the
+// new name; its row chosen and deleted, the deletion confirmed in the
+// alert, the page lists it no more and the project's files no longer hold
+// it.
+TEST(DesignToolbox, ListPagesRenameAnItemThatTheNextRunListsAndDeletes)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const EditedPage pages[] = {
+        {"Entry", "Entry Filters", "New filter", 31, 63, 96, "Zip", "&9#####", "Postcode", "Save Filter", nullptr},
+        {"Help", "Help Tips", "New tip", 31, 63, 96, "Price", "Before tax", "Costing", "Save Tip", nullptr},
+        {"Choice", "Choice Lists", "Add List", -66, -33, 0, "Colours", "Red, Blue", "Shades", "Save List",
+         "Delete List"},
+    };
+    for (const EditedPage& p : pages) {
+        SCOPED_TRACE(p.fWindow);
+        apptest::TempDir temp;
+        const fs::path root(temp.Path());
+        const std::string project = ProjectWithoutInterface(root);
+        const auto toPage = [&p](ToolboxRun& ioRun) {
+            ioRun.AddOpenToolbox();
+            ioRun.Add("the page", [&ioRun, &p] {
+                const std::string page = ioRun.Toolbox("Users");
+                return !page.empty() && ioRun.Click(page, p.fButton);
+            });
+            ioRun.Add("its window", [&ioRun, &p] {
+                if (ioRun.Toolbox(p.fWindow).empty())
+                    return false;
+                Pause(800);
+                return true;
+            });
+        };
+        ToolboxRun first(root);
+        toPage(first);
+        ovak::VPoint anchor;
+        first.Add("an item typed and added", [&] {
+            const std::string page = first.Toolbox(p.fWindow);
+            if (!first.Shows(page, p.fAnchor, &anchor))
+                return false;   // not drawn yet
+            ClickInWindow(page, {anchor.x, anchor.y + p.fName});
+            ToolboxRun::Type(p.fOld);
+            ClickInWindow(page, {anchor.x, anchor.y + p.fSecond});
+            ToolboxRun::Type(p.fSecondValue);
+            ClickInWindow(page, {anchor.x, anchor.y + p.fAdd});
+            return true;
+        });
+        first.Add("its row chosen", [&] { return first.Click(first.Toolbox(p.fWindow), p.fOld); });
+        first.Add("its name emptied and saved", [&] {
+            const std::string page = first.Toolbox(p.fWindow);
+            Pause(400);
+            ClickInWindow(page, {anchor.x, anchor.y + p.fName});
+            xvfb::Run({"xdotool", "key", "ctrl+a", "BackSpace"});
+            Pause(200);
+            return first.ClickButton(page, p.fSave);
+        });
+        first.Add("the refusal shown", [&] { return first.Shows(first.Toolbox(p.fWindow), "needs a name"); });
+        first.Add("renamed and saved", [&] {
+            const std::string page = first.Toolbox(p.fWindow);
+            ClickInWindow(page, {anchor.x, anchor.y + p.fName});
+            ToolboxRun::Type(p.fNew);
+            return first.ClickButton(page, p.fSave);
+        });
+        first.Add("the refusal gone", [&] { return !first.Shows(first.Toolbox(p.fWindow), "needs a name"); });
+        first.AddEnd(p.fWindow);
+        const auto r1 = first.Run(project);
+        ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+        ASSERT_TRUE(first.Finished()) << r1.fErr;
+        EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+        EXPECT_TRUE(ProjectHolds(root, p.fNew)) << "no file of the project holds the new name";
+        for (const auto& entry : fs::recursive_directory_iterator(root / "Shop/Project"))
+            if (entry.is_regular_file())
+                EXPECT_EQ(ReadFile(entry.path()).find(std::string("\"") + p.fOld + "\""), std::string::npos)
+                    << "the old name is still stored in " << entry.path() << ":\n"
+                    << ReadFile(entry.path());
+
+        ToolboxRun second(root);
+        toPage(second);
+        second.Add("the new name listed, its row chosen", [&] {
+            const std::string page = second.Toolbox(p.fWindow);
+            if (!second.Shows(page, p.fNew)) {
+                second.Fail("the next run's page does not list the new name");
+                return false;
+            }
+            return second.Click(page, p.fNew);
+        });
+        if (p.fDelete == nullptr) {
+            second.AddEnd(p.fWindow);
+            const auto r2 = second.Run(project);
+            EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+            EXPECT_TRUE(second.Finished()) << r2.fErr;
+            EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+            continue;
+        }
+        second.Add("Delete", [&] {
+            Pause(400);
+            return second.ClickButton(second.Toolbox(p.fWindow), p.fDelete);
+        });
+        second.Add("the deletion confirmed", [&] { return ConfirmAlert(second); });
+        second.Add("the item gone",
+                   [&] { return WindowMatching("^8z$").empty() && !second.Shows(second.Toolbox(p.fWindow), p.fNew); });
+        second.AddEnd(p.fWindow);
+        const auto r2 = second.Run(project);
+        EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+        EXPECT_TRUE(second.Finished()) << r2.fErr;
+        EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+        EXPECT_FALSE(ProjectHolds(root, p.fNew)) << "the deleted item is still stored";
+    }
 }
 
 // A square PNG of one colour, written with cairo.
