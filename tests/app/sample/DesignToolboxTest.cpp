@@ -707,7 +707,7 @@ TEST(DesignToolbox, ListPagesRenameAnItemThatTheNextRunListsAndDeletes)
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     const EditedPage pages[] = {
         {"Entry", "Entry Filters", "New filter", 31, 63, 96, "Zip", "&9#####", "Postcode", "Save Filter", nullptr},
-        {"Help", "Help Tips", "New tip", 31, 63, 96, "Price", "Before tax", "Costing", "Save Tip", nullptr},
+        {"Help", "Help Tips", "New tip", 31, 63, 96, "Nudge", "Before tax", "Costing", "Save Tip", nullptr},
         {"Choice", "Choice Lists", "Add List", -66, -33, 0, "Colours", "Red, Blue", "Shades", "Save List",
          "Delete List"},
     };
