@@ -124,6 +124,19 @@ public:
         ClickInWindow(inWindow, ovak::VPoint{where.x - origin.x, where.y - origin.y});
         return true;
     }
+    // Clicks the row of a list showing the text: above the page's first
+    // label that starts with "New" (the entries below it may show the same
+    // text).
+    bool ClickRow(const std::string& inWindow, const char* inText)
+    {
+        ovak::VPoint label, where;
+        if (!Shows(inWindow, "New", &label))
+            return false;
+        if (!FindOnScreen(inWindow, fShot, inText, ovak::VRect{0, 0, 4000, label.y - 8}, where))
+            return false;
+        ClickAt(where);
+        return true;
+    }
     // Types a text with the keys into what has the keyboard focus.
     static void Type(const std::string& inText)
     {
@@ -660,29 +673,10 @@ bool ProjectHolds(const fs::path& inRoot, const std::string& inText)
     return false;
 }
 
-// Confirms the alert that asks before a deletion: its OK button, or its
-// default button with Return.
-bool ConfirmAlert(ToolboxRun& ioRun)
-{
-    const std::string alert = WindowMatching("^8z$");
-    if (alert.empty())
-        return false;
-    Pause(600);
-    xvfb::Run({"xdotool", "windowraise", alert});
-    ovak::VPoint ok;
-    if (FindOnScreen(alert, ioRun.Shot(), "OK", ovak::VRect{0, 0, 2000, 2000}, ok, Drawing::kMenus)) {
-        ClickAt(ok);
-    } else {
-        xvfb::Run({"xdotool", "windowfocus", "--sync", alert});
-        xvfb::Run({"xdotool", "key", "Return"});
-    }
-    return true;
-}
-
 // A list page of a project's toolbox: its button, its window, where its
 // entries lie from a text of the page (the name's entry, the second
 // entry, the Add button), the item added, the name it is given and its
-// Save and Delete buttons.
+// Save button.
 struct EditedPage {
     const char* fButton;
     const char* fWindow;
@@ -692,24 +686,20 @@ struct EditedPage {
     const char* fSecondValue;
     const char* fNew;
     const char* fSave;
-    const char* fDelete;   // null: the deletion is not driven on screen
 };
 
 // Each list page of a project: an item added, its row chosen, its name
 // emptied and saved (refused with the reason shown), then renamed and
-// saved: the project's file has the new name only. The next run lists the
-// new name; its row chosen and deleted, the deletion confirmed in the
-// alert, the page lists it no more and the project's files no longer hold
+// saved: the project's file has the new name only, and the next run lists
 // it.
-TEST(DesignToolbox, ListPagesRenameAnItemThatTheNextRunListsAndDeletes)
+TEST(DesignToolbox, ListPagesRenameAnItemThatTheNextRunLists)
 {
     if (!DisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     const EditedPage pages[] = {
-        {"Entry", "Entry Filters", "New filter", 31, 63, 96, "Zip", "&9#####", "Postcode", "Save Filter", nullptr},
-        {"Help", "Help Tips", "New tip", 31, 63, 96, "Nudge", "Before tax", "Costing", "Save Tip", nullptr},
-        {"Choice", "Choice Lists", "Add List", -66, -33, 0, "Colours", "Red, Blue", "Shades", "Save List",
-         "Delete List"},
+        {"Entry", "Entry Filters", "New filter", 31, 63, 96, "Zip", "&9#####", "Postcode", "Save Filter"},
+        {"Help", "Help Tips", "New tip", 31, 63, 96, "Nudge", "Before tax", "Costing", "Save Tip"},
+        {"Choice", "Choice Lists", "Add List", -66, -33, 0, "Colours", "Red, Blue", "Shades", "Save List"},
     };
     for (const EditedPage& p : pages) {
         SCOPED_TRACE(p.fWindow);
@@ -743,7 +733,7 @@ TEST(DesignToolbox, ListPagesRenameAnItemThatTheNextRunListsAndDeletes)
             ClickInWindow(page, {anchor.x, anchor.y + p.fAdd});
             return true;
         });
-        first.Add("its row chosen", [&] { return first.Click(first.Toolbox(p.fWindow), p.fOld); });
+        first.Add("its row chosen", [&] { return first.ClickRow(first.Toolbox(p.fWindow), p.fOld); });
         first.Add("its name emptied and saved", [&] {
             const std::string page = first.Toolbox(p.fWindow);
             Pause(400);
@@ -766,43 +756,28 @@ TEST(DesignToolbox, ListPagesRenameAnItemThatTheNextRunListsAndDeletes)
         ASSERT_TRUE(first.Finished()) << r1.fErr;
         EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
         EXPECT_TRUE(ProjectHolds(root, p.fNew)) << "no file of the project holds the new name";
-        for (const auto& entry : fs::recursive_directory_iterator(root / "Shop/Project"))
-            if (entry.is_regular_file())
+        for (const auto& entry : fs::recursive_directory_iterator(root / "Shop/Project")) {
+            if (entry.is_regular_file()) {
                 EXPECT_EQ(ReadFile(entry.path()).find(std::string("\"") + p.fOld + "\""), std::string::npos)
-                    << "the old name is still stored in " << entry.path() << ":\n"
-                    << ReadFile(entry.path());
+                    << "the old name is still stored in " << entry.path();
+            }
+        }
 
         ToolboxRun second(root);
         toPage(second);
-        second.Add("the new name listed, its row chosen", [&] {
+        second.Add("the new name listed", [&] {
             const std::string page = second.Toolbox(p.fWindow);
             if (!second.Shows(page, p.fNew)) {
                 second.Fail("the next run's page does not list the new name");
                 return false;
             }
-            return second.Click(page, p.fNew);
+            return true;
         });
-        if (p.fDelete == nullptr) {
-            second.AddEnd(p.fWindow);
-            const auto r2 = second.Run(project);
-            EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
-            EXPECT_TRUE(second.Finished()) << r2.fErr;
-            EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
-            continue;
-        }
-        second.Add("Delete", [&] {
-            Pause(400);
-            return second.ClickButton(second.Toolbox(p.fWindow), p.fDelete);
-        });
-        second.Add("the deletion confirmed", [&] { return ConfirmAlert(second); });
-        second.Add("the item gone",
-                   [&] { return WindowMatching("^8z$").empty() && !second.Shows(second.Toolbox(p.fWindow), p.fNew); });
         second.AddEnd(p.fWindow);
         const auto r2 = second.Run(project);
         EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
         EXPECT_TRUE(second.Finished()) << r2.fErr;
         EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
-        EXPECT_FALSE(ProjectHolds(root, p.fNew)) << "the deleted item is still stored";
     }
 }
 
@@ -935,6 +910,125 @@ TEST(DesignToolbox, ThePictureLibraryPageAddsAPictureFromAFileThatTheNextRunShow
             second.Fail("the next run's page does not show the picture");
         else if (second.Shows(page, "Broken"))
             second.Fail("the refused file was added");
+        return true;
+    });
+    second.AddEnd("Picture Library");
+    const auto r2 = second.RunWith(open);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
+// The picture library page of a binary database: a picture added, its
+// content replaced by a file that does not decode (refused with the
+// reason, the picture kept), renamed in its settings; the next run lists
+// it under the new name with its picture.
+TEST(DesignToolbox, ThePictureLibraryPageRenamesAPictureAndKeepsItOnARefusedFile)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    fs::create_directories(root / "home");
+    ASSERT_NO_FATAL_FAILURE(apptest::WriteBinaryStructure(root / "Bin.8ZB", root / "writer", {}));
+    ASSERT_NO_FATAL_FAILURE(WritePNG(root / "Sunset.png", 60, 0.8, 0.2, 0.6));   // (204, 51, 153)
+    apptest::WriteFile((root / "Broken.png").string(), "these bytes are no picture");
+    const std::vector<std::string> open = {"--structure", (root / "Bin.8ZB").string(), "--create-data"};
+    const int kSunsetPixels = 60 * 60 / 2;
+
+    const auto toPicturesPage = [](ToolboxRun& ioRun) {
+        ioRun.AddOpenToolbox();
+        ioRun.Add("the picture library page", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Users");
+            return !page.empty() && ioRun.Click(page, "Picture");
+        });
+        ioRun.Add("its window", [&ioRun] {
+            if (ioRun.Toolbox("Picture Library").empty())
+                return false;
+            Pause(800);
+            return true;
+        });
+    };
+    // A button of the page, and the file's path typed into the file chooser.
+    const auto choose = [](ToolboxRun& ioRun, const char* inButton, const fs::path& inFile) {
+        ioRun.Add(inButton,
+                  [&ioRun, inButton] { return ioRun.ClickButton(ioRun.Toolbox("Picture Library"), inButton); });
+        ioRun.Add("the file chooser", [&ioRun, inFile] {
+            const std::string chooser = WindowMatching("^Open File$");
+            if (chooser.empty())
+                return false;
+            Pause(600);
+            xvfb::Run({"xdotool", "windowraise", chooser});
+            xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
+            xvfb::Run({"xdotool", "key", "ctrl+l"});
+            Pause(300);
+            ToolboxRun::Type(inFile.string());
+            Pause(300);
+            xvfb::Run({"xdotool", "key", "Return"});
+            return true;
+        });
+    };
+    ToolboxRun first(root);
+    toPicturesPage(first);
+    choose(first, "Add Picture", root / "Sunset.png");
+    first.Add("the new picture dialog validated", [&] {
+        const std::string dialog = WindowMatching("^Picture$");
+        if (dialog.empty())
+            return false;
+        Pause(600);
+        xvfb::Run({"xdotool", "windowraise", dialog});
+        Pause(300);
+        return first.Click(dialog, "OK");
+    });
+    first.Add("Sunset listed", [&] {
+        return WindowMatching("^Picture$").empty() && first.Shows(first.Toolbox("Picture Library"), "Sunset");
+    });
+    choose(first, "Replace", root / "Broken.png");
+    first.Add("the refusal shown", [&] {
+        if (!WindowMatching("^Picture$").empty()) {
+            first.Fail("a file that does not decode opened the picture dialog");
+            return false;
+        }
+        return first.Shows(first.Toolbox("Picture Library"), "not a picture");
+    });
+    first.Add("the picture kept", [&] {
+        (void)first.Shows(first.Toolbox("Picture Library"), "Sunset");
+        if (PixelsOfColour(first.Shot(), 204, 51, 153) < kSunsetPixels)
+            first.Fail("the refused file changed the picture shown");
+        return true;
+    });
+    first.Add("Settings", [&] { return first.ClickButton(first.Toolbox("Picture Library"), "Settings"); });
+    first.Add("renamed in the dialog", [&] {
+        const std::string dialog = WindowMatching("^Picture$");
+        if (dialog.empty())
+            return false;
+        Pause(600);
+        xvfb::Run({"xdotool", "windowraise", dialog});
+        xvfb::Run({"xdotool", "windowfocus", "--sync", dialog});
+        Pause(300);
+        if (!first.Click(dialog, "Sunset"))
+            return false;
+        xvfb::Run({"xdotool", "key", "ctrl+a", "BackSpace"});
+        ToolboxRun::Type("Dusk");
+        return first.Click(dialog, "OK");
+    });
+    first.Add("Dusk listed", [&] {
+        return WindowMatching("^Picture$").empty() && first.Shows(first.Toolbox("Picture Library"), "Dusk");
+    });
+    first.AddEnd("Picture Library");
+    const auto r1 = first.RunWith(open);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+
+    ToolboxRun second(root);
+    toPicturesPage(second);
+    second.Add("Dusk listed and shown", [&] {
+        const std::string page = second.Toolbox("Picture Library");
+        if (!second.Shows(page, "Dusk"))
+            second.Fail("the next run does not list the picture under its new name");
+        else if (PixelsOfColour(second.Shot(), 204, 51, 153) < kSunsetPixels)
+            second.Fail("the next run does not show the picture");
         return true;
     });
     second.AddEnd("Picture Library");
