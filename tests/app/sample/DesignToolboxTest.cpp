@@ -302,6 +302,83 @@ TEST(DesignToolbox, TheUsersPageAddsAUserThatTheNextRunLists)
     EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
 }
 
+// The users page: a user added, her row chosen, renamed and saved; the
+// designer's row chosen and Delete User refused with the reason (before
+// any confirmation). The users file has the new name, and the next run
+// lists her under it.
+TEST(DesignToolbox, TheUsersPageRenamesAUserAndKeepsTheDesigner)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    const double kNameEntry = 66, kPasswordEntry = 33;   // above the Add User button
+
+    ToolboxRun first(root);
+    first.AddOpenToolbox();
+    ovak::VPoint add;
+    first.Add("a user typed and added", [&] {
+        const std::string page = first.Toolbox("Users");
+        if (page.empty() || !first.Shows(page, "Add User", &add))
+            return false;
+        ClickInWindow(page, {add.x, add.y - kNameEntry});
+        ToolboxRun::Type("Alice");
+        ClickInWindow(page, {add.x, add.y - kPasswordEntry});
+        ToolboxRun::Type("wonder-1");
+        ClickInWindow(page, add);
+        return true;
+    });
+    first.Add("her row chosen", [&] { return first.ClickRow(first.Toolbox("Users"), "Alice"); });
+    first.Add("renamed and saved", [&] {
+        const std::string page = first.Toolbox("Users");
+        Pause(400);
+        ClickInWindow(page, {add.x, add.y - kNameEntry});
+        xvfb::Run({"xdotool", "key", "ctrl+a", "BackSpace"});
+        ToolboxRun::Type("Alicia");
+        return first.ClickButton(page, "Save User");
+    });
+    first.Add("the designer's row chosen", [&] {
+        Pause(600);
+        return first.ClickRow(first.Toolbox("Users"), "Designer");
+    });
+    first.Add("Delete User", [&] {
+        Pause(400);
+        return first.ClickButton(first.Toolbox("Users"), "Delete User");
+    });
+    first.Add("the refusal shown", [&] { return first.Shows(first.Toolbox("Users"), "cannot be deleted"); });
+    first.AddEnd("Users");
+    const auto r1 = first.Run(project);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    std::string users;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "Shop"))
+        if (entry.path().filename() == "directory.json")
+            users = ReadFile(entry.path());
+    EXPECT_NE(users.find("\"Alicia\""), std::string::npos) << users;
+    EXPECT_EQ(users.find("\"Alice\""), std::string::npos) << users;
+    EXPECT_NE(users.find("\"Designer\""), std::string::npos) << users;
+    EXPECT_EQ(users.find("wonder-1"), std::string::npos) << "the password in the clear";
+
+    ToolboxRun second(root);
+    second.AddOpenToolbox();
+    second.Add("Alicia listed", [&] {
+        const std::string page = second.Toolbox("Users");
+        if (page.empty())
+            return false;
+        Pause(800);
+        if (!second.Shows(page, "Alicia"))
+            second.Fail("the next run's users page does not list Alicia");
+        return true;
+    });
+    second.AddEnd("Users");
+    const auto r2 = second.Run(project);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
 // The groups page: a group named with the keys, added; the project's users
 // file has it, and the next run's groups page lists it.
 TEST(DesignToolbox, TheGroupsPageAddsAGroupThatTheNextRunLists)
