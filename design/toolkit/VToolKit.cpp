@@ -4,7 +4,9 @@
 // and the commands of the Design process that open it.
 #include "design/toolkit/VToolKit.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
@@ -301,6 +303,35 @@ void ToolKit::DoDialogDestroyed(V8ZDialog* inDialog)
 }
 
 bool ToolKit::IsLocked() const { return fPageLock.Get() != nullptr; }
+
+int32_t ToolKit::ChosenRow(const char* inSelection) const
+{
+    std::vector<double> chosen;
+    if (fDialog == nullptr || !fDialog->GetNumberArray(VString(inSelection), chosen))
+        return 0;
+    const auto at = std::find_if(chosen.begin(), chosen.end(), [](double inValue) { return inValue != 0; });
+    return at == chosen.end() ? 0 : int32_t(at - chosen.begin()) + 1;
+}
+
+void ToolKit::ChooseRow(const char* inSelection, int32_t inRow, size_t inCount)
+{
+    if (fDialog == nullptr)
+        return;
+    std::vector<double> chosen(inCount, 0);
+    if (inRow >= 1 && size_t(inRow) <= inCount)
+        chosen[size_t(inRow - 1)] = 1;
+    fDialog->SetNumberArray(VString(inSelection), chosen);
+}
+
+bool ToolKit::ConfirmDeletion(const char* inWhat, const VString& inName)
+{
+    VString question("Do you want to delete ");
+    question += VString(inWhat);
+    question += VString(" \"");
+    question += inName;
+    question += VString("\"?");
+    return daccord(nullptr, question, VString());
+}
 
 void ToolKit::SetPageLock(V8ZUserLock* inLock) { fPageLock = inLock; }
 

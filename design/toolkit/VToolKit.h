@@ -158,6 +158,15 @@ protected:
     void ClearModified() { fModified = false; }
     // Shows the errors left on the task's error stack.
     static void ShowErrors();
+    // The first row chosen in a selection array of the page's form (from
+    // 1), 0 when none is chosen.
+    int32_t ChosenRow(const char* inSelection) const;
+    // Chooses one row (from 1; 0: none) of a selection array of inCount
+    // rows.
+    void ChooseRow(const char* inSelection, int32_t inRow, size_t inCount);
+    // Asks the developer whether to delete the item (inWhat: "the user",
+    // "the filter", ...) of that name; true when confirmed.
+    static bool ConfirmDeletion(const char* inWhat, const VString& inName);
 
 private:
     static ToolKit* _MakePage(int32_t inPage);

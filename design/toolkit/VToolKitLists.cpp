@@ -75,6 +75,53 @@ bool ReloadPage(V8ZDialog* inDialog, const V8ZCommand* inCommand, const char* in
     return true;
 }
 
+// The element of a text array of the form at a row (from 1).
+VString TextAt(V8ZDialog* inDialog, const char* inArray, int32_t inRow)
+{
+    std::vector<VString> texts;
+    if (inDialog == nullptr || !inDialog->GetTextArray(VString(inArray), texts) || inRow < 1 ||
+        size_t(inRow) > texts.size())
+        return VString();
+    return texts[size_t(inRow - 1)];
+}
+
+// The number of a number array of the form at a row (from 1), 0 when none.
+int32_t NumberAt(V8ZDialog* inDialog, const char* inArray, int32_t inRow)
+{
+    std::vector<double> numbers;
+    if (inDialog == nullptr || !inDialog->GetNumberArray(VString(inArray), numbers) || inRow < 1 ||
+        size_t(inRow) > numbers.size())
+        return 0;
+    return int32_t(numbers[size_t(inRow - 1)]);
+}
+
+size_t RowCount(V8ZDialog* inDialog, const char* inArray)
+{
+    std::vector<VString> texts;
+    return inDialog != nullptr && inDialog->GetTextArray(VString(inArray), texts) ? texts.size() : 0;
+}
+
+// "A filter is already named "x": choose another name."
+VString NameTaken(const char* inWhat, const VString& inName)
+{
+    VString why(inWhat);
+    why += VString(" is already named \"");
+    why += inName;
+    why += VString("\": choose another name.");
+    return why;
+}
+
+// The points of a size entry: its digits (at most four), 0 for anything
+// else.
+int32_t PointsOf(VString inSize)
+{
+    inSize.TrimeSpaces();
+    const bool digits = !inSize.IsEmpty() && inSize.GetLength() <= 4 &&
+                        std::all_of(inSize.GetCPointer(), inSize.GetCPointer() + inSize.GetLength(),
+                                    [](UniChar c) { return c >= '0' && c <= '9'; });
+    return digits ? inSize.GetLong() : 0;
+}
+
 // The platform rows of the style sheets page, in the order the font arrays
 // and the style commands use them.
 constexpr VStyleSheet::StyleSheetPlatform kStylePlatforms[] = {VStyleSheet::kPlatform_Mac,
@@ -180,6 +227,59 @@ int32_t ToolKitTips::AddTip(const VString& inName, const VString& inText, VStrin
     return created;
 }
 
+bool ToolKitTips::SaveTip(int32_t inRow, const VString& inName, const VString& inText, VString& outWhy)
+{
+    outWhy.Clear();
+    VString name(inName);
+    name.TrimeSpaces();
+    if (fTips == nullptr || !IsLocked()) {
+        outWhy = VString("The help tips are read-only here: another user or process is editing them.");
+        return false;
+    }
+    const int32_t id = NumberAt(GetDialog(), "_bat_tips_id", inRow);
+    if (id < 1) {
+        outWhy = VString("Choose the tip to change in the list first.");
+        return false;
+    }
+    if (name.IsEmpty()) {
+        outWhy = VString("A help tip needs a name.");
+        return false;
+    }
+    if (!IsNameAllowed(VString("_bat_tips_name"), name, inRow)) {
+        outWhy = NameTaken("A help tip", name);
+        return false;
+    }
+    if (!fTips->SetOldTipName(id, name, GetPageLock()) || !fTips->SetOldTipText(id, inText, GetPageLock())) {
+        outWhy = VString("The help tip could not be stored.");
+        return false;
+    }
+    _FillTipList();
+    ChooseRow("_bat_tips_sel", inRow, RowCount(GetDialog(), "_bat_tips_name"));
+    return true;
+}
+
+bool ToolKitTips::DeleteTip(int32_t inRow, VString& outWhy)
+{
+    outWhy.Clear();
+    if (fTips == nullptr || !IsLocked()) {
+        outWhy = VString("The help tips are read-only here: another user or process is editing them.");
+        return false;
+    }
+    const int32_t id = NumberAt(GetDialog(), "_bat_tips_id", inRow);
+    if (id < 1) {
+        outWhy = VString("Choose the tip to delete in the list first.");
+        return false;
+    }
+    if (!ConfirmDeletion("the help tip", TextAt(GetDialog(), "_bat_tips_name", inRow)))
+        return false;
+    if (!fTips->RemoveOldTip(id, GetPageLock())) {
+        outWhy = VString("The help tip could not be deleted.");
+        return false;
+    }
+    _FillTipList();
+    return true;
+}
+
 bool ToolKitTips::IsLocked() const
 {
     if (!ToolKit::IsLocked() || fTips == nullptr)
@@ -201,6 +301,27 @@ void ToolKitTips::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const
         (void)inDialog->GetString(VString("bat_vTIP_Name"), name);
         (void)inDialog->GetString(VString("bat_vTIP_Text"), text);
         if (AddTip(name, text, why) != 0) {
+            inDialog->SetString(VString("bat_vTIP_Name"), VString(), true);
+            inDialog->SetString(VString("bat_vTIP_Text"), VString(), true);
+        }
+        inDialog->SetString(VString("bat_vTIP_Message"), why, true);
+    } else if (inActionName.EqualToString(VString("bat_lbTips"), true)) {
+        // The row chosen: its name and text, to be edited.
+        const int32_t row = ChosenRow("_bat_tips_sel");
+        if (row > 0) {
+            inDialog->SetString(VString("bat_vTIP_Name"), TextAt(inDialog, "_bat_tips_name", row), true);
+            inDialog->SetString(VString("bat_vTIP_Text"), TextAt(inDialog, "_bat_tips_text", row), true);
+        }
+        inDialog->SetString(VString("bat_vTIP_Message"), VString(), true);
+    } else if (inActionName.EqualToString(VString("bat_bTIP_Save"), true)) {
+        VString name, text, why;
+        (void)inDialog->GetString(VString("bat_vTIP_Name"), name);
+        (void)inDialog->GetString(VString("bat_vTIP_Text"), text);
+        (void)SaveTip(ChosenRow("_bat_tips_sel"), name, text, why);
+        inDialog->SetString(VString("bat_vTIP_Message"), why, true);
+    } else if (inActionName.EqualToString(VString("bat_bTIP_Delete"), true)) {
+        VString why;
+        if (DeleteTip(ChosenRow("_bat_tips_sel"), why)) {
             inDialog->SetString(VString("bat_vTIP_Name"), VString(), true);
             inDialog->SetString(VString("bat_vTIP_Text"), VString(), true);
         }
@@ -364,6 +485,113 @@ int32_t ToolKitEnums::AddList(const VString& inName, const VString& inItems, VSt
     return number;
 }
 
+VString ToolKitEnums::ItemsText(int32_t inNumber, bool* outHasSubLists) const
+{
+    VString text;
+    if (outHasSubLists != nullptr)
+        *outHasSubLists = false;
+    VRefPtr<VTree> list = fEnums != nullptr ? AdoptRef(fEnums->CreateVTreeFromEnum(inNumber)) : VRefPtr<VTree>();
+    for (size_t i = 0; list && i < list->GetChildCount(); ++i) {
+        const VTree::Item* item = list->GetChildAt(i);
+        if (item == nullptr)
+            continue;
+        if (!text.IsEmpty())
+            text += VString(", ");
+        text += item->GetText();
+        if (outHasSubLists != nullptr && item->GetChildren() != nullptr && item->GetChildren()->HasChildren())
+            *outHasSubLists = true;
+    }
+    return text;
+}
+
+bool ToolKitEnums::SaveList(int32_t inRow, const VString& inName, const VString& inItems, VString& outWhy)
+{
+    outWhy.Clear();
+    VString name(inName), items(inItems);
+    name.TrimeSpaces();
+    items.TrimeSpaces();
+    if (fEnums == nullptr || !IsLocked()) {
+        outWhy = VString("The choice lists are read-only here: another user or process is editing them.");
+        return false;
+    }
+    const int32_t id = NumberAt(GetDialog(), "_bat_lists_id", inRow);
+    VString stored;
+    if (id == 0 || !fEnums->FindByID(id, stored)) {
+        outWhy = VString("Choose the list to change in the list first.");
+        return false;
+    }
+    if (name.IsEmpty()) {
+        outWhy = VString("A choice list needs a name.");
+        return false;
+    }
+    int other = 0;
+    if (fEnums->FindByName(name, &other) && other != 0 && other != id) {
+        outWhy = NameTaken("A choice list", name);
+        return false;
+    }
+    bool subLists = false;
+    const bool sameItems = ItemsText(id, &subLists) == items;
+    if (!sameItems && subLists) {
+        // The entry shows only the first level: saving it would drop the
+        // sub-lists.
+        outWhy = VString("The items of \"");
+        outWhy += stored;
+        outWhy += VString("\" hold sub-lists, which this page does not edit: only its name may change here.");
+        return false;
+    }
+    if (!SameName(name, stored) && !fEnums->Rename(id, name, GetPageLock())) {
+        outWhy = VString("The choice list could not be renamed.");
+        return false;
+    }
+    if (!sameItems) {
+        VRefPtr<VTree> list = AdoptRef(new VTree(GetHost()));
+        const std::u16string text = items.ToU16String();
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find(u',', start);
+            if (end == std::u16string::npos)
+                end = text.size();
+            VString item(reinterpret_cast<const UniChar*>(text.data() + start), VIndex(end - start));
+            item.TrimeSpaces();
+            if (!item.IsEmpty())
+                (void)list->NewChild(item, 0, nullptr);
+            start = end + 1;
+        }
+        if (fEnums->SaveByID(list.Get(), id, GetPageLock()) != 0) {
+            outWhy = VString("The choice list's items could not be stored.");
+            return false;
+        }
+    }
+    ++fChanges;
+    _FillListNames();
+    ChooseRow("_bat_lists_sel", inRow, RowCount(GetDialog(), "_bat_lists_name"));
+    return true;
+}
+
+bool ToolKitEnums::DeleteList(int32_t inRow, VString& outWhy)
+{
+    outWhy.Clear();
+    if (fEnums == nullptr || !IsLocked()) {
+        outWhy = VString("The choice lists are read-only here: another user or process is editing them.");
+        return false;
+    }
+    const int32_t id = NumberAt(GetDialog(), "_bat_lists_id", inRow);
+    VString stored;
+    if (id == 0 || !fEnums->FindByID(id, stored)) {
+        outWhy = VString("Choose the list to delete in the list first.");
+        return false;
+    }
+    if (!ConfirmDeletion("the choice list", stored))
+        return false;
+    if (!fEnums->Delete(id, GetPageLock())) {
+        outWhy = VString("The choice list could not be deleted.");
+        return false;
+    }
+    ++fChanges;
+    _FillListNames();
+    return true;
+}
+
 bool ToolKitEnums::IsLocked() const
 {
     if (!ToolKit::IsLocked() || fEnums == nullptr)
@@ -389,6 +617,27 @@ void ToolKitEnums::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, cons
             inDialog->SetString(VString("bat_vLST_Name"), VString(), true);
             inDialog->SetString(VString("bat_vLST_Items"), VString(), true);
             _FillListNames();
+        }
+        inDialog->SetString(VString("bat_vLST_Message"), why, true);
+    } else if (inActionName.EqualToString(VString("bat_lbLists"), true)) {
+        // The row chosen: its name and items, to be edited.
+        const int32_t row = ChosenRow("_bat_lists_sel");
+        if (row > 0) {
+            inDialog->SetString(VString("bat_vLST_Name"), TextAt(inDialog, "_bat_lists_name", row), true);
+            inDialog->SetString(VString("bat_vLST_Items"), ItemsText(NumberAt(inDialog, "_bat_lists_id", row)), true);
+        }
+        inDialog->SetString(VString("bat_vLST_Message"), VString(), true);
+    } else if (inActionName.EqualToString(VString("bat_bLST_Save"), true)) {
+        VString name, items, why;
+        (void)inDialog->GetString(VString("bat_vLST_Name"), name);
+        (void)inDialog->GetString(VString("bat_vLST_Items"), items);
+        (void)SaveList(ChosenRow("_bat_lists_sel"), name, items, why);
+        inDialog->SetString(VString("bat_vLST_Message"), why, true);
+    } else if (inActionName.EqualToString(VString("bat_bLST_Delete"), true)) {
+        VString why;
+        if (DeleteList(ChosenRow("_bat_lists_sel"), why)) {
+            inDialog->SetString(VString("bat_vLST_Name"), VString(), true);
+            inDialog->SetString(VString("bat_vLST_Items"), VString(), true);
         }
         inDialog->SetString(VString("bat_vLST_Message"), why, true);
     } else if (inActionName.EqualToString(VString("bCancel"), true)) {
@@ -602,6 +851,89 @@ int32_t ToolKitStyles::AddStyleSheet(const VString& inName, const VString& inFon
     return id;
 }
 
+bool ToolKitStyles::SaveStyleSheet(int32_t inRow, const VString& inName, const VString& inFont, int32_t inSize,
+                                   VString& outWhy)
+{
+    outWhy.Clear();
+    VString name(inName), font(inFont);
+    name.TrimeSpaces();
+    font.TrimeSpaces();
+    if (fSheets == nullptr || !IsLocked()) {
+        outWhy = HostIsProject()
+                     ? VString("A project's style sheets are kept in its style sheet files, not here.")
+                     : VString("The style sheets are read-only here: another user or process is editing them.");
+        return false;
+    }
+    const int32_t id = NumberAt(GetDialog(), "_bat_styles_id", inRow);
+    VStyleSheet* sheet = inRow > 0 ? fSheets->GetStyleSheetById(id) : nullptr;
+    if (sheet == nullptr) {
+        outWhy = VString("Choose the style sheet to change in the list first.");
+        return false;
+    }
+    if (name.IsEmpty() || font.IsEmpty()) {
+        outWhy = VString("A style sheet needs a name and a font.");
+        return false;
+    }
+    if (inSize < 1 || inSize > 1000) {
+        outWhy = VString("The size must be a number of points from 1 to 1000.");
+        return false;
+    }
+    if (VStyleSheet* other = fSheets->GetStyleSheetByName(name);
+        (other != nullptr && other->GetID() != id) || !IsNameAllowed(VString("_bat_styles_name"), name, inRow)) {
+        outWhy = NameTaken("A style sheet", name);
+        return false;
+    }
+    const VStyleSheet::StyleSheetPlatform here = VStyleSheet::GetCurrentPlatform();
+    VString storedFont;
+    sheet->GetFontNameForPlatform(here, &storedFont);
+    const bool sameFont = storedFont == font && int32_t(sheet->GetSizeForPlatform(here)) == inSize;
+    if (!sameFont) {
+        // The font and size typed on every platform, each keeping its face.
+        VStyleSheet_mutable description;
+        description.fName = sheet->GetName();
+        for (VStyleSheet::StyleSheetPlatform platform : kStylePlatforms)
+            description.SetPlatformInfo(platform, font, inSize, sheet->GetFaceForPlatform(platform), false);
+        if (!fSheets->UpdateStyleSheet(id, description)) {
+            outWhy = VString("The style sheet could not be stored.");
+            return false;
+        }
+    }
+    if (!SameName(name, fSheets->GetStyleSheetById(id)->GetName()) && !fSheets->RenameStyleSheet(id, name)) {
+        outWhy = VString("The style sheet could not be renamed.");
+        return false;
+    }
+    _FillStyleList();
+    ChooseRow("_bat_styles_sel", inRow, RowCount(GetDialog(), "_bat_styles_name"));
+    return true;
+}
+
+bool ToolKitStyles::DeleteStyleSheet(int32_t inRow, VString& outWhy)
+{
+    outWhy.Clear();
+    if (fSheets == nullptr || !IsLocked()) {
+        outWhy = HostIsProject()
+                     ? VString("A project's style sheets are kept in its style sheet files, not here.")
+                     : VString("The style sheets are read-only here: another user or process is editing them.");
+        return false;
+    }
+    const int32_t id = NumberAt(GetDialog(), "_bat_styles_id", inRow);
+    VStyleSheet* sheet = inRow > 0 ? fSheets->GetStyleSheetById(id) : nullptr;
+    if (sheet == nullptr) {
+        outWhy = VString("Choose the style sheet to delete in the list first.");
+        return false;
+    }
+    if (!ConfirmDeletion("the style sheet", sheet->GetName()))
+        return false;
+    fSheets->DeleteOneStyleSheet(id);
+    if (!fSheets->SaveToPseudoResource()) {
+        outWhy = VString("The style sheets could not be saved.");
+        _FillStyleList();
+        return false;
+    }
+    _FillStyleList();
+    return true;
+}
+
 void ToolKitStyles::_FillFontArrays()
 {
     V8ZDialog* dialog = GetDialog();
@@ -641,11 +973,38 @@ void ToolKitStyles::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, con
         (void)inDialog->GetString(VString("bat_vSTY_Name"), name);
         (void)inDialog->GetString(VString("bat_vSTY_Font"), font);
         (void)inDialog->GetString(VString("bat_vSTY_Size"), size);
-        size.TrimeSpaces();
-        const bool digits = !size.IsEmpty() && size.GetLength() <= 4 &&
-                            std::all_of(size.GetCPointer(), size.GetCPointer() + size.GetLength(),
-                                        [](UniChar c) { return c >= '0' && c <= '9'; });
-        if (AddStyleSheet(name, font, digits ? size.GetLong() : 0, why) >= 0) {
+        if (AddStyleSheet(name, font, PointsOf(size), why) >= 0) {
+            inDialog->SetString(VString("bat_vSTY_Name"), VString(), true);
+            inDialog->SetString(VString("bat_vSTY_Font"), VString(), true);
+            inDialog->SetString(VString("bat_vSTY_Size"), VString(), true);
+        }
+        inDialog->SetString(VString("bat_vSTY_Message"), why, true);
+    } else if (inActionName.EqualToString(VString("bat_lbStyles"), true)) {
+        // The row chosen: its name, and the font and size of this platform.
+        const int32_t row = ChosenRow("_bat_styles_sel");
+        VStyleSheet* sheet = row > 0 && fSheets != nullptr
+                                 ? fSheets->GetStyleSheetById(NumberAt(inDialog, "_bat_styles_id", row))
+                                 : nullptr;
+        if (sheet != nullptr) {
+            VString font;
+            sheet->GetFontNameForPlatform(VStyleSheet::GetCurrentPlatform(), &font);
+            VString size;
+            size.FromLong(sheet->GetSizeForPlatform(VStyleSheet::GetCurrentPlatform()));
+            inDialog->SetString(VString("bat_vSTY_Name"), sheet->GetName(), true);
+            inDialog->SetString(VString("bat_vSTY_Font"), font, true);
+            inDialog->SetString(VString("bat_vSTY_Size"), size, true);
+        }
+        inDialog->SetString(VString("bat_vSTY_Message"), VString(), true);
+    } else if (inActionName.EqualToString(VString("bat_bSTY_Save"), true)) {
+        VString name, font, size, why;
+        (void)inDialog->GetString(VString("bat_vSTY_Name"), name);
+        (void)inDialog->GetString(VString("bat_vSTY_Font"), font);
+        (void)inDialog->GetString(VString("bat_vSTY_Size"), size);
+        (void)SaveStyleSheet(ChosenRow("_bat_styles_sel"), name, font, PointsOf(size), why);
+        inDialog->SetString(VString("bat_vSTY_Message"), why, true);
+    } else if (inActionName.EqualToString(VString("bat_bSTY_Delete"), true)) {
+        VString why;
+        if (DeleteStyleSheet(ChosenRow("_bat_styles_sel"), why)) {
             inDialog->SetString(VString("bat_vSTY_Name"), VString(), true);
             inDialog->SetString(VString("bat_vSTY_Font"), VString(), true);
             inDialog->SetString(VString("bat_vSTY_Size"), VString(), true);
@@ -895,6 +1254,62 @@ int32_t ToolKitFilters::AddFilter(const VString& inName, const VString& inFormat
     return id;
 }
 
+bool ToolKitFilters::SaveFilter(int32_t inRow, const VString& inName, const VString& inFormat, VString& outWhy)
+{
+    outWhy.Clear();
+    VString name(inName), format(inFormat);
+    name.TrimeSpaces();
+    format.TrimeSpaces();
+    if (fFilters == nullptr || !IsLocked()) {
+        outWhy = VString("The entry filters are read-only here: another user or process is editing them.");
+        return false;
+    }
+    int32_t id = 0;
+    VString stored;
+    if (!_FilterAt(inRow, id, stored)) {
+        outWhy = VString("Choose the filter to change in the list first.");
+        return false;
+    }
+    if (name.IsEmpty() || format.IsEmpty()) {
+        outWhy = VString("A filter needs a name and a format.");
+        return false;
+    }
+    if (!IsNameAllowed(VString("_bat_filters_name"), name, inRow)) {
+        outWhy = NameTaken("A filter", name);
+        return false;
+    }
+    if (!fFilters->ReplaceFilter(stored, name, format)) {
+        outWhy = VString("The filter could not be changed.");
+        return false;
+    }
+    fCurrent = inRow;
+    _FillArrays(false);
+    _Store(true);
+    ChooseRow("_bat_filters_sel", inRow, RowCount(GetDialog(), "_bat_filters_name"));
+    return true;
+}
+
+bool ToolKitFilters::DeleteFilter(int32_t inRow, VString& outWhy)
+{
+    outWhy.Clear();
+    if (fFilters == nullptr || !IsLocked()) {
+        outWhy = VString("The entry filters are read-only here: another user or process is editing them.");
+        return false;
+    }
+    int32_t id = 0;
+    VString stored;
+    if (!_FilterAt(inRow, id, stored)) {
+        outWhy = VString("Choose the filter to delete in the list first.");
+        return false;
+    }
+    if (!ConfirmDeletion("the filter", stored))
+        return false;
+    fFilters->DeleteFilter(stored);
+    _FillArrays(false);
+    _Store(true);
+    return true;
+}
+
 void ToolKitFilters::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)
 {
     if (inActionName.EqualToString(VString("bat_bFLT_Add"), true)) {
@@ -902,6 +1317,27 @@ void ToolKitFilters::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, co
         (void)inDialog->GetString(VString("bat_vFLT_Name"), name);
         (void)inDialog->GetString(VString("bat_vFLT_Format"), format);
         if (AddFilter(name, format, why) != 0) {
+            inDialog->SetString(VString("bat_vFLT_Name"), VString(), true);
+            inDialog->SetString(VString("bat_vFLT_Format"), VString(), true);
+        }
+        inDialog->SetString(VString("bat_vFLT_Message"), why, true);
+    } else if (inActionName.EqualToString(VString("bat_lbFilters"), true)) {
+        // The row chosen: its name and format, to be edited.
+        const int32_t row = ChosenRow("_bat_filters_sel");
+        if (row > 0) {
+            inDialog->SetString(VString("bat_vFLT_Name"), TextAt(inDialog, "_bat_filters_name", row), true);
+            inDialog->SetString(VString("bat_vFLT_Format"), TextAt(inDialog, "_bat_filters_contents", row), true);
+        }
+        inDialog->SetString(VString("bat_vFLT_Message"), VString(), true);
+    } else if (inActionName.EqualToString(VString("bat_bFLT_Save"), true)) {
+        VString name, format, why;
+        (void)inDialog->GetString(VString("bat_vFLT_Name"), name);
+        (void)inDialog->GetString(VString("bat_vFLT_Format"), format);
+        (void)SaveFilter(ChosenRow("_bat_filters_sel"), name, format, why);
+        inDialog->SetString(VString("bat_vFLT_Message"), why, true);
+    } else if (inActionName.EqualToString(VString("bat_bFLT_Delete"), true)) {
+        VString why;
+        if (DeleteFilter(ChosenRow("_bat_filters_sel"), why)) {
             inDialog->SetString(VString("bat_vFLT_Name"), VString(), true);
             inDialog->SetString(VString("bat_vFLT_Format"), VString(), true);
         }

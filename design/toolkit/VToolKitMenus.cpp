@@ -247,7 +247,7 @@ void ToolKitMenus::_FillRows()
             VString menuPath(barItem->GetMenuItemTitle());
             menuPath += VString(" > ");
             menuPath += menuItem->GetMenuItemTitle();
-            fRows.push_back({VRefPtr<VTreeMenuItem>(menuItem), barItem->GetLong(kBarID, 0)});
+            fRows.push_back({VRefPtr<VTreeMenuItem>(menuItem), barItem->GetLong(kBarID, 0), -1, bar, j});
             texts.push_back(menuPath);
             VTreeMenu* menu = menuItem->GetSubMenu();
             // The stored menu that is this sub-menu, or that the item links
@@ -265,7 +265,7 @@ void ToolKitMenus::_FillRows()
             }
             for (int32_t k = 1; menu != nullptr && k <= menu->GetMenuItemCount(); ++k) {
                 VTreeMenuItem* item = menu->GetMenuItemAt(k);
-                fRows.push_back({VRefPtr<VTreeMenuItem>(item), barItem->GetLong(kBarID, 0), stored});
+                fRows.push_back({VRefPtr<VTreeMenuItem>(item), barItem->GetLong(kBarID, 0), stored, menu, k});
                 VString path(menuPath);
                 path += VString(" > ");
                 path += item->GetMenuItemTitle();
@@ -299,6 +299,37 @@ bool ToolKitMenus::RenameRow(int32_t inRow, const VString& inTitle, VString& out
     }
     const Row& row = fRows[size_t(inRow - 1)];
     row.fItem->SetMenuItemTitle(title);
+    _MarkChanged(row);
+    return true;
+}
+
+bool ToolKitMenus::DeleteRow(int32_t inRow, VString& outWhy)
+{
+    outWhy.Clear();
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr || dialog->GetLong(VString("TB_C_MNU_ReadOnly")) != 0 || !IsLocked()) {
+        outWhy = VString("The menus are read-only here: another user or process is editing them.");
+        return false;
+    }
+    if (inRow < 1 || size_t(inRow) > fRows.size() || fRows[size_t(inRow - 1)].fParent == nullptr) {
+        outWhy = VString("Select the item to delete first.");
+        return false;
+    }
+    const Row row = fRows[size_t(inRow - 1)];
+    const char* what = row.fItem->GetSubMenu() != nullptr && row.fMenu < 0 ? "the menu" : "the item";
+    if (!ConfirmDeletion(what, row.fItem->GetMenuItemTitle()))
+        return false;
+    row.fParent->RemoveMenuItemAt(row.fPosition);
+    _MarkChanged(row);
+    return true;
+}
+
+void ToolKitMenus::_MarkChanged(const Row& inRow)
+{
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr)
+        return;
+    const Row& row = inRow;
     // What the save reads: something changed, and in which bar.
     dialog->SetLong(VString("bat_X_MNU_Backup"), 1);
     const auto markChanged = [dialog](const char* inNumbers, const char* inStatuses, int64_t inNumber) {
@@ -319,7 +350,6 @@ bool ToolKitMenus::RenameRow(int32_t inRow, const VString& inTitle, VString& out
     markChanged("bat_R_MNU_Bar_References", "bat_X_MNU_Bar_Statuts", row.fBar);
     if (row.fMenu >= 0)
         markChanged("bat_R_MNU_Menu_References", "bat_X_MNU_Menu_Statuts", row.fMenu);
-    return true;
 }
 
 void ToolKitMenus::LoadListeMenuBar(V8ZDialog* inDialog)
@@ -423,6 +453,13 @@ void ToolKitMenus::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, cons
             if (size_t(row) <= again.size())
                 again[size_t(row - 1)] = 1;
             inDialog->SetNumberArray(VString("bat_MNU_rows_sel"), again);
+        }
+        inDialog->SetString(VString("bat_vMNU_Message"), why, true);
+    } else if (inActionName.EqualToString(VString("bat_bMNU_Delete"), true)) {
+        VString why;
+        if (DeleteRow(ChosenRow("bat_MNU_rows_sel"), why)) {
+            _FillRows();
+            inDialog->SetString(VString("bat_vMNU_Title"), VString(), true);
         }
         inDialog->SetString(VString("bat_vMNU_Message"), why, true);
     }

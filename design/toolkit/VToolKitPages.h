@@ -77,6 +77,9 @@ protected:
     // and selection arrays.
     void _FillList(bool inGroups, const char* inNames, const char* inIDs, const char* inSelection);
     [[nodiscard]] bool _MayAdd(const VString& inName, const char* inWhat, VString& outName, VString& outWhy);
+    // Whether users or groups (inWhat, plural) may be changed here: the
+    // page editable and the current user the designer or an administrator.
+    [[nodiscard]] bool _MayChange(const char* inWhat, VString& outWhy);
 
     VSecurityManager* fManager = nullptr;   // one reference while the page lives
     bool fLent = false;
@@ -101,6 +104,16 @@ public:
     // when the page may not edit, the caller may not add users, or the name
     // is empty or taken.
     int32_t AddUser(const VString& inName, const VString& inPassword, VString& outWhy);
+    // The row chosen ("bat_lbUsers") puts the user's name in the name entry
+    // (never a password); "Save User" ("bat_bSaveUser") gives the user of
+    // that row (from 1) the name typed and, when one is typed, a new
+    // password (stored as its digest only); "Delete User"
+    // ("bat_bDeleteUser") deletes the user once confirmed. The designer and
+    // the administrator are never deleted, and a designer's user only by
+    // the designer. False with the reason in outWhy (empty when declined)
+    // when nothing changed.
+    bool SaveUser(int32_t inRow, const VString& inName, const VString& inPassword, VString& outWhy);
+    bool DeleteUser(int32_t inRow, VString& outWhy);
 
 private:
     void _FillUserList();
@@ -122,9 +135,19 @@ public:
     // page may not edit, the caller may not add groups, or the name is
     // empty or taken.
     int32_t AddGroup(const VString& inName, VString& outWhy);
+    // The row chosen ("bat_lbGroups") shows the group's members
+    // ("bat_members"); "Add Member" ("bat_bAddMember") and "Remove Member"
+    // ("bat_bRemoveMember") put the user named in "bat_vMember" in the
+    // group of that row (from 1) or take her out; "Delete Group"
+    // ("bat_bDeleteGroup") deletes the group once confirmed (its members
+    // stay users). False with the reason in outWhy (empty when declined)
+    // when nothing changed.
+    bool ChangeMembership(int32_t inRow, const VString& inUser, bool inAdd, VString& outWhy);
+    bool DeleteGroup(int32_t inRow, VString& outWhy);
 
 private:
     void _FillGroupList();
+    void _FillMembers(int32_t inRow);
 };
 
 // Page 3: the menu bars and menus of the database. Two menu lists show
@@ -179,6 +202,11 @@ public:
     // RenameRow (rows from 1) answers false with the reason in outWhy when
     // nothing was renamed.
     bool RenameRow(int32_t inRow, const VString& inTitle, VString& outWhy);
+    // "Delete" ("bat_bMNU_Delete") takes the row selected (an item, or a
+    // menu of a bar with its items) out of its menu once the developer
+    // confirms, marked for the next save as a rename is; false with the
+    // reason in outWhy (empty when declined) when nothing was deleted.
+    bool DeleteRow(int32_t inRow, VString& outWhy);
 
 private:
     void _PublishLists();
@@ -195,7 +223,10 @@ private:
         VRefPtr<VTreeMenuItem> fItem;
         int64_t fBar = 0;
         int64_t fMenu = -1;
+        VTreeMenu* fParent = nullptr;   // the menu that holds the item (the lists own it)
+        int32_t fPosition = 0;          // its place there, from 1
     };
+    void _MarkChanged(const Row& inRow);
     std::vector<Row> fRows;
 };
 
@@ -239,6 +270,17 @@ public:
     // locked elsewhere, false with outWhy empty when the user cancelled.
     // Nothing changes unless it was added.
     bool AddPictureFromFile(VString& outWhy);
+    // The current picture's buttons: "bat_bPICT_Settings" edits its name
+    // in the new picture dialog, "bat_bPICT_Replace" replaces its content
+    // with a file the user chooses, "bat_bPICT_Delete" deletes it once the
+    // user confirms. Each answers true when the picture changed; false
+    // with the reason in outWhy (empty when the user cancelled or
+    // declined), nothing changed: no picture chosen, the library or the
+    // picture locked elsewhere, a file that holds no picture this
+    // application reads.
+    bool EditSettings(int32_t inID, VString& outWhy);
+    bool ReplaceFromFile(int32_t inID, VString& outWhy);
+    bool DeletePicture(int32_t inID, VString& outWhy);
 
     // The current picture page (the private commands reach it here).
     static ToolKitPictureLibrary* sToolKitPictLib1;
@@ -310,6 +352,13 @@ public:
     // AddTip answers the new tip's number, stored, or 0 with the reason in
     // outWhy (nothing stored).
     int32_t AddTip(const VString& inName, const VString& inText, VString& outWhy);
+    // The row chosen in the list ("bat_lbTips") fills the entries; "Save
+    // Tip" ("bat_bTIP_Save") gives the tip of that row (from 1) the name and
+    // text typed, "Delete Tip" ("bat_bTIP_Delete") deletes it once the
+    // developer confirms. False with the reason in outWhy (outWhy empty
+    // when the developer declined) when nothing changed.
+    bool SaveTip(int32_t inRow, const VString& inName, const VString& inText, VString& outWhy);
+    bool DeleteTip(int32_t inRow, VString& outWhy);
 
     // The private commands.
     static void C_LIST_OF_TIPS(runtime8zLink* ioLink);
@@ -342,6 +391,17 @@ public:
     // refused. AddList answers the new list's number, or 0 with the reason
     // in outWhy (nothing stored).
     int32_t AddList(const VString& inName, const VString& inItems, VString& outWhy);
+    // The row chosen ("bat_lbLists") fills the entries with the list's name
+    // and items; "Save List" ("bat_bLST_Save") gives the list of that row
+    // (from 1) the name and items typed (a list whose items hold sub-lists
+    // is only renamed: its items are refused), "Delete List"
+    // ("bat_bLST_Delete") deletes it once confirmed. False with the reason
+    // in outWhy (empty when the developer declined) when nothing changed.
+    bool SaveList(int32_t inRow, const VString& inName, const VString& inItems, VString& outWhy);
+    bool DeleteList(int32_t inRow, VString& outWhy);
+    // The items of a stored list as the entry shows them ("Red, Blue"),
+    // and whether one of them holds a sub-list.
+    VString ItemsText(int32_t inNumber, bool* outHasSubLists = nullptr) const;
 
     static void C_LOAD_LIST(runtime8zLink* ioLink);
     static void C_LIST_APPEND(runtime8zLink* ioLink);
@@ -376,6 +436,14 @@ public:
     // AddStyleSheet answers the new sheet's number, saved, or -1 with the
     // reason in outWhy (nothing stored).
     int32_t AddStyleSheet(const VString& inName, const VString& inFont, int32_t inSize, VString& outWhy);
+    // The row chosen ("bat_lbStyles") fills the entries with the sheet's
+    // name and the font and size of this platform; "Save Style Sheet"
+    // ("bat_bSTY_Save") gives the sheet of that row (from 1) the name, and
+    // on every platform the font and size typed; "Delete Style Sheet"
+    // ("bat_bSTY_Delete") deletes it once confirmed. False with the reason
+    // in outWhy (empty when the developer declined) when nothing changed.
+    bool SaveStyleSheet(int32_t inRow, const VString& inName, const VString& inFont, int32_t inSize, VString& outWhy);
+    bool DeleteStyleSheet(int32_t inRow, VString& outWhy);
 
     static void C_LIST_OF_STYLES(runtime8zLink* ioLink);
     static void C_LOAD_STYLE(runtime8zLink* ioLink);
@@ -415,6 +483,13 @@ public:
     // answers the new filter's identifier, stored, or 0 with the reason in
     // outWhy (nothing stored).
     int32_t AddFilter(const VString& inName, const VString& inFormat, VString& outWhy);
+    // The row chosen ("bat_lbFilters") fills the entries; "Save Filter"
+    // ("bat_bFLT_Save") gives the filter of that row (from 1) the name and
+    // format typed, "Delete Filter" ("bat_bFLT_Delete") deletes it once
+    // confirmed. False with the reason in outWhy (empty when the developer
+    // declined) when nothing changed.
+    bool SaveFilter(int32_t inRow, const VString& inName, const VString& inFormat, VString& outWhy);
+    bool DeleteFilter(int32_t inRow, VString& outWhy);
 
     static void C_BAT_APPEND(runtime8zLink* ioLink);
     static void C_BAT_DELETE(runtime8zLink* ioLink);

@@ -84,18 +84,19 @@ ToolKitPictureLibrary* PicturePage()
 
 // A picture read from a file the user chooses; false when cancelled, or
 // with the reason in outWhy when the file holds no picture this
-// application reads.
-bool ChoosePictureFile(VPicture& outPicture, VString& outWhy)
+// application reads (ending with inKept, what the refusal leaves).
+bool ChoosePictureFile(VPicture& outPicture, VString& outWhy, const char* inKept = "nothing was added.")
 {
     outWhy.Clear();
     VFilePath refused;
     VRefPtr<VFile> file = AdoptRef(GetVPictureFile(nullptr, &refused));
-    const auto refuse = [&outWhy](const VFilePath& inPath) {
+    const auto refuse = [&outWhy, inKept](const VFilePath& inPath) {
         VString name;
         inPath.GetFileName(name, true);
         outWhy = VString("The file \"");
         outWhy += name;
-        outWhy += VString("\" is not a picture this application can read: nothing was added.");
+        outWhy += VString("\" is not a picture this application can read: ");
+        outWhy += VString(inKept);
         return false;
     };
     if (!file)
@@ -169,6 +170,18 @@ void ToolKitPictureLibrary::DoUserAction(V8ZDialog* inDialog, VFormObject* inObj
     if (inActionName.EqualToString(VString("bat_bPICT_Add"), true)) {
         VString why;
         (void)AddPictureFromFile(why);
+        inDialog->SetString(kMessage, why, true);
+    } else if (inActionName.EqualToString(VString("bat_bPICT_Settings"), true)) {
+        VString why;
+        (void)EditSettings(fCurrent, why);
+        inDialog->SetString(kMessage, why, true);
+    } else if (inActionName.EqualToString(VString("bat_bPICT_Replace"), true)) {
+        VString why;
+        (void)ReplaceFromFile(fCurrent, why);
+        inDialog->SetString(kMessage, why, true);
+    } else if (inActionName.EqualToString(VString("bat_bPICT_Delete"), true)) {
+        VString why;
+        (void)DeletePicture(fCurrent, why);
         inDialog->SetString(kMessage, why, true);
     } else if (inActionName.EqualToString(VString("pict.list"), true)) {
         std::vector<double> chosen, ids;
@@ -395,13 +408,26 @@ void ToolKitPictureLibrary::C_PICTURES_NEW(runtime8zLink* ioLink)
 void ToolKitPictureLibrary::C_PICTURES_PROPERTIES(runtime8zLink* ioLink)
 {
     ToolKitPictureLibrary* page = PicturePage();
-    const int32_t id = LongParam(ioLink, 1);
-    if (page == nullptr || page->fLibrary == nullptr || id == -1)
-        return;
-    VPictureLibrary* library = page->fLibrary;
+    VString why;
+    if (page != nullptr)
+        (void)page->EditSettings(LongParam(ioLink, 1), why);
+}
+
+bool ToolKitPictureLibrary::EditSettings(int32_t inID, VString& outWhy)
+{
+    outWhy.Clear();
+    const int32_t id = inID;
+    if (fLibrary == nullptr || id == -1 || _RowOf(id) == 0) {
+        outWhy = VString("Choose the picture in the list first.");
+        return false;
+    }
+    ToolKitPictureLibrary* page = this;
+    VPictureLibrary* library = fLibrary;
     VRefPtr<V8ZUserLock> lock = AdoptRef(library->Lock(nullptr));
-    if (!lock)
-        return;
+    if (!lock) {
+        outWhy = VString("The picture library is being edited elsewhere: try again later.");
+        return false;
+    }
     pictsetting stored;
     stored.fID = id;
     (void)library->GetPictureName(id, stored.fName);
@@ -416,16 +442,22 @@ void ToolKitPictureLibrary::C_PICTURES_PROPERTIES(runtime8zLink* ioLink)
     }
     page->fPictureLock = AdoptRef(library->LockPicture(id, page->fPictureLock.Get()));
     pictsetting edited;
+    bool renamed = false;
     if (VDU_NewPicture::Show(edited, library, &picture, &stored, !page->fPictureLock)) {
-        if (!SamePictureName(edited.fName, stored.fName) &&
-            library->RenamePicture(lock.Get(), id, edited.fName, true) == VE_OK) {
-            std::vector<VString> names;
-            (void)page->GetDialog()->GetTextArray(kNames, names);
-            if (const int32_t row = page->_RowOf(id); row > 0 && size_t(row) <= names.size()) {
-                names[size_t(row - 1)] = edited.fName;
-                page->GetDialog()->SetTextArray(kNames, names);
+        if (!SamePictureName(edited.fName, stored.fName)) {
+            if (library->RenamePicture(lock.Get(), id, edited.fName, true) == VE_OK) {
+                std::vector<VString> names;
+                (void)page->GetDialog()->GetTextArray(kNames, names);
+                if (const int32_t row = page->_RowOf(id); row > 0 && size_t(row) <= names.size()) {
+                    names[size_t(row - 1)] = edited.fName;
+                    page->GetDialog()->SetTextArray(kNames, names);
+                }
+                page->fSeen = page->_Entries();
+                SetCurrent(id, false);
+                renamed = true;
+            } else {
+                outWhy = VString("The picture could not be renamed.");
             }
-            page->fSeen = page->_Entries();
         }
         // A new split, or other rows or columns of a kept one, is stored
         // with the picture.
@@ -437,20 +469,38 @@ void ToolKitPictureLibrary::C_PICTURES_PROPERTIES(runtime8zLink* ioLink)
         }
     }
     page->fPictureLock = nullptr;
+    return renamed;
 }
 
 void ToolKitPictureLibrary::C_BAT_DELETE(runtime8zLink* ioLink)
 {
     ReturnLong(ioLink, 1);
     ToolKitPictureLibrary* page = PicturePage();
-    const int32_t id = LongParam(ioLink, 1);
-    if (page == nullptr || page->fLibrary == nullptr || !page->fLibrary->CanDeletePicture(id))
-        return;
-    VPictureLibrary* library = page->fLibrary;
+    VString why;
+    if (page != nullptr)
+        (void)page->DeletePicture(LongParam(ioLink, 1), why);
+}
+
+bool ToolKitPictureLibrary::DeletePicture(int32_t inID, VString& outWhy)
+{
+    outWhy.Clear();
+    ToolKitPictureLibrary* page = this;
+    const int32_t id = inID;
+    if (fLibrary == nullptr || id == -1 || _RowOf(id) == 0) {
+        outWhy = VString("Choose the picture in the list first.");
+        return false;
+    }
+    if (!fLibrary->CanDeletePicture(id)) {
+        outWhy = VString("This picture may not be deleted.");
+        return false;
+    }
+    VPictureLibrary* library = fLibrary;
     VRefPtr<V8ZUserLock> lock = AdoptRef(library->Lock(nullptr));
     VRefPtr<V8ZUserLock> pictureLock = lock ? AdoptRef(library->LockPicture(id, nullptr)) : nullptr;
-    if (!lock || !pictureLock)
-        return;
+    if (!lock || !pictureLock) {
+        outWhy = VString("The picture library is being edited elsewhere: try again later.");
+        return false;
+    }
     VString question("Do you want to delete the selected picture?");
     if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager()) {
         VString found;
@@ -458,10 +508,12 @@ void ToolKitPictureLibrary::C_BAT_DELETE(runtime8zLink* ioLink)
             question = found;
     }
     if (!daccord(nullptr, question, VString()))
-        return;
+        return false;
     const int32_t row = page->_RowOf(id);
-    if (library->DeletePicture(lock.Get(), pictureLock.Get(), id) != VE_OK || row == 0)
-        return;
+    if (library->DeletePicture(lock.Get(), pictureLock.Get(), id) != VE_OK || row == 0) {
+        outWhy = VString("The picture could not be deleted.");
+        return false;
+    }
     std::vector<double> ids;
     std::vector<VString> names;
     (void)page->GetDialog()->GetNumberArray(kIDs, ids);
@@ -474,29 +526,47 @@ void ToolKitPictureLibrary::C_BAT_DELETE(runtime8zLink* ioLink)
     page->fSeen = page->_Entries();
     if (ids.empty()) {
         page->SetCurrent(-1, true);
-        return;
+        return true;
     }
     const size_t next = std::min(size_t(row), ids.size());
     page->SetCurrent(int32_t(ids[next - 1]), true);
+    return true;
 }
 
 void ToolKitPictureLibrary::C_PICTURES_OPEN(runtime8zLink* ioLink)
 {
     ReturnLong(ioLink, 0);
     ToolKitPictureLibrary* page = PicturePage();
-    const int32_t id = LongParam(ioLink, 1);
-    if (page == nullptr || page->fLibrary == nullptr || id == -1)
-        return;
-    VRefPtr<V8ZUserLock> lock = AdoptRef(page->fLibrary->Lock(nullptr));
-    if (!lock)
-        return;
-    VRefPtr<V8ZUserLock> pictureLock = AdoptRef(page->fLibrary->LockPicture(id, nullptr));
-    VPicture picture;
     VString why;
-    if (!pictureLock || !ChoosePictureFile(picture, why))
-        return;
-    if (page->fLibrary->UpdatePicture(pictureLock.Get(), id, picture) == VE_OK)
-        page->UpdatePictureView(id);
+    if (page != nullptr) {
+        (void)page->ReplaceFromFile(LongParam(ioLink, 1), why);
+        if (page->GetDialog() != nullptr)
+            page->GetDialog()->SetString(kMessage, why, true);
+    }
+}
+
+bool ToolKitPictureLibrary::ReplaceFromFile(int32_t inID, VString& outWhy)
+{
+    outWhy.Clear();
+    if (fLibrary == nullptr || inID == -1 || _RowOf(inID) == 0) {
+        outWhy = VString("Choose the picture in the list first.");
+        return false;
+    }
+    VRefPtr<V8ZUserLock> lock = AdoptRef(fLibrary->Lock(nullptr));
+    VRefPtr<V8ZUserLock> pictureLock = lock ? AdoptRef(fLibrary->LockPicture(inID, nullptr)) : nullptr;
+    if (!lock || !pictureLock) {
+        outWhy = VString("The picture library is being edited elsewhere: try again later.");
+        return false;
+    }
+    VPicture picture;
+    if (!ChoosePictureFile(picture, outWhy, "the picture was left as it was."))
+        return false;
+    if (fLibrary->UpdatePicture(pictureLock.Get(), inID, picture) != VE_OK) {
+        outWhy = VString("The picture could not be replaced.");
+        return false;
+    }
+    UpdatePictureView(inID);
+    return true;
 }
 
 void ToolKitPictureLibrary::C_PICTURES_COPY(runtime8zLink* ioLink)

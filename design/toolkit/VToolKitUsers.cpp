@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "app/project/V8ZFileExtensions.h"
@@ -161,6 +162,27 @@ void ToolKitUsers::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, cons
         }
         inDialog->SetString(VString("bat_vMessage"), why, true);
         _FillUserList();
+    } else if (inActionName.EqualToString(VString("bat_lbUsers"), true)) {
+        // The row chosen: its name, to be edited; the password entry stays
+        // empty (a password typed there replaces the stored one).
+        std::vector<VString> names;
+        const int32_t row = ChosenRow("bat_users_sel");
+        if (row > 0 && inDialog->GetTextArray(VString("bat_users"), names) && size_t(row) <= names.size())
+            inDialog->SetString(VString("bat_vName"), names[size_t(row - 1)], true);
+        inDialog->SetString(VString("bat_vPassword"), VString(), true);
+        inDialog->SetString(VString("bat_vMessage"), VString(), true);
+    } else if (inActionName.EqualToString(VString("bat_bSaveUser"), true)) {
+        VString name, password, why;
+        (void)inDialog->GetString(VString("bat_vName"), name);
+        (void)inDialog->GetString(VString("bat_vPassword"), password);
+        (void)SaveUser(ChosenRow("bat_users_sel"), name, password, why);
+        inDialog->SetString(VString("bat_vPassword"), VString(), true);
+        inDialog->SetString(VString("bat_vMessage"), why, true);
+    } else if (inActionName.EqualToString(VString("bat_bDeleteUser"), true)) {
+        VString why;
+        if (DeleteUser(ChosenRow("bat_users_sel"), why))
+            inDialog->SetString(VString("bat_vName"), VString(), true);
+        inDialog->SetString(VString("bat_vMessage"), why, true);
     }
     ToolKitUsersGroups::DoUserAction(inDialog, inObject, inActionName);
 }
@@ -210,6 +232,112 @@ bool ToolKitUsersGroups::_MayAdd(const VString& inName, const char* inWhat, VStr
         outWhy += VString("'s name first.");
         return false;
     }
+    return true;
+}
+
+bool ToolKitUsersGroups::_MayChange(const char* inWhat, VString& outWhy)
+{
+    outWhy.Clear();
+    if (fManager == nullptr || !IsLocked() ||
+        (GetDialog() != nullptr && GetDialog()->GetLong(VString(GetReadOnlyVariable())) != 0)) {
+        outWhy = VString("The users and groups are read-only here: another user or process is editing them.");
+        return false;
+    }
+    const V8ZCurrentUser current(GetAppSecurity());
+    if (!current.IsCurrentUserDesigner(true) && !current.IsCurrentUserAdmin()) {
+        outWhy = VString("Only the designer or an administrator may change ");
+        outWhy += VString(inWhat);
+        outWhy += VString(".");
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The number at a row (from 1) of a number array of the form, 0 when none.
+int32_t IDAt(V8ZDialog* inDialog, const char* inArray, int32_t inRow)
+{
+    std::vector<double> ids;
+    if (inDialog == nullptr || !inDialog->GetNumberArray(VString(inArray), ids) || inRow < 1 ||
+        size_t(inRow) > ids.size())
+        return 0;
+    return int32_t(ids[size_t(inRow - 1)]);
+}
+
+size_t CountOf(V8ZDialog* inDialog, const char* inArray)
+{
+    std::vector<double> ids;
+    return inDialog != nullptr && inDialog->GetNumberArray(VString(inArray), ids) ? ids.size() : 0;
+}
+
+}   // namespace
+
+bool ToolKitUsers::SaveUser(int32_t inRow, const VString& inName, const VString& inPassword, VString& outWhy)
+{
+    if (!_MayChange("users", outWhy))
+        return false;
+    VString name(inName);
+    name.TrimeSpaces();
+    const int32_t id = IDAt(GetDialog(), "bat_userIDs", inRow);
+    VString stored, startup, digest;
+    int32_t uses = 0, day = 0, month = 0, year = 0;
+    if (id == 0 ||
+        !fManager->GetUserAttributes(id, stored, startup, digest, uses, day, month, year, nullptr, nullptr)) {
+        outWhy = VString("Choose the user to change in the list first.");
+        return false;
+    }
+    if (name.IsEmpty()) {
+        outWhy = VString("A user needs a name.");
+        return false;
+    }
+    if (const int32_t other = fManager->FindUserByName(name); other != 0 && other != id) {
+        outWhy = VString("The name \"");
+        outWhy += name;
+        outWhy += VString("\" is already taken by another user: choose another name.");
+        return false;
+    }
+    if (!name.EqualToStringRaw(stored) &&
+        !fManager->SetUserAttributes(id, name, startup, nullptr, uses, day, month, year, nullptr, nullptr)) {
+        outWhy = VString("The user could not be renamed.");
+        return false;
+    }
+    if (!inPassword.IsEmpty() && !fManager->ChangeUserPassword(id, inPassword)) {
+        outWhy = VString("The user's password could not be stored.");
+        return false;
+    }
+    fManager->Validate(false);
+    _FillUserList();
+    ChooseRow("bat_users_sel", inRow, CountOf(GetDialog(), "bat_userIDs"));
+    return true;
+}
+
+bool ToolKitUsers::DeleteUser(int32_t inRow, VString& outWhy)
+{
+    if (!_MayChange("users", outWhy))
+        return false;
+    const int32_t id = IDAt(GetDialog(), "bat_userIDs", inRow);
+    VString name;
+    if (id == 0 || !fManager->GetUserNameByID(id, name)) {
+        outWhy = VString("Choose the user to delete in the list first.");
+        return false;
+    }
+    if (id == 1 || id == 2) {
+        outWhy = VString("The designer and the administrator cannot be deleted.");
+        return false;
+    }
+    // A designer's user of a binary database is the designer's to delete.
+    VSecurityProvider* admin = fManager->GetAdminProvider();
+    const bool inAdmin = admin != nullptr && admin->GetUsers()->GetByID(id) != nullptr;
+    if (!inAdmin && !fManager->IsProject() && !V8ZCurrentUser(GetAppSecurity()).IsCurrentUserDesigner(false)) {
+        outWhy = VString("Only the designer may delete the designer's users.");
+        return false;
+    }
+    if (!ConfirmDeletion("the user", name))
+        return false;
+    fManager->_Delete(id);
+    fManager->Validate(false);
+    _FillUserList();
     return true;
 }
 
@@ -266,9 +394,123 @@ int32_t ToolKitGroups::AddGroup(const VString& inName, VString& outWhy)
     return id;
 }
 
+void ToolKitGroups::_FillMembers(int32_t inRow)
+{
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr || fManager == nullptr)
+        return;
+    std::vector<VString> names;
+    std::set<int32_t> members;
+    if (const int32_t group = IDAt(dialog, "bat_groupIDs", inRow); group != 0)
+        (void)fManager->GetGroupMembers(group, members);
+    for (int32_t member : members) {
+        VString name;
+        if (sec_IsGroupID(member) ? fManager->GetGroupNameByID(member, name) : fManager->GetUserNameByID(member, name))
+            names.push_back(name);
+    }
+    dialog->SetTextArray(VString("bat_members"), names);
+    dialog->SetNumberArray(VString("bat_members_sel"), std::vector<double>(names.size(), 0));
+}
+
+bool ToolKitGroups::ChangeMembership(int32_t inRow, const VString& inUser, bool inAdd, VString& outWhy)
+{
+    if (!_MayChange("groups", outWhy))
+        return false;
+    const int32_t group = IDAt(GetDialog(), "bat_groupIDs", inRow);
+    VString groupName;
+    if (group == 0 || !fManager->GetGroupNameByID(group, groupName)) {
+        outWhy = VString("Choose the group in the list first.");
+        return false;
+    }
+    VString name(inUser);
+    name.TrimeSpaces();
+    const int32_t user = name.IsEmpty() ? 0 : fManager->FindUserByName(name);
+    if (user == 0) {
+        outWhy = name.IsEmpty() ? VString("Type the user's name first.") : VString("No user is named \"");
+        if (!name.IsEmpty()) {
+            outWhy += name;
+            outWhy += VString("\".");
+        }
+        return false;
+    }
+    std::set<int32_t> members;
+    (void)fManager->GetGroupMembers(group, members);
+    if (inAdd == (members.count(user) != 0)) {
+        outWhy = VString("\"");
+        outWhy += name;
+        outWhy += VString(inAdd ? "\" is already a member of \"" : "\" is not a member of \"");
+        outWhy += groupName;
+        outWhy += VString("\".");
+        return false;
+    }
+    if (inAdd)
+        members.insert(user);
+    else
+        members.erase(user);
+    const std::vector<int32_t> list(members.begin(), members.end());
+    if (!fManager->SetGroupAttributes(group, groupName, fManager->GetGroupOwner(group), &list)) {
+        outWhy = VString("The group's members could not be stored.");
+        return false;
+    }
+    fManager->Validate(false);
+    _FillMembers(inRow);
+    return true;
+}
+
+bool ToolKitGroups::DeleteGroup(int32_t inRow, VString& outWhy)
+{
+    if (!_MayChange("groups", outWhy))
+        return false;
+    const int32_t group = IDAt(GetDialog(), "bat_groupIDs", inRow);
+    VString name;
+    if (group == 0 || !fManager->GetGroupNameByID(group, name)) {
+        outWhy = VString("Choose the group to delete in the list first.");
+        return false;
+    }
+    // The groups that open the Design environment or the REST server to
+    // their members: deleting one would lock those members out.
+    if (group == fManager->GetDesignAccessGroup() || group == fManager->GetRestAccessGroupID()) {
+        outWhy = VString("The group \"");
+        outWhy += name;
+        outWhy += VString("\" gives access to the Design environment or the REST server: it cannot be deleted here.");
+        return false;
+    }
+    if (!ConfirmDeletion("the group", name))
+        return false;
+    fManager->_Delete(group);
+    fManager->Validate(false);
+    _FillGroupList();
+    _FillMembers(0);
+    return true;
+}
+
 void ToolKitGroups::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)
 {
     const VString exportName("bat_bExport"), importName("bat_bImport");
+    const auto show = [&](const VString& inWhy) { inDialog->SetString(VString("bat_vGroupMessage"), inWhy, true); };
+    if (inActionName.EqualToString(VString("bat_lbGroups"), true)) {
+        const int32_t row = ChosenRow("bat_groups_sel");
+        _FillMembers(row);
+        show(VString());
+    } else if (inActionName.EqualToString(VString("bat_lbMembers"), true)) {
+        // A member chosen: her name, to be taken out.
+        std::vector<VString> names;
+        const int32_t row = ChosenRow("bat_members_sel");
+        if (row > 0 && inDialog->GetTextArray(VString("bat_members"), names) && size_t(row) <= names.size())
+            inDialog->SetString(VString("bat_vMember"), names[size_t(row - 1)], true);
+    } else if (inActionName.EqualToString(VString("bat_bAddMember"), true) ||
+               inActionName.EqualToString(VString("bat_bRemoveMember"), true)) {
+        VString user, why;
+        (void)inDialog->GetString(VString("bat_vMember"), user);
+        const int32_t row = ChosenRow("bat_groups_sel");
+        if (ChangeMembership(row, user, inActionName.EqualToString(VString("bat_bAddMember"), true), why))
+            inDialog->SetString(VString("bat_vMember"), VString(), true);
+        show(why);
+    } else if (inActionName.EqualToString(VString("bat_bDeleteGroup"), true)) {
+        VString why;
+        (void)DeleteGroup(ChosenRow("bat_groups_sel"), why);
+        show(why);
+    }
     if (inActionName.EqualToString(VString("bat_bAddGroup"), true)) {
         VString name, why;
         (void)inDialog->GetString(VString("bat_vGroupName"), name);

@@ -112,6 +112,31 @@ public:
         ClickInWindow(inWindow, where);
         return true;
     }
+    // Clicks a button of the window by its title, matched a little more
+    // loosely than a label (a row of buttons draws their titles smaller).
+    bool ClickButton(const std::string& inWindow, const char* inTitle)
+    {
+        ovak::VPoint where;
+        if (!FindOnScreen(inWindow, fShot, inTitle, ovak::VRect{0, 0, 4000, 4000}, where, Drawing::kLabels,
+                          ovak::kFontFaceNormal, 0.7))
+            return false;
+        const ovak::VPoint origin = WindowOrigin(inWindow);
+        ClickInWindow(inWindow, ovak::VPoint{where.x - origin.x, where.y - origin.y});
+        return true;
+    }
+    // Clicks the row of a list showing the text: above the page's first
+    // label that starts with "New" (the entries below it may show the same
+    // text).
+    bool ClickRow(const std::string& inWindow, const char* inText)
+    {
+        ovak::VPoint label, where;
+        if (!Shows(inWindow, "New", &label))
+            return false;
+        if (!FindOnScreen(inWindow, fShot, inText, ovak::VRect{0, 0, 4000, label.y - 8}, where))
+            return false;
+        ClickAt(where);
+        return true;
+    }
     // Types a text with the keys into what has the keyboard focus.
     static void Type(const std::string& inText)
     {
@@ -133,6 +158,8 @@ public:
                 keys.push_back("numbersign");
             else if (c == ' ')
                 keys.push_back("space");
+            else if (c == ',')
+                keys.push_back("comma");
             else if (std::isupper(static_cast<unsigned char>(c)))
                 keys.push_back(std::string("shift+") + char(std::tolower(static_cast<unsigned char>(c))));
             else
@@ -266,6 +293,83 @@ TEST(DesignToolbox, TheUsersPageAddsAUserThatTheNextRunLists)
         Pause(800);
         if (!second.Shows(page, "Alice"))
             second.Fail("the next run's users page does not list Alice");
+        return true;
+    });
+    second.AddEnd("Users");
+    const auto r2 = second.Run(project);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
+// The users page: a user added, her row chosen, renamed and saved; the
+// designer's row chosen and Delete User refused with the reason (before
+// any confirmation). The users file has the new name, and the next run
+// lists her under it.
+TEST(DesignToolbox, TheUsersPageRenamesAUserAndKeepsTheDesigner)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    const double kNameEntry = 66, kPasswordEntry = 33;   // above the Add User button
+
+    ToolboxRun first(root);
+    first.AddOpenToolbox();
+    ovak::VPoint add;
+    first.Add("a user typed and added", [&] {
+        const std::string page = first.Toolbox("Users");
+        if (page.empty() || !first.Shows(page, "Add User", &add))
+            return false;
+        ClickInWindow(page, {add.x, add.y - kNameEntry});
+        ToolboxRun::Type("Alice");
+        ClickInWindow(page, {add.x, add.y - kPasswordEntry});
+        ToolboxRun::Type("wonder-1");
+        ClickInWindow(page, add);
+        return true;
+    });
+    first.Add("her row chosen", [&] { return first.ClickRow(first.Toolbox("Users"), "Alice"); });
+    first.Add("renamed and saved", [&] {
+        const std::string page = first.Toolbox("Users");
+        Pause(400);
+        ClickInWindow(page, {add.x, add.y - kNameEntry});
+        xvfb::Run({"xdotool", "key", "ctrl+a", "BackSpace"});
+        ToolboxRun::Type("Alicia");
+        return first.ClickButton(page, "Save User");
+    });
+    first.Add("the designer's row chosen", [&] {
+        Pause(600);
+        return first.ClickRow(first.Toolbox("Users"), "Designer");
+    });
+    first.Add("Delete User", [&] {
+        Pause(400);
+        return first.ClickButton(first.Toolbox("Users"), "Delete User");
+    });
+    first.Add("the refusal shown", [&] { return first.Shows(first.Toolbox("Users"), "cannot be deleted"); });
+    first.AddEnd("Users");
+    const auto r1 = first.Run(project);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    std::string users;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "Shop"))
+        if (entry.path().filename() == "directory.json")
+            users = ReadFile(entry.path());
+    EXPECT_NE(users.find("\"Alicia\""), std::string::npos) << users;
+    EXPECT_EQ(users.find("\"Alice\""), std::string::npos) << users;
+    EXPECT_NE(users.find("\"Designer\""), std::string::npos) << users;
+    EXPECT_EQ(users.find("wonder-1"), std::string::npos) << "the password in the clear";
+
+    ToolboxRun second(root);
+    second.AddOpenToolbox();
+    second.Add("Alicia listed", [&] {
+        const std::string page = second.Toolbox("Users");
+        if (page.empty())
+            return false;
+        Pause(800);
+        if (!second.Shows(page, "Alicia"))
+            second.Fail("the next run's users page does not list Alicia");
         return true;
     });
     second.AddEnd("Users");
@@ -637,6 +741,123 @@ TEST(DesignToolbox, TheHelpTipsPageAddsATipThatTheNextRunLists)
     EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
 }
 
+// Whether a file of the project holds the text.
+bool ProjectHolds(const fs::path& inRoot, const std::string& inText)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(inRoot / "Shop/Project"))
+        if (entry.is_regular_file() && ReadFile(entry.path()).find(inText) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A list page of a project's toolbox: its button, its window, where its
+// entries lie from a text of the page (the name's entry, the second
+// entry, the Add button), the item added, the name it is given and its
+// Save button.
+struct EditedPage {
+    const char* fButton;
+    const char* fWindow;
+    const char* fAnchor;
+    double fName, fSecond, fAdd;
+    const char* fOld;
+    const char* fSecondValue;
+    const char* fNew;
+    const char* fSave;
+};
+
+// Each list page of a project: an item added, its row chosen, its name
+// emptied and saved (refused with the reason shown), then renamed and
+// saved: the project's file has the new name only, and the next run lists
+// it.
+TEST(DesignToolbox, ListPagesRenameAnItemThatTheNextRunLists)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const EditedPage pages[] = {
+        {"Entry", "Entry Filters", "New filter", 31, 63, 96, "Zip", "&9#####", "Postcode", "Save Filter"},
+        {"Help", "Help Tips", "New tip", 31, 63, 96, "Nudge", "Before tax", "Costing", "Save Tip"},
+        {"Choice", "Choice Lists", "Add List", -66, -33, 0, "Colours", "Red, Blue", "Shades", "Save List"},
+    };
+    for (const EditedPage& p : pages) {
+        SCOPED_TRACE(p.fWindow);
+        apptest::TempDir temp;
+        const fs::path root(temp.Path());
+        const std::string project = ProjectWithoutInterface(root);
+        const auto toPage = [&p](ToolboxRun& ioRun) {
+            ioRun.AddOpenToolbox();
+            ioRun.Add("the page", [&ioRun, &p] {
+                const std::string page = ioRun.Toolbox("Users");
+                return !page.empty() && ioRun.Click(page, p.fButton);
+            });
+            ioRun.Add("its window", [&ioRun, &p] {
+                if (ioRun.Toolbox(p.fWindow).empty())
+                    return false;
+                Pause(800);
+                return true;
+            });
+        };
+        ToolboxRun first(root);
+        toPage(first);
+        ovak::VPoint anchor;
+        first.Add("an item typed and added", [&] {
+            const std::string page = first.Toolbox(p.fWindow);
+            if (!first.Shows(page, p.fAnchor, &anchor))
+                return false;   // not drawn yet
+            ClickInWindow(page, {anchor.x, anchor.y + p.fName});
+            ToolboxRun::Type(p.fOld);
+            ClickInWindow(page, {anchor.x, anchor.y + p.fSecond});
+            ToolboxRun::Type(p.fSecondValue);
+            ClickInWindow(page, {anchor.x, anchor.y + p.fAdd});
+            return true;
+        });
+        first.Add("its row chosen", [&] { return first.ClickRow(first.Toolbox(p.fWindow), p.fOld); });
+        first.Add("its name emptied and saved", [&] {
+            const std::string page = first.Toolbox(p.fWindow);
+            Pause(400);
+            ClickInWindow(page, {anchor.x, anchor.y + p.fName});
+            xvfb::Run({"xdotool", "key", "ctrl+a", "BackSpace"});
+            Pause(200);
+            return first.ClickButton(page, p.fSave);
+        });
+        first.Add("the refusal shown", [&] { return first.Shows(first.Toolbox(p.fWindow), "needs a name"); });
+        first.Add("renamed and saved", [&] {
+            const std::string page = first.Toolbox(p.fWindow);
+            ClickInWindow(page, {anchor.x, anchor.y + p.fName});
+            ToolboxRun::Type(p.fNew);
+            return first.ClickButton(page, p.fSave);
+        });
+        first.Add("the refusal gone", [&] { return !first.Shows(first.Toolbox(p.fWindow), "needs a name"); });
+        first.AddEnd(p.fWindow);
+        const auto r1 = first.Run(project);
+        ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+        ASSERT_TRUE(first.Finished()) << r1.fErr;
+        EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+        EXPECT_TRUE(ProjectHolds(root, p.fNew)) << "no file of the project holds the new name";
+        for (const auto& entry : fs::recursive_directory_iterator(root / "Shop/Project")) {
+            if (entry.is_regular_file()) {
+                EXPECT_EQ(ReadFile(entry.path()).find(std::string("\"") + p.fOld + "\""), std::string::npos)
+                    << "the old name is still stored in " << entry.path();
+            }
+        }
+
+        ToolboxRun second(root);
+        toPage(second);
+        second.Add("the new name listed", [&] {
+            const std::string page = second.Toolbox(p.fWindow);
+            if (!second.Shows(page, p.fNew)) {
+                second.Fail("the next run's page does not list the new name");
+                return false;
+            }
+            return true;
+        });
+        second.AddEnd(p.fWindow);
+        const auto r2 = second.Run(project);
+        EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+        EXPECT_TRUE(second.Finished()) << r2.fErr;
+        EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+    }
+}
+
 // A square PNG of one colour, written with cairo.
 void WritePNG(const fs::path& inPath, int inSide, double inRed, double inGreen, double inBlue)
 {
@@ -766,6 +987,125 @@ TEST(DesignToolbox, ThePictureLibraryPageAddsAPictureFromAFileThatTheNextRunShow
             second.Fail("the next run's page does not show the picture");
         else if (second.Shows(page, "Broken"))
             second.Fail("the refused file was added");
+        return true;
+    });
+    second.AddEnd("Picture Library");
+    const auto r2 = second.RunWith(open);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
+// The picture library page of a binary database: a picture added, its
+// content replaced by a file that does not decode (refused with the
+// reason, the picture kept), renamed in its settings; the next run lists
+// it under the new name with its picture.
+TEST(DesignToolbox, ThePictureLibraryPageRenamesAPictureAndKeepsItOnARefusedFile)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    fs::create_directories(root / "home");
+    ASSERT_NO_FATAL_FAILURE(apptest::WriteBinaryStructure(root / "Bin.8ZB", root / "writer", {}));
+    ASSERT_NO_FATAL_FAILURE(WritePNG(root / "Sunset.png", 60, 0.8, 0.2, 0.6));   // (204, 51, 153)
+    apptest::WriteFile((root / "Broken.png").string(), "these bytes are no picture");
+    const std::vector<std::string> open = {"--structure", (root / "Bin.8ZB").string(), "--create-data"};
+    const int kSunsetPixels = 60 * 60 / 2;
+
+    const auto toPicturesPage = [](ToolboxRun& ioRun) {
+        ioRun.AddOpenToolbox();
+        ioRun.Add("the picture library page", [&ioRun] {
+            const std::string page = ioRun.Toolbox("Users");
+            return !page.empty() && ioRun.Click(page, "Picture");
+        });
+        ioRun.Add("its window", [&ioRun] {
+            if (ioRun.Toolbox("Picture Library").empty())
+                return false;
+            Pause(800);
+            return true;
+        });
+    };
+    // A button of the page, and the file's path typed into the file chooser.
+    const auto choose = [](ToolboxRun& ioRun, const char* inButton, const fs::path& inFile) {
+        ioRun.Add(inButton,
+                  [&ioRun, inButton] { return ioRun.ClickButton(ioRun.Toolbox("Picture Library"), inButton); });
+        ioRun.Add("the file chooser", [&ioRun, inFile] {
+            const std::string chooser = WindowMatching("^Open File$");
+            if (chooser.empty())
+                return false;
+            Pause(600);
+            xvfb::Run({"xdotool", "windowraise", chooser});
+            xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
+            xvfb::Run({"xdotool", "key", "ctrl+l"});
+            Pause(300);
+            ToolboxRun::Type(inFile.string());
+            Pause(300);
+            xvfb::Run({"xdotool", "key", "Return"});
+            return true;
+        });
+    };
+    ToolboxRun first(root);
+    toPicturesPage(first);
+    choose(first, "Add Picture", root / "Sunset.png");
+    first.Add("the new picture dialog validated", [&] {
+        const std::string dialog = WindowMatching("^Picture$");
+        if (dialog.empty())
+            return false;
+        Pause(600);
+        xvfb::Run({"xdotool", "windowraise", dialog});
+        Pause(300);
+        return first.Click(dialog, "OK");
+    });
+    first.Add("Sunset listed", [&] {
+        return WindowMatching("^Picture$").empty() && first.Shows(first.Toolbox("Picture Library"), "Sunset");
+    });
+    choose(first, "Replace", root / "Broken.png");
+    first.Add("the refusal shown", [&] {
+        if (!WindowMatching("^Picture$").empty()) {
+            first.Fail("a file that does not decode opened the picture dialog");
+            return false;
+        }
+        return first.Shows(first.Toolbox("Picture Library"), "not a picture");
+    });
+    first.Add("the picture kept", [&] {
+        (void)first.Shows(first.Toolbox("Picture Library"), "Sunset");
+        if (PixelsOfColour(first.Shot(), 204, 51, 153) < kSunsetPixels)
+            first.Fail("the refused file changed the picture shown");
+        return true;
+    });
+    first.Add("Settings", [&] { return first.ClickButton(first.Toolbox("Picture Library"), "Settings"); });
+    first.Add("renamed in the dialog", [&] {
+        const std::string dialog = WindowMatching("^Picture$");
+        if (dialog.empty())
+            return false;
+        Pause(600);
+        xvfb::Run({"xdotool", "windowraise", dialog});
+        xvfb::Run({"xdotool", "windowfocus", "--sync", dialog});
+        Pause(300);
+        if (!first.Click(dialog, "Sunset"))
+            return false;
+        xvfb::Run({"xdotool", "key", "ctrl+a", "BackSpace"});
+        ToolboxRun::Type("Dusk");
+        return first.Click(dialog, "OK");
+    });
+    first.Add("Dusk listed", [&] {
+        return WindowMatching("^Picture$").empty() && first.Shows(first.Toolbox("Picture Library"), "Dusk");
+    });
+    first.AddEnd("Picture Library");
+    const auto r1 = first.RunWith(open);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+
+    ToolboxRun second(root);
+    toPicturesPage(second);
+    second.Add("Dusk listed and shown", [&] {
+        const std::string page = second.Toolbox("Picture Library");
+        if (!second.Shows(page, "Dusk"))
+            second.Fail("the next run does not list the picture under its new name");
+        else if (PixelsOfColour(second.Shot(), 204, 51, 153) < kSunsetPixels)
+            second.Fail("the next run does not show the picture");
         return true;
     });
     second.AddEnd("Picture Library");

@@ -238,6 +238,39 @@ TEST_F(ToolKitMenusTest, ARowChosenIsRenamedAndSaved)
     CloseToolKit();
 }
 
+// The row chosen is deleted once confirmed (declined: kept), marked for
+// the save as a rename is; the save leaves the bar without it.
+TEST_F(ToolKitMenusTest, ARowChosenIsDeletedOnceConfirmed)
+{
+    ASSERT_EQ(Open(kToolKitPage_Menus), kToolKitPage_Menus);
+    const auto rows = [this] {
+        std::vector<VString> texts;
+        (void)Dialog()->GetTextArray(VString("bat_MNU_rows"), texts);
+        return texts.size();
+    };
+    ASSERT_EQ(rows(), 1u);
+    Dialog()->DoObjectAction(VString("bat_bMNU_Delete"));
+    VString why;
+    (void)Dialog()->GetString(VString("bat_vMNU_Message"), why);
+    EXPECT_NE(why.ToStdString().find("Select"), std::string::npos) << why.ToStdString();
+    Dialog()->SetNumberArray(VString("bat_MNU_rows_sel"), {1});
+    Dialog()->DoObjectAction(VString("bat_bMNU_Delete"));   // declined
+    EXPECT_EQ(rows(), 1u);
+    EXPECT_EQ(Dialog()->GetLong(VString("bat_X_MNU_Backup")), 0);
+    fPresenter->Play("MESSAGE", {[](V8ZDialog* d) { d->Validate(); }});
+    Dialog()->DoObjectAction(VString("bat_bMNU_Delete"));
+    EXPECT_EQ(rows(), 0u);
+    EXPECT_EQ(Dialog()->GetLong(VString("bat_X_MNU_Backup")), 1);
+    EXPECT_EQ(Array("bat_X_MNU_Bar_Statuts"), (std::vector<double>{2}));
+    CloseToolKit();
+    ASSERT_TRUE(ReloadMenuBars(fHost.Get()));
+    VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(fHost.Get()));
+    VRefPtr<VTreeMenu> bar =
+        AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(list->FindMenuBar(VString("Main"))));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->GetMenuItemCount(), 0);
+}
+
 // An item that opens another stored menu is saved as its link: read back,
 // it opens that very menu, not a copy of the items it showed.
 TEST_F(ToolKitMenusTest, AnItemLinkedToAnotherMenuIsSavedAsTheLink)

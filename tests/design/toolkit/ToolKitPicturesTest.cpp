@@ -391,6 +391,57 @@ TEST_F(ToolKitPicturesTest, PicturesAreRenamedDeletedCopiedDroppedAndFollowed)
 }
 
 }   // namespace
+// The page's own buttons act on the current picture: Settings renames it
+// in the new picture dialog, Replace with a file that does not decode is
+// refused with the reason and keeps the stored picture, Replace with a
+// picture stores it, Delete asks first (declined: kept).
+TEST_F(ToolKitPicturesTest, TheButtonsEditReplaceAndDeleteTheCurrentPicture)
+{
+    ASSERT_EQ(Open(kToolKitPage_PictureLibrary), kToolKitPage_PictureLibrary);
+    const auto message = [this] {
+        VString text;
+        (void)Dialog()->GetString(VString("bat_vPICT_Message"), text);
+        return text.ToStdString();
+    };
+    Dialog()->DoObjectAction(VString("bat_bPICT_Delete"));
+    EXPECT_NE(message().find("Choose the picture"), std::string::npos) << message();
+    AddFromFile(fPNG, {[](V8ZDialog* d) {
+                    d->SetString(VString("vPictName"), VString("one"), false);
+                    d->DoObjectAction(VString("bOK"));
+                }});
+    const int32_t id = Page()->GetCurrent();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"one"}));
+
+    fPresenter->Play("ice_NewPicture", {[](V8ZDialog* d) {
+                         d->SetString(VString("vPictName"), VString("uno"), false);
+                         d->DoObjectAction(VString("bOK"));
+                     }});
+    Dialog()->DoObjectAction(VString("bat_bPICT_Settings"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"uno"}));
+    VString stored;
+    ASSERT_TRUE(fLibrary->GetPictureName(id, stored));
+    EXPECT_EQ(stored.ToStdString(), "uno");
+
+    VPicture before;
+    ASSERT_TRUE(fLibrary->GetPicture(id, before));
+    const std::string junk = fDir + "/junk.png";
+    std::ofstream(junk) << "these bytes are no picture";
+    fDriver.AnswerNextOpenFile(VString(junk.c_str()));
+    Dialog()->DoObjectAction(VString("bat_bPICT_Replace"));
+    EXPECT_NE(message().find("left as it was"), std::string::npos) << message();
+    VPicture after;
+    ASSERT_TRUE(fLibrary->GetPicture(id, after));
+    ASSERT_EQ(after.GetDataSize(), before.GetDataSize()) << "a refused file changed the picture";
+    EXPECT_TRUE(std::equal(after.GetDataPtr(), after.GetDataPtr() + after.GetDataSize(), before.GetDataPtr()));
+
+    Dialog()->DoObjectAction(VString("bat_bPICT_Delete"));   // declined
+    EXPECT_EQ(fLibrary->GetCount(), 1);
+    fPresenter->Play("MESSAGE", {[](V8ZDialog* d) { d->Validate(); }});
+    Dialog()->DoObjectAction(VString("bat_bPICT_Delete"));
+    EXPECT_EQ(fLibrary->GetCount(), 0);
+    EXPECT_TRUE(Names().empty());
+}
+
 // The form editors' "Edit Picture": the page opens on the picture, or the
 // page already open moves to it; a picture the library does not have, or
 // another database, shows nothing.
