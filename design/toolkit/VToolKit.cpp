@@ -27,6 +27,7 @@
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "pictures/V8ZPictureManager.h"
 #include "platform/core/VError.h"
+#include "platform/gui/VAlert.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONValue.h"
 
@@ -330,7 +331,18 @@ bool ToolKit::ConfirmDeletion(const char* inWhat, const VString& inName)
     question += VString(" \"");
     question += inName;
     question += VString("\"?");
-    return daccord(nullptr, question, VString());
+    return ConfirmDeletion(question);
+}
+
+bool ToolKit::ConfirmDeletion(const VString& inQuestion)
+{
+    // The window system's own alert, as the Explorer asks before it moves an
+    // object to the trash: the page's form waits under it.
+    VAlertDescription ask;
+    ask.fMessage = inQuestion;
+    ask.fButtons = {VString("Delete"), VString("Cancel")};
+    ask.fCancelButton = 1;
+    return VAlert::Run(ask) == 0;
 }
 
 void ToolKit::SetPageLock(V8ZUserLock* inLock) { fPageLock = inLock; }

@@ -167,6 +167,8 @@ protected:
     // Asks the developer whether to delete the item (inWhat: "the user",
     // "the filter", ...) of that name; true when confirmed.
     static bool ConfirmDeletion(const char* inWhat, const VString& inName);
+    // Asks that question with Delete and Cancel; true when confirmed.
+    static bool ConfirmDeletion(const VString& inQuestion);
 
 private:
     static ToolKit* _MakePage(int32_t inPage);

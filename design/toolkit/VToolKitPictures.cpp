@@ -507,7 +507,7 @@ bool ToolKitPictureLibrary::DeletePicture(int32_t inID, VString& outWhy)
         if (manager->LocalizeStringWithKey(VString("DelSelectedPicture"), found) && !found.IsEmpty())
             question = found;
     }
-    if (!daccord(nullptr, question, VString()))
+    if (!ToolKit::ConfirmDeletion(question))
         return false;
     const int32_t row = page->_RowOf(id);
     if (library->DeletePicture(lock.Get(), pictureLock.Get(), id) != VE_OK || row == 0) {

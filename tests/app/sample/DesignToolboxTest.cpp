@@ -858,6 +858,96 @@ TEST(DesignToolbox, ListPagesRenameAnItemThatTheNextRunLists)
     }
 }
 
+// Each list page of a project: an item added and chosen; Delete asks in an
+// alert over the page: Cancel keeps the item, a second Delete answered
+// Delete takes it from the page and from the project's files.
+TEST(DesignToolbox, ListPagesDeleteAnItemOnceConfirmed)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    struct DeletedPage {
+        EditedPage fPage;
+        const char* fDelete;
+    };
+    const DeletedPage pages[] = {
+        {{"Entry", "Entry Filters", "New filter", 31, 63, 96, "Zip", "&9#####", "", ""}, "Delete"},
+        {{"Help", "Help Tips", "New tip", 31, 63, 96, "Nudge", "Before tax", "", ""}, "Delete"},
+        {{"Choice", "Choice Lists", "Add List", -66, -33, 0, "Colours", "Red, Blue", "", ""}, "Delete"},
+    };
+    for (const DeletedPage& d : pages) {
+        const EditedPage& p = d.fPage;
+        SCOPED_TRACE(p.fWindow);
+        apptest::TempDir temp;
+        const fs::path root(temp.Path());
+        const std::string project = ProjectWithoutInterface(root);
+        ToolboxRun run(root);
+        run.AddOpenToolbox();
+        run.Add("the page", [&run, &p] {
+            const std::string page = run.Toolbox("Users");
+            return !page.empty() && run.Click(page, p.fButton);
+        });
+        run.Add("its window", [&run, &p] {
+            if (run.Toolbox(p.fWindow).empty())
+                return false;
+            Pause(800);
+            return true;
+        });
+        ovak::VPoint anchor;
+        run.Add("an item typed and added", [&] {
+            const std::string page = run.Toolbox(p.fWindow);
+            if (!run.Shows(page, p.fAnchor, &anchor))
+                return false;   // not drawn yet
+            ClickInWindow(page, {anchor.x, anchor.y + p.fName});
+            ToolboxRun::Type(p.fOld);
+            ClickInWindow(page, {anchor.x, anchor.y + p.fSecond});
+            ToolboxRun::Type(p.fSecondValue);
+            ClickInWindow(page, {anchor.x, anchor.y + p.fAdd});
+            return true;
+        });
+        std::string alert;
+        ovak::VPoint where;
+        const ovak::VRect all{0, 0, 2000, 2000};
+        for (const char* answer : {"Cancel", "Delete"}) {
+            const bool first = answer[0] == 'C';
+            run.Add(first ? "its row chosen" : "its row chosen again",
+                    [&] { return run.ClickRow(run.Toolbox(p.fWindow), p.fOld); });
+            run.Add(first ? "Delete clicked" : "Delete clicked again", [&] {
+                Pause(400);
+                return run.ClickButton(run.Toolbox(p.fWindow), d.fDelete);
+            });
+            run.Add(first ? "the alert" : "the second alert", [&] {
+                alert = WindowMatching("^8z$");
+                if (alert.empty())
+                    return false;
+                Pause(600);
+                return true;
+            });
+            run.Add(answer, [&run, &alert, &where, &all, answer] {
+                if (!FindOnScreen(alert, run.Shot(), answer, all, where, Drawing::kMenus))
+                    return false;
+                ClickAt(where);
+                return true;
+            });
+            run.Add("the alert gone", [&] { return WindowMatching("^8z$").empty(); });
+        }
+        run.Add("the item gone from the page", [&] {
+            Pause(400);
+            return !run.Shows(run.Toolbox(p.fWindow), p.fOld);
+        });
+        run.AddEnd(p.fWindow);
+        const auto r = run.Run(project);
+        ASSERT_EQ(run.Failure(), "") << run.Shot() << "\n" << r.fErr;
+        ASSERT_TRUE(run.Finished()) << r.fErr;
+        EXPECT_EQ(r.fStatus, 0) << r.fErr;
+        for (const auto& entry : fs::recursive_directory_iterator(root / "Shop/Project")) {
+            if (entry.is_regular_file()) {
+                EXPECT_EQ(ReadFile(entry.path()).find(std::string("\"") + p.fOld + "\""), std::string::npos)
+                    << "the deleted item is still stored in " << entry.path();
+            }
+        }
+    }
+}
+
 // A square PNG of one colour, written with cairo.
 void WritePNG(const fs::path& inPath, int inSide, double inRed, double inGreen, double inBlue)
 {

@@ -52,10 +52,8 @@ protected:
         return true;
     }
     void Set(const char* inName, const char* inValue) { Dialog()->SetString(VString(inName), VString(inValue), true); }
-    void Confirm()
-    {
-        fPresenter->Play("MESSAGE", {[](V8ZDialog* d) { d->Validate(); }});
-    }
+    // The next deletion's alert answered Delete.
+    static void Confirm() { VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0)); }
 };
 
 // A list page: its form's names, and the entries an item is added with
@@ -243,11 +241,9 @@ TEST_F(ToolKitEditPagesTest, UsersAreRenamedGivenAPasswordAndDeleted)
     VString designer;
     ASSERT_TRUE(fSecurity->GetUserNameByID(1, designer));
     ASSERT_TRUE(Choose("bat_users", "bat_users_sel", "bat_lbUsers", designer.ToStdString().c_str()));
-    Confirm();
     Dialog()->DoObjectAction(VString("bat_bDeleteUser"));
     EXPECT_NE(Text("bat_vMessage").find("cannot be deleted"), std::string::npos) << Text("bat_vMessage");
     EXPECT_TRUE(fSecurity->Exists(1));
-    fPresenter->Play("MESSAGE", {});
 
     ASSERT_TRUE(Choose("bat_users", "bat_users_sel", "bat_lbUsers", "Anna"));
     Dialog()->DoObjectAction(VString("bat_bDeleteUser"));   // declined

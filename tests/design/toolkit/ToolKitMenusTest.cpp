@@ -257,7 +257,7 @@ TEST_F(ToolKitMenusTest, ARowChosenIsDeletedOnceConfirmed)
     Dialog()->DoObjectAction(VString("bat_bMNU_Delete"));   // declined
     EXPECT_EQ(rows(), 1u);
     EXPECT_EQ(Dialog()->GetLong(VString("bat_X_MNU_Backup")), 0);
-    fPresenter->Play("MESSAGE", {[](V8ZDialog* d) { d->Validate(); }});
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
     Dialog()->DoObjectAction(VString("bat_bMNU_Delete"));
     EXPECT_EQ(rows(), 0u);
     EXPECT_EQ(Dialog()->GetLong(VString("bat_X_MNU_Backup")), 1);

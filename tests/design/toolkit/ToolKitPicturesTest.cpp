@@ -13,6 +13,7 @@
 #include "pictures/V8ZPictureManager.h"
 #include "values/PictureFiles8Z.h"
 #include "pictures/VPictureLibrary.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VPictureData.h"
@@ -370,7 +371,8 @@ TEST_F(ToolKitPicturesTest, PicturesAreRenamedDeletedCopiedDroppedAndFollowed)
 
     // Deleted after confirmation: the last row's deletion makes the
     // previous one current.
-    fPresenter->Play("MESSAGE", {[](V8ZDialog* d) { d->Validate(); }, [](V8ZDialog* d) { d->Validate(); }});
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
     const int32_t dropped = Page()->GetCurrent();
     Call("C_BAT_DELETE", std::to_string(dropped));
     EXPECT_EQ(Names(), (std::vector<std::string>{"uno", "two"}));
@@ -436,7 +438,7 @@ TEST_F(ToolKitPicturesTest, TheButtonsEditReplaceAndDeleteTheCurrentPicture)
 
     Dialog()->DoObjectAction(VString("bat_bPICT_Delete"));   // declined
     EXPECT_EQ(fLibrary->GetCount(), 1);
-    fPresenter->Play("MESSAGE", {[](V8ZDialog* d) { d->Validate(); }});
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
     Dialog()->DoObjectAction(VString("bat_bPICT_Delete"));
     EXPECT_EQ(fLibrary->GetCount(), 0);
     EXPECT_TRUE(Names().empty());
