@@ -486,12 +486,24 @@ void AnswerDescription(V8ZDialog& ioDialog, const DialogWindow& inWindow, int32_
 // The form of the dialog and its window on the stack of the calling
 // process; false when either cannot be made.
 // A dialog given bounds (where the user left it last time) opens there.
+// The window moves there; its size is the form's until the form is open.
 void PlaceAtDialogBounds(const V8ZDialog& inDialog, const VWindow& inWindow)
 {
     const VRect& bounds = inDialog.GetWindowBounds();
     if (inWindow.IsNull() || bounds.width <= 0 || bounds.height <= 0)
         return;
     VWindowServer::Get().MoveTo(inWindow, bounds.x, bounds.y);
+}
+
+// Once its form is open, a resizable form's window takes the size of the
+// dialog's bounds (the form lays itself out again for it); a form that
+// does not resize keeps its own size.
+void SizeAsLeft(const V8ZDialog& inDialog, const VWindow& inWindow)
+{
+    const VRect& bounds = inDialog.GetWindowBounds();
+    const VDialogFormInfo* info = inDialog.GetFormInfo();
+    if (inWindow.IsNull() || bounds.width <= 0 || bounds.height <= 0 || info == nullptr || !info->IsResizable())
+        return;
     VWindowServer::Get().ResizeTo(inWindow, bounds.width, bounds.height);
 }
 
@@ -1833,6 +1845,7 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
         return false;
     }
     ioShown.fPage = 1;
+    SizeAsLeft(*dialog, ioShown.fWindow);
     MaximizeAsLeft(*dialog, ioShown.fWindow);
     WriteLiveTexts(ioShown, *entry);
     // The delegate takes over the choosers and hosted areas of the open
@@ -1905,6 +1918,70 @@ void CloseBuiltInDialogWindow(V8ZDialog* inDialog)
     // the process's next idle pass; otherwise now, with its window.
     if (!entry->IsDispatching() && entry->GetCycleDepth() == 0)
         CloseModelessDialog(entry);
+}
+
+namespace {
+
+// The extent (right and bottom) of the objects of one page of a laid-out
+// form, as far as it reaches.
+void ExtendByPage(const VJSONArray& inPages, size_t inPage, double& ioRight, double& ioBottom)
+{
+    const VJSONValue* page = inPages.GetAtPtr(inPage);
+    VJSONValue objects;
+    if (page == nullptr || page->GetObject() == nullptr || !page->GetObject()->GetProperty(VString("objects"), objects))
+        return;
+    const auto extend = [&](const VJSONValue& inObject) {
+        const VJSONObject* object = inObject.GetObject();
+        double left = 0, top = 0, width = 0, height = 0;
+        if (object == nullptr || !object->GetPropertyAsNumber(VString("left"), left) ||
+            !object->GetPropertyAsNumber(VString("top"), top))
+            return;
+        (void)object->GetPropertyAsNumber(VString("width"), width);
+        (void)object->GetPropertyAsNumber(VString("height"), height);
+        ioRight = std::max(ioRight, left + width);
+        ioBottom = std::max(ioBottom, top + height);
+    };
+    if (const VJSONObject* byName = objects.GetObject()) {
+        (void)byName->ForEachProperty([&](const VString&, const VJSONValue& inObject) {
+            extend(inObject);
+            return true;
+        });
+    } else if (const VJSONArray* list = objects.GetArray()) {
+        for (size_t i = 0; i < list->GetCount(); ++i)
+            extend(*list->GetAtPtr(i));
+    }
+}
+
+}   // namespace
+
+bool VDialogWindowPresenter::GetFormSize(V8ZDialog* inDialog, bool inModal, double& outWidth, double& outHeight,
+                                         double& outObjectsWidth, double& outObjectsHeight)
+{
+    outWidth = outHeight = outObjectsWidth = outObjectsHeight = 0;
+    if (!ShowsOnDisplay() || inDialog == nullptr)
+        return false;
+    // Laid out as its window would be, into a layout of its own.
+    VRefPtr<VJSONObject> description;
+    if (inModal) {
+        DialogWindow layout;
+        description = LayOutDialogForm(*inDialog, layout);
+    } else {
+        ModelessDialogWindow layout;
+        layout.fDialog = inDialog;
+        description = LayOutWindowForm(*inDialog, layout);
+    }
+    if (!description)
+        return false;
+    (void)description->GetPropertyAsNumber(VString("width"), outWidth);
+    (void)description->GetPropertyAsNumber(VString("height"), outHeight);
+    VJSONValue pages;
+    if (description->GetProperty(VString("pages"), pages) && pages.GetArray() != nullptr) {
+        // The objects of every page and those of the current one.
+        ExtendByPage(*pages.GetArray(), 0, outObjectsWidth, outObjectsHeight);
+        ExtendByPage(*pages.GetArray(), size_t(std::max<int16_t>(inDialog->GetPage(), 1)), outObjectsWidth,
+                     outObjectsHeight);
+    }
+    return true;
 }
 
 bool VDialogWindowPresenter::OpenWindow(V8ZDialog* inDialog)

@@ -71,6 +71,8 @@ public:
     bool PlayNextEvent(V8ZDialog* inDialog) override;
     void SetWindowHidden(V8ZDialog* inDialog, bool inHidden) override;
     void CloseWindow(V8ZDialog* inDialog) override;
+    bool GetFormSize(V8ZDialog* inDialog, bool inModal, double& outWidth, double& outHeight, double& outObjectsWidth,
+                     double& outObjectsHeight) override;
 
 protected:
     virtual bool ShowsOnDisplay() const = 0;

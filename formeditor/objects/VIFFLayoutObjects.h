@@ -708,6 +708,13 @@ public:
     // gives none.
     bool MeasureControl(uint16_t inKind, const ovak::VString& inText, bool inDefaultButton, int16_t inWithin,
                         int16_t& outWidth, int16_t& outHeight) const;
+    // The best size of a 3D button, check box or radio button: its bevel
+    // laid out by the drawing layer in a 5000 x 5000 room with the object's
+    // font. The background-offset style (1) keeps the size, the custom
+    // background style (4) takes the background's size, the others the
+    // room less the content area plus the title and icon areas shown.
+    // False (the size stays) when that gives no positive size.
+    bool MeasureBevel(int16_t& ioWidth, int16_t& ioHeight) const;
 
     // ---- Plug-in areas (subtype 11): the display format names the plug-in
     // area command. The area is made live on demand (drawing, the extended

@@ -11,6 +11,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/drawing/VIObj.h"
+#include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/model/VLayoutObjectDrawingSpec.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/drawing/VI_Manager.h"
@@ -89,6 +90,46 @@ bool VarObject::MeasureControl(uint16_t inKind, const ovak::VString& inText, boo
     outWidth = int16_t(std::min(w, 32767.0));
     outHeight = int16_t(std::min(h, 32767.0));
     return true;
+}
+
+bool VarObject::MeasureBevel(int16_t& ioWidth, int16_t& ioHeight) const
+{
+    constexpr int16_t kRoom = 5000;
+    ovak::VLayoutObjectFontSpec font;
+    ovak::binaryform::FontSpecFromBag(fDescriptions.font ? *fDescriptions.font : ovak::VValueBag(), font);
+    std::unique_ptr<ovak::VGraphicContext, void (*)(ovak::VGraphicContext*)> context(
+        ovak::VGraphicContext::CreateForComputingMetrics(), [](ovak::VGraphicContext* c) {
+            if (c != nullptr)
+                c->Release();
+        });
+    VIObj vi;
+    vi.fKind = kVI_Bevel;
+    vi.fStyle = fAppearance;
+    vi.fInEditor = true;
+    vi.SetFont(font);
+    vi.SetRect(Rect{0, 0, kRoom, kRoom});
+    vi.SetFormat(&fFormat);
+    vi.Set8ZObjectType(char(fSubType), false);
+    vi.fFlags |= kVI_FlagEnabled;
+    vi.fHandler = VI_Manager::GetScreenHandler();
+    if (!context || vi.fHandler == nullptr)
+        return false;
+    vi.InitGC(context.get(), 1, false);
+    vi.ApplyFontSettings(false);
+    VI_BevelInfoBlock block(vi);
+    vi.DeinitGC(false);
+    switch (block.fStyle) {
+        case 1:
+            return false;
+        case 4:
+            if (block.fBackgroundWidth <= 0 || block.fBackgroundHeight <= 0)
+                return false;
+            ioWidth = block.fBackgroundWidth;
+            ioHeight = block.fBackgroundHeight;
+            return true;
+        default:
+            return block.GetContentBestSize(kRoom, ioWidth, ioHeight);
+    }
 }
 
 void VarObject::DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH, int inDV,

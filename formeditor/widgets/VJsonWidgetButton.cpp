@@ -557,16 +557,6 @@ void ButtonBase::EditInPlace_End(const VString& inText, bool inAccepted)
     VJsonLayoutObject::EditInPlace_End(inText, inAccepted);
 }
 
-namespace {
-
-VRect ButtonRectUnion(const VRect& inA, const VRect& inB)
-{
-    const double x = std::min(inA.x, inB.x), y = std::min(inA.y, inB.y);
-    return VRect{x, y, std::max(inA.GetRight(), inB.GetRight()) - x, std::max(inA.GetBottom(), inB.GetBottom()) - y};
-}
-
-}   // namespace
-
 bool ButtonBase::AllowDrop(const VScrap* inScrap, Point, bool inAlternateKey) const
 {
     if (inScrap == nullptr || inAlternateKey)
@@ -649,27 +639,12 @@ bool ButtonBase::MeasureBevel(short& ioWidth, short& ioHeight) const
     vi.ApplyFontSettings(false);
     VI_BevelInfoBlock block(vi);
     vi.DeinitGC(false);
-    double width = 0, height = 0;
-    if (fStyle == e_custom) {
-        width = block.fBackgroundWidth;
-        height = block.fBackgroundHeight;
-    } else {
-        VRect content{};
-        bool any = false;
-        if (!block.fTitle.IsEmpty()) {
-            content = block.fTitleRect;
-            any = true;
-        }
-        if (block.HasIcon())
-            content = any ? ButtonRectUnion(content, block.fIconRect) : block.fIconRect;
-        width = kLarge - block.fContentRect.width + content.width;
-        height = kLarge - block.fContentRect.height + content.height;
-    }
-    const int w = int(width), h = int(height);
-    if (w <= 0 || h <= 0)
+    if (fStyle != e_custom)
+        return block.GetContentBestSize(kLarge, ioWidth, ioHeight);
+    if (block.fBackgroundWidth <= 0 || block.fBackgroundHeight <= 0)
         return false;
-    ioWidth = short(w);
-    ioHeight = short(h);
+    ioWidth = block.fBackgroundWidth;
+    ioHeight = block.fBackgroundHeight;
     return true;
 }
 

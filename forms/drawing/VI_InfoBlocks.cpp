@@ -354,6 +354,33 @@ void VI_BevelInfoBlock::_UpdateBitmapIconRect(VIObj& ioObj)
     }
 }
 
+bool VI_BevelInfoBlock::GetContentBestSize(double inRoom, int16_t& outWidth, int16_t& outHeight) const
+{
+    VRect shown{};
+    bool any = false;
+    const auto add = [&](const VRect& inRect) {
+        if (!any) {
+            shown = inRect;
+            any = true;
+            return;
+        }
+        const double x = std::min(shown.x, inRect.x), y = std::min(shown.y, inRect.y);
+        shown = VRect{x, y, std::max(shown.GetRight(), inRect.GetRight()) - x,
+                      std::max(shown.GetBottom(), inRect.GetBottom()) - y};
+    };
+    if (!fTitle.IsEmpty())
+        add(fTitleRect);
+    if (HasIcon())
+        add(fIconRect);
+    const int width = int(inRoom - fContentRect.width + shown.width);
+    const int height = int(inRoom - fContentRect.height + shown.height);
+    if (width <= 0 || height <= 0)
+        return false;
+    outWidth = int16_t(std::min(width, 32767));
+    outHeight = int16_t(std::min(height, 32767));
+    return true;
+}
+
 bool VI_BevelInfoBlock::CanHandleClick() const
 {
     switch (fStyle) {

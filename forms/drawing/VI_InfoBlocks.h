@@ -48,6 +48,11 @@ public:
     // The source rectangles of the icon and background for the draw state.
     void _UpdateBitmapIconRect(VIObj& ioObj);
     bool CanHandleClick() const;
+    // The size the laid-out content asks for when the block was laid out in
+    // a square room inRoom wide: the room less the content area, plus the
+    // union of the title and icon areas shown. False when either side is
+    // not positive (no proposal).
+    bool GetContentBestSize(double inRoom, int16_t& outWidth, int16_t& outHeight) const;
     short HitTest(const ovak::VPointOf<double>& inPoint) const;
     bool HasIcon() const { return fIconPicture != nullptr; }
     bool HasBackground() const { return fBackgroundPicture != nullptr; }

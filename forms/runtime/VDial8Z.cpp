@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -283,8 +284,7 @@ Dial8ZRec* NewDial8ZStrWithTitle(const VString& inFormName, const VString& inTit
                 bounds = remembered;
                 spec.fRememberedBounds = true;
             } else {
-                bounds.width = placement.fDefaultWidth;
-                bounds.height = placement.fDefaultHeight;
+                Dial8ZGetDefaultWindowBoundsFromPlacement(record, placement, bounds);
             }
         }
         if (placement.fMinWidth > bounds.width)
@@ -670,8 +670,46 @@ bool Dial8ZGetDefaultWindowBounds(Dial8ZRec* inRecord, VRect& outBounds, bool* o
     if (!geometry || !geometry->GetWindowBounds(bounds, outMaximized, outMaximizedX, outMaximizedY) ||
         bounds.width <= 0 || bounds.height <= 0)
         return false;
+    // A form of a fixed size keeps it wherever its window was left.
+    const VDialogFormInfo* form = inRecord->fDialog != nullptr ? inRecord->fDialog->GetFormInfo() : nullptr;
+    int32_t width = 0, height = 0;
+    if (form != nullptr && !form->IsResizable() && CalculDial8ZWindowRect(inRecord, width, height)) {
+        bounds.width = width;
+        bounds.height = height;
+    }
     outBounds = bounds;
     return true;
+}
+
+bool CalculDial8ZWindowRect(Dial8ZRec* inRecord, int32_t& outWidth, int32_t& outHeight)
+{
+    outWidth = outHeight = 0;
+    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
+    if (inRecord == nullptr || inRecord->fDialog == nullptr || presenter == nullptr)
+        return false;
+    // Palettes and floating windows lay their forms out as windows of their
+    // own; the other dialogs as modal ones.
+    const bool modal = inRecord->fDialogType != 2 && inRecord->fDialogType != 3;
+    double width = 0, height = 0, objectsWidth = 0, objectsHeight = 0;
+    if (!presenter->GetFormSize(inRecord->fDialog, modal, width, height, objectsWidth, objectsHeight))
+        return false;
+    if (width <= 0)
+        width = objectsWidth;
+    if (height <= 0)
+        height = objectsHeight;
+    outWidth = int32_t(std::clamp(std::ceil(width), 0.0, double(INT32_MAX)));
+    outHeight = int32_t(std::clamp(std::ceil(height), 0.0, double(INT32_MAX)));
+    return outWidth > 0 && outHeight > 0;
+}
+
+void Dial8ZGetDefaultWindowBoundsFromPlacement(Dial8ZRec* inRecord, const Dial8ZPlacement& inPlacement,
+                                               VRect& outBounds)
+{
+    int32_t width = 0, height = 0;
+    if (inPlacement.fDefaultWidth <= 0 || inPlacement.fDefaultHeight <= 0)
+        (void)CalculDial8ZWindowRect(inRecord, width, height);
+    outBounds.width = inPlacement.fDefaultWidth > 0 ? inPlacement.fDefaultWidth : width;
+    outBounds.height = inPlacement.fDefaultHeight > 0 ? inPlacement.fDefaultHeight : height;
 }
 
 void Dial8ZSavePos(Dial8ZRec* inRecord)

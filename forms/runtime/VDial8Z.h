@@ -152,9 +152,19 @@ Dial8ZRec* NewDial8Zstr(const ovak::VString& inFormName, const ovak::VRect& inRe
 
 // Geometry. The bounds (a global content rectangle) where the user left
 // the window of the record's form, as its database's user geometry file
-// for that form remembers them; false when it remembers none.
+// for that form remembers them; false when it remembers none. A form that
+// does not resize keeps its own width and height there: only the place
+// is remembered.
 bool Dial8ZGetDefaultWindowBounds(Dial8ZRec* inRecord, ovak::VRect& outBounds, bool* outMaximized = nullptr,
                                   double* outMaximizedX = nullptr, double* outMaximizedY = nullptr);
+// The form's virtual size as its window shows it: its width and height,
+// a side it does not set (not positive) being that of the objects of its
+// current page. False (both 0) when nobody lays the form out: headless.
+bool CalculDial8ZWindowRect(Dial8ZRec* inRecord, int32_t& outWidth, int32_t& outHeight);
+// The bounds a dialog opens at when none are remembered: the placement's
+// default width and height where it has them, else the form's size.
+void Dial8ZGetDefaultWindowBoundsFromPlacement(Dial8ZRec* inRecord, const Dial8ZPlacement& inPlacement,
+                                               ovak::VRect& outBounds);
 // Remembers where the dialog's window is (or was when it went) for the
 // next opening of its form; nothing for a dialog that never had a window.
 void Dial8ZSavePos(Dial8ZRec* inRecord);

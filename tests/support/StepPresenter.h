@@ -44,6 +44,19 @@ public:
         return true;
     }
 
+    // The form's size as a window would lay it out (0 and 0: none laid
+    // out), its objects reaching fObjectsWidth x fObjectsHeight.
+    bool GetFormSize(V8ZDialog*, bool inModal, double& outWidth, double& outHeight, double& outObjectsWidth,
+                     double& outObjectsHeight) override
+    {
+        fLaidOutModal = inModal;
+        outWidth = fFormWidth;
+        outHeight = fFormHeight;
+        outObjectsWidth = fObjectsWidth;
+        outObjectsHeight = fObjectsHeight;
+        return fFormWidth > 0 || fFormHeight > 0 || fObjectsWidth > 0 || fObjectsHeight > 0;
+    }
+
     void Click(const char* inObject)
     {
         fSteps.push_back(
@@ -51,6 +64,8 @@ public:
     }
 
     bool fHeadless = false;
+    double fFormWidth = 0, fFormHeight = 0, fObjectsWidth = 0, fObjectsHeight = 0;
+    bool fLaidOutModal = false;
     int fPlayed = 0;
     std::deque<std::function<void(V8ZDialog*)>> fSteps;
     std::vector<std::string> fOpened;

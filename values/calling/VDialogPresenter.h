@@ -48,6 +48,15 @@ public:
     // closes with the dialog.
     virtual void SetWindowHidden(V8ZDialog* /*inDialog*/, bool /*inHidden*/) {}
     virtual void CloseWindow(V8ZDialog* /*inDialog*/) {}
+    // The size the dialog's form is laid out at in a modal window or in a
+    // window of its own: the form's width and height (0 when it sets
+    // none) and the extent of the objects of its current page. False when
+    // the presenter lays out no window.
+    virtual bool GetFormSize(V8ZDialog* /*inDialog*/, bool /*inModal*/, double& /*outWidth*/, double& /*outHeight*/,
+                             double& /*outObjectsWidth*/, double& /*outObjectsHeight*/)
+    {
+        return false;
+    }
 
     static I8ZDialogPresenter*& Current()
     {

@@ -379,6 +379,11 @@ void ledt_BestSize(const LayoutObject& inObject, int16_t& outWidth, int16_t& out
             break;
         case 31:
             break;
+        case 18:
+        case 19:
+        case 20:
+            (void)var->MeasureBevel(outWidth, outHeight);
+            break;
         case 0:
         case 1:
             // A variable text: whole lines of its font.

@@ -1376,6 +1376,73 @@ static void ToolBarDialogProcess(V8ZTaskConcrete*, IRefCountable*)
     ShowAsEditorUntilDone(dialog, sEditorDialog);
 }
 
+// The tool bar dialog of the placement test, resizable or not as
+// sPlacedResizable says, shown at sPlacedBounds.
+static bool sPlacedResizable = false;
+static VRect sPlacedBounds;
+
+static void PlacedToolBarProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    V8ZDialog* dialog = DialogFromDescription(
+        sPlacedResizable ? R"({"name": "PlacedTools", "windowTitle": "Tools", "resizable": true, "layout": "toolbar",
+                               "objects": [{"name": "b1", "type": "button", "title": "Arrow"},
+                                           {"name": "editor", "type": "input"}]})"
+                         : R"({"name": "PlacedTools", "windowTitle": "Tools", "layout": "toolbar",
+                               "objects": [{"name": "b1", "type": "button", "title": "Arrow"},
+                                           {"name": "editor", "type": "input"}]})",
+        sEditorDelegate);
+    if (dialog != nullptr) {
+        dialog->SetWindowLeastSize(300, 200);
+        dialog->SetWindowBounds(sPlacedBounds);
+    }
+    ShowAsEditorUntilDone(dialog, sEditorDialog);
+}
+
+// A dialog's window opens where its bounds say; a form that does not
+// resize keeps the size it is laid out at there (even when an area in it
+// would let the window grow), a resizable one takes the bounds' size too.
+// The presenter answers the size the form is laid out at.
+TEST_F(WindowDialogs, ADialogsBoundsResizeItsWindowOnlyWhenItsFormResizes)
+{
+    DisplayPresenter presenter;
+    VFormEditorMgr_IFF::Install();
+    VIFFLayoutContent document;
+    document.SetCurrentPage(1);
+    EditorAreaDelegate delegate(&document);
+    sEditorDelegate = &delegate;
+    struct Case {
+        const char* name;
+        bool resizable;
+        VRect bounds;
+        VRect shown;
+    };
+    const Case cases[] = {
+        {"fixed, larger", false, VRect{70, 80, 500, 400}, VRect{70, 80, 300, 200}},
+        {"fixed, elsewhere", false, VRect{20, 30, 300, 200}, VRect{20, 30, 300, 200}},
+        {"resizable, larger", true, VRect{70, 80, 500, 400}, VRect{70, 80, 500, 400}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sPlacedResizable = c.resizable;
+        sPlacedBounds = c.bounds;
+        const VWindow window = ShowInProcess(&PlacedToolBarProcess, "tools", "PlacedTools");
+        ASSERT_FALSE(window.IsNull()) << "no window for the dialog";
+        EXPECT_TRUE(RunUntil([] { return sEditorDialog != nullptr; }));
+        EXPECT_EQ(window.GetContentRect(), c.shown);
+        if (V8ZDialog* dialog = sEditorDialog) {
+            double width = 0, height = 0, objectsWidth = 0, objectsHeight = 0;
+            EXPECT_TRUE(presenter.GetFormSize(dialog, false, width, height, objectsWidth, objectsHeight));
+            EXPECT_EQ(width, 300);
+            EXPECT_EQ(height, 200);
+            EXPECT_GT(objectsWidth, 0);
+            EXPECT_LE(objectsWidth, 300);
+            dialog->Cancel();
+        }
+        EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    }
+    sEditorDelegate = nullptr;
+}
+
 // A tool bar dialog's window opens at its least size: its buttons, pop-ups
 // and texts in tight rows of small controls (a long title shortened to its
 // first word, or to the object's name), the editing area taking every

@@ -484,6 +484,60 @@ TEST(LayoutVariableProperties, ControlsTakeTheSizeTheDrawingLayerMeasures)
     }
 }
 
+// 3D buttons, check boxes and radio buttons take the size of their bevel as
+// the drawing layer lays it out: the frame around the title (and icon) it
+// shows, so a longer title widens them and a larger font makes them
+// taller; the background-offset style, a custom background that does not
+// load and an empty format keep the size the object had.
+TEST(LayoutVariableProperties, ThreeDButtonsTakeTheSizeOfTheirBevelLayout)
+{
+    (void)VI_Manager::Init();
+    struct Case {
+        const char* label;
+        const char* format;   // title;icon;background;position;title shown;icon shown;style;...
+        int16_t fontSize;
+    };
+    enum { kShort, kLong, kLarge, kOffsetStyle, kCustom, kEmpty, kHidden };
+    const Case cases[] = {
+        {"short", "OK;;;5;1;0;2;0;0;0;0;0;1", 0},
+        {"long", "Accept every change of the record;;;5;1;0;2;0;0;0;0;0;1", 0},
+        {"large font", "OK;;;5;1;0;2;0;0;0;0;0;1", 24},
+        {"background offset", "OK;;;5;1;0;1;0;0;0;0;0;1", 0},
+        {"custom background missing", "OK;;missing.png;5;1;0;4;3;3;0;0;0;1", 0},
+        {"empty format", "", 0},
+        {"title hidden", "OK;;;5;0;0;2;0;0;0;0;0;1", 0},
+    };
+    for (int32_t subtype : {18, 19, 20}) {
+        std::vector<std::pair<int16_t, int16_t>> sizes;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(subtype) + " " + c.label);
+            VarObject object;
+            Init(object, subtype);
+            object.SetBounds(Rect{0, 0, 40, 300});
+            VStringToDisplayFormat(VString(c.format), object.fFormat);
+            if (c.fontSize > 0)
+                (void)Set(object, 232, c.fontSize);
+            int16_t width = 0, height = 0;
+            (void)VIFFLayoutContent::BestSizeOf(object, width, height);
+            sizes.emplace_back(width, height);
+        }
+        SCOPED_TRACE(subtype);
+        const auto kept = std::make_pair(int16_t(300), int16_t(40));
+        EXPECT_NE(sizes[kShort], kept);
+        EXPECT_GT(sizes[kShort].first, 0);
+        EXPECT_GT(sizes[kShort].second, 0);
+        EXPECT_LT(sizes[kShort].first, 100) << "the title's width, not the room's";
+        EXPECT_GT(sizes[kLong].first, sizes[kShort].first + 50);
+        EXPECT_EQ(sizes[kLong].second, sizes[kShort].second) << "one line either way";
+        EXPECT_GT(sizes[kLarge].second, sizes[kShort].second);
+        EXPECT_EQ(sizes[kOffsetStyle], kept);
+        EXPECT_EQ(sizes[kCustom], kept);
+        EXPECT_EQ(sizes[kEmpty], kept);
+        EXPECT_NE(sizes[kHidden], kept);
+        EXPECT_LT(sizes[kHidden].first, sizes[kShort].first) << "a hidden title takes no room";
+    }
+}
+
 // Picture buttons and pop-ups size to whole cells of their picture: the
 // columns and rows of their format, else the picture's own split; one
 // pixel more when the picture leaves one over; 1 by 1 for no size, and

@@ -55,6 +55,12 @@ protected:
         // The second component also has a "Choose": the first one wins.
         WriteForm("B Other", "Choose", R"({"name": "Choose", "windowTitle": "Other"})");
         WriteForm("B Other", "Only", R"({"name": "Only"})");
+        // One form of a fixed size, one that resizes: an OK button each.
+        WriteForm("A Tools", "Fixed",
+                  R"({"name": "Fixed", "objects": [{"name": "bOK", "type": "button", "action": "accept"}]})");
+        WriteForm("A Tools", "Grows",
+                  R"({"name": "Grows", "resizable": true,)"
+                  R"( "objects": [{"name": "bOK", "type": "button", "action": "accept"}]})");
         VRefPtr<VFolder> folder = AdoptRef(new VFolder(VFilePath(VString((fRoot + "/").c_str()))));
         fBase = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(folder.Get(), nullptr));
         ASSERT_TRUE(fBase);
@@ -476,6 +482,94 @@ TEST_F(InternalDialogTest, ADialogOpensWhereTheUserLeftItsWindowLastTime)
     Dial8ZRec* only = open("Only", 1);
     EXPECT_FALSE(only->GetWindowSpec().fRememberedBounds);
     CloseDial8Z(only, true);
+}
+
+// Where a dialog opens, by what its window shows it at: a form that does
+// not resize keeps its own width and height over the bounds remembered
+// for it (only the place is taken, even off the screens), a resizable one
+// takes them whole; with nothing remembered, the placement's default size
+// where it has one, else the form's. A form that sets no size is as large
+// as the objects of its page.
+TEST_F(InternalDialogTest, RememberedBoundsResizeOnlyAFormThatResizes)
+{
+    namespace fs = std::filesystem;
+    StepPresenter user;
+    struct Case {
+        const char* name;
+        const char* form;
+        double formWidth, formHeight;   // as laid out; 0: the form sets none
+        VRect left;                     // where the user left the window; empty: opened afresh
+        Dial8ZPlacement placement;
+        VRect opens;
+    };
+    Dial8ZPlacement wide;
+    wide.fDefaultWidth = 250;
+    Dial8ZPlacement sized;
+    sized.fDefaultWidth = 250;
+    sized.fDefaultHeight = 120;
+    const Case cases[] = {
+        {"fixed, left larger", "Fixed", 300, 200, VRect{40, 60, 500, 400}, {}, VRect{40, 60, 300, 200}},
+        {"fixed, left smaller", "Fixed", 300, 200, VRect{40, 60, 120, 80}, {}, VRect{40, 60, 300, 200}},
+        {"fixed, left off the screens",
+         "Fixed",
+         300,
+         200,
+         VRect{-900, -700, 500, 400},
+         {},
+         VRect{-900, -700, 300, 200}},
+        {"fixed, no size of its own", "Fixed", 0, 0, VRect{40, 60, 500, 400}, {}, VRect{40, 60, 180, 90}},
+        {"resizable, left larger", "Grows", 300, 200, VRect{40, 60, 500, 400}, {}, VRect{40, 60, 500, 400}},
+        {"resizable, left smaller", "Grows", 300, 200, VRect{40, 60, 120, 80}, {}, VRect{40, 60, 120, 80}},
+        {"afresh: the form's size", "Fixed", 300, 200, VRect{}, {}, VRect{0, 0, 300, 200}},
+        {"afresh: the placement's width", "Fixed", 300, 200, VRect{}, wide, VRect{0, 0, 250, 200}},
+        {"afresh: the placement's size", "Grows", 300, 200, VRect{}, sized, VRect{0, 0, 250, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        user.fFormWidth = c.formWidth;
+        user.fFormHeight = c.formHeight;
+        user.fObjectsWidth = 180;
+        user.fObjectsHeight = 90;
+        if (!c.left.IsEmpty()) {
+            Dial8ZRec* first = NewDial8Zstr(VString(c.form), VRect{}, 1, 5, 0, nullptr, nullptr, false, 0);
+            ASSERT_NE(first, nullptr);
+            user.fSteps.push_back([left = c.left](V8ZDialog* d) {
+                d->SetWindowBounds(left);
+                d->DoObjectAction(VString("bOK"));
+            });
+            VString last;
+            bool cancelled = false;
+            for (int i = 0; i < 5 && !ModalDial8ZWithProcPtr(first, last, cancelled, nullptr); ++i) {
+            }
+            CloseDial8Z(first, false);
+        }
+        XMacEvent::SetCurrentModifiers(c.left.IsEmpty() ? uint32_t(kModifier_Shift) : 0u);
+        Dial8ZRec* again = NewDial8Zstr(VString(c.form), VRect{}, 1, 5, 0, &c.placement, nullptr, false, 0);
+        XMacEvent::SetCurrentModifiers(0);
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(user.fLaidOutModal);
+        EXPECT_EQ(again->GetWindowSpec().fRememberedBounds, !c.left.IsEmpty());
+        EXPECT_EQ(again->GetWindowSpec().fBounds, c.opens);
+        // Only remembered bounds reach the window.
+        EXPECT_EQ(again->GetDialog()->GetWindowBounds(), c.left.IsEmpty() ? VRect{} : c.opens);
+        CloseDial8Z(again, true);
+    }
+
+    // A floating window's form is laid out as a window of its own.
+    XMacEvent::SetCurrentModifiers(kModifier_Shift);
+    Dial8ZRec* floating = NewDial8Zstr(VString("Fixed"), VRect{}, 2, 5, 0, nullptr, nullptr, false, 0);
+    XMacEvent::SetCurrentModifiers(0);
+    ASSERT_NE(floating, nullptr);
+    EXPECT_FALSE(user.fLaidOutModal);
+    CloseDial8Z(floating, true);
+
+    const fs::path config = std::getenv("XDG_CONFIG_HOME");
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(config))
+        if (entry.path().filename() == "Fixed.json" || entry.path().filename() == "Grows.json")
+            files.push_back(entry.path());
+    for (const fs::path& file : files)
+        fs::remove(file);
 }
 
 // A hierarchical list whose variable holds its reference: the first
