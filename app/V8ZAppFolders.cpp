@@ -1,7 +1,7 @@
 // The start-up's view of the application folders: the executable, its
 // bundle and the user's folders, answered by the folder kinds of
 // opening/folders, and the taking over of earlier major versions' files.
-#include "app/V8ZAppFolders.h"
+#include "app/detail/V8ZAppFolders.h"
 
 #include <cstdio>
 #include <vector>

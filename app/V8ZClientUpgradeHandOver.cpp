@@ -1,11 +1,11 @@
 // The application's part of a client's self-upgrade (see
 // clientserver/upgrade/VSelfUpgradeableClient.h).
-#include "app/V8ZClientUpgradeHandOver.h"
+#include "app/detail/V8ZClientUpgradeHandOver.h"
 
 #include <memory>
 
-#include "app/V8ZApplication.h"
-#include "app/VUpdaterToolUtils.h"
+#include "app/detail/V8ZApplication.h"
+#include "app/detail/VUpdaterToolUtils.h"
 #include "app/project/V8ZProductFolders.h"
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/upgrade/VSelfUpgradeableClient.h"

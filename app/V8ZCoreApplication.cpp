@@ -2,7 +2,7 @@
 // preferences and legacy flags; at quit, the preferences are flushed and the
 // remaining tasks are killed and waited for (a run that cannot wait for the
 // user ends with status 4 when some will not die).
-#include "app/V8ZCoreApplication.h"
+#include "app/detail/V8ZCoreApplication.h"
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 
@@ -20,10 +20,10 @@
 #include <cfenv>
 #include <cstdio>
 
-#include "app/V8ZAppFolders.h"
+#include "app/detail/V8ZAppFolders.h"
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "app/project/V8ZFileExtensions.h"
-#include "app/startup/V8ZStartupResources.h"
+#include "app/startup/detail/V8ZStartupResources.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/xml/VDialects.h"
@@ -40,7 +40,7 @@
 #include "interpreter/processes/V8ZProcesses.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "platform/ipc/VTask.h"
-#include "app/startup/V8ZStartupByteOrder.h"
+#include "app/startup/detail/V8ZStartupByteOrder.h"
 #include "database/services/VComponentBridgeDB8Z.h"
 #include "opening/dialogs/VSpellCheckerDialog.h"
 #include "opening/progress/V8ZProgressIndicator.h"

@@ -1,5 +1,5 @@
 // Legacy print records to print settings.
-#include "app/V8ZPrintSettingsLegacy.h"
+#include "app/detail/V8ZPrintSettingsLegacy.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // What the application does when its server shuts down: it quits, or, as
 // the last user alone, opens the same database again. The countdown is the
 // host's progress window; the application's own shutdown signal is logged.
-#include "app/V8ZServerShutdownActions.h"
+#include "app/detail/V8ZServerShutdownActions.h"
 
-#include "app/V8ZApplication.h"
+#include "app/detail/V8ZApplication.h"
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZServerShutdownHandler.h"
 #include "clientserver/VShutdownProgressIndicator.h"

@@ -1,6 +1,6 @@
 // The external updater tool's installation, versions, launchers and output
 // protocol (see the header).
-#include "app/VUpdaterToolUtils.h"
+#include "app/detail/VUpdaterToolUtils.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "app/V8ZApplication.h"
+#include "app/detail/V8ZApplication.h"
 #include "platform/xml/VXmlPrefsFile.h"
 #include "app/project/V8ZProductFolders.h"
 #include "opening/VXliffLocalizationManager.h"

@@ -3,7 +3,7 @@
 // returns the exit status.
 #include <cstdio>
 
-#include "app/V8ZApplication.h"
+#include "app/detail/V8ZApplication.h"
 
 namespace ovak {
 int sProcessCommandLineArgc = 0;

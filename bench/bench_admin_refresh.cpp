@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "design/monitor/V8ZMonitor.h"
-#include "design/monitor/V8ZMonitorDialog.h"
-#include "design/monitor/V8ZServerDataController.h"
-#include "design/monitor/VObjectController.h"
+#include "design/monitor/detail/V8ZMonitorDialog.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
+#include "design/monitor/detail/VObjectController.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"

@@ -12,7 +12,7 @@
 // OVAK_SOURCE_DIR (the source folder, for the resources the harness reads)
 // comes from bench/CMakeLists.txt.
 #include "../tests/interpreter/support/InterpreterHarness.h"
-#include "design/debugger/VWatchViewDelegate.h"
+#include "design/debugger/detail/VWatchViewDelegate.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VVariableTable.h"

@@ -13,8 +13,8 @@
 
 #include <unistd.h>
 
-#include "app/commands/V8ZAppMenuBar.h"
-#include "app/commands/VAppCommandMap.h"
+#include "app/commands/detail/V8ZAppMenuBar.h"
+#include "app/commands/detail/VAppCommandMap.h"
 #include "platform/core/VError.h"
 
 using namespace ovak;

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "design/monitor/V8ZServerDataController.h"
-#include "design/monitor/VObjectController.h"
-#include "design/monitor/VValueController.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
+#include "design/monitor/detail/VObjectController.h"
+#include "design/monitor/detail/VValueController.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 

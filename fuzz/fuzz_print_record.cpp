@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/V8ZPrintSettingsLegacy.h"
+#include "app/detail/V8ZPrintSettingsLegacy.h"
 #include "forms/model/VLegacyPrintRecord.h"
 #include "platform/mac/MacHandles.h"
 

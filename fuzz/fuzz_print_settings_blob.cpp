@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/V8ZPrintSettingsLegacy.h"
+#include "app/detail/V8ZPrintSettingsLegacy.h"
 #include "forms/model/VLegacyPrintRecord.h"
 #include "platform/graphics/VPrintSettingsStream.h"
 

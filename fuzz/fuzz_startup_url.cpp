@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/startup/V8ZStartupPaths.h"
+#include "app/startup/detail/V8ZStartupPaths.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VError.h"
 

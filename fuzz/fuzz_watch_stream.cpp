@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "design/debugger/VWatchViewDelegate.h"
+#include "design/debugger/detail/VWatchViewDelegate.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"

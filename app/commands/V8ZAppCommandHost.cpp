@@ -1,14 +1,14 @@
 // The application's answers to the command dispatch.
-#include "app/commands/V8ZAppCommandHost.h"
+#include "app/commands/detail/V8ZAppCommandHost.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "app/commands/VStructureExportFiles.h"
+#include "app/commands/detail/VStructureExportFiles.h"
 
-#include "app/V8ZApplication.h"
-#include "app/commands/V8ZAppMenus.h"
+#include "app/detail/V8ZApplication.h"
+#include "app/commands/detail/V8ZAppMenus.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
@@ -17,12 +17,12 @@
 #include "opening/windows/V8ZWindows.h"
 #include "platform/gui/VEvent.h"
 #include "values/VLocalizedStrings.h"
-#include "app/dialogs/V8ZAboutDialog.h"
-#include "app/dialogs/V8ZDataFileDialogs.h"
-#include "app/dialogs/V8ZPreferencesDialog.h"
-#include "app/startup/V8ZCustomMenus.h"
-#include "app/startup/V8ZDesignProcess.h"
-#include "app/startup/V8ZStartupPaths.h"
+#include "app/dialogs/detail/V8ZAboutDialog.h"
+#include "app/dialogs/detail/V8ZDataFileDialogs.h"
+#include "app/dialogs/detail/V8ZPreferencesDialog.h"
+#include "app/startup/detail/V8ZCustomMenus.h"
+#include "app/startup/detail/V8ZDesignProcess.h"
+#include "app/startup/detail/V8ZStartupPaths.h"
 #include "clientserver/VShutdownDialogDelegate.h"
 #include "design/monitor/V8ZMonitorDialogTask.h"
 #include "database/VFormList.h"

@@ -1,7 +1,7 @@
 // The application's menu bar: the reader of the "EngineMenuBar" resource
 // (menus of items naming the command identifiers of the command map) and
 // the command states mirrored on the bar's items.
-#include "app/commands/V8ZAppMenuBar.h"
+#include "app/commands/detail/V8ZAppMenuBar.h"
 
 #include <algorithm>
 #include <map>

@@ -1,12 +1,12 @@
 // The application's menus: start-up of the command map, shortcuts and menu
 // bar, the toolbox commands turned into application commands, and the Open
 // Recent menu filled from the recent databases.
-#include "app/commands/V8ZAppMenus.h"
+#include "app/commands/detail/V8ZAppMenus.h"
 
 #include <algorithm>
 
-#include "app/V8ZAppFolders.h"
-#include "app/commands/VAppCommandDispatch.h"
+#include "app/detail/V8ZAppFolders.h"
+#include "app/commands/detail/VAppCommandDispatch.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VFolder.h"

@@ -1,6 +1,6 @@
 // The steps run after the host database opened and before it closes, in
 // their fixed order, with the signals that announce both moments.
-#include "app/commands/V8ZDatabaseHooks.h"
+#include "app/commands/detail/V8ZDatabaseHooks.h"
 
 namespace ovak {
 

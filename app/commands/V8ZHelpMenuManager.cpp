@@ -1,7 +1,7 @@
 // The Help menu's list of help files: the first help page of each folder
 // that may hold one, the pages beside the database and its components, and
 // the opening of the chosen page.
-#include "app/commands/V8ZHelpMenuManager.h"
+#include "app/commands/detail/V8ZHelpMenuManager.h"
 
 #include <algorithm>
 #include <filesystem>

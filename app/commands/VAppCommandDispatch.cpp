@@ -1,8 +1,8 @@
 // The dispatch of application commands: the routing lists of the User
 // environment and the Design process, the application's own commands and
 // the core's window, help and quit commands.
-#include "app/commands/VAppCommandDispatch.h"
-#include "app/dialogs/V8ZShortcutDialog.h"
+#include "app/commands/detail/VAppCommandDispatch.h"
+#include "app/dialogs/detail/V8ZShortcutDialog.h"
 #include "opening/events/V8ZApplicationEvents.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The application's command map: the fixed table of command identifiers,
 // the shortcuts read from "Shortcuts.xml" and the mapping of menu
 // selections to application commands.
-#include "app/commands/VAppCommandMap.h"
+#include "app/commands/detail/VAppCommandMap.h"
 
 #include <cctype>
 #include <string>

@@ -1,5 +1,5 @@
 // Menu choices turned into application commands.
-#include "app/commands/VAppMenuCommands.h"
+#include "app/commands/detail/VAppMenuCommands.h"
 
 namespace ovak {
 

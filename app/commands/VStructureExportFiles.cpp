@@ -1,12 +1,12 @@
 // The structure export files: the document composed by the database layer,
 // the dialogs that ask where it goes, the HTML export's folder and its copy
 // of the style sheet and pictures.
-#include "app/commands/VStructureExportFiles.h"
+#include "app/commands/detail/VStructureExportFiles.h"
 
 #include <string>
 #include <vector>
 
-#include "app/startup/EnvironmentChecks8Z.h"
+#include "app/startup/detail/EnvironmentChecks8Z.h"
 #include "database/VDBStructureExport.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZOpeningHost.h"

@@ -1,12 +1,12 @@
 // The connect-to-server dialog (see DBOpenClientInterface.h).
-#include "app/dialogs/DBOpenClientInterface.h"
+#include "app/dialogs/detail/DBOpenClientInterface.h"
 
 #include <vector>
 
-#include "app/V8ZApplication.h"
-#include "app/commands/V8ZAppMenus.h"
+#include "app/detail/V8ZApplication.h"
+#include "app/commands/detail/V8ZAppMenus.h"
 #include "app/prefs/V8ZPrefsKeys.h"
-#include "app/startup/V8ZEnginedClient.h"
+#include "app/startup/detail/V8ZEnginedClient.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFile.h"

@@ -1,12 +1,12 @@
 // The About command and its built-in window.
-#include "app/dialogs/V8ZAboutDialog.h"
+#include "app/dialogs/detail/V8ZAboutDialog.h"
 
 #include <atomic>
 #include <string>
 
-#include "app/V8ZApplication.h"
-#include "app/dialogs/V8ZAppDialogTexts.h"
-#include "app/startup/V8ZStartupMethod.h"
+#include "app/detail/V8ZApplication.h"
+#include "app/dialogs/detail/V8ZAppDialogTexts.h"
+#include "app/startup/detail/V8ZStartupMethod.h"
 #include "forms/runtime/VDataEntry.h"
 #include "interpreter/run/V8ZTaskLanguageBridge.h"
 #include "interpreter/context/VDBLanguageRoot.h"

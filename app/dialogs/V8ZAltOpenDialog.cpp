@@ -1,13 +1,13 @@
 // The alternate open dialog and what the opening does with its answer.
-#include "app/dialogs/V8ZAltOpenDialog.h"
+#include "app/dialogs/detail/V8ZAltOpenDialog.h"
 
 #include <string>
 
-#include "app/V8ZApplication.h"
-#include "app/dialogs/V8ZAppDialogTexts.h"
-#include "app/dialogs/V8ZDataFileDialogs.h"
+#include "app/detail/V8ZApplication.h"
+#include "app/dialogs/detail/V8ZAppDialogTexts.h"
+#include "app/dialogs/detail/V8ZDataFileDialogs.h"
 #include "app/project/V8ZFileExtensions.h"
-#include "app/startup/V8ZStartupSelection.h"
+#include "app/startup/detail/V8ZStartupSelection.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/VDatabaseStartupParameters.h"

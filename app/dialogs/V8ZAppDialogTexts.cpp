@@ -1,5 +1,5 @@
 // The application dialogs' texts and their English defaults.
-#include "app/dialogs/V8ZAppDialogTexts.h"
+#include "app/dialogs/detail/V8ZAppDialogTexts.h"
 
 #include <cstring>
 #include <string>

@@ -1,10 +1,10 @@
 // The output form chooser.
-#include "app/dialogs/V8ZChooseFormatDialog.h"
+#include "app/dialogs/detail/V8ZChooseFormatDialog.h"
 
 #include <algorithm>
 #include <string>
 
-#include "app/dialogs/V8ZAppDialogTexts.h"
+#include "app/dialogs/detail/V8ZAppDialogTexts.h"
 #include "database/V8ZDatabase.h"
 #include "database/VCurrentForm.h"
 #include "database/VDB8ZTableProxy.h"

@@ -1,14 +1,14 @@
 // The data file dialogs and the choice of a database's data file.
-#include "app/dialogs/V8ZDataFileDialogs.h"
+#include "app/dialogs/detail/V8ZDataFileDialogs.h"
 
 #include <unistd.h>
 
 #include <string>
 
-#include "app/dialogs/V8ZAppDialogTexts.h"
+#include "app/dialogs/detail/V8ZAppDialogTexts.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "app/project/V8ZProject.h"
-#include "app/startup/V8ZStartupSelection.h"
+#include "app/startup/detail/V8ZStartupSelection.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"

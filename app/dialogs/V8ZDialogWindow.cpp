@@ -1,7 +1,7 @@
 // Built-in dialogs in a window of the calling process: the form laid out
 // from the dialog's objects, run by the forms runtime's data entry, and the
 // user's answer handed back to the dialog.
-#include "app/dialogs/V8ZDialogWindow.h"
+#include "app/dialogs/detail/V8ZDialogWindow.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 // The Execute Method dialog and the run of one method.
-#include "app/dialogs/V8ZExecMethodDialog.h"
+#include "app/dialogs/detail/V8ZExecMethodDialog.h"
 
 #include <algorithm>
 #include <atomic>
 #include <string>
 
-#include "app/dialogs/V8ZAppDialogTexts.h"
-#include "app/startup/V8ZStartupMethod.h"
+#include "app/dialogs/detail/V8ZAppDialogTexts.h"
+#include "app/startup/detail/V8ZStartupMethod.h"
 #include "database/VMethodList.h"
 #include "interpreter/run/V8ZTaskLanguageBridge.h"
 #include "interpreter/processes/V8ZWorker.h"

@@ -1,7 +1,7 @@
 // The HTTP authentication dialog and its callback.
-#include "app/dialogs/V8ZHTTPAuthenticationDialog.h"
+#include "app/dialogs/detail/V8ZHTTPAuthenticationDialog.h"
 
-#include "app/V8ZCoreApplication.h"
+#include "app/detail/V8ZCoreApplication.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VAuthInfos.h"
 #include "platform/ipc/VMessage.h"

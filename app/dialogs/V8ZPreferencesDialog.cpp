@@ -1,5 +1,5 @@
 // The preferences and settings dialog and its entry points.
-#include "app/dialogs/V8ZPreferencesDialog.h"
+#include "app/dialogs/detail/V8ZPreferencesDialog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "sql/VSQLServerCommands.h"
-#include "app/V8ZAppFolders.h"
-#include "app/V8ZCoreApplication.h"
-#include "app/commands/V8ZAppMenus.h"
-#include "app/dialogs/V8ZShortcutDialog.h"
+#include "app/detail/V8ZAppFolders.h"
+#include "app/detail/V8ZCoreApplication.h"
+#include "app/commands/detail/V8ZAppMenus.h"
+#include "app/dialogs/detail/V8ZShortcutDialog.h"
 #include "values/context/VLanguageErrors.h"
 #include "security/VAppSecurity.h"
 #include "app/prefs/V8ZPrefsKeys.h"
@@ -21,7 +21,7 @@
 #include "opening/dialogs/VStandardDialogs.h"
 #include "language/definition/VCommandRegistration.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
-#include "app/dialogs/V8ZAppDialogTexts.h"
+#include "app/dialogs/detail/V8ZAppDialogTexts.h"
 #include "database/V8ZUserLockManager.h"
 #include "forms/model/VKeyNames.h"
 #include "interpreter/processes/V8ZTask.h"

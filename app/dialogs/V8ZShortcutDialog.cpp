@@ -1,5 +1,5 @@
 // The key capture dialog.
-#include "app/dialogs/V8ZShortcutDialog.h"
+#include "app/dialogs/detail/V8ZShortcutDialog.h"
 
 #include <atomic>
 

@@ -1,9 +1,9 @@
 // The runtime error dialog (see VErrorDialogDelegate.h).
-#include "app/dialogs/VErrorDialogDelegate.h"
+#include "app/dialogs/detail/VErrorDialogDelegate.h"
 
 #include <string>
 
-#include "app/startup/EnvironmentChecks8Z.h"
+#include "app/startup/detail/EnvironmentChecks8Z.h"
 #include "interpreter/processes/VErrorDisplay.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/ipc/VTask.h"

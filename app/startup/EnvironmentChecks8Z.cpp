@@ -1,8 +1,8 @@
 // The environment and group checks over the application object, the
 // security view, the window server and the scheduler's process numbers.
-#include "app/startup/EnvironmentChecks8Z.h"
+#include "app/startup/detail/EnvironmentChecks8Z.h"
 
-#include "app/V8ZCoreApplication.h"
+#include "app/detail/V8ZCoreApplication.h"
 #include "security/V8ZCurrentUser.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTask.h"

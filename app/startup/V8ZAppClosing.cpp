@@ -3,11 +3,11 @@
 // the host database's On Exit method, a failed close drops the restart
 // parameters and marks the close final, and a successful one releases the
 // host database.
-#include "app/startup/V8ZAppClosing.h"
+#include "app/startup/detail/V8ZAppClosing.h"
 
-#include "app/V8ZApplication.h"
-#include "app/V8ZCoreApplication.h"
-#include "app/startup/V8ZStartupMethod.h"
+#include "app/detail/V8ZApplication.h"
+#include "app/detail/V8ZCoreApplication.h"
+#include "app/startup/detail/V8ZStartupMethod.h"
 #include <atomic>
 #include <vector>
 

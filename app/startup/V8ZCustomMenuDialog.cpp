@@ -4,8 +4,8 @@
 // custom menus loop when the user closes it.
 #include <atomic>
 
-#include "app/V8ZCoreApplication.h"
-#include "app/startup/V8ZCustomMenus.h"
+#include "app/detail/V8ZCoreApplication.h"
+#include "app/startup/detail/V8ZCustomMenus.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "interpreter/processes/V8ZTask.h"

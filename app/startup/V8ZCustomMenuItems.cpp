@@ -1,14 +1,14 @@
 // The menu manager's side of the application environment's custom menus:
 // the items of the current process's menu bar, the host database's
 // methods they run and the standard actions they invoke.
-#include "app/startup/V8ZCustomMenuItems.h"
+#include "app/startup/detail/V8ZCustomMenuItems.h"
 
 #include <cstdint>
 #include <string>
 
-#include "app/startup/EnvironmentChecks8Z.h"
-#include "app/startup/V8ZCustomMenus.h"
-#include "app/startup/V8ZStartupMethod.h"
+#include "app/startup/detail/EnvironmentChecks8Z.h"
+#include "app/startup/detail/V8ZCustomMenus.h"
+#include "app/startup/detail/V8ZStartupMethod.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "interpreter/processes/V8ZTask.h"

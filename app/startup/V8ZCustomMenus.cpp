@@ -1,13 +1,13 @@
 // Menu items of the application environment, the commands of its loop and
 // the enabled state of the standard actions while it runs. Every item carried out is written to the application's log (info level),
 // which is how a headless run shows what its menus did.
-#include "app/startup/V8ZCustomMenus.h"
+#include "app/startup/detail/V8ZCustomMenus.h"
 
 #include <string>
 
-#include "app/V8ZApplication.h"
-#include "app/commands/V8ZAppMenus.h"
-#include "app/dialogs/V8ZExecMethodDialog.h"
+#include "app/detail/V8ZApplication.h"
+#include "app/commands/detail/V8ZAppMenus.h"
+#include "app/dialogs/detail/V8ZExecMethodDialog.h"
 #include "app/prefs/V8ZSettingsHelpers.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "design/toolbox/VDesignLists.h"
@@ -17,7 +17,7 @@
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/host/V8ZRecentTables.h"
-#include "app/startup/EnvironmentChecks8Z.h"
+#include "app/startup/detail/EnvironmentChecks8Z.h"
 #include "maintenance/VBackupDialogs.h"
 #include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZHostDatabase.h"

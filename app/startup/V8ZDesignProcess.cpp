@@ -2,16 +2,16 @@
 // of commands and window events, what it shows when the Design environment
 // is entered, and the first process's wait while the Design environment
 // stands in for an interface of the database's own.
-#include "app/startup/V8ZDesignProcess.h"
+#include "app/startup/detail/V8ZDesignProcess.h"
 
 #include <atomic>
 
-#include "app/V8ZApplication.h"
-#include "app/commands/V8ZAppMenus.h"
+#include "app/detail/V8ZApplication.h"
+#include "app/commands/detail/V8ZAppMenus.h"
 #include "app/prefs/V8ZPrefsKeys.h"
-#include "app/startup/EnvironmentChecks8Z.h"
-#include "app/startup/V8ZCustomMenus.h"
-#include "app/startup/V8ZUserMode.h"
+#include "app/startup/detail/EnvironmentChecks8Z.h"
+#include "app/startup/detail/V8ZCustomMenus.h"
+#include "app/startup/detail/V8ZUserMode.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
 #include "formeditor/VFormEditorMgr_JSON.h"

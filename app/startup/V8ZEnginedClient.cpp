@@ -3,14 +3,14 @@
 // document written through the start-up parameters' shortcut form, which
 // never writes a password text; unreadable files count as absent and write
 // errors are ignored (the next start simply finds nothing).
-#include "app/startup/V8ZEnginedClient.h"
+#include "app/startup/detail/V8ZEnginedClient.h"
 
 #include <string>
 
-#include "app/V8ZAppFolders.h"
-#include "app/dialogs/DBOpenClientInterface.h"
+#include "app/detail/V8ZAppFolders.h"
+#include "app/dialogs/detail/DBOpenClientInterface.h"
 #include "app/project/V8ZFileExtensions.h"
-#include "app/startup/V8ZStartupPaths.h"
+#include "app/startup/detail/V8ZStartupPaths.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
 #include "platform/gui/VTickClock.h"

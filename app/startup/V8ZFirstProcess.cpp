@@ -1,7 +1,7 @@
 // premieretache and the opening at start-up: the checks before opening, the
 // report of a missing data file when no user can be asked, and the end of a
 // round.
-#include "app/startup/V8ZFirstProcess.h"
+#include "app/startup/detail/V8ZFirstProcess.h"
 
 #include <string>
 
@@ -23,20 +23,20 @@
 #include "maintenance/VBackupDatabase.h"
 #include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZDatabase_application.h"
-#include "app/V8ZApplication.h"
-#include "app/commands/V8ZAppMenus.h"
-#include "app/dialogs/V8ZAltOpenDialog.h"
-#include "app/dialogs/V8ZDataFileDialogs.h"
-#include "app/startup/V8ZAppClosing.h"
-#include "app/startup/V8ZCustomMenus.h"
-#include "app/startup/V8ZDesignProcess.h"
-#include "app/startup/V8ZEnginedClient.h"
+#include "app/detail/V8ZApplication.h"
+#include "app/commands/detail/V8ZAppMenus.h"
+#include "app/dialogs/detail/V8ZAltOpenDialog.h"
+#include "app/dialogs/detail/V8ZDataFileDialogs.h"
+#include "app/startup/detail/V8ZAppClosing.h"
+#include "app/startup/detail/V8ZCustomMenus.h"
+#include "app/startup/detail/V8ZDesignProcess.h"
+#include "app/startup/detail/V8ZEnginedClient.h"
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
-#include "app/startup/V8ZServeMode.h"
-#include "app/startup/V8ZStartupMethod.h"
-#include "app/startup/V8ZUserMode.h"
-#include "app/startup/V8ZUtilityProcess.h"
+#include "app/startup/detail/V8ZServeMode.h"
+#include "app/startup/detail/V8ZStartupMethod.h"
+#include "app/startup/detail/V8ZUserMode.h"
+#include "app/startup/detail/V8ZUtilityProcess.h"
 #include "values/ProcessNumbers8Z.h"
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
@@ -44,7 +44,7 @@
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "platform/core/VLog.h"
 #include "design/toolbox/VDesignFilters.h"
-#include "app/startup/EnvironmentChecks8Z.h"
+#include "app/startup/detail/EnvironmentChecks8Z.h"
 #include "app/project/V8ZProject.h"
 #include "design/toolbox/VDesignLists.h"
 #include "forms/commands/VFormLanguageCommands.h"
@@ -53,7 +53,7 @@
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/localization/V8ZLocalizationManager.h"
-#include "app/V8ZAppFolders.h"
+#include "app/detail/V8ZAppFolders.h"
 #include "opening/structure/V8ZStructureConversion.h"
 #include "formeditor/wizard/ADefaultForms.h"
 #include "plugins/V8ZPluginCalls.h"
@@ -119,8 +119,8 @@ VString GetStartupText(const char* inKey)
 
 }  // namespace ovak
 
-#include "app/startup/V8ZStartupPaths.h"
-#include "app/startup/V8ZStartupSelection.h"
+#include "app/startup/detail/V8ZStartupPaths.h"
+#include "app/startup/detail/V8ZStartupSelection.h"
 
 namespace ovak {
 

@@ -1,5 +1,5 @@
 // The policy the plug-in loading asks before it runs mirrored plug-ins.
-#include "app/startup/V8ZMirroredPlugins.h"
+#include "app/startup/detail/V8ZMirroredPlugins.h"
 
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "opening/V8ZDatabase_application.h"

@@ -3,7 +3,7 @@
 // database's settings, installed for the administration commands, and
 // stopped with a notice and a short wait for the clients when the
 // application ends.
-#include "app/startup/V8ZServeMode.h"
+#include "app/startup/detail/V8ZServeMode.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -16,9 +16,9 @@
 #include <string>
 #include <thread>
 
-#include "app/V8ZApplication.h"
+#include "app/detail/V8ZApplication.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
-#include "app/startup/V8ZStartupMethod.h"
+#include "app/startup/detail/V8ZStartupMethod.h"
 #include "clientserver/server/V8ZServer.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "opening/V8ZDatabase_application.h"

@@ -1,6 +1,6 @@
 // Installs the byte-order conversion of legacy resources at start-up, before
 // any database opens its resource store (see V8ZStartupByteOrder.h).
-#include "app/startup/V8ZStartupByteOrder.h"
+#include "app/startup/detail/V8ZStartupByteOrder.h"
 
 #include "database/VFormList.h"
 #include "design/toolbox/VDesignLists.h"

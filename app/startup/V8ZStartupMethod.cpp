@@ -2,7 +2,7 @@
 // the project's method files from its folder or its archive, answers the
 // tokenizer which names are project methods, and runs the tokenized code in
 // an interpreted language context of the calling process.
-#include "app/startup/V8ZStartupMethod.h"
+#include "app/startup/detail/V8ZStartupMethod.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,14 +16,14 @@
 
 #include "opening/V8ZDatabase_application.h"
 #include "Sources/CoreRuntime/VCoreRuntime.h"
-#include "app/V8ZAppFolders.h"
-#include "app/V8ZApplication.h"
+#include "app/detail/V8ZAppFolders.h"
+#include "app/detail/V8ZApplication.h"
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "database/V8ZDatabaseAccess.h"
-#include "app/startup/V8ZAppClosing.h"
-#include "app/startup/V8ZAppInstalls.h"
-#include "app/startup/EnvironmentChecks8Z.h"
-#include "app/startup/V8ZEnginedClient.h"
+#include "app/startup/detail/V8ZAppClosing.h"
+#include "app/startup/detail/V8ZAppInstalls.h"
+#include "app/startup/detail/EnvironmentChecks8Z.h"
+#include "app/startup/detail/V8ZEnginedClient.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VDataEntry.h"
 #include "database/services/VB8ZTriggerManager.h"
@@ -65,7 +65,7 @@
 #include "design/debugger/VDebugWindowDelegate.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "design/debugger/VDebugger.h"
-#include "app/V8ZCoreApplication.h"
+#include "app/detail/V8ZCoreApplication.h"
 #include "design/toolbox/VDesignLists.h"
 #include "platform/zip/VZipArchive.h"
 #include "toolbox/VRefPtr.h"

@@ -1,16 +1,16 @@
 // Path and URL rules of the start-up selection. Package folders are searched
 // in a fixed order (packed project, structure named after the package, any
 // structure, compiled structure by name then any, project in "Project").
-#include "app/startup/V8ZStartupPaths.h"
+#include "app/startup/detail/V8ZStartupPaths.h"
 
 #include <cctype>
 #include <string>
 #include <vector>
 
-#include "app/V8ZApplication.h"
+#include "app/detail/V8ZApplication.h"
 #include "app/project/V8ZFileExtensions.h"
-#include "app/startup/V8ZFirstProcess.h"
-#include "app/startup/V8ZStartupSelection.h"
+#include "app/startup/detail/V8ZFirstProcess.h"
+#include "app/startup/detail/V8ZStartupSelection.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VPercentDecoding.h"

@@ -1,7 +1,7 @@
 // The start-up resource chain and keyboard mapping. The mapping file is read
 // with the XML layer's event reader: values are the text of elements, and an
 // element that occurs more than once where one is expected counts as absent.
-#include "app/startup/V8ZStartupResources.h"
+#include "app/startup/detail/V8ZStartupResources.h"
 
 #include <algorithm>
 #include <cctype>

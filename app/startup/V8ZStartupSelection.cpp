@@ -1,6 +1,6 @@
 // The single-user start-up selection, step by step as the settings of a
 // built application, the command line and the structure decide it.
-#include "app/startup/V8ZStartupSelection.h"
+#include "app/startup/detail/V8ZStartupSelection.h"
 
 #include <sys/stat.h>
 
@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "app/V8ZAppFolders.h"
-#include "app/V8ZApplication.h"
+#include "app/detail/V8ZAppFolders.h"
+#include "app/detail/V8ZApplication.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "app/project/V8ZProject.h"
-#include "app/startup/V8ZEnginedClient.h"
-#include "app/startup/V8ZFirstProcess.h"
+#include "app/startup/detail/V8ZEnginedClient.h"
+#include "app/startup/detail/V8ZFirstProcess.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "opening/folders/V8ZSettingsDocuments.h"
 #include "opening/structure/V8ZStructureDefinition.h"

@@ -1,10 +1,10 @@
 // The table chooser palette of the Application mode.
-#include "app/startup/V8ZTableChooser.h"
+#include "app/startup/detail/V8ZTableChooser.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/startup/V8ZUserMode.h"
+#include "app/startup/detail/V8ZUserMode.h"
 #include "database/V8ZDatabase.h"
 #include "database/VCurrentForm.h"
 #include "database/VDB8ZTableProxy.h"

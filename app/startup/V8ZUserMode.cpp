@@ -1,6 +1,6 @@
 // The Application mode's window, its current table and list, its two loops
 // and its commands.
-#include "app/startup/V8ZUserMode.h"
+#include "app/startup/detail/V8ZUserMode.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -8,21 +8,21 @@
 #include <string>
 
 #include "plugins/windows/V8ZPluginExternalWindows.h"
-#include "app/V8ZApplication.h"
-#include "app/commands/V8ZAppMenuBar.h"
-#include "app/commands/V8ZAppMenus.h"
+#include "app/detail/V8ZApplication.h"
+#include "app/commands/detail/V8ZAppMenuBar.h"
+#include "app/commands/detail/V8ZAppMenus.h"
 #include "formeditor/wizard/ADefaultForms.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/localization/V8ZLocalizationManager.h"
-#include "app/dialogs/V8ZAppDialogTexts.h"
-#include "app/dialogs/V8ZChooseFormatDialog.h"
-#include "app/dialogs/V8ZExecMethodDialog.h"
-#include "app/startup/EnvironmentChecks8Z.h"
-#include "app/startup/V8ZCustomMenus.h"
-#include "app/startup/V8ZStartupMethod.h"
-#include "app/startup/V8ZTableChooser.h"
+#include "app/dialogs/detail/V8ZAppDialogTexts.h"
+#include "app/dialogs/detail/V8ZChooseFormatDialog.h"
+#include "app/dialogs/detail/V8ZExecMethodDialog.h"
+#include "app/startup/detail/EnvironmentChecks8Z.h"
+#include "app/startup/detail/V8ZCustomMenus.h"
+#include "app/startup/detail/V8ZStartupMethod.h"
+#include "app/startup/detail/V8ZTableChooser.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "database/V8ZDatabase.h"
 #include "database/VCurrentForm.h"

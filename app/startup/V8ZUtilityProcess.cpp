@@ -1,12 +1,12 @@
 // The application's part in the utility process (see the header).
-#include "app/startup/V8ZUtilityProcess.h"
+#include "app/startup/detail/V8ZUtilityProcess.h"
 
 #include <cstring>
 #include <vector>
 
-#include "app/V8ZApplication.h"
-#include "app/V8ZCoreApplication.h"
-#include "app/startup/V8ZUserMode.h"
+#include "app/detail/V8ZApplication.h"
+#include "app/detail/V8ZCoreApplication.h"
+#include "app/startup/detail/V8ZUserMode.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "forms/runtime/VDataEntry.h"
 #include "interpreter/processes/V8ZProcesses.h"

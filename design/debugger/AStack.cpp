@@ -1,5 +1,5 @@
 // The call chain's lookups over the frames of a context.
-#include "design/debugger/AStack.h"
+#include "design/debugger/detail/AStack.h"
 
 #include "interpreter/context/VCodeDescriptor.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"

@@ -1,5 +1,5 @@
 // The break marks of a code area, told of each change of the break list.
-#include "design/debugger/CodeEditorBreakPointManager.h"
+#include "design/debugger/detail/CodeEditorBreakPointManager.h"
 
 #include "design/debugger/VDebugger.h"
 #include "methods/syntax/VCodeEditorDocument.h"

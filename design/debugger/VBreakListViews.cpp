@@ -1,6 +1,6 @@
 // The break point and catch lists: rows from the break manager, reloaded
 // when its change count moved, toggled by their icon, edited in place.
-#include "design/debugger/VBreakListViews.h"
+#include "design/debugger/detail/VBreakListViews.h"
 
 #include "design/debugger/VDebugger.h"
 #include "forms/drawing/ATreeView_Mac.h"

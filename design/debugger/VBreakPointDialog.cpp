@@ -1,7 +1,7 @@
 // The break point dialog: filled from the break point, its skip count kept
 // in range at each click, the condition checked on request, and the break
 // point changed and the list saved when the dialog is validated.
-#include "design/debugger/VBreakPointDialog.h"
+#include "design/debugger/detail/VBreakPointDialog.h"
 
 #include <algorithm>
 

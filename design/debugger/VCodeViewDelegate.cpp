@@ -1,7 +1,7 @@
 // The code view of the debugger window as a list view: rows for the
 // source's lines, the line selection, the pointer moved by the mouse and
 // the code view's context menu.
-#include "design/debugger/VCodeViewDelegate.h"
+#include "design/debugger/detail/VCodeViewDelegate.h"
 
 #include "design/debugger/VDebugWindowDelegate.h"
 #include "forms/drawing/ATreeView_Mac.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
-#include "design/debugger/AStack.h"
+#include "design/debugger/detail/AStack.h"
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
-#include "design/debugger/watch/AWatch.h"
+#include "design/debugger/watch/detail/AWatch.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "language/formulas/FormulaTokenize.h"

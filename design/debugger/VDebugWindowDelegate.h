@@ -16,10 +16,10 @@
 #include <memory>
 #include <vector>
 
-#include "design/debugger/CodeEditorBreakPointManager.h"
-#include "design/debugger/VCodeViewDelegate.h"
-#include "design/debugger/VStackViewDelegate.h"
-#include "design/debugger/VWatchViewDelegate.h"
+#include "design/debugger/detail/CodeEditorBreakPointManager.h"
+#include "design/debugger/detail/VCodeViewDelegate.h"
+#include "design/debugger/detail/VStackViewDelegate.h"
+#include "design/debugger/detail/VWatchViewDelegate.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VString.h"

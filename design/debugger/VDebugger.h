@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "design/debugger/ABreakManager.h"
-#include "design/debugger/AStack.h"
+#include "design/debugger/detail/AStack.h"
 #include "interpreter/context/VInterpreterDebug.h"
 #include "platform/core/VString.h"
 

@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "design/debugger/VBreakListViews.h"
-#include "design/debugger/VWatchViewDelegate.h"
+#include "design/debugger/detail/VBreakListViews.h"
+#include "design/debugger/detail/VWatchViewDelegate.h"
 #include "opening/dialogs/V8ZDialog.h"
 
 namespace ovak {

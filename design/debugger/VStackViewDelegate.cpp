@@ -1,16 +1,16 @@
 // The call chain view: rows of the frames and their parameters, the values
 // through watch items over each frame's parameters, edits only in the
 // current frame, and the double click and drag of rows.
-#include "design/debugger/VStackViewDelegate.h"
+#include "design/debugger/detail/VStackViewDelegate.h"
 
 #include <memory>
 #include <new>
 
-#include "design/debugger/AStack.h"
+#include "design/debugger/detail/AStack.h"
 #include "design/debugger/VDebugWindowDelegate.h"
 #include "design/debugger/VDebugger.h"
-#include "design/debugger/VWatchViewDelegate.h"
-#include "design/debugger/watch/AWatchValues.h"
+#include "design/debugger/detail/VWatchViewDelegate.h"
+#include "design/debugger/watch/detail/AWatchValues.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "interpreter/context/VCodeDescriptor.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"

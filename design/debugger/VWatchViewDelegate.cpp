@@ -2,13 +2,13 @@
 // rows' items, edits written back, rows refreshed, copied, pasted, dragged
 // and dropped as the stream form of watch lists, and the expression list
 // kept between sessions.
-#include "design/debugger/VWatchViewDelegate.h"
+#include "design/debugger/detail/VWatchViewDelegate.h"
 
 #include <new>
 
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
-#include "design/debugger/watch/AWatchValues.h"
+#include "design/debugger/watch/detail/AWatchValues.h"
 #include "database/V8ZDatabase.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "design/explorer/VExplorerListView.h"
+#include "design/explorer/detail/VExplorerListView.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VObject.h"

@@ -1,5 +1,5 @@
 // The Explorer's page lists as outlines (see the header).
-#include "design/explorer/VExplorerListView.h"
+#include "design/explorer/detail/VExplorerListView.h"
 
 #include "design/explorer/VExplorer.h"
 #include "forms/drawing/ATreeView_Mac.h"

@@ -1,5 +1,5 @@
 // The registries of the design search vocabulary.
-#include "design/explorer/VSearchVocabulary.h"
+#include "design/explorer/detail/VSearchVocabulary.h"
 
 std::map<VSRReferenceInForm::ObjectProperty, ovak::VString> VSRReferenceInForm::sPropertyNames;
 std::map<VSRReferenceInForm::ObjectProperty, ovak::VString> VSRReferenceInForm::sPropertyNames_JSON;

@@ -24,7 +24,7 @@
 #include <mutex>
 #include <vector>
 
-#include "design/monitor/I8ZMonitorDelegate.h"
+#include "design/monitor/detail/I8ZMonitorDelegate.h"
 #include "platform/core/VCriticalSection.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VUUID.h"

@@ -2,16 +2,16 @@
 // that copies the data model's changes into the page's variables and list
 // columns, the graphs, and the window's life with its page dialogs. The
 // actions and the list search are in V8ZMonitorDialogActions.cpp.
-#include "design/monitor/V8ZMonitorDialog.h"
+#include "design/monitor/detail/V8ZMonitorDialog.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "design/monitor/V8ZMonitor.h"
-#include "design/monitor/V8ZServerDataController.h"
-#include "design/monitor/VObjectController.h"
-#include "design/monitor/VObjectController_Process.h"
-#include "design/monitor/VValueController.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
+#include "design/monitor/detail/VObjectController.h"
+#include "design/monitor/detail/VObjectController_Process.h"
+#include "design/monitor/detail/VValueController.h"
 #include "forms/objects/framed/VFormObject_MonitorGraph.h"
 #include "forms/records/VFormRecords.h"
 #include "opening/V8ZDatabase_application.h"

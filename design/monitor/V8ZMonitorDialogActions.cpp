@@ -3,17 +3,17 @@
 // actions that stop the service, the alert of a refused request, the
 // private commands its forms call like project methods, and the search
 // that hides the rows of a list that match none of the words typed.
-#include "design/monitor/V8ZMonitorDialog.h"
+#include "design/monitor/detail/V8ZMonitorDialog.h"
 
 #include <algorithm>
 #include <string>
 
 #include "clientserver/VShutdownDialogDelegate.h"
-#include "design/monitor/I8ZMonitorDelegate.h"
+#include "design/monitor/detail/I8ZMonitorDelegate.h"
 #include "design/monitor/V8ZMonitor.h"
-#include "design/monitor/V8ZServerDataController.h"
-#include "design/monitor/VObjectController.h"
-#include "design/monitor/VObjectController_Process.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
+#include "design/monitor/detail/VObjectController.h"
+#include "design/monitor/detail/VObjectController_Process.h"
 #include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupPref.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"

@@ -5,7 +5,7 @@
 
 #include "clientserver/server/V8ZServer.h"
 #include "design/monitor/V8ZMonitor.h"
-#include "design/monitor/V8ZMonitorDialog.h"
+#include "design/monitor/detail/V8ZMonitorDialog.h"
 #include "forms/runtime/VDataEntry.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZScheduler.h"

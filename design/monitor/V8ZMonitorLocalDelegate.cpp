@@ -1,5 +1,5 @@
 // The local delegate of the monitor (see V8ZMonitorLocalDelegate.h).
-#include "design/monitor/V8ZMonitorLocalDelegate.h"
+#include "design/monitor/detail/V8ZMonitorLocalDelegate.h"
 
 #include <cstdio>
 #include <string>
@@ -11,9 +11,9 @@
 #include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "design/monitor/V8ZMonitor.h"
 #include "design/monitor/V8ZMonitorRequests.h"
-#include "design/monitor/V8ZServerDataController.h"
-#include "design/monitor/VObjectController_Process.h"
-#include "design/monitor/VObjectController_User.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
+#include "design/monitor/detail/VObjectController_Process.h"
+#include "design/monitor/detail/VObjectController_User.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/processes/V8ZTaskManager.h"

@@ -1,5 +1,5 @@
 // The remote delegate of the monitor (see V8ZMonitorRemoteDelegate.h).
-#include "design/monitor/V8ZMonitorRemoteDelegate.h"
+#include "design/monitor/detail/V8ZMonitorRemoteDelegate.h"
 
 #include <algorithm>
 #include <string>
@@ -10,8 +10,8 @@
 #include "clientserver/files/V8ZRemoteFiles.h"
 #include "design/monitor/V8ZMonitor.h"
 #include "design/monitor/V8ZMonitorRequests.h"
-#include "design/monitor/V8ZServerDataController.h"
-#include "design/monitor/VValueController_Console.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
+#include "design/monitor/detail/VValueController_Console.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "opening/folders/V8ZFolders.h"

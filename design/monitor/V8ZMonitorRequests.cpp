@@ -11,7 +11,7 @@
 #include "clientserver/server/V8ZServerUser.h"
 #include "clientserver/server/V8ZServerUsersRequests.h"
 #include "design/monitor/V8ZMonitor.h"
-#include "design/monitor/V8ZServerDataController.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VUUID.h"

@@ -1,15 +1,15 @@
 // The registry of the data model's root: values and arrays, lookups by
 // type and by identifier, forced updates and the row switches with their
 // 10-second tail.
-#include "design/monitor/V8ZServerDataController.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
 
 #include <cstdint>
 
-#include "design/monitor/VObjectController.h"
-#include "design/monitor/VObjectController_Process.h"
-#include "design/monitor/VObjectController_User.h"
-#include "design/monitor/VValueController.h"
-#include "design/monitor/VValueController_Console.h"
+#include "design/monitor/detail/VObjectController.h"
+#include "design/monitor/detail/VObjectController_Process.h"
+#include "design/monitor/detail/VObjectController_User.h"
+#include "design/monitor/detail/VValueController.h"
+#include "design/monitor/detail/VValueController_Console.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "platform/core/VDefended.h"

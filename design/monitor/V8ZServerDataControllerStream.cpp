@@ -3,17 +3,17 @@
 // and the sibling links since the version the client sent. Records carry
 // no length: an entry the reader cannot interpret stops it with a stream
 // error, and every count is bounded by the bytes that remain.
-#include "design/monitor/V8ZServerDataController.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
 
 #include <cstdint>
 #include <map>
 #include <set>
 #include <vector>
 
-#include "design/monitor/VObjectController.h"
-#include "design/monitor/VObjectController_Process.h"
-#include "design/monitor/VValueController.h"
-#include "design/monitor/VValueController_Console.h"
+#include "design/monitor/detail/VObjectController.h"
+#include "design/monitor/detail/VObjectController_Process.h"
+#include "design/monitor/detail/VValueController.h"
+#include "design/monitor/detail/VValueController_Console.h"
 #include "design/monitor/detail/MonitorStream.h"
 #include "platform/core/VStream.h"
 

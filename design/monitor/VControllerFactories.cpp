@@ -2,15 +2,15 @@
 // stream names the class of the value controller or row that follows.
 // A code that no class answers gives null, and the reader stops there:
 // records carry no length, so they cannot be skipped.
-#include "design/monitor/VObjectController.h"
-#include "design/monitor/VValueController.h"
-#include "design/monitor/VValueController_Console.h"
-#include "design/monitor/VValueController_Database.h"
-#include "design/monitor/VValueController_Machine.h"
-#include "design/monitor/VValueController_Maintenance.h"
-#include "design/monitor/VValueController_Web.h"
-#include "design/monitor/VObjectController_Process.h"
-#include "design/monitor/VObjectController_User.h"
+#include "design/monitor/detail/VObjectController.h"
+#include "design/monitor/detail/VValueController.h"
+#include "design/monitor/detail/VValueController_Console.h"
+#include "design/monitor/detail/VValueController_Database.h"
+#include "design/monitor/detail/VValueController_Machine.h"
+#include "design/monitor/detail/VValueController_Maintenance.h"
+#include "design/monitor/detail/VValueController_Web.h"
+#include "design/monitor/detail/VObjectController_Process.h"
+#include "design/monitor/detail/VObjectController_User.h"
 
 namespace ovak {
 

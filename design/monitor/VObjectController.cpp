@@ -2,12 +2,12 @@
 // by version, the no-intersection query and cleaning, deleted variable
 // names, sibling groups and the stream records of rows, arrays, version
 // records and sibling links.
-#include "design/monitor/VObjectController.h"
+#include "design/monitor/detail/VObjectController.h"
 
 #include <algorithm>
 
 #include "design/monitor/V8ZMonitor.h"
-#include "design/monitor/VValueController.h"
+#include "design/monitor/detail/VValueController.h"
 #include "design/monitor/detail/MonitorStream.h"
 #include "platform/core/VStream.h"
 

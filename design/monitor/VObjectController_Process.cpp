@@ -2,15 +2,15 @@
 // (type, state, number, name, processor time and activity from the task's
 // own thread, session and client type), the deletion of a row whose task
 // died or took another request, and their value parts in the stream.
-#include "design/monitor/VObjectController_Process.h"
+#include "design/monitor/detail/VObjectController_Process.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "design/monitor/V8ZMonitor.h"
-#include "design/monitor/V8ZServerDataController.h"
-#include "design/monitor/VObjectController_User.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
+#include "design/monitor/detail/VObjectController_User.h"
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/V8ZServerUser.h"
 #include "interpreter/processes/V8ZTask.h"

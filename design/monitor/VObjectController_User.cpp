@@ -2,14 +2,14 @@
 // time, and the processor time and activity its processes charge to it),
 // the users array that follows the server's users versions, and their
 // value parts in the stream.
-#include "design/monitor/VObjectController_User.h"
+#include "design/monitor/detail/VObjectController_User.h"
 
 #include <vector>
 
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/V8ZServerUser.h"
 #include "design/monitor/V8ZMonitor.h"
-#include "design/monitor/V8ZServerDataController.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
 #include "platform/core/VStream.h"
 #include "toolbox/VRefPtr.h"
 

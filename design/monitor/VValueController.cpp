@@ -1,7 +1,7 @@
 // The base of the value controllers: the sampling rule, histories and their
 // automatic sampling rows, the window variable names, the main-brother link
 // and the stream record; the local-time controller and the factory.
-#include "design/monitor/VValueController.h"
+#include "design/monitor/detail/VValueController.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "design/monitor/V8ZMonitor.h"
-#include "design/monitor/VObjectController.h"
+#include "design/monitor/detail/VObjectController.h"
 #include "design/monitor/detail/MonitorStream.h"
 #include "platform/core/VStream.h"
 

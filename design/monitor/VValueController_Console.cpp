@@ -1,7 +1,7 @@
 // Console entries and the shared progress indicator: their values, their
 // value parts in the stream and the signals the indicator fires as its
 // progress moves.
-#include "design/monitor/VValueController_Console.h"
+#include "design/monitor/detail/VValueController_Console.h"
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "platform/core/VStream.h"

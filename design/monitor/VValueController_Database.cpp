@@ -2,7 +2,7 @@
 // addresses, port, TLS, publication, version, compiled mode, cache) and of
 // its SQL server (state, start time, uptime, connections, launch at
 // start-up, addresses, port, TLS), and their value parts in the stream.
-#include "design/monitor/VValueController_Database.h"
+#include "design/monitor/detail/VValueController_Database.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/server/V8ZServer.h"
 #include "design/monitor/V8ZMonitor.h"
-#include "design/monitor/V8ZServerDataController.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VStream.h"

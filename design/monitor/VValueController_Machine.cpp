@@ -1,14 +1,14 @@
 // The machine's facts and gauges: what each samples through VSystem, how
 // the disk gauge finds the data and index files of the watched database,
 // and their value parts in the monitor data stream.
-#include "design/monitor/VValueController_Machine.h"
+#include "design/monitor/detail/VValueController_Machine.h"
 
 #include <cstdlib>
 
 #include "clientserver/V8ZNetFacade.h"
 #include "design/monitor/V8ZMonitor.h"
-#include "design/monitor/V8ZServerDataController.h"
-#include "design/monitor/VValueController_Database.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
+#include "design/monitor/detail/VValueController_Database.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VStream.h"

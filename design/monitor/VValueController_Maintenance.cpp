@@ -1,10 +1,10 @@
 // The maintenance facts of the watched database and their value parts in
 // the stream.
-#include "design/monitor/VValueController_Maintenance.h"
+#include "design/monitor/detail/VValueController_Maintenance.h"
 
 #include "design/monitor/V8ZMonitor.h"
-#include "design/monitor/V8ZServerDataController.h"
-#include "design/monitor/VValueController_Database.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
+#include "design/monitor/detail/VValueController_Database.h"
 #include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VDataTools.h"

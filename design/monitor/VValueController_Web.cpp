@@ -1,13 +1,13 @@
 // The facts of the database's web server and of its web services, and
 // their value parts in the stream.
-#include "design/monitor/VValueController_Web.h"
+#include "design/monitor/detail/VValueController_Web.h"
 
 #include <string>
 
 #include "clientserver/V8ZNetFacade.h"
 #include "design/monitor/V8ZMonitor.h"
-#include "design/monitor/V8ZServerDataController.h"
-#include "design/monitor/VValueController_Database.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
+#include "design/monitor/detail/VValueController_Database.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
 #include "platform/ipc/VTask.h"

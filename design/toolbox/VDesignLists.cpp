@@ -1,9 +1,9 @@
 // The per-database design lists and their registries.
 #include "design/toolbox/VDesignLists.h"
 
-#include "design/toolbox/VDesignFileLock.h"
+#include "design/toolbox/detail/VDesignFileLock.h"
 #include "design/toolbox/VDesignFilters.h"
-#include "design/toolbox/VDesignRegistry.h"
+#include "design/toolbox/detail/VDesignRegistry.h"
 #include "design/toolbox/VModalDelegate.h"
 #include "design/toolbox/VTipsManager.h"
 #include "values/VTree.h"

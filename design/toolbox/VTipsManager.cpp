@@ -1,7 +1,7 @@
 // The help tips of a database and their registry.
 #include "design/toolbox/VTipsManager.h"
 
-#include "design/toolbox/VDesignFileLock.h"
+#include "design/toolbox/detail/VDesignFileLock.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
-#include "design/toolbox/VDesignRegistry.h"
+#include "design/toolbox/detail/VDesignRegistry.h"
 #include "design/toolbox/VModalDelegate.h"
 #include "design/toolbox/VTipRef.h"
 #include "methods/detail/MethodFileSupport.h"

@@ -1,7 +1,7 @@
 // The new picture dialog: the settings shown, rows and columns refused
 // when they would give cells under one pixel, the split switched, and an
 // id already used by the library refused for a new picture.
-#include "design/toolkit/VNewPictureDialog.h"
+#include "design/toolkit/detail/VNewPictureDialog.h"
 
 #include <string>
 

@@ -13,7 +13,7 @@
 #include "database/V8ZUserLockManager.h"
 #include "database/VDBStructureNotices.h"
 #include "database/VDBVirtualNames.h"
-#include "design/toolkit/VToolKitPages.h"
+#include "design/toolkit/detail/VToolKitPages.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTask.h"

@@ -14,7 +14,7 @@
 #include "design/toolbox/VTipsManager.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
-#include "design/toolkit/VToolKitPages.h"
+#include "design/toolkit/detail/VToolKitPages.h"
 #include "design/toolkit/detail/ToolKitParams.h"
 #include "forms/actions/VTreeCommands.h"
 #include "formeditor/VFormEditorMgr.h"

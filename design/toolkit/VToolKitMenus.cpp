@@ -15,7 +15,7 @@
 #include "design/explorer/VObjectsLists.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTreeMenu.h"
-#include "design/toolkit/VToolKitPages.h"
+#include "design/toolkit/detail/VToolKitPages.h"
 #include "design/toolkit/detail/ToolKitParams.h"
 #include "forms/model/VKeyNames.h"
 #include "interpreter/processes/V8ZProcesses.h"

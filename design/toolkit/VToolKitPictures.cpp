@@ -10,7 +10,7 @@
 
 #include "Sources/CoreRuntime/params/VDragContext.h"
 #include "database/V8ZDatabase.h"
-#include "design/toolkit/VToolKitPages.h"
+#include "design/toolkit/detail/VToolKitPages.h"
 #include "design/toolkit/detail/ToolKitParams.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/VXliffLocalizationManager.h"

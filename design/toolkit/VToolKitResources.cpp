@@ -11,7 +11,7 @@
 #include "database/V8ZDatabase.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutDocument.h"
-#include "design/toolkit/VToolKitPages.h"
+#include "design/toolkit/detail/VToolKitPages.h"
 #include "design/toolkit/detail/ToolKitParams.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/objects/framed/VTreeTools.h"

@@ -13,7 +13,7 @@
 
 #include "app/project/V8ZFileExtensions.h"
 #include "database/V8ZUserLockManager.h"
-#include "design/toolkit/VToolKitPages.h"
+#include "design/toolkit/detail/VToolKitPages.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs/V8ZDialogWindow.h"
+#include "app/dialogs/detail/V8ZDialogWindow.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"

@@ -2,17 +2,17 @@
 // of row handles, the creators of items, and the watch context's row
 // operations and stored forms (a byte stream for the pasteboard and binary
 // databases, a JSON array for projects).
-#include "design/debugger/watch/AWatch.h"
+#include "design/debugger/watch/detail/AWatch.h"
 
 #include <cassert>
 #include <new>
 
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
-#include "design/debugger/AStack.h"
-#include "design/debugger/VWatchViewDelegate.h"
-#include "design/debugger/watch/AWatchCategories.h"
-#include "design/debugger/watch/AWatchForms.h"
-#include "design/debugger/watch/AWatchValues.h"
+#include "design/debugger/detail/AStack.h"
+#include "design/debugger/detail/VWatchViewDelegate.h"
+#include "design/debugger/watch/detail/AWatchCategories.h"
+#include "design/debugger/watch/detail/AWatchForms.h"
+#include "design/debugger/watch/detail/AWatchValues.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "forms/objects/VFormObject_listView.h"
 #include "interpreter/processes/V8ZScheduler.h"

@@ -2,7 +2,7 @@
 // standard categories, the variable tables of a process and of the shown
 // frame, the parameters and the objects of the current lines, constant
 // groups, statistics, and the administration items in their least form.
-#include "design/debugger/watch/AWatchCategories.h"
+#include "design/debugger/watch/detail/AWatchCategories.h"
 
 #include <pthread.h>
 
@@ -20,10 +20,10 @@
 #include "database/VDBTableContext.h"
 #include "values/datasources/VDataSources.h"
 #include "values/context/VDatabaseAccess.h"
-#include "design/debugger/AStack.h"
-#include "design/debugger/watch/AWatchForms.h"
-#include "design/debugger/watch/AWatchRuntime.h"
-#include "design/debugger/watch/AWatchValues.h"
+#include "design/debugger/detail/AStack.h"
+#include "design/debugger/watch/detail/AWatchForms.h"
+#include "design/debugger/watch/detail/AWatchRuntime.h"
+#include "design/debugger/watch/detail/AWatchValues.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"

@@ -2,7 +2,7 @@
 // from the shown frame, paths of subform object names, the current form
 // objects category and the subform, list box and object value rows, and
 // the form's drawing profile.
-#include "design/debugger/watch/AWatchForms.h"
+#include "design/debugger/watch/detail/AWatchForms.h"
 
 #include <algorithm>
 #include <iterator>

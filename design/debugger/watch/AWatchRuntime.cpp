@@ -1,7 +1,7 @@
 // The runtime explorer's items of the database's life (see AWatchRuntime.h):
 // their labels and values, read from the watched process and the
 // database, and their stored forms.
-#include "design/debugger/watch/AWatchRuntime.h"
+#include "design/debugger/watch/detail/AWatchRuntime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "forms/drawing/ATreeView_Mac.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBNamedSelections.h"
-#include "design/debugger/watch/AWatchCategories.h"
+#include "design/debugger/watch/detail/AWatchCategories.h"
 #include "database/VDBNamedSets.h"
 #include "database/VDBSetRanges.h"
 #include "Sources/CoreRuntime/VProcessServerRequests.h"

@@ -1,13 +1,13 @@
 // Expression rows and indexed values of the watch lists: how their labels
 // and values read, when and how a value may be edited, which rows expand
 // and what their children are, and their stored forms.
-#include "design/debugger/watch/AWatchValues.h"
+#include "design/debugger/watch/detail/AWatchValues.h"
 
 #include <new>
 
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
-#include "design/debugger/AStack.h"
-#include "design/debugger/watch/AWatchCategories.h"
+#include "design/debugger/detail/AStack.h"
+#include "design/debugger/watch/detail/AWatchCategories.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDBLanguageRoot.h"

@@ -3,7 +3,7 @@
 // iterator, and the registry that the format engine asks through.
 #include "design/toolbox/filters/VFilterManager.h"
 
-#include "design/toolbox/VDesignFileLock.h"
+#include "design/toolbox/detail/VDesignFileLock.h"
 
 #include <unistd.h>
 
@@ -14,7 +14,7 @@
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
-#include "design/toolbox/VDesignRegistry.h"
+#include "design/toolbox/detail/VDesignRegistry.h"
 #include "design/toolbox/VModalDelegate.h"
 #include "methods/detail/MethodFileSupport.h"
 #include "platform/core/VError.h"

@@ -13,7 +13,7 @@
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
-#include "design/toolbox/VDesignFileLock.h"
+#include "design/toolbox/detail/VDesignFileLock.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VModalDelegate.h"
 #include "methods/detail/MethodFileSupport.h"

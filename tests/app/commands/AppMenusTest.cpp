@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/commands/V8ZAppMenus.h"
+#include "app/commands/detail/V8ZAppMenus.h"
 #include "platform/core/VValueBag.h"
 
 using namespace ovak;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/commands/VAppCommandMap.h"
+#include "app/commands/detail/VAppCommandMap.h"
 #include "platform/core/VValueBag.h"
 
 using namespace ovak;

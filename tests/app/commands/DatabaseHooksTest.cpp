@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/commands/V8ZDatabaseHooks.h"
+#include "app/commands/detail/V8ZDatabaseHooks.h"
 
 using namespace ovak;
 

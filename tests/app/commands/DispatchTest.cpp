@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/VAppCommandDispatch.h"
-#include "app/commands/VAppMenuCommands.h"
+#include "app/commands/detail/VAppCommandDispatch.h"
+#include "app/commands/detail/VAppMenuCommands.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/commands/V8ZHelpMenuManager.h"
+#include "app/commands/detail/V8ZHelpMenuManager.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "platform/mac/ShellServices.h"
 

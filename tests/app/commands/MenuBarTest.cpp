@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/V8ZAppMenuBar.h"
-#include "app/commands/V8ZAppMenus.h"
-#include "app/commands/VAppCommandDispatch.h"
+#include "app/commands/detail/V8ZAppMenuBar.h"
+#include "app/commands/detail/V8ZAppMenus.h"
+#include "app/commands/detail/VAppCommandDispatch.h"
 #include "opening/menus/VMenuBarControllers.h"
 
 using namespace ovak;

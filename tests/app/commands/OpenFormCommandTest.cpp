@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/commands/V8ZAppCommandHost.h"
+#include "app/commands/detail/V8ZAppCommandHost.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VFormFileOpening.h"
 #include "formeditor/layout/LayoutEditor.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/commands/V8ZAppMenus.h"
-#include "app/startup/V8ZStartupPaths.h"
+#include "app/commands/detail/V8ZAppMenus.h"
+#include "app/startup/detail/V8ZStartupPaths.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"

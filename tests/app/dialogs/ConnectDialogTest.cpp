@@ -11,9 +11,9 @@
 #include <string>
 
 #include "DialogScript.h"
-#include "app/dialogs/DBOpenClientInterface.h"
+#include "app/dialogs/detail/DBOpenClientInterface.h"
 #include "app/prefs/V8ZPrefsKeys.h"
-#include "app/startup/V8ZEnginedClient.h"
+#include "app/startup/detail/V8ZEnginedClient.h"
 #include "clientserver/server/V8ZServer.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/folders/V8ZFolders.h"

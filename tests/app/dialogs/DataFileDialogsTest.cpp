@@ -11,12 +11,12 @@
 #include <fstream>
 #include <string>
 
-#include "app/V8ZAppFolders.h"
-#include "app/dialogs/V8ZDataFileDialogs.h"
+#include "app/detail/V8ZAppFolders.h"
+#include "app/dialogs/detail/V8ZDataFileDialogs.h"
 #include "app/project/V8ZProject.h"
-#include "app/startup/V8ZFirstProcess.h"
-#include "app/startup/V8ZStartupMethod.h"
-#include "app/startup/V8ZStartupSelection.h"
+#include "app/startup/detail/V8ZFirstProcess.h"
+#include "app/startup/detail/V8ZStartupMethod.h"
+#include "app/startup/detail/V8ZStartupSelection.h"
 #include "DialogPictures.h"
 #include "DialogScript.h"
 #include "opening/V8ZDatabase_application.h"

@@ -15,7 +15,7 @@
 
 #include "DialogScript.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
-#include "app/dialogs/V8ZDialogWindow.h"
+#include "app/dialogs/detail/V8ZDialogWindow.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"

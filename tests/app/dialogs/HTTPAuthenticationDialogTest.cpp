@@ -8,7 +8,7 @@
 
 #include "DialogPictures.h"
 #include "DialogScript.h"
-#include "app/dialogs/V8ZHTTPAuthenticationDialog.h"
+#include "app/dialogs/detail/V8ZHTTPAuthenticationDialog.h"
 #include "platform/core/VAuthInfos.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/VHTTPClient.h"

@@ -9,8 +9,8 @@
 
 #include "DialogPictures.h"
 #include "DialogScript.h"
-#include "app/commands/VAppCommandDispatch.h"
-#include "app/dialogs/V8ZShortcutDialog.h"
+#include "app/commands/detail/VAppCommandDispatch.h"
+#include "app/dialogs/detail/V8ZShortcutDialog.h"
 #include "platform/gui/VEvent.h"
 
 using namespace ovak;

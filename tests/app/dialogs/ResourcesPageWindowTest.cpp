@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "app/dialogs/V8ZDialogWindow.h"
+#include "app/dialogs/detail/V8ZDialogWindow.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "forms/objects/VAdvancedChooser.h"
 #include "forms/objects/VFormObject_listView.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
-#include "app/startup/V8ZMirroredPlugins.h"
+#include "app/startup/detail/V8ZMirroredPlugins.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "toolbox/VRefPtr.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/V8ZAppFolders.h"
-#include "app/startup/V8ZStartupMethod.h"
+#include "app/detail/V8ZAppFolders.h"
+#include "app/startup/detail/V8ZStartupMethod.h"
 #include "clientserver/V8ZClientConnector.h"
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZRequest.h"

@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/V8ZAppFolders.h"
-#include "app/startup/V8ZFirstProcess.h"
-#include "app/startup/V8ZStartupMethod.h"
+#include "app/detail/V8ZAppFolders.h"
+#include "app/startup/detail/V8ZFirstProcess.h"
+#include "app/startup/detail/V8ZStartupMethod.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"

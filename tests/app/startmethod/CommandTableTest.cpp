@@ -17,8 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/V8ZAppFolders.h"
-#include "app/startup/V8ZStartupMethod.h"
+#include "app/detail/V8ZAppFolders.h"
+#include "app/startup/detail/V8ZStartupMethod.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VError.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "AppTestSupport.h"
-#include "app/startup/V8ZEnginedClient.h"
+#include "app/startup/detail/V8ZEnginedClient.h"
 #include "clientserver/V8ZClientConnector.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/server/V8ZServer.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/startup/V8ZStartupByteOrder.h"
+#include "app/startup/detail/V8ZStartupByteOrder.h"
 #include "database/VFormList.h"
 #include "forms/model/VLegacyPrintRecord.h"
 #include "methods/VMethodList_resource.h"

@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/V8ZCoreApplication.h"
-#include "app/commands/V8ZAppMenus.h"
-#include "app/startup/V8ZFirstProcess.h"
+#include "app/detail/V8ZCoreApplication.h"
+#include "app/commands/detail/V8ZAppMenus.h"
+#include "app/startup/detail/V8ZFirstProcess.h"
 #include "AppTestSupport.h"
-#include "app/startup/V8ZCustomMenuItems.h"
-#include "app/startup/V8ZCustomMenus.h"
+#include "app/startup/detail/V8ZCustomMenuItems.h"
+#include "app/startup/detail/V8ZCustomMenus.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "design/toolbox/VDesignLists.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "AppTestSupport.h"
-#include "app/startup/V8ZEnginedClient.h"
+#include "app/startup/detail/V8ZEnginedClient.h"
 #include "platform/core/VError.h"
 
 namespace fs = std::filesystem;

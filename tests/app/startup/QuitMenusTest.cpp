@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/V8ZCoreApplication.h"
+#include "app/detail/V8ZCoreApplication.h"
 #include "database/V8ZDatabase.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTreeMenu.h"

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "app/V8ZCoreApplication.h"
+#include "app/detail/V8ZCoreApplication.h"
 #include "database/services/VComponentBridgeDB8Z.h"
 #include "platform/core/VProgressIndicator.h"
 #include "platform/network/VTCPEndPoint.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "app/startup/V8ZStartupPaths.h"
+#include "app/startup/detail/V8ZStartupPaths.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
 #include "values/calling/VLanguageFileDialog.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "AppTestSupport.h"
-#include "app/startup/V8ZStartupResources.h"
+#include "app/startup/detail/V8ZStartupResources.h"
 #include "platform/xml/VDialects.h"
 #include "platform/core/VError.h"
 

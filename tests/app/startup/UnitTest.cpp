@@ -9,11 +9,11 @@
 #include <sqlite3.h>
 
 #include "AppTestSupport.h"
-#include "app/V8ZAppFolders.h"
-#include "app/V8ZApplication.h"
+#include "app/detail/V8ZAppFolders.h"
+#include "app/detail/V8ZApplication.h"
 #include "app/prefs/V8ZPrefsKeys.h"
-#include "app/startup/V8ZFirstProcess.h"
-#include "app/startup/V8ZStartupSelection.h"
+#include "app/startup/detail/V8ZFirstProcess.h"
+#include "app/startup/detail/V8ZStartupSelection.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/ipc/VTask.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/VUpdaterToolUtils.h"
+#include "app/detail/VUpdaterToolUtils.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VProgressIndicator.h"
 #include "platform/ipc/VProcessLauncher.h"

@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "app/V8ZAppFolders.h"
-#include "app/startup/V8ZFirstProcess.h"
-#include "app/startup/V8ZStartupMethod.h"
-#include "app/startup/V8ZUserMode.h"
+#include "app/detail/V8ZAppFolders.h"
+#include "app/startup/detail/V8ZFirstProcess.h"
+#include "app/startup/detail/V8ZStartupMethod.h"
+#include "app/startup/detail/V8ZUserMode.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"

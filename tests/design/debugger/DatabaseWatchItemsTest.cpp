@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "design/debugger/VWatchViewDelegate.h"
-#include "design/debugger/watch/AWatchCategories.h"
-#include "design/debugger/watch/AWatchRuntime.h"
+#include "design/debugger/detail/VWatchViewDelegate.h"
+#include "design/debugger/watch/detail/AWatchCategories.h"
+#include "design/debugger/watch/detail/AWatchRuntime.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "platform/gui/VFrame.h"
 #include "database/V8ZDatabase_engine.h"

@@ -24,7 +24,7 @@
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
-#include "design/debugger/VWatchViewDelegate.h"
+#include "design/debugger/detail/VWatchViewDelegate.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "platform/gui/VFrame.h"
 #include "database/V8ZDatabase.h"

@@ -15,7 +15,7 @@
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugWindowDelegate.h"
 #include "design/debugger/VDebugger.h"
-#include "design/debugger/watch/AWatch.h"
+#include "design/debugger/watch/detail/AWatch.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "interpreter/context/VCodeDescriptor.h"
 #include "interpreter/run/VInterpreterLoop.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "design/debugger/watch/AWatch.h"
-#include "design/debugger/watch/AWatchRuntime.h"
+#include "design/debugger/watch/detail/AWatch.h"
+#include "design/debugger/watch/detail/AWatchRuntime.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStream.h"
 #include "platform/ipc/VTimingCounters.h"

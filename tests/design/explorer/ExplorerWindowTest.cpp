@@ -33,7 +33,7 @@
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
 #include "design/explorer/VObjectsLists.h"
-#include "design/explorer/VSearchVocabulary.h"
+#include "design/explorer/detail/VSearchVocabulary.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "forms/model/V8ZActionNames.h"
 #include "forms/runtime/VDial8Z.h"

@@ -30,7 +30,7 @@
 #include "design/explorer/VExplorerUpdates.h"
 #include "platform/gui/VFrame.h"
 #include "forms/drawing/ATreeView_Mac.h"
-#include "design/explorer/VExplorerListView.h"
+#include "design/explorer/detail/VExplorerListView.h"
 #include "clientserver/V8ZControllerTask.h"
 #include "database/VDBStructureNotices.h"
 #include "forms/runtime/VDial8Z.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "design/monitor/VValueController_Console.h"
+#include "design/monitor/detail/VValueController_Console.h"
 #include "platform/core/VLog.h"
 #include "platform/core/VStream.h"
 #include "tests/design/monitor/MonitorTestSupport.h"

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "design/monitor/V8ZServerDataController.h"
-#include "design/monitor/VObjectController.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
+#include "design/monitor/detail/VObjectController.h"
 #include "tests/design/monitor/MonitorTestSupport.h"
 
 namespace ovak {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "design/monitor/V8ZServerDataController.h"
-#include "design/monitor/VObjectController.h"
-#include "design/monitor/VValueController_Console.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
+#include "design/monitor/detail/VObjectController.h"
+#include "design/monitor/detail/VValueController_Console.h"
 #include "platform/core/VStream.h"
 #include "tests/design/monitor/MonitorTestSupport.h"
 

@@ -13,9 +13,9 @@
 
 #include "clientserver/V8ZConnect.h"
 #include "design/monitor/V8ZMonitor.h"
-#include "design/monitor/V8ZServerDataController.h"
-#include "design/monitor/VValueController_Database.h"
-#include "design/monitor/VValueController_Web.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
+#include "design/monitor/detail/VValueController_Database.h"
+#include "design/monitor/detail/VValueController_Web.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VStream.h"

@@ -11,7 +11,7 @@
 
 #include "design/monitor/V8ZMonitor.h"
 #include "platform/ipc/VTask.h"
-#include "design/monitor/V8ZServerDataController.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "platform/core/VObject.h"

@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "design/monitor/V8ZServerDataController.h"
-#include "design/monitor/VObjectController.h"
-#include "design/monitor/VValueController.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
+#include "design/monitor/detail/VObjectController.h"
+#include "design/monitor/detail/VValueController.h"
 #include "platform/core/VStream.h"
 #include "tests/toolbox/ipc/IPCTestSupport.h"
 #include "toolbox/VRefPtr.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "design/monitor/VObjectController.h"
-#include "design/monitor/VValueController.h"
+#include "design/monitor/detail/VObjectController.h"
+#include "design/monitor/detail/VValueController.h"
 #include "platform/core/VStream.h"
 #include "tests/design/monitor/MonitorTestSupport.h"
 

@@ -14,8 +14,8 @@
 
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/server/V8ZServer.h"
-#include "design/monitor/V8ZServerDataController.h"
-#include "design/monitor/VObjectController_Process.h"
+#include "design/monitor/detail/V8ZServerDataController.h"
+#include "design/monitor/detail/VObjectController_Process.h"
 #include "platform/core/VStream.h"
 #include "tests/design/monitor/MonitorTestSupport.h"
 #include "tests/toolbox/ipc/IPCTestSupport.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "design/monitor/V8ZMonitor.h"
-#include "design/monitor/VValueController.h"
+#include "design/monitor/detail/VValueController.h"
 #include "platform/core/VStream.h"
 #include "tests/design/monitor/MonitorTestSupport.h"
 

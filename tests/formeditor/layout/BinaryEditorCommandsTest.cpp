@@ -19,7 +19,7 @@
 
 #include <unistd.h>
 
-#include "app/V8ZPrintSettingsLegacy.h"
+#include "app/detail/V8ZPrintSettingsLegacy.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "opening/windows/V8ZDesignWindows.h"
 #include "resources/VResourceChain.h"

@@ -12,7 +12,7 @@
 
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
-#include "app/V8ZPrintSettingsLegacy.h"
+#include "app/detail/V8ZPrintSettingsLegacy.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "platform/core/VIntlMgr.h"

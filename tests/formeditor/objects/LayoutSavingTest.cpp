@@ -21,7 +21,7 @@
 #include "database/IDBResourceStore.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
-#include "app/V8ZPrintSettingsLegacy.h"
+#include "app/detail/V8ZPrintSettingsLegacy.h"
 #include "database/VIFFLayoutDocument.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "app/V8ZPrintSettingsLegacy.h"
+#include "app/detail/V8ZPrintSettingsLegacy.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/model/VLegacyPrintRecord.h"
 #include "platform/graphics/VPaper.h"

@@ -6,10 +6,10 @@
 
 #include <atomic>
 
-#include "app/V8ZCoreApplication.h"
+#include "app/detail/V8ZCoreApplication.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
-#include "app/startup/EnvironmentChecks8Z.h"
+#include "app/startup/detail/EnvironmentChecks8Z.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/VXliffLocalizationManager.h"

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/startup/V8ZStartupByteOrder.h"
+#include "app/startup/detail/V8ZStartupByteOrder.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VFile.h"
 #include "platform/mac/MacHandles.h"

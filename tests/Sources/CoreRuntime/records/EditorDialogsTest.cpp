@@ -15,7 +15,7 @@
 #include "../../../language/support/FakeMethodSource.h"
 #include "../support/DataFixture.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
-#include "app/V8ZCoreApplication.h"
+#include "app/detail/V8ZCoreApplication.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VQueryLines.h"
