@@ -22,11 +22,14 @@
 
 #include <cstddef>
 
+#include "forms/runtime/VLayoutScrapKinds.h"
+
 namespace ovak {
 
-inline constexpr char kLayoutScrapKindEditor[] = "dev.8i.rudadir.layout.editor";
-inline constexpr char kLayoutScrapKindObjectJSON[] = "dev.8i.rudadir.layout.object.json";
-inline constexpr char kLayoutScrapKindResources[] = "dev.8i.rudadir.layout.resources";
+// The kinds of the application's one table.
+inline constexpr const char* kLayoutScrapKindEditor = SCRAP_KIND_LAYOUT_EDITOR;
+inline constexpr const char* kLayoutScrapKindObjectJSON = SCRAP_KIND_LAYOUT_OBJECT_JSON;
+inline constexpr const char* kLayoutScrapKindResources = SCRAP_KIND_LAYOUT_RESOURCES;
 
 // A copy reads no referenced file longer than this, nor more than the
 // blob's cap in all; a paste reads no resources blob longer than the cap

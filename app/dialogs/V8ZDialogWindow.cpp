@@ -1256,6 +1256,16 @@ private:
         if (inMouse.GetSubKind() != kEventSub_MouseDown || fShown == nullptr)
             return;
         VFormObject_runtime* object = HitTest(inLocal);
+        // A contextual click on a thumbnail chooser is the delegate's too
+        // (the object library's context menu), once the chooser took it.
+        if (dynamic_cast<VFormObject_Chooser*>(object) != nullptr && inMouse.IsContextualClick()) {
+            auto press = AdoptRef(new VMouseEvent(kEventSub_MouseDown, inMouse.GetWindow(), inMouse.GetTicks(),
+                                                  inMouse.GetPosition(), inMouse.GetModifiers(), true));
+            press->SetButton(inMouse.GetButton());
+            press->SetClickCount(inMouse.GetClickCount());
+            fPendingPress = PendingPress{object->GetName(), press};
+            return;
+        }
         if (dynamic_cast<VFormObject_Tree*>(object) == nullptr)
             return;
         for (const ModelessDialogWindow::TreeList& tree : fShown->fTrees)

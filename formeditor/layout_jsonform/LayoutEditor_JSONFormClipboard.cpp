@@ -43,11 +43,7 @@ VScrap& ScrapOr(VScrap* inScrap) { return inScrap != nullptr ? *inScrap : VScrap
 const VScrap& ScrapOr(const VScrap* inScrap) { return inScrap != nullptr ? *inScrap : VScrap::GetPublicScrap(); }
 
 // A form copy of either editor carries its editor bag.
-bool HasEditorBag(const VScrap& inScrap)
-{
-    return inScrap.IsDataAvailable(VString(kLayoutScrapKindEditor)) ||
-           inScrap.IsDataAvailable(VString(SCRAP_KIND_LAYOUT_EDITOR));
-}
+bool HasEditorBag(const VScrap& inScrap) { return inScrap.IsDataAvailable(VString(kLayoutScrapKindEditor)); }
 
 bool HasJSONObjects(const VScrap& inScrap) { return inScrap.IsDataAvailable(VString(kLayoutScrapKindObjectJSON)); }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VUUID.h"
+#include "platform/core/VXMLEscape.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/gui/VFileDialog.h"
 #include "platform/mac/MacHandles.h"
@@ -190,6 +192,36 @@ bool VObjectLibManager::ConvertLibrary(const VString& inPath, VString& outNewPat
     return true;
 }
 
+namespace {
+
+// A new project library at that folder: the project file, an empty
+// catalogue named after the library and its forms folder; the project
+// file's path, empty when it could not be written (nothing is left then).
+fs::path MakeProjectLibrary(const fs::path& inFolder)
+{
+    const std::string name = inFolder.filename().string();
+    const fs::path project = inFolder / "Project";
+    const fs::path file = project / (name + "." + k8ZProjectExtension.ToStdString());
+    std::error_code error;
+    std::string catalog = "<base name=\"";
+    AppendXMLEscaped(name, catalog, true);
+    catalog += "\"></base>\n";
+    const auto write = [&](const fs::path& inPath, const std::string& inText) {
+        std::ofstream out(inPath, std::ios::binary | std::ios::trunc);
+        out << inText;
+        out.close();
+        return bool(out);
+    };
+    if (!fs::create_directories(project / "Sources/Forms", error) || !write(file, "{}\n") ||
+        !write(project / "Sources" / ("catalog." + k8ZCatalogExtension.ToStdString()), catalog)) {
+        fs::remove_all(inFolder, error);
+        return fs::path();
+    }
+    return file;
+}
+
+}   // namespace
+
 bool VObjectLibManager::NewLibrary()
 {
     if (fInstance == nullptr)
@@ -199,20 +231,29 @@ bool VObjectLibManager::NewLibrary()
         Localize8ZString(inKey, text);
         attention(text, nullptr);
     };
+    // A project keeps its library as a project, whose forms take the
+    // project editor's objects; a binary database a binary one.
+    const St8ZFolderDatabase* host = Get8ZApplicationFolderDatabase();
+    const bool project = host != nullptr && host->IsProject();
     for (;;) {
         VPutFileDialog dialog;
         VString title, name;
         Localize8ZString("OL_NewLibraryTitle", title);
         Localize8ZString("OL_NewLibraryName", name);
         dialog.SetTitle(title);
+        const VString& extension = project ? k8ZProjectExtension : k8ZLibraryFileExtension;
         name.AppendString(VString("."));
-        name.AppendString(k8ZLibraryFileExtension);
+        name.AppendString(extension);
         dialog.SetDefaultFileName(name);
         VFilePath chosen;
         if (!dialog.RunAndGetFilePath(chosen) || !chosen.IsFile())
             return false;
-        chosen.SetExtension(k8ZLibraryFileExtension);
-        const fs::path path(chosen.GetPath().ToStdString());
+        chosen.SetExtension(extension);
+        // A project library is the folder of the chosen name, without its
+        // extension, that holds the project.
+        fs::path path(chosen.GetPath().ToStdString());
+        if (project)
+            path.replace_extension();
         std::error_code error;
         // The library is made beside nothing: a file of its name, or of its
         // resource store, is another's.
@@ -223,6 +264,14 @@ bool VObjectLibManager::NewLibrary()
         if (!fs::is_directory(path.parent_path(), error) || ::access(path.parent_path().c_str(), W_OK) != 0) {
             say("OL_NewLibraryFolderNotWritable");
             continue;
+        }
+        if (project) {
+            const fs::path file = MakeProjectLibrary(path);
+            if (file.empty()) {
+                say("OL_NewLibraryFailed");
+                return false;
+            }
+            return OpenLibrary(VString(file.c_str()), false) == 0;
         }
         VRefPtr<VFile> file = AdoptRef(new VFile(chosen));
         if (!CreateDatabaseStructureFromDefinition(file.Get(), nullptr, nullptr, false)) {

@@ -598,10 +598,10 @@ void VObjectLibWindowDelegate::ExecuteMenuCommand(const VString& inCommand)
 void VObjectLibWindowDelegate::DoObjectMouseEvent(V8ZDialog*, VFormObject*, VMouseEvent& ioEvent)
 {
     if (ioEvent.IsContextualClick())
-        DoContextMenu();
+        DoContextMenu(&ioEvent.GetPosition());
 }
 
-void VObjectLibWindowDelegate::DoContextMenu()
+void VObjectLibWindowDelegate::DoContextMenu(const VPoint* inWhere)
 {
     if (fDocument == nullptr)
         return;
@@ -639,7 +639,12 @@ void VObjectLibWindowDelegate::DoContextMenu()
         }
     }
     int32_t chosen = -1;
-    if (fDialog == nullptr || !TrackPopUpList(fDialog->GetAttachedWindow(), VRect(), items, -1, chosen)) {
+    VRect anchor;
+    if (fDialog != nullptr && inWhere != nullptr) {
+        const VPoint local = fDialog->GetAttachedWindow().GlobalToLocal(*inWhere);
+        anchor = VRect{local.x, local.y, 0, 0};
+    }
+    if (fDialog == nullptr || !TrackPopUpList(fDialog->GetAttachedWindow(), anchor, items, -1, chosen)) {
         VScriptedQuestion question;
         question.fKind = EQuestionKind::kMenu;
         question.fTitle = gs("OL_ObjectLibrary", "Object Library");

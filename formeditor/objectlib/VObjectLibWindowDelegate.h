@@ -19,6 +19,7 @@
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "platform/graphics/VGeometry.h"
 
 struct runtime8zLink;
 
@@ -123,8 +124,10 @@ public:
     void ExecuteMenuCommand(const VString& inCommand);
     // The context menu: copy, cut, clear, paste and rename as the library
     // and the pasteboard allow, then the categories; the chosen command is
-    // carried out. Headless, the menu is a question of the scripted answers.
-    void DoContextMenu();
+    // carried out, the menu shown at that point of the screen (none: the
+    // window's corner). Headless, the menu is a question of the scripted
+    // answers.
+    void DoContextMenu(const VPoint* inWhere = nullptr);
     void DoRenameSelectedItem();
     void _FilterListByCategory(V8ZDialog* inDialog, const VString& inCategory);
     bool _UpdateInfos(V8ZDialog* inDialog, int32_t inIndex);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/params/VDragContext.h"
+#include "forms/runtime/VLayoutScrapKinds.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
@@ -23,11 +24,12 @@ namespace ovak {
 class VMouseEvent;
 class VScrap;
 class VValueBag;
-}
+}   // namespace ovak
 
 // The application's private pasteboard kinds, all with the application's
 // own prefix: the design-object transfers between databases and editors,
-// and the reference to the source object of a form-object drag.
+// and the reference to the source object of a form-object drag (the kinds
+// of copied form objects: forms/runtime/VLayoutScrapKinds.h).
 #define OVAK_SCRAP_KIND(inText) "dev.8i.rudadir." inText
 inline constexpr char DBMOVER_SCRAP_KIND_MOVER_BAG[] = OVAK_SCRAP_KIND("private-mover-bag");
 inline constexpr char DBMOVER_SCRAP_KIND_TOOLBOX_LIST[] = OVAK_SCRAP_KIND("private-toolbox-list");
@@ -47,10 +49,6 @@ inline constexpr char DBMOVER_SCRAP_KIND_TRIGGER[] = OVAK_SCRAP_KIND("private-tr
 inline constexpr char DBMOVER_SCRAP_KIND_FIELD[] = OVAK_SCRAP_KIND("private-field");
 inline constexpr char SCRAP_KIND_FORM_OBJECT[] = OVAK_SCRAP_KIND("private.form.object");
 inline constexpr char SCRAP_KIND_METHOD_EDITOR[] = OVAK_SCRAP_KIND("private.method.editor.info");
-inline constexpr char SCRAP_KIND_LAYOUT_EDITOR[] = OVAK_SCRAP_KIND("private.layout.editor");
-inline constexpr char SCRAP_KIND_LAYOUT_OBJECT[] = OVAK_SCRAP_KIND("private.layout.object");
-inline constexpr char SCRAP_KIND_LAYOUT_OBJECT_JSON[] = OVAK_SCRAP_KIND("private.layout.object.json");
-inline constexpr char SCRAP_KIND_OBJECT_LIBRARY[] = OVAK_SCRAP_KIND("private.object.library");
 inline constexpr char SCRAP_KIND_UUID[] = OVAK_SCRAP_KIND("private.uuid");
 #undef OVAK_SCRAP_KIND
 

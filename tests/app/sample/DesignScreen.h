@@ -196,4 +196,58 @@ inline bool ChooseInMenu(const char* inTitle, const char* inItem, const std::str
     return true;
 }
 
+// Runs the development application on the project; inScript runs once the
+// Explorer and the menu bar show and answers why it failed (empty: it
+// went through and quit).
+struct DesignRun {
+    std::string fFailed;
+    bool fStarted = false;
+    apptest::RunResult fResult;
+};
+
+inline DesignRun RunInDesign(const fs::path& inRoot, const std::vector<std::string>& inArgs,
+                             const std::function<std::string()>& inScript, int inMilliseconds = 150000)
+{
+    DesignRun run;
+    const auto drive = [&] {
+        if (run.fStarted || WindowMatching("^Explorer$").empty() || WindowMatching("^Menu bar$").empty())
+            return false;
+        run.fStarted = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // the Explorer's first drawing
+        run.fFailed = inScript();
+        return !run.fFailed.empty();
+    };
+    run.fResult = apptest::Run(OVAK_8Z_EXE, inArgs, (inRoot / "home").string(), inMilliseconds, -1, drive);
+    return run;
+}
+
+// Types a full path into the toolkit's file chooser of that title, once it
+// shows, and takes it with Return; false when the chooser did not show.
+inline bool ChooseInFileChooser(const char* inTitle, const fs::path& inPath)
+{
+    std::string chooser;
+    if (!WaitUntil([&] { return !(chooser = WindowMatching(inTitle)).empty(); }, 10))
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
+    // A path typed from "/" goes to the chooser's location field, which
+    // takes the keys once it shows.
+    xvfb::Run({"xdotool", "key", "ctrl+a"});
+    xvfb::Run({"xdotool", "type", "/"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    xvfb::Run({"xdotool", "type", "--delay", "20", inPath.string().substr(1)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // Return takes the path; the chooser's completion of a typed path may
+    // take the first Return for itself.
+    for (int tries = 0; tries < 3; ++tries) {
+        xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
+        xvfb::Run({"xdotool", "key", "Return"});
+        if (WaitUntil([&] { return WindowMatching(inTitle).empty(); }, 3))
+            return true;
+    }
+    // Left open, it would hold the application.
+    xvfb::Run({"xdotool", "key", "Escape"});
+    return false;
+}
+
 }   // namespace designscreen

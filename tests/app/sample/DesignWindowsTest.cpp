@@ -33,31 +33,6 @@ void WritePreferences(const fs::path& inRoot, const std::string& inGeneral)
                            "</general></kestrune></preferences>\n");
 }
 
-// Runs the development application on the project; inScript runs once the
-// Explorer and the menu bar show and answers why it failed (empty: it
-// went through and quit).
-struct DesignRun {
-    std::string fFailed;
-    bool fStarted = false;
-    apptest::RunResult fResult;
-};
-
-DesignRun RunInDesign(const fs::path& inRoot, const std::vector<std::string>& inArgs,
-                      const std::function<std::string()>& inScript, int inMilliseconds = 150000)
-{
-    DesignRun run;
-    const auto drive = [&] {
-        if (run.fStarted || WindowMatching("^Explorer$").empty() || WindowMatching("^Menu bar$").empty())
-            return false;
-        run.fStarted = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // the Explorer's first drawing
-        run.fFailed = inScript();
-        return !run.fFailed.empty();
-    };
-    run.fResult = apptest::Run(OVAK_8Z_EXE, inArgs, (inRoot / "home").string(), inMilliseconds, -1, drive);
-    return run;
-}
-
 }   // namespace
 
 // Run > Runtime Explorer, chosen with clicks, opens the runtime explorer on
@@ -130,42 +105,10 @@ TEST(DesignWindows, TheRuntimeExplorerStaysClosedWithoutItsPreference)
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }
 
-namespace {
-
-// Types a full path into the toolkit's file chooser of that title, once it
-// shows, and takes it with Return; false when the chooser did not show.
-bool ChooseInFileChooser(const char* inTitle, const fs::path& inPath)
-{
-    std::string chooser;
-    if (!WaitUntil([&] { return !(chooser = WindowMatching(inTitle)).empty(); }, 10))
-        return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
-    // A path typed from "/" goes to the chooser's location field, which
-    // takes the keys once it shows.
-    xvfb::Run({"xdotool", "key", "ctrl+a"});
-    xvfb::Run({"xdotool", "type", "/"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    xvfb::Run({"xdotool", "type", "--delay", "20", inPath.string().substr(1)});
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    // Return takes the path; the chooser's completion of a typed path may
-    // take the first Return for itself.
-    for (int tries = 0; tries < 3; ++tries) {
-        xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
-        xvfb::Run({"xdotool", "key", "Return"});
-        if (WaitUntil([&] { return WindowMatching(inTitle).empty(); }, 3))
-            return true;
-    }
-    // Left open, it would hold the application.
-    xvfb::Run({"xdotool", "key", "Escape"});
-    return false;
-}
-
-}   // namespace
-
 // File > New Object Library asks for the library's file in the file
-// chooser and opens the new library in its window; a name taken already is
-// said and the chooser asked again. The next run opens the library again
+// chooser and opens the new library in its window (a project's library is
+// a project folder of that name); a name taken already is said and the
+// chooser asked again. The next run opens the library again
 // from File > Open Object Library.
 TEST(DesignWindows, NewObjectLibraryMakesOneThatOpensAgain)
 {
@@ -174,7 +117,7 @@ TEST(DesignWindows, NewObjectLibraryMakesOneThatOpensAgain)
     apptest::TempDir temp;
     const fs::path root(temp.Path());
     const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
-    const fs::path library = root / "Shapes.8QL";
+    const fs::path library = root / "Shapes/Project/Shapes.8ZProject";
     ovak::VPoint where;
     std::string reached;
     const ovak::VRect all{0, 0, 2000, 2000};
@@ -192,7 +135,7 @@ TEST(DesignWindows, NewObjectLibraryMakesOneThatOpensAgain)
         // The same name again: said in an alert, then asked again.
         if (!ChooseInMenu("File", "New Object", shot))
             return "no New Object Library item in the File menu";
-        if (!ChooseInFileChooser("^New Object Library$", root / "Shapes"))
+        if (!ChooseInFileChooser("^New Object Library$", root / "Shapes.8ZProject"))
             return "no file chooser for the second library";
         // (The product's own alert, drawn by the product.)
         if (!WaitUntil([&] { return FindOnScreen("root", shot, "exists already", all, where, Drawing::kLabels); }, 10))

@@ -24,6 +24,7 @@
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/widgets/VJsonWidgetSubform.h"
 #include "forms/drawing/VI_Manager.h"
+#include "forms/runtime/VLayoutScrapKinds.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VDatabaseMethods.h"
 #include "methods/VFileMethodRepository.h"
@@ -288,7 +289,7 @@ TEST_F(EditorMethodFiles, BinaryCopiesAndBrokenPasteboardsPasteNothing)
     const std::u16string broken = u"{\"objects\": {\"A\": ";
     const std::u16string unknown = u"{\"objects\":{\"A\":{\"type\":\"noSuchWidget\",\"left\":1,\"top\":1}}}";
     const Case cases[] = {
-        {"binary form copy", "dev.8i.rudadir.private.layout.object", "binary"},
+        {"binary form copy", SCRAP_KIND_LAYOUT_OBJECT, "binary"},
         {"JSON that does not parse", "dev.8i.rudadir.layout.object.json",
          std::string(reinterpret_cast<const char*>(broken.data()), broken.size() * 2)},
         {"an unknown widget type", "dev.8i.rudadir.layout.object.json",
@@ -298,10 +299,10 @@ TEST_F(EditorMethodFiles, BinaryCopiesAndBrokenPasteboardsPasteNothing)
         SCOPED_TRACE(test.fLabel);
         VScrap scrap;
         ASSERT_TRUE(scrap.PutData(VString(test.fKind), test.fData.data(), test.fData.size()));
-        if (std::string(test.fKind).find("private") != std::string::npos) {
+        if (std::string(test.fKind) == SCRAP_KIND_LAYOUT_OBJECT) {
             // A binary copy also carries its editor bag and a preview
             // picture: neither makes it pastable here.
-            ASSERT_TRUE(scrap.PutData(VString("dev.8i.rudadir.private.layout.editor"), "bag", 3));
+            ASSERT_TRUE(scrap.PutData(VString(SCRAP_KIND_LAYOUT_EDITOR), "bag", 3));
             ASSERT_TRUE(scrap.PutData(VScrap::PictureKindOfMime(VString("image/png")), "png", 3));
             ASSERT_TRUE(scrap.IsPictureAvailable());
             EXPECT_FALSE(target.CanPaste(&scrap));
