@@ -227,7 +227,7 @@ TEST(DesignWindows, AnObjectLibrarysWindowClosesFromCtrlWFileCloseAndItsCloseBox
     apptest::TempDir temp;
     const fs::path root(temp.Path());
     const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
-    const fs::path library = root / "Shapes.8QL";
+    const fs::path library = root / "Shapes/Project/Shapes.8ZProject";
     ovak::VPoint where;
     std::string reached;
     const ovak::VRect all{0, 0, 2000, 2000};
