@@ -345,6 +345,42 @@ bool ToolKit::ConfirmDeletion(const VString& inQuestion)
     return VAlert::Run(ask) == 0;
 }
 
+bool ToolKit::DoEntryPageAction(V8ZDialog* inDialog, const VString& inAction, const EntryPage& inPage)
+{
+    const auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), true); };
+    const auto read = [&](VString& outName, VString& outSecond) {
+        (void)inDialog->GetString(VString(inPage.fName), outName);
+        (void)inDialog->GetString(VString(inPage.fSecond), outSecond);
+    };
+    const auto clear = [&] {
+        inDialog->SetString(VString(inPage.fName), VString(), true);
+        inDialog->SetString(VString(inPage.fSecond), VString(), true);
+    };
+    VString name, second, why;
+    if (is(inPage.fAdd)) {
+        read(name, second);
+        if (inPage.fAddItem(name, second, why))
+            clear();
+    } else if (is(inPage.fList)) {
+        // The row chosen: its entries, to be edited.
+        const int32_t row = ChosenRow(inPage.fSelection);
+        if (row > 0) {
+            inDialog->SetString(VString(inPage.fName), inPage.fNameAt(row), true);
+            inDialog->SetString(VString(inPage.fSecond), inPage.fSecondAt(row), true);
+        }
+    } else if (is(inPage.fSave)) {
+        read(name, second);
+        (void)inPage.fSaveItem(ChosenRow(inPage.fSelection), name, second, why);
+    } else if (is(inPage.fDelete)) {
+        if (inPage.fDeleteItem(ChosenRow(inPage.fSelection), why))
+            clear();
+    } else {
+        return false;
+    }
+    inDialog->SetString(VString(inPage.fMessage), why, true);
+    return true;
+}
+
 void ToolKit::SetPageLock(V8ZUserLock* inLock) { fPageLock = inLock; }
 
 bool ToolKit::IsNameAllowed(const VString& inArrayName, const VString& inName, int32_t inIndex) const

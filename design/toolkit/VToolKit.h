@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -169,6 +170,29 @@ protected:
     static bool ConfirmDeletion(const char* inWhat, const VString& inName);
     // Asks that question with Delete and Cancel; true when confirmed.
     static bool ConfirmDeletion(const VString& inQuestion);
+
+    // A list page whose items have a name and one more entry: its form's
+    // buttons, list, entries, message and selection array, and what the page
+    // does with an item (add, the entries of a row, save, delete).
+    struct EntryPage {
+        const char* fAdd;
+        const char* fList;
+        const char* fSave;
+        const char* fDelete;
+        const char* fName;
+        const char* fSecond;
+        const char* fMessage;
+        const char* fSelection;
+        std::function<bool(const VString&, const VString&, VString&)> fAddItem;
+        std::function<VString(int32_t)> fNameAt;
+        std::function<VString(int32_t)> fSecondAt;
+        std::function<bool(int32_t, const VString&, const VString&, VString&)> fSaveItem;
+        std::function<bool(int32_t, VString&)> fDeleteItem;
+    };
+    // Carries out the page's Add, the choice of a row (its entries filled),
+    // Save and Delete, the reason of a refusal shown in the message; false
+    // for any other action.
+    bool DoEntryPageAction(V8ZDialog* inDialog, const VString& inAction, const EntryPage& inPage);
 
 private:
     static ToolKit* _MakePage(int32_t inPage);

@@ -296,37 +296,24 @@ void ToolKitTips::DoDialogActivated(V8ZDialog* inDialog)
 
 void ToolKitTips::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)
 {
-    if (inActionName.EqualToString(VString("bat_bTIP_Add"), true)) {
-        VString name, text, why;
-        (void)inDialog->GetString(VString("bat_vTIP_Name"), name);
-        (void)inDialog->GetString(VString("bat_vTIP_Text"), text);
-        if (AddTip(name, text, why) != 0) {
-            inDialog->SetString(VString("bat_vTIP_Name"), VString(), true);
-            inDialog->SetString(VString("bat_vTIP_Text"), VString(), true);
-        }
-        inDialog->SetString(VString("bat_vTIP_Message"), why, true);
-    } else if (inActionName.EqualToString(VString("bat_lbTips"), true)) {
-        // The row chosen: its name and text, to be edited.
-        const int32_t row = ChosenRow("_bat_tips_sel");
-        if (row > 0) {
-            inDialog->SetString(VString("bat_vTIP_Name"), TextAt(inDialog, "_bat_tips_name", row), true);
-            inDialog->SetString(VString("bat_vTIP_Text"), TextAt(inDialog, "_bat_tips_text", row), true);
-        }
-        inDialog->SetString(VString("bat_vTIP_Message"), VString(), true);
-    } else if (inActionName.EqualToString(VString("bat_bTIP_Save"), true)) {
-        VString name, text, why;
-        (void)inDialog->GetString(VString("bat_vTIP_Name"), name);
-        (void)inDialog->GetString(VString("bat_vTIP_Text"), text);
-        (void)SaveTip(ChosenRow("_bat_tips_sel"), name, text, why);
-        inDialog->SetString(VString("bat_vTIP_Message"), why, true);
-    } else if (inActionName.EqualToString(VString("bat_bTIP_Delete"), true)) {
-        VString why;
-        if (DeleteTip(ChosenRow("_bat_tips_sel"), why)) {
-            inDialog->SetString(VString("bat_vTIP_Name"), VString(), true);
-            inDialog->SetString(VString("bat_vTIP_Text"), VString(), true);
-        }
-        inDialog->SetString(VString("bat_vTIP_Message"), why, true);
-    } else if (inActionName.EqualToString(VString("bCancel"), true)) {
+    const EntryPage page{"bat_bTIP_Add",
+                         "bat_lbTips",
+                         "bat_bTIP_Save",
+                         "bat_bTIP_Delete",
+                         "bat_vTIP_Name",
+                         "bat_vTIP_Text",
+                         "bat_vTIP_Message",
+                         "_bat_tips_sel",
+                         [this](const VString& inName, const VString& inText, VString& outWhy) {
+                             return AddTip(inName, inText, outWhy) != 0;
+                         },
+                         [inDialog](int32_t inRow) { return TextAt(inDialog, "_bat_tips_name", inRow); },
+                         [inDialog](int32_t inRow) { return TextAt(inDialog, "_bat_tips_text", inRow); },
+                         [this](int32_t inRow, const VString& inName, const VString& inText, VString& outWhy) {
+                             return SaveTip(inRow, inName, inText, outWhy);
+                         },
+                         [this](int32_t inRow, VString& outWhy) { return DeleteTip(inRow, outWhy); }};
+    if (!DoEntryPageAction(inDialog, inActionName, page) && inActionName.EqualToString(VString("bCancel"), true)) {
         // Closing changes nothing: the page is not marked modified.
         inDialog->Cancel();
         return;
@@ -609,38 +596,28 @@ void ToolKitEnums::DoDialogActivated(V8ZDialog* inDialog)
 void ToolKitEnums::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)
 {
     ToolKit::DoUserAction(inDialog, inObject, inActionName);
-    if (inActionName.EqualToString(VString("bat_bLST_Add"), true)) {
-        VString name, items, why;
-        (void)inDialog->GetString(VString("bat_vLST_Name"), name);
-        (void)inDialog->GetString(VString("bat_vLST_Items"), items);
-        if (AddList(name, items, why) != 0) {
-            inDialog->SetString(VString("bat_vLST_Name"), VString(), true);
-            inDialog->SetString(VString("bat_vLST_Items"), VString(), true);
+    const EntryPage page{
+        "bat_bLST_Add",
+        "bat_lbLists",
+        "bat_bLST_Save",
+        "bat_bLST_Delete",
+        "bat_vLST_Name",
+        "bat_vLST_Items",
+        "bat_vLST_Message",
+        "_bat_lists_sel",
+        [this](const VString& inName, const VString& inItems, VString& outWhy) {
+            if (AddList(inName, inItems, outWhy) == 0)
+                return false;
             _FillListNames();
-        }
-        inDialog->SetString(VString("bat_vLST_Message"), why, true);
-    } else if (inActionName.EqualToString(VString("bat_lbLists"), true)) {
-        // The row chosen: its name and items, to be edited.
-        const int32_t row = ChosenRow("_bat_lists_sel");
-        if (row > 0) {
-            inDialog->SetString(VString("bat_vLST_Name"), TextAt(inDialog, "_bat_lists_name", row), true);
-            inDialog->SetString(VString("bat_vLST_Items"), ItemsText(NumberAt(inDialog, "_bat_lists_id", row)), true);
-        }
-        inDialog->SetString(VString("bat_vLST_Message"), VString(), true);
-    } else if (inActionName.EqualToString(VString("bat_bLST_Save"), true)) {
-        VString name, items, why;
-        (void)inDialog->GetString(VString("bat_vLST_Name"), name);
-        (void)inDialog->GetString(VString("bat_vLST_Items"), items);
-        (void)SaveList(ChosenRow("_bat_lists_sel"), name, items, why);
-        inDialog->SetString(VString("bat_vLST_Message"), why, true);
-    } else if (inActionName.EqualToString(VString("bat_bLST_Delete"), true)) {
-        VString why;
-        if (DeleteList(ChosenRow("_bat_lists_sel"), why)) {
-            inDialog->SetString(VString("bat_vLST_Name"), VString(), true);
-            inDialog->SetString(VString("bat_vLST_Items"), VString(), true);
-        }
-        inDialog->SetString(VString("bat_vLST_Message"), why, true);
-    } else if (inActionName.EqualToString(VString("bCancel"), true)) {
+            return true;
+        },
+        [inDialog](int32_t inRow) { return TextAt(inDialog, "_bat_lists_name", inRow); },
+        [this, inDialog](int32_t inRow) { return ItemsText(NumberAt(inDialog, "_bat_lists_id", inRow)); },
+        [this](int32_t inRow, const VString& inName, const VString& inItems, VString& outWhy) {
+            return SaveList(inRow, inName, inItems, outWhy);
+        },
+        [this](int32_t inRow, VString& outWhy) { return DeleteList(inRow, outWhy); }};
+    if (!DoEntryPageAction(inDialog, inActionName, page) && inActionName.EqualToString(VString("bCancel"), true)) {
         inDialog->Cancel();
     }
     if (inActionName.EqualToString(VString("readOnlyIcon"), true) && HostIsProject() && fEnums != nullptr) {
@@ -1312,37 +1289,24 @@ bool ToolKitFilters::DeleteFilter(int32_t inRow, VString& outWhy)
 
 void ToolKitFilters::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)
 {
-    if (inActionName.EqualToString(VString("bat_bFLT_Add"), true)) {
-        VString name, format, why;
-        (void)inDialog->GetString(VString("bat_vFLT_Name"), name);
-        (void)inDialog->GetString(VString("bat_vFLT_Format"), format);
-        if (AddFilter(name, format, why) != 0) {
-            inDialog->SetString(VString("bat_vFLT_Name"), VString(), true);
-            inDialog->SetString(VString("bat_vFLT_Format"), VString(), true);
-        }
-        inDialog->SetString(VString("bat_vFLT_Message"), why, true);
-    } else if (inActionName.EqualToString(VString("bat_lbFilters"), true)) {
-        // The row chosen: its name and format, to be edited.
-        const int32_t row = ChosenRow("_bat_filters_sel");
-        if (row > 0) {
-            inDialog->SetString(VString("bat_vFLT_Name"), TextAt(inDialog, "_bat_filters_name", row), true);
-            inDialog->SetString(VString("bat_vFLT_Format"), TextAt(inDialog, "_bat_filters_contents", row), true);
-        }
-        inDialog->SetString(VString("bat_vFLT_Message"), VString(), true);
-    } else if (inActionName.EqualToString(VString("bat_bFLT_Save"), true)) {
-        VString name, format, why;
-        (void)inDialog->GetString(VString("bat_vFLT_Name"), name);
-        (void)inDialog->GetString(VString("bat_vFLT_Format"), format);
-        (void)SaveFilter(ChosenRow("_bat_filters_sel"), name, format, why);
-        inDialog->SetString(VString("bat_vFLT_Message"), why, true);
-    } else if (inActionName.EqualToString(VString("bat_bFLT_Delete"), true)) {
-        VString why;
-        if (DeleteFilter(ChosenRow("_bat_filters_sel"), why)) {
-            inDialog->SetString(VString("bat_vFLT_Name"), VString(), true);
-            inDialog->SetString(VString("bat_vFLT_Format"), VString(), true);
-        }
-        inDialog->SetString(VString("bat_vFLT_Message"), why, true);
-    } else if (inActionName.EqualToString(VString("bCancel"), true)) {
+    const EntryPage page{"bat_bFLT_Add",
+                         "bat_lbFilters",
+                         "bat_bFLT_Save",
+                         "bat_bFLT_Delete",
+                         "bat_vFLT_Name",
+                         "bat_vFLT_Format",
+                         "bat_vFLT_Message",
+                         "_bat_filters_sel",
+                         [this](const VString& inName, const VString& inFormat, VString& outWhy) {
+                             return AddFilter(inName, inFormat, outWhy) != 0;
+                         },
+                         [inDialog](int32_t inRow) { return TextAt(inDialog, "_bat_filters_name", inRow); },
+                         [inDialog](int32_t inRow) { return TextAt(inDialog, "_bat_filters_contents", inRow); },
+                         [this](int32_t inRow, const VString& inName, const VString& inFormat, VString& outWhy) {
+                             return SaveFilter(inRow, inName, inFormat, outWhy);
+                         },
+                         [this](int32_t inRow, VString& outWhy) { return DeleteFilter(inRow, outWhy); }};
+    if (!DoEntryPageAction(inDialog, inActionName, page) && inActionName.EqualToString(VString("bCancel"), true)) {
         // Closing changes nothing: the page is not marked modified.
         inDialog->Cancel();
         return;
