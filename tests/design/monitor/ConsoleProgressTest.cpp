@@ -137,7 +137,13 @@ TEST(ConsoleList, TheServingSidesRowsAreWhatItsLogTakes)
     auto console = AdoptRef(new VObjectsArrayController_Console);
     console->SetName(VString("_Moni_CO"));
     console->SetFeed(feed.Get());
+    // The values an update reports changed come retained.
     std::vector<VValueController*> changed;
+    const auto release = [](std::vector<VValueController*>& ioChanged) {
+        for (VValueController* value : ioChanged)
+            value->Release();
+        ioChanged.clear();
+    };
     EXPECT_TRUE(console->UpdateIfNeeded(10, changed, 4));
     const auto rows = [&] {
         std::vector<std::string> texts;
@@ -164,19 +170,20 @@ TEST(ConsoleList, TheServingSidesRowsAreWhatItsLogTakes)
     EXPECT_EQ(console->GetAddedRows().GetCount(), 3);
 
     // Nothing new: no row is added again.
-    changed.clear();
+    release(changed);
     (void)console->UpdateIfNeeded(20, changed, 5);
     EXPECT_EQ(console->GetObjectCount(), 3u);
 
     // More entries than are kept: the oldest rows go, the newest stay.
     for (size_t i = 0; i < VServerConsoleFeed::kKeptEntries + 50; ++i)
         logger->Log(kLOG_INFO, FourCC("APPL"), VString(("entry " + std::to_string(i)).c_str()));
-    changed.clear();
+    release(changed);
     EXPECT_TRUE(console->UpdateIfNeeded(30, changed, 6));
     ASSERT_EQ(console->GetObjectCount(), VServerConsoleFeed::kKeptEntries);
     const std::vector<std::string> kept = rows();
     EXPECT_EQ(kept.front(), "3 entry 50");
     EXPECT_EQ(kept.back(), "3 entry " + std::to_string(VServerConsoleFeed::kKeptEntries + 49));
+    release(changed);
     console->SetFeed(nullptr);
     logger->RemoveAllOutputs();
 }

@@ -139,9 +139,11 @@ public:
     bool OpenWindow(V8ZDialog* inDialog) override
     {
         if (inDialog->GetFormName().ToStdString() == "attention2") {
+            // Printed, and not kept open: nobody would close its window.
             VString text;
             (void)inDialog->GetString(VString("mess1"), text);
             Say("server_message " + text.ToStdString());
+            return false;
         }
         return true;
     }
