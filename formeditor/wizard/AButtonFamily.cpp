@@ -1,6 +1,6 @@
 // Button families (static records), the bars they build, and the actions
 // of the wizard's configuration.
-#include "formeditor/wizard/AButtonFamily.h"
+#include "formeditor/wizard/detail/AButtonFamily.h"
 
 #include <algorithm>
 #include <climits>

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "formeditor/wizard/ADial8Z.h"
+#include "formeditor/wizard/detail/ADial8Z.h"
 #include "formeditor/wizard/VFormWizard.h"
 #include "platform/core/VString.h"
 

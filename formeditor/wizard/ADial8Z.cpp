@@ -1,5 +1,5 @@
 // The wizard's dialog base over the internal dialog records.
-#include "formeditor/wizard/ADial8Z.h"
+#include "formeditor/wizard/detail/ADial8Z.h"
 
 #include <cstring>
 

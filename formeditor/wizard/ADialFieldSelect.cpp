@@ -1,5 +1,5 @@
 // The field selection dialog and the wizard's list fillers.
-#include "formeditor/wizard/ADialFieldSelect.h"
+#include "formeditor/wizard/detail/ADialFieldSelect.h"
 
 #include <atomic>
 #include <map>
@@ -9,7 +9,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
-#include "formeditor/wizard/AFormSample.h"
+#include "formeditor/wizard/detail/AFormSample.h"
 #include "formeditor/wizard/AWizardSupport.h"
 #include "forms/objects/framed/VTreeTools.h"
 #include "forms/runtime/VDial8Z.h"

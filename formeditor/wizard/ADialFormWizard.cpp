@@ -1,7 +1,7 @@
 // The form wizard's dialog and its four sample kinds.
 #include "design/toolbox/VTreeMenu.h"
 #include "design/toolbox/VDesignLists.h"
-#include "formeditor/wizard/ADialFormWizard.h"
+#include "formeditor/wizard/detail/ADialFormWizard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,9 +13,9 @@
 #include "database/VDBFieldLists.h"
 #include "database/VFormList.h"
 #include "database/dbdefinition.h"
-#include "formeditor/wizard/AButtonFamily.h"
+#include "formeditor/wizard/detail/AButtonFamily.h"
 #include "formeditor/wizard/ADefaultForms.h"
-#include "formeditor/wizard/AFormSample.h"
+#include "formeditor/wizard/detail/AFormSample.h"
 #include "formeditor/wizard/AWizardSupport.h"
 #include "forms/model/VLegacyPrintRecord.h"
 #include "forms/objects/framed/VTreeTools.h"

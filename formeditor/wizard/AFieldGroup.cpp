@@ -1,5 +1,5 @@
 // Field groups and the search for the fields that lead to related tables.
-#include "formeditor/wizard/AFieldGroup.h"
+#include "formeditor/wizard/detail/AFieldGroup.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Form decorators: the object makers, natural field sizes, page blocks,
 // list columns and button bars shared by the styles, and the screen and
 // print styles' backgrounds and list forms.
-#include "formeditor/wizard/AFormDecorator.h"
+#include "formeditor/wizard/detail/AFormDecorator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,8 @@
 #include "database/dbdefinition.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/wizard/AButtonFamily.h"
-#include "formeditor/wizard/AFormSample.h"
+#include "formeditor/wizard/detail/AButtonFamily.h"
+#include "formeditor/wizard/detail/AFormSample.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/model/VKeyNames.h"

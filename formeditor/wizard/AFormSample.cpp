@@ -1,6 +1,6 @@
 // The sample catalogue and the sample objects: listing and loading
 // samples, their settings by kind, field styles, titles and sizes.
-#include "formeditor/wizard/AFormSample.h"
+#include "formeditor/wizard/detail/AFormSample.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/dbdefinition.h"
-#include "formeditor/wizard/AButtonFamily.h"
-#include "formeditor/wizard/AWizardResources.h"
+#include "formeditor/wizard/detail/AButtonFamily.h"
+#include "formeditor/wizard/detail/AWizardResources.h"
 #include "formeditor/wizard/AWizardSupport.h"
 #include "forms/model/VLegacyPrintRecord.h"
 #include "platform/core/VFilePath.h"

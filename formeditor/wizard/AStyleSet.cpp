@@ -1,6 +1,6 @@
 // Style sets: loading with bounds checks, fallbacks, and applying a style
 // to an object or a measuring context.
-#include "formeditor/wizard/AStyleSet.h"
+#include "formeditor/wizard/detail/AStyleSet.h"
 
 #include <cstring>
 #include <tuple>
@@ -9,7 +9,7 @@
 #include "database/V8ZDatabase.h"
 #include "design/toolbox/VDesignLists.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
-#include "formeditor/wizard/AWizardResources.h"
+#include "formeditor/wizard/detail/AWizardResources.h"
 #include "formeditor/wizard/AWizardSupport.h"
 #include "forms/model/V8ZColor.h"
 #include "platform/core/VValueBag.h"

@@ -1,6 +1,6 @@
 // The generator's built-in samples and style sets, and the database's
 // pseudo-resources of user samples.
-#include "formeditor/wizard/AWizardResources.h"
+#include "formeditor/wizard/detail/AWizardResources.h"
 
 #include <cstring>
 #include <map>

@@ -13,7 +13,7 @@
 #include "values/calling/VTableParams.h"
 #include "values/context/V8ZPointer.h"
 #include "values/datasources/VDataSourceProxy.h"
-#include "formeditor/wizard/AFormSample.h"
+#include "formeditor/wizard/detail/AFormSample.h"
 
 namespace ovak {
 

@@ -19,7 +19,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
-#include "formeditor/wizard/AFormSample.h"
+#include "formeditor/wizard/detail/AFormSample.h"
 #include "formeditor/wizard/AWizardSupport.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZScheduler.h"

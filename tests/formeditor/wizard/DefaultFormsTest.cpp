@@ -18,7 +18,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/wizard/ADefaultForms.h"
-#include "formeditor/wizard/AFormSample.h"
+#include "formeditor/wizard/detail/AFormSample.h"
 #include "formeditor/wizard/AWizardSupport.h"
 #include "forms/model/VLegacyPrintRecord.h"
 #include "platform/graphics/VPrintSettings.h"

@@ -10,10 +10,10 @@
 
 #include "database/VDB8ZTableProxy.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/wizard/AButtonFamily.h"
-#include "formeditor/wizard/AFieldGroup.h"
-#include "formeditor/wizard/AFormSample.h"
-#include "formeditor/wizard/AWizardResources.h"
+#include "formeditor/wizard/detail/AButtonFamily.h"
+#include "formeditor/wizard/detail/AFieldGroup.h"
+#include "formeditor/wizard/detail/AFormSample.h"
+#include "formeditor/wizard/detail/AWizardResources.h"
 #include "formeditor/wizard/AWizardSupport.h"
 #include "tests/formeditor/wizard/WizardFixture.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "formeditor/objects/VIFFLayoutObjects.h"
-#include "formeditor/wizard/AStyleSet.h"
-#include "formeditor/wizard/AWizardResources.h"
+#include "formeditor/wizard/detail/AStyleSet.h"
+#include "formeditor/wizard/detail/AWizardResources.h"
 #include "formeditor/wizard/AWizardSupport.h"
 #include "platform/core/VValueBag.h"
 

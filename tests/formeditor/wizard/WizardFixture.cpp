@@ -10,7 +10,7 @@
 #include "database/IDBResourceStore.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
-#include "formeditor/wizard/AFormSample.h"
+#include "formeditor/wizard/detail/AFormSample.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"

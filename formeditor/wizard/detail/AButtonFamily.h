@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "formeditor/wizard/AFormSample.h"
+#include "formeditor/wizard/detail/AFormSample.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"

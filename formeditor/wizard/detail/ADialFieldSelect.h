@@ -16,8 +16,8 @@
 #include <cstdint>
 
 #include "database/VDBFieldLists.h"
-#include "formeditor/wizard/ADial8Z.h"
-#include "formeditor/wizard/AFieldGroup.h"
+#include "formeditor/wizard/detail/ADial8Z.h"
+#include "formeditor/wizard/detail/AFieldGroup.h"
 #include "values/VTree.h"
 
 namespace ovak {

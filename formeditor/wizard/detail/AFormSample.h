@@ -18,8 +18,8 @@
 #include <memory>
 #include <vector>
 
-#include "formeditor/wizard/AFieldGroup.h"
-#include "formeditor/wizard/AStyleSet.h"
+#include "formeditor/wizard/detail/AFieldGroup.h"
+#include "formeditor/wizard/detail/AStyleSet.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"

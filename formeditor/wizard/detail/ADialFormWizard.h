@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formeditor/wizard/ADialFieldSelect.h"
+#include "formeditor/wizard/detail/ADialFieldSelect.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {

@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "formeditor/wizard/AFieldGroup.h"
+#include "formeditor/wizard/detail/AFieldGroup.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/gui/MacLegacyTypes.h"
