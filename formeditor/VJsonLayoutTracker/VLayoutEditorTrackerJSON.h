@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "formeditor/vlayout_tracker/VLayoutEditorTracker.h"
+#include "formeditor/vlayout_tracker/detail/VLayoutEditorTracker.h"
 #include "platform/gui/MacLegacyTypes.h"
 
 class LayoutObject;

@@ -1,7 +1,7 @@
 // The layer palette of the binary form editor: its controls kept in step
 // with the form of the editor in front, and the form's layers following
 // the boxes the user changes.
-#include "formeditor/layout/LayerPalette.h"
+#include "formeditor/layout/detail/LayerPalette.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "formeditor/layout/LayoutChoiceLists.h"
+#include "formeditor/layout/detail/LayoutChoiceLists.h"
 
 #include <algorithm>
 #include <array>

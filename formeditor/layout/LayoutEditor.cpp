@@ -7,13 +7,13 @@
 #include <cstring>
 
 #include "database/IDBResourceStore.h"
-#include "formeditor/layout/LayerPalette.h"
+#include "formeditor/layout/detail/LayerPalette.h"
 #include "formeditor/layoutDialogs/RulerDelegate.h"
 #include "database/rform.h"
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
+#include "formeditor/vlayout_tracker/detail/VLayoutEditorTrackerIFF.h"
 #include "platform/core/VBlob.h"
 
 namespace ovak {

@@ -19,7 +19,7 @@
 
 #include "formeditor/LayoutObject.h"
 #include "formeditor/VFormEditorPref.h"
-#include "formeditor/layout/LayoutPropertyList.h"
+#include "formeditor/layout/detail/LayoutPropertyList.h"
 #include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
 #include "forms/actions/V8ZActionManager.h"
 

@@ -12,7 +12,7 @@
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layout/LayerPalette.h"
+#include "formeditor/layout/detail/LayerPalette.h"
 #include "formeditor/layoutDialogs/DefaultValuesDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"

@@ -13,7 +13,7 @@
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "formeditor/shared/CMagneticLines.h"
-#include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
+#include "formeditor/vlayout_tracker/detail/VLayoutEditorTrackerIFF.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "platform/graphics/VGraphicContext.h"

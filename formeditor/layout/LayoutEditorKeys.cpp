@@ -8,7 +8,7 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
+#include "formeditor/vlayout_tracker/detail/VLayoutEditorTrackerIFF.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VEvent.h"

@@ -6,7 +6,7 @@
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "opening/windows/V8ZDesignWindows.h"
-#include "formeditor/layout/LayerPalette.h"
+#include "formeditor/layout/detail/LayerPalette.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"

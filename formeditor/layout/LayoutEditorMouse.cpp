@@ -13,7 +13,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/VIFFLayoutShields.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
+#include "formeditor/vlayout_tracker/detail/VLayoutEditorTrackerIFF.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VDragAndDrop.h"

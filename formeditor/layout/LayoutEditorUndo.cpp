@@ -1,6 +1,6 @@
 // The marker record of the binary form editor, and the editor's changes
 // of markers, each one undo step.
-#include "formeditor/layout/LayoutEditorUndo.h"
+#include "formeditor/layout/detail/LayoutEditorUndo.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,5 +1,5 @@
-#include "formeditor/layout/LayoutPropertyList.h"
-#include "formeditor/layout/LayoutChoiceLists.h"
+#include "formeditor/layout/detail/LayoutPropertyList.h"
+#include "formeditor/layout/detail/LayoutChoiceLists.h"
 
 #include <algorithm>
 #include <cctype>

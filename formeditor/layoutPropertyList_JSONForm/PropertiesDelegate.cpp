@@ -10,7 +10,7 @@
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layout/LayoutPropertyList.h"
+#include "formeditor/layout/detail/LayoutPropertyList.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"

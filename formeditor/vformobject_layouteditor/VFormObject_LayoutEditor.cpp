@@ -1,4 +1,4 @@
-#include "formeditor/vformobject_layouteditor/VFormObject_LayoutEditor.h"
+#include "formeditor/vformobject_layouteditor/detail/VFormObject_LayoutEditor.h"
 
 #include "formeditor/layout/LayoutEditor.h"
 #include "forms/objects/VFormObject_Control.h"

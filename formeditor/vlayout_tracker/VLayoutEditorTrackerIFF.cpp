@@ -1,6 +1,6 @@
 // The binary form editor's tracker kinds: each step goes to the editor's
 // method of the kind, with the tracker.
-#include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
+#include "formeditor/vlayout_tracker/detail/VLayoutEditorTrackerIFF.h"
 
 #include "formeditor/layout/LayoutEditor.h"
 

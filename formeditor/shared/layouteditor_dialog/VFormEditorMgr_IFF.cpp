@@ -16,7 +16,7 @@
 #include "formeditor/shared/cmd_layouteditor.h"
 #include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
-#include "formeditor/vformobject_layouteditor/VFormObject_LayoutEditor.h"
+#include "formeditor/vformobject_layouteditor/detail/VFormObject_LayoutEditor.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VMessageWindow.h"
 #include "opening/dialogs/VStandardDialogs.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "formeditor/LayoutObject.h"
-#include "formeditor/layout/LayoutPropertyList.h"
+#include "formeditor/layout/detail/LayoutPropertyList.h"
 #include "platform/core/VObject.h"
 
 class VCurrentForm;

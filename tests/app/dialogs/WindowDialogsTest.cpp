@@ -43,7 +43,7 @@
 #include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
-#include "formeditor/vformobject_layouteditor/VFormObject_LayoutEditor.h"
+#include "formeditor/vformobject_layouteditor/detail/VFormObject_LayoutEditor.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormObject_LayoutEditor_JSONForm.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"

@@ -11,7 +11,7 @@
 #include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
-#include "formeditor/vformobject_layouteditor/VFormObject_LayoutEditor.h"
+#include "formeditor/vformobject_layouteditor/detail/VFormObject_LayoutEditor.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"

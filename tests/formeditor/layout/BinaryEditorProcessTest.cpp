@@ -12,7 +12,7 @@
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "database/VCurrentForm.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
-#include "formeditor/layout/LayerPalette.h"
+#include "formeditor/layout/detail/LayerPalette.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"

@@ -19,7 +19,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "formeditor/VJSONLayoutCommand.h"
-#include "formeditor/layout/LayoutPropertyList.h"
+#include "formeditor/layout/detail/LayoutPropertyList.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"

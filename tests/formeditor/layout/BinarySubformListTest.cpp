@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formeditor/VFormEditorMgr.h"
-#include "formeditor/layout/LayoutChoiceLists.h"
+#include "formeditor/layout/detail/LayoutChoiceLists.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "tests/formeditor/support/BinaryFormDatabase.h"

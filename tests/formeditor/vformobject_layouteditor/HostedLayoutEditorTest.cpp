@@ -19,7 +19,7 @@
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/vformobject_layouteditor/VFormObject_LayoutEditor.h"
+#include "formeditor/vformobject_layouteditor/detail/VFormObject_LayoutEditor.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/records/VDragDropSettings.h"
 #include "forms/records/VFormRecords.h"

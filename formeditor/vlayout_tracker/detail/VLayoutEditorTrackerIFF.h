@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "formeditor/shared/CMagneticAnchors.h"
-#include "formeditor/vlayout_tracker/VLayoutEditorTracker.h"
+#include "formeditor/vlayout_tracker/detail/VLayoutEditorTracker.h"
 #include "platform/graphics/VGeometry.h"
 
 class LayoutObject;
