@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
+#include "formeditor/layoutDialogs/detail/DuplicateManyDelegate.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "opening/dialogs/V8ZDialog.h"

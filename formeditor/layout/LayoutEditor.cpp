@@ -8,7 +8,7 @@
 
 #include "database/IDBResourceStore.h"
 #include "formeditor/layout/detail/LayerPalette.h"
-#include "formeditor/layoutDialogs/RulerDelegate.h"
+#include "formeditor/layoutDialogs/detail/RulerDelegate.h"
 #include "database/rform.h"
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/VFormEditorMgr_JSON.h"

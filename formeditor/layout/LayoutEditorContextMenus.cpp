@@ -13,7 +13,7 @@
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/detail/LayerPalette.h"
-#include "formeditor/layoutDialogs/DefaultValuesDelegate.h"
+#include "formeditor/layoutDialogs/detail/DefaultValuesDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "forms/records/VFormInfo.h"

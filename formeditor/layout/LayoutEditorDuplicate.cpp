@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
+#include "formeditor/layoutDialogs/detail/DuplicateManyDelegate.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/VLayoutNames.h"

@@ -2,7 +2,7 @@
 // distribution offered for three objects or more, a reference object among
 // the selected ones, and Apply, which the dialog takes back before its
 // result is applied once.
-#include "formeditor/layoutDialogs/AlignDelegate.h"
+#include "formeditor/layoutDialogs/detail/AlignDelegate.h"
 
 #include <array>
 #include <string>

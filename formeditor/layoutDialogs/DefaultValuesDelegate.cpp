@@ -1,5 +1,5 @@
 // The default-values dialog: the values as lines of one text.
-#include "formeditor/layoutDialogs/DefaultValuesDelegate.h"
+#include "formeditor/layoutDialogs/detail/DefaultValuesDelegate.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The duplicate-many dialog: its numbers, the numbering controls offered
 // only when the form has variables, and OK enabled for a grid of at least
 // two cells.
-#include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
+#include "formeditor/layoutDialogs/detail/DuplicateManyDelegate.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 // The rename-variables dialog: its two numbers, taken as the 16-bit values
 // the numbering counts with.
-#include "formeditor/layoutDialogs/RenameVariablesDelegate.h"
+#include "formeditor/layoutDialogs/detail/RenameVariablesDelegate.h"
 
 namespace ovak {
 

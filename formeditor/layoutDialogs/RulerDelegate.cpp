@@ -1,6 +1,6 @@
 // The ruler-unit dialog: one radio button a unit, the current one checked;
 // a click on one makes its unit the choice.
-#include "formeditor/layoutDialogs/RulerDelegate.h"
+#include "formeditor/layoutDialogs/detail/RulerDelegate.h"
 
 namespace ovak {
 

@@ -1,6 +1,6 @@
 // The scale dialog: its three choices, the ratio field taken only with the
 // third, and the pictures option.
-#include "formeditor/layoutDialogs/ScaleDelegate.h"
+#include "formeditor/layoutDialogs/detail/ScaleDelegate.h"
 
 #include <string>
 

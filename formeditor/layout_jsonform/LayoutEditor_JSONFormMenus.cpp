@@ -20,7 +20,7 @@
 #include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
-#include "formeditor/layoutDialogs/DefaultValuesDelegate.h"
+#include "formeditor/layoutDialogs/detail/DefaultValuesDelegate.h"
 #include "formeditor/widgets/VJsonWidgetInput.h"
 #include "formeditor/widgets/VJsonWidgetSubform.h"
 #include "formeditor/widgets/listbox/VJsonWidgetListBox.h"

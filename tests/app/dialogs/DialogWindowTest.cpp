@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "DialogScript.h"
-#include "formeditor/layoutDialogs/AlignDelegate.h"
+#include "formeditor/layoutDialogs/detail/AlignDelegate.h"
 #include "app/dialogs/detail/V8ZDialogWindow.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/runtime/VDataEntry.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layoutDialogs/AlignDelegate.h"
-#include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
-#include "formeditor/layoutDialogs/RenameVariablesDelegate.h"
+#include "formeditor/layoutDialogs/detail/AlignDelegate.h"
+#include "formeditor/layoutDialogs/detail/DuplicateManyDelegate.h"
+#include "formeditor/layoutDialogs/detail/RenameVariablesDelegate.h"
 #include "formeditor/layout/detail/LayerPalette.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"

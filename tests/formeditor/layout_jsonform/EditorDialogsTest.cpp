@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "formeditor/layoutDialogs/AlignDelegate.h"
-#include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
-#include "formeditor/layoutDialogs/RenameVariablesDelegate.h"
+#include "formeditor/layoutDialogs/detail/AlignDelegate.h"
+#include "formeditor/layoutDialogs/detail/DuplicateManyDelegate.h"
+#include "formeditor/layoutDialogs/detail/RenameVariablesDelegate.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/graphics/VImageGraphicContext.h"

@@ -20,7 +20,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutDocumentProps.h"
-#include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
+#include "formeditor/layoutDialogs/detail/DuplicateManyDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/widgets/VJsonWidgetSubform.h"
 #include "forms/drawing/VI_Manager.h"
