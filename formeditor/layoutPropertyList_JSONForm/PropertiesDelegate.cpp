@@ -1,7 +1,7 @@
 // The property list window of binary forms: opened by the editors, it
 // shows the list of the editor in front, its object pop-up selects in the
 // editor, and values typed in its outline go back as undo steps.
-#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate.h"
+#include "formeditor/layoutPropertyList_JSONForm/detail/PropertiesDelegate.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The property list window of project forms: loading its commands and
 // themes, the domain tabs, the object pop-up, which rows show and what
 // they hold, row selection, closing.
-#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
+#include "formeditor/layoutPropertyList_JSONForm/detail/PropertiesDelegate_JSONForm.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formeditor/VJSONLayoutCommand.h"
-#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
+#include "formeditor/layoutPropertyList_JSONForm/detail/PropertiesDelegate_JSONForm.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/gui/VMenu.h"

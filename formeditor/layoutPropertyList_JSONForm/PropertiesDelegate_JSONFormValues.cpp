@@ -17,7 +17,7 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
+#include "formeditor/layoutPropertyList_JSONForm/detail/PropertiesDelegate_JSONForm.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/widgets/VJsonWidgetShape.h"
 #include "forms/drawing/GCVI_Handler.h"

@@ -1,5 +1,5 @@
 // The outline of a property list window follows its rows.
-#include "formeditor/layoutPropertyList_JSONForm/PropertyOutlineHost.h"
+#include "formeditor/layoutPropertyList_JSONForm/detail/PropertyOutlineHost.h"
 
 #include "forms/drawing/ATreeView_Mac.h"
 

@@ -20,7 +20,7 @@
 #include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
-#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate.h"
+#include "formeditor/layoutPropertyList_JSONForm/detail/PropertiesDelegate.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
 #include "platform/core/VJSONImporter.h"

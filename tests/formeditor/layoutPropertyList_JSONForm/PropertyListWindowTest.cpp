@@ -27,7 +27,7 @@
 #include "formeditor/VJSONShortcut.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/widgets/VJsonGridSubObject.h"
-#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
+#include "formeditor/layoutPropertyList_JSONForm/detail/PropertiesDelegate_JSONForm.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"

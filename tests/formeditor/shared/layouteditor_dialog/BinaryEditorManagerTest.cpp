@@ -18,7 +18,7 @@
 #include "database/VFormList.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate.h"
+#include "formeditor/layoutPropertyList_JSONForm/detail/PropertiesDelegate.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"

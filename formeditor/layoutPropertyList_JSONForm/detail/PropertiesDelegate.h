@@ -18,7 +18,7 @@
 #include <functional>
 #include <vector>
 
-#include "formeditor/layoutPropertyList_JSONForm/PropertyOutlineHost.h"
+#include "formeditor/layoutPropertyList_JSONForm/detail/PropertyOutlineHost.h"
 #include "forms/objects/VFormObject_listView.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VObject.h"

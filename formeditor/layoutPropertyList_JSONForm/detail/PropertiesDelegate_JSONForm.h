@@ -28,7 +28,7 @@
 
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
-#include "formeditor/layoutPropertyList_JSONForm/PropertyOutlineHost.h"
+#include "formeditor/layoutPropertyList_JSONForm/detail/PropertyOutlineHost.h"
 #include "forms/objects/VFormObject_listView.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VObject.h"
