@@ -1,6 +1,6 @@
 // The project form editor's trackers: move, resize by a knob (of an object
 // or of a named group's frame), rubber band and hand.
-#include "formeditor/VJsonLayoutTracker/VLayoutEditorTrackerJSON.h"
+#include "formeditor/VJsonLayoutTracker/detail/VLayoutEditorTrackerJSON.h"
 
 #include <algorithm>
 #include <vector>

@@ -20,7 +20,7 @@
 #include "formeditor/LayoutObject.h"
 #include "formeditor/VFormEditorPref.h"
 #include "formeditor/layout/detail/LayoutPropertyList.h"
-#include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
+#include "formeditor/layout_jsonform/detail/LayoutEditorGeometry.h"
 #include "forms/actions/V8ZActionManager.h"
 
 class CMagneticLines;

@@ -3,7 +3,7 @@
 // with its bevel and graduations in the form's unit at the zoom, the width
 // marker and the output markers as triangles with their labels.
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layout_jsonform/RulerDrawing.h"
+#include "formeditor/layout_jsonform/detail/RulerDrawing.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VGraphicPath.h"

@@ -1,6 +1,6 @@
 // The form-to-screen mapping of the form editors, with the rounding that
 // keeps a form point and its pixel in step at every zoom step.
-#include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
+#include "formeditor/layout_jsonform/detail/LayoutEditorGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,7 +15,7 @@
 #include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/VLayoutNamedSelection.h"
-#include "formeditor/VJsonLayoutTracker/VLayoutEditorTrackerJSON.h"
+#include "formeditor/VJsonLayoutTracker/detail/VLayoutEditorTrackerJSON.h"
 #include "platform/graphics/VFont.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"

@@ -19,7 +19,7 @@
 #include "formeditor/LayoutObject.h"
 #include "formeditor/VFormEditorPref.h"
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
+#include "formeditor/layout_jsonform/detail/LayoutEditorGeometry.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"

@@ -20,7 +20,7 @@
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/layoutDialogs/detail/AlignDelegate.h"
 #include "formeditor/layoutDialogs/detail/RulerDelegate.h"
-#include "formeditor/layout_jsonform/RulerDrawing.h"
+#include "formeditor/layout_jsonform/detail/RulerDrawing.h"
 #include "values/VLocalizedStrings.h"
 #include "formeditor/layoutDialogs/detail/ScaleDelegate.h"
 #include "formeditor/widgets/VJsonWidgetStaticPicture.h"

@@ -13,7 +13,7 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
-#include "formeditor/layout_jsonform/RulerDrawing.h"
+#include "formeditor/layout_jsonform/detail/RulerDrawing.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"

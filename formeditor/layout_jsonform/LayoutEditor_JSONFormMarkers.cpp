@@ -6,7 +6,7 @@
 #include "formeditor/VFormMarkers.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/VJsonLayoutTracker/VLayoutEditorTrackerJSON.h"
+#include "formeditor/VJsonLayoutTracker/detail/VLayoutEditorTrackerJSON.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "platform/gui/VEvent.h"

@@ -1,6 +1,6 @@
 // The rulers' drawing both form editors share: bevels, graduations and
 // marker triangles.
-#include "formeditor/layout_jsonform/RulerDrawing.h"
+#include "formeditor/layout_jsonform/detail/RulerDrawing.h"
 
 #include <string>
 

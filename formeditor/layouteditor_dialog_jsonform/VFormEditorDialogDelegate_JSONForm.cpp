@@ -3,7 +3,7 @@
 // follow the selection, the page, the lock and the zoom, the reload
 // question, and closing with the window's place kept for the form.
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
-#include "formeditor/layouteditor_dialog_jsonform/VFormObject_LayoutEditor_JSONForm.h"
+#include "formeditor/layouteditor_dialog_jsonform/detail/VFormObject_LayoutEditor_JSONForm.h"
 
 #include <algorithm>
 #include <cctype>

@@ -45,7 +45,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/vformobject_layouteditor/detail/VFormObject_LayoutEditor.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
-#include "formeditor/layouteditor_dialog_jsonform/VFormObject_LayoutEditor_JSONForm.h"
+#include "formeditor/layouteditor_dialog_jsonform/detail/VFormObject_LayoutEditor_JSONForm.h"
 #include "formeditor/layoutDialogs/detail/AlignDelegate.h"
 #include "formeditor/layoutDialogs/detail/DefaultValuesDelegate.h"
 #include "formeditor/layoutPropertyList_JSONForm/detail/PropertiesDelegate.h"

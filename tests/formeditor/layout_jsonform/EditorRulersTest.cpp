@@ -9,7 +9,7 @@
 
 #include "formeditor/VFormMarkers.h"
 #include "formeditor/VLayoutDocumentProps.h"
-#include "formeditor/layout_jsonform/RulerDrawing.h"
+#include "formeditor/layout_jsonform/detail/RulerDrawing.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
 

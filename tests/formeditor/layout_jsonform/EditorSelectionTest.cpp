@@ -14,7 +14,7 @@
 
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutPageList.h"
-#include "formeditor/VJsonLayoutTracker/VLayoutEditorTrackerJSON.h"
+#include "formeditor/VJsonLayoutTracker/detail/VLayoutEditorTrackerJSON.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "platform/graphics/VRecordingGraphicContext.h"

@@ -29,7 +29,7 @@
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
-#include "formeditor/layouteditor_dialog_jsonform/VFormObject_LayoutEditor_JSONForm.h"
+#include "formeditor/layouteditor_dialog_jsonform/detail/VFormObject_LayoutEditor_JSONForm.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "opening/windows/V8ZWindows.h"
