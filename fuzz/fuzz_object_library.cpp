@@ -12,7 +12,7 @@
 #include <string>
 
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/objectlib/VObjectLibForms.h"
+#include "formeditor/objectlib/detail/VObjectLibForms.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "platform/core/VFilePath.h"

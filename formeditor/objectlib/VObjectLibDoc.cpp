@@ -17,7 +17,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "database/rform.h"
-#include "formeditor/objectlib/VObjectLibForms.h"
+#include "formeditor/objectlib/detail/VObjectLibForms.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/host/V8ZProjectFormLists.h"

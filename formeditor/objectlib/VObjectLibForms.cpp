@@ -2,7 +2,7 @@
 // resource (either byte order) or a project form from its file, copying
 // page 1's objects to a pasteboard and pasting a pasteboard's objects into
 // it as one undo step, saving, and previews.
-#include "formeditor/objectlib/VObjectLibForms.h"
+#include "formeditor/objectlib/detail/VObjectLibForms.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
 #include "formeditor/objectlib/VObjectLibDoc.h"
-#include "formeditor/objectlib/VObjectLibForms.h"
+#include "formeditor/objectlib/detail/VObjectLibForms.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"

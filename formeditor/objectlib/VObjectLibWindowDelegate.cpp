@@ -9,7 +9,7 @@
 #include "database/V8ZDatabase.h"
 #include "conversion/transfer/VDBMover.h"
 #include "formeditor/objectlib/VObjectLibDoc.h"
-#include "formeditor/objectlib/VObjectLibForms.h"
+#include "formeditor/objectlib/detail/VObjectLibForms.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
 #include "forms/objects/framed/VFormObject_Chooser.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"

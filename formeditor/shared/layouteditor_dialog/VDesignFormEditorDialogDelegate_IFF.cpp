@@ -1,7 +1,7 @@
 // The window of a binary form in Design mode: opening a form of the
 // database's list, its title, the menus, the form-trashed signal and the
 // closing that writes the form and the user's view back.
-#include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/detail/VDesignFormEditorDialogDelegate_IFF.h"
 
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"

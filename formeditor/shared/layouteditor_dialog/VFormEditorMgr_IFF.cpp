@@ -14,7 +14,7 @@
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/cmd_layouteditor.h"
-#include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/detail/VDesignFormEditorDialogDelegate_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/vformobject_layouteditor/detail/VFormObject_LayoutEditor.h"
 #include "forms/records/VFormInfo.h"

@@ -26,7 +26,7 @@
 #include "opening/windows/V8ZWindowPlacement.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/detail/VDesignFormEditorDialogDelegate_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"

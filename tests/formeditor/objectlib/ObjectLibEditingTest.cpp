@@ -9,7 +9,7 @@
 
 #include "conversion/transfer/VDBMover.h"
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/objectlib/VObjectLibForms.h"
+#include "formeditor/objectlib/detail/VObjectLibForms.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "language/tokens/V8ZTokens.h"
 #include "opening/library/V8ZDatabase_Library.h"
