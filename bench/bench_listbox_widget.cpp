@@ -12,7 +12,7 @@
 #include <string>
 
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"

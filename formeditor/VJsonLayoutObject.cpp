@@ -4,7 +4,7 @@
 #include "formeditor/VJsonLayoutObject.h"
 
 #include "formeditor/VJSONEnumWords.h"
-#include "formeditor/widgets/VJsonWidgets.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 #include <algorithm>
 

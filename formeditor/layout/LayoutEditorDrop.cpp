@@ -10,7 +10,7 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/widgets/VJsonWidgetMoverScrap.h"
+#include "formeditor/widgets/detail/VJsonWidgetMoverScrap.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/engine/DB8Z.h"

@@ -19,7 +19,7 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layoutPropertyList_JSONForm/detail/PropertiesDelegate_JSONForm.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
-#include "formeditor/widgets/VJsonWidgetShape.h"
+#include "formeditor/widgets/detail/VJsonWidgetShape.h"
 #include "forms/drawing/GCVI_Handler.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/VXliffLocalizationManager.h"

@@ -23,7 +23,7 @@
 #include "formeditor/layout_jsonform/detail/RulerDrawing.h"
 #include "values/VLocalizedStrings.h"
 #include "formeditor/layoutDialogs/detail/ScaleDelegate.h"
-#include "formeditor/widgets/VJsonWidgetStaticPicture.h"
+#include "formeditor/widgets/detail/VJsonWidgetStaticPicture.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/shared/VPagesMenu.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"

@@ -10,7 +10,7 @@
 #include "formeditor/VJSONShortcut.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
-#include "formeditor/widgets/VJsonWidgetPlugin.h"
+#include "formeditor/widgets/detail/VJsonWidgetPlugin.h"
 #include "platform/core/VCSS.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VSound.h"

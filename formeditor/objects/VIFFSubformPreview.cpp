@@ -13,7 +13,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/widgets/VJsonWidgetSubform.h"
+#include "formeditor/widgets/detail/VJsonWidgetSubform.h"
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/drawing/VI_Manager.h"

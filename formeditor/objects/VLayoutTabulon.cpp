@@ -7,7 +7,7 @@
 #include <new>
 
 #include "formeditor/VJSONLayoutCommand.h"
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/binary/VIFFObjectChunks.h"
 #include "forms/model/V8ZColor.h"

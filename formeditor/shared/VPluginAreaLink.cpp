@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/model/VJSONFormBuild.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VError.h"

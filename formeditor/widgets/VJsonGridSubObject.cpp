@@ -1,13 +1,13 @@
 // The parts of a list box: their own style with the list box's behind it,
 // the width of a header's or footer's column, and the effective style as
 // the grid's font; the list box that holds them.
-#include "formeditor/widgets/VJsonGridSubObject.h"
+#include "formeditor/widgets/detail/VJsonGridSubObject.h"
 
 #include <algorithm>
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "listbox/VGridFont.h"

@@ -1,12 +1,12 @@
 // The button grid widget: its slots, the counts kept at one at least, and
 // the grid drawn from its format with its frame.
-#include "formeditor/widgets/VJsonWidgeButtonGrid.h"
+#include "formeditor/widgets/detail/VJsonWidgeButtonGrid.h"
 
 #include <string>
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"

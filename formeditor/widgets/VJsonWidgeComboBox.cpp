@@ -1,6 +1,6 @@
 // The combo box widget: its own slots (placeholder, automatic insertion,
 // entry filter, excluded values) over the value list's, and its drawing.
-#include "formeditor/widgets/VJsonWidgeComboBox.h"
+#include "formeditor/widgets/detail/VJsonWidgeComboBox.h"
 
 #include "forms/model/VJSONFormKeys.h"
 

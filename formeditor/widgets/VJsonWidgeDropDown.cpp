@@ -1,11 +1,11 @@
 // The drop-down list widget: its own slots (focus, standard action,
 // remembered value, display, "saveAs") over the value list's, and its
 // drawing.
-#include "formeditor/widgets/VJsonWidgeDropDown.h"
+#include "formeditor/widgets/detail/VJsonWidgeDropDown.h"
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VLayoutDocumentProps.h"
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/core/VJSONValidator.h"
 #include "platform/graphics/VGraphicContext.h"

@@ -1,6 +1,6 @@
 // The picture button widget: a picture grid with its switching flags, a
 // frame delay kept at 0 at least, and a shortcut.
-#include "formeditor/widgets/VJsonWidgePictureButton.h"
+#include "formeditor/widgets/detail/VJsonWidgePictureButton.h"
 
 #include "forms/model/VJSONFormKeys.h"
 

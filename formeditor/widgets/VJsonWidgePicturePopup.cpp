@@ -1,6 +1,6 @@
 // The picture pop-up widget: a picture grid whose data source is a plain
 // variable name.
-#include "formeditor/widgets/VJsonWidgePicturePopup.h"
+#include "formeditor/widgets/detail/VJsonWidgePicturePopup.h"
 
 namespace ovak {
 

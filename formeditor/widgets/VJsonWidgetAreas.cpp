@@ -1,10 +1,10 @@
 // The web area and the spreadsheet area widgets: their slots, the options
 // that apply by engine or interface, and the placeholder they draw.
-#include "formeditor/widgets/VJsonWidgetAreas.h"
+#include "formeditor/widgets/detail/VJsonWidgetAreas.h"
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"

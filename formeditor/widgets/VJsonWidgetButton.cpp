@@ -1,7 +1,7 @@
 // The button widgets: their slots, their answers to the property list
 // with the cascades of the style, their parameter block and display title,
 // and their drawing and measures through the control drawing layer.
-#include "formeditor/widgets/VJsonWidgetButton.h"
+#include "formeditor/widgets/detail/VJsonWidgetButton.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VLayoutDocumentProps.h"
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/model/VJSONForm.h"

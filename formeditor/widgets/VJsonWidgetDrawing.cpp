@@ -1,5 +1,5 @@
 // The shared drawing steps of the editor's widgets.
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 
 #include "formeditor/VJSONFontSpec.h"
 #include "formeditor/VJSONLayoutCommand.h"

@@ -1,14 +1,14 @@
 // The indicator widgets: slots, property answers, the progress
 // indicator's "indeterminate" property, the labels turned with the
 // orientation, the parameter blocks and the best sizes.
-#include "formeditor/widgets/VJsonWidgetIndicators.h"
+#include "formeditor/widgets/detail/VJsonWidgetIndicators.h"
 
 #include <algorithm>
 #include <string>
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"

@@ -2,7 +2,7 @@
 // cascade of a new kind, the limits stored by kind, the texts for true and
 // false, the text angle that turns the frame, its drawing, best and
 // accepted sizes, and the drop of a structure field.
-#include "formeditor/widgets/VJsonWidgetInput.h"
+#include "formeditor/widgets/detail/VJsonWidgetInput.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,8 +13,8 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VLayoutDocumentProps.h"
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
-#include "formeditor/widgets/VJsonWidgetMoverScrap.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetMoverScrap.h"
 #include "forms/model/EAutoStyleSheetType.h"
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"

@@ -1,14 +1,14 @@
 // The hierarchical list widget: its slots, "enterable" that makes the
 // list focusable, the focus ring offered with focus, its drawing, best and
 // accepted sizes in whole lines.
-#include "formeditor/widgets/VJsonWidgetList.h"
+#include "formeditor/widgets/detail/VJsonWidgetList.h"
 
 #include <algorithm>
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONEnumWords.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/model/EAutoStyleSheetType.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/drawing/VI_ThemeTables.h"

@@ -1,5 +1,5 @@
 // Reading the mover's bag of dragged design objects.
-#include "formeditor/widgets/VJsonWidgetMoverScrap.h"
+#include "formeditor/widgets/detail/VJsonWidgetMoverScrap.h"
 
 #include "forms/runtime/VFormDragDrop.h"
 #include "platform/core/VValueBag.h"

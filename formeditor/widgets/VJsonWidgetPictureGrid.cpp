@@ -2,13 +2,13 @@
 // least, the data source (a plain variable name where the widget asks for
 // one), the first cell drawn on the object, the size of one cell and the
 // pictures dropped on it.
-#include "formeditor/widgets/VJsonWidgetPictureGrid.h"
+#include "formeditor/widgets/detail/VJsonWidgetPictureGrid.h"
 
 #include <algorithm>
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"

@@ -1,7 +1,7 @@
 // The plug-in area widget: its slots, the advanced properties as Base64,
 // and what the area's editor link (VPluginAreaLink) is told of it for the
 // plug-in's introduction, drawing, extended properties and release.
-#include "formeditor/widgets/VJsonWidgetPlugin.h"
+#include "formeditor/widgets/detail/VJsonWidgetPlugin.h"
 
 #include <algorithm>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/core/VBase64Coder.h"

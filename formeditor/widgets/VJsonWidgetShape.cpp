@@ -2,7 +2,7 @@
 // settings, the dash helpers, drawing through the run-time shape
 // routines, and the line's two end points with their geometry rules and
 // hit testing.
-#include "formeditor/widgets/VJsonWidgetShape.h"
+#include "formeditor/widgets/detail/VJsonWidgetShape.h"
 
 #include <algorithm>
 #include <cstdlib>

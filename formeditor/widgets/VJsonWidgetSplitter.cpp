@@ -1,6 +1,6 @@
 // The splitter widget: its slots, the two automatic properties, the line
 // colour that follows the border style, drawing and best size.
-#include "formeditor/widgets/VJsonWidgetSplitter.h"
+#include "formeditor/widgets/detail/VJsonWidgetSplitter.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "formeditor/VJSONEnumWords.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VLayoutDocumentProps.h"
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/graphics/VGraphicContext.h"

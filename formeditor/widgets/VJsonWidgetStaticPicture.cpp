@@ -1,6 +1,6 @@
 // The static picture widget: its two slots, the picture reference kept
 // current with the file, its drawing, size and the pictures dropped on it.
-#include "formeditor/widgets/VJsonWidgetStaticPicture.h"
+#include "formeditor/widgets/detail/VJsonWidgetStaticPicture.h"
 
 #include <algorithm>
 

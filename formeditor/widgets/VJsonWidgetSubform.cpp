@@ -1,7 +1,7 @@
 // The subform widget: its slots, the table and forms it names, the inner
 // form loaded under the host's document (never one already showing it),
 // its preview, best size, form drops and the undo of its form's names.
-#include "formeditor/widgets/VJsonWidgetSubform.h"
+#include "formeditor/widgets/detail/VJsonWidgetSubform.h"
 
 #include <algorithm>
 
@@ -14,8 +14,8 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
-#include "formeditor/widgets/VJsonWidgetMoverScrap.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetMoverScrap.h"
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/drawing/VI_ThemeTables.h"

@@ -1,6 +1,6 @@
 // The tab control widget: its slots and property answers, the labels as an
 // embedded list, and the tabs drawn from them.
-#include "formeditor/widgets/VJsonWidgetTabControl.h"
+#include "formeditor/widgets/detail/VJsonWidgetTabControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VLayoutDocumentProps.h"
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/drawing/VI_TabInfoBlock.h"
 #include "forms/model/VJSONForm.h"

@@ -1,6 +1,6 @@
 // The static text and the group box: slots, property answers, the display
 // string, drawing, size rules, in-place editing and drops.
-#include "formeditor/widgets/VJsonWidgetText.h"
+#include "formeditor/widgets/detail/VJsonWidgetText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
-#include "formeditor/widgets/VJsonWidgetMoverScrap.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetMoverScrap.h"
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VJSONFormKeys.h"

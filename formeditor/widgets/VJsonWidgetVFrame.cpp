@@ -1,6 +1,6 @@
 // The widgets that host a live view: the view's bounds, attachment by
 // page and changes.
-#include "formeditor/widgets/VJsonWidgetVFrame.h"
+#include "formeditor/widgets/detail/VJsonWidgetVFrame.h"
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "platform/gui/VFrame.h"

@@ -1,7 +1,7 @@
 // The combo box's and drop-down list's common part: their shared slots,
 // the format offered by the type hint with its "blankIfNull" option, the
 // value list, drawing and best size.
-#include "formeditor/widgets/VJsonWidgetValueList.h"
+#include "formeditor/widgets/detail/VJsonWidgetValueList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/drawing/VIObj.h"
 #include "platform/graphics/VGraphicContext.h"
 

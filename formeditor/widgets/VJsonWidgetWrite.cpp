@@ -1,6 +1,6 @@
 // The styled-document area widget: its slots, the display settings pushed
 // into its view, the caption page, its drawing.
-#include "formeditor/widgets/VJsonWidgetWrite.h"
+#include "formeditor/widgets/detail/VJsonWidgetWrite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "app/project/V8ZProductFolders.h"
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/core/VFolder.h"

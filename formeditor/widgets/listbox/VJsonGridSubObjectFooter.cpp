@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "formeditor/VJSONLayoutCommand.h"
-#include "formeditor/widgets/VJsonGridSubObject.h"
-#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "formeditor/widgets/detail/VJsonGridSubObject.h"
+#include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "listbox/VGridView.h"
 

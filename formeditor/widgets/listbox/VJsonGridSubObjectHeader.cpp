@@ -4,8 +4,8 @@
 #include "database/V8ZDatabase.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/widgets/VJsonGridSubObject.h"
-#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "formeditor/widgets/detail/VJsonGridSubObject.h"
+#include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 

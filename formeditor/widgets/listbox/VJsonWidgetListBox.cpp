@@ -2,7 +2,7 @@
 // "columns" into sub-object triples and writing them back, and the answers
 // it gives the property list (applicability by kind, shown values, sets
 // with the cleanup of a kind change, resets and undo records).
-#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
 
 #include <algorithm>
 #include <memory>
@@ -14,7 +14,7 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "listbox/VGridDynamicHeight.h"

@@ -9,7 +9,7 @@
 #include "formeditor/VJSONFormPropsAccessor.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONValue.h"

@@ -12,7 +12,7 @@
 #include "formeditor/shared/VGridColumnMenu.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
 #include "values/VLocalizedStrings.h"
-#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
 #include "forms/runtime/VFormColorParams.h"
 #include "forms/model/V8ZColor.h"
 #include "listbox/VGridHeader.h"

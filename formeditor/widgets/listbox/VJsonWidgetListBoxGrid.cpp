@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "listbox/VGridDynamicHeight.h"

@@ -26,7 +26,7 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONShortcut.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/widgets/VJsonGridSubObject.h"
+#include "formeditor/widgets/detail/VJsonGridSubObject.h"
 #include "formeditor/layoutPropertyList_JSONForm/detail/PropertiesDelegate_JSONForm.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "platform/graphics/VScriptedAnswers.h"

@@ -18,7 +18,7 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutClipboard.h"
 #include "formeditor/VLayoutNamedSelection.h"
-#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "values/calling/VDialogPresenter.h"

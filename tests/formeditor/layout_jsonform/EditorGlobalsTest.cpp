@@ -14,7 +14,7 @@
 #include "database/V8ZDatabase_engine.h"
 #include "formeditor/VFormEditorMgr.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
-#include "formeditor/widgets/VJsonWidgetButton.h"
+#include "formeditor/widgets/detail/VJsonWidgetButton.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"

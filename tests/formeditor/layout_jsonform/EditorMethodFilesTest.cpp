@@ -22,7 +22,7 @@
 #include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/layoutDialogs/detail/DuplicateManyDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
-#include "formeditor/widgets/VJsonWidgetSubform.h"
+#include "formeditor/widgets/detail/VJsonWidgetSubform.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VLayoutScrapKinds.h"
 #include "methods/V8ZRepository.h"

@@ -25,7 +25,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/widgets/VJsonWidgetSubform.h"
+#include "formeditor/widgets/detail/VJsonWidgetSubform.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"

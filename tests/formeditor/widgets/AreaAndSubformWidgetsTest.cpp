@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "formeditor/widgets/VJsonWidgetSubform.h"
-#include "formeditor/widgets/VJsonWidgetWrite.h"
-#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "formeditor/widgets/detail/VJsonWidgetSubform.h"
+#include "formeditor/widgets/detail/VJsonWidgetWrite.h"
+#include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
 #include "listbox/VGridView.h"
 #include "platform/gui/VFrame.h"
 #include "platform/graphics/VRecordingGraphicContext.h"

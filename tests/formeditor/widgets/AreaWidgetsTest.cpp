@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "formeditor/widgets/VJsonWidgetAreas.h"
+#include "formeditor/widgets/detail/VJsonWidgetAreas.h"
 #include "platform/core/VComponentManager.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"

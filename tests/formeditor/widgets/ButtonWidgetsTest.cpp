@@ -11,8 +11,8 @@
 
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VLayoutDocumentProps.h"
-#include "formeditor/widgets/VJsonWidgetButton.h"
-#include "formeditor/widgets/VJsonWidgets.h"
+#include "formeditor/widgets/detail/VJsonWidgetButton.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 #include "platform/gui/VScrap.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "formeditor/widgets/VJsonWidgeComboBox.h"
+#include "formeditor/widgets/detail/VJsonWidgeComboBox.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 
 using namespace ovak;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "formeditor/widgets/VJsonWidgeDropDown.h"
+#include "formeditor/widgets/detail/VJsonWidgeDropDown.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "formeditor/VLayoutDocumentProps.h"
-#include "formeditor/widgets/VJsonWidgeButtonGrid.h"
-#include "formeditor/widgets/VJsonWidgetTabControl.h"
+#include "formeditor/widgets/detail/VJsonWidgeButtonGrid.h"
+#include "formeditor/widgets/detail/VJsonWidgetTabControl.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 
 using namespace ovak;

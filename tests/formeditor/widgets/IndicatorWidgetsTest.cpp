@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "formeditor/widgets/VJsonWidgetIndicators.h"
+#include "formeditor/widgets/detail/VJsonWidgetIndicators.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "forms/drawing/VI_Manager.h"
 #include "platform/graphics/VImageGraphicContext.h"

@@ -8,7 +8,7 @@
 
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
-#include "formeditor/widgets/VJsonWidgetInput.h"
+#include "formeditor/widgets/detail/VJsonWidgetInput.h"
 #include "forms/model/VJSONForm.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"

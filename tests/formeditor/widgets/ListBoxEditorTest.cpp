@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "formeditor/widgets/VJsonGridSubObject.h"
-#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "formeditor/widgets/detail/VJsonGridSubObject.h"
+#include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "forms/model/V8ZColor.h"
 #include "listbox/VGridView.h"

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "formeditor/widgets/VJsonGridSubObject.h"
-#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "formeditor/widgets/detail/VJsonGridSubObject.h"
+#include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
 #include "listbox/VGridFont.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "formeditor/VFormEditorMgr_JSON.h"
-#include "formeditor/widgets/VJsonGridSubObject.h"
-#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "formeditor/widgets/detail/VJsonGridSubObject.h"
+#include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
 #include "listbox/VColHeaderScrolledView.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"

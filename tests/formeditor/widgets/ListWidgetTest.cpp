@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "formeditor/widgets/VJsonWidgetList.h"
+#include "formeditor/widgets/detail/VJsonWidgetList.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "formeditor/widgets/VJsonWidgePictureButton.h"
-#include "formeditor/widgets/VJsonWidgePicturePopup.h"
+#include "formeditor/widgets/detail/VJsonWidgePictureButton.h"
+#include "formeditor/widgets/detail/VJsonWidgePicturePopup.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 
 using namespace ovak;

@@ -17,7 +17,7 @@
 #include "database/V8ZDatabase.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
-#include "formeditor/widgets/VJsonWidgetPlugin.h"
+#include "formeditor/widgets/detail/VJsonWidgetPlugin.h"
 #include "platform/core/VError.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"

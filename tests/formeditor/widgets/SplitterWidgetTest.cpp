@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "formeditor/widgets/VJsonWidgetSplitter.h"
+#include "formeditor/widgets/detail/VJsonWidgetSplitter.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
-#include "formeditor/widgets/VJsonWidgetShape.h"
-#include "formeditor/widgets/VJsonWidgetText.h"
+#include "formeditor/widgets/detail/VJsonWidgetShape.h"
+#include "formeditor/widgets/detail/VJsonWidgetText.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VFolder.h"

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "formeditor/widgets/VJsonWidgetButton.h"
-#include "formeditor/widgets/VJsonWidgetShape.h"
-#include "formeditor/widgets/VJsonWidgetText.h"
+#include "formeditor/widgets/detail/VJsonWidgetButton.h"
+#include "formeditor/widgets/detail/VJsonWidgetShape.h"
+#include "formeditor/widgets/detail/VJsonWidgetText.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 
 using namespace ovak;

@@ -7,7 +7,7 @@
 // Thread rule: the task of the form editor.
 #pragma once
 
-#include "formeditor/widgets/VJsonWidgetValueList.h"
+#include "formeditor/widgets/detail/VJsonWidgetValueList.h"
 
 namespace ovak {
 

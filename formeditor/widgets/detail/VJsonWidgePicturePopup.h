@@ -5,7 +5,7 @@
 // Thread rule: the task of the form editor.
 #pragma once
 
-#include "formeditor/widgets/VJsonWidgetPictureGrid.h"
+#include "formeditor/widgets/detail/VJsonWidgetPictureGrid.h"
 
 namespace ovak {
 

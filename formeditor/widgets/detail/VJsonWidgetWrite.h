@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "formeditor/widgets/VJsonWidgetVFrame.h"
+#include "formeditor/widgets/detail/VJsonWidgetVFrame.h"
 #include "formeditor/VJsonLayoutObjectProps_Formula.h"
 #include "platform/gui/VStyledTextEditView.h"
 

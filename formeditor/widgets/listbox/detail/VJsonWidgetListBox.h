@@ -14,9 +14,9 @@
 
 #include "formeditor/VJSONFontSpec.h"
 #include "formeditor/VJsonLayoutObject.h"
-#include "formeditor/widgets/VJsonWidgetVFrame.h"
+#include "formeditor/widgets/detail/VJsonWidgetVFrame.h"
 #include "formeditor/VJsonLayoutObjectProps_Formula.h"
-#include "formeditor/widgets/VJsonGridSubObject.h"
+#include "formeditor/widgets/detail/VJsonGridSubObject.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/VFormGrid.h"
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "formeditor/VJSONShortcut.h"
-#include "formeditor/widgets/VJsonWidgetPictureGrid.h"
+#include "formeditor/widgets/detail/VJsonWidgetPictureGrid.h"
 
 namespace ovak {
 
