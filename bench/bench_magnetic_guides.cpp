@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/shared/CMagneticAnchors.h"
+#include "formeditor/shared/detail/CMagneticAnchors.h"
 
 namespace {
 

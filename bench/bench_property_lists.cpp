@@ -13,8 +13,8 @@
 #include <string>
 
 #include "formeditor/VJSONLayoutCommand.h"
-#include "formeditor/shared/layoutPropertyList_Utils.h"
-#include "formeditor/shared/vlayout_command_ovak.h"
+#include "formeditor/shared/detail/layoutPropertyList_Utils.h"
+#include "formeditor/shared/detail/vlayout_command_ovak.h"
 #include "platform/core/VJSONImporter.h"
 
 using namespace ovak;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "formeditor/objects/VIFFLayoutShields.h"
+#include "formeditor/objects/detail/VIFFLayoutShields.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/graphics/VPictureData.h"

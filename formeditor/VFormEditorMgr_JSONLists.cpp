@@ -16,7 +16,7 @@
 #include "design/toolbox/filters/VFilterManager.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
 #include "opening/VXliffLocalizationManager.h"

@@ -14,8 +14,8 @@
 #include <map>
 #include <vector>
 
-#include "formeditor/shared/VLayoutCommand.h"
-#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/shared/detail/VLayoutCommand.h"
+#include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"

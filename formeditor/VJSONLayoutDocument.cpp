@@ -17,7 +17,7 @@
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/shared/VLayoutNames.h"
+#include "formeditor/shared/detail/VLayoutNames.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "forms/model/VJSONForm.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "formeditor/LayoutObject.h"
-#include "formeditor/shared/VUndoLayout.h"
+#include "formeditor/shared/detail/VUndoLayout.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VString.h"

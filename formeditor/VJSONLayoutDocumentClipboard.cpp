@@ -26,7 +26,7 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutClipboard.h"
 #include "formeditor/VLayoutNamedSelection.h"
-#include "formeditor/shared/VLayoutNames.h"
+#include "formeditor/shared/detail/VLayoutNames.h"
 #include "platform/core/VError.h"
 #include "platform/core/VErrorContextInstaller.h"
 #include "platform/core/VFile.h"

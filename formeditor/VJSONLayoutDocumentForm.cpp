@@ -18,7 +18,7 @@
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutDocumentProps.h"
-#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "forms/model/VJSONForm.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "values/VLocalizedStrings.h"

@@ -37,7 +37,7 @@
 #include "formeditor/LayoutObject.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONLayoutPageList.h"
-#include "formeditor/shared/VUndoLayout.h"
+#include "formeditor/shared/detail/VUndoLayout.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/prefs/V8ZIUPrefsKeys.h"
-#include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/objects/document/detail/VIFFObjectTemplates.h"
 #include "platform/mac/IFFChunks.h"
 #include "toolbox/tasks/VPreferences.h"
 

@@ -11,7 +11,7 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
-#include "formeditor/shared/CMagneticAnchors.h"
+#include "formeditor/shared/detail/CMagneticAnchors.h"
 #include "platform/gui/VEvent.h"
 
 namespace ovak {

@@ -15,7 +15,7 @@
 #include "formeditor/VFormEditorMgr.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/VXliffLocalizationManager.h"

@@ -1,7 +1,7 @@
 // The binary form editor's object: its view aids, the view record of each
 // form and user, and the redraw requests.
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/shared/CMagneticLines.h"
+#include "formeditor/shared/detail/CMagneticLines.h"
 
 #include <algorithm>
 #include <cstring>

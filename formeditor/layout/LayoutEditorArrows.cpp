@@ -6,7 +6,7 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/shared/VEntryOrderArrow.h"
+#include "formeditor/shared/detail/VEntryOrderArrow.h"
 #include "formeditor/vlayout_tracker/detail/VLayoutEditorTrackerIFF.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VLookHandler.h"

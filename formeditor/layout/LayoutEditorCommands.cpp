@@ -21,7 +21,7 @@
 #include "formeditor/layoutDialogs/detail/ScaleDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
-#include "formeditor/shared/VPagesMenu.h"
+#include "formeditor/shared/detail/VPagesMenu.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "opening/VXliffLocalizationManager.h"

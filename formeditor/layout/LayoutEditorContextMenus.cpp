@@ -18,7 +18,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "forms/records/VFormInfo.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/objects/document/detail/VIFFObjectTemplates.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "platform/gui/VEvent.h"
 #include "forms/model/V8ZActionCodes.h"

@@ -9,10 +9,10 @@
 #include <map>
 
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/objects/VIFFLayoutShields.h"
+#include "formeditor/objects/detail/VIFFLayoutShields.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "pictures/V8ZPictureProxy.h"
-#include "formeditor/shared/CMagneticLines.h"
+#include "formeditor/shared/detail/CMagneticLines.h"
 #include "formeditor/vlayout_tracker/detail/VLayoutEditorTrackerIFF.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/drawing/VI_ThemeTables.h"

@@ -10,7 +10,7 @@
 #include "formeditor/layoutDialogs/detail/DuplicateManyDelegate.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/shared/VLayoutNames.h"
+#include "formeditor/shared/detail/VLayoutNames.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/gui/XMacEvent.h"

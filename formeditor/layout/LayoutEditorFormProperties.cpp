@@ -11,7 +11,7 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "forms/model/V8ZColor.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VSound.h"

@@ -9,9 +9,9 @@
 
 #include "formeditor/layout/LayoutEditor.h"
 #include "opening/windows/V8ZDesignWindows.h"
-#include "formeditor/shared/CMagneticLines.h"
+#include "formeditor/shared/detail/CMagneticLines.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
-#include "formeditor/objects/VIFFLayoutShields.h"
+#include "formeditor/objects/detail/VIFFLayoutShields.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/vlayout_tracker/detail/VLayoutEditorTrackerIFF.h"
 #include "opening/events/V8ZApplicationEvents.h"

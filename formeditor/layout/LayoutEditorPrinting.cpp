@@ -10,7 +10,7 @@
 
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/shared/VPrintHeader.h"
+#include "formeditor/shared/detail/VPrintHeader.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrintSettings.h"

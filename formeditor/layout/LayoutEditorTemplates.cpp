@@ -8,7 +8,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/objects/document/detail/VIFFObjectTemplates.h"
 #include "forms/records/VFormInfo.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VBlob.h"

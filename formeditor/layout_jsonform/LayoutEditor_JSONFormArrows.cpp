@@ -6,7 +6,7 @@
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
-#include "formeditor/shared/VEntryOrderArrow.h"
+#include "formeditor/shared/detail/VEntryOrderArrow.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VLookHandler.h"
 

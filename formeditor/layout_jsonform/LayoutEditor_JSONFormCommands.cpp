@@ -25,7 +25,7 @@
 #include "formeditor/layoutDialogs/detail/ScaleDelegate.h"
 #include "formeditor/widgets/detail/VJsonWidgetStaticPicture.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
-#include "formeditor/shared/VPagesMenu.h"
+#include "formeditor/shared/detail/VPagesMenu.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/VStandardDialogs.h"

@@ -15,7 +15,7 @@
 #include "formeditor/layoutDialogs/detail/DuplicateManyDelegate.h"
 #include "formeditor/layoutDialogs/detail/RenameVariablesDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
-#include "formeditor/shared/VLayoutNames.h"
+#include "formeditor/shared/detail/VLayoutNames.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/ipc/VTask.h"

@@ -7,7 +7,7 @@
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
-#include "formeditor/shared/VPrintHeader.h"
+#include "formeditor/shared/detail/VPrintHeader.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrintJob.h"

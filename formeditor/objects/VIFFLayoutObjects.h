@@ -18,7 +18,7 @@
 
 #include "design/toolbox/VTipRef.h"
 #include "formeditor/LayoutObject.h"
-#include "formeditor/shared/VPluginAreaLink.h"
+#include "formeditor/shared/detail/VPluginAreaLink.h"
 #include "forms/records/VCompilerFormObjectVisitor.h"
 #include "forms/records/VDisplayFormat.h"
 #include "platform/core/VValueBag.h"

@@ -1,7 +1,7 @@
 // The shields of binary form objects in the editor: which ones an object
 // shows for the kinds the editor asks, in their order, drawn as the editor
 // draws every badge; the knob under a point.
-#include "formeditor/objects/VIFFLayoutShields.h"
+#include "formeditor/objects/detail/VIFFLayoutShields.h"
 
 #include <iterator>
 #include <string>

@@ -1,6 +1,6 @@
 // Magnetic alignment of dragged rectangles on the lines of the objects
 // that stay.
-#include "formeditor/shared/CMagneticAnchors.h"
+#include "formeditor/shared/detail/CMagneticAnchors.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The guide lines of a magnetic drag: shown from the anchors' search,
 // erased when they change, drawn in the guide colour over the content.
-#include "formeditor/shared/CMagneticLines.h"
+#include "formeditor/shared/detail/CMagneticLines.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The form editors' entry-order arrow.
-#include "formeditor/shared/VEntryOrderArrow.h"
+#include "formeditor/shared/detail/VEntryOrderArrow.h"
 
 #include <cmath>
 

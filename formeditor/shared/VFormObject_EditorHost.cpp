@@ -1,4 +1,4 @@
-#include "formeditor/shared/VFormObject_EditorHost.h"
+#include "formeditor/shared/detail/VFormObject_EditorHost.h"
 
 #include <algorithm>
 #include <cmath>

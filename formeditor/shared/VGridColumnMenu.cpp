@@ -1,4 +1,4 @@
-#include "formeditor/shared/VGridColumnMenu.h"
+#include "formeditor/shared/detail/VGridColumnMenu.h"
 
 #include "platform/gui/VMenu.h"
 

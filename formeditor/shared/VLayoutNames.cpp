@@ -1,5 +1,5 @@
 // Renumbering the names of the form editor's objects.
-#include "formeditor/shared/VLayoutNames.h"
+#include "formeditor/shared/detail/VLayoutNames.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "formeditor/shared/VPagesMenu.h"
+#include "formeditor/shared/detail/VPagesMenu.h"
 
 #include <algorithm>
 #include <string>

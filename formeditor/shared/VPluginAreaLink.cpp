@@ -1,7 +1,7 @@
 // The editor events of a plug-in area: the link record, the initialisation
 // record and the calls of the plug-in interface, with the offscreen bitmap
 // an extended plug-in draws into.
-#include "formeditor/shared/VPluginAreaLink.h"
+#include "formeditor/shared/detail/VPluginAreaLink.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The form editors' printed sheet header.
-#include "formeditor/shared/VPrintHeader.h"
+#include "formeditor/shared/detail/VPrintHeader.h"
 
 #include <algorithm>
 #include <string>

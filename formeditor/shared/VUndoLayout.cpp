@@ -1,6 +1,6 @@
 // The undo stack of a form document: groups of records, their redo groups
 // and the position of the last save.
-#include "formeditor/shared/VUndoLayout.h"
+#include "formeditor/shared/detail/VUndoLayout.h"
 
 #include <algorithm>
 

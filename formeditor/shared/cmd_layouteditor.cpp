@@ -24,7 +24,7 @@
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VJsonWidgetDefaults.h"
-#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "formeditor/widgets/detail/VJsonGridSubObject.h"
 #include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
 #include "formeditor/VLayoutDocumentProps.h"

@@ -2,7 +2,7 @@
 // kinds, the error log, the controls, the themes and synonyms and the
 // theme visibility. The checks and the legacy control records are in
 // layoutPropertyList_Check.cpp.
-#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The binary editor's property commands: values, their mirror in the
 // control JSON, the choice lists, and the manager reading "thems".
-#include "formeditor/shared/vlayout_command_ovak.h"
+#include "formeditor/shared/detail/vlayout_command_ovak.h"
 
 #include <cmath>
 #include <limits>

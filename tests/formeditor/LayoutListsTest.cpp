@@ -20,7 +20,7 @@
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "platform/core/VFile.h"
 #include "tests/support/ApplicationStrings.h"
 #include "tests/formeditor/support/TestWidgets.h"

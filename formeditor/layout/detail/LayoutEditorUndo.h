@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "formeditor/shared/VUndoLayout.h"
+#include "formeditor/shared/detail/VUndoLayout.h"
 
 class VIFFLayoutContent;
 

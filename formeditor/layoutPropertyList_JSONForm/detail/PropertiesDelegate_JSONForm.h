@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "formeditor/VFormEditorMgr_JSON.h"
-#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "formeditor/layoutPropertyList_JSONForm/detail/PropertyOutlineHost.h"
 #include "forms/objects/VFormObject_listView.h"
 #include "opening/dialogs/V8ZDialog.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "formeditor/shared/VFormObject_EditorHost.h"
+#include "formeditor/shared/detail/VFormObject_EditorHost.h"
 
 namespace ovak {
 class LayoutEditor_JSONForm;

@@ -28,7 +28,7 @@
 
 #include "database/rform.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
-#include "formeditor/shared/VUndoLayout.h"
+#include "formeditor/shared/detail/VUndoLayout.h"
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/MacLegacyTypes.h"

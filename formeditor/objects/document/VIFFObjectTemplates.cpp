@@ -1,6 +1,6 @@
 // The object templates of binary forms, their "Tmpl" form and their place
 // in the preferences.
-#include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/objects/document/detail/VIFFObjectTemplates.h"
 
 #include <array>
 #include <memory>

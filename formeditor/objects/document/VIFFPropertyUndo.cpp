@@ -1,6 +1,6 @@
 // The undo records of property changes in a binary form, and the choice of
 // the records for a property by its family.
-#include "formeditor/objects/document/VIFFPropertyUndo.h"
+#include "formeditor/objects/document/detail/VIFFPropertyUndo.h"
 
 #include <algorithm>
 #include <functional>

@@ -12,7 +12,7 @@
 
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "formeditor/VJSONLayoutCommand.h"
-#include "formeditor/shared/VGridColumnMenu.h"
+#include "formeditor/shared/detail/VGridColumnMenu.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/binary/VIFFDescriptionBags.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "formeditor/VJSONLayoutCommand.h"
-#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"

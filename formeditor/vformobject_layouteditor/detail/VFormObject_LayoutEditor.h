@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "formeditor/shared/VFormObject_EditorHost.h"
+#include "formeditor/shared/detail/VFormObject_EditorHost.h"
 #include "platform/gui/VCursor.h"
 
 class VIFFLayoutContent;

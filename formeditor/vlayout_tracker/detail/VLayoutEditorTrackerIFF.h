@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "formeditor/shared/CMagneticAnchors.h"
+#include "formeditor/shared/detail/CMagneticAnchors.h"
 #include "formeditor/vlayout_tracker/detail/VLayoutEditorTracker.h"
 #include "platform/graphics/VGeometry.h"
 

@@ -15,7 +15,7 @@
 
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VJsonLayoutObjectProps_Formula.h"
-#include "formeditor/shared/VPluginAreaLink.h"
+#include "formeditor/shared/detail/VPluginAreaLink.h"
 #include "forms/records/VFormRecords.h"
 
 namespace ovak {

@@ -59,7 +59,7 @@
 #include "platform/graphics/VScriptedAnswers.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "platform/core/VJSONImporter.h"
 #include "tests/formeditor/support/MemoryResourceStore.h"
 #include "tests/support/ApplicationStrings.h"

@@ -14,7 +14,7 @@
 
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
-#include "formeditor/objects/VIFFLayoutShields.h"
+#include "formeditor/objects/detail/VIFFLayoutShields.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"

@@ -22,7 +22,7 @@
 #include "formeditor/layout/detail/LayoutPropertyList.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/objects/document/detail/VIFFObjectTemplates.h"
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/drawing/VI_Manager.h"
 #include "platform/core/VJSONImporter.h"

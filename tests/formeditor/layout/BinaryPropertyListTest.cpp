@@ -13,7 +13,7 @@
 #include "formeditor/layout/detail/LayoutPropertyList.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/objects/document/detail/VIFFObjectTemplates.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VFont.h"
 #include "platform/gui/VSound.h"

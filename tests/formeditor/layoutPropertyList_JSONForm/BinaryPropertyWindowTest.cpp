@@ -22,7 +22,7 @@
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/layoutPropertyList_JSONForm/detail/PropertiesDelegate.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/gui/VSound.h"
 #include "platform/gui/VWindowMgr.h"

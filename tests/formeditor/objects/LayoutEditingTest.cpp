@@ -15,7 +15,7 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/objects/document/detail/VIFFObjectTemplates.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/support/ApplicationStrings.h"

@@ -14,8 +14,8 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/VLayoutTabulon.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/objects/document/VIFFObjectTemplates.h"
-#include "formeditor/objects/document/VIFFPropertyUndo.h"
+#include "formeditor/objects/document/detail/VIFFObjectTemplates.h"
+#include "formeditor/objects/document/detail/VIFFPropertyUndo.h"
 #include "platform/mac/IFFChunks.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "database/VIFFLayoutDocument.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/objects/document/VIFFPropertyUndo.h"
+#include "formeditor/objects/document/detail/VIFFPropertyUndo.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/binary/VIFFFontHeights.h"
 #include "forms/binary/VIFFFormReader.h"

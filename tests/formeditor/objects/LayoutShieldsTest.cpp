@@ -11,7 +11,7 @@
 
 #include "design/toolbox/VTipRef.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
-#include "formeditor/objects/VIFFLayoutShields.h"
+#include "formeditor/objects/detail/VIFFLayoutShields.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VImageGraphicContext.h"

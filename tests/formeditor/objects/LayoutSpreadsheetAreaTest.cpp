@@ -14,7 +14,7 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VLayoutTabulon.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/objects/document/detail/VIFFObjectTemplates.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VComponentManager.h"

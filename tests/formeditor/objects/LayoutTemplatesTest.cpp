@@ -17,7 +17,7 @@
 #include "app/prefs/V8ZIUPrefsKeys.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/objects/document/detail/VIFFObjectTemplates.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/importexport/RunProgram.h"

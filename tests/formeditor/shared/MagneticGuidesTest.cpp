@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/shared/CMagneticAnchors.h"
-#include "formeditor/shared/CMagneticLines.h"
+#include "formeditor/shared/detail/CMagneticAnchors.h"
+#include "formeditor/shared/detail/CMagneticLines.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 
 namespace {

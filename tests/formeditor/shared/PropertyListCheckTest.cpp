@@ -18,7 +18,7 @@
 #include "app/project/V8ZProductFolders.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/shared/cmd_layouteditor.h"
-#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VJSONValue.h"

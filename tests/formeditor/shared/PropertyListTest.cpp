@@ -16,8 +16,8 @@
 
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
-#include "formeditor/shared/layoutPropertyList_Utils.h"
-#include "formeditor/shared/vlayout_command_ovak.h"
+#include "formeditor/shared/detail/layoutPropertyList_Utils.h"
+#include "formeditor/shared/detail/vlayout_command_ovak.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VValues.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formeditor/shared/VUndoLayout.h"
+#include "formeditor/shared/detail/VUndoLayout.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "formeditor/LayoutObject.h"
-#include "formeditor/shared/CMagneticAnchors.h"
+#include "formeditor/shared/detail/CMagneticAnchors.h"
 
 namespace ovak {
 class VGraphicContext;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "platform/core/VValue.h"
 
 namespace ovak {

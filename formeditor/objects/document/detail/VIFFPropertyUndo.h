@@ -15,7 +15,7 @@
 #include "formeditor/LayoutObject.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/shared/VUndoLayout.h"
+#include "formeditor/shared/detail/VUndoLayout.h"
 
 class VLayoutGrid;
 

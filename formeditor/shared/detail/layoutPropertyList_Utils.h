@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "formeditor/shared/VLayoutCommand.h"
+#include "formeditor/shared/detail/VLayoutCommand.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VPictureValue.h"
