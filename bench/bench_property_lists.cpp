@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "formeditor/shared/detail/vlayout_command_ovak.h"
 #include "platform/core/VJSONImporter.h"

@@ -20,7 +20,7 @@
 #include "plugins/V8ZPlugins.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "database/V8ZDatabaseAccess.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VJsonWidgetDefaults.h"

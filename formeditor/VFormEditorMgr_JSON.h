@@ -16,7 +16,7 @@
 #include <set>
 #include <vector>
 
-#include "formeditor/VFormEditorPref.h"
+#include "formeditor/detail/VFormEditorPref.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/core/VString.h"

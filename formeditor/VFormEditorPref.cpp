@@ -1,5 +1,5 @@
 // The form editor preferences read from the preferences' form editor keys.
-#include "formeditor/VFormEditorPref.h"
+#include "formeditor/detail/VFormEditorPref.h"
 
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "toolbox/tasks/VPreferences.h"

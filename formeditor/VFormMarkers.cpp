@@ -1,10 +1,10 @@
 // The rules of a list form's markers.
-#include "formeditor/VFormMarkers.h"
+#include "formeditor/detail/VFormMarkers.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "formeditor/VJSONLayoutProp.h"
+#include "formeditor/detail/VJSONLayoutProp.h"
 #include "platform/core/VJSONValue.h"
 
 namespace ovak {

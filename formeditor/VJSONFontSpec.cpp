@@ -1,7 +1,7 @@
 // The font keys of an editor object: their word tables, the font they
 // describe, and the font properties of the property list with their undo
 // records.
-#include "formeditor/VJSONFontSpec.h"
+#include "formeditor/detail/VJSONFontSpec.h"
 
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObject.h"

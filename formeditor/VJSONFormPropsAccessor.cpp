@@ -1,5 +1,5 @@
 // The object's JSON and its type's defaults seen by the editor's slots.
-#include "formeditor/VJSONFormPropsAccessor.h"
+#include "formeditor/detail/VJSONFormPropsAccessor.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // Values of the property list's commands, their mirror in the row's
 // control object and their conversions.
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "database/V8ZDatabase.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "opening/VXliffLocalizationManager.h"
-#include "formeditor/VJSONLayoutProp.h"
+#include "formeditor/detail/VJSONLayoutProp.h"
 #include "platform/core/VCSS.h"
 #include "platform/core/VJSONValidator.h"
 #include "platform/core/VValue.h"

@@ -13,12 +13,12 @@
 #include <sstream>
 
 #include "app/project/V8ZFileExtensions.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/shared/detail/VLayoutNames.h"
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormCSSParser.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formeditor/LayoutObject.h"
-#include "formeditor/VLayoutNamedSelection.h"
+#include "formeditor/detail/VLayoutNamedSelection.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {

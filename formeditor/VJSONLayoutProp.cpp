@@ -1,6 +1,6 @@
 // Loading, converting and writing the editor's property slots, and the
 // event flags kept as an "events" array.
-#include "formeditor/VJSONLayoutProp.h"
+#include "formeditor/detail/VJSONLayoutProp.h"
 
 #include <cmath>
 

@@ -1,16 +1,16 @@
 // The property list over the selected objects of a JSON form document:
 // the shared value or "mixed", one change or reset for all of them as a
 // single undo step.
-#include "formeditor/VJSONSelectionProps.h"
+#include "formeditor/detail/VJSONSelectionProps.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObject.h"
-#include "formeditor/VLayoutNamedSelection.h"
+#include "formeditor/detail/VLayoutNamedSelection.h"
 #include "platform/core/VJSONWriter.h"
 
 namespace ovak {

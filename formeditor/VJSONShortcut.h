@@ -9,7 +9,7 @@
 #pragma once
 
 #include "formeditor/LayoutObject.h"
-#include "formeditor/VJSONLayoutProp.h"
+#include "formeditor/detail/VJSONLayoutProp.h"
 
 namespace ovak {
 

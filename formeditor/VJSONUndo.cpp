@@ -9,9 +9,9 @@
 
 #include "app/project/V8ZFileExtensions.h"
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/VJSONLayoutProp.h"
+#include "formeditor/detail/VJSONLayoutProp.h"
 #include "formeditor/VJsonLayoutObject.h"
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 #include "methods/VDatabaseMethods.h"
 #include "methods/VFileMethodRepository.h"
 #include "opening/windows/V8ZDesignWindows.h"

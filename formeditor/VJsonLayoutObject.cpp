@@ -3,7 +3,7 @@
 // the geometry keys.
 #include "formeditor/VJsonLayoutObject.h"
 
-#include "formeditor/VJSONEnumWords.h"
+#include "formeditor/detail/VJSONEnumWords.h"
 #include "formeditor/widgets/detail/VJsonWidgets.h"
 
 #include <algorithm>
@@ -11,11 +11,11 @@
 #include "database/dbdefinition.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"
-#include "formeditor/VEditInPlace.h"
+#include "formeditor/detail/VEditInPlace.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "values/VLocalizedStrings.h"
 #include "formeditor/VJsonWidgetDefaults.h"
-#include "formeditor/VLayoutNamedSelection.h"
+#include "formeditor/detail/VLayoutNamedSelection.h"
 #include "forms/model/V8ZColor.h"
 #include "platform/core/VJSONCloner.h"
 

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "formeditor/LayoutObject.h"
-#include "formeditor/VJSONFormPropsAccessor.h"
-#include "formeditor/VJSONLayoutProp.h"
+#include "formeditor/detail/VJSONFormPropsAccessor.h"
+#include "formeditor/detail/VJSONLayoutProp.h"
 #include "forms/model/VLayoutObjectDrawingSpec.h"
 #include "platform/graphics/VFont.h"
 #include "toolbox/VRefPtr.h"

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <string>
 
-#include "formeditor/VEditInPlace.h"
-#include "formeditor/VJSONFontSpec.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VEditInPlace.h"
+#include "formeditor/detail/VJSONFontSpec.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
-#include "formeditor/VLayoutNamedSelection.h"
+#include "formeditor/detail/VLayoutNamedSelection.h"
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/V8ZColor.h"

@@ -1,6 +1,6 @@
 // Tokenizing the editor's formula property and finding the field it names;
 // its stored and shown texts; a list box column's formula or levels.
-#include "formeditor/VJsonLayoutObjectProps_Formula.h"
+#include "formeditor/detail/VJsonLayoutObjectProps_Formula.h"
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/dbdefinition.h"

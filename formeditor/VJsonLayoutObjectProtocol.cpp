@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "formeditor/VFormEditorMgr_JSON.h"
-#include "formeditor/VJSONFontSpec.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONFontSpec.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONShortcut.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObject.h"
-#include "formeditor/VLayoutNamedSelection.h"
+#include "formeditor/detail/VLayoutNamedSelection.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/XMacEvent.h"
 

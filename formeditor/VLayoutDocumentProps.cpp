@@ -1,7 +1,7 @@
 // The form-level properties of a JSON form: their slots in registration
 // order over the form's root object, their conversions and the geometry
 // stamp.
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 
 #include "formeditor/VJsonWidgetDefaults.h"
 #include "forms/model/VJSONFormKeys.h"

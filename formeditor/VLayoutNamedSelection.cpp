@@ -1,6 +1,6 @@
 // The named groups of a form in the editor: members and their group links,
 // and the groups of one page with their JSON form.
-#include "formeditor/VLayoutNamedSelection.h"
+#include "formeditor/detail/VLayoutNamedSelection.h"
 
 #include <algorithm>
 #include <cmath>

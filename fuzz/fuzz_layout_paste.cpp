@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/VLayoutClipboard.h"
+#include "formeditor/detail/VLayoutClipboard.h"
 #include "platform/core/VError.h"
 #include "platform/gui/VScrap.h"
 

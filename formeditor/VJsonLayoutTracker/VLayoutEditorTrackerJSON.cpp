@@ -7,9 +7,9 @@
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 #include "formeditor/VJsonLayoutObject.h"
-#include "formeditor/VLayoutNamedSelection.h"
+#include "formeditor/detail/VLayoutNamedSelection.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/shared/detail/CMagneticAnchors.h"
 #include "platform/gui/VEvent.h"

@@ -10,7 +10,7 @@
 #include "formeditor/layout/detail/LayerPalette.h"
 #include "formeditor/layoutDialogs/detail/RulerDelegate.h"
 #include "database/rform.h"
-#include "formeditor/VEditInPlace.h"
+#include "formeditor/detail/VEditInPlace.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/vlayout_tracker/detail/VLayoutEditorTrackerIFF.h"

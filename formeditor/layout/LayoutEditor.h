@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "formeditor/LayoutObject.h"
-#include "formeditor/VFormEditorPref.h"
+#include "formeditor/detail/VFormEditorPref.h"
 #include "formeditor/layout/detail/LayoutPropertyList.h"
 #include "formeditor/layout_jsonform/detail/LayoutEditorGeometry.h"
 #include "forms/actions/V8ZActionManager.h"

@@ -11,7 +11,7 @@
 #include "pictures/VPictureLibrary.h"
 #include "pictures/V8ZPictureManager.h"
 #include "database/V8ZDatabase.h"
-#include "formeditor/VEditInPlace.h"
+#include "formeditor/detail/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "opening/windows/V8ZDesignWindows.h"
 #include "formeditor/layout/detail/LayoutEditorUndo.h"

@@ -5,7 +5,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBFieldMenus.h"
-#include "formeditor/VEditInPlace.h"
+#include "formeditor/detail/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "opening/windows/V8ZDesignWindows.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "database/V8ZDatabase.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/detail/layoutPropertyList_Utils.h"

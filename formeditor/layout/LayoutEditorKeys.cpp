@@ -4,7 +4,7 @@
 // clicks of the rulers with their drag, and the Undo item's title.
 #include <algorithm>
 
-#include "formeditor/VEditInPlace.h"
+#include "formeditor/detail/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"

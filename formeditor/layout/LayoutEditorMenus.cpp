@@ -3,7 +3,7 @@
 // states of the application's menu commands that follow it.
 #include <string>
 
-#include "formeditor/VEditInPlace.h"
+#include "formeditor/detail/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "opening/windows/V8ZDesignWindows.h"
 #include "formeditor/layout/detail/LayerPalette.h"

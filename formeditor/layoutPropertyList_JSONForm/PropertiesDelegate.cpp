@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/detail/LayoutPropertyList.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"

@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "database/V8ZDatabase.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
-#include "formeditor/VLayoutNamedSelection.h"
+#include "formeditor/detail/VLayoutNamedSelection.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/VXliffLocalizationManager.h"

@@ -14,7 +14,7 @@
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layoutPropertyList_JSONForm/detail/PropertiesDelegate_JSONForm.h"

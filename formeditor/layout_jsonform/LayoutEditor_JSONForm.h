@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "formeditor/LayoutObject.h"
-#include "formeditor/VFormEditorPref.h"
+#include "formeditor/detail/VFormEditorPref.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/layout_jsonform/detail/LayoutEditorGeometry.h"
 #include "forms/actions/V8ZActionManager.h"

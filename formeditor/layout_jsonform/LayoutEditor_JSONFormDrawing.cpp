@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <string>
 
-#include "formeditor/VFormMarkers.h"
+#include "formeditor/detail/VFormMarkers.h"
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJsonLayoutObject.h"
-#include "formeditor/VLayoutNamedSelection.h"
+#include "formeditor/detail/VLayoutNamedSelection.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/layout_jsonform/detail/RulerDrawing.h"
 #include "forms/drawing/VI_ThemeTables.h"

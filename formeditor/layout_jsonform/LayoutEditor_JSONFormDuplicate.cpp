@@ -11,7 +11,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObject.h"
-#include "formeditor/VJsonLayoutObjectProps_Formula.h"
+#include "formeditor/detail/VJsonLayoutObjectProps_Formula.h"
 #include "formeditor/layoutDialogs/detail/DuplicateManyDelegate.h"
 #include "formeditor/layoutDialogs/detail/RenameVariablesDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"

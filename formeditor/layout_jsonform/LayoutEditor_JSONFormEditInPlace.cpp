@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "formeditor/VEditInPlace.h"
+#include "formeditor/detail/VEditInPlace.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"

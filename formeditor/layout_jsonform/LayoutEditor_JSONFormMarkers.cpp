@@ -3,11 +3,11 @@
 // between its neighbours, each one undo step.
 #include <memory>
 
-#include "formeditor/VFormMarkers.h"
+#include "formeditor/detail/VFormMarkers.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutTracker/detail/VLayoutEditorTrackerJSON.h"
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VSound.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "formeditor/VFormEditorMgr_JSON.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/VJSONSelectionProps.h"
+#include "formeditor/detail/VJSONSelectionProps.h"
 #include "formeditor/VJSONShortcut.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"

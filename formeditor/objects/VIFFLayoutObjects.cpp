@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/binary/VIFFEntryAttributes.h"

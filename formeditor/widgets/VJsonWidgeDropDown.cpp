@@ -4,7 +4,7 @@
 #include "formeditor/widgets/detail/VJsonWidgeDropDown.h"
 
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 #include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/core/VJSONValidator.h"

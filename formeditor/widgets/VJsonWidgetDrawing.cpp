@@ -1,8 +1,8 @@
 // The shared drawing steps of the editor's widgets.
 #include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 
-#include "formeditor/VJSONFontSpec.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONFontSpec.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "forms/drawing/VIObj.h"
 #include "platform/graphics/VGraphicContext.h"

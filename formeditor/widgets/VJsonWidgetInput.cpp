@@ -12,7 +12,7 @@
 #include "database/dbdefinition.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 #include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "formeditor/widgets/detail/VJsonWidgetMoverScrap.h"
 #include "forms/model/EAutoStyleSheetType.h"

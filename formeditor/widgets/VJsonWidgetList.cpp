@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/VJSONEnumWords.h"
+#include "formeditor/detail/VJSONEnumWords.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/model/EAutoStyleSheetType.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/VJSONEnumWords.h"
+#include "formeditor/detail/VJSONEnumWords.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 #include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VJSONFormKeys.h"

@@ -8,7 +8,7 @@
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/dbdefinition.h"
-#include "formeditor/VEditInPlace.h"
+#include "formeditor/detail/VEditInPlace.h"
 #include "database/V8ZDatabase.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "opening/localization/V8ZLocalizationManager.h"

@@ -10,10 +10,10 @@
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/V8ZDatabase_engine.h"
-#include "formeditor/VJSONFormPropsAccessor.h"
+#include "formeditor/detail/VJSONFormPropsAccessor.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/VJsonLayoutObjectProps_Formula.h"
+#include "formeditor/detail/VJsonLayoutObjectProps_Formula.h"
 #include "formeditor/widgets/detail/VJsonWidgetInput.h"
 #include "formeditor/widgets/detail/VJsonWidgetSubform.h"
 #include "forms/model/VJSONFormKeys.h"

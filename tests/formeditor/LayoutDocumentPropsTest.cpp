@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/VJSONSelectionProps.h"
-#include "formeditor/VLayoutNamedSelection.h"
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VJSONSelectionProps.h"
+#include "formeditor/detail/VLayoutNamedSelection.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "platform/gui/VEvent.h"

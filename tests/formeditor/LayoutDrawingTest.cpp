@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "formeditor/VEditInPlace.h"
+#include "formeditor/detail/VEditInPlace.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/drawing/VIObj.h"

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "formeditor/VFormEditorMgr_JSON.h"
-#include "formeditor/VJSONFontSpec.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONFontSpec.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/VLayoutNamedSelection.h"
+#include "formeditor/detail/VLayoutNamedSelection.h"
 #include "platform/graphics/VFont.h"
 #include "tests/formeditor/support/TestWidgets.h"
 

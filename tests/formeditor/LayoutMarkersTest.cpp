@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 #include "tests/formeditor/support/TestWidgets.h"
 
 using namespace ovak;

@@ -13,7 +13,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/VLayoutNamedSelection.h"
+#include "formeditor/detail/VLayoutNamedSelection.h"
 #include "platform/core/VJSONCloner.h"
 #include "tests/formeditor/support/TestWidgets.h"
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "formeditor/VJSONFormPropsAccessor.h"
-#include "formeditor/VJSONLayoutCommand.h"
-#include "formeditor/VJSONLayoutProp.h"
+#include "formeditor/detail/VJSONFormPropsAccessor.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutProp.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/core/VJSONImporter.h"

@@ -11,7 +11,7 @@
 
 #include "app/project/V8ZProductFolders.h"
 #include "formeditor/VJsonWidgetDefaults.h"
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONWriter.h"
 #include "tests/formeditor/support/TestWidgets.h"

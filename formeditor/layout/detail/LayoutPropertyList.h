@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "formeditor/LayoutObject.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "platform/core/VString.h"
 
 class VIFFLayoutContent;

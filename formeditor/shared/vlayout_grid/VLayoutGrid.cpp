@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/shared/detail/VGridColumnMenu.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/drawing/VI_Manager.h"

@@ -11,7 +11,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "design/toolbox/VDesignLists.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"

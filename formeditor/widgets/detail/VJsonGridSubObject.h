@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "formeditor/VJSONFontSpec.h"
+#include "formeditor/detail/VJSONFontSpec.h"
 #include "formeditor/VJsonLayoutObject.h"
 
 class VGridFont;

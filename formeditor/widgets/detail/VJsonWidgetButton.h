@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "formeditor/VJSONFontSpec.h"
+#include "formeditor/detail/VJSONFontSpec.h"
 #include "formeditor/VJSONShortcut.h"
 #include "formeditor/VJsonLayoutObject.h"
-#include "formeditor/VJsonLayoutObjectProps_Formula.h"
+#include "formeditor/detail/VJsonLayoutObjectProps_Formula.h"
 
 namespace ovak {
 

@@ -4,7 +4,7 @@
 // Thread rule: the task of the form editor.
 #pragma once
 
-#include "formeditor/VJsonLayoutObjectProps_Formula.h"
+#include "formeditor/detail/VJsonLayoutObjectProps_Formula.h"
 
 class VIObj;
 class V8ZPictureProxy;

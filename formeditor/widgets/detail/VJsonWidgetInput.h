@@ -8,9 +8,9 @@
 // Thread rule: the task of the form editor.
 #pragma once
 
-#include "formeditor/VJSONFontSpec.h"
+#include "formeditor/detail/VJSONFontSpec.h"
 #include "formeditor/VJsonLayoutObject.h"
-#include "formeditor/VJsonLayoutObjectProps_Formula.h"
+#include "formeditor/detail/VJsonLayoutObjectProps_Formula.h"
 
 struct BinaryUnion;
 

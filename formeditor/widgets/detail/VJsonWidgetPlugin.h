@@ -14,7 +14,7 @@
 #include <string>
 
 #include "formeditor/VJsonLayoutObject.h"
-#include "formeditor/VJsonLayoutObjectProps_Formula.h"
+#include "formeditor/detail/VJsonLayoutObjectProps_Formula.h"
 #include "formeditor/shared/detail/VPluginAreaLink.h"
 #include "forms/records/VFormRecords.h"
 

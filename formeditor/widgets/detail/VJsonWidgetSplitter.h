@@ -7,7 +7,7 @@
 #pragma once
 
 #include "formeditor/VJsonLayoutObject.h"
-#include "formeditor/VJsonLayoutObjectProps_Formula.h"
+#include "formeditor/detail/VJsonLayoutObjectProps_Formula.h"
 
 namespace ovak {
 

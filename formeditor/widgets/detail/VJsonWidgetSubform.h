@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "formeditor/VJsonLayoutObject.h"
-#include "formeditor/VJsonLayoutObjectProps_Formula.h"
+#include "formeditor/detail/VJsonLayoutObjectProps_Formula.h"
 #include "platform/gui/VFrame.h"
 
 class VIFFLayoutContent;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "formeditor/VJSONFontSpec.h"
+#include "formeditor/detail/VJSONFontSpec.h"
 #include "formeditor/VJsonLayoutObject.h"
 
 namespace ovak {

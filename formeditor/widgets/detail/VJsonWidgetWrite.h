@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "formeditor/widgets/detail/VJsonWidgetVFrame.h"
-#include "formeditor/VJsonLayoutObjectProps_Formula.h"
+#include "formeditor/detail/VJsonLayoutObjectProps_Formula.h"
 #include "platform/gui/VStyledTextEditView.h"
 
 namespace ovak {

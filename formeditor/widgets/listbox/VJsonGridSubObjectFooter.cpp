@@ -4,7 +4,7 @@
 // a kind change may reset.
 #include <vector>
 
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/widgets/detail/VJsonGridSubObject.h"
 #include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
 #include "forms/model/VJSONFormKeys.h"

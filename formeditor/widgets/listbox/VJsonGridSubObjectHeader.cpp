@@ -2,7 +2,7 @@
 // and the title the editor shows by the display mode of variables, cached
 // by the document's activation stamp.
 #include "database/V8ZDatabase.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/widgets/detail/VJsonGridSubObject.h"
 #include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"

@@ -10,8 +10,8 @@
 #include <vector>
 #include <string>
 
-#include "formeditor/VJSONEnumWords.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONEnumWords.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/widgets/detail/VJsonWidgetDrawing.h"

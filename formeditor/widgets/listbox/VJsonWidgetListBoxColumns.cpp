@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "formeditor/VJSONFormPropsAccessor.h"
+#include "formeditor/detail/VJSONFormPropsAccessor.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"

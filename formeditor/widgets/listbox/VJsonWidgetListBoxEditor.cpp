@@ -6,7 +6,7 @@
 // context menu and the column commands it sends as frame messages.
 #include <algorithm>
 
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/shared/detail/VGridColumnMenu.h"

@@ -50,7 +50,7 @@
 #include "formeditor/layoutDialogs/detail/DefaultValuesDelegate.h"
 #include "formeditor/layoutPropertyList_JSONForm/detail/PropertiesDelegate.h"
 #include "formeditor/layoutPropertyList_JSONForm/detail/PropertiesDelegate_JSONForm.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJsonWidgetDefaults.h"
 #include "app/project/V8ZProductFolders.h"
 #include "pictures/V8ZPictureProxy.h"

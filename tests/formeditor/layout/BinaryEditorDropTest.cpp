@@ -12,7 +12,7 @@
 
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDBFieldMenus.h"
-#include "formeditor/VEditInPlace.h"
+#include "formeditor/detail/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"

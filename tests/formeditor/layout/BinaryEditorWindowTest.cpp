@@ -41,7 +41,7 @@
 #include "tests/formeditor/support/BinaryFormDatabase.h"
 #include "tests/formeditor/support/MemoryResourceStore.h"
 #include "forms/runtime/VFormDragDrop.h"
-#include "formeditor/VEditInPlace.h"
+#include "formeditor/detail/VEditInPlace.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VCursor.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/detail/LayoutPropertyList.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"

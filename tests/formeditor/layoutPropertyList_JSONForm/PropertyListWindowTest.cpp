@@ -23,7 +23,7 @@
 #include "pictures/V8ZPictureManager.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONWriter.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONShortcut.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/widgets/detail/VJsonGridSubObject.h"

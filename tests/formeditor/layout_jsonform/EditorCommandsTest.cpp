@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "formeditor/VFormEditorMgr_JSON.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
-#include "formeditor/VLayoutClipboard.h"
-#include "formeditor/VLayoutNamedSelection.h"
+#include "formeditor/detail/VLayoutClipboard.h"
+#include "formeditor/detail/VLayoutNamedSelection.h"
 #include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "opening/dialogs/V8ZDialog.h"

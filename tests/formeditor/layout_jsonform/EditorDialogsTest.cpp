@@ -22,7 +22,7 @@
 #include "formeditor/layoutDialogs/detail/AlignDelegate.h"
 #include "formeditor/layoutDialogs/detail/DuplicateManyDelegate.h"
 #include "formeditor/layoutDialogs/detail/RenameVariablesDelegate.h"
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "formeditor/VFormEditorMgr_JSON.h"
-#include "formeditor/VFormMarkers.h"
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VFormMarkers.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
 

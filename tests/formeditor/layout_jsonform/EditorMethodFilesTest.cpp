@@ -19,7 +19,7 @@
 #include "database/V8ZDatabase.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 #include "formeditor/layoutDialogs/detail/DuplicateManyDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/widgets/detail/VJsonWidgetSubform.h"

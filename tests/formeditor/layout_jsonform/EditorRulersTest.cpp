@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "formeditor/VFormMarkers.h"
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VFormMarkers.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 #include "formeditor/layout_jsonform/detail/RulerDrawing.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "formeditor/VEditInPlace.h"
+#include "formeditor/detail/VEditInPlace.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VView.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"

@@ -17,7 +17,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
 #include "database/rform.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/binary/VIFFFormReader.h"

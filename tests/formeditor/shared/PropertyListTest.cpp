@@ -15,7 +15,7 @@
 #include <string>
 
 #include "formeditor/VFormEditorMgr_JSON.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "formeditor/shared/detail/vlayout_command_ovak.h"
 #include "platform/core/VJSONImporter.h"

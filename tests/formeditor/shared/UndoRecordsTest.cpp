@@ -7,7 +7,7 @@
 #include <string>
 
 #include "formeditor/VJSONLayoutDocument.h"
-#include "formeditor/VJSONLayoutProp.h"
+#include "formeditor/detail/VJSONLayoutProp.h"
 #include "formeditor/VJSONUndo.h"
 #include "tests/formeditor/support/TestWidgets.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formeditor/VJSONUndo.h"
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 #include "formeditor/widgets/detail/VJsonWidgetButton.h"
 #include "formeditor/widgets/detail/VJsonWidgets.h"
 #include "platform/gui/VScrap.h"

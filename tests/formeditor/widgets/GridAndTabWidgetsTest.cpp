@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/detail/VLayoutDocumentProps.h"
 #include "formeditor/widgets/detail/VJsonWidgeButtonGrid.h"
 #include "formeditor/widgets/detail/VJsonWidgetTabControl.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "formeditor/VFormEditorMgr_JSON.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/widgets/detail/VJsonWidgetInput.h"
 #include "forms/model/VJSONForm.h"
 #include "platform/graphics/VRecordingGraphicContext.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "formeditor/LayoutObject.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/detail/VUndoLayout.h"
 

@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "formeditor/VJSONFontSpec.h"
+#include "formeditor/detail/VJSONFontSpec.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/widgets/detail/VJsonWidgetVFrame.h"
-#include "formeditor/VJsonLayoutObjectProps_Formula.h"
+#include "formeditor/detail/VJsonLayoutObjectProps_Formula.h"
 #include "formeditor/widgets/detail/VJsonGridSubObject.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/VFormGrid.h"

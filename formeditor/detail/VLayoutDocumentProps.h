@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "formeditor/VFormMarkers.h"
-#include "formeditor/VJSONFormPropsAccessor.h"
-#include "formeditor/VJSONLayoutProp.h"
+#include "formeditor/detail/VFormMarkers.h"
+#include "formeditor/detail/VJSONFormPropsAccessor.h"
+#include "formeditor/detail/VJSONLayoutProp.h"
 
 namespace ovak {
 

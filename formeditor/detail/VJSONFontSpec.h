@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "formeditor/LayoutObject.h"
-#include "formeditor/VJSONLayoutProp.h"
+#include "formeditor/detail/VJSONLayoutProp.h"
 #include "platform/graphics/VFont.h"
 
 namespace ovak {

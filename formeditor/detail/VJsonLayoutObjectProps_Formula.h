@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formeditor/VJSONLayoutProp.h"
+#include "formeditor/detail/VJSONLayoutProp.h"
 #include "values/tokens/TokenFormat.h"
 
 namespace ovak {

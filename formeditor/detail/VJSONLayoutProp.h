@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "formeditor/VJSONFormPropsAccessor.h"
-#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/detail/VJSONFormPropsAccessor.h"
+#include "formeditor/detail/VJSONLayoutCommand.h"
 #include "platform/core/VBitField.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
