@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "conversion/transfer/V8ZObject.h"
-#include "conversion/transfer/V8ZObjectKinds.h"
+#include "conversion/transfer/detail/V8ZObject.h"
+#include "conversion/transfer/detail/V8ZObjectKinds.h"
 #include "conversion/transfer/VDBMover.h"
 
 using namespace ovak;

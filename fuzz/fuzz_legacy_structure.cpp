@@ -13,7 +13,7 @@
 #include <map>
 #include <vector>
 
-#include "conversion/legacy/VDatabaseConverter2004.h"
+#include "conversion/legacy/detail/VDatabaseConverter2004.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VValueBag.h"

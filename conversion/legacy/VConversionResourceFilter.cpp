@@ -2,13 +2,13 @@
 // what each legacy type becomes, and the conversions of the blocks whose
 // format changed. Blocks are read from the container's handle in this
 // machine's order (the legacy container converts them as it reads).
-#include "conversion/legacy/VConversionResourceFilter.h"
+#include "conversion/legacy/detail/VConversionResourceFilter.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "conversion/legacy/VDatabaseConverter2004.h"
+#include "conversion/legacy/detail/VDatabaseConverter2004.h"
 #include "database/VFormList.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTreeMenu.h"

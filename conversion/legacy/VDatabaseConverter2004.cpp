@@ -1,4 +1,4 @@
-#include "conversion/legacy/VDatabaseConverter2004.h"
+#include "conversion/legacy/detail/VDatabaseConverter2004.h"
 
 #include <algorithm>
 #include <cctype>

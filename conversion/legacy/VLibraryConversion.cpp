@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/project/V8ZFileExtensions.h"
-#include "conversion/legacy/VConversionResourceFilter.h"
-#include "conversion/legacy/VDatabaseConverter2004.h"
+#include "conversion/legacy/detail/VConversionResourceFilter.h"
+#include "conversion/legacy/detail/VDatabaseConverter2004.h"
 #include "database/DB8ZBagKeys.h"
 #include "database/VDBStructureExport.h"
 #include "database/conversion/Legacy8ZRecord.h"

@@ -17,7 +17,7 @@
 
 #include "app/project/V8ZFileExtensions.h"
 #include "app/project/V8ZProject.h"
-#include "conversion/toproject/ConvertSupport.h"
+#include "conversion/toproject/detail/ConvertSupport.h"
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"

@@ -4,7 +4,7 @@
 // trimmed of the values the JSON form loader takes by default.
 #include <vector>
 
-#include "conversion/toproject/ConvertSupport.h"
+#include "conversion/toproject/detail/ConvertSupport.h"
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
 #include "design/toolbox/VTipRef.h"
 #include "formeditor/objects/VLayoutTabulon.h"

@@ -6,7 +6,7 @@
 
 #include "Sources/CoreRuntime/VMethodAttributes.h"
 #include "app/project/V8ZProject.h"
-#include "conversion/toproject/ConvertSupport.h"
+#include "conversion/toproject/detail/ConvertSupport.h"
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"

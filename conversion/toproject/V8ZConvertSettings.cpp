@@ -8,7 +8,7 @@
 
 #include "app/project/V8ZProject.h"
 #include "compiler/VBuildAppSettings.h"
-#include "conversion/toproject/ConvertSupport.h"
+#include "conversion/toproject/detail/ConvertSupport.h"
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
 #include "database/DB8ZBagKeys.h"
 #include "database/V8ZDatabase.h"

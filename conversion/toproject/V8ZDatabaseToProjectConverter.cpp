@@ -2,7 +2,7 @@
 // clearing and default trimming (see the header).
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
 
-#include "conversion/toproject/ConvertSupport.h"
+#include "conversion/toproject/detail/ConvertSupport.h"
 
 #include <cstdio>
 #include <mutex>

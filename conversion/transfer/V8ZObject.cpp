@@ -3,7 +3,7 @@
 // the unique-name rule; the transfer list with the envelope and the
 // per-kind data, written to the pasteboard and read back with every count
 // and size checked against the bytes that remain.
-#include "conversion/transfer/V8ZObject.h"
+#include "conversion/transfer/detail/V8ZObject.h"
 
 #include <cstring>
 #include <limits>

@@ -4,7 +4,7 @@
 // renumbering of a pasted method's table and field references. One
 // section a kind: methods, choice lists, forms, filters and tips, tables
 // and triggers, style sheets.
-#include "conversion/transfer/V8ZObjectKinds.h"
+#include "conversion/transfer/detail/V8ZObjectKinds.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,8 +10,8 @@
 #include <set>
 
 #include "conversion/legacy/VDBMoverPrefs.h"
-#include "conversion/transfer/V8ZObjectKinds.h"
-#include "conversion/transfer/VDBMoverDelegate.h"
+#include "conversion/transfer/detail/V8ZObjectKinds.h"
+#include "conversion/transfer/detail/VDBMoverDelegate.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "conversion/transfer/V8ZObject.h"
+#include "conversion/transfer/detail/V8ZObject.h"
 #include "platform/core/VProgressIndicator.h"
 #include "toolbox/VRefPtr.h"
 

@@ -3,12 +3,12 @@
 // position <-> action maps per kind, the proposals of unique names, the
 // check of the names before validation, and the choices handed back to
 // the objects when it is validated.
-#include "conversion/transfer/VDBMoverDelegate.h"
+#include "conversion/transfer/detail/VDBMoverDelegate.h"
 
 #include <algorithm>
 #include <numeric>
 
-#include "conversion/transfer/V8ZObjectKinds.h"
+#include "conversion/transfer/detail/V8ZObjectKinds.h"
 #include "conversion/transfer/VDBMover.h"
 #include "database/V8ZDatabase.h"
 #include "opening/VXliffLocalizationManager.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/legacy/VDatabaseConverter2004.h"
+#include "conversion/legacy/detail/VDatabaseConverter2004.h"
 #include "methods/VCommentManager.h"
 #include "platform/core/VFile.h"
 #include "opening/chain/V8ZOpeningHost.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/legacy/VConversionResourceFilter.h"
-#include "conversion/legacy/VDatabaseConverter2004.h"
+#include "conversion/legacy/detail/VConversionResourceFilter.h"
+#include "conversion/legacy/detail/VDatabaseConverter2004.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "platform/core/VBlob.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/transfer/V8ZObject.h"
-#include "conversion/transfer/V8ZObjectKinds.h"
+#include "conversion/transfer/detail/V8ZObject.h"
+#include "conversion/transfer/detail/V8ZObjectKinds.h"
 #include "conversion/transfer/VDBMover.h"
 #include "platform/core/VStream.h"
 #include "platform/gui/VScrap.h"

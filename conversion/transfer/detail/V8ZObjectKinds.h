@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "conversion/transfer/V8ZObject.h"
+#include "conversion/transfer/detail/V8ZObject.h"
 
 class LayoutObject;
 class V8ZTokens;

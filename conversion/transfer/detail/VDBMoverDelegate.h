@@ -21,7 +21,7 @@
 #include <set>
 #include <vector>
 
-#include "conversion/transfer/V8ZObject.h"
+#include "conversion/transfer/detail/V8ZObject.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
