@@ -7,7 +7,7 @@
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "app/prefs/V8ZSettingsWebKeys.h"
-#include "app/prefs/V8ZPrefKeyTable.h"
+#include "app/prefs/detail/V8ZPrefKeyTable.h"
 #include "app/prefs/detail/PrefKeyOps.h"
 
 #include <cstring>

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/prefs/V8ZPrefKeyTable.h"
+#include "app/prefs/detail/V8ZPrefKeyTable.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "platform/core/VValueBag.h"

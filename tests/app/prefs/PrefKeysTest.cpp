@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/prefs/V8ZIUPrefsKeys.h"
-#include "app/prefs/V8ZPrefKeyTable.h"
+#include "app/prefs/detail/V8ZPrefKeyTable.h"
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
