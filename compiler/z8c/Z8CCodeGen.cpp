@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compiler/z8c/Z8CCodeGenPrivate.h"
+#include "compiler/z8c/detail/Z8CCodeGenPrivate.h"
 
 namespace z8c {
 

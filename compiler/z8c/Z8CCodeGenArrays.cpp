@@ -3,7 +3,7 @@
 // appended to inline (local arrays, and process and interprocess arrays
 // through their variable sites).
 
-#include "compiler/z8c/Z8CCodeGenPrivate.h"
+#include "compiler/z8c/detail/Z8CCodeGenPrivate.h"
 
 namespace z8c::codegen {
 

@@ -2,7 +2,7 @@
 // between compiled methods with their arguments in cells, and what a
 // command hands back into the locals it was given.
 
-#include "compiler/z8c/Z8CCodeGenPrivate.h"
+#include "compiler/z8c/detail/Z8CCodeGenPrivate.h"
 
 namespace z8c::codegen {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "compiler/z8c/Z8CCodeGenPrivate.h"
+#include "compiler/z8c/detail/Z8CCodeGenPrivate.h"
 
 namespace z8c::codegen {
 

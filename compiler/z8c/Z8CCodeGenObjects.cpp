@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "compiler/z8c/Z8CCodeGenPrivate.h"
+#include "compiler/z8c/detail/Z8CCodeGenPrivate.h"
 
 namespace z8c::codegen {
 

@@ -2,7 +2,7 @@
 // each kind of statement, the conditions of If and the loops, and the
 // assignments to the result, variables and members.
 
-#include "compiler/z8c/Z8CCodeGenPrivate.h"
+#include "compiler/z8c/detail/Z8CCodeGenPrivate.h"
 
 namespace z8c::codegen {
 

@@ -2,7 +2,7 @@
 // characters, joins, constants and comparisons, and the characters assigned
 // in texts and cells.
 
-#include "compiler/z8c/Z8CCodeGenPrivate.h"
+#include "compiler/z8c/detail/Z8CCodeGenPrivate.h"
 
 namespace z8c::codegen {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <set>
 
-#include "compiler/z8c/Z8CFrontEndPrivate.h"
+#include "compiler/z8c/detail/Z8CFrontEndPrivate.h"
 
 namespace z8c {
 

@@ -1,7 +1,7 @@
 // The front end's calls: commands, calls of other methods and their
 // parameters, and what the callee declares of them.
 
-#include "compiler/z8c/Z8CFrontEndPrivate.h"
+#include "compiler/z8c/detail/Z8CFrontEndPrivate.h"
 
 namespace z8c::frontend {
 

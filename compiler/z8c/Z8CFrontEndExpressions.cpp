@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "compiler/z8c/Z8CFrontEndPrivate.h"
+#include "compiler/z8c/detail/Z8CFrontEndPrivate.h"
 
 namespace z8c::frontend {
 

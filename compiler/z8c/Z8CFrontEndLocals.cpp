@@ -1,7 +1,7 @@
 // The front end's locals: the locals, arrays, hidden and boxed locals of a
 // method, the variables it reads, and the shape of its typing.
 
-#include "compiler/z8c/Z8CFrontEndPrivate.h"
+#include "compiler/z8c/detail/Z8CFrontEndPrivate.h"
 
 namespace z8c::frontend {
 
