@@ -1,7 +1,7 @@
 // Keys of a database's settings: client/server publication and the SQL server.
 // Each key is a static typed bag key (element path from the document root,
 // attribute name, type, default), built once before main runs; see
-// app/prefs/V8ZPrefKeyTable.h for the same keys as a table.
+// app/prefs/detail/V8ZPrefKeyTable.h for the same keys as a table.
 #pragma once
 
 #include "app/prefs/V8ZPrefsEnums.h"

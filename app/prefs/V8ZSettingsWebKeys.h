@@ -2,7 +2,7 @@
 // and of a remote client) and the PHP interpreter.
 // Each key is a static typed bag key (element path from the document root,
 // attribute name, type, default), built once before main runs; see
-// app/prefs/V8ZPrefKeyTable.h for the same keys as a table.
+// app/prefs/detail/V8ZPrefKeyTable.h for the same keys as a table.
 #pragma once
 
 #include "app/prefs/V8ZPrefsEnums.h"
