@@ -21,7 +21,7 @@
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
-#include "design/explorer/VObjectsLists.h"
+#include "design/explorer/detail/VObjectsLists.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
 

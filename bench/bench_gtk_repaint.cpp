@@ -18,7 +18,7 @@
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VFrame.h"
-#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/detail/VWindowBackend.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"

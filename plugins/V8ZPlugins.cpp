@@ -40,7 +40,7 @@
 #include "platform/mac/MacRoman.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/detail/SystemCallbacks.h"
-#include "plugins/testplugin/V8ZTestPlugin.h"
+#include "plugins/testplugin/detail/V8ZTestPlugin.h"
 #include "resources/VResourceChain.h"
 #include "security/VSecurityManager.h"
 #include "toolbox/VMemoryBuffer.h"

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "platform/core/VJSONValue.h"
-#include "security/VItemsIndex.h"
+#include "security/detail/VItemsIndex.h"
 #include "security/VSecurityManager.h"
 
 namespace ovak {

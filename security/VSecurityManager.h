@@ -19,7 +19,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "security/VItemsIndex.h"
+#include "security/detail/VItemsIndex.h"
 #include "security/VSecurityItem.h"
 #include "toolbox/VRefPtr.h"
 

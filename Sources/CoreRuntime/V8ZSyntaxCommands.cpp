@@ -3,7 +3,7 @@
 // the object-syntax choice is the command's parameter. The method checks
 // read the current database's methods through its method source and write
 // their logs into the logs folder of the application's database.
-#include "Sources/CoreRuntime/V8ZSyntaxCommands.h"
+#include "Sources/CoreRuntime/detail/V8ZSyntaxCommands.h"
 
 #include <cstring>
 #include <string>

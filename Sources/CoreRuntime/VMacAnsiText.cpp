@@ -1,4 +1,4 @@
-#include "Sources/CoreRuntime/VMacAnsiText.h"
+#include "Sources/CoreRuntime/detail/VMacAnsiText.h"
 
 #include <vector>
 

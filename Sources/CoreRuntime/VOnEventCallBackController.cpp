@@ -1,4 +1,4 @@
-#include "Sources/CoreRuntime/VOnEventCallBackController.h"
+#include "Sources/CoreRuntime/detail/VOnEventCallBackController.h"
 
 #include <cstring>
 

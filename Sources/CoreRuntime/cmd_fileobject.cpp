@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "Sources/CoreRuntime/VJSONFileObject.h"
+#include "Sources/CoreRuntime/detail/VJSONFileObject.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/VNativeFunction.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"

@@ -1,6 +1,6 @@
 // The event-catching method commands: installing and removing it, reading
 // its name back, and filtering the event it is handling.
-#include "Sources/CoreRuntime/VOnEventCallBackController.h"
+#include "Sources/CoreRuntime/detail/VOnEventCallBackController.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "interpreter/processes/V8ZScheduler.h"

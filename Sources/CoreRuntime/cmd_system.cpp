@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Sources/CoreRuntime/VJSONFileObject.h"
+#include "Sources/CoreRuntime/detail/VJSONFileObject.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "Sources/CoreRuntime/VJSONFileObject.h"
+#include "Sources/CoreRuntime/detail/VJSONFileObject.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "interpreter/run/VFormulaObject.h"

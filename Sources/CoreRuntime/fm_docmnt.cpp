@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "Sources/CoreRuntime/VJSONFileObject.h"
+#include "Sources/CoreRuntime/detail/VJSONFileObject.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/VariablesDocument.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"

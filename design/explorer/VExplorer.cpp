@@ -13,7 +13,7 @@
 #include "database/dbdefinition.h"
 #include "conversion/transfer/VDBMover.h"
 #include "design/explorer/VExplorerUpdates.h"
-#include "design/explorer/VObjectsLists.h"
+#include "design/explorer/detail/VObjectsLists.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VFormFileOpening.h"
 #include "app/project/V8ZProject.h"

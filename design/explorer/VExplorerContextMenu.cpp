@@ -11,7 +11,7 @@
 #include "database/VDesignNotices.h"
 #include "database/dbdefinition.h"
 #include "design/explorer/VExplorer.h"
-#include "design/explorer/VObjectsLists.h"
+#include "design/explorer/detail/VObjectsLists.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "methods/GroupMgr.h"
 #include "opening/V8ZDatabase_application.h"

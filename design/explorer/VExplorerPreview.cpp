@@ -11,7 +11,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/dbdefinition.h"
 #include "design/explorer/VExplorer.h"
-#include "design/explorer/VObjectsLists.h"
+#include "design/explorer/detail/VObjectsLists.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "forms/runtime/VDial8Z.h"
 #include "language/definition/V8ZConstantsManager.h"

@@ -14,7 +14,7 @@
 #include "database/VDBVirtualNames.h"
 #include "database/VDesignNotices.h"
 #include "design/explorer/VExplorer.h"
-#include "design/explorer/VObjectsLists.h"
+#include "design/explorer/detail/VObjectsLists.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VDial8Z.h"
 #include "interpreter/processes/V8ZProcesses.h"

@@ -3,7 +3,7 @@
 // forms, tables forms and methods, triggers) by stamps and present bits.
 // The forms, methods, REST and catalogue lists are in
 // VObjectsListsObjects.cpp.
-#include "design/explorer/VObjectsLists.h"
+#include "design/explorer/detail/VObjectsLists.h"
 
 #include <algorithm>
 #include <cassert>

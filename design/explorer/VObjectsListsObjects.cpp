@@ -14,7 +14,7 @@
 #include "database/VFormList.h"
 #include "database/VMethodList.h"
 #include "database/dbdefinition.h"
-#include "design/explorer/VObjectsLists.h"
+#include "design/explorer/detail/VObjectsLists.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "pictures/V8ZPictureManager.h"

@@ -1,6 +1,6 @@
 // The headless window backend: one cairo image per window, its dirty
 // region, and the redraw of that region through the window's views.
-#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/detail/VWindowBackend.h"
 
 #include <algorithm>
 #include <cmath>

@@ -17,7 +17,7 @@
 #include "platform/gui/VEvent.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/gui/VWindow.h"
-#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/detail/VWindowBackend.h"
 
 namespace ovak {
 

@@ -1,7 +1,7 @@
 // The built-in test plug-in's commands and the helpers through which it
 // calls back into the application (each fills an extended parameter block
 // and calls entreeexterneex).
-#include "plugins/testplugin/V8ZTestPlugin.h"
+#include "plugins/testplugin/detail/V8ZTestPlugin.h"
 
 #include <algorithm>
 #include <cstdio>

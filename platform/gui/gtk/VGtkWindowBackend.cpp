@@ -25,7 +25,7 @@
 #include "platform/gui/VPopUpList.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VToolTip.h"
-#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/detail/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/detail/VGtkMenuBar.h"
 #include "platform/ipc/VTask.h"

@@ -10,7 +10,7 @@
 #include "app/commands/detail/VAppCommandDispatch.h"
 #include "app/commands/detail/VAppMenuCommands.h"
 #include "platform/gui/VMenu.h"
-#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/detail/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"

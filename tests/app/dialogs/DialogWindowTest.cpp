@@ -27,7 +27,7 @@
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VImageGraphicContext.h"
-#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/detail/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/ipc/VTask.h"
 #include "tests/interpreter/support/InterpreterHarness.h"

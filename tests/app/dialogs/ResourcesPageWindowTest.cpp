@@ -35,7 +35,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VDragAndDrop.h"
-#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/detail/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"
 #include "platform/ipc/VTask.h"

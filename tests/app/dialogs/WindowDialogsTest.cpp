@@ -102,7 +102,7 @@
 #include "platform/core/VPictureValue.h"
 #include "values/datasources/VDataSource.h"
 #include "platform/gui/VScrap.h"
-#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/detail/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"
 #include "platform/ipc/VTask.h"

@@ -40,7 +40,7 @@
 #include "platform/core/VFile.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VImageGraphicContext.h"
-#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/detail/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/ipc/VTask.h"
 #include "tests/app/startup/AppTestSupport.h"

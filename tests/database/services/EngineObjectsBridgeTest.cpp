@@ -5,7 +5,7 @@
 
 #include "InterpreterHarness.h"
 #include "Sources/CoreRuntime/VCoreRuntime.h"
-#include "Sources/CoreRuntime/VJSONFileObject.h"
+#include "Sources/CoreRuntime/detail/VJSONFileObject.h"
 #include "database/services/VComponentBridgeDB8Z.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"

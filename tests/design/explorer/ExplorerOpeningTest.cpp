@@ -13,7 +13,7 @@
 
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
-#include "design/explorer/VObjectsLists.h"
+#include "design/explorer/detail/VObjectsLists.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"

@@ -32,7 +32,7 @@
 #include "database/dbdefinition.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
-#include "design/explorer/VObjectsLists.h"
+#include "design/explorer/detail/VObjectsLists.h"
 #include "design/explorer/detail/VSearchVocabulary.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "forms/model/V8ZActionNames.h"

@@ -21,7 +21,7 @@
 #include "database/VMethodList.h"
 #include "values/context/VMethodInfo.h"
 #include "database/dbdefinition.h"
-#include "design/explorer/VObjectsLists.h"
+#include "design/explorer/detail/VObjectsLists.h"
 #include "methods/GroupMgr.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VError.h"

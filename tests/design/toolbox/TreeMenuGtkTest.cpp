@@ -12,7 +12,7 @@
 #include "design/toolbox/VTreeMenuBuilder.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VMenu.h"
-#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/detail/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"

@@ -9,7 +9,7 @@
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZTaskManager.h"
 #include "ToolKitFixture.h"
-#include "design/explorer/VObjectsLists.h"
+#include "design/explorer/detail/VObjectsLists.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "values/VTree.h"
 #include "formeditor/VFormEditorMgr.h"

@@ -50,7 +50,7 @@
 #include "platform/gui/VIdleable.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VSound.h"
-#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/detail/VWindowBackend.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"

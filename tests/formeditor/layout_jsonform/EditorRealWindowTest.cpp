@@ -21,7 +21,7 @@
 #include "formeditor/layouteditor_dialog_jsonform/detail/VFormObject_LayoutEditor_JSONForm.h"
 #include "forms/drawing/VI_Manager.h"
 #include "platform/core/VFile.h"
-#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/detail/VWindowBackend.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"

@@ -74,7 +74,7 @@
 #include "platform/webview/VWebAreaView.h"
 #include "values/datasources/VDataSourceProxy.h"
 #include "platform/gui/VTickClock.h"
-#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/detail/VWindowBackend.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"
 #include "tests/forms/runtime/ChoiceListPresenter.h"
 #include "tests/opening/windows/WindowsFixture.h"

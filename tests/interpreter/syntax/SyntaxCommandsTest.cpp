@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "InterpreterHarness.h"
-#include "Sources/CoreRuntime/V8ZSyntaxCommands.h"
+#include "Sources/CoreRuntime/detail/V8ZSyntaxCommands.h"
 
 using interp_test::Harness;
 

@@ -61,7 +61,7 @@
 #include "tests/opening/windows/WindowsFixture.h"
 #include "tests/support/VGuiDriver.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
-#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/detail/VWindowBackend.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"
 #include "tests/support/PackedField.h"
 

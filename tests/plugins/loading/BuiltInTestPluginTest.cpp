@@ -22,7 +22,7 @@
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/sdk/8ZPluginAPI.h"
-#include "plugins/testplugin/V8ZTestPlugin.h"
+#include "plugins/testplugin/detail/V8ZTestPlugin.h"
 #include "toolbox/VInlineString.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "security/VItemsIndex.h"
+#include "security/detail/VItemsIndex.h"
 #include "security/VSecurityItem.h"
 #include "security/VSecurityManager.h"
 

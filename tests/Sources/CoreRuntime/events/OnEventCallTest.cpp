@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "Sources/CoreRuntime/VOnEventCallBackController.h"
+#include "Sources/CoreRuntime/detail/VOnEventCallBackController.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "tests/opening/windows/WindowsFixture.h"

@@ -15,7 +15,7 @@
 
 #include "../support/TempFolder.h"
 #include "InterpreterHarness.h"
-#include "Sources/CoreRuntime/VJSONFileObject.h"
+#include "Sources/CoreRuntime/detail/VJSONFileObject.h"
 #include "platform/core/VJSONBinary.h"
 #include "platform/core/VJSONValue.h"
 #include "interpreter/processes/V8ZProcesses.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Sources/CoreRuntime/VMacAnsiText.h"
+#include "Sources/CoreRuntime/detail/VMacAnsiText.h"
 
 namespace {
 

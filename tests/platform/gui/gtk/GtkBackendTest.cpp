@@ -33,7 +33,7 @@
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VScrollView.h"
 #include "platform/gui/VToolTip.h"
-#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/detail/VWindowBackend.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/XMacEvent.h"
