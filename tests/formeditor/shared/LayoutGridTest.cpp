@@ -1910,6 +1910,133 @@ TEST(LayoutGrid, ThePartsSelectedTakeTheirOwnPropertiesEachOneUndoStep)
         lgChangeThroughTheDocument(change);
 }
 
+// Each property a header, a footer or a column is given reads back as it
+// was given, through the part itself: the ones headers and footers share
+// (fonts, the column's width, the variable), their own, and the format
+// parts. What asks for a new layout or a refreshed list says so (a font
+// name or size leaves its style sheet: the list refreshes); a value out of
+// range is refused and changes nothing.
+TEST(LayoutGrid, PartsGiveBackWhatTheirPropertiesWereGiven)
+{
+    VIFFLayoutContent doc;
+    auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{10, 10}, true, true));
+    ASSERT_NE(grid, nullptr);
+    grid->InsertColumns(2, 1);
+    struct Case {
+        int kind;   // 1 column, 2 header, 3 footer
+        ::LayoutObject::ObjectProperty id;
+        int32_t value;
+        const char* text;   // null: the number
+        bool relayout, refresh;
+    };
+    const Case cases[] = {
+        {2, 231, 0, "DejaVu Serif", true, true},
+        {3, 231, 0, "DejaVu Sans Mono", true, true},
+        {2, 232, 14, nullptr, true, true},
+        {3, 232, 9, nullptr, true, true},
+        {2, 233, 1, nullptr, true, false},
+        {3, 234, 1, nullptr, true, false},
+        {3, 235, 1, nullptr, true, false},
+        {2, 236, 0x0000FF, nullptr, true, false},
+        {2, 237, 3, nullptr, true, false},
+        {3, 580, 4, nullptr, true, false},
+        {2, 214, 90, nullptr, true, false},
+        {3, 214, 75, nullptr, true, false},
+        {2, 241, 0, "<>vSort", true, false},
+        {3, 241, 0, "vTotal", true, false},
+        {2, 242, 0, "Amount", true, false},
+        {2, 352, 0, "sort.png", true, false},
+        {2, 460, 3, nullptr, true, false},
+        {2, 461, 3, nullptr, true, false},
+        {2, 590, 1, nullptr, false, false},
+        {3, 204, 4, nullptr, true, true},
+        {3, 565, 4, nullptr, true, true},
+        {3, 170, 0, "&9", true, false},
+        {3, 171, 0, "###,##0.00", true, false},
+        {3, 172, 4, nullptr, true, false},
+        {3, 173, 3, nullptr, true, false},
+        {3, 176, 5, nullptr, true, false},
+        {3, 178, 2, nullptr, true, true},
+        {3, 183, 1, nullptr, true, false},
+        {3, 593, 1, nullptr, true, true},
+        {3, 599, 0, nullptr, true, true},
+        {1, 174, 0, "Yes", true, true},
+        {1, 175, 0, "No", true, true},
+        {1, 514, 0, "Done", true, true},
+        {1, 559, 1, nullptr, true, true},
+        {1, 233, 1, nullptr, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.id));
+        VGridSubObject* part = grid->_GetSubObject(2, c.kind);
+        ASSERT_NE(part, nullptr);
+        ovak::VJSONLayoutCommand command(c.id);
+        if (c.text != nullptr)
+            command.SetString(VString(c.text), false);
+        else
+            command.SetLong(c.value, false);
+        bool refresh = !c.refresh, relayout = !c.relayout;
+        ASSERT_TRUE(part->SetProperty(c.id, &command, refresh, relayout));
+        if (c.kind != 1) {
+            EXPECT_EQ(relayout, c.relayout);
+            EXPECT_EQ(refresh, c.refresh);
+        }
+        ovak::VJSONLayoutCommand read;
+        ASSERT_TRUE(part->GetProperty(c.id, &read));
+        if (c.text != nullptr)
+            EXPECT_EQ(lgText(read.GetString()), c.text);
+        else
+            EXPECT_EQ(read.GetLong(), c.value);
+        // The other column's part keeps its own.
+        ovak::VJSONLayoutCommand other;
+        if (grid->_GetSubObject(1, c.kind)->GetProperty(c.id, &other)) {
+            if (c.text != nullptr)
+                EXPECT_NE(lgText(other.GetString()), c.text);
+            else if (c.id != 214 && c.id != 590)
+                EXPECT_NE(other.GetLong(), c.value);
+        }
+    }
+
+    // Out of range: refused, with the value before kept.
+    struct Refused {
+        int kind;
+        ::LayoutObject::ObjectProperty id;
+        int32_t value;
+        int32_t kept;
+    };
+    const Refused refused[] = {
+        {2, 214, -1, 75}, {3, 214, 32768, 75}, {2, 460, 0, 3}, {2, 460, 9, 3}, {2, 461, 4, 3}, {2, 232, 0, 14},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(std::to_string(r.kind) + " " + std::to_string(r.id) + " " + std::to_string(r.value));
+        VGridSubObject* part = grid->_GetSubObject(2, r.kind);
+        ovak::VJSONLayoutCommand command(r.id);
+        command.SetLong(r.value, false);
+        bool refresh = false, relayout = false;
+        if (r.id == 232)
+            EXPECT_TRUE(part->SetProperty(r.id, &command, refresh, relayout));
+        else
+            EXPECT_FALSE(part->SetProperty(r.id, &command, refresh, relayout));
+        ovak::VJSONLayoutCommand read;
+        ASSERT_TRUE(part->GetProperty(r.id, &read));
+        EXPECT_EQ(read.GetLong(), r.kept);
+    }
+
+    // Without a command a part is given nothing; a property that is not a
+    // header's or a footer's changes nothing and asks for no layout.
+    for (int kind = 2; kind <= 3; ++kind) {
+        VGridSubObject* part = grid->_GetSubObject(1, kind);
+        bool refresh = true, relayout = true;
+        EXPECT_FALSE(part->SetProperty(241, nullptr, refresh, relayout));
+        EXPECT_FALSE(refresh || relayout);
+        ovak::VJSONLayoutCommand command(999);
+        command.SetLong(1, false);
+        refresh = relayout = true;
+        EXPECT_TRUE(part->SetProperty(999, &command, refresh, relayout));
+        EXPECT_FALSE(refresh || relayout);
+    }
+}
+
 // The parts' valid properties of the property list's definitions, replaced
 // while it lives: none (every property let through), or those of the
 // description given.
