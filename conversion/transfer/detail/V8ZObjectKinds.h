@@ -20,6 +20,24 @@ namespace ovak {
 
 class VEnumManager;
 
+// The members a kind of transfer object defines for itself: reading its
+// payload in the source, writing it into a target, finding and naming
+// itself there, and checking a payload it is given.
+#define OVAK_TRANSFER_KIND_MEMBERS                                                                                     \
+    bool LoadData(VMoverPayload& outPayload) override;                                                                 \
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;                   \
+    bool AlreadyExists(V8ZDatabase* inTarget) override;                                                                \
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;                                              \
+    bool CheckPayload() const override;
+
+// A kind made from its database and number, with those members, a save
+// that can be taken back and the question that names the kind.
+#define OVAK_TRANSFER_KIND(Class, Question)                                                                            \
+    Class(V8ZDatabase* inDatabase, int32_t inID);                                                                      \
+    OVAK_TRANSFER_KIND_MEMBERS                                                                                         \
+    bool UndoSave() override;                                                                                          \
+    bool Question() const override { return true; }
+
 // A method's tokenized code, its comment and the names of the tables and
 // fields it refers to, so that the references designate the target's
 // tables and fields of the same names after the paste.
@@ -62,6 +80,12 @@ protected:
         size_t fCommentAt = 0;   // offset of the comment stream
     };
     bool _ReadPayload(Parts& outParts) const;
+    // The method's own name, for the kinds that keep it in the target.
+    bool _OwnName(VString& outName) const
+    {
+        outName = fName;
+        return !outName.IsEmpty();
+    }
     void _SaveTableDependencies(V8ZDatabase* inTarget);
     // Points the field references of the tokens at the target's tables and
     // fields of the names the table map gives; true when any changed.
@@ -87,11 +111,7 @@ public:
     V8ZMethod(V8ZDatabase* inDatabase, int32_t inID)
         : VAbstract8ZMethod(inDatabase, inID, VString(DBMOVER_SCRAP_KIND_METHOD))
     {}
-    bool GetUniqueName(VString& outName, V8ZDatabase*) override
-    {
-        outName = fName;
-        return !outName.IsEmpty();
-    }
+    bool GetUniqueName(VString& outName, V8ZDatabase*) override { return _OwnName(outName); }
     bool IsScript() const override { return true; }
     bool IsFormMethod() const override { return true; }
 };
@@ -103,11 +123,7 @@ public:
     V8ZTrigger(V8ZDatabase* inDatabase, int32_t inID)
         : VAbstract8ZMethod(inDatabase, inID, VString(DBMOVER_SCRAP_KIND_TRIGGER))
     {}
-    bool GetUniqueName(VString& outName, V8ZDatabase*) override
-    {
-        outName = fName;
-        return !outName.IsEmpty();
-    }
+    bool GetUniqueName(VString& outName, V8ZDatabase*) override { return _OwnName(outName); }
     bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
     bool UndoSave() override;
     bool IsTrigger() const override { return true; }
@@ -121,19 +137,12 @@ public:
 // long-integer fields in place of subtables.
 class V8ZTable : public V8ZObject {
 public:
-    V8ZTable(V8ZDatabase* inDatabase, int32_t inID);
+    OVAK_TRANSFER_KIND(V8ZTable, IsTable)
     void ToValueBag(VValueBag& ioBag) override;
     void FromValueBag(const VValueBag& inBag) override;
-    bool LoadData(VMoverPayload& outPayload) override;
-    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
-    bool AlreadyExists(V8ZDatabase* inTarget) override;
-    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
-    bool CheckPayload() const override;
-    bool UndoSave() override;
     bool CanDisplayDependencies() const override { return true; }
     bool CheckDependencies() const override { return fTriggerID != 0; }
     void BuildDependenciesList() override;
-    bool IsTable() const override { return true; }
     bool CanBeUsedByGroupManager() const override { return true; }
 
 private:
@@ -143,15 +152,8 @@ private:
 // A choice list: its tree as a bag in the payload.
 class V8ZList : public V8ZObject {
 public:
-    V8ZList(V8ZDatabase* inDatabase, int32_t inID);
-    bool LoadData(VMoverPayload& outPayload) override;
-    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
-    bool AlreadyExists(V8ZDatabase* inTarget) override;
-    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
-    bool CheckPayload() const override;
-    bool UndoSave() override;
+    OVAK_TRANSFER_KIND(V8ZList, IsList)
     bool CanDisplayDependencies() const override { return true; }
-    bool IsList() const override { return true; }
 };
 
 // A menu bar: the bar and the menus its items open, as the menu list packs
@@ -159,15 +161,8 @@ public:
 // replaces, or stands in for, the target's bar of that name).
 class V8ZMBar : public V8ZObject {
 public:
-    V8ZMBar(V8ZDatabase* inDatabase, int32_t inID);
-    bool LoadData(VMoverPayload& outPayload) override;
-    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
-    bool AlreadyExists(V8ZDatabase* inTarget) override;
-    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
-    bool CheckPayload() const override;
-    bool UndoSave() override;
+    OVAK_TRANSFER_KIND(V8ZMBar, IsMenuBar)
     bool CanDisplayDependencies() const override { return true; }
-    bool IsMenuBar() const override { return true; }
 };
 
 // A form of a binary database: its list record, its stored document and
@@ -175,19 +170,12 @@ public:
 // project form when the target has none) under a unique name.
 class V8ZForm : public V8ZObject {
 public:
-    V8ZForm(V8ZDatabase* inDatabase, int32_t inID);
+    OVAK_TRANSFER_KIND(V8ZForm, IsLayout)
     void ToValueBag(VValueBag& ioBag) override;
     void FromValueBag(const VValueBag& inBag) override;
-    bool LoadData(VMoverPayload& outPayload) override;
-    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
-    bool AlreadyExists(V8ZDatabase* inTarget) override;
-    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
-    bool CheckPayload() const override;
-    bool UndoSave() override;
     bool CanDisplayDependencies() const override { return true; }
     bool CheckDependencies() const override;
     void BuildDependenciesList() override;
-    bool IsLayout() const override { return true; }
     bool CanBeUsedByGroupManager() const override { return true; }
     int32_t GetTableNumber() const { return fTable; }
 
@@ -208,11 +196,7 @@ private:
 class V8ZFilter : public V8ZObject {
 public:
     V8ZFilter(const VString& inKind, V8ZDatabase* inDatabase, int32_t inID);
-    bool LoadData(VMoverPayload& outPayload) override;
-    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
-    bool AlreadyExists(V8ZDatabase* inTarget) override;
-    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
-    bool CheckPayload() const override;
+    OVAK_TRANSFER_KIND_MEMBERS
     bool UndoSave() override;
     bool IsFilter() const override { return true; }
 };
@@ -229,14 +213,7 @@ public:
 // target's sheet of that name in place.
 class V8ZStyleSheet : public V8ZObject {
 public:
-    V8ZStyleSheet(V8ZDatabase* inDatabase, int32_t inID);
-    bool LoadData(VMoverPayload& outPayload) override;
-    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
-    bool AlreadyExists(V8ZDatabase* inTarget) override;
-    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
-    bool CheckPayload() const override;
-    bool UndoSave() override;
-    bool IsStyleSheet() const override { return true; }
+    OVAK_TRANSFER_KIND(V8ZStyleSheet, IsStyleSheet)
 
 private:
     bool fUpdated = false;   // the save updated a sheet of the target: no undo
@@ -246,14 +223,7 @@ private:
 // payload. (Pictures of the Resources folder do not travel.)
 class V8ZPict : public V8ZObject {
 public:
-    V8ZPict(V8ZDatabase* inDatabase, int32_t inID);
-    bool LoadData(VMoverPayload& outPayload) override;
-    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
-    bool AlreadyExists(V8ZDatabase* inTarget) override;
-    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
-    bool CheckPayload() const override;
-    bool UndoSave() override;
-    bool IsPicture() const override { return true; }
+    OVAK_TRANSFER_KIND(V8ZPict, IsPicture)
 };
 
 // A folder of the Explorer (a group of the group manager): its number and
@@ -264,11 +234,7 @@ public:
 class V8ZFolder : public V8ZObject {
 public:
     V8ZFolder(V8ZDatabase* inDatabase, int32_t inID);
-    bool LoadData(VMoverPayload& outPayload) override;
-    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
-    bool AlreadyExists(V8ZDatabase* inTarget) override;
-    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
-    bool CheckPayload() const override;
+    OVAK_TRANSFER_KIND_MEMBERS
     bool CanDisplayDependencies() const override { return true; }
     bool CheckDependencies() const override;
     void BuildDependenciesList() override;
@@ -315,11 +281,7 @@ private:
 class V8ZPictureFile : public V8ZObject {
 public:
     V8ZPictureFile(V8ZDatabase* inDatabase, const VString& inPath);
-    bool LoadData(VMoverPayload& outPayload) override;
-    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
-    bool AlreadyExists(V8ZDatabase* inTarget) override;
-    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
-    bool CheckPayload() const override;
+    OVAK_TRANSFER_KIND_MEMBERS
     bool UndoSave() override;
     bool IsPicture() const override { return true; }
 
@@ -339,14 +301,7 @@ private:
 // A help tip: its name and text as a bag in the payload.
 class V8ZTip : public V8ZObject {
 public:
-    V8ZTip(V8ZDatabase* inDatabase, int32_t inID);
-    bool LoadData(VMoverPayload& outPayload) override;
-    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
-    bool AlreadyExists(V8ZDatabase* inTarget) override;
-    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
-    bool CheckPayload() const override;
-    bool UndoSave() override;
-    bool IsTip() const override { return true; }
+    OVAK_TRANSFER_KIND(V8ZTip, IsTip)
 };
 
 // The names of a database's design objects of the kinds that can stand in
@@ -368,5 +323,10 @@ void mover_RewriteLayoutReferences(::LayoutObject* inFirst, const std::vector<V8
 
 // The choice list manager of a database (retained), or null.
 VEnumManager* mover_RetainListManager(V8ZDatabase* inDatabase);
+
+// The kinds are declared: their macros are of no use to the files that
+// include them.
+#undef OVAK_TRANSFER_KIND
+#undef OVAK_TRANSFER_KIND_MEMBERS
 
 }   // namespace ovak
