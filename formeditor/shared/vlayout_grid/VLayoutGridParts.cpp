@@ -8,6 +8,7 @@
 #include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "formeditor/shared/vlayout_grid/detail/VLayoutGridValues.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
@@ -74,55 +75,28 @@ int32_t lgsp_PictureOfChoice(int32_t inChoice)
     return inChoice >= 1 && inChoice <= 7 ? kFormats[inChoice - 1] : 1;
 }
 
+// The format parts as the property list reads them.
+const VGridPartValue<VGridFormat> kFormatValues[] = {
+    {170, [](const VGridFormat& inFormat) { return inFormat.GetAlphaFormat(); }, nullptr},
+    {171, [](const VGridFormat& inFormat) { return inFormat.GetNumericFormat(); }, nullptr},
+    {172, nullptr, [](const VGridFormat& inFormat) { return inFormat.GetDateFormat(); }},
+    {173, nullptr, [](const VGridFormat& inFormat) { return inFormat.GetTimeFormat(); }},
+    {174, [](const VGridFormat& inFormat) { return inFormat.GetTrueBooleanString(); }, nullptr},
+    {175, [](const VGridFormat& inFormat) { return inFormat.GetFalseBooleanString(); }, nullptr},
+    {176, nullptr, [](const VGridFormat& inFormat) { return lgsp_ChoiceOfPicture(inFormat.GetPictureFormat()); }},
+    {178, nullptr, [](const VGridFormat& inFormat) { return int32_t(inFormat.GetBooleanFormat()); }},
+    {183, nullptr, [](const VGridFormat& inFormat) { return int32_t(inFormat.GetBlankIfNull() != 0); }},
+    {514, [](const VGridFormat& inFormat) { return inFormat.GetCheckBoxTitle(); }, nullptr},
+    {522, nullptr, [](const VGridFormat& inFormat) { return int32_t(inFormat.IsMultiStyle()); }},
+    {559, nullptr, [](const VGridFormat& inFormat) { return int32_t(inFormat.GetStoreWithDefault()); }},
+    {593, nullptr, [](const VGridFormat& inFormat) { return int32_t(inFormat.AllowWordWrap()); }},
+    {599, nullptr, [](const VGridFormat& inFormat) { return int32_t(inFormat.TruncateWithEllipsis()); }},
+};
+
 // A format part into a command (false for an id that is no format part).
 bool lgsp_GetFormat(ObjectProperty inID, const VGridFormat& inFormat, VJSONLayoutCommand* ioCommand)
 {
-    switch (inID) {
-        case 170:
-            ioCommand->SetString(inFormat.GetAlphaFormat(), false);
-            return true;
-        case 171:
-            ioCommand->SetString(inFormat.GetNumericFormat(), false);
-            return true;
-        case 172:
-            ioCommand->SetLong(inFormat.GetDateFormat(), false);
-            return true;
-        case 173:
-            ioCommand->SetLong(inFormat.GetTimeFormat(), false);
-            return true;
-        case 174:
-            ioCommand->SetString(inFormat.GetTrueBooleanString(), false);
-            return true;
-        case 175:
-            ioCommand->SetString(inFormat.GetFalseBooleanString(), false);
-            return true;
-        case 176:
-            ioCommand->SetLong(lgsp_ChoiceOfPicture(inFormat.GetPictureFormat()), false);
-            return true;
-        case 178:
-            ioCommand->SetLong(inFormat.GetBooleanFormat(), false);
-            return true;
-        case 183:
-            ioCommand->SetLong(inFormat.GetBlankIfNull() != 0 ? 1 : 0, false);
-            return true;
-        case 514:
-            ioCommand->SetString(inFormat.GetCheckBoxTitle(), false);
-            return true;
-        case 522:
-            ioCommand->SetLong(inFormat.IsMultiStyle() ? 1 : 0, false);
-            return true;
-        case 559:
-            ioCommand->SetLong(inFormat.GetStoreWithDefault() ? 1 : 0, false);
-            return true;
-        case 593:
-            ioCommand->SetLong(inFormat.AllowWordWrap() ? 1 : 0, false);
-            return true;
-        case 599:
-            ioCommand->SetLong(inFormat.TruncateWithEllipsis() ? 1 : 0, false);
-            return true;
-        default:
-            return false;
-    }
+    return lgv_GetValue(kFormatValues, inID, inFormat, *ioCommand);
 }
 
 // Changes a format part from the command; the mask of the part written
@@ -319,6 +293,45 @@ bool lgsp_SetPartFont(ObjectProperty inID, const VJSONLayoutCommand& inCommand, 
     if (mask != 0)
         inSet(font, mask);
     return (mask & (kGridFont_StyleSheet | kGridFont_AutoStyleSheet)) != 0;
+}
+
+// What a header's or footer's own property did: refused (a value out of
+// range), set, or set with the list box to lay out again.
+enum class lgsp_PartChange { kRefused, kSet, kSetAndRelayout };
+
+// A property given to a header or a footer. Without a command it is
+// refused; without the part there is nothing to change. Their font, their
+// column's width and their variable they share; inOwn sets the others
+// from the command and its number.
+template <class Part, class Own>
+bool lgsp_SetHeaderFooter(const VGridSubObject& inSub, Part* ioPart, ObjectProperty inID, VJSONLayoutCommand* ioCommand,
+                          bool& outRefreshList, bool& outRelayout, Own&& inOwn)
+{
+    outRefreshList = outRelayout = false;
+    if (ioCommand == nullptr)
+        return false;
+    if (ioPart == nullptr)
+        return true;
+    const int32_t value = ioCommand->GetLong();
+    lgsp_PartChange change = lgsp_PartChange::kSetAndRelayout;
+    if (lgsp_IsFont(inID)) {
+        outRefreshList = lgsp_SetPartFont(
+            inID, *ioCommand, inSub.GetGrid()->GetDatabase(),
+            [ioPart](VGridFont& outFont) { ioPart->GetFont(outFont); },
+            [ioPart](const VGridFont& inFont, int32_t inMask) { ioPart->SetFont(inFont, inMask); });
+    } else if (inID == 214) {
+        if (value < 0 || value > 32767)
+            return false;
+        (void)inSub.GetGrid()->GetGridView()->SetColumnWidth(inSub.GetPos(), int16_t(value), false, true);
+    } else if (inID == 241) {
+        ioPart->SetVariableName(ioCommand->GetString(), 10);
+    } else {
+        change = inOwn(*ioPart, *ioCommand, value);
+    }
+    if (change == lgsp_PartChange::kRefused)
+        return false;
+    outRelayout = change == lgsp_PartChange::kSetAndRelayout;
+    return true;
 }
 
 }   // namespace
@@ -797,55 +810,35 @@ bool VGridSubObjectHeader::GetProperty(ObjectProperty inID, VJSONLayoutCommand* 
 bool VGridSubObjectHeader::SetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                        bool& outRelayout)
 {
-    outRefreshList = outRelayout = false;
-    VGridHeader* header = GetGridHeader();
-    if (ioCommand == nullptr)
-        return false;
-    if (header == nullptr)
-        return true;
-    const int32_t value = ioCommand->GetLong();
-    if (lgsp_IsFont(inID)) {
-        outRefreshList = lgsp_SetPartFont(
-            inID, *ioCommand, GetGrid()->GetDatabase(), [header](VGridFont& outFont) { header->GetFont(outFont); },
-            [header](const VGridFont& inFont, int32_t inMask) { header->SetFont(inFont, inMask); });
-        outRelayout = true;
-        return true;
-    }
-    switch (inID) {
-        case 214:
-            if (value < 0 || value > 32767)
-                return false;
-            (void)GetGrid()->GetGridView()->SetColumnWidth(GetPos(), int16_t(value), false, true);
-            break;
-        case 241:
-            header->SetVariableName(ioCommand->GetString(), 10);
-            break;
-        case 242:
-            header->SetTitle(ioCommand->GetString());
-            break;
-        case 352:
-            header->SetIconNameId(ioCommand->GetString());
-            break;
-        case 460:
-            // Positions 1 to 8: the sources 0 to 7 of the header's icon.
-            if (value < 1 || value > 8)
-                return false;
-            header->SetIconSource(uint8_t(value - 1));
-            break;
-        case 461:
-            // Positions 1 to 3: none, left, right.
-            if (value < 1 || value > 3)
-                return false;
-            header->SetIconLocation(uint8_t(value - 1));
-            break;
-        case 590:
-            GetGrid()->GetGridView()->SetMemorizeValue(value != 0);
-            return true;
-        default:
-            return true;
-    }
-    outRelayout = true;
-    return true;
+    return lgsp_SetHeaderFooter(
+        *this, GetGridHeader(), inID, ioCommand, outRefreshList, outRelayout,
+        [this, inID](VGridHeader& ioHeader, const VJSONLayoutCommand& inCommand, int32_t inValue) {
+            switch (inID) {
+                case 242:
+                    ioHeader.SetTitle(inCommand.GetString());
+                    return lgsp_PartChange::kSetAndRelayout;
+                case 352:
+                    ioHeader.SetIconNameId(inCommand.GetString());
+                    return lgsp_PartChange::kSetAndRelayout;
+                case 460:
+                    // Positions 1 to 8: the sources 0 to 7 of the header's icon.
+                    if (inValue < 1 || inValue > 8)
+                        return lgsp_PartChange::kRefused;
+                    ioHeader.SetIconSource(uint8_t(inValue - 1));
+                    return lgsp_PartChange::kSetAndRelayout;
+                case 461:
+                    // Positions 1 to 3: none, left, right.
+                    if (inValue < 1 || inValue > 3)
+                        return lgsp_PartChange::kRefused;
+                    ioHeader.SetIconLocation(uint8_t(inValue - 1));
+                    return lgsp_PartChange::kSetAndRelayout;
+                case 590:
+                    GetGrid()->GetGridView()->SetMemorizeValue(inValue != 0);
+                    return lgsp_PartChange::kSet;
+                default:
+                    return lgsp_PartChange::kSet;
+            }
+        });
 }
 
 // ---- Footers
@@ -941,61 +934,43 @@ bool VGridSubObjectFooter::GetProperty(ObjectProperty inID, VJSONLayoutCommand* 
 bool VGridSubObjectFooter::SetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                        bool& outRelayout)
 {
-    outRefreshList = outRelayout = false;
-    VGridFooter* footer = GetGridFooter();
-    if (ioCommand == nullptr)
-        return false;
-    if (footer == nullptr)
-        return true;
-    const int32_t value = ioCommand->GetLong();
-    switch (inID) {
-        case 170:
-        case 171:
-        case 172:
-        case 173:
-        case 176:
-        case 178:
-        case 183:
-        case 593:
-        case 599: {
-            VGridFormat format;
-            footer->GetFormat(format);
-            const uint32_t mask = lgsp_SetFormat(inID, *ioCommand, format);
-            if (mask != 0)
-                footer->SetFormat(format, mask);
-            outRefreshList = inID == 178 || inID == 593 || inID == 599;
-            break;
-        }
-        case 204:
-            footer->SetValueKind(lgsp_VarTypeOfChoice(value));
-            outRefreshList = true;
-            break;
-        case 214:
-            if (value < 0 || value > 32767)
-                return false;
-            (void)GetGrid()->GetGridView()->SetColumnWidth(GetPos(), int16_t(value), false, true);
-            break;
-        case 241:
-            footer->SetVariableName(ioCommand->GetString(), 10);
-            break;
-        case 442: {
-            VGridColor color;
-            footer->GetBackColor(color);
-            footer->SetBackColor(color, VLayoutGrid::SetColorProperty(inID, *ioCommand, color));
-            break;
-        }
-        case 565:
-            (void)footer->SetContentType(lgsp_CalculationOfChoice(value), false);
-            outRefreshList = true;
-            break;
-        default:
-            if (!lgsp_IsFont(inID))
-                return true;
-            outRefreshList = lgsp_SetPartFont(
-                inID, *ioCommand, GetGrid()->GetDatabase(), [footer](VGridFont& outFont) { footer->GetFont(outFont); },
-                [footer](const VGridFont& inFont, int32_t inMask) { footer->SetFont(inFont, uint32_t(inMask)); });
-            break;
-    }
-    outRelayout = true;
-    return true;
+    return lgsp_SetHeaderFooter(
+        *this, GetGridFooter(), inID, ioCommand, outRefreshList, outRelayout,
+        [inID, &outRefreshList](VGridFooter& ioFooter, const VJSONLayoutCommand& inCommand, int32_t inValue) {
+            switch (inID) {
+                case 170:
+                case 171:
+                case 172:
+                case 173:
+                case 176:
+                case 178:
+                case 183:
+                case 593:
+                case 599: {
+                    VGridFormat format;
+                    ioFooter.GetFormat(format);
+                    const uint32_t mask = lgsp_SetFormat(inID, inCommand, format);
+                    if (mask != 0)
+                        ioFooter.SetFormat(format, mask);
+                    outRefreshList = inID == 178 || inID == 593 || inID == 599;
+                    return lgsp_PartChange::kSetAndRelayout;
+                }
+                case 204:
+                    ioFooter.SetValueKind(lgsp_VarTypeOfChoice(inValue));
+                    outRefreshList = true;
+                    return lgsp_PartChange::kSetAndRelayout;
+                case 442: {
+                    VGridColor color;
+                    ioFooter.GetBackColor(color);
+                    ioFooter.SetBackColor(color, VLayoutGrid::SetColorProperty(inID, inCommand, color));
+                    return lgsp_PartChange::kSetAndRelayout;
+                }
+                case 565:
+                    (void)ioFooter.SetContentType(lgsp_CalculationOfChoice(inValue), false);
+                    outRefreshList = true;
+                    return lgsp_PartChange::kSetAndRelayout;
+                default:
+                    return lgsp_PartChange::kSet;
+            }
+        });
 }

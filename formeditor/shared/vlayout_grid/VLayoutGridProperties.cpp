@@ -13,6 +13,7 @@
 #include "design/toolbox/VDesignLists.h"
 #include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "formeditor/shared/vlayout_grid/detail/VLayoutGridValues.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridDataExpression.h"
@@ -98,6 +99,17 @@ int32_t lgrp_ValueOfColor(const VGridDynamicColor& inColor)
     const int32_t value = inColor.GetAutoOrBGRValue();
     return value < 0 ? int32_t(kLgrp_Automatic) : value;
 }
+
+// The font parts that read as they are kept: its name, size, styles and
+// colour.
+const VGridPartValue<VGridFont> kLgrp_FontValues[] = {
+    {231, [](const VGridFont& inFont) { return inFont.GetFontName(); }, nullptr},
+    {232, nullptr, [](const VGridFont& inFont) { return int32_t(inFont.GetSize()); }},
+    {233, nullptr, [](const VGridFont& inFont) { return int32_t(inFont.IsBold()); }},
+    {234, nullptr, [](const VGridFont& inFont) { return int32_t(inFont.IsItalic()); }},
+    {235, nullptr, [](const VGridFont& inFont) { return int32_t(inFont.IsUnderline()); }},
+    {236, nullptr, [](const VGridFont& inFont) { return lgrp_ValueOfColor(inFont.GetDynamicColor()); }},
+};
 
 // Row, header and footer heights: 1 pixels, 2 lines.
 bool lgrp_IsUnit(int32_t inValue) { return inValue == kGridHeight_Pixels || inValue == kGridHeight_Lines; }
@@ -310,24 +322,6 @@ bool VLayoutGrid::GetFontProperty(ObjectProperty inID, const VGridFont& inFont, 
             ioCommand->SetString(name, false);
             return true;
         }
-        case 231:
-            ioCommand->SetString(inFont.GetFontName(), false);
-            return true;
-        case 232:
-            ioCommand->SetLong(inFont.GetSize(), false);
-            return true;
-        case 233:
-            ioCommand->SetLong(inFont.IsBold() ? 1 : 0, false);
-            return true;
-        case 234:
-            ioCommand->SetLong(inFont.IsItalic() ? 1 : 0, false);
-            return true;
-        case 235:
-            ioCommand->SetLong(inFont.IsUnderline() ? 1 : 0, false);
-            return true;
-        case 236:
-            ioCommand->SetLong(lgrp_ValueOfColor(inFont.GetDynamicColor()), false);
-            return true;
         case 237:
         case 580: {
             const int32_t alignment = inID == 237 ? inFont.GetHAlignment() : inFont.GetVAlignment();
@@ -335,7 +329,7 @@ bool VLayoutGrid::GetFontProperty(ObjectProperty inID, const VGridFont& inFont, 
             return true;
         }
         default:
-            return false;
+            return lgv_GetValue(kLgrp_FontValues, inID, inFont, *ioCommand);
     }
 }
 
