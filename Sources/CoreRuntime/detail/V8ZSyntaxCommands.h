@@ -71,4 +71,4 @@ void do_DataSourceGetStamp(runtime8zLink* inLink);
 // parseAll of every component of the database, depth first; always true.
 [[nodiscard]] bool extendedParseSubLevel(V8ZDatabase* inDatabase);
 
-}  // namespace ovak
+}   // namespace ovak

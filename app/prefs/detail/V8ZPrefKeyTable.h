@@ -27,8 +27,8 @@ struct V8ZPrefKeyInfo {
     const char* fPath;            // element path from the document root, "/" between names
     const char* fAttribute;       // the last component of the qualified name
     EV8ZPrefKeyType fType;
-    const char* fDefaultText;     // booleans "true"/"false", numbers in decimal, texts as they are
-    const void* fKey;             // the StBagKeyWithDefault object (null for plain attribute names)
+    const char* fDefaultText;   // booleans "true"/"false", numbers in decimal, texts as they are
+    const void* fKey;           // the StBagKeyWithDefault object (null for plain attribute names)
     // The value in the document rooted at inRoot as text (the default when
     // absent; *outFound tells which). Null for plain attribute names.
     VString (*fRead)(const void* inKey, const VValueBag* inRoot, bool* outFound);
@@ -47,4 +47,4 @@ public:
     static const V8ZPrefKeyInfo* Find(const char* inQualifiedName);
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -15,16 +15,16 @@
 
 namespace ovak {
 
-extern const VString kLastDataPathMatrixFile;            // "lastDataPath.xml"
-extern const VString kDataPathMappingRootElementKind;    // "DataPathMapping"
-extern const VString kLastValidServerLink;               // "lastServer.xml"
+extern const VString kLastDataPathMatrixFile;           // "lastDataPath.xml"
+extern const VString kDataPathMappingRootElementKind;   // "DataPathMapping"
+extern const VString kLastValidServerLink;              // "lastServer.xml"
 
 namespace DataPathMapping {
-extern const StPackedDictionaryKey DataPathEntry;                    // one element per executable
-extern const StBagKeyNoDefault<VString, VString> executablePath;     // full path of the executable
-extern const StBagKeyNoDefault<VString, VString> dataFilePath;       // full path of the data file
-extern const StBagKeyNoDefault<VString, VString> lastOpened;         // RFC 3339 time of the opening
-}  // namespace DataPathMapping
+extern const StPackedDictionaryKey DataPathEntry;                  // one element per executable
+extern const StBagKeyNoDefault<VString, VString> executablePath;   // full path of the executable
+extern const StBagKeyNoDefault<VString, VString> dataFilePath;     // full path of the data file
+extern const StBagKeyNoDefault<VString, VString> lastOpened;       // RFC 3339 time of the opening
+}   // namespace DataPathMapping
 
 // Data-file lookup modes of a built application.
 enum EDataFileLookupMode : int32_t {
@@ -66,4 +66,4 @@ VFile* RetainDataPathMappingFile(const VDataPathMappingContext& inContext);
 bool FindDataFileInMapping(const VDataPathMappingContext& inContext, const VFilePath& inExecutable,
                            VFilePath& outDataFile);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -125,4 +125,4 @@ bool HasDisplayEnvironment();
 // and GTK opens it; else headless.
 std::unique_ptr<IWindowBackend> MakeWindowBackend();
 
-}  // namespace ovak
+}   // namespace ovak
