@@ -863,15 +863,16 @@ TEST_F(PictureLibrary, ALibraryReadIsTheVariablesOwnPicture)
 }
 
 // Ids no item has: OK 0 and the variable emptied, also for an id whose
-// picture was read into the cache before it was removed, and for an id
-// another library of the same store removed (seen once the library follows
-// the store).
+// picture was read into the cache before it was removed, for an id another
+// library of the same store removed, and for one whose item left a map
+// written anew while its picture stays in the store (both seen once the
+// library follows the store).
 TEST_F(PictureLibrary, AMissingIdEmptiesTheVariable)
 {
     V8ZPictureManager::CreateForDatabase(fDatabase.Get());
     VPictureLibrary* library = V8ZPictureManager::Of(fDatabase.Get())->GetPictureLibrary();
     ASSERT_NE(library, nullptr);
-    for (int32_t n : {3, 7, 9}) {
+    for (int32_t n : {3, 5, 7, 9}) {
         int32_t id = n;
         ASSERT_EQ(library->AddPicture(nullptr, id, VString(std::to_string(n).c_str()), Square(n, n), 0), VE_OK);
     }
@@ -879,12 +880,22 @@ TEST_F(PictureLibrary, AMissingIdEmptiesTheVariable)
     InstallPictureLibraryCommands();
     {
         interp_test::Harness h;
-        ASSERT_EQ(h.Run("Get picture from library(7;vPic)\nGet picture from library(9;vPic)"), 0);
+        ASSERT_EQ(h.Run("Get picture from library(5;vPic)\nGet picture from library(7;vPic)\n"
+                        "Get picture from library(9;vPic)"),
+                  0);
         ASSERT_EQ(library->DeletePicture(nullptr, nullptr, 7), VE_OK);
         VRefPtr<VPictureLibrary> other = AdoptRef(new VPictureLibrary(fDatabase.Get()));
         ASSERT_EQ(other->DeletePicture(nullptr, nullptr, 9), VE_OK);
         library->UpdateTimeStamp();
-        for (const char* id : {"7", "9", "99", "-1", "0", "32768", "\"nobody\"", "\"\""}) {
+        ASSERT_TRUE(library->Exist(5));
+        VValueBag map;
+        (void)map.SetLong(VValueBag::StKey("count"), 1);
+        (void)map.AddElement(VValueBag::StKey("item"), Item(3, "3").Get());
+        PutMap(map);
+        library->UpdateTimeStamp();
+        ASSERT_FALSE(library->Exist(5));
+        ASSERT_TRUE(Has(kPictLibPictureType, 5)) << "the picture stays, without its item";
+        for (const char* id : {"5", "7", "9", "99", "-1", "0", "32768", "\"nobody\"", "\"\""}) {
             SCOPED_TRACE(id);
             ASSERT_EQ(h.Run(std::string("Get picture from library(3;vPic)\nGet picture from library(") + id +
                             ";vPic)\nvGot:=OK"),
