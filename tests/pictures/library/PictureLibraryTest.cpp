@@ -996,6 +996,58 @@ TEST_F(PictureLibrary, TwoProcessesReadWhileTheLibraryIsEdited)
     db_SetHostDatabase(nullptr);
 }
 
+// Two processes read while the database's manager is replaced again and
+// again: each read goes through the manager it found, which stays alive
+// until the database closes, and finds its picture.
+TEST_F(PictureLibrary, ReadsGoOnWhileTheManagerIsReplaced)
+{
+    V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+    int32_t id = 12;
+    ASSERT_EQ(V8ZPictureManager::Of(fDatabase.Get())
+                  ->GetPictureLibrary()
+                  ->AddPicture(nullptr, id, VString("Twelve"), Square(8, 6), 0),
+              VE_OK);
+    db_SetHostDatabase(fDatabase.Get());
+    InstallPictureLibraryCommands();
+    {
+        interp_test::Harness h;
+        h.DeclareMethods({"m"});
+        h.AddMethod("m", "vRead:=0\nFor (vI;1;3000)\nGet picture from library(12;vPic)\nvRead:=vRead+OK\nEnd for");
+        VDBLanguageContext_interpreted other(&h.Root());
+        auto run = [](VDBLanguageContext_interpreted& ioContext) {
+            champvar_template<256> r;
+            r.fKind = CV_Undefined;
+            return ioContext.ExecuteProjectMethod(VString("m"), 0, &r);
+        };
+        std::atomic<int> running{2};
+        int32_t errors[2] = {-1, -1};
+        std::thread readers[] = {std::thread([&] {
+                                     errors[0] = run(h.Context());
+                                     --running;
+                                 }),
+                                 std::thread([&] {
+                                     errors[1] = run(other);
+                                     --running;
+                                 })};
+        for (int replaced = 0; replaced < 50 && running.load() > 0; ++replaced) {
+            V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (std::thread& reader : readers)
+            reader.join();
+        EXPECT_EQ(errors[0], 0);
+        EXPECT_EQ(errors[1], 0);
+        EXPECT_EQ(h.Real("vRead"), 3000);
+        const V8ZVariables::Entry* read =
+            other.FindVariable(1, reinterpret_cast<const unsigned char*>("\x05vRead"), false);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->fValue.fKind == CV_Long ? double(cv_Get<int32_t>(read->fValue, kCVOffPayload))
+                                                : cv_Get<double>(read->fValue, kCVOffPayload),
+                  3000.0);
+    }
+    db_SetHostDatabase(nullptr);
+}
+
 // The database closed (its manager released) and opened again: reads
 // fail while it is closed, pictures read before keep theirs, and the new
 // manager's library reads what the store holds, changes made before the
