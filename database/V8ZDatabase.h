@@ -429,6 +429,21 @@ public:
     // object with a storage locker of its own), made on first use and kept
     // while the database lives; retained for the caller, null without memory.
     VJSONObject* RetainStorageObject() const;
+    // The database's picture manager (the pictures layer's object, known
+    // here only by its count), installed when the database opens and held
+    // until it closes, so that code running on the database reads it
+    // without a lock or a count. A manager replaced while the database is
+    // open is set aside, not released, until then: a process that read it
+    // before the change may still be using it.
+    // Thread rule: any task reads; installing and releasing take their own
+    // lock; ReleasePictureManagers runs when no process runs on the
+    // database any more (its close, or its destruction).
+    IRefCountable* GetPictureManager() const { return fPictureManager.load(std::memory_order_acquire); }
+    // Installs inManager (retained; null leaves none) in place of the
+    // current one, which is kept until ReleasePictureManagers.
+    void SetPictureManager(IRefCountable* inManager);
+    // Releases the current manager and every replaced one.
+    void ReleasePictureManagers();
     // Deletes a project method (its catalogue entry, then its code) under a
     // lock on the method, its comment and its list entry; false when the
     // method does not exist, the lock is refused, or its code could not be
@@ -484,6 +499,9 @@ private:
     mutable V8ZUserLockManager* fLockManager = nullptr;   // one reference, made on first use
     mutable std::mutex fLockManagerMutex;
     mutable VJSONObject* fStorageObject = nullptr;   // one reference, made on first use
+    std::atomic<IRefCountable*> fPictureManager{nullptr};   // one reference
+    std::vector<IRefCountable*> fReplacedPictureManagers;   // one reference each, until the close
+    std::mutex fPictureManagerMutex;                        // installing and releasing
     void _ReleaseProject();
     std::map<std::string, SignalMail*> fSignals;   // by UTF-8 name, one reference each
     void _ReleaseSignals();

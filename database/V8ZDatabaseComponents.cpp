@@ -27,6 +27,7 @@ V8ZDatabase::V8ZDatabase()
 
 V8ZDatabase::~V8ZDatabase()
 {
+    ReleasePictureManagers();
     _UnloadComponents();
     _ReleaseProject();
     _ReleaseFileSystems();

@@ -146,6 +146,30 @@ V8ZUserLockManager* V8ZDatabase::GetUserLockManager() const
     return fLockManager;
 }
 
+void V8ZDatabase::SetPictureManager(IRefCountable* inManager)
+{
+    if (inManager != nullptr)
+        inManager->Retain();
+    std::lock_guard<std::mutex> guard(fPictureManagerMutex);
+    // The one being replaced stays alive: a reader may hold it without a count.
+    if (IRefCountable* old = fPictureManager.exchange(inManager, std::memory_order_acq_rel))
+        fReplacedPictureManagers.push_back(old);
+}
+
+void V8ZDatabase::ReleasePictureManagers()
+{
+    std::vector<IRefCountable*> managers;
+    {
+        std::lock_guard<std::mutex> guard(fPictureManagerMutex);
+        managers.swap(fReplacedPictureManagers);
+        if (IRefCountable* current = fPictureManager.exchange(nullptr, std::memory_order_acq_rel))
+            managers.push_back(current);
+    }
+    // Released outside the lock: a manager that goes washes its caches.
+    for (IRefCountable* manager : managers)
+        manager->Release();
+}
+
 VJSONObject* V8ZDatabase::RetainStorageObject() const
 {
     std::lock_guard<std::mutex> guard(fLockManagerMutex);

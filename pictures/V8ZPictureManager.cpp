@@ -19,6 +19,8 @@ namespace {
 
 constexpr uint32_t kWashDelay = 600000;   // ten minutes
 
+// Every database's manager, for the rounds over them all; a database's
+// own manager is found through the database.
 struct Registry {
     std::mutex fMutex;
     std::map<const V8ZDatabase*, VRefPtr<V8ZPictureManager>> fManagers;
@@ -86,26 +88,36 @@ void V8ZPictureManager::SetDialect(uint32_t inDialect)
         fFolderCache->SetAlternateDialect(inDialect);
 }
 
-V8ZPictureManager* V8ZPictureManager::RetainManager(const V8ZDatabase* inDatabase)
+V8ZPictureManager* V8ZPictureManager::Of(const V8ZDatabase* inDatabase)
 {
-    Registry& registry = Managers();
-    std::lock_guard<std::mutex> lock(registry.fMutex);
-    auto found = registry.fManagers.find(inDatabase);
-    return found == registry.fManagers.end() ? nullptr : RetainRefCountable(found->second.Get());
+    return inDatabase != nullptr ? static_cast<V8ZPictureManager*>(inDatabase->GetPictureManager()) : nullptr;
 }
 
-void V8ZPictureManager::SetManager(const V8ZDatabase* inDatabase, V8ZPictureManager* inManager)
+V8ZPictureManager* V8ZPictureManager::RetainManager(const V8ZDatabase* inDatabase)
 {
+    return RetainRefCountable(Of(inDatabase));
+}
+
+void V8ZPictureManager::SetManager(V8ZDatabase* inDatabase, V8ZPictureManager* inManager)
+{
+    if (inDatabase == nullptr)
+        return;
     VRefPtr<V8ZPictureManager> old;   // released outside the lock
-    Registry& registry = Managers();
-    std::lock_guard<std::mutex> lock(registry.fMutex);
-    auto found = registry.fManagers.find(inDatabase);
-    if (found != registry.fManagers.end()) {
-        old = found->second;
-        registry.fManagers.erase(found);
+    {
+        Registry& registry = Managers();
+        std::lock_guard<std::mutex> lock(registry.fMutex);
+        auto found = registry.fManagers.find(inDatabase);
+        if (found != registry.fManagers.end()) {
+            old = found->second;
+            registry.fManagers.erase(found);
+        }
+        if (inManager != nullptr)
+            registry.fManagers[inDatabase] = VRefPtr<V8ZPictureManager>(inManager);
     }
     if (inManager != nullptr)
-        registry.fManagers[inDatabase] = VRefPtr<V8ZPictureManager>(inManager);
+        inDatabase->SetPictureManager(inManager);
+    else
+        inDatabase->ReleasePictureManagers();
 }
 
 void V8ZPictureManager::CreateForDatabase(V8ZDatabase* inDatabase, V8ZDatabase* inHost)

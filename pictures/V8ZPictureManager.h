@@ -3,9 +3,11 @@
 // folder's files (with their localized variants) and the cache of files
 // reached by path, with the washes that free what nobody uses any more.
 // A component may share its host's pictures folder and keep its own
-// library. The managers of the open databases are kept here by database.
-// Thread rule: the registry takes its lock; a manager is used by one task
-// at a time (the drawing task, or the controller when it washes).
+// library. Each open database holds its manager from its opening until it
+// closes; a list of them all is kept here for the washes and the updates.
+// Thread rule: the list takes its lock; finding a database's manager takes
+// none; a manager is used by one task at a time (the drawing task, or the
+// controller when it washes), except its library, which any task reads.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +34,15 @@ public:
     V8ZPictureManager(V8ZDatabase* inDatabase, const V8ZPictureManager& inHost);
     ~V8ZPictureManager() override;
 
-    // The registered manager of a database (retained), or null.
+    // The manager of a database (retained), or null.
     static V8ZPictureManager* RetainManager(const V8ZDatabase* inDatabase);
-    // Registers (retained) or, with null, drops the database's manager.
-    static void SetManager(const V8ZDatabase* inDatabase, V8ZPictureManager* inManager);
+    // The manager of a database without a count, or null: it stays valid
+    // while code runs on the database (the database holds it until it
+    // closes, and keeps a replaced one until then).
+    static V8ZPictureManager* Of(const V8ZDatabase* inDatabase);
+    // Gives the database its manager (retained) or, with null, releases
+    // the database's managers: what its close does.
+    static void SetManager(V8ZDatabase* inDatabase, V8ZPictureManager* inManager);
     // Makes and registers the manager of a database that opens: over its
     // resources folder, or sharing the host's manager for a component.
     static void CreateForDatabase(V8ZDatabase* inDatabase, V8ZDatabase* inHost = nullptr);

@@ -166,7 +166,20 @@ VRefPtr<V8ZPictureProxyCache_PictLib::Block> V8ZPictureProxyCache_PictLib::_Reta
     return block;
 }
 
-bool V8ZPictureProxyCache_PictLib::ReadHeld(int32_t inID, VPicture& outPicture)
+bool V8ZPictureProxyCache_PictLib::ReadListedHeld(int32_t inID, uint64_t inListedIn, VPicture& outPicture)
+{
+    auto found = fBlocks.find(inID);
+    if (found == fBlocks.end())
+        return false;
+    Block& block = *found->second;
+    if (block.fParentStamp != fParentTimeStamp || block.fListedIn != inListedIn)
+        return false;
+    block.fLastUse = PictureCacheClock();
+    outPicture = block.fPicture;
+    return true;
+}
+
+bool V8ZPictureProxyCache_PictLib::ReadHeld(int32_t inID, VPicture& outPicture, uint64_t inListedIn)
 {
     // A block read under the library's current stamp, the common case, is
     // taken from the map as it is; any other goes through the update.
@@ -183,6 +196,8 @@ bool V8ZPictureProxyCache_PictLib::ReadHeld(int32_t inID, VPicture& outPicture)
         return false;
     }
     block->fLastUse = PictureCacheClock();
+    if (inListedIn != 0)
+        block->fListedIn = inListedIn;
     outPicture = block->fPicture;
     return true;
 }
@@ -263,6 +278,7 @@ CPseudoResContainer* VPictureLibrary::Store() const
 void VPictureLibrary::Empty()
 {
     fByID.clear();
+    ++fMapGeneration;
     fByName.clear();
     fCount = 0;
 }
@@ -271,6 +287,7 @@ bool VPictureLibrary::EnterEntry(VPictureLibraryEntry* inEntry)
 {
     if (!fByID.emplace(inEntry->GetID(), VRefPtr<VPictureLibraryEntry>(inEntry)).second)
         return false;
+    ++fMapGeneration;
     fByName.emplace(NameKey(inEntry->GetName()), VRefPtr<VPictureLibraryEntry>(inEntry));
     return true;
 }
@@ -440,9 +457,13 @@ std::vector<VRefPtr<VPictureLibraryEntry>> VPictureLibrary::GetEntryList() const
 bool VPictureLibrary::GetPicture(int32_t inID, VPicture& outPicture)
 {
     std::lock_guard<std::recursive_mutex> guard(fMutex);
+    // The common case: a picture read before under this map and this time
+    // stamp, found with one search.
+    if (fPictures->ReadListedHeld(inID, fMapGeneration, outPicture))
+        return true;
     if (fByID.count(inID) == 0)   // Exist, under the lock taken here
         return false;
-    (void)fPictures->ReadHeld(inID, outPicture);
+    (void)fPictures->ReadHeld(inID, outPicture, fMapGeneration);
     return true;
 }
 
@@ -687,6 +708,7 @@ VError VPictureLibrary::DeletePicture(V8ZUserLock* inLibraryLock, V8ZUserLock* i
     VRefPtr<VPictureLibraryEntry> entry = fByID[inID];
     RemoveFromNames(entry.Get());
     fByID.erase(inID);
+    ++fMapGeneration;
     --fCount;
     (void)store->RemoveResource(kPictLibPictureType, inID);
     if (store->FindID(kPictLibThumbnailType, inID))

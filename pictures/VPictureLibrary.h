@@ -64,8 +64,11 @@ constexpr uint32_t kPictLibLegacySplitType = 0x5049575A;     // 'PIWZ'
 class V8ZPictureProxyCache_PictLib : public VPictureProxyCache {
 public:
     // One decoded picture with the stamp of its resource and the library's
-    // time stamp it was read under.
-    using Block = VPictureCacheBlock;
+    // time stamp it was read under; fListedIn: the generation of the
+    // library's map that last listed its id (0: none did).
+    struct Block : VPictureCacheBlock {
+        uint64_t fListedIn = 0;
+    };
 
     // inMutex: the lock of the library the cache belongs to, which the
     // cache takes for each of its own steps (the library reads a picture
@@ -81,8 +84,14 @@ public:
         std::lock_guard<std::recursive_mutex> guard(fMutex);
         return ReadHeld(inID, outPicture);
     }
-    // GetPicture for a caller that holds the library's lock.
-    bool ReadHeld(int32_t inID, VPicture& outPicture);
+    // GetPicture for a caller that holds the library's lock; a block read
+    // is noted as listed in inListedIn (the library's map generation that
+    // lists its id) when that is not 0.
+    bool ReadHeld(int32_t inID, VPicture& outPicture, uint64_t inListedIn = 0);
+    // The library's common read, under its lock: the picture of a block
+    // read under the current time stamp and noted as listed in inListedIn;
+    // false (outPicture untouched) when there is no such block.
+    bool ReadListedHeld(int32_t inID, uint64_t inListedIn, VPicture& outPicture);
     // The block of an id, or null. A fresh block is given as it is; a
     // stale one (read under another library time stamp) and a missing one
     // are checked against the store when inUpdate, else given as they are
@@ -223,6 +232,9 @@ private:
     V8ZDatabase* fDatabase;
     mutable std::recursive_mutex fMutex;
     std::map<int32_t, VRefPtr<VPictureLibraryEntry>> fByID;
+    // Moves on whenever fByID changes: a cache block noted as listed in the
+    // current generation has its id in fByID without searching it.
+    uint64_t fMapGeneration = 1;
     std::unordered_multimap<std::string, VRefPtr<VPictureLibraryEntry>> fByName;
     uint32_t fMapStamp = 1;
     int32_t fLastID = -1;

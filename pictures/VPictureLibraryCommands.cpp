@@ -4,7 +4,6 @@
 #include "pictures/detail/VPictureLibraryCommands.h"
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
@@ -35,32 +34,17 @@ constexpr int32_t kErrLibraryLocked = -9957;
 constexpr int32_t kErrCannotStore = -111;
 constexpr uint32_t kMaxStoredID = 0x7FFF;
 
-// The library the calling code works on, held through its manager (which
-// keeps its library for as long as it lives), or none.
-class HeldLibrary {
-public:
-    explicit HeldLibrary(VRefPtr<V8ZPictureManager> inManager)
-        : fManager(std::move(inManager)), fLibrary(fManager ? fManager->GetPictureLibrary() : nullptr)
-    {}
-    explicit operator bool() const { return fLibrary != nullptr; }
-    VPictureLibrary* Get() const { return fLibrary; }
-    VPictureLibrary& operator*() const { return *fLibrary; }
-    VPictureLibrary* operator->() const { return fLibrary; }
-
-private:
-    VRefPtr<V8ZPictureManager> fManager;
-    VPictureLibrary* fLibrary;
-};
-
-HeldLibrary LibraryOf(runtime8zLink* inLink)
+// The library of the database the calling code works on, or null. The
+// database holds its manager, and the manager its library, for as long as
+// code runs on it: no count is taken.
+VPictureLibrary* LibraryOf(runtime8zLink* inLink)
 {
     V8ZDatabase* database = tableparams::Database(inLink);
     if (database != nullptr && (database == GetDialogsDatabase() ||
                                 (database->IsComponent() && database->IsUnrestrictedAccessToHostFromCommands())))
         database = GetApplicationDatabase();
-    if (database == nullptr)
-        return HeldLibrary({});
-    return HeldLibrary(AdoptRef(V8ZPictureManager::RetainManager(database)));
+    V8ZPictureManager* manager = V8ZPictureManager::Of(database);
+    return manager != nullptr ? manager->GetPictureLibrary() : nullptr;
 }
 
 // The design lock of a library for one change, released when it goes.
@@ -99,7 +83,7 @@ void do_PictureLibraryList(runtime8zLink* inLink)
 {
     std::vector<int32_t> ids;
     std::vector<VString> names;
-    if (HeldLibrary library = LibraryOf(inLink))
+    if (VPictureLibrary* library = LibraryOf(inLink))
         for (const VRefPtr<VPictureLibraryEntry>& entry : library->GetEntryList()) {
             ids.push_back(entry->GetID());
             names.push_back(entry->GetName());
@@ -113,7 +97,7 @@ void do_PictureLibraryList(runtime8zLink* inLink)
 
 void do_GetPictureFromLibrary(runtime8zLink* inLink)
 {
-    HeldLibrary library = LibraryOf(inLink);
+    VPictureLibrary* library = LibraryOf(inLink);
     if (!library) {
         valuecmds::SetOK(inLink, false);
         return;
@@ -125,7 +109,7 @@ void do_GetPictureFromLibrary(runtime8zLink* inLink)
     struct Read {
         VPictureLibrary* fLibrary;
         int32_t fID;
-    } read{library.Get(), id};
+    } read{library, id};
     bool found = false;
     (void)FillVPictureParam(
         inLink, 2,
@@ -153,8 +137,8 @@ void do_SetPictureToLibrary(runtime8zLink* inLink)
     VString name;
     if (!GetStringParam(inLink, 3, name))
         return;
-    HeldLibrary library = LibraryOf(inLink);
-    StLibraryLock lock(library.Get());
+    VPictureLibrary* library = LibraryOf(inLink);
+    StLibraryLock lock(library);
     if (!library || lock.Get() == nullptr) {
         (void)procerr7(inLink->fBlock, kMsgLibraryLocked, kErrLibraryLocked);
         valuecmds::SetOK(inLink, false);
@@ -179,11 +163,11 @@ void do_RemovePictureFromLibrary(runtime8zLink* inLink)
         valuecmds::SetOK(inLink, false);
         return;
     }
-    HeldLibrary library = LibraryOf(inLink);
+    VPictureLibrary* library = LibraryOf(inLink);
     int32_t id = -1;
     if (library && !ItemParam(inLink, 1, *library, id))
         return;
-    StLibraryLock lock(library.Get());
+    StLibraryLock lock(library);
     bool ok = false;
     if (lock.Get() != nullptr && id >= 0 && library->CanDeletePicture(id))
         ok = library->DeletePicture(lock.Get(), nullptr, id) == VE_OK;

@@ -772,13 +772,22 @@ bool FillVPictureParam(runtime8zLink* inLink, int inNumber, bool (*inFill)(VPict
                        void* inData, bool& outFound)
 {
     cp_PictureFill fill{inFill, inData, false};
-    {
+    EDataSourceError err = ds_detail::kNotInPlace;
+    bool changed = false;
+    // A variable whose entry the call handed is filled in that entry, as
+    // its source would, without making the source.
+    const Cell* cell = cp_Cell(inLink, inNumber);
+    if (VVariableEntry* entry =
+            cell != nullptr && cp_IsVariableReference(*cell) ? GetHandedEntry(inLink, inNumber) : nullptr) {
+        err = entry->ChangeInPlace(&cp_FillPictureInCell, &fill);
+        changed = true;
+    } else {
         VParamVariableHold hold(inLink, inNumber);
-        EDataSourceError err = kDS_OK;
-        if (hold.ChangeInPlace(&cp_FillPictureInCell, &fill, err) && err != ds_detail::kNotInPlace) {
-            outFound = fill.fFound;
-            return ReportDataSourceError(cp_Block(inLink), err, CV_Picture);
-        }
+        changed = hold.ChangeInPlace(&cp_FillPictureInCell, &fill, err);
+    }
+    if (changed && err != ds_detail::kNotInPlace) {
+        outFound = fill.fFound;
+        return err == kDS_OK || ReportDataSourceError(cp_Block(inLink), err, CV_Picture);
     }
     VPicture picture;
     outFound = inFill(picture, inData);

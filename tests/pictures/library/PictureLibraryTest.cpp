@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "InterpreterHarness.h"
@@ -22,6 +24,7 @@
 #include "database/V8ZUserLockManager.h"
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/V8ZPictureProxy.h"
+#include "pictures/VPictureCommands.h"
 #include "pictures/detail/VPictureLibraryCommands.h"
 #include "pictures/VPictureLibrary.h"
 #include "platform/core/VBlob.h"
@@ -810,6 +813,295 @@ TEST_F(PictureLibrary, LanguageCommandsListGetStoreAndRemovePictures)
         EXPECT_EQ(h.Real("vGot"), 0);
     }
     db_SetHostDatabase(nullptr);
+}
+
+// The size of the picture a variable of the harness holds ({-1, -1} when
+// it holds no picture, {0, 0} for an empty one, which is not decoded: the
+// error of decoding nothing would stay on the task for the next run).
+std::pair<int32_t, int32_t> VariableSize(interp_test::Harness& ioHarness, const char* inName)
+{
+    const champvar_template<256>* cell = ioHarness.Cell(inName);
+    const VPicture* picture =
+        cell != nullptr && cell->fKind == CV_Picture ? cv_Get<VPicture*>(*cell, kCVOffPayload) : nullptr;
+    if (picture == nullptr)
+        return {-1, -1};
+    return picture->IsPictEmpty() ? std::make_pair(0, 0) : SizeOf(*picture);
+}
+
+// A picture read from the library belongs to its variable: the library's
+// picture replaced, its cache washed, or the variable transformed in place
+// leave the other one as it was; the next read takes the new picture.
+TEST_F(PictureLibrary, ALibraryReadIsTheVariablesOwnPicture)
+{
+    V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+    VPictureLibrary* library = V8ZPictureManager::Of(fDatabase.Get())->GetPictureLibrary();
+    ASSERT_NE(library, nullptr);
+    int32_t id = 12;
+    ASSERT_EQ(library->AddPicture(nullptr, id, VString("Twelve"), Square(8, 6), 0), VE_OK);
+    db_SetHostDatabase(fDatabase.Get());
+    InstallPictureLibraryCommands();
+    InstallPictureCommands();
+    {
+        interp_test::Harness h;
+        ASSERT_EQ(h.Run("Get picture from library(12;vPic)\nGet picture from library(12;vScaled)"), 0);
+        ASSERT_EQ(library->UpdatePicture(nullptr, 12, Square(2, 3)), VE_OK);
+        V8ZPictureManager::Of(fDatabase.Get())->AutoWash(true);
+        EXPECT_EQ(VariableSize(h, "vPic"), std::make_pair(8, 6)) << "read before the change";
+        // Twice as wide, half as high: the cached picture must not follow.
+        ASSERT_EQ(h.Run("Transform picture(vScaled;1;2;0.5)\nGet picture from library(12;vNew)\nvGot:=OK"), 0);
+        EXPECT_EQ(VariableSize(h, "vScaled"), std::make_pair(16, 3));
+        EXPECT_EQ(VariableSize(h, "vNew"), std::make_pair(2, 3));
+        EXPECT_EQ(h.Real("vGot"), 1);
+        ASSERT_EQ(h.Run("Transform picture(vNew;1;3;3)\nGet picture from library(12;vAgain)"), 0);
+        EXPECT_EQ(VariableSize(h, "vNew"), std::make_pair(6, 9));
+        EXPECT_EQ(VariableSize(h, "vAgain"), std::make_pair(2, 3)) << "the cache kept its own picture";
+        VPicture stored;
+        ASSERT_TRUE(library->GetPicture(12, stored));
+        EXPECT_EQ(SizeOf(stored), std::make_pair(2, 3));
+    }
+    db_SetHostDatabase(nullptr);
+}
+
+// Ids no item has: OK 0 and the variable emptied, also for an id whose
+// picture was read into the cache before it was removed, for an id another
+// library of the same store removed, and for one whose item left a map
+// written anew while its picture stays in the store (both seen once the
+// library follows the store).
+TEST_F(PictureLibrary, AMissingIdEmptiesTheVariable)
+{
+    V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+    VPictureLibrary* library = V8ZPictureManager::Of(fDatabase.Get())->GetPictureLibrary();
+    ASSERT_NE(library, nullptr);
+    for (int32_t n : {3, 5, 7, 9}) {
+        int32_t id = n;
+        ASSERT_EQ(library->AddPicture(nullptr, id, VString(std::to_string(n).c_str()), Square(n, n), 0), VE_OK);
+    }
+    db_SetHostDatabase(fDatabase.Get());
+    InstallPictureLibraryCommands();
+    {
+        interp_test::Harness h;
+        ASSERT_EQ(h.Run("Get picture from library(5;vPic)\nGet picture from library(7;vPic)\n"
+                        "Get picture from library(9;vPic)"),
+                  0);
+        ASSERT_EQ(library->DeletePicture(nullptr, nullptr, 7), VE_OK);
+        VRefPtr<VPictureLibrary> other = AdoptRef(new VPictureLibrary(fDatabase.Get()));
+        ASSERT_EQ(other->DeletePicture(nullptr, nullptr, 9), VE_OK);
+        library->UpdateTimeStamp();
+        ASSERT_TRUE(library->Exist(5));
+        VValueBag map;
+        (void)map.SetLong(VValueBag::StKey("count"), 1);
+        (void)map.AddElement(VValueBag::StKey("item"), Item(3, "3").Get());
+        PutMap(map);
+        library->UpdateTimeStamp();
+        ASSERT_FALSE(library->Exist(5));
+        ASSERT_TRUE(Has(kPictLibPictureType, 5)) << "the picture stays, without its item";
+        for (const char* id : {"5", "7", "9", "99", "-1", "0", "32768", "\"nobody\"", "\"\""}) {
+            SCOPED_TRACE(id);
+            ASSERT_EQ(h.Run(std::string("Get picture from library(3;vPic)\nGet picture from library(") + id +
+                            ";vPic)\nvGot:=OK"),
+                      0);
+            EXPECT_EQ(h.Real("vGot"), 0);
+            EXPECT_EQ(VariableSize(h, "vPic"), std::make_pair(0, 0));
+        }
+        ASSERT_EQ(h.Run("Get picture from library(3;vPic)\nvGot:=OK"), 0);
+        EXPECT_EQ(h.Real("vGot"), 1);
+        EXPECT_EQ(VariableSize(h, "vPic"), std::make_pair(3, 3));
+    }
+    db_SetHostDatabase(nullptr);
+}
+
+// Two processes read the library at once on their own threads while this
+// one replaces the picture they read, again and again, and adds and
+// removes another: every read finds its picture, whole, as it was before
+// or after a change.
+TEST_F(PictureLibrary, TwoProcessesReadWhileTheLibraryIsEdited)
+{
+    V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+    VPictureLibrary* library = V8ZPictureManager::Of(fDatabase.Get())->GetPictureLibrary();
+    ASSERT_NE(library, nullptr);
+    const VPicture pictures[] = {Square(8, 6), Square(2, 3, VColor(0, 90, 0))};
+    int32_t id = 12;
+    ASSERT_EQ(library->AddPicture(nullptr, id, VString("Twelve"), pictures[0], 0), VE_OK);
+    db_SetHostDatabase(fDatabase.Get());
+    InstallPictureLibraryCommands();
+    InstallPictureCommands();
+    {
+        interp_test::Harness h;
+        // The byte sizes of the two pictures as the language sees them.
+        ASSERT_EQ(h.Run("Get picture from library(12;vPic)\nvFirst:=Picture size(vPic)"), 0);
+        ASSERT_EQ(library->UpdatePicture(nullptr, 12, pictures[1]), VE_OK);
+        ASSERT_EQ(h.Run("Get picture from library(12;vPic)\nvSecond:=Picture size(vPic)"), 0);
+        const std::string first = std::to_string(int64_t(h.Real("vFirst")));
+        const std::string second = std::to_string(int64_t(h.Real("vSecond")));
+        ASSERT_NE(first, second);
+        // Each process reads until it saw the picture change five times
+        // (the first read counts as one), or gives up after many turns.
+        h.DeclareMethods({"m"});
+        h.AddMethod("m", "vRead:=0\nvTurns:=0\nvBad:=0\nvChanges:=0\nvLast:=0\nRepeat\n"
+                         "Get picture from library(12;vPic)\nvRead:=vRead+OK\nvTurns:=vTurns+1\n"
+                         "vS:=Picture size(vPic)\nIf ((vS#" +
+                             first + ") & (vS#" + second +
+                             "))\nvBad:=vBad+1\nEnd if\nIf (vS#vLast)\nvChanges:=vChanges+1\nvLast:=vS\nEnd if\n"
+                             "Until ((vChanges>=6) | (vTurns>=200000))");
+        VDBLanguageContext_interpreted other(&h.Root());
+        auto real = [](VDBLanguageContext_interpreted& inContext, const char* inName) {
+            const std::string name = std::string(1, char(std::strlen(inName))) + inName;
+            const V8ZVariables::Entry* e =
+                inContext.FindVariable(1, reinterpret_cast<const unsigned char*>(name.c_str()), false);
+            if (e == nullptr)
+                return -1.0;
+            return e->fValue.fKind == CV_Long ? double(cv_Get<int32_t>(e->fValue, kCVOffPayload))
+                                              : cv_Get<double>(e->fValue, kCVOffPayload);
+        };
+        auto run = [](VDBLanguageContext_interpreted& ioContext) {
+            champvar_template<256> r;
+            r.fKind = CV_Undefined;
+            return ioContext.ExecuteProjectMethod(VString("m"), 0, &r);
+        };
+        std::atomic<int> running{2};
+        int32_t errors[2] = {-1, -1};
+        std::thread readers[] = {std::thread([&] {
+                                     errors[0] = run(h.Context());
+                                     --running;
+                                 }),
+                                 std::thread([&] {
+                                     errors[1] = run(other);
+                                     --running;
+                                 })};
+        int edits = 0;
+        VError editError = VE_OK;
+        while (running.load() > 0 && editError == VE_OK) {
+            editError = library->UpdatePicture(nullptr, 12, pictures[edits % 2]);
+            int32_t extra = 30;
+            if (editError == VE_OK)
+                editError = library->AddPicture(nullptr, extra, VString("Thirty"), pictures[1], 0);
+            if (editError == VE_OK)
+                editError = library->DeletePicture(nullptr, nullptr, 30);
+            ++edits;
+            // Each edit writes the store under the library's lock: the
+            // readers get their turns in between.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (std::thread& reader : readers)
+            reader.join();
+        EXPECT_EQ(editError, VE_OK);
+        for (auto* context : {&h.Context(), &other}) {
+            EXPECT_EQ(real(*context, "vChanges"), 6.0) << "the reads saw the edits";
+            EXPECT_EQ(real(*context, "vRead"), real(*context, "vTurns")) << "every read found its picture";
+            EXPECT_EQ(real(*context, "vBad"), 0.0);
+        }
+        EXPECT_EQ(errors[0], 0);
+        EXPECT_EQ(errors[1], 0);
+    }
+    db_SetHostDatabase(nullptr);
+}
+
+// Two processes read while the database's manager is replaced again and
+// again: each read goes through the manager it found, which stays alive
+// until the database closes, and finds its picture.
+TEST_F(PictureLibrary, ReadsGoOnWhileTheManagerIsReplaced)
+{
+    V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+    int32_t id = 12;
+    ASSERT_EQ(V8ZPictureManager::Of(fDatabase.Get())
+                  ->GetPictureLibrary()
+                  ->AddPicture(nullptr, id, VString("Twelve"), Square(8, 6), 0),
+              VE_OK);
+    db_SetHostDatabase(fDatabase.Get());
+    InstallPictureLibraryCommands();
+    {
+        interp_test::Harness h;
+        h.DeclareMethods({"m"});
+        h.AddMethod("m", "vRead:=0\nFor (vI;1;3000)\nGet picture from library(12;vPic)\nvRead:=vRead+OK\nEnd for");
+        VDBLanguageContext_interpreted other(&h.Root());
+        auto run = [](VDBLanguageContext_interpreted& ioContext) {
+            champvar_template<256> r;
+            r.fKind = CV_Undefined;
+            return ioContext.ExecuteProjectMethod(VString("m"), 0, &r);
+        };
+        std::atomic<int> running{2};
+        int32_t errors[2] = {-1, -1};
+        std::thread readers[] = {std::thread([&] {
+                                     errors[0] = run(h.Context());
+                                     --running;
+                                 }),
+                                 std::thread([&] {
+                                     errors[1] = run(other);
+                                     --running;
+                                 })};
+        for (int replaced = 0; replaced < 50 && running.load() > 0; ++replaced) {
+            V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (std::thread& reader : readers)
+            reader.join();
+        EXPECT_EQ(errors[0], 0);
+        EXPECT_EQ(errors[1], 0);
+        EXPECT_EQ(h.Real("vRead"), 3000);
+        const V8ZVariables::Entry* read =
+            other.FindVariable(1, reinterpret_cast<const unsigned char*>("\x05vRead"), false);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->fValue.fKind == CV_Long ? double(cv_Get<int32_t>(read->fValue, kCVOffPayload))
+                                                : cv_Get<double>(read->fValue, kCVOffPayload),
+                  3000.0);
+    }
+    db_SetHostDatabase(nullptr);
+}
+
+// The database closed (its manager released) and opened again: reads
+// fail while it is closed, pictures read before keep theirs, and the new
+// manager's library reads what the store holds, changes made before the
+// close among them.
+TEST_F(PictureLibrary, ReadsFollowTheDatabaseClosedAndOpenedAgain)
+{
+    V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+    VPictureLibrary* library = V8ZPictureManager::Of(fDatabase.Get())->GetPictureLibrary();
+    ASSERT_NE(library, nullptr);
+    int32_t id = 12;
+    ASSERT_EQ(library->AddPicture(nullptr, id, VString("Twelve"), Square(8, 6), 0), VE_OK);
+    db_SetHostDatabase(fDatabase.Get());
+    InstallPictureLibraryCommands();
+    {
+        interp_test::Harness h;
+        ASSERT_EQ(h.Run("Get picture from library(12;vBefore)"), 0);
+        ASSERT_EQ(h.Run("Set picture to library(vBefore;5;\"Five\")\nvStored:=OK"), 0);
+        EXPECT_EQ(h.Real("vStored"), 1);
+        V8ZPictureManager::SetManager(fDatabase.Get(), nullptr);
+        EXPECT_EQ(V8ZPictureManager::Of(fDatabase.Get()), nullptr);
+        ASSERT_EQ(h.Run("Get picture from library(12;vClosed)\nvGotClosed:=OK"), 0);
+        EXPECT_EQ(h.Real("vGotClosed"), 0);
+        EXPECT_EQ(VariableSize(h, "vBefore"), std::make_pair(8, 6)) << "the manager and its cache are gone";
+
+        V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+        ASSERT_NE(V8ZPictureManager::Of(fDatabase.Get()), nullptr);
+        ASSERT_EQ(h.Run("Get picture from library(12;vAfter)\nvGot:=OK\n"
+                        "Get picture from library(\"five\";vFive)\nvGotFive:=OK"),
+                  0);
+        EXPECT_EQ(h.Real("vGot"), 1);
+        EXPECT_EQ(h.Real("vGotFive"), 1);
+        EXPECT_EQ(VariableSize(h, "vAfter"), std::make_pair(8, 6));
+        EXPECT_EQ(VariableSize(h, "vFive"), std::make_pair(8, 6));
+    }
+    db_SetHostDatabase(nullptr);
+}
+
+// A manager replaced while the database is open stays alive until the
+// database closes (code that read it without a count may still use it);
+// the close releases the current one and those replaced.
+TEST_F(PictureLibrary, AReplacedManagerLivesUntilTheDatabaseCloses)
+{
+    V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+    VRefPtr<V8ZPictureManager> first = AdoptRef(V8ZPictureManager::RetainManager(fDatabase.Get()));
+    ASSERT_TRUE(first);
+    const int32_t held = first->GetRefCount();
+    V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+    V8ZPictureManager* second = V8ZPictureManager::Of(fDatabase.Get());
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first.Get());
+    EXPECT_EQ(first->GetRefCount(), held - 1) << "the list of managers let it go, the database did not";
+    V8ZPictureManager::SetManager(fDatabase.Get(), nullptr);
+    EXPECT_EQ(first->GetRefCount(), 1) << "only this test holds it";
+    EXPECT_EQ(V8ZPictureManager::Of(fDatabase.Get()), nullptr);
 }
 
 }   // namespace ovak::restest
