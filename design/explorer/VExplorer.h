@@ -232,6 +232,7 @@ public:
 private:
     bool _DoFormsPageContextMenu(const VMouseEvent& inEvent);
     bool _DeleteDatabaseMethodOrTrigger(VTreeItem* inItem);
+    void _FollowTrashMove(Object8Z* inObject);
     void _BindLists();
     void _BuildConstantsList();
     void _BuildCommandsList();

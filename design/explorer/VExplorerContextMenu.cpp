@@ -5,6 +5,7 @@
 // Explorer's transfer, the table's input or output form, and moving into
 // or out of the trash.
 #include <utility>
+#include <vector>
 
 #include "conversion/transfer/VDBMover.h"
 #include "database/V8ZDatabase.h"
@@ -278,11 +279,45 @@ void VExplorer::DoContextMenuItem(Object8Z* inObject, const VString& inCommandID
     } else if (is(kExpm_Trash)) {
         if (groups == nullptr || !fHost->IsStructureWritable())
             return;
+        bool moved = false;
         if (inObject->IsTrashed())
-            (void)groups->RestoreFromTrash(inObject, nullptr);   // a refusal leaves it in the trash
+            moved = groups->RestoreFromTrash(inObject, nullptr);   // a refusal leaves it in the trash
         else if (inObject->Deletable())
-            (void)groups->MoveToTrash(inObject);   // one that cannot go stays where it is
+            moved = groups->MoveToTrash(inObject);   // one that cannot go stays where it is
+        if (moved)
+            _FollowTrashMove(inObject);
         EnableButtonsExplorer();
+    }
+}
+
+void VExplorer::_FollowTrashMove(Object8Z* inObject)
+{
+    // The group pages were rebuilt by the move; the forms and methods pages
+    // gain the rows of what came back and lose those of what went (a
+    // group's members with it).
+    if (inObject == nullptr)
+        return;
+    switch (inObject->GetObjType()) {
+        case eGroupObj_Form:
+            UpdateFormInList(static_cast<Object8ZForm*>(inObject)->GetCritHandle(), inObject->GetID(), true, false,
+                             true);
+            break;
+        case eGroupObj_Method:
+            UpdateProcInList(inObject->GetID(), true, false, true);
+            break;
+        case eGroupObj_Group: {
+            auto* group = static_cast<Object8ZGroup*>(inObject);
+            for (int32_t kind : {eGroupObj_Form, eGroupObj_Method, eGroupObj_Group}) {
+                std::vector<Object8Z*> members;
+                if (const Object8ZList* list = group->GetList(kind))
+                    list->GetObjects(members);
+                for (Object8Z* member : members)
+                    _FollowTrashMove(member);
+            }
+            break;
+        }
+        default:
+            break;
     }
 }
 

@@ -4,6 +4,7 @@
 // files that another program adds, changes or removes while it is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -341,6 +342,81 @@ TEST(DesignExplorer, AFormChangedOnDiskAsksBeforeItsEditorWritesIt)
                           Drawing::kLabels))
             return "the editor does not show the outside version's button";
         reached = "reloaded";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// A project form moved to the trash from the forms page comes back from the
+// trash page: a right click on its row there shows the menu whose Put Back
+// returns the form's folder to the project's forms and its row to the
+// forms page.
+TEST(DesignExplorer, PutBackFromTheTrashPageReturnsAForm)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path forms = root / "Shop/Project/Sources/Forms";
+    const std::string form = "{\"destination\": \"detailScreen\", \"pages\": [null, {\"objects\": {}}]}\n";
+    fs::create_directories(forms / "Panel");
+    apptest::WriteFile((forms / "Panel/form.8ZForm").string(), form);
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect rows{0, 60, 2000, 2000};
+    const auto run = RunWithExplorer(root, project, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        if (!FindOnScreen(explorer, shot, "Panel", rows, where))
+            return "no Panel form on the forms page";
+        ClickAt(where);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!FindOnScreen(explorer, shot, "Delete", ovak::VRect{0, 0, 2000, 80}, where, Drawing::kLabels))
+            return "no Delete button on the Explorer";
+        ClickAt(where);
+        std::string alert;
+        if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
+            return "Delete asked nothing";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        xvfb::Run({"xdotool", "windowfocus", "--sync", alert});
+        xvfb::Run({"xdotool", "key", "Return"});
+        if (!WaitUntil([&] { return !fs::exists(forms / "Panel"); }, 5))
+            return "the form did not go to the trash";
+        reached = "trashed";
+        // Design > Explorer Pages > Trash, the submenu's last item.
+        if (!ChooseInMenu("Design", "Explorer Pages", shot))
+            return "no Explorer Pages item in the Design menu";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Up", "Return"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (!WaitUntil([&] { return FindOnScreen(explorer, shot, "(Panel)", rows, where); }, 5))
+            return "the trash page does not list the form";
+        reached = "trash page";
+        xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(where.x)), std::to_string(int(where.y)),
+                   "click", "3"});
+        ovak::VPoint item;
+        const ovak::VRect menu{std::max(0.0, where.x - 20), std::max(0.0, where.y - 300), 400, 600};
+        if (!WaitUntil([&] { return FindOnScreen("root", shot, "Put Back", menu, item, Drawing::kMenus); }, 6))
+            return "no Put Back item in the trash page's context menu";
+        ClickAt(item);
+        if (!WaitUntil([&] { return fs::is_regular_file(forms / "Panel/form.8ZForm"); }, 5))
+            return "Put Back did not return the form's folder";
+        if (apptest::ReadFile((forms / "Panel/form.8ZForm").string()) != form)
+            return "the form came back changed";
+        if (!WaitUntil([&] { return !FindOnScreen(explorer, shot, "(Panel)", rows, where); }, 5))
+            return "the trash page still lists the form";
+        reached = "put back";
+        if (!ChooseInMenu("Design", "Explorer Pages", shot))
+            return "no Explorer Pages item in the Design menu";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Down", "Down", "Return"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (!WaitUntil([&] { return FindOnScreen(explorer, shot, "Panel", rows, where); }, 5))
+            return "the forms page does not list the form put back";
         ChooseInFirstMenu("Up");   // File > Quit
         return std::string();
     });
