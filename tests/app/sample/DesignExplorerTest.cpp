@@ -296,8 +296,9 @@ TEST(DesignExplorer, AFormChangedOnDiskAsksBeforeItsEditorWritesIt)
         std::string prompt = toTheFront();
         if (prompt.empty())
             return "the editor asked nothing about the form changed on disk";
-        if (!FindOnScreen(prompt, shot, "form.8ZForm", all, where, Drawing::kMenus))
-            return "the prompt did not name the form's file";
+        // Named as its window is: every form's file is "form.8ZForm".
+        if (!FindOnScreen(prompt, shot, "Form: Panel", all, where, Drawing::kMenus))
+            return "the prompt did not name the form";
         if (!FindOnScreen(prompt, shot, "Cancel", all, where, Drawing::kMenus))
             return "no Cancel button on the prompt";
         ClickAt(where);
@@ -417,6 +418,79 @@ TEST(DesignExplorer, PutBackFromTheTrashPageReturnsAForm)
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         if (!WaitUntil([&] { return FindOnScreen(explorer, shot, "Panel", rows, where); }, 5))
             return "the forms page does not list the form put back";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// An object library's window opened over the Explorer (File > New Object
+// Library) leaves the Explorer's pages as they were: once the Explorer is
+// in front again, the forms page still lists the project's forms, the
+// methods page its methods, and both follow the files changed on disk
+// afterwards (the library is a project of its own, whose files are not
+// the Explorer's).
+TEST(DesignExplorer, ThePagesStayListedOnceAnObjectLibraryOpens)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path sources = root / "Shop/Project/Sources", outside = root / "outside";
+    KeepOneMethod(sources / "Methods");
+    const std::string form = "{\"destination\": \"detailScreen\", \"pages\": [null, {\"objects\": {}}]}\n";
+    fs::create_directories(sources / "Forms/Panel");
+    apptest::WriteFile((sources / "Forms/Panel/form.8ZForm").string(), form);
+    fs::create_directories(outside / "Extra");
+    apptest::WriteFile((outside / "Extra/form.8ZForm").string(), form);
+    apptest::WriteFile((outside / "Fresh.8zm").string(), "// written elsewhere\n");
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect rows{0, 60, 2000, 2000};
+    const auto run = RunWithExplorer(root, project, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        const auto shows = [&](const char* inRow) { return FindOnScreen(explorer, shot, inRow, rows, where); };
+        if (!shows("Panel"))
+            return "the forms page did not start with Panel";
+        if (!ChooseInMenu("File", "New Object", shot))
+            return "no New Object Library item in the File menu";
+        if (!ChooseInFileChooser("^New Object Library$", root / "Shapes"))
+            return "no file chooser for the new library";
+        std::string library;
+        if (!WaitUntil([&] { return !(library = WindowMatching("^Object Library : Shapes$")).empty(); }))
+            return "the new library's window did not open";
+        // The library's window opens over the Explorer; Design > Explorer
+        // brings the Explorer to the front again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (!ChooseInMenu("Design", "Explorer", shot))
+            return "no Explorer item in the Design menu";
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        reached = "library open";
+        if (!WaitUntil([&] { return shows("Panel"); }, 5))
+            return "the forms page went blank once the library opened";
+        // A form written into the library's own project is not the host's.
+        fs::create_directories(root / "Shapes/Project/Sources/Forms/Shelf");
+        apptest::WriteFile((root / "Shapes/Project/Sources/Forms/Shelf/form.8ZForm").string(), form);
+        fs::rename(outside / "Extra", sources / "Forms/Extra");
+        if (!WaitUntil([&] { return shows("Extra"); }, 10))
+            return "the forms page did not list the form folder moved in";
+        if (!shows("Panel"))
+            return "the forms page lost Panel";
+        if (shows("Shelf"))
+            return "the forms page lists a form of the library";
+        reached = "forms followed";
+        if (!ShowMethodsPage(shot))
+            return "no Explorer Pages item in the Design menu";
+        if (!WaitUntil([&] { return shows("SayHello"); }, 5))
+            return "the methods page is blank once the library opened";
+        fs::rename(outside / "Fresh.8zm", sources / "Methods/Fresh.8zm");
+        if (!WaitUntil([&] { return shows("Fresh"); }, 10))
+            return "the methods page did not list the method file moved in";
+        reached = "methods followed";
         ChooseInFirstMenu("Up");   // File > Quit
         return std::string();
     });
