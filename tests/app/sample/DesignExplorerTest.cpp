@@ -499,3 +499,71 @@ TEST(DesignExplorer, ThePagesStayListedOnceAnObjectLibraryOpens)
     EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }
+
+// Table forms that another program adds to or removes from a table's forms
+// folder while the Explorer is open, each moved in whole: under Customer,
+// whose row is opened, the forms page gains the form moved in and loses
+// the one taken out; Product, which had no form (nor a forms folder), gains
+// its first.
+TEST(DesignExplorer, TheFormsPageFollowsTableFormsAddedAndRemovedOnDisk)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path tableForms = root / "Shop/Project/Sources/TableForms", outside = root / "outside";
+    const std::string form = "{\"destination\": \"detailScreen\", \"pages\": [null, {\"objects\": {}}]}\n";
+    for (const fs::path& folder : {tableForms / "1/Entry", outside / "Badge", outside / "2/Shelf"}) {
+        fs::create_directories(folder);
+        apptest::WriteFile((folder / "form.8ZForm").string(), form);
+    }
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect rows{0, 60, 2000, 2000};
+    const auto run = RunWithExplorer(root, project, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        const auto shows = [&](const char* inRow) { return FindOnScreen(explorer, shot, inRow, rows, where); };
+        // Opens a table's row with a click on its triangle, at the list's
+        // left edge.
+        const auto open = [&](const char* inTable) {
+            if (!shows(inTable))
+                return false;
+            ClickAt(ovak::VPoint{WindowOrigin(explorer).x + 27, where.y});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            return true;
+        };
+        if (!open("Customer"))
+            return "no Customer table on the forms page";
+        const ovak::VPoint customer = where;
+        if (!WaitUntil([&] { return shows("Entry"); }, 5) || shows("Badge"))
+            return "the Customer table did not start with its form Entry alone of the two";
+        fs::rename(outside / "Badge", tableForms / "1/Badge");
+        if (!WaitUntil([&] { return shows("Badge"); }, 10))
+            return "the forms page did not list the table form moved in";
+        reached = "table form added";
+        fs::remove_all(tableForms / "1/Entry");
+        if (!WaitUntil([&] { return !shows("Entry"); }, 10))
+            return "the forms page kept the table form whose folder went";
+        if (!shows("Badge"))
+            return "the other table form left the forms page too";
+        reached = "table form removed";
+        fs::rename(outside / "2", tableForms / "2");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));   // the next look at the folders
+        // Customer closed again (its row is the first): the list shows
+        // every table without scrolling.
+        ClickAt(ovak::VPoint{WindowOrigin(explorer).x + 27, customer.y});
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        if (!open("Product"))
+            return "no Product table on the forms page";
+        if (!WaitUntil([&] { return shows("Shelf"); }, 10))
+            return "the Product table did not show its first form";
+        reached = "first table form";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
