@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/app/sample/DesignScreen.h"
+#include "tests/app/support/BinaryStructure.h"
 #include "tests/app/startup/AppTestSupport.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 
@@ -30,7 +31,7 @@ struct ExplorerRun {
     apptest::RunResult fResult;
 };
 
-ExplorerRun RunWithExplorer(const fs::path& inRoot, const std::string& inProject,
+ExplorerRun RunWithExplorer(const fs::path& inRoot, const std::vector<std::string>& inArgs,
                             const std::function<std::string()>& inScript)
 {
     ExplorerRun run;
@@ -42,18 +43,30 @@ ExplorerRun RunWithExplorer(const fs::path& inRoot, const std::string& inProject
         run.fFailed = inScript();
         return !run.fFailed.empty();
     };
-    run.fResult = apptest::Run(OVAK_8Z_EXE, {"--project", inProject, "--create-data"}, (inRoot / "home").string(),
-                               180000, -1, drive);
+    run.fResult = apptest::Run(OVAK_8Z_EXE, inArgs, (inRoot / "home").string(), 180000, -1, drive);
     return run;
 }
 
-// The project's methods folder with one method only, so that every row of
-// the methods page shows without scrolling.
+ExplorerRun RunWithExplorer(const fs::path& inRoot, const std::string& inProject,
+                            const std::function<std::string()>& inScript)
+{
+    return RunWithExplorer(inRoot, {"--project", inProject, "--create-data"}, inScript);
+}
+
+// The project's methods folder with one method only, and its forms without
+// form methods, so that every row of the methods page shows without
+// scrolling.
 void KeepOneMethod(const fs::path& inMethods)
 {
     for (const auto& entry : fs::directory_iterator(inMethods))
         if (entry.path().filename() != "SayHello.8zm")
             fs::remove(entry.path());
+    std::vector<fs::path> formMethods;
+    for (const auto& entry : fs::recursive_directory_iterator(inMethods.parent_path() / "TableForms"))
+        if (entry.path().filename() == "method.8zm")
+            formMethods.push_back(entry.path());
+    for (const fs::path& file : formMethods)
+        fs::remove(file);
 }
 
 // Design > Explorer Pages > Methods, chosen with a click and the keys.
@@ -566,4 +579,97 @@ TEST(DesignExplorer, TheFormsPageFollowsTableFormsAddedAndRemovedOnDisk)
     EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
     EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// A binary database's form methods stand on the methods page, in their
+// folder opened with a click on its triangle: only the form that has one.
+// Delete on it asks first: Cancel keeps it; confirmed, it goes (the form
+// stays), its row with it and then the emptied folder, and the next
+// opening lists no form method.
+TEST(DesignExplorer, DeleteRemovesABinaryFormsMethodOnceConfirmed)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    fs::create_directories(root / "home");
+    const fs::path structure = root / "Bin.8ZB";
+    ASSERT_NO_FATAL_FAILURE(apptest::WriteBinaryStructure(structure, root / "writer", {}, {}, {"Panel", "Plain"},
+                                                          {"// the panel's own code", ""}));
+    const std::string shot = (root / "shot.png").string();
+    const std::vector<std::string> args = {"--structure", structure.string(), "--create-data"};
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect all{0, 0, 2000, 2000}, rows{0, 60, 2000, 2000};
+    const auto run = RunWithExplorer(root, args, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        const auto shows = [&](const char* inRow) { return FindOnScreen(explorer, shot, inRow, rows, where); };
+        if (!ShowMethodsPage(shot))
+            return "no Explorer Pages item in the Design menu";
+        if (!WaitUntil([&] { return shows("Form Methods"); }, 5))
+            return "no Form Methods folder on the methods page";
+        ClickAt(ovak::VPoint{WindowOrigin(explorer).x + 27, where.y});
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        if (!WaitUntil([&] { return shows("Panel"); }, 5))
+            return "the folder does not list the form that has a method";
+        if (shows("Plain"))
+            return "the folder lists a form without a method";
+        reached = "listed";
+        for (const char* answer : {"Cancel", "Delete"}) {
+            if (!shows("Panel"))
+                return std::string("no Panel row before ") + answer;
+            ClickAt(where);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (!FindOnScreen(explorer, shot, "Delete", ovak::VRect{0, 0, 2000, 80}, where, Drawing::kLabels))
+                return "no Delete button on the Explorer";
+            ClickAt(where);
+            std::string alert;
+            if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
+                return "Delete asked nothing for the form method";
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (!FindOnScreen(alert, shot, "Panel", all, where, Drawing::kMenus, ovak::kFontFaceBold))
+                return "the alert did not name the form";
+            if (std::string(answer) == "Cancel") {
+                if (!FindOnScreen(alert, shot, "Cancel", all, where, Drawing::kMenus))
+                    return "no Cancel button on the alert";
+                ClickAt(where);
+            } else {
+                xvfb::Run({"xdotool", "windowfocus", "--sync", alert});
+                xvfb::Run({"xdotool", "key", "Return"});
+            }
+            if (!WaitUntil([&] { return WindowMatching("^8z$").empty(); }, 5))
+                return std::string("the alert stayed after ") + answer;
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            reached = answer;
+        }
+        if (!WaitUntil([&] { return !shows("Form Methods"); }, 5))
+            return "the form methods' folder stayed once its only method went";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+    if (!run.fFailed.empty())
+        return;
+    // Opened again: its method is not there, the form is.
+    const auto again = RunWithExplorer(root, args, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        if (!ShowMethodsPage(shot))
+            return "no Explorer Pages item in the Design menu";
+        if (FindOnScreen(explorer, shot, "Form Methods", rows, where))
+            return "the next opening lists a form method";
+        if (!ChooseInMenu("Design", "Explorer Pages", shot))
+            return "no Explorer Pages item in the Design menu";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Down", "Down", "Return"});
+        if (!WaitUntil([&] { return FindOnScreen(explorer, shot, "Panel", rows, where); }, 5))
+            return "the form went with its method";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_EQ(again.fFailed, "") << shot << "\n" << again.fResult.fErr;
+    EXPECT_FALSE(again.fResult.fTimedOut) << again.fResult.fErr;
+    EXPECT_EQ(again.fResult.fStatus, 0) << again.fResult.fErr;
 }
