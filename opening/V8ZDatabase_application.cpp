@@ -651,6 +651,40 @@ int32_t V8ZDatabase_application::DeleteTrigger(VDB8ZTableProxy* inTable, int32_t
     return 0;
 }
 
+bool V8ZDatabase_application::DeleteFormMethod(VDB8ZTableProxy* inTable, int32_t inFormID)
+{
+    auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository());
+    auto* forms =
+        dynamic_cast<VFormList_resource*>(inTable != nullptr ? GetTableFormList(inTable) : GetProjectFormList());
+    if (IsProject() || resources == nullptr || forms == nullptr || inFormID == 0)
+        return false;
+    int32_t position = 0;
+    for (int32_t n = 1; n <= forms->GetCount() && position == 0; ++n)
+        if (forms->GetNthFormID(n) == inFormID)
+            position = n;
+    rform record;
+    if (position == 0 || !forms->GetNthLegacyInfo(position, record) || record.methodID == 0)
+        return false;
+    const int32_t id = record.methodID;
+    VRefPtr<V8ZUserLock> lock = AdoptRef(
+        GetUserLockManager()->AcquireMultipleObjects("LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", nullptr, 0,
+                                                     {{"method", id}, {"method_comment", id}, {"form", inFormID}}));
+    // The record lets the method go first, so that it never names a
+    // deleted method; a failed delete gives the number back.
+    if (!lock || !forms->Repair_SetNthFormMethodID(position, 0))
+        return false;
+    VString name;
+    const bool named = methodroots_AreHeld(this) && methodroots_NameOf(this, id, name);
+    if (resources->DeleteMethod(id) != 0) {
+        (void)forms->Repair_SetNthFormMethodID(position, id);
+        return false;
+    }
+    if (named)
+        methodroots_Replace(this, name, nullptr);
+    _InvalidateCompiledCode();
+    return true;
+}
+
 bool V8ZDatabase_application::RepairTriggerMethodID(VDB8ZTableProxy* inTable, int32_t inID)
 {
     if (inTable == nullptr)

@@ -265,6 +265,11 @@ public:
     bool RepairDatabaseMethodID(short inIndex, int32_t inID);
     int32_t CreateTriggerMethod(VDB8ZTableProxy* inTable, V8ZTokens* inTokens);
     int32_t DeleteTrigger(VDB8ZTableProxy* inTable, int32_t* outValue);
+    // Deletes the form method of a binary database's form (of the table;
+    // none: a project form): its code goes and the form's record no longer
+    // names it. False when the form has none, the locks are held, or the
+    // database is a project (whose form methods are files of its forms).
+    bool DeleteFormMethod(VDB8ZTableProxy* inTable, int32_t inFormID);
     // Stores a table's trigger method ID in the parameters record (binary
     // databases); false for a null proxy or a table past the record.
     bool RepairTriggerMethodID(VDB8ZTableProxy* inTable, int32_t inID);

@@ -123,13 +123,15 @@ VFormList* FormsOf(const V8ZDatabase* inHost, VDB8ZTableProxy* inTable)
     return inTable != nullptr ? inHost->GetTableFormList(inTable) : inHost->GetProjectFormList();
 }
 
-// Whether a form has a form method: the form exists and its descriptor
-// gives one (a project's forms always may).
+// Whether a form has a form method: the form exists and has its method
+// (the shared lists tell, as they list it).
 bool FormHasMethod(const V8ZDatabase* inHost, VDB8ZTableProxy* inTable, int32_t inFormID)
 {
     VFormList* forms = FormsOf(inHost, inTable);
+    VObjectsLists* lists = VObjectsLists::Get();
     VString name;
-    return forms != nullptr && forms->GetFormNameFromID(inFormID, name);
+    return forms != nullptr && lists != nullptr && forms->GetFormNameFromID(inFormID, name) &&
+           lists->HasFormMethod(inTable, inFormID, name);
 }
 
 VString S(const char* inText) { return VString(inText); }

@@ -183,8 +183,9 @@ public:
     void DoContextMenuItem(Object8Z* inObject, const VString& inCommandID);
     // The Delete button: the selected project method of the methods page,
     // or the selected form of the forms page, goes to the trash once the
-    // developer confirms it (Cancel leaves it); a database method or a
-    // trigger, which have no trash, is deleted once confirmed. The lists
+    // developer confirms it (Cancel leaves it); a database method, a
+    // trigger or a binary database's form method, which have no trash, is
+    // deleted once confirmed. The lists
     // follow. False when nothing was moved or deleted.
     bool DeleteSelectedItem();
     // The context menus' definitions, registered once.
@@ -232,6 +233,8 @@ public:
 private:
     bool _DoFormsPageContextMenu(const VMouseEvent& inEvent);
     bool _DeleteDatabaseMethodOrTrigger(VTreeItem* inItem);
+    bool _DeleteFormMethod(VTreeItem* inItem);
+    void _FollowTrashMove(Object8Z* inObject);
     void _BindLists();
     void _BuildConstantsList();
     void _BuildCommandsList();

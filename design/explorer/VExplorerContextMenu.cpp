@@ -5,6 +5,7 @@
 // Explorer's transfer, the table's input or output form, and moving into
 // or out of the trash.
 #include <utility>
+#include <vector>
 
 #include "conversion/transfer/VDBMover.h"
 #include "database/V8ZDatabase.h"
@@ -100,6 +101,9 @@ bool VExplorer::DeleteSelectedItem()
     if (groups == nullptr || item == nullptr)
         return false;
     const int32_t x = VTreeCustomData::GetCustomDataX(item);
+    const bool formRow = item->fPictureIcon == objicon::kForm || item->fPictureIcon == objicon::kFormInMethods;
+    if (fPage == kExplorerPage_Methods && formRow && x > 0)
+        return _DeleteFormMethod(item);
     if (fPage == kExplorerPage_Methods && item->fObject != nullptr)
         return _DeleteDatabaseMethodOrTrigger(item);
     Object8Z* object = nullptr;
@@ -178,6 +182,41 @@ bool VExplorer::_DeleteDatabaseMethodOrTrigger(VTreeItem* inItem)
     // A method that another user holds stays: the lock manager said so.
     const bool gone = databaseMethod ? !host->IsDatabaseMethodDefined(short(x)) : host->GetTriggerMethodID(table) == 0;
     UpdateProcInList(id, false, true, true);
+    EnableButtonsExplorer();
+    return gone;
+}
+
+bool VExplorer::_DeleteFormMethod(VTreeItem* inItem)
+{
+    // A form's row of the form methods' folder (X the form's number, its
+    // table's mirror for a table form). Only a binary database's form
+    // method is deleted from here: a project's is a file of its form, which
+    // the form's editor keeps. It has no trash: confirmed, it is deleted.
+    auto* host = dynamic_cast<V8ZDatabase_application*>(fHost);
+    if (host == nullptr || host->IsProject())
+        return false;
+    const int32_t formID = VTreeCustomData::GetCustomDataX(inItem);
+    const intptr_t marker = reinterpret_cast<intptr_t>(inItem->fObject);
+    VDB8ZTableProxy* table = marker < 0 ? nullptr : static_cast<VDB8ZTableProxy*>(inItem->fObject);
+    VAlertDescription ask;
+    ask.fMessage = VString("Delete the form method of \u201C");
+    if (table != nullptr) {
+        VString name;
+        VDB8ZTableProxy::GetName(table, name);
+        ask.fMessage.AppendString(VString("["));
+        ask.fMessage.AppendString(name);
+        ask.fMessage.AppendString(VString("]"));
+    }
+    ask.fMessage.AppendString(inItem->fText);
+    ask.fMessage.AppendString(VString("\u201D?"));
+    ask.fDetail = VString("It does not go to the Trash: it cannot be put back.");
+    ask.fButtons = {VString("Delete"), VString("Cancel")};
+    ask.fCancelButton = 1;
+    if (VAlert::Run(ask) != 0)
+        return false;
+    // A method that another user holds stays: the lock manager said so.
+    const bool gone = host->DeleteFormMethod(table, formID);
+    UpdateProcInList(0, true, false, true);
     EnableButtonsExplorer();
     return gone;
 }
@@ -278,11 +317,56 @@ void VExplorer::DoContextMenuItem(Object8Z* inObject, const VString& inCommandID
     } else if (is(kExpm_Trash)) {
         if (groups == nullptr || !fHost->IsStructureWritable())
             return;
+        bool moved = false;
         if (inObject->IsTrashed())
-            (void)groups->RestoreFromTrash(inObject, nullptr);   // a refusal leaves it in the trash
+            moved = groups->RestoreFromTrash(inObject, nullptr);   // a refusal leaves it in the trash
         else if (inObject->Deletable())
-            (void)groups->MoveToTrash(inObject);   // one that cannot go stays where it is
+            moved = groups->MoveToTrash(inObject);   // one that cannot go stays where it is
+        if (moved)
+            _FollowTrashMove(inObject);
         EnableButtonsExplorer();
+    }
+}
+
+void VExplorer::_FollowTrashMove(Object8Z* inObject)
+{
+    // The group pages were rebuilt by the move; the forms and methods pages
+    // gain the rows of what came back and lose those of what went (a
+    // group's members with it). The shared lists are told directly: the
+    // groups stay as the move left them (reloading them would make their
+    // objects anew under the caller).
+    struct Moved {
+        VDB8ZTableProxy* fTable;
+        int32_t fID;
+        bool fForm;
+    };
+    std::vector<Moved> moved;
+    std::vector<Object8Z*> pending{inObject};
+    while (!pending.empty()) {
+        Object8Z* object = pending.back();
+        pending.pop_back();
+        if (object == nullptr)
+            continue;
+        if (object->GetObjType() == eGroupObj_Form)
+            moved.push_back({static_cast<Object8ZForm*>(object)->GetCritHandle(), object->GetID(), true});
+        else if (object->GetObjType() == eGroupObj_Method)
+            moved.push_back({nullptr, object->GetID(), false});
+        else if (object->GetObjType() == eGroupObj_Group)
+            for (int32_t kind : {eGroupObj_Form, eGroupObj_Method, eGroupObj_Group})
+                if (const Object8ZList* list = static_cast<Object8ZGroup*>(object)->GetList(kind)) {
+                    std::vector<Object8Z*> members;
+                    list->GetObjects(members);
+                    pending.insert(pending.end(), members.begin(), members.end());
+                }
+    }
+    VObjectsLists* lists = VObjectsLists::Get();
+    if (lists == nullptr)
+        return;
+    for (const Moved& m : moved) {
+        if (m.fForm)
+            lists->UpdateFormInList(m.fTable, m.fID);
+        else
+            lists->UpdateProcInList(m.fID);
     }
 }
 

@@ -32,6 +32,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 
 namespace ovak {
 
@@ -358,6 +359,33 @@ void explorer_IdleCheckProjectFiles()
                 UpdateFormInList(nullptr, id, true, false, false);
                 followed = true;
             }
+    // Each table keeps its forms in a folder of its own (made with its first
+    // form): a table form added or removed there changes that folder's time.
+    static std::map<int16_t, std::filesystem::file_time_type> sTableSeen;
+    if (first)
+        sTableSeen.clear();
+    for (int16_t n = host->GetNextTableNo(0); n > 0; n = host->GetNextTableNo(n)) {
+        VDB8ZTableProxy* table = host->GetCritHandle(n);
+        auto* forms = table != nullptr ? dynamic_cast<VFormList_json*>(table->GetFormList()) : nullptr;
+        if (forms == nullptr)
+            continue;
+        VRefPtr<VFolder> folder = AdoptRef(project->RetainFormsFolder(n, eCheckExists));
+        std::filesystem::file_time_type stamp;
+        const bool known = FolderTime(folder.Get(), stamp);
+        const auto seen = sTableSeen.find(n);
+        const bool wasKnown = seen != sTableSeen.end();
+        const bool same = known == wasKnown && (!known || seen->second == stamp);
+        if (known)
+            sTableSeen[n] = stamp;
+        else if (wasKnown)
+            sTableSeen.erase(seen);
+        if (first || same)
+            continue;
+        for (int32_t id : forms->FollowFolder()) {
+            UpdateFormInList(table, id, true, false, false);
+            followed = true;
+        }
+    }
     if (!followed)
         return;
     // The lists changed outside any event of the Explorer's window: its list

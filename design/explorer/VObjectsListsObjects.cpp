@@ -3,11 +3,13 @@
 // name in a project), the project forms list, the project methods and REST
 // lists kept by ID, and the catalogue lists rebuilt in full.
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
 
+#include "app/project/V8ZProject.h"
 #include "app/project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
@@ -17,6 +19,7 @@
 #include "design/explorer/detail/VObjectsLists.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTreeMenu.h"
+#include "forms/records/VFormInfo.h"
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/VPictureLibrary.h"
 #include "values/VLocalizedStrings.h"
@@ -333,7 +336,12 @@ void VObjectsLists::_UpdateMethodInMethodsList(int32_t inMethodID)
     VTree* list = shared->GetTree();
     if (inMethodID != 0) {
         VRefPtr<VMethodInfo> info = AdoptRef(fHost->RetainMethodInfo(inMethodID));
-        VTreeItem* item = info ? objlist::FindItem(list, nullptr, inMethodID, false) : nullptr;
+        // The project methods' rows are the top level's without an object
+        // (a project form's row in the form methods' folder has none either).
+        VTreeItem* item = nullptr;
+        for (size_t i = 0; info && item == nullptr && i < list->GetChildCount(); ++i)
+            if (list->GetChildAt(i)->fObject == nullptr && X(list->GetChildAt(i)) == inMethodID)
+                item = list->GetChildAt(i);
         if (item != nullptr) {
             _UpdateMethodItem(item, inMethodID);
             list->SortChildren(true);
@@ -381,18 +389,20 @@ void VObjectsLists::_UpdateMethodInMethodsList(int32_t inMethodID)
 void VObjectsLists::_UpdateMethodFolders(VTree* ioList, SharedTree* ioShared)
 {
     // Beside the project methods: a folder of the defined database methods
-    // (X their number) and one of the tables that have a trigger (X 0), each
-    // only while it holds something.
-    const auto folderOf = [ioList](intptr_t inMarker) -> VTreeItem* {
+    // (X their number), one of the tables that have a trigger (X 0) and one
+    // of the forms that have a form method, each only while it holds
+    // something.
+    const auto folderOf = [ioList](intptr_t inMarker, const char* inTitle) -> VTreeItem* {
         for (size_t i = 0; i < ioList->GetChildCount(); ++i)
-            if (reinterpret_cast<intptr_t>(ioList->GetChildAt(i)->fObject) == inMarker)
+            if (reinterpret_cast<intptr_t>(ioList->GetChildAt(i)->fObject) == inMarker &&
+                ioList->GetChildAt(i)->fText.EqualToStringRaw(VString(inTitle)))
                 return ioList->GetChildAt(i);
         return nullptr;
     };
     const auto fill = [&](intptr_t inMarker, const char* inTitle, const std::function<void(VTree*)>& inFill) {
         VTree* children = _NewTree();
         inFill(children);
-        VTreeItem* folder = folderOf(inMarker);
+        VTreeItem* folder = folderOf(inMarker, inTitle);
         if (!children->HasChildren()) {
             children->Release();
             if (folder != nullptr) {
@@ -441,6 +451,70 @@ void VObjectsLists::_UpdateMethodFolders(VTree* ioList, SharedTree* ioShared)
             VTreeCustomData::SetCustomDataXl(item, 0);
         }
     });
+    // The project forms' rows (no table) and, under a row of each table
+    // (its own icon, apart from a trigger's), the table forms' rows; X the
+    // form's number.
+    fill(kFolderMarker, "Form Methods", [&](VTree* outChildren) {
+        const auto addForms = [&](VDB8ZTableProxy* inTable, VTree* ioInto) {
+            VFormList* forms = inTable != nullptr ? fHost->GetTableFormList(inTable) : fHost->GetProjectFormList();
+            std::vector<VFormInfoMinimal> infos;
+            if (forms != nullptr)
+                forms->GetFormInfos(infos, 0);
+            for (const VFormInfoMinimal& form : infos) {
+                if (!HasFormMethod(inTable, form.fID, form.fName))
+                    continue;
+                VTreeItem* item = ioInto->NewChild(form.fName, 0, inTable);
+                item->fReference = ioShared->NextItemReference();
+                SetItemIcon(item, objicon::kForm);
+                VTreeCustomData::SetCustomDataX(item, form.fID);
+                VTreeCustomData::SetCustomDataXl(item, 0);
+            }
+        };
+        addForms(nullptr, outChildren);
+        for (short n = 1; n <= fHost->GetLastTableNo(); ++n) {
+            VDB8ZTableProxy* table = fHost->GetCritHandle(n);
+            if (table == nullptr || table->IsTrashed() || table->GetMaster() != nullptr)
+                continue;
+            VTree* forms = _NewTree();
+            addForms(table, forms);
+            if (!forms->HasChildren()) {
+                forms->Release();
+                continue;
+            }
+            VString name;
+            VDB8ZTableProxy::GetName(table, name);
+            VTreeItem* item = outChildren->NewChild(name, 0, table);
+            item->fReference = ioShared->NextItemReference();
+            SetItemIcon(item, objicon::kTableInMethods);
+            VTreeCustomData::SetCustomDataX(item, 0);
+            VTreeCustomData::SetCustomDataXl(item, 0);
+            forms->SortFirstLevelChildren(true);
+            (void)item->SetChildren(forms);
+            forms->Release();
+        }
+    });
+}
+
+bool VObjectsLists::HasFormMethod(VDB8ZTableProxy* inTable, int32_t inFormID, const VString& inName) const
+{
+    if (fHost == nullptr)
+        return false;
+    // A project form's method is the method file beside its form file; a
+    // binary form's record names its method.
+    if (V8ZProject* project = fHost->IsProject() ? fHost->GetProject() : nullptr) {
+        VRefPtr<VFile> file =
+            AdoptRef(project->RetainFormFile(inTable != nullptr ? inTable->GetTableNumber() : 0, inName, eCheckExists));
+        if (!file)
+            return false;
+        VString posix;
+        file->GetPath().GetPosixPath(posix);
+        std::error_code error;
+        return std::filesystem::is_regular_file(std::filesystem::path(posix.ToStdString()).parent_path() / "method.8zm",
+                                                error);
+    }
+    VFormList* forms = inTable != nullptr ? fHost->GetTableFormList(inTable) : fHost->GetProjectFormList();
+    VRefPtr<VFormInfo> info = AdoptRef(forms != nullptr ? forms->RetainFormInfo(inFormID) : nullptr);
+    return info && info->GetFormMethodID() != 0;
 }
 
 void VObjectsLists::UpdateProcInList(int32_t inMethodID)

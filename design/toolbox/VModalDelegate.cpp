@@ -107,7 +107,9 @@ bool VModalDelegate::_MakeTexts(const VFile* inFile, VString& outTitle, VString&
         return false;
     text.ConvertCarriageReturns(eCRM_LF);
     outMessage.Clear();
-    if (inFile != nullptr)
+    if (!fShownName.IsEmpty())
+        outMessage = fShownName;
+    else if (inFile != nullptr)
         inFile->GetName(outMessage);
     outMessage.AppendUniChar(10);
     outMessage.AppendString(text);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/core/VObject.h"
+#include "platform/core/VString.h"
 #include "platform/gui/VWindow.h"
 
 namespace ovak {
@@ -29,6 +30,9 @@ public:
     ~VModalDelegate() override = default;
 
     void SetParentWindow(const VWindow& inWindow) { fParentWindow = inWindow; }
+    // The name the prompt gives the file (empty: the file's own name). A
+    // form's file is always "form.8ZForm": its editor names the form.
+    void SetShownName(const VString& inName) { fShownName = inName; }
     int64_t GetTimeStamp() const { return fTimeStamp; }
     bool IsAlertPending() const { return fAlertPending; }
 
@@ -64,6 +68,7 @@ private:
     int64_t fTimeStamp = 0;
     bool fAlertPending = false;
     VWindow fParentWindow;
+    VString fShownName;
 };
 
 }   // namespace ovak

@@ -747,6 +747,9 @@ int VFormEditorDialogDelegate_JSONForm::AskReload()
     // Cancel does neither.
     VModalDelegate prompt;
     prompt.SetParentWindow(fWindow);
+    // Every form's file has the same name: the prompt names the form as
+    // its window's title does (its table's name first for a table form).
+    prompt.SetShownName(_TitleOfForm());
     VFile file(fFormFile);
     int32_t answer = -1;
     (void)prompt.OpenYesNoCancelModalForReload(&file, answer, VModalDelegate::kNoCommand, VModalDelegate::kNoCommand,

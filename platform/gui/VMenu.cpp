@@ -496,7 +496,7 @@ bool VContextualMenu::Show(const VMouseEvent& inEvent, int32_t inCurrentIndex)
     return ShowAt(inEvent.GetPosition(), inEvent.GetWindow(), inCurrentIndex);
 }
 
-bool VContextualMenu::ShowAt(const VPoint& /*inGlobal*/, const VWindow& /*inWindow*/, int32_t /*inCurrentIndex*/)
+bool VContextualMenu::ShowAt(const VPoint& inGlobal, const VWindow& inWindow, int32_t inCurrentIndex)
 {
     fSelectedID.Clear();
     fSelectedCommand = 0;
@@ -511,7 +511,15 @@ bool VContextualMenu::ShowAt(const VPoint& /*inGlobal*/, const VWindow& /*inWind
             if (VMenu* sub = menus[m]->GetItem(i)->GetSubMenu())
                 menus.push_back(sub);   // copies made for this show: a tree, no cycle
     }
-    Chosen chosen = TrackMenu(*shown, fName, 0);
+    // On a display the menu opens at the point of the window (the key
+    // window when none is given); without one it is a scripted question.
+    PopUpPlace place;
+    place.fWindow = inWindow.IsNull() ? VWindowServer::Get().GetKeyWindow() : inWindow;
+    if (!place.fWindow.IsNull()) {
+        const VPoint local = place.fWindow.GlobalToLocal(inGlobal);
+        place.fAnchor = VRect{local.x, local.y, 1, 1};
+    }
+    Chosen chosen = TrackMenu(*shown, fName, 0, inCurrentIndex, &place);
     if (!chosen.fMenu)
         return false;
     fSelectedID = chosen.fCommandID;

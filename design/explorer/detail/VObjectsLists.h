@@ -160,6 +160,11 @@ public:
 
     ~VObjectsLists() override;
 
+    // Whether the form (of the table, none: a project form) has a form
+    // method: the method file beside a project form's file, the method a
+    // binary form's record names.
+    bool HasFormMethod(VDB8ZTableProxy* inTable, int32_t inFormID, const VString& inName) const;
+
 private:
     VObjectsLists(V8ZDatabase* inHost, V8ZDatabase* inListsDatabase, const VFilePath& inResourcesFolder);
 

@@ -815,7 +815,10 @@ void VFormObject_Picture::RunContextMenu(const VPoint& inLocal)
             menu.AddDisabledItem(VString(id));
     if (!scrap)
         menu.AddDisabledItem(VString("paste"));
-    if (!menu.ShowAt(inLocal))
+    // The menu opens at the click, in the object's window.
+    saisierec* entry = GetZ();
+    const VWindow window = entry != nullptr ? entry->GetWindow() : VWindow();
+    if (!menu.ShowAt(window.IsNull() ? inLocal : window.LocalToGlobal(inLocal), window))
         return;
     const VString chosen = menu.GetSelectedCommandID();
     for (const auto& command : kModeCommands) {

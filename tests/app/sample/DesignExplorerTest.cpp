@@ -4,6 +4,7 @@
 // files that another program adds, changes or removes while it is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tests/app/sample/DesignScreen.h"
+#include "tests/app/support/BinaryStructure.h"
 #include "tests/app/startup/AppTestSupport.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 
@@ -29,7 +31,7 @@ struct ExplorerRun {
     apptest::RunResult fResult;
 };
 
-ExplorerRun RunWithExplorer(const fs::path& inRoot, const std::string& inProject,
+ExplorerRun RunWithExplorer(const fs::path& inRoot, const std::vector<std::string>& inArgs,
                             const std::function<std::string()>& inScript)
 {
     ExplorerRun run;
@@ -41,18 +43,30 @@ ExplorerRun RunWithExplorer(const fs::path& inRoot, const std::string& inProject
         run.fFailed = inScript();
         return !run.fFailed.empty();
     };
-    run.fResult = apptest::Run(OVAK_8Z_EXE, {"--project", inProject, "--create-data"}, (inRoot / "home").string(),
-                               180000, -1, drive);
+    run.fResult = apptest::Run(OVAK_8Z_EXE, inArgs, (inRoot / "home").string(), 180000, -1, drive);
     return run;
 }
 
-// The project's methods folder with one method only, so that every row of
-// the methods page shows without scrolling.
+ExplorerRun RunWithExplorer(const fs::path& inRoot, const std::string& inProject,
+                            const std::function<std::string()>& inScript)
+{
+    return RunWithExplorer(inRoot, {"--project", inProject, "--create-data"}, inScript);
+}
+
+// The project's methods folder with one method only, and its forms without
+// form methods, so that every row of the methods page shows without
+// scrolling.
 void KeepOneMethod(const fs::path& inMethods)
 {
     for (const auto& entry : fs::directory_iterator(inMethods))
         if (entry.path().filename() != "SayHello.8zm")
             fs::remove(entry.path());
+    std::vector<fs::path> formMethods;
+    for (const auto& entry : fs::recursive_directory_iterator(inMethods.parent_path() / "TableForms"))
+        if (entry.path().filename() == "method.8zm")
+            formMethods.push_back(entry.path());
+    for (const fs::path& file : formMethods)
+        fs::remove(file);
 }
 
 // Design > Explorer Pages > Methods, chosen with a click and the keys.
@@ -295,8 +309,9 @@ TEST(DesignExplorer, AFormChangedOnDiskAsksBeforeItsEditorWritesIt)
         std::string prompt = toTheFront();
         if (prompt.empty())
             return "the editor asked nothing about the form changed on disk";
-        if (!FindOnScreen(prompt, shot, "form.8ZForm", all, where, Drawing::kMenus))
-            return "the prompt did not name the form's file";
+        // Named as its window is: every form's file is "form.8ZForm".
+        if (!FindOnScreen(prompt, shot, "Form: Panel", all, where, Drawing::kMenus))
+            return "the prompt did not name the form";
         if (!FindOnScreen(prompt, shot, "Cancel", all, where, Drawing::kMenus))
             return "no Cancel button on the prompt";
         ClickAt(where);
@@ -348,4 +363,313 @@ TEST(DesignExplorer, AFormChangedOnDiskAsksBeforeItsEditorWritesIt)
     EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
     EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// A project form moved to the trash from the forms page comes back from the
+// trash page: a right click on its row there shows the menu whose Put Back
+// returns the form's folder to the project's forms and its row to the
+// forms page.
+TEST(DesignExplorer, PutBackFromTheTrashPageReturnsAForm)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path forms = root / "Shop/Project/Sources/Forms";
+    const std::string form = "{\"destination\": \"detailScreen\", \"pages\": [null, {\"objects\": {}}]}\n";
+    fs::create_directories(forms / "Panel");
+    apptest::WriteFile((forms / "Panel/form.8ZForm").string(), form);
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect rows{0, 60, 2000, 2000};
+    const auto run = RunWithExplorer(root, project, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        if (!FindOnScreen(explorer, shot, "Panel", rows, where))
+            return "no Panel form on the forms page";
+        ClickAt(where);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!FindOnScreen(explorer, shot, "Delete", ovak::VRect{0, 0, 2000, 80}, where, Drawing::kLabels))
+            return "no Delete button on the Explorer";
+        ClickAt(where);
+        std::string alert;
+        if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
+            return "Delete asked nothing";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        xvfb::Run({"xdotool", "windowfocus", "--sync", alert});
+        xvfb::Run({"xdotool", "key", "Return"});
+        if (!WaitUntil([&] { return !fs::exists(forms / "Panel"); }, 5))
+            return "the form did not go to the trash";
+        reached = "trashed";
+        // Design > Explorer Pages > Trash, the submenu's last item.
+        if (!ChooseInMenu("Design", "Explorer Pages", shot))
+            return "no Explorer Pages item in the Design menu";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Up", "Return"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (!WaitUntil([&] { return FindOnScreen(explorer, shot, "(Panel)", rows, where); }, 5))
+            return "the trash page does not list the form";
+        reached = "trash page";
+        xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(where.x)), std::to_string(int(where.y)),
+                   "click", "3"});
+        ovak::VPoint item;
+        const ovak::VRect menu{std::max(0.0, where.x - 20), std::max(0.0, where.y - 300), 400, 600};
+        if (!WaitUntil([&] { return FindOnScreen("root", shot, "Put Back", menu, item, Drawing::kMenus); }, 6))
+            return "no Put Back item in the trash page's context menu";
+        ClickAt(item);
+        if (!WaitUntil([&] { return fs::is_regular_file(forms / "Panel/form.8ZForm"); }, 5))
+            return "Put Back did not return the form's folder";
+        if (apptest::ReadFile((forms / "Panel/form.8ZForm").string()) != form)
+            return "the form came back changed";
+        if (!WaitUntil([&] { return !FindOnScreen(explorer, shot, "(Panel)", rows, where); }, 5))
+            return "the trash page still lists the form";
+        reached = "put back";
+        if (!ChooseInMenu("Design", "Explorer Pages", shot))
+            return "no Explorer Pages item in the Design menu";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Down", "Down", "Return"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (!WaitUntil([&] { return FindOnScreen(explorer, shot, "Panel", rows, where); }, 5))
+            return "the forms page does not list the form put back";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// An object library's window opened over the Explorer (File > New Object
+// Library) leaves the Explorer's pages as they were: once the Explorer is
+// in front again, the forms page still lists the project's forms, the
+// methods page its methods, and both follow the files changed on disk
+// afterwards (the library is a project of its own, whose files are not
+// the Explorer's).
+TEST(DesignExplorer, ThePagesStayListedOnceAnObjectLibraryOpens)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path sources = root / "Shop/Project/Sources", outside = root / "outside";
+    KeepOneMethod(sources / "Methods");
+    const std::string form = "{\"destination\": \"detailScreen\", \"pages\": [null, {\"objects\": {}}]}\n";
+    fs::create_directories(sources / "Forms/Panel");
+    apptest::WriteFile((sources / "Forms/Panel/form.8ZForm").string(), form);
+    fs::create_directories(outside / "Extra");
+    apptest::WriteFile((outside / "Extra/form.8ZForm").string(), form);
+    apptest::WriteFile((outside / "Fresh.8zm").string(), "// written elsewhere\n");
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect rows{0, 60, 2000, 2000};
+    const auto run = RunWithExplorer(root, project, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        const auto shows = [&](const char* inRow) { return FindOnScreen(explorer, shot, inRow, rows, where); };
+        if (!shows("Panel"))
+            return "the forms page did not start with Panel";
+        if (!ChooseInMenu("File", "New Object", shot))
+            return "no New Object Library item in the File menu";
+        if (!ChooseInFileChooser("^New Object Library$", root / "Shapes"))
+            return "no file chooser for the new library";
+        std::string library;
+        if (!WaitUntil([&] { return !(library = WindowMatching("^Object Library : Shapes$")).empty(); }))
+            return "the new library's window did not open";
+        // The library's window opens over the Explorer; Design > Explorer
+        // brings the Explorer to the front again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (!ChooseInMenu("Design", "Explorer", shot))
+            return "no Explorer item in the Design menu";
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        reached = "library open";
+        if (!WaitUntil([&] { return shows("Panel"); }, 5))
+            return "the forms page went blank once the library opened";
+        // A form written into the library's own project is not the host's.
+        fs::create_directories(root / "Shapes/Project/Sources/Forms/Shelf");
+        apptest::WriteFile((root / "Shapes/Project/Sources/Forms/Shelf/form.8ZForm").string(), form);
+        fs::rename(outside / "Extra", sources / "Forms/Extra");
+        if (!WaitUntil([&] { return shows("Extra"); }, 10))
+            return "the forms page did not list the form folder moved in";
+        if (!shows("Panel"))
+            return "the forms page lost Panel";
+        if (shows("Shelf"))
+            return "the forms page lists a form of the library";
+        reached = "forms followed";
+        if (!ShowMethodsPage(shot))
+            return "no Explorer Pages item in the Design menu";
+        if (!WaitUntil([&] { return shows("SayHello"); }, 5))
+            return "the methods page is blank once the library opened";
+        fs::rename(outside / "Fresh.8zm", sources / "Methods/Fresh.8zm");
+        if (!WaitUntil([&] { return shows("Fresh"); }, 10))
+            return "the methods page did not list the method file moved in";
+        reached = "methods followed";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// Table forms that another program adds to or removes from a table's forms
+// folder while the Explorer is open, each moved in whole: under Customer,
+// whose row is opened, the forms page gains the form moved in and loses
+// the one taken out; Product, which had no form (nor a forms folder), gains
+// its first.
+TEST(DesignExplorer, TheFormsPageFollowsTableFormsAddedAndRemovedOnDisk)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path tableForms = root / "Shop/Project/Sources/TableForms", outside = root / "outside";
+    const std::string form = "{\"destination\": \"detailScreen\", \"pages\": [null, {\"objects\": {}}]}\n";
+    for (const fs::path& folder : {tableForms / "1/Entry", outside / "Badge", outside / "2/Shelf"}) {
+        fs::create_directories(folder);
+        apptest::WriteFile((folder / "form.8ZForm").string(), form);
+    }
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect rows{0, 60, 2000, 2000};
+    const auto run = RunWithExplorer(root, project, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        const auto shows = [&](const char* inRow) { return FindOnScreen(explorer, shot, inRow, rows, where); };
+        // Opens a table's row with a click on its triangle, at the list's
+        // left edge.
+        const auto open = [&](const char* inTable) {
+            if (!shows(inTable))
+                return false;
+            ClickAt(ovak::VPoint{WindowOrigin(explorer).x + 27, where.y});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            return true;
+        };
+        if (!open("Customer"))
+            return "no Customer table on the forms page";
+        const ovak::VPoint customer = where;
+        if (!WaitUntil([&] { return shows("Entry"); }, 5) || shows("Badge"))
+            return "the Customer table did not start with its form Entry alone of the two";
+        fs::rename(outside / "Badge", tableForms / "1/Badge");
+        if (!WaitUntil([&] { return shows("Badge"); }, 10))
+            return "the forms page did not list the table form moved in";
+        reached = "table form added";
+        fs::remove_all(tableForms / "1/Entry");
+        if (!WaitUntil([&] { return !shows("Entry"); }, 10))
+            return "the forms page kept the table form whose folder went";
+        if (!shows("Badge"))
+            return "the other table form left the forms page too";
+        reached = "table form removed";
+        fs::rename(outside / "2", tableForms / "2");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));   // the next look at the folders
+        // Customer closed again (its row is the first): the list shows
+        // every table without scrolling.
+        ClickAt(ovak::VPoint{WindowOrigin(explorer).x + 27, customer.y});
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        if (!open("Product"))
+            return "no Product table on the forms page";
+        if (!WaitUntil([&] { return shows("Shelf"); }, 10))
+            return "the Product table did not show its first form";
+        reached = "first table form";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// A binary database's form methods stand on the methods page, in their
+// folder opened with a click on its triangle: only the form that has one.
+// Delete on it asks first: Cancel keeps it; confirmed, it goes (the form
+// stays), its row with it and then the emptied folder, and the next
+// opening lists no form method.
+TEST(DesignExplorer, DeleteRemovesABinaryFormsMethodOnceConfirmed)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    fs::create_directories(root / "home");
+    const fs::path structure = root / "Bin.8ZB";
+    ASSERT_NO_FATAL_FAILURE(apptest::WriteBinaryStructure(structure, root / "writer", {}, {}, {"Panel", "Plain"},
+                                                          {"// the panel's own code", ""}));
+    const std::string shot = (root / "shot.png").string();
+    const std::vector<std::string> args = {"--structure", structure.string(), "--create-data"};
+    ovak::VPoint where;
+    std::string reached;
+    const ovak::VRect all{0, 0, 2000, 2000}, rows{0, 60, 2000, 2000};
+    const auto run = RunWithExplorer(root, args, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        const auto shows = [&](const char* inRow) { return FindOnScreen(explorer, shot, inRow, rows, where); };
+        if (!ShowMethodsPage(shot))
+            return "no Explorer Pages item in the Design menu";
+        if (!WaitUntil([&] { return shows("Form Methods"); }, 5))
+            return "no Form Methods folder on the methods page";
+        ClickAt(ovak::VPoint{WindowOrigin(explorer).x + 27, where.y});
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        if (!WaitUntil([&] { return shows("Panel"); }, 5))
+            return "the folder does not list the form that has a method";
+        if (shows("Plain"))
+            return "the folder lists a form without a method";
+        reached = "listed";
+        for (const char* answer : {"Cancel", "Delete"}) {
+            if (!shows("Panel"))
+                return std::string("no Panel row before ") + answer;
+            ClickAt(where);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (!FindOnScreen(explorer, shot, "Delete", ovak::VRect{0, 0, 2000, 80}, where, Drawing::kLabels))
+                return "no Delete button on the Explorer";
+            ClickAt(where);
+            std::string alert;
+            if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
+                return "Delete asked nothing for the form method";
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (!FindOnScreen(alert, shot, "Panel", all, where, Drawing::kMenus, ovak::kFontFaceBold))
+                return "the alert did not name the form";
+            if (std::string(answer) == "Cancel") {
+                if (!FindOnScreen(alert, shot, "Cancel", all, where, Drawing::kMenus))
+                    return "no Cancel button on the alert";
+                ClickAt(where);
+            } else {
+                xvfb::Run({"xdotool", "windowfocus", "--sync", alert});
+                xvfb::Run({"xdotool", "key", "Return"});
+            }
+            if (!WaitUntil([&] { return WindowMatching("^8z$").empty(); }, 5))
+                return std::string("the alert stayed after ") + answer;
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            reached = answer;
+        }
+        if (!WaitUntil([&] { return !shows("Form Methods"); }, 5))
+            return "the form methods' folder stayed once its only method went";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+    if (!run.fFailed.empty())
+        return;
+    // Opened again: its method is not there, the form is.
+    const auto again = RunWithExplorer(root, args, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        if (!ShowMethodsPage(shot))
+            return "no Explorer Pages item in the Design menu";
+        if (FindOnScreen(explorer, shot, "Form Methods", rows, where))
+            return "the next opening lists a form method";
+        if (!ChooseInMenu("Design", "Explorer Pages", shot))
+            return "no Explorer Pages item in the Design menu";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Down", "Down", "Return"});
+        if (!WaitUntil([&] { return FindOnScreen(explorer, shot, "Panel", rows, where); }, 5))
+            return "the form went with its method";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_EQ(again.fFailed, "") << shot << "\n" << again.fResult.fErr;
+    EXPECT_FALSE(again.fResult.fTimedOut) << again.fResult.fErr;
+    EXPECT_EQ(again.fResult.fStatus, 0) << again.fResult.fErr;
 }

@@ -31,7 +31,7 @@ namespace apptest {
 
 void WriteBinaryStructure(const fs::path& inStructure, const fs::path& inHome,
                           const std::vector<BinaryMethod>& inMethods, const std::vector<BinaryResource>& inResources,
-                          const std::vector<std::string>& inForms)
+                          const std::vector<std::string>& inForms, const std::vector<std::string>& inFormMethods)
 {
     const std::string savedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
     ::setenv("HOME", inHome.c_str(), 1);
@@ -64,8 +64,16 @@ void WriteBinaryStructure(const fs::path& inStructure, const fs::path& inHome,
                                     resource.fID, nullptr, nullptr, true),
                   0);
     }
+    // Tokenized as the method editor saves (the tokenizer ends lines at CR).
+    const auto tokenize = [&](const std::string& inText) {
+        std::string text = inText;
+        std::replace(text.begin(), text.end(), '\n', '\r');
+        return AdoptRef(
+            V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false, nullptr, VString(text.c_str())));
+    };
     // Empty project forms, stored as the binary form editor saves them.
-    for (const std::string& name : inForms) {
+    for (size_t f = 0; f < inForms.size(); ++f) {
+        const std::string& name = inForms[f];
         CPseudoResContainer* store = db->GetFirstResourceContainer();
         auto* forms = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
         ASSERT_TRUE(store != nullptr && forms != nullptr);
@@ -78,6 +86,14 @@ void WriteBinaryStructure(const fs::path& inStructure, const fs::path& inHome,
         std::memset(&record, 0, sizeof record);
         VFormList_resource::SetLegacyName(record, VString(name.c_str()));
         record.hautenbas = 1;
+        if (f < inFormMethods.size() && !inFormMethods[f].empty()) {
+            VRefPtr<V8ZTokens> tokens = tokenize(inFormMethods[f]);
+            ASSERT_TRUE(tokens) << inFormMethods[f];
+            int32_t method = 0;
+            ASSERT_EQ(repository->CreateProjectMethod(method), 0);
+            ASSERT_EQ(repository->SaveMethod(method, tokens.Get()), 0);
+            record.methodID = method;
+        }
         ASSERT_TRUE(forms->AddFormWithLegacyInfo(id, record, nullptr));
     }
     // The records first, so that the code's calls find the methods by name.
@@ -95,11 +111,7 @@ void WriteBinaryStructure(const fs::path& inStructure, const fs::path& inHome,
         ASSERT_TRUE(methods->AddMethodWithLegacyInfo(id, r, nullptr));
     }
     for (const BinaryMethod& m : inMethods) {
-        // The tokenizer ends lines at CR.
-        std::string text = m.fText;
-        std::replace(text.begin(), text.end(), '\n', '\r');
-        VRefPtr<V8ZTokens> tokens = AdoptRef(
-            V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false, nullptr, VString(text.c_str())));
+        VRefPtr<V8ZTokens> tokens = tokenize(m.fText);
         ASSERT_TRUE(tokens) << m.fText;
         if (m.fTrigger) {
             // The table runs its trigger on saving a new record.

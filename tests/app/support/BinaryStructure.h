@@ -30,12 +30,14 @@ struct BinaryResource {
 
 // Writes inStructure (a ".8ZB" file with one table [T] of one long integer
 // field ID) holding the methods, the resources and empty project forms of
-// the names inForms; the application's preferences go under inHome. Fails
-// the test (with ASSERT) on any error: call it through
-// ASSERT_NO_FATAL_FAILURE.
+// the names inForms, the form at each position of inFormMethods with a form
+// method of that text (none for an empty text); the application's
+// preferences go under inHome. Fails the test (with ASSERT) on any error:
+// call it through ASSERT_NO_FATAL_FAILURE.
 void WriteBinaryStructure(const std::filesystem::path& inStructure, const std::filesystem::path& inHome,
                           const std::vector<BinaryMethod>& inMethods,
                           const std::vector<BinaryResource>& inResources = {},
-                          const std::vector<std::string>& inForms = {});
+                          const std::vector<std::string>& inForms = {},
+                          const std::vector<std::string>& inFormMethods = {});
 
 }   // namespace apptest

@@ -22,6 +22,7 @@
 #include "values/context/VMethodInfo.h"
 #include "database/dbdefinition.h"
 #include "design/explorer/detail/VObjectsLists.h"
+#include "forms/records/VFormInfo.h"
 #include "methods/GroupMgr.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VError.h"
@@ -62,6 +63,17 @@ public:
     {
         for (const auto& [id, name] : fForms)
             outInfos.emplace_back(VString(name.c_str()), id, int16_t(0));
+    }
+    // The form method numbers of a binary database's forms, by form.
+    std::map<int32_t, int32_t> fMethods;
+    VFormInfo* RetainFormInfo(int32_t inID) const override
+    {
+        if (fForms.count(inID) == 0)
+            return nullptr;
+        rform record{};
+        record.formID = inID;
+        record.methodID = fMethods.count(inID) != 0 ? fMethods.at(inID) : 0;
+        return new VFormInfo(this, nullptr, record, nullptr);
     }
 };
 
@@ -446,6 +458,59 @@ TEST_F(SharedListsTest, MethodsAndRESTListsFollowMethodUpdates)
     EXPECT_EQ(Texts(shared->GetTree()), "Bravo Echo Mike");
     EXPECT_EQ(Child(shared->GetTree(), "Mike")->GetTreeItemRef(), mikeRef);
     fDatabase->SetProjectMethodList(nullptr);
+}
+
+// The methods page files the forms that have a form method in a folder of
+// their own: a project form's row without an object, a table's row (apart
+// from a trigger's) over its forms' rows. A form's number may be a
+// method's too: the method's row is still found and made.
+TEST_F(SharedListsTest, MethodsListFilesTheFormMethodsInAFolderOfTheirOwn)
+{
+    auto* tableForms = new TestFormList();
+    tableForms->fForms = {{5, "Entry"}, {6, "List"}};
+    tableForms->fMethods = {{5, 91}};
+    fDatabase->GetCritHandle(1)->_SetFormList(tableForms);
+    auto* forms = new TestFormList();
+    forms->fForms = {{3, "Start"}, {4, "About"}, {7, "Plain"}};
+    forms->fMethods = {{3, 90}, {4, 92}};
+    fDatabase->SetProjectFormList(forms);
+    auto* methods = new ListMethods();
+    methods->Add(3, "Mike");
+    fDatabase->SetProjectMethodList(methods);
+    SharedTree* shared = fLists->GetSharedTree(kObjectsList_Methods);
+    shared->IncrementUseCount();
+    fLists->ReBuildListe(shared);
+    VTree* list = shared->GetTree();
+    EXPECT_EQ(Texts(list), "Form Methods Mike");
+    const VTreeItem* folder = Child(list, "Form Methods");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->GetPictureIcon(), objicon::kFolder);
+    EXPECT_EQ(Texts(folder->GetChildren()), "About Clients Start");
+    const VTreeItem* start = Child(folder->GetChildren(), "Start");
+    EXPECT_EQ(start->GetObject(), nullptr);
+    EXPECT_EQ(start->GetPictureIcon(), objicon::kForm);
+    EXPECT_EQ(VTreeCustomData::GetCustomDataX(start), 3);
+    const VTreeItem* clients = Child(folder->GetChildren(), "Clients");
+    EXPECT_EQ(clients->GetPictureIcon(), objicon::kTableInMethods);
+    EXPECT_EQ(Texts(clients->GetChildren()), "Entry");
+    EXPECT_EQ(Child(clients->GetChildren(), "Entry")->GetObject(), fDatabase->GetCritHandle(1));
+
+    // A new method numbered as the form About: its own row comes, About's
+    // stays a form's.
+    methods->Add(4, "Echo");
+    fLists->UpdateProcInList(4);
+    EXPECT_EQ(Texts(list), "Echo Form Methods Mike");
+    EXPECT_EQ(Texts(Child(list, "Form Methods")->GetChildren()), "About Clients Start");
+
+    // Form methods that went leave their rows, and the folder once empty.
+    forms->fMethods.clear();
+    fLists->UpdateProcInList(0);
+    EXPECT_EQ(Texts(Child(list, "Form Methods")->GetChildren()), "Clients");
+    tableForms->fMethods.clear();
+    fLists->UpdateProcInList(0);
+    EXPECT_EQ(Texts(list), "Echo Mike");
+    fDatabase->SetProjectMethodList(nullptr);
+    fDatabase->SetProjectFormList(nullptr);
 }
 
 TEST_F(SharedListsTest, ProjectFormsAreSynchronisedByName)
