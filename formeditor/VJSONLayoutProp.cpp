@@ -136,8 +136,30 @@ void VJSONLayoutProp::Default(VJSONFormPropsAccessor& ioAccessor)
     Reload(ioAccessor);
 }
 
+bool VJSONLayoutProp::WriteAtPlace(VJSONFormPropsAccessor& ioAccessor)
+{
+    VJSONObject* json = ioAccessor.GetJSONObject();
+    if (fPlaceHint < 0 || json == nullptr || !json->IsPlain() || fJSONValue.IsUndefined() || fJSONValue.IsObject() ||
+        fJSONValue.IsArray())
+        return false;
+    const VString* name = json->GetNthName(fPlaceHint);
+    VJSONValue* here = name != nullptr && name->EqualToStringRaw(*fKey) ? json->GetNthValueRef(fPlaceHint) : nullptr;
+    if (here == nullptr)
+        return false;
+    *here = fJSONValue;
+    return true;
+}
+
 void VJSONLayoutProp::_WriteValue(VJSONFormPropsAccessor& ioAccessor, VJSONLayoutCommand* ioCommand)
 {
+    // A plain value over the key where it lay at the last write replaces
+    // it there, as the accessor's write would, without a search.
+    if (WriteAtPlace(ioAccessor)) {
+        fDefault = false;
+        if (ioCommand != nullptr)
+            ioCommand->SetDefault(false);
+        return;
+    }
     bool wasUndefined = false;
     ioAccessor.SetValue(*fKey, fJSONValue, &wasUndefined);
     if (wasUndefined) {
@@ -149,6 +171,8 @@ void VJSONLayoutProp::_WriteValue(VJSONFormPropsAccessor& ioAccessor, VJSONLayou
     fDefault = false;
     if (ioCommand != nullptr)
         ioCommand->SetDefault(false);
+    if (const VJSONObject* json = ioAccessor.GetJSONObject(); json != nullptr && json->IsPlain())
+        SetPlaceHint(int32_t(json->IndexOfProperty(*fKey)));
 }
 
 void VJSONLayoutProp::GetKeyValue(VJSONValue& outValue) const { outValue = fJSONValue; }

@@ -54,9 +54,9 @@ public:
     bool IsComputedDefault() const { return fComputedDefault; }
     void SetComputedDefault(bool inOn) { fComputedDefault = inOn; }
 
-    // Where the key lay in the object's JSON when an undo record last
-    // looked (-1 unknown): only a guess, which the record checks against
-    // the name at that place before it trusts it.
+    // Where the key lay in the object's JSON when the slot last wrote it or
+    // an undo record last looked (-1 unknown): only a guess, checked
+    // against the name at that place before it is trusted.
     int32_t GetPlaceHint() const { return fPlaceHint; }
     void SetPlaceHint(int32_t inPlace) const
     {
@@ -102,6 +102,9 @@ protected:
     // type gives, when the slot was bound to use it.
     bool TakesInitialValue() const { return fJSONValue.IsUndefined() && fNoDefaultValue && fUseInitialValue; }
     void RefuseValue(VJSONLayoutCommand* ioCommand);
+    // Writes a plain value over the key at the place it had: false (nothing
+    // written) when the key is not there.
+    bool WriteAtPlace(VJSONFormPropsAccessor& ioAccessor);
     // The rest of a load, fJSONValue holding the object's own value
     // (inOwn) or not: the default's part, then the slot's conversion.
     void Loaded(VJSONFormPropsAccessor& ioAccessor, bool inOwn);
