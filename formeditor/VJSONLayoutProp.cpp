@@ -3,6 +3,7 @@
 #include "formeditor/detail/VJSONLayoutProp.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"
@@ -35,7 +36,7 @@ int32_t formeditor::ToLong(double inValue)
 
 VJSONLayoutProp::VJSONLayoutProp()
     : fKey(&EmptyKey()), fDefault(false), fInitialised(false), fLoaded(false), fNoDefaultValue(false),
-      fUseInitialValue(false), fComputedDefault(false)
+      fUseInitialValue(false), fComputedDefault(false), fDefaultKnown(false)
 {}
 
 VJSONLayoutProp::VJSONLayoutProp(const VJSONLayoutProp& inOther) : VJSONLayoutProp() { CopyFrom(inOther); }
@@ -53,11 +54,14 @@ void VJSONLayoutProp::CopyFrom(const VJSONLayoutProp& inOther)
     fNoDefaultValue = inOther.fNoDefaultValue;
     fUseInitialValue = inOther.fUseInitialValue;
     fComputedDefault = false;
+    // The copy may load from another object's defaults.
+    fDefaultKnown = false;
 }
 
 void VJSONLayoutProp::_Init(const VString* inKey, bool inUseInitialValue)
 {
     fKey = inKey != nullptr ? inKey : &EmptyKey();
+    fDefaultKnown = false;
     fInitialised = true;
     fUseInitialValue = inUseInitialValue;
 }
@@ -78,17 +82,44 @@ void VJSONLayoutProp::LoadOwn(VJSONFormPropsAccessor& ioAccessor, const VJSONVal
     Loaded(ioAccessor, own);
 }
 
+bool VJSONLayoutProp::ShowsOwn(const VJSONValue& inOwn) const
+{
+    if (!fLoaded || !fDefaultKnown || fError != 0)
+        return false;
+    if (inOwn.IsUndefined())
+        return fDefault;
+    if (fDefault || fJSONValue.GetType() != inOwn.GetType())
+        return false;
+    switch (inOwn.GetType()) {
+        case JSON_null:
+        case JSON_true:
+        case JSON_false:
+            return true;
+        case JSON_number: {
+            const double a = fJSONValue.GetNumber(), b = inOwn.GetNumber();
+            return std::memcmp(&a, &b, sizeof a) == 0;
+        }
+        case JSON_string:
+            return fJSONValue.GetStringPtr()->EqualToStringRaw(*inOwn.GetStringPtr());
+        default:
+            return false;
+    }
+}
+
 void VJSONLayoutProp::Loaded(VJSONFormPropsAccessor& ioAccessor, bool inOwn)
 {
     if (inOwn) {
         fDefault = false;
-        fNoDefaultValue = !ioAccessor.IsDefaultValueDefined(*fKey);
+        if (!fDefaultKnown)
+            fNoDefaultValue = !ioAccessor.IsDefaultValueDefined(*fKey);
     } else {
         fDefault = true;
-        fNoDefaultValue = !ioAccessor.GetDefaultValue(*fKey, fJSONValue);
+        if (!fDefaultKnown || !fNoDefaultValue)
+            fNoDefaultValue = !ioAccessor.GetDefaultValue(*fKey, fJSONValue);
         if (fNoDefaultValue)
             fJSONValue.SetUndefined();
     }
+    fDefaultKnown = true;
     fLoaded = true;
     DoValueLoaded();
 }
@@ -105,8 +136,30 @@ void VJSONLayoutProp::Default(VJSONFormPropsAccessor& ioAccessor)
     Reload(ioAccessor);
 }
 
+bool VJSONLayoutProp::WriteAtPlace(VJSONFormPropsAccessor& ioAccessor)
+{
+    VJSONObject* json = ioAccessor.GetJSONObject();
+    if (fPlaceHint < 0 || json == nullptr || !json->IsPlain() || fJSONValue.IsUndefined() || fJSONValue.IsObject() ||
+        fJSONValue.IsArray())
+        return false;
+    const VString* name = json->GetNthName(fPlaceHint);
+    VJSONValue* here = name != nullptr && name->EqualToStringRaw(*fKey) ? json->GetNthValueRef(fPlaceHint) : nullptr;
+    if (here == nullptr)
+        return false;
+    *here = fJSONValue;
+    return true;
+}
+
 void VJSONLayoutProp::_WriteValue(VJSONFormPropsAccessor& ioAccessor, VJSONLayoutCommand* ioCommand)
 {
+    // A plain value over the key where it lay at the last write replaces
+    // it there, as the accessor's write would, without a search.
+    if (WriteAtPlace(ioAccessor)) {
+        fDefault = false;
+        if (ioCommand != nullptr)
+            ioCommand->SetDefault(false);
+        return;
+    }
     bool wasUndefined = false;
     ioAccessor.SetValue(*fKey, fJSONValue, &wasUndefined);
     if (wasUndefined) {
@@ -118,6 +171,8 @@ void VJSONLayoutProp::_WriteValue(VJSONFormPropsAccessor& ioAccessor, VJSONLayou
     fDefault = false;
     if (ioCommand != nullptr)
         ioCommand->SetDefault(false);
+    if (const VJSONObject* json = ioAccessor.GetJSONObject(); json != nullptr && json->IsPlain())
+        SetPlaceHint(int32_t(json->IndexOfProperty(*fKey)));
 }
 
 void VJSONLayoutProp::GetKeyValue(VJSONValue& outValue) const { outValue = fJSONValue; }

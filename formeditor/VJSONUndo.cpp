@@ -82,8 +82,16 @@ void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
     const VJSONFormPropsAccessor* accessor = Accessor();
     const VJSONObject* json = accessor != nullptr ? accessor->GetJSONObject() : nullptr;
     if (json != nullptr && json->IsPlain()) {
-        // One search gives both the place and the value where it lies.
-        const VIndex found = json->IndexOfProperty(key);
+        // One search gives both the place and the value where it lies; the
+        // place the slot's key had at its last record is looked at first.
+        VIndex found = -1;
+        if (const int32_t hint = inSlot.GetPlaceHint(); hint >= 0)
+            if (const VString* name = json->GetNthName(hint); name != nullptr && SameKeyText(*name, key))
+                found = hint;
+        if (found < 0) {
+            found = json->IndexOfProperty(key);
+            inSlot.SetPlaceHint(int32_t(found));
+        }
         fRecordedCount = json->GetCount();
         if (found >= 0) {
             position = int32_t(found);
@@ -290,9 +298,12 @@ const VJSONValue* VJSONUndo_JSONProp::GetWrittenValue(const VJSONLayoutProp& inS
 
 void VJSONUndo_JSONProp::ReloadSlot(VJSONLayoutProp& ioSlot, VJSONFormPropsAccessor& ioAccessor) const
 {
-    if (const VJSONValue* written = GetWrittenValue(ioSlot))
-        ioSlot.LoadOwn(ioAccessor, *written);
-    else
+    // A key whose value the run left as it was (most keys of a geometry
+    // record) needs no reload where the slot shows that value already.
+    if (const VJSONValue* written = GetWrittenValue(ioSlot)) {
+        if (!ioSlot.ShowsOwn(*written))
+            ioSlot.LoadOwn(ioAccessor, *written);
+    } else
         ioSlot.Reload(ioAccessor);
 }
 

@@ -54,6 +54,15 @@ public:
     bool IsComputedDefault() const { return fComputedDefault; }
     void SetComputedDefault(bool inOn) { fComputedDefault = inOn; }
 
+    // Where the key lay in the object's JSON when the slot last wrote it or
+    // an undo record last looked (-1 unknown): only a guess, checked
+    // against the name at that place before it is trusted.
+    int32_t GetPlaceHint() const { return fPlaceHint; }
+    void SetPlaceHint(int32_t inPlace) const
+    {
+        fPlaceHint = int16_t(inPlace >= 0 && inPlace <= INT16_MAX ? inPlace : -1);
+    }
+
     // Reads the key, from the defaults when the object lacks it.
     void Load(VJSONFormPropsAccessor& ioAccessor);
     void Reload(VJSONFormPropsAccessor& ioAccessor);
@@ -61,6 +70,11 @@ public:
     // (undefined: the object has none), known to the caller without a
     // search.
     void LoadOwn(VJSONFormPropsAccessor& ioAccessor, const VJSONValue& inOwn);
+    // The slot shows what LoadOwn of inOwn would give it, so that a reload
+    // can be left out: it is loaded, without error, from the same plain
+    // value (a number, a boolean, null or a text: equal to the unit and to
+    // the bit), or shows its default for an undefined inOwn.
+    bool ShowsOwn(const VJSONValue& inOwn) const;
     // Removes the key from the object's JSON: the slot shows the default.
     void Default(VJSONFormPropsAccessor& ioAccessor);
     // Writes the JSON value under the key; an undefined value removes it
@@ -88,6 +102,9 @@ protected:
     // type gives, when the slot was bound to use it.
     bool TakesInitialValue() const { return fJSONValue.IsUndefined() && fNoDefaultValue && fUseInitialValue; }
     void RefuseValue(VJSONLayoutCommand* ioCommand);
+    // Writes a plain value over the key at the place it had: false (nothing
+    // written) when the key is not there.
+    bool WriteAtPlace(VJSONFormPropsAccessor& ioAccessor);
     // The rest of a load, fJSONValue holding the object's own value
     // (inOwn) or not: the default's part, then the slot's conversion.
     void Loaded(VJSONFormPropsAccessor& ioAccessor, bool inOwn);
@@ -101,6 +118,12 @@ protected:
     bool fNoDefaultValue : 1;
     bool fUseInitialValue : 1;
     bool fComputedDefault : 1;
+    // fNoDefaultValue answers for the key in the defaults the slot loads
+    // from: an accessor's defaults never change, so a reload asks them
+    // only for the default's value, and only when the key is absent and
+    // has one.
+    bool fDefaultKnown : 1;
+    mutable int16_t fPlaceHint = -1;
 };
 
 // The native value and the initial value of the typed slots.

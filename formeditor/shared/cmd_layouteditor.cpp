@@ -82,7 +82,10 @@ VJSONLayoutDocument* _GetDoc(runtime8zLink* ioLink) { return layouteditor_GetDoc
 
 VString _GetObjectName(runtime8zLink* ioLink)
 {
+    // A text value is shared rather than copied: the name is only looked up.
     VString name;
+    if (PeekSharedUnicodeParam(ioLink, 2, name))
+        return name;
     if (!GetStringParam(ioLink, 2, name))
         name.Clear();
     return name;

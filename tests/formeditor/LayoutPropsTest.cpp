@@ -290,3 +290,28 @@ TEST(LayoutProps, AccessorStoresAndClonesDeepCopies)
     p.fAccessor.SetLoadedSettings(nullptr);
     EXPECT_EQ(p.fAccessor.GetJSONObject(), clone.Get());
 }
+
+// A slot writes its key again where the key lay at its last write; when the
+// keys moved since (a key before it removed, the key itself removed and
+// added again at the end), the write still lands on its own key.
+TEST(LayoutProps, WritesFollowTheirKeyWhereverItMoved)
+{
+    Props p(R"({"type":"button","left":10,"top":5})", R"({})");
+    VJSONLayoutProp_sLONG left;
+    left.Init(0, &K::left, true);
+    left.Load(p.fAccessor);
+    left.Set(11, p.fAccessor, nullptr);
+    left.Set(12, p.fAccessor, nullptr);
+    EXPECT_EQ(p.JSON(), R"({"type":"button","left":12,"top":5})");
+    (void)p.fJSON->RemoveProperty(VString("type"));
+    left.Set(13, p.fAccessor, nullptr);
+    EXPECT_EQ(p.JSON(), R"({"left":13,"top":5})");
+    (void)p.fJSON->RemoveProperty(VString("left"));
+    ASSERT_TRUE(p.fJSON->SetProperty(VString("width"), VJSONValue(50.0)));
+    left.Set(14, p.fAccessor, nullptr);
+    EXPECT_EQ(p.JSON(), R"({"top":5,"width":50,"left":14})");
+    left.Set(15, p.fAccessor, nullptr);
+    EXPECT_EQ(p.JSON(), R"({"top":5,"width":50,"left":15})");
+    EXPECT_FALSE(left.IsDefault());
+    EXPECT_EQ(left.Get(), 15);
+}

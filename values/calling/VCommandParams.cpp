@@ -366,10 +366,16 @@ uint8_t cp_ParamKind(runtime8zLink* inLink, int inNumber, bool inDefined)
         return CV_Undefined;
     if (!cp_IsReference(*cell))
         return cell->fKind;
+    int16_t length = 0;
+    // A variable passed by reference: asked through a source held here, as
+    // its read is.
+    if (cp_IsVariableReference(*cell)) {
+        cp_StackVariable variable(inLink, inNumber, *cell);
+        return inDefined ? (*variable).GetDefinedKind(length) : (*variable).GetValueKind(length);
+    }
     VDataSource* ds = CreateDataSource(inLink, inNumber, true);
     if (ds == nullptr)
         return CV_Undefined;
-    int16_t length = 0;
     uint8_t kind = inDefined ? ds->GetDefinedKind(length) : ds->GetValueKind(length);
     ds->Release();
     return kind;

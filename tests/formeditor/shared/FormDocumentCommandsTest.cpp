@@ -31,6 +31,7 @@
 #include "formeditor/detail/VLayoutClipboard.h"
 #include "formeditor/detail/VLayoutNamedSelection.h"
 #include "formeditor/VJSONLayoutPageList.h"
+#include "formeditor/VJSONLayoutProp.h"
 #include "formeditor/shared/cmd_layouteditor.h"
 #include "language/definition/VCommandRegistration.h"
 #include "forms/records/VFormInfo.h"
@@ -1602,11 +1603,14 @@ TEST_F(FormDocumentCommands, PropertyChangesOfEachKindAreUndoneAndRedoneInPlace)
         {"top of a text of page 0", "H0", 211, "3", true},
         {"horizontal sizing over a sizing", "B2", 216, "\"grow\"", true, "\"move\""},
         {"visibility over a visibility", "T1", 180, "\"hidden\"", true, "\"visible\""},
+        {"height of a button over its width", "B2", 215, "30", true, "91"},
+        {"focusable over a focusable", "B2", 247, "False", true, "True"},
         // Keys the object did not have: the undo takes them away again,
         // which a swap cannot do.
         {"focusable, a new key", "B2", 247, "True", false},
         {"horizontal sizing, a new key", "B2", 216, "\"grow\"", false},
         {"visibility, a new key", "T1", 180, "\"hidden\"", false},
+        {"right edge of a button, a new key", "B2", 212, "150", false},
     };
     const auto state = [this](const std::string& inObject) {
         EXPECT_EQ(fHarness->Run("vState:=JSON Stringify(_8Z Form Get Object(vRef;" + inObject + "))\n"), 0);
@@ -1621,6 +1625,28 @@ TEST_F(FormDocumentCommands, PropertyChangesOfEachKindAreUndoneAndRedoneInPlace)
             ASSERT_EQ(writer.StringifyValue(inHeld.GetNthValue(i), held), VE_OK);
             ASSERT_EQ(writer.StringifyValue(inMade.GetNthValue(i), made), VE_OK);
             EXPECT_EQ(held.ToStdString(), made.ToStdString()) << inMade.GetNthKey(i).ToStdString();
+        }
+    };
+    // Every slot of the object shows what a fresh load of its key gives (a
+    // copy of the slot reloaded from scratch): the slots an undo or a redo
+    // did not reload hold their keys' values still.
+    const auto expectSlotsAsLoaded = [](VJsonLayoutObject& ioObject, const char* inWhen) {
+        const auto shown = [](const VJSONLayoutProp& inSlot) {
+            VJSONValue raw, native;
+            inSlot.GetKeyValue(raw);
+            inSlot.Get(native);
+            VString rawText, nativeText;
+            VJSONWriter writer;
+            (void)writer.StringifyValue(raw, rawText);
+            (void)writer.StringifyValue(native, nativeText);
+            return std::string(inSlot.IsDefault() ? "default " : "own ") +
+                   (inSlot.HasNoDefaultValue() ? "no-default " : "") + "error " + std::to_string(inSlot.GetError()) +
+                   " " + rawText.ToStdString() + " " + nativeText.ToStdString();
+        };
+        for (const VJSONLayoutProp* slot : ioObject.GetSlots()) {
+            std::unique_ptr<VJSONLayoutProp> fresh(slot->Clone());
+            fresh->Reload(ioObject.GetAccessor());
+            EXPECT_EQ(shown(*slot), shown(*fresh)) << inWhen << ": " << slot->GetKey()->ToStdString();
         }
     };
     for (const Case& c : cases) {
@@ -1658,6 +1684,7 @@ TEST_F(FormDocumentCommands, PropertyChangesOfEachKindAreUndoneAndRedoneInPlace)
         ASSERT_EQ(record->RunInPlace(), c.inPlace);
         if (c.inPlace) {
             EXPECT_EQ(state(object), before);
+            expectSlotsAsLoaded(*target, "run in place");
             ASSERT_TRUE(record->RunInPlace());
             EXPECT_EQ(state(object), after);
         }
@@ -1665,6 +1692,7 @@ TEST_F(FormDocumentCommands, PropertyChangesOfEachKindAreUndoneAndRedoneInPlace)
             ASSERT_EQ(fHarness->Run("vU:=_8Z FORM UNDO(vRef)\n"), 0);
             ASSERT_TRUE(fHarness->Bool("vU"));
             EXPECT_EQ(state(object), before) << "undo " << round;
+            expectSlotsAsLoaded(*target, "undo");
             // A record made now is what the undo side must hold once the
             // change is redone.
             std::unique_ptr<VJSONUndo_JSONProp> made(target->CreateUndoCommand(c.property));
@@ -1672,6 +1700,7 @@ TEST_F(FormDocumentCommands, PropertyChangesOfEachKindAreUndoneAndRedoneInPlace)
             ASSERT_EQ(fHarness->Run("vR:=_8Z FORM REDO(vRef)\n"), 0);
             ASSERT_TRUE(fHarness->Bool("vR"));
             EXPECT_EQ(state(object), after) << "redo " << round;
+            expectSlotsAsLoaded(*target, "redo");
             const VJSONUndo_JSONProp* now = top();
             ASSERT_NE(now, nullptr);
             sameRecord(*now, *made);
