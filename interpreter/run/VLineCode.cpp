@@ -1819,7 +1819,7 @@ namespace {
 
 // A method or command call alone (an assignment of its result), outValue
 // undefined: its result cell becomes the value.
-template <VLineCode::OperandKind kKind>
+template <VLineCode::OperandKind kKind, bool kInlineCall>
 [[gnu::always_inline]] inline void VLineCode::EvaluateAlone(cctLink& ioLink, const Expression& inExpression,
                                                             Cell* outValue) const
 {
@@ -1832,7 +1832,10 @@ template <VLineCode::OperandKind kKind>
     if constexpr (kKind == OperandKind::kMethodCall) {
         // $0 moves once, into the value: the kinds that start a value as
         // they are stay there; the others start it as lc_TakeCallResult does.
-        CallMethod(ioLink, s, outValue);
+        if constexpr (kInlineCall)
+            CallMethodInline(ioLink, s, outValue);
+        else
+            CallMethod(ioLink, s, outValue);
         if (ctx->GetError() == 0 &&
             (interp_cells::cell_TakenAsItIs(outValue->fKind) || cell_MovesAsStart(outValue->fKind))) {
             outValue->fSpare = 0;
@@ -2199,6 +2202,12 @@ void VLineCode::ReadVariable(cctLink& ioLink, const Step& inStep, Cell* outValue
 }
 
 void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) const
+{
+    CallMethodInline(ioLink, inStep, outValue);
+}
+
+[[gnu::always_inline]] inline void VLineCode::CallMethodInline(cctLink& ioLink, const Step& inStep,
+                                                               Cell* outValue) const
 {
     // Arguments that run no code go straight into the cells of the frame
     // the callee runs in: nothing else takes that frame before the call.
@@ -2674,7 +2683,7 @@ template <bool kCalls, bool kAlone>
         // without the rest of the evaluation; its numbers were tried.
         if constexpr (kCalls && kAlone) {
             cell_Undefined(&value);
-            EvaluateCallAlone(ioLink, fExpressions[0], &value);
+            EvaluateAlone<OperandKind::kMethodCall, true>(ioLink, fExpressions[0], &value);
         } else if constexpr (kCalls) {
             cell_Undefined(&value);
             EvaluateCalls(ioLink, fExpressions[0], &value);
