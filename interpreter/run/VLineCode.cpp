@@ -2255,7 +2255,15 @@ struct lc_FrameCells {
     lc_FrameCells held{cells, cells + 1};
     const uint32_t* const arguments = fArguments.data() + inStep.fIndex;
     const uint32_t count = inStep.fCount;
-    for (uint32_t a = 0; a < count; ++a) {
+    // One argument read where it lies, the most common call, without the
+    // loop (a scalar copied: nothing to dispose of, nothing raised); any
+    // other through it.
+    uint32_t a = 0;
+    if (count == 1 && TakeShapedArgument(ioLink, fExpressions[arguments[0]], cells + 1)) [[likely]] {
+        held.fEnd = cells + 2;
+        a = 1;
+    }
+    for (; a < count; ++a) {
         Cell* c = held.fEnd++;   // disposed from now on, whatever the argument does
         const uint32_t x = arguments[a];
         const Expression& e = fExpressions[x];
