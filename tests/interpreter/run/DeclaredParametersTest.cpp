@@ -313,3 +313,54 @@ TEST(DeclaredParameters, WholeConstantsGiveWhatTheRealsGive)
         EXPECT_EQ(inPlace, wc_Shown(h, "vR"));
     }
 }
+
+// A call of one argument, a local of the caller, in a loop (the argument
+// copied where the callee's frame holds it, the callee in place when it
+// can be): what it gives is what the same call gives with its argument an
+// interprocess variable, which is evaluated. Callees given fewer arguments
+// than they name, asking for their count, leaving $0 alone, changing their
+// parameter; and a callee replaced between two runs of the same loop.
+TEST(DeclaredParameters, OneLocalArgumentGivesWhatAnEvaluatedOneGives)
+{
+    const struct {
+        const char* fBody;
+        const char* fSetUp;   // of $x, the local passed
+    } cases[] = {
+        {"Declare longint($1;$2)\n$0:=$1+1", "$x:=4"},
+        {"Declare longint($0;$1;$2)\n$0:=$2", "$x:=4"},
+        {"$0:=Parameter count", "$x:=\"a\""},
+        {"$0:=Parameter count+$1", "$x:=2.5"},
+        {"If (Parameter count=1)\n$0:=$1\nEnd if", "$x:=True"},
+        {"$y:=1", "$x:=3"},
+        {"Declare real($1)\n$1:=$1*2\n$0:=$1", "Declare longint($x)\n$x:=7"},
+        {"$0:=$2", "$x:=1"},
+        {"Declare longint($0;$1)\n$0:=$1-1", "$x:=\"12\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fBody) + " with " + c.fSetUp);
+        Harness h;
+        h.DeclareMethods({"callee"});
+        h.AddMethod("callee", c.fBody);
+        // Three turns; the local must come back unchanged from each.
+        const auto loop = [&](const std::string& inArgument) {
+            const int error = h.Run(std::string(c.fSetUp) + "\n<>vX:=$x\n$k:=0\nWhile ($k<3)\n$r:=callee(" +
+                                    inArgument + ")\n$k:=$k+1\nEnd while\nvR:=$r\nvX:=$x");
+            return error != 0 ? "error " + std::to_string(error) : dp_Shown(h) + " " + wc_Shown(h, "vX");
+        };
+        EXPECT_EQ(loop("$x"), loop("<>vX"));
+    }
+    // The slot of the call finds the new method once it is replaced.
+    Harness h;
+    h.DeclareMethods({"callee"});
+    h.AddMethod("callee", "Declare longint($0;$1)\n$0:=$1+1");
+    const std::string loop = "Declare longint($x)\n$x:=10\n$k:=0\nWhile ($k<3)\n$r:=callee($x)\n$k:=$k+1\nEnd while\n"
+                             "vR:=$r";
+    ASSERT_EQ(h.Run(loop), 0);
+    EXPECT_EQ(h.Real("vR"), 11);
+    h.AddMethod("callee", "Declare longint($0;$1)\n$0:=$1*3");
+    ASSERT_EQ(h.Run(loop), 0);
+    EXPECT_EQ(h.Real("vR"), 30);
+    h.AddMethod("callee", "$0:=Value to text($1)+\"!\"");
+    ASSERT_EQ(h.Run(loop), 0);
+    EXPECT_EQ(dp_Shown(h), "2/10!");
+}
