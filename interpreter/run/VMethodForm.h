@@ -166,15 +166,16 @@ public:
         // compares them (fLeft.fWhere kNone: not of that shape).
         VLineCode::OperandsTest fOperands;
         uint8_t fVariableScope = 0;
-        uint32_t fVariableNameID = 0;
         // kMoveParameter, kAddToVariable: whether fTest.fConstant is a whole
-        // number in the longint range, and that number (WholeStep).
+        // number in the longint range, and that number (fWholeConstantValue,
+        // below; WholeStep). (Both in room the fields around leave free.)
         bool fWholeConstant = false;
-        int32_t fWholeConstantValue = 0;
+        uint32_t fVariableNameID = 0;
         // kDeclareParameters: the command, the kind it declares and the
         // parameters it names.
         static constexpr uint8_t kMaxDeclared = 8;
         int16_t fDeclaredCommand = 0;
+        int32_t fWholeConstantValue = 0;
         // The command's handler as the command themes add it: a language
         // that runs another one for it (none, or one of its stand-ins)
         // runs the command.
@@ -353,6 +354,10 @@ public:
             return fTest.fAnswers[sign + 1] != 0 ? inLine + 1 : fTarget;
         }
     };
+    // (A step of 128 bytes, found by a shift: the line loops index the
+    // steps at every line, and a step never spans more cache lines than it
+    // must. A new field goes into room the others leave free.)
+    static_assert(sizeof(FlatStep) == 128);
     // The first steps of the flat program inSteps of inCount lines computed
     // in place on the parameters of inBlock while each one can be (an empty
     // line or End if, an Else, an If of a parameter, a parameter moved and
