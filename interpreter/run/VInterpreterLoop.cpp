@@ -1328,8 +1328,13 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
     }
     if (v.fKind != CV_Long || (e->fAttributes & kVarAttr_KindFixed) == 0)
         return false;
-    const double value = double(cv_Get<int32_t>(v, kCVOffPayload));
-    VMethodForm::FlatStep::StoreLongint(v, Num2LongintInline(add ? value + c : value - c));
+    const int32_t whole = cv_Get<int32_t>(v, kCVOffPayload);
+    int32_t result;
+    if (!inStep.WholeStep(whole, result)) {
+        const double value = double(whole);
+        result = Num2LongintInline(add ? value + c : value - c);
+    }
+    VMethodForm::FlatStep::StoreLongint(v, result);
     ++e->fStamp;
     return true;
 }

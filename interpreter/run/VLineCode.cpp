@@ -1819,7 +1819,7 @@ namespace {
 
 // A method or command call alone (an assignment of its result), outValue
 // undefined: its result cell becomes the value.
-template <VLineCode::OperandKind kKind>
+template <VLineCode::OperandKind kKind, bool kInlineCall>
 [[gnu::always_inline]] inline void VLineCode::EvaluateAlone(cctLink& ioLink, const Expression& inExpression,
                                                             Cell* outValue) const
 {
@@ -1832,7 +1832,10 @@ template <VLineCode::OperandKind kKind>
     if constexpr (kKind == OperandKind::kMethodCall) {
         // $0 moves once, into the value: the kinds that start a value as
         // they are stay there; the others start it as lc_TakeCallResult does.
-        CallMethod(ioLink, s, outValue);
+        if constexpr (kInlineCall)
+            CallMethodInline(ioLink, s, outValue);
+        else
+            CallMethod(ioLink, s, outValue);
         if (ctx->GetError() == 0 &&
             (interp_cells::cell_TakenAsItIs(outValue->fKind) || cell_MovesAsStart(outValue->fKind))) {
             outValue->fSpare = 0;
@@ -2200,6 +2203,12 @@ void VLineCode::ReadVariable(cctLink& ioLink, const Step& inStep, Cell* outValue
 
 void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) const
 {
+    CallMethodInline(ioLink, inStep, outValue);
+}
+
+[[gnu::always_inline]] inline void VLineCode::CallMethodInline(cctLink& ioLink, const Step& inStep,
+                                                               Cell* outValue) const
+{
     // Arguments that run no code go straight into the cells of the frame
     // the callee runs in: nothing else takes that frame before the call.
     // The callee is found first (finding it raises nothing).
@@ -2246,7 +2255,15 @@ struct lc_FrameCells {
     lc_FrameCells held{cells, cells + 1};
     const uint32_t* const arguments = fArguments.data() + inStep.fIndex;
     const uint32_t count = inStep.fCount;
-    for (uint32_t a = 0; a < count; ++a) {
+    // One argument read where it lies, the most common call, without the
+    // loop (a scalar copied: nothing to dispose of, nothing raised); any
+    // other through it.
+    uint32_t a = 0;
+    if (count == 1 && TakeShapedArgument(ioLink, fExpressions[arguments[0]], cells + 1)) [[likely]] {
+        held.fEnd = cells + 2;
+        a = 1;
+    }
+    for (; a < count; ++a) {
         Cell* c = held.fEnd++;   // disposed from now on, whatever the argument does
         const uint32_t x = arguments[a];
         const Expression& e = fExpressions[x];
@@ -2674,7 +2691,7 @@ template <bool kCalls, bool kAlone>
         // without the rest of the evaluation; its numbers were tried.
         if constexpr (kCalls && kAlone) {
             cell_Undefined(&value);
-            EvaluateCallAlone(ioLink, fExpressions[0], &value);
+            EvaluateAlone<OperandKind::kMethodCall, true>(ioLink, fExpressions[0], &value);
         } else if constexpr (kCalls) {
             cell_Undefined(&value);
             EvaluateCalls(ioLink, fExpressions[0], &value);

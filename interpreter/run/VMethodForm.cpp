@@ -125,6 +125,8 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
                     step.fCode->GetVariableAddition(step.fVariableScope, step.fVariableNameID, step.fMoveOperation,
                                                     step.fTest.fConstant))
                     step.fKind = FlatStep::kAddToVariable;
+                if (step.fKind == FlatStep::kMoveParameter || step.fKind == FlatStep::kAddToVariable)
+                    step.fWholeConstant = FlatStep::WholeConstant(step.fTest.fConstant, step.fWholeConstantValue);
                 if (step.fKind == FlatStep::kCode) {
                     if (step.fCode->GetParameterDeclaration(step.fDeclaredCommand, step.fDeclared,
                                                             FlatStep::kMaxDeclared, step.fDeclaredCount)) {

@@ -166,11 +166,16 @@ public:
         // compares them (fLeft.fWhere kNone: not of that shape).
         VLineCode::OperandsTest fOperands;
         uint8_t fVariableScope = 0;
+        // kMoveParameter, kAddToVariable: whether fTest.fConstant is a whole
+        // number in the longint range, and that number (fWholeConstantValue,
+        // below; WholeStep). (Both in room the fields around leave free.)
+        bool fWholeConstant = false;
         uint32_t fVariableNameID = 0;
         // kDeclareParameters: the command, the kind it declares and the
         // parameters it names.
         static constexpr uint8_t kMaxDeclared = 8;
         int16_t fDeclaredCommand = 0;
+        int32_t fWholeConstantValue = 0;
         // The command's handler as the command themes add it: a language
         // that runs another one for it (none, or one of its stand-ins)
         // runs the command.
@@ -255,6 +260,11 @@ public:
                     StoreLongint(*to, whole);
                     return true;
                 }
+                int32_t result;
+                if (to->fKind == CV_Long && IsTypedParameterCell(*to, fMoveTo) && WholeStep(whole, result)) [[likely]] {
+                    StoreLongint(*to, result);
+                    return true;
+                }
                 value = double(whole);
             } else {
                 return false;
@@ -282,6 +292,38 @@ public:
             // A typed longint: the real rounded as it is stored there.
             StoreLongint(*to, Num2LongintInline(value));
             return true;
+        }
+        // A longint and the step's real constant combined by fMoveOperation
+        // (kMoveAdd, kMoveSubtract, kMoveMultiply) for a longint target: with a whole
+        // constant in the longint range and a result that does not overflow,
+        // the real result is that whole number exactly, which rounding gives
+        // back; it is computed in integers then, off the conversions to and
+        // from reals. False for any other constant, operation or result,
+        // which the reals compute.
+        // (The constant's whole value is found once, with the step:
+        // fWholeConstant and fWholeConstantValue, WholeConstant.)
+        [[gnu::always_inline]] bool WholeStep(int32_t inWhole, int32_t& outResult) const
+        {
+            if (!fWholeConstant)
+                return false;
+            const int32_t constant = fWholeConstantValue;
+            // (Compares in the order of their frequency, not a table.)
+            if (fMoveOperation == VLineCode::kMoveAdd) [[likely]]
+                return !__builtin_add_overflow(inWhole, constant, &outResult);
+            if (fMoveOperation == VLineCode::kMoveSubtract)
+                return !__builtin_sub_overflow(inWhole, constant, &outResult);
+            if (fMoveOperation == VLineCode::kMoveMultiply)
+                return !__builtin_mul_overflow(inWhole, constant, &outResult);
+            return false;
+        }
+        // Whether inConstant is a whole number in the longint range, given
+        // in outValue then.
+        static bool WholeConstant(double inConstant, int32_t& outValue)
+        {
+            if (!(inConstant >= -2147483648.0 && inConstant <= 2147483647.0))
+                return false;
+            outValue = int32_t(inConstant);
+            return double(outValue) == inConstant;
         }
         // A longint into a cell, the rest of its payload cleared.
         // (One store of the eight bytes: the longint's four, little-endian
@@ -312,6 +354,10 @@ public:
             return fTest.fAnswers[sign + 1] != 0 ? inLine + 1 : fTarget;
         }
     };
+    // (A step of 128 bytes, found by a shift: the line loops index the
+    // steps at every line, and a step never spans more cache lines than it
+    // must. A new field goes into room the others leave free.)
+    static_assert(sizeof(FlatStep) == 128);
     // The first steps of the flat program inSteps of inCount lines computed
     // in place on the parameters of inBlock while each one can be (an empty
     // line or End if, an Else, an If of a parameter, a parameter moved and
@@ -328,6 +374,21 @@ public:
         int32_t line = 1;
         while (uint32_t(line - 1) < uint32_t(inCount)) {
             const FlatStep& step = inSteps[line - 1];
+            // The lines a callee starts with, nearly always: its parameters
+            // declared, then a parameter moved (one compare each, before
+            // the table of the other kinds).
+            if (step.fKind == FlatStep::kDeclareParameters) [[likely]] {
+                if (!step.DeclareInPlace(inBlock, inRoot))
+                    return line;
+                ++line;
+                continue;
+            }
+            if (step.fKind == FlatStep::kMoveParameter) {
+                if (!step.MoveInPlace(inBlock))
+                    return line;
+                line = step.fTarget;
+                continue;
+            }
             switch (step.fKind) {
                 case FlatStep::kNext:
                     ++line;
@@ -346,16 +407,6 @@ public:
                     line = next;
                     break;
                 }
-                case FlatStep::kMoveParameter:
-                    if (!step.MoveInPlace(inBlock))
-                        return line;
-                    line = step.fTarget;
-                    break;
-                case FlatStep::kDeclareParameters:
-                    if (!step.DeclareInPlace(inBlock, inRoot))
-                        return line;
-                    ++line;
-                    break;
                 default:
                     return line;
             }

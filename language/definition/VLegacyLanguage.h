@@ -141,7 +141,9 @@ public:
     // or null (outside the table or none).
     V8ZCommandHandler GetCooperativeHandler(int inNumber) const
     {
-        return inNumber >= 1 && size_t(inNumber) <= fCooperative.size() ? fCooperative[size_t(inNumber - 1)] : nullptr;
+        // (One unsigned compare bounds the number on both sides.)
+        const size_t index = size_t(uint32_t(inNumber) - 1u);
+        return index < fCooperative.size() ? fCooperative[index] : nullptr;
     }
     // A number that changes whenever a command, its prototype or the jump
     // tables change; no two languages ever share one, so a caller that

@@ -259,14 +259,14 @@ struct CallFrame {
 }
 
 // The slot's method run in the frame of this depth (NextCallFrame), whose
-// cells hold $0 and the arguments.
+// cells hold $0 and the arguments. The caller checked the free stack before
+// the call's arguments (the expression of the call checks it, a few hundred
+// bytes above this frame): it is not checked again here.
 [[gnu::always_inline]] inline int32_t VDBLanguageContext_interpreted::RunSiteMethod(CallFrame& ioFrame,
                                                                                     CalledMethod& ioSlot,
                                                                                     const ovak::VString& inFrameName,
                                                                                     int32_t inCount)
 {
-    if (!CheckFreeStack())
-        return fError;
     if (!ReadySlotForm(ioSlot))
         return fError;
     V8ZTokens* const tokens = ioSlot.fTokens.Get();
@@ -275,9 +275,6 @@ struct CallFrame {
         return RunCompiled(compiled, inFrameName, inCount, ioFrame.fCells);
     }
     CallFrame& frame = ioFrame;
-    calcblock& block = frame.fBlock;
-    block.fParameters = frame.fCells;
-    block.fParameterCount = inCount;
     const void* const flat = fRunChecksKnown ? ioSlot.fFlat : nullptr;
     // The first lines of the callee that can be computed in place on its
     // parameters (VMethodForm::RunInPlace) are computed so, before its frame
@@ -292,11 +289,17 @@ struct CallFrame {
         // (The cells read where the frame holds them: the same cells as the
         // block's, without reading its fields back.)
         const VMethodForm::FrameParameters parameters{frame.fCells, uint32_t(inCount)};
-        firstLine = VMethodForm::RunInPlace(static_cast<const VMethodForm::FlatStep*>(flat), tokens->GetCount(),
-                                            parameters, fRoot);
-        if (firstLine > tokens->GetCount())
+        const int32_t lineCount = tokens->GetCount();
+        firstLine =
+            VMethodForm::RunInPlace(static_cast<const VMethodForm::FlatStep*>(flat), lineCount, parameters, fRoot);
+        if (firstLine > lineCount)
             return 0;
     }
+    // The frame's block, for a run of the callee's lines (the lines run in
+    // place read the cells as the frame holds them).
+    calcblock& block = frame.fBlock;
+    block.fParameters = frame.fCells;
+    block.fParameterCount = inCount;
     const SlotRun run(*this, ioSlot);
     block.fCode = nullptr;
     block.fTable = 0;

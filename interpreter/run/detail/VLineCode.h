@@ -381,8 +381,9 @@ private:
                                   champvar_template<256>* outValue) const;
     // The same for a command call alone.
     void EvaluateCommandAlone(cctLink& ioLink, const Expression& inExpression, champvar_template<256>* outValue) const;
-    // Their common body (kKind: kMethodCall or kCommandCall).
-    template <OperandKind kKind>
+    // Their common body (kKind: kMethodCall or kCommandCall; kInlineCall:
+    // the method's call inline, for the statement of a call alone).
+    template <OperandKind kKind, bool kInlineCall = false>
     inline void EvaluateAlone(cctLink& ioLink, const Expression& inExpression, champvar_template<256>* outValue) const;
     // An expression of one plain variable, parameter or constant (most
     // arguments of calls) holding a number, date, time or boolean, or an
@@ -459,6 +460,8 @@ private:
     // take), out of line: its result cell stays off the plain call's frame.
     [[gnu::noinline]] void RunCommandLineInFull(cctLink& ioLink, const Step& inStep) const;
     void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
+    // Its body, inline in the assignment of a call's result alone.
+    inline void CallMethodInline(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // CallMethod's two paths: the arguments computed into the cells of the
     // callee's frame (fQuickArguments, the callee a method of the root),
     // and any call, its cells on the stack.

@@ -8,6 +8,7 @@
 // declaration that makes it run in its own frame.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "InterpreterHarness.h"
@@ -253,4 +254,113 @@ TEST(DeclaredParameters, ACallResultAssignedAloneFromALocal)
         EXPECT_EQ(shown(setUp + "vO.r:=" + c.fCall + "\nvR:=vO.r"), c.fMember);
         EXPECT_EQ(shown(setUp + "Declare real array(aR;3)\naR{2}:=" + c.fCall + "\nvR:=aR{2}"), c.fElement);
     }
+}
+
+namespace {
+
+// The number and kind of a variable, as a text.
+std::string wc_Shown(Harness& ioHarness, const char* inName)
+{
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "%.17g/%d", ioHarness.Real(inName), int(ioHarness.Kind(inName)));
+    return shown;
+}
+
+}   // namespace
+
+// A declared longint moved or added to with a constant ("$0:=$1+1",
+// "$i:=$i+1"): whole constants are computed in integers, any other value or
+// an overflow through reals. Each form is checked against the same
+// operation with the constant in a variable, which takes the general
+// evaluation: results, wraps at the ends of the range and rounding agree.
+TEST(DeclaredParameters, WholeConstantsGiveWhatTheRealsGive)
+{
+    const struct {
+        const char* fOperation;   // "+", "-" or "*"
+        const char* fConstant;
+        const char* fStart;
+    } cases[] = {
+        {"+", "1", "41"},          {"+", "1", "2147483647"},  {"-", "1", "-2147483648"}, {"-", "7", "0"},
+        {"+", "2147483647", "1"},  {"-", "2147483647", "-2"}, {"*", "3", "-5"},          {"*", "2", "1073741824"},
+        {"*", "2", "-1073741825"}, {"*", "0", "-7"},          {"*", "65536", "-32768"},  {"+", "0.5", "4"},
+        {"+", "1.5", "4"},         {"-", "0.5", "3"},         {"*", "1.5", "5"},         {"+", "3000000000", "5"},
+        {"-", "3000000000", "5"},  {"*", "2147483648", "1"},
+    };
+    for (const auto& c : cases) {
+        const std::string op = c.fOperation, constant = c.fConstant, start = c.fStart;
+        SCOPED_TRACE(start + " " + op + " " + constant);
+        Harness h;
+        h.DeclareMethods({"moved", "reference", "caller"});
+        h.AddMethod("moved", "Declare longint($0;$1)\n$0:=$1" + op + constant);
+        h.AddMethod("reference", "Declare longint($0;$1)\n$c:=" + constant + "\n$0:=$1" + op + "$c");
+        // The call in a loop (decoded calls in a run, the callee in place).
+        h.AddMethod("caller", "Declare longint($x;$r)\n$x:=" + start +
+                                  "\n$k:=0\nWhile ($k<2)\n$r:=moved($x)\n$k:=$k+1\nEnd while\n$0:=$r");
+        ASSERT_EQ(h.Run("vExpected:=reference(" + start + ")"), 0);
+        const std::string expected = wc_Shown(h, "vExpected");
+        ASSERT_EQ(h.Run("vR:=moved(" + start + ")"), 0);
+        EXPECT_EQ(wc_Shown(h, "vR"), expected);
+        ASSERT_EQ(h.Run("vR:=caller"), 0);
+        EXPECT_EQ(wc_Shown(h, "vR"), expected);
+        if (op == "*")
+            continue;
+        // A declared local added to where it lies, in a loop, twice: the
+        // same as with the constant in a variable.
+        const std::string loop = "Declare longint($v)\n$v:=" + start + "\n$k:=0\nWhile ($k<2)\n";
+        ASSERT_EQ(h.Run(loop + "$v:=$v" + op + constant + "\n$k:=$k+1\nEnd while\nvR:=$v"), 0);
+        const std::string inPlace = wc_Shown(h, "vR");
+        ASSERT_EQ(h.Run(loop + "$c:=" + constant + "\n$v:=$v" + op + "$c\n$k:=$k+1\nEnd while\nvR:=$v"), 0);
+        EXPECT_EQ(inPlace, wc_Shown(h, "vR"));
+    }
+}
+
+// A call of one argument, a local of the caller, in a loop (the argument
+// copied where the callee's frame holds it, the callee in place when it
+// can be): what it gives is what the same call gives with its argument an
+// interprocess variable, which is evaluated. Callees given fewer arguments
+// than they name, asking for their count, leaving $0 alone, changing their
+// parameter; and a callee replaced between two runs of the same loop.
+TEST(DeclaredParameters, OneLocalArgumentGivesWhatAnEvaluatedOneGives)
+{
+    const struct {
+        const char* fBody;
+        const char* fSetUp;   // of $x, the local passed
+    } cases[] = {
+        {"Declare longint($1;$2)\n$0:=$1+1", "$x:=4"},
+        {"Declare longint($0;$1;$2)\n$0:=$2", "$x:=4"},
+        {"$0:=Parameter count", "$x:=\"a\""},
+        {"$0:=Parameter count+$1", "$x:=2.5"},
+        {"If (Parameter count=1)\n$0:=$1\nEnd if", "$x:=True"},
+        {"$y:=1", "$x:=3"},
+        {"Declare real($1)\n$1:=$1*2\n$0:=$1", "Declare longint($x)\n$x:=7"},
+        {"$0:=$2", "$x:=1"},
+        {"Declare longint($0;$1)\n$0:=$1-1", "$x:=\"12\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fBody) + " with " + c.fSetUp);
+        Harness h;
+        h.DeclareMethods({"callee"});
+        h.AddMethod("callee", c.fBody);
+        // Three turns; the local must come back unchanged from each.
+        const auto loop = [&](const std::string& inArgument) {
+            const int error = h.Run(std::string(c.fSetUp) + "\n<>vX:=$x\n$k:=0\nWhile ($k<3)\n$r:=callee(" +
+                                    inArgument + ")\n$k:=$k+1\nEnd while\nvR:=$r\nvX:=$x");
+            return error != 0 ? "error " + std::to_string(error) : dp_Shown(h) + " " + wc_Shown(h, "vX");
+        };
+        EXPECT_EQ(loop("$x"), loop("<>vX"));
+    }
+    // The slot of the call finds the new method once it is replaced.
+    Harness h;
+    h.DeclareMethods({"callee"});
+    h.AddMethod("callee", "Declare longint($0;$1)\n$0:=$1+1");
+    const std::string loop = "Declare longint($x)\n$x:=10\n$k:=0\nWhile ($k<3)\n$r:=callee($x)\n$k:=$k+1\nEnd while\n"
+                             "vR:=$r";
+    ASSERT_EQ(h.Run(loop), 0);
+    EXPECT_EQ(h.Real("vR"), 11);
+    h.AddMethod("callee", "Declare longint($0;$1)\n$0:=$1*3");
+    ASSERT_EQ(h.Run(loop), 0);
+    EXPECT_EQ(h.Real("vR"), 30);
+    h.AddMethod("callee", "$0:=Value to text($1)+\"!\"");
+    ASSERT_EQ(h.Run(loop), 0);
+    EXPECT_EQ(dp_Shown(h), "2/10!");
 }
