@@ -31,7 +31,7 @@
 #include "formeditor/detail/VLayoutClipboard.h"
 #include "formeditor/detail/VLayoutNamedSelection.h"
 #include "formeditor/VJSONLayoutPageList.h"
-#include "formeditor/VJSONLayoutProp.h"
+#include "formeditor/detail/VJSONLayoutProp.h"
 #include "formeditor/shared/cmd_layouteditor.h"
 #include "language/definition/VCommandRegistration.h"
 #include "forms/records/VFormInfo.h"
