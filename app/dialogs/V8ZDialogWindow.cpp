@@ -507,6 +507,22 @@ void SizeAsLeft(const V8ZDialog& inDialog, const VWindow& inWindow)
     VWindowServer::Get().ResizeTo(inWindow, bounds.width, bounds.height);
 }
 
+// A window taller than the screen's working area, or above it, is moved to
+// its top and cut to its height: its buttons and first rows stay within
+// reach.
+void KeepOnScreen(const VWindow& inWindow)
+{
+    VWindowServer& server = VWindowServer::Get();
+    VRect area;
+    if (inWindow.IsNull() || !server.GetScreenWorkingArea(server.GetMainScreenIndex(), area) || area.height <= 0)
+        return;
+    const VRect content = inWindow.GetContentRect();
+    if (content.height > area.height)
+        server.ResizeTo(inWindow, content.width, area.height);
+    if (content.y < area.y)
+        server.MoveTo(inWindow, content.x, area.y);
+}
+
 // A dialog left maximized shows maximized where it was, with its size
 // constraints then, once its form is open; its bounds are those it comes
 // back to.
@@ -1833,6 +1849,7 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
     if (ioShown.fWindow.IsNull())
         return false;
     PlaceAtDialogBounds(*dialog, ioShown.fWindow);
+    KeepOnScreen(ioShown.fWindow);
     auto* entry = new DialogWindowEntry(&ioShown, process->GetLanguageContext(), ioShown.fWindow);
     ioShown.fEntry = entry;
     // The form's objects where the dialog remembers them.
@@ -1998,8 +2015,12 @@ bool VDialogWindowPresenter::OpenWindow(V8ZDialog* inDialog)
 {
     if (!ShowsOnDisplay() || inDialog == nullptr)
         return false;
-    if (inDialog->GetWindowKind() == V8ZDialog::kWindow_Modal)
-        return CanShowBuiltInDialog(inDialog);
+    // A modal dialog of the simple kind (texts, entries, check boxes, OK
+    // and Cancel) shows when it runs; one with pages, pop-ups, lists and
+    // buttons of its own (the form wizard) gets a window of its own, laid
+    // out as a modeless dialog's, whose events its modal loop plays.
+    if (inDialog->GetWindowKind() == V8ZDialog::kWindow_Modal && CanShowBuiltInDialog(inDialog))
+        return true;
     return OpenBuiltInDialogWindow(inDialog);
 }
 
