@@ -235,13 +235,20 @@ TEST(DesignWizard, TheFormWizardOpensOnTheDisplayWithTheTablesFields)
     const auto run = RunInDesign(
         root, {"--structure", (root / "Bin.8ZB").string(), "--create-data"},
         [&]() -> std::string {
+            // The Explorer, a floating palette, out of the wizard's way.
+            xvfb::Run({"xdotool", "windowmove", WindowMatching("^Explorer$"), "1050", "500"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
             if (!ChooseInMenu("Design", "Wizard", shot))
                 return "no Form Wizard item in the Design menu";
-            // The pop-up of the tables: its first, T.
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
-            xvfb::Run({"xdotool", "key", "--delay", "150", "Down", "Return"});
+            // The pop-up of the tables: its first, T, once it shows (a busy
+            // machine may take the keys before it does: they are sent again).
             std::string wizard;
-            if (!WaitUntil([&] { return !(wizard = WindowMatching("^Form Wizard$")).empty(); }, 10))
+            for (int tries = 0; tries < 3 && wizard.empty(); ++tries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                xvfb::Run({"xdotool", "key", "--delay", "150", "Down", "Return"});
+                (void)WaitUntil([&] { return !(wizard = WindowMatching("^Form Wizard$")).empty(); }, 10);
+            }
+            if (wizard.empty())
                 return "the wizard's window did not open";
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
             if (WindowOrigin(wizard).y < 0)
