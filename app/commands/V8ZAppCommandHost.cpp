@@ -237,8 +237,9 @@ bool V8ZAppCommandHost::RunFormWizardInEditor(V8ZDatabase* inDatabase)
         VAlert::Alert(VString("The database has no table to make a form of."), VString());
         return true;
     }
-    VMenuItem* chosen = menu->TrackPopUp(VPoint{0, 0});
-    VDB8ZTableProxy* table = nullptr;
+    // One table needs no choice.
+    VMenuItem* chosen = tables.size() == 1 ? nullptr : menu->TrackPopUp(VPoint{0, 0});
+    VDB8ZTableProxy* table = tables.size() == 1 ? tables.front() : nullptr;
     for (size_t i = 0; chosen != nullptr && i < tables.size(); ++i)
         if (menu->GetItem(i) == chosen)
             table = tables[i];

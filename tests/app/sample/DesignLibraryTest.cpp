@@ -215,11 +215,11 @@ TEST(DesignLibrary, AButtonGoesIntoAProjectLibraryAndOutIntoAnotherForm)
     EXPECT_EQ(again.fResult.fStatus, 0) << again.fResult.fErr;
 }
 
-// Design > Form Wizard in a binary database: the table chosen in the
-// pop-up, the wizard's window opens on the display (it has pages, lists
-// and buttons of its own: no simple modal layout shows it) within the
-// screen, with its field selection naming the table and listing its
-// field; Escape cancels it.
+// Design > Form Wizard in a binary database of one table (more tables are
+// offered in a pop-up): the wizard's window opens on the display (it has
+// pages, lists and buttons of its own: no simple modal layout shows it)
+// within the screen, with its field selection naming the table and
+// listing its field; Escape cancels it.
 TEST(DesignWizard, TheFormWizardOpensOnTheDisplayWithTheTablesFields)
 {
     if (!DisplayIsUp())
@@ -240,14 +240,9 @@ TEST(DesignWizard, TheFormWizardOpensOnTheDisplayWithTheTablesFields)
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
             if (!ChooseInMenu("Design", "Wizard", shot))
                 return "no Form Wizard item in the Design menu";
-            // The pop-up of the tables: its first, T, once it shows (a busy
-            // machine may take the keys before it does: they are sent again).
+            // The database's one table needs no choice.
             std::string wizard;
-            for (int tries = 0; tries < 3 && wizard.empty(); ++tries) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-                xvfb::Run({"xdotool", "key", "--delay", "150", "Down", "Return"});
-                (void)WaitUntil([&] { return !(wizard = WindowMatching("^Form Wizard$")).empty(); }, 10);
-            }
+            (void)WaitUntil([&] { return !(wizard = WindowMatching("^Form Wizard$")).empty(); }, 20);
             if (wizard.empty())
                 return "the wizard's window did not open";
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
