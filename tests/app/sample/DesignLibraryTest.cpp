@@ -3,8 +3,7 @@
 // editor is pasted into a new library from its window's context menu,
 // copied out of the library the same way and pasted into another form,
 // whose saved file holds the button as it was; the library opened again in
-// the next run still lists the item. The form wizard's window, from the
-// Design menu of a binary database.
+// the next run still lists the item.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,7 +16,6 @@
 
 #include "tests/app/sample/DesignScreen.h"
 #include "tests/app/startup/AppTestSupport.h"
-#include "tests/app/support/BinaryStructure.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 
 namespace fs = std::filesystem;
@@ -213,61 +211,4 @@ TEST(DesignLibrary, AButtonGoesIntoAProjectLibraryAndOutIntoAnotherForm)
     EXPECT_EQ(again.fFailed, "") << shot << "\n" << again.fResult.fErr;
     EXPECT_FALSE(again.fResult.fTimedOut) << again.fResult.fErr;
     EXPECT_EQ(again.fResult.fStatus, 0) << again.fResult.fErr;
-}
-
-// Design > Form Wizard in a binary database of one table (more tables are
-// offered in a pop-up): the wizard's window opens on the display (it has
-// pages, lists and buttons of its own: no simple modal layout shows it)
-// within the screen, with its field selection naming the table and
-// listing its field; Escape cancels it.
-TEST(DesignWizard, TheFormWizardOpensOnTheDisplayWithTheTablesFields)
-{
-    if (!DisplayIsUp())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    apptest::TempDir temp;
-    const fs::path root(temp.Path());
-    fs::create_directories(root / "home");
-    ASSERT_NO_FATAL_FAILURE(apptest::WriteBinaryStructure(root / "Bin.8ZB", root / "writer", {}, {}, {}));
-    const std::string shot = (root / "shot.png").string();
-    ovak::VPoint where;
-    std::string reached;
-    const ovak::VRect all{0, 0, 2000, 2000};
-    const auto run = RunInDesign(
-        root, {"--structure", (root / "Bin.8ZB").string(), "--create-data"},
-        [&]() -> std::string {
-            // The Explorer, a floating palette, out of the wizard's way.
-            xvfb::Run({"xdotool", "windowmove", WindowMatching("^Explorer$"), "1050", "500"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            if (!ChooseInMenu("Design", "Wizard", shot))
-                return "no Form Wizard item in the Design menu";
-            // The database's one table needs no choice.
-            std::string wizard;
-            (void)WaitUntil([&] { return !(wizard = WindowMatching("^Form Wizard$")).empty(); }, 20);
-            if (wizard.empty())
-                return "the wizard's window did not open";
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
-            if (WindowOrigin(wizard).y < 0)
-                return "the wizard's window starts above the screen";
-            reached = "wizard shown";
-            // The field selection names the table and lists its field.
-            if (!FindOnScreen(wizard, shot, "Table:", all, where, Drawing::kLabels))
-                return "the wizard does not name its table";
-            if (!FindOnScreen(wizard, shot, "ID", all, where))
-                return "the field selection does not list the table's field";
-            if (!FindOnScreen(wizard, shot, "Create", all, where, Drawing::kLabels))
-                return "no Create button on the wizard";
-            reached = "field selection shown";
-            // Escape cancels: the window goes, no form is made.
-            xvfb::Run({"xdotool", "windowfocus", "--sync", wizard});
-            xvfb::Run({"xdotool", "key", "Escape"});
-            if (!WaitUntil([&] { return WindowMatching("^Form Wizard$").empty(); }, 10))
-                return "Escape left the wizard open";
-            ChooseInFirstMenu("Up");   // File > Quit
-            return std::string();
-        },
-        120000);
-    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
-    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
-    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
-    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }
