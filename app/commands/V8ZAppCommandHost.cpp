@@ -248,7 +248,10 @@ bool V8ZAppCommandHost::RunFormWizardInEditor(V8ZDatabase* inDatabase)
     const int32_t id = RunFormWizard(table);
     if (id == 0 || !VFormEditorMgr_JSON::Init(true))
         return true;   // cancelled, or refused with its reason told
-    const bool opened = VFormEditorMgr_JSON::Get()->EditBinaryForm(inDatabase, id);
+    // The new form is one of the table's forms.
+    const VFormList* forms = inDatabase->GetTableFormList(table);
+    const VRefPtr<VFormInfo> info = AdoptRef(forms != nullptr ? forms->RetainFormInfo(id) : nullptr);
+    const bool opened = info && VFormEditorMgr_JSON::Get()->EditBinaryForm(info.Get());
     VFormEditorMgr_JSON::DeInit();   // an open window holds the manager
     if (!opened)
         VAlert::Alert(VString("The new form could not be opened."), VString());

@@ -2,7 +2,8 @@
 // display, from Design > Form Wizard...: a built-in modal dialog whose
 // window has lists, pages and buttons of its own, run by the Design
 // process's modal loop. Its field selection is driven with real clicks and
-// keys; Escape makes nothing.
+// keys; Create makes the form, which opens in the binary form editor and
+// stays in the structure for the next run; Escape makes nothing.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -126,8 +127,10 @@ TEST(DesignWizard, TheWizardShowsTheTablesFieldsAndEscapeMakesNothing)
 // The field selection with clicks: a click on the table's field ID in the
 // list of fields enables ">" (the dialog hears the list's click), ">"
 // moves the field into the form's fields and the preview shows the form
-// it makes (its record buttons).
-TEST(DesignWizard, ClicksInTheFieldSelectionChooseTheFormsFields)
+// it makes (its record buttons). Create makes the form, which opens in the
+// binary form editor's window. The next run finds the form among the
+// table's forms on the Explorer's forms page.
+TEST(DesignWizard, FieldsChosenWithClicksMakeAFormThatOpensInTheEditorAndStays)
 {
     if (!DisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
@@ -136,7 +139,7 @@ TEST(DesignWizard, ClicksInTheFieldSelectionChooseTheFormsFields)
     fs::create_directories(root / "home");
     ASSERT_NO_FATAL_FAILURE(apptest::WriteBinaryStructure(root / "Bin.8ZB", root / "writer", {}, {}, {}));
     const std::string shot = (root / "shot.png").string();
-    ovak::VPoint where, one;
+    ovak::VPoint where, one, create;
     std::string reached;
     const auto run = RunInDesign(
         root, {"--structure", (root / "Bin.8ZB").string(), "--create-data"},
@@ -144,8 +147,8 @@ TEST(DesignWizard, ClicksInTheFieldSelectionChooseTheFormsFields)
             const std::string wizard = OpenWizard(shot);
             if (wizard.empty())
                 return "the wizard's window did not open";
-            if (!FindLabel(wizard, shot, ">>", one))
-                return "no >> button on the wizard";
+            if (!FindLabel(wizard, shot, "Create", create) || !FindLabel(wizard, shot, ">>", one))
+                return "no Create or >> button on the wizard";
             one.x -= 100;   // ">" stands left of ">>"
             if (FindLabel(wizard, shot, "First Record", where))
                 return "the preview shows a form before any field was chosen";
@@ -158,9 +161,14 @@ TEST(DesignWizard, ClicksInTheFieldSelectionChooseTheFormsFields)
             if (!WaitUntil([&] { return FindLabel(wizard, shot, "First Record", where); }, 10))
                 return "> did not choose the field: the preview shows no form";
             reached = "field chosen";
-            xvfb::Run({"xdotool", "key", "Escape"});
+            ClickAt(create);
             if (!WaitUntil([&] { return WindowMatching("^Form Wizard$").empty(); }, 10))
-                return "Escape left the wizard open";
+                return "Create left the wizard open";
+            std::string editor;
+            if (!WaitUntil([&] { return !(editor = WindowMatching("^Form$")).empty(); }, 20))
+                return "the new form did not open in the binary form editor";
+            reached = "editor open";
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
             ChooseInFirstMenu("Up");   // File > Quit
             return std::string();
         },
@@ -169,4 +177,13 @@ TEST(DesignWizard, ClicksInTheFieldSelectionChooseTheFormsFields)
     EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
     EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+    if (!run.fFailed.empty())
+        return;
+    const auto again = RunInDesign(
+        root, {"--structure", (root / "Bin.8ZB").string(), "--create-data"},
+        [&] { return CheckTableForms(shot, true); }, 120000);
+    EXPECT_TRUE(again.fStarted) << again.fResult.fErr;
+    EXPECT_EQ(again.fFailed, "") << shot << "\n" << again.fResult.fErr;
+    EXPECT_FALSE(again.fResult.fTimedOut) << again.fResult.fErr;
+    EXPECT_EQ(again.fResult.fStatus, 0) << again.fResult.fErr;
 }
