@@ -31,6 +31,8 @@
 #include "formeditor/VFormFileOpening.h"
 #include "design/explorer/VExplorer.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
+#include "formeditor/wizard/VFormWizard.h"
+#include "database/VDB8ZTableProxy.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "maintenance/VBackupDialogs.h"
 #include "maintenance/centre/MSC_Verify.h"
@@ -149,6 +151,8 @@ bool V8ZAppCommandHost::RunDesignCommand(const V8ZCommand& inCommand)
             VAlert::Alert(VString("A new form is made only in a project database."));
         return true;
     }
+    if (inCommand.fCode == FourCC("FWIZ"))
+        return RunFormWizardInEditor(gDatabase_application);
     if (inCommand.fCode == FourCC("CROL")) {
         (void)VObjectLibManager::NewLibrary();   // cancelled or refused: the user was told
         return true;
@@ -207,6 +211,50 @@ bool V8ZAppCommandHost::OpenBinaryFormInEditor(V8ZDatabase* inDatabase)
     VFormEditorMgr_JSON::DeInit();   // an open window holds the manager
     if (!opened && !refused)
         VAlert::Alert(VString("The form could not be opened."), chosen->GetTitle());
+    return true;
+}
+
+bool V8ZAppCommandHost::RunFormWizardInEditor(V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return true;
+    if (inDatabase->IsProject()) {
+        VAlert::Alert(VString("The form wizard makes forms of binary databases."),
+                      VString("A project's new forms are made with New Form."));
+        return true;
+    }
+    // The tables, by name, in a pop-up.
+    VRefPtr<VMenu> menu = AdoptRef(new VMenu(VString("Form Wizard")));
+    std::vector<VDB8ZTableProxy*> tables;
+    for (short number = 1; number <= inDatabase->GetLastTableNo(); ++number)
+        if (VDB8ZTableProxy* table = inDatabase->GetCritHandle(number)) {
+            VString name;
+            VDB8ZTableProxy::GetName(table, name);
+            menu->Append(VMenuItem(name));
+            tables.push_back(table);
+        }
+    if (tables.empty()) {
+        VAlert::Alert(VString("The database has no table to make a form of."), VString());
+        return true;
+    }
+    // One table needs no choice.
+    VMenuItem* chosen = tables.size() == 1 ? nullptr : menu->TrackPopUp(VPoint{0, 0});
+    VDB8ZTableProxy* table = tables.size() == 1 ? tables.front() : nullptr;
+    for (size_t i = 0; chosen != nullptr && i < tables.size(); ++i)
+        if (menu->GetItem(i) == chosen)
+            table = tables[i];
+    if (table == nullptr)
+        return true;
+    const int32_t id = RunFormWizard(table);
+    if (id == 0 || !VFormEditorMgr_JSON::Init(true))
+        return true;   // cancelled, or refused with its reason told
+    // The new form is one of the table's forms.
+    const VFormList* forms = inDatabase->GetTableFormList(table);
+    const VRefPtr<VFormInfo> info = AdoptRef(forms != nullptr ? forms->RetainFormInfo(id) : nullptr);
+    const bool opened = info && VFormEditorMgr_JSON::Get()->EditBinaryForm(info.Get());
+    VFormEditorMgr_JSON::DeInit();   // an open window holds the manager
+    if (!opened)
+        VAlert::Alert(VString("The new form could not be opened."), VString());
     return true;
 }
 

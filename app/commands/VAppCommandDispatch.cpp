@@ -21,13 +21,12 @@ const OsType kUserEnvironmentCodes[] = {
 };
 
 const OsType kDesignProcessCodes[] = {
-    FourCC("BDAP"), FourCC("CLEX"), FourCC("CPWD"), FourCC("CROL"), FourCC("ChkS"), FourCC("EXPA"),
-    FourCC("EXPC"), FourCC("EXPF"), FourCC("EXPH"), FourCC("EXPJ"), FourCC("EXPL"), FourCC("EXPM"),
-    FourCC("EXPO"), FourCC("EXPP"), FourCC("EXPS"), FourCC("EXPT"), FourCC("GBSR"), FourCC("NWFM"),
-    FourCC("NWMT"), FourCC("NWTA"), FourCC("OPFM"), FourCC("OPMT"), FourCC("OPOL"), FourCC("OPsO"),
-    FourCC("SPWZ"), FourCC("STRC"), FourCC("SUGO"), FourCC("SULV"), FourCC("StCp"), FourCC("TOOL"),
-    FourCC("TXFI"), FourCC("TXHM"), FourCC("TXLI"), FourCC("TXME"), FourCC("TXPL"), FourCC("TXRE"),
-    FourCC("TXSH"), FourCC("TXST"), FourCC("TXUG"), FourCC("TXUS"),
+    FourCC("BDAP"), FourCC("CLEX"), FourCC("CPWD"), FourCC("CROL"), FourCC("ChkS"), FourCC("EXPA"), FourCC("EXPC"),
+    FourCC("EXPF"), FourCC("EXPH"), FourCC("EXPJ"), FourCC("EXPL"), FourCC("EXPM"), FourCC("EXPO"), FourCC("EXPP"),
+    FourCC("EXPS"), FourCC("EXPT"), FourCC("FWIZ"), FourCC("GBSR"), FourCC("NWFM"), FourCC("NWMT"), FourCC("NWTA"),
+    FourCC("OPFM"), FourCC("OPMT"), FourCC("OPOL"), FourCC("OPsO"), FourCC("SPWZ"), FourCC("STRC"), FourCC("SUGO"),
+    FourCC("SULV"), FourCC("StCp"), FourCC("TOOL"), FourCC("TXFI"), FourCC("TXHM"), FourCC("TXLI"), FourCC("TXME"),
+    FourCC("TXPL"), FourCC("TXRE"), FourCC("TXSH"), FourCC("TXST"), FourCC("TXUG"), FourCC("TXUS"),
 };
 
 // Commands carried out by services outside the application object.
@@ -54,6 +53,7 @@ const OsType kCarriedOutMenuCodes[] = {
     FourCC("OpDF"),
     FourCC("NwDf"),
     FourCC("NWFM"),
+    FourCC("FWIZ"),
     FourCC("OPFM"),
     FourCC("OPOL"),
     FourCC("OPsO"),

@@ -37,6 +37,7 @@ const sCommandDef kCommandTable[] = {
     {"NewObjectLibrary", FourCC("CROL")},
     {"NewTable", FourCC("NWTA")},
     {"NewForm", FourCC("NWFM")},
+    {"FormWizard", FourCC("FWIZ")},
     {"NewMethod", FourCC("NWMT")},
     {"NewMobileProject", FourCC("NeMP")},
     {"OpenMobileProject", FourCC("OpMP")},

@@ -507,6 +507,22 @@ void SizeAsLeft(const V8ZDialog& inDialog, const VWindow& inWindow)
     VWindowServer::Get().ResizeTo(inWindow, bounds.width, bounds.height);
 }
 
+// A window taller than the screen's working area, or above it, is moved to
+// its top and cut to its height: its buttons and first rows stay within
+// reach.
+void KeepOnScreen(const VWindow& inWindow)
+{
+    VWindowServer& server = VWindowServer::Get();
+    VRect area;
+    if (inWindow.IsNull() || !server.GetScreenWorkingArea(server.GetMainScreenIndex(), area) || area.height <= 0)
+        return;
+    const VRect content = inWindow.GetContentRect();
+    if (content.height > area.height)
+        server.ResizeTo(inWindow, content.width, area.height);
+    if (content.y < area.y)
+        server.MoveTo(inWindow, content.x, area.y);
+}
+
 // A dialog left maximized shows maximized where it was, with its size
 // constraints then, once its form is open; its bounds are those it comes
 // back to.
@@ -978,6 +994,8 @@ struct ModelessDialogWindow {
         int32_t fShown = 0;
     };
     std::vector<TreeList> fTrees;
+    // The lists' change stamp when the window last looked.
+    uint64_t fTreeStamp = 0;
     // The list views the window runs for the dialog's list boxes.
     std::vector<std::unique_ptr<ArrayListView>> fArrayLists;
     int32_t fPage = 1;
@@ -1153,6 +1171,21 @@ public:
         return true;
     }
 
+    // The form events of the window's objects are the dialog's too: a
+    // click or double-click on a list, or on a check box that fires no
+    // action, is a hit of its object, and a key typed into an entry its
+    // keystroke cycle. A loop that runs the dialog cycle by cycle (the
+    // wizards') hears them so; the buttons' actions come through
+    // IAH_InvokeAction.
+    bool CallCycle(int32_t inEvent, VFormObject* inObject, bool inFlag, int32_t* outResult) override
+    {
+        const bool ran = saisierec_runtime::CallCycle(inEvent, inObject, inFlag, outResult);
+        auto* object = dynamic_cast<VFormObject_runtime*>(inObject);
+        if (object != nullptr && fShown != nullptr && fShown->fDialog != nullptr)
+            TellDialog(inEvent, object->GetName());
+        return ran;
+    }
+
     // A key pressed while no entry has the focus goes to the dialog's
     // delegate first (the debugger's stepping keys).
     bool HandleRowsEvent(VEvent& inEvent, const VPoint& inLocal) override
@@ -1280,6 +1313,40 @@ private:
             }
     }
 
+    void TellDialog(int32_t inEvent, const VString& inObject)
+    {
+        const bool click = inEvent == kFormEvent_Click || inEvent == kFormEvent_DoubleClick;
+        if (!click && inEvent != kFormEvent_BeforeKeystroke)
+            return;
+        const auto named = [&](const std::pair<VString, VString>& inPair) {
+            return inPair.first.EqualToString(inObject, true);
+        };
+        const bool list = std::any_of(
+            fShown->fTrees.begin(), fShown->fTrees.end(),
+            [&](const ModelessDialogWindow::TreeList& inTree) { return inTree.fObject.EqualToString(inObject, true); });
+        const bool action = std::any_of(fShown->fActions.begin(), fShown->fActions.end(), [&](const VString& inAction) {
+            return inAction.EqualToString(inObject, true);
+        });
+        const auto check = std::find_if(fShown->fChecks.begin(), fShown->fChecks.end(), named);
+        const auto entry = std::find_if(fShown->fEntries.begin(), fShown->fEntries.end(), named);
+        VRefPtr<V8ZDialog> dialog(fShown->fDialog);
+        ++fDispatching;
+        if (click && list) {
+            dialog->DoObjectClicked(inObject, inEvent);
+        } else if (inEvent == kFormEvent_Click && !action && check != fShown->fChecks.end()) {
+            dialog->SetLong(check->second, CheckBoxValue(*this, inObject));
+            dialog->DoObjectClicked(inObject, inEvent);
+        } else if (inEvent == kFormEvent_BeforeKeystroke && entry != fShown->fEntries.end()) {
+            (void)dialog->DoCycle(kFormEvent_BeforeKeystroke, entry->second);
+        } else {
+            --fDispatching;
+            return;
+        }
+        --fDispatching;
+        if (fShown != nullptr)
+            WriteLiveTexts(*fShown, *this);
+    }
+
     void DeliverListClick(const VString& inObject, VMouseEvent& ioPress)
     {
 
@@ -1330,13 +1397,21 @@ void FollowTreeLists(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
         if (view != nullptr && view->GetDelegate() == list.get() && view->GetTreeView() != nullptr)
             list->Follow(view);
     }
+    // A list the dialog changed outside the window's events (a field moved
+    // from one list to the other) is drawn again with its new rows.
+    const uint64_t stamp = VTree::GetChangeStamp();
+    const bool changed = stamp != ioWindow.fTreeStamp;
+    ioWindow.fTreeStamp = stamp;
     for (ModelessDialogWindow::TreeList& tree : ioWindow.fTrees) {
-        const int32_t reference = ioWindow.fDialog->GetLong(tree.fVariable);
-        if (reference == tree.fShown)
+        auto* list = dynamic_cast<VFormObject_Tree*>(ioEntry.FindObjectByName(tree.fObject));
+        if (list == nullptr)
             continue;
-        if (auto* list = dynamic_cast<VFormObject_Tree*>(ioEntry.FindObjectByName(tree.fObject))) {
+        const int32_t reference = ioWindow.fDialog->GetLong(tree.fVariable);
+        if (reference != tree.fShown) {
             list->SetupObjectFinale(reference, true);
             tree.fShown = reference;
+        } else if (changed) {
+            list->Inval(false, true);
         }
     }
 }
@@ -1367,6 +1442,18 @@ void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
         SetPictureValue(ioEntry, picture.fObject, now);
     }
     FollowTreeLists(ioWindow, ioEntry);
+    // The buttons and check boxes are enabled as the dialog has them now:
+    // its cycles enable a button once what it acts on is chosen.
+    const auto followEnabled = [&](const VString& inName) {
+        VFormObject_runtime* object = ioEntry.FindObjectByName(inName);
+        const bool enabled = dialog->GetEnabled(inName, false);
+        if (object != nullptr && object->IsEnabled() != enabled)
+            object->SetEnabled(enabled);
+    };
+    for (const VString& name : ioWindow.fActions)
+        followEnabled(name);
+    for (const auto& check : ioWindow.fChecks)
+        followEnabled(check.first);
     const int32_t page = std::max<int32_t>(1, dialog->GetPage());
     if (page != ioWindow.fPage && page <= std::max<int32_t>(1, ioEntry.GetPageCount())) {
         ioWindow.fPage = page;
@@ -1833,6 +1920,7 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
     if (ioShown.fWindow.IsNull())
         return false;
     PlaceAtDialogBounds(*dialog, ioShown.fWindow);
+    KeepOnScreen(ioShown.fWindow);
     auto* entry = new DialogWindowEntry(&ioShown, process->GetLanguageContext(), ioShown.fWindow);
     ioShown.fEntry = entry;
     // The form's objects where the dialog remembers them.
@@ -1858,6 +1946,10 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
     SizeAsLeft(*dialog, ioShown.fWindow);
     MaximizeAsLeft(*dialog, ioShown.fWindow);
     WriteLiveTexts(ioShown, *entry);
+    // A modal dialog takes the keys and clicks as it opens: the user's
+    // first click in it is not spent on bringing it forward.
+    if (kind == V8ZDialog::kWindow_Modal)
+        (void)SetKeyboardFocus8Z(ioShown.fWindow, false);
     // The delegate takes over the choosers and hosted areas of the open
     // page.
     if (I8ZDialogDelegate* delegate = dialog->GetDelegate())
@@ -1998,8 +2090,12 @@ bool VDialogWindowPresenter::OpenWindow(V8ZDialog* inDialog)
 {
     if (!ShowsOnDisplay() || inDialog == nullptr)
         return false;
-    if (inDialog->GetWindowKind() == V8ZDialog::kWindow_Modal)
-        return CanShowBuiltInDialog(inDialog);
+    // A modal dialog of the simple kind (texts, entries, check boxes, OK
+    // and Cancel) shows when it runs; one with pages, pop-ups, lists and
+    // buttons of its own (the form wizard) gets a window of its own, laid
+    // out as a modeless dialog's, whose events its modal loop plays.
+    if (inDialog->GetWindowKind() == V8ZDialog::kWindow_Modal && CanShowBuiltInDialog(inDialog))
+        return true;
     return OpenBuiltInDialogWindow(inDialog);
 }
 

@@ -12,14 +12,17 @@
 #include "database/VFormList.h"
 #include "database/dbdefinition.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/wizard/detail/ADialFormWizard.h"
 #include "formeditor/wizard/detail/AFieldGroup.h"
 #include "formeditor/wizard/detail/AFormSample.h"
 #include "formeditor/wizard/AWizardSupport.h"
+#include "formeditor/wizard/VFormWizard.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "platform/core/VLog.h"
 #include "forms/runtime/VDial8Z.h"
 #include "values/calling/VDialogPresenter.h"
 #include "values/VLocalizedStrings.h"
+#include "values/VTree.h"
 
 namespace ovak {
 
@@ -134,6 +137,35 @@ int32_t CreateForm(int16_t inTable, const AFieldDescArray& inFields, int16_t inS
         AFormSample::aLoadSample(inSampleKind, inSampleID, table, &groups, &document, inFormName);
     if (!sample)
         return 0;
+    return sample->aBuildForm(0);
+}
+
+int32_t RunFormWizard(VDB8ZTableProxy* inTable)
+{
+    V8ZDatabase* database = wizard::HostDatabase();
+    if (inTable == nullptr || database == nullptr || database->IsProject() || database->IsComponent() ||
+        database->IsCompiled() || !database->IsStructureWritable())
+        return 0;
+    const int16_t table = inTable->GetTableNumber();
+    VIFFLayoutContent document;
+    document.SetDatabase(database);
+    document.SetFormTable(table);
+    document.SetDefaultTable(table);
+    AFieldGroupArray groups;
+    VRefPtr<VTree> available(new VTree(), false), chosen(new VTree(), false);
+    // The page screen sample last chosen for new forms.
+    std::unique_ptr<AFormSample> sample =
+        AFormSample::aLoadSample(1, dfl_SampleByName(1, nullptr), inTable, &groups, &document, VString());
+    if (!sample)
+        return 0;
+    {
+        // The dialog writes every choice into the sample; it goes before
+        // the form is built from it.
+        std::unique_ptr<ADialFormWizard> dialog =
+            sample->_aNewWizard(available.Get(), chosen.Get(), eFieldListKind_OneTable);
+        if (!dialog || !dialog->aInitModal("LayoutWizard") || dialog->aRun() != 1)
+            return 0;
+    }
     return sample->aBuildForm(0);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace ovak {
+class VDB8ZTableProxy;
 class VString;
 
 // The fields of a generated form: (table, field) pairs; table 0 is the
@@ -27,6 +28,13 @@ int16_t GetFormTemplateID(int16_t inSampleKind, const VString& inTemplateName);
 // resource ID, 0 when no sample is obtained or the form cannot be made.
 int32_t CreateForm(int16_t inTable, const AFieldDescArray& inFields, int16_t inSampleKind, int16_t inSampleID,
                    const VString& inFormName);
+
+// The form wizard on a table of the host database: the page form sample
+// shaped in the wizard's dialog (fields, options, buttons, subform), then
+// built and saved as a new form of the table. The new form's ID; 0 when
+// the dialog was cancelled, the database's design may not change or the
+// form could not be made.
+int32_t RunFormWizard(VDB8ZTableProxy* inTable);
 
 // Registers the language's table form command.
 void InstallFormWizardCommands();

@@ -498,7 +498,15 @@ bool V8ZDialog::DoKeyDown(const VKeyEvent& inEvent)
     return taken;
 }
 
-void V8ZDialog::DoObjectEdited(const VString& inObjectName)
+void V8ZDialog::DoObjectEdited(const VString& inObjectName) { _DoObjectHit(inObjectName, kFormEvent_DataChange); }
+
+void V8ZDialog::DoObjectClicked(const VString& inObjectName, int32_t inFormEvent)
+{
+    if (inFormEvent == kFormEvent_Click || inFormEvent == kFormEvent_DoubleClick)
+        _DoObjectHit(inObjectName, inFormEvent);
+}
+
+void V8ZDialog::_DoObjectHit(const VString& inObjectName, int32_t inFormEvent)
 {
     const ObjectState* object = _FirstMatch(inObjectName, false);
     if (object == nullptr || !object->fEnabled || !object->fVisible)
@@ -508,7 +516,7 @@ void V8ZDialog::DoObjectEdited(const VString& inObjectName)
     fLastObjectName = object->fVariable.IsEmpty() ? object->fName : object->fVariable;
     if (fLastObjectName.GetLength() > 31)
         fLastObjectName.Truncate(31);
-    (void)DoCycle(kFormEvent_DataChange, fLastObjectName);
+    (void)DoCycle(inFormEvent, fLastObjectName);
 }
 
 namespace {

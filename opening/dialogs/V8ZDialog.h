@@ -122,6 +122,7 @@ enum : int32_t {
     kFormEvent_LosingFocus = 14,
     kFormEvent_GettingFocus = 15,
     kFormEvent_Drop = 16,
+    kFormEvent_BeforeKeystroke = 17,
     kFormEvent_MenuSelect = 18,
     kFormEvent_DataChange = 20,
     kFormEvent_DragOver = 21,
@@ -240,6 +241,10 @@ public:
     // The user changed the value an object shows (the presenter has written
     // it): counts as a hit of the object, then the data-change cycle.
     void DoObjectEdited(const ovak::VString& inObjectName);
+    // The user clicked or double-clicked an object that fires no action (a
+    // row of a list, a check box): counts as a hit of the object, then the
+    // cycle of that event (kFormEvent_Click or kFormEvent_DoubleClick).
+    void DoObjectClicked(const ovak::VString& inObjectName, int32_t inFormEvent);
     // The user resized the dialog's window: the resize cycle.
     void DoWindowResized();
     // The user clicked the close box.
@@ -461,6 +466,8 @@ private:
     template <class F>
     void _ForEachMatch(const ovak::VString& inName, bool inByVariable, F inFunction);
     const ObjectState* _FirstMatch(const ovak::VString& inName, bool inByVariable) const;
+    // A hit of the object, then the cycle of the event.
+    void _DoObjectHit(const ovak::VString& inObjectName, int32_t inFormEvent);
 
     ovak::VRefPtr<ovak::VDialogFormInfo> fForm;
     ovak::VString fFormName;

@@ -68,6 +68,9 @@ public:
     // of their names and it opens in the binary editor's window.
     static bool OpenProjectFormInEditor(V8ZDatabase* inDatabase);
     static bool OpenBinaryFormInEditor(V8ZDatabase* inDatabase);
+    // The form wizard on a table chosen in a pop-up; the new form opens in
+    // the binary form editor.
+    static bool RunFormWizardInEditor(V8ZDatabase* inDatabase);
     void ShowAbout() override;
     void ShowClipboard() override;
     // The application's preferences, or the settings of the host database

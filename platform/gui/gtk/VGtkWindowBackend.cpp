@@ -393,7 +393,9 @@ public:
     void MakePlatformWindowKey(const VWindow& inWindow) override
     {
         if (Native* n = Find(inWindow)) {
-            if (gtk_widget_get_visible(n->fWindow))
+            // A window the display has just focused is not presented again;
+            // its content still takes the keys.
+            if (gtk_widget_get_visible(n->fWindow) && !fTakingDisplayFocus)
                 gtk_window_present(GTK_WINDOW(n->fWindow));
             gtk_widget_grab_focus(n->fArea);
         }
@@ -1608,8 +1610,15 @@ private:
             gtk_im_context_focus_in(it->second.fIM);
         VWindow w = WindowOf(link);
         if (!w.IsNull() && !(VWindowServer::Get().GetKeyWindow() == w)) {
+            // The window becomes key as the display focused it: asking the
+            // display to focus it again would answer a focus change that
+            // came in meanwhile (another window shown, a click elsewhere)
+            // with one more, and two windows would take the focus from
+            // each other without end.
             VWindowServer::Get().Select(w);
+            link->fBackend->fTakingDisplayFocus = true;
             VWindowServer::Get().MakeKey(w);
+            link->fBackend->fTakingDisplayFocus = false;
         }
         return FALSE;
     }
@@ -1689,9 +1698,10 @@ private:
     GtkWidget* fTipLabel = nullptr;
     std::string fTipText;
     VPoint fTipAt;
-    bool fDragAsked = false;     // the data of another program's drag was asked for
-    bool fDropPending = false;   // ... for its drop
-    bool fDragLeft = false;      // it left a window (a drop may still follow)
+    bool fTakingDisplayFocus = false;   // a window takes the key from the display's focus
+    bool fDragAsked = false;            // the data of another program's drag was asked for
+    bool fDropPending = false;          // ... for its drop
+    bool fDragLeft = false;             // it left a window (a drop may still follow)
     bool fWatchDrag = false;
     GtkClipboard* fClipboard = nullptr;
     gulong fOwnerChange = 0;
