@@ -60,9 +60,10 @@ struct WrkFigures {
 // it: the time of one exchange).
 inline WrkFigures Wrk(const std::string& inArguments, int inConnections = 16)
 {
-    const std::string command = std::string(inConnections <= 1 ? "wrk -t1 -c1 -d3s "
-                                                               : "wrk -t2 -c" + std::to_string(inConnections) + " -d3s ") +
-                                inArguments + " 2>&1";
+    const std::string command =
+        std::string(inConnections <= 1 ? "wrk -t1 -c1 -d3s "
+                                       : "wrk -t2 -c" + std::to_string(inConnections) + " -d3s ") +
+        inArguments + " 2>&1";
     WrkFigures figures;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
     if (!pipe)
