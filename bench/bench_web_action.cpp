@@ -125,11 +125,11 @@ void BM_ActionURL_NewSessionEachRequest(benchmark::State& ioState)
 }
 
 // Every connection brings the cookie of one session: its web process
-// serves the requests one after the other. With one connection, each
-// request waits for the answer of the one before, so the time is the whole
-// hand-off chain of one request (HTTP thread, session, web process and
-// back).
-void RunOneSession(benchmark::State& ioState, bool inOneConnection)
+// serves the requests one after the other. Argument: the connections (16,
+// 64, or 1). With one connection, each request waits for the answer of the
+// one before, so the time is the whole hand-off chain of one request (HTTP
+// thread, session, web process and back).
+void BM_ActionURL_OneSession(benchmark::State& ioState)
 {
     benchweb::SampleWebApplication* application = SharedApplication();
     if (!application->Ready()) {
@@ -142,12 +142,8 @@ void RunOneSession(benchmark::State& ioState, bool inOneConnection)
         return;
     }
     benchweb::ReportWrk(ioState, "-H 'Cookie: " + cookie + "' '" + application->URL("/8zaction/Hello") + "'", false,
-                        inOneConnection);
+                        int(ioState.range(0)));
 }
-
-void BM_ActionURL_OneSession(benchmark::State& ioState) { RunOneSession(ioState, false); }
-
-void BM_ActionURL_OneSessionOneConnection(benchmark::State& ioState) { RunOneSession(ioState, true); }
 
 void BM_Anchor_EpollServer(benchmark::State& ioState)
 {
@@ -157,13 +153,24 @@ void BM_Anchor_EpollServer(benchmark::State& ioState)
         return;
     }
     benchweb::ReportWrk(ioState, "'http://127.0.0.1:" + std::to_string(server.Port()) + "/8zaction/Hello'", false,
-                        ioState.range(0) == 1);
+                        int(ioState.range(0)));
 }
 
 }   // namespace
 
 BENCHMARK(BM_ActionURL_NewSessionEachRequest)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ActionURL_OneSession)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ActionURL_OneSessionOneConnection)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-// Argument: 16 connections, or 1.
-BENCHMARK(BM_Anchor_EpollServer)->Arg(16)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Argument: the connections.
+BENCHMARK(BM_ActionURL_OneSession)
+    ->Arg(16)
+    ->Arg(64)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Anchor_EpollServer)
+    ->Arg(16)
+    ->Arg(64)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);

@@ -55,12 +55,15 @@ struct WrkFigures {
 };
 
 // wrk for three seconds, with the options and URL given (quoted by the
-// caller): two threads and sixteen connections, or one connection (each
-// request then waits for the answer before it: the time of one exchange).
-inline WrkFigures Wrk(const std::string& inArguments, bool inOneConnection = false)
+// caller) over inConnections keep-alive connections: two threads, or one
+// for a single connection (each request then waits for the answer before
+// it: the time of one exchange).
+inline WrkFigures Wrk(const std::string& inArguments, int inConnections = 16)
 {
     const std::string command =
-        std::string(inOneConnection ? "wrk -t1 -c1 -d3s " : "wrk -t2 -c16 -d3s ") + inArguments + " 2>&1";
+        std::string(inConnections <= 1 ? "wrk -t1 -c1 -d3s "
+                                       : "wrk -t2 -c" + std::to_string(inConnections) + " -d3s ") +
+        inArguments + " 2>&1";
     WrkFigures figures;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
     if (!pipe)
@@ -78,10 +81,10 @@ inline WrkFigures Wrk(const std::string& inArguments, bool inOneConnection = fal
 // The manual time of one request and the requests per second; with
 // inRequireOK, a run with other answers is not counted.
 inline void ReportWrk(benchmark::State& ioState, const std::string& inArguments, bool inRequireOK,
-                      bool inOneConnection = false)
+                      int inConnections = 16)
 {
     for (auto _ : ioState) {
-        const WrkFigures figures = Wrk(inArguments, inOneConnection);
+        const WrkFigures figures = Wrk(inArguments, inConnections);
         if (figures.fPerSecond <= 0) {
             ioState.SkipWithError("wrk did not run (is it installed?)");
             return;

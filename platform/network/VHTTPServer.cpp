@@ -94,6 +94,9 @@ constexpr uint16_t kIdleConnectionThreads = 8;
 // up another connection's exchange. Requests beyond them wait for one.
 constexpr uint16_t kMaxHandlerThreads = 64;
 constexpr uint16_t kConnectionThreadIdleSeconds = 60;
+// The size of a processor's cache line, for the counters that threads write
+// at each request.
+constexpr size_t kCacheLine = 64;
 // The fields an answer has room for from the start: the handler's and
 // those the server adds (Server, Date, Connection, Keep-Alive, ...).
 constexpr size_t kAnswerFieldsRoom = 12;
@@ -1018,8 +1021,11 @@ private:
     int fGivenHTTPSSocket = -1;
     std::atomic<uint16_t> fBoundHTTPPort{0};
     std::atomic<uint16_t> fBoundHTTPSPort{0};
-    std::atomic<uint64_t> fHits{0};
-    std::atomic<uint64_t> fConnectionIDs{0};
+    // Counted by every connection's thread at each request: on a cache
+    // line of its own, so that the fields each request reads (fRunning,
+    // the handlers' stamp) do not move from processor to processor with it.
+    alignas(kCacheLine) std::atomic<uint64_t> fHits{0};
+    alignas(kCacheLine) std::atomic<uint64_t> fConnectionIDs{0};
     VTime fStartTime;
     std::function<void(bool)> fListener;
     // Never run: holds the plain connections served on a thread of their
