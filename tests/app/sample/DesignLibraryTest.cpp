@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -101,7 +103,7 @@ fs::path WriteForms(const fs::path& inRoot)
                        "\"width\": 123, \"height\": 24, \"text\": \"Checkout\"}}}]}\n");
     apptest::WriteFile((forms / "Other/form.8ZForm").string(),
                        "{\"destination\": \"detailScreen\", \"width\": 400, \"height\": 300, \"pages\": [null, "
-                       "{\"objects\": {\"Anchor\": {\"type\": \"text\", \"left\": 200, \"top\": 150, "
+                       "{\"objects\": {\"Anchor\": {\"type\": \"text\", \"left\": 200, \"top\": 60, "
                        "\"width\": 80, \"height\": 16, \"text\": \"Anchor\"}}}]}\n");
     return forms;
 }
@@ -405,4 +407,103 @@ TEST(DesignLibrary, AButtonDraggedOutOfAFormOntoALibraryWindowBecomesAnItem)
     EXPECT_EQ(again.fFailed, "") << shot << "\n" << again.fResult.fErr;
     EXPECT_FALSE(again.fResult.fTimedOut) << again.fResult.fErr;
     EXPECT_EQ(again.fResult.fStatus, 0) << again.fResult.fErr;
+}
+
+// An item of a project library (Panel's button dragged into it) dragged
+// with the mouse from the library's window onto the form Other in its
+// editor: Other gains the item's button,
+// its title and size kept, its top left corner where it was dropped (below
+// the text Anchor); saved, the form file holds it. Undone and saved again,
+// the file no longer has it.
+TEST(DesignLibrary, AnItemDraggedFromALibraryWindowOntoAFormLandsAtTheDropPoint)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path forms = WriteForms(root);
+    const fs::path otherFile = forms / "Other/form.8ZForm";
+    const std::vector<std::string> button = {"\"type\": \"button\"", "\"text\": \"Checkout\"", "\"width\": 123"};
+    // The pasted button's place in Other's saved file.
+    const auto placeOfButton = [&](int& outLeft, int& outTop) {
+        const std::string text = apptest::ReadFile(otherFile.string());
+        const size_t at = text.find("\"type\": \"button\"");
+        if (at == std::string::npos)
+            return false;
+        const auto number = [&](const char* inKey) {
+            const size_t key = text.find(inKey, at);
+            return key == std::string::npos ? -1 : std::atoi(text.c_str() + key + std::strlen(inKey));
+        };
+        outLeft = number("\"left\": ");
+        outTop = number("\"top\": ");
+        return true;
+    };
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string panel, other, failed;
+            if (failed = OpenPanelAndOther(panel, other, shot); !failed.empty())
+                return failed;
+            ovak::VPoint where, anchor;
+            // Panel's button dragged into a new library.
+            const std::string window = NewLibraryWindow(root / "Shapes", shot, failed);
+            if (window.empty())
+                return failed;
+            if (!FindOnScreen(panel, shot, "Checkout", ovak::VRect{0, 150, 700, 300}, where, Drawing::kLabels,
+                              ovak::kFontFaceNormal, 0.7))
+                return "no Checkout button on Panel";
+            ClickAt(where);
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            const ovak::VPoint origin = WindowOrigin(window);
+            SlowDragFromTo(where, ovak::VPoint{origin.x + 150, origin.y + 150});
+            if (!WaitUntil(
+                    [&] {
+                        return FindOnScreen(window, shot, "Object 1", ovak::VRect{0, 0, 2000, 2000}, where,
+                                            Drawing::kLabels, ovak::kFontFaceNormal, 0.7);
+                    },
+                    8))
+                return "the library's window does not list its item";
+            reached = "library filled";
+            // The item's picture, above its name, dragged onto Other below
+            // its text Anchor.
+            if (!FindOnScreen(other, shot, "Anchor", ovak::VRect{0, 150, 700, 300}, anchor, Drawing::kLabels,
+                              ovak::kFontFaceNormal, 0.7))
+                return "no Anchor text on Other";
+            ClickAt(ovak::VPoint{where.x, where.y - 50});   // the library in front, its item selected
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            SlowDragFromTo(ovak::VPoint{where.x, where.y - 50}, ovak::VPoint{anchor.x, anchor.y + 70});
+            reached = "dragged onto Other";
+            if (!WaitUntil([&] { return !(other = WindowMatching("^\\*Form: Other$")).empty(); }, 8))
+                return "the drop changed nothing in Other";
+            ClickAt(ovak::VPoint{anchor.x + 200, anchor.y - 30});   // Other in front, on an empty place
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            xvfb::Run({"xdotool", "windowfocus", "--sync", other});
+            xvfb::Run({"xdotool", "key", "ctrl+s"});
+            if (!WaitUntil([&] { return HoldsAll(apptest::ReadFile(otherFile.string()), button); }, 8))
+                return "Other's file does not hold the dropped button:\n" + apptest::ReadFile(otherFile.string());
+            int left = -1, top = -1;
+            (void)placeOfButton(left, top);
+            // Anchor's text is at 200, 60 in the form, 80 wide and 16 high;
+            // the drop was 70 pixels below the middle of its text.
+            if (left < 180 || left > 270 || top < 115 || top > 160)
+                return "the button is not where it was dropped: " + std::to_string(left) + ", " + std::to_string(top) +
+                       "\n" + apptest::ReadFile(otherFile.string());
+            reached = "saved";
+            // Undone, saved again: the button is gone.
+            xvfb::Run({"xdotool", "windowfocus", "--sync", other});
+            xvfb::Run({"xdotool", "key", "ctrl+z"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            xvfb::Run({"xdotool", "key", "ctrl+s"});
+            if (!WaitUntil([&] { return !placeOfButton(left, top); }, 8))
+                return "the undone drop is still in Other's file:\n" + apptest::ReadFile(otherFile.string());
+            ChooseInFirstMenu("Up");   // File > Quit
+            return std::string();
+        },
+        180000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }
