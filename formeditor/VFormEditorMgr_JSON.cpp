@@ -750,9 +750,6 @@ VFormEditorMgr_JSON::VFormEditorMgr_JSON() : fPreferences(AdoptRef(new VFormEdit
 {
     fGlobals.Init(false);
     fGlobals.LoadUIPrefs(TheUIPrefsStore().fPreferences);
-    // The editors follow the stored form editor preferences from the first
-    // one on, not only after a change of the preferences.
-    fPreferences->Load(TheUIPrefsStore().fPreferences);
     fShowPropertyList = fGlobals.GetUIPrefs().fShowProps;
     fGlobals.LoadCommandNames();
     // The widgets' defaults are read at the first lookup and held while the

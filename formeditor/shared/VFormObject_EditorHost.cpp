@@ -304,7 +304,6 @@ void VFormObject_EditorHost::DoMouseDown(const VMouseEvent& inEvent)
 {
     if (!HasEditor())
         return;
-    fIdlePointKnown = false;
     EditorMouseDown(ToEditorEvent(inEvent));
     // A tracker that goes on follows the mouse until the release.
     if (HasEditor() && EditorIsTracking())
@@ -328,10 +327,7 @@ void VFormObject_EditorHost::DoCapturedMouseMove(const VMouseEvent& inEvent)
 {
     if (!HasEditor())
         return;
-    const Point at = ToEditorPointFromEvent(inEvent);
-    fIdlePoint = at;
-    fIdlePointKnown = true;
-    EditorMouseMove(at, inEvent.GetModifiers());
+    EditorMouseMove(ToEditorPointFromEvent(inEvent), inEvent.GetModifiers());
     // A tracker that ended before the release (its move went on as a drag
     // out of the window) lets the mouse go: the release goes to the drag.
     if (HasEditor() && !EditorIsTracking())
@@ -343,14 +339,7 @@ void VFormObject_EditorHost::DoMouseCaptureIdle(const VPoint& inWindowLocal)
 {
     if (!HasEditor())
         return;
-    // A mouse that did not move since the last turn changes nothing: the
-    // editor is not asked to follow it again, nor the area drawn again.
-    const Point at = ToEditorPoint(inWindowLocal);
-    if (fIdlePointKnown && at.h == fIdlePoint.h && at.v == fIdlePoint.v)
-        return;
-    fIdlePoint = at;
-    fIdlePointKnown = true;
-    EditorMouseCaptureIdle(at);
+    EditorMouseCaptureIdle(ToEditorPoint(inWindowLocal));
     if (HasEditor() && !EditorIsTracking())
         EndCapture();
     Inval(false, true);

@@ -168,9 +168,6 @@ private:
     void PlaceOverlay();
 
     bool fCaptured = false;
-    // Where the held mouse was last followed.
-    Point fIdlePoint{0, 0};
-    bool fIdlePointKnown = false;
     // What the drag asked for by the editor carries, until it starts.
     std::unique_ptr<ovak::VScrap> fDragScrap;
     // Owned by the window's content view.
