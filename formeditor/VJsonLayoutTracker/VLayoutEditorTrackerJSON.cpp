@@ -119,6 +119,7 @@ void VJsonLayoutEditorTracker_Move::DoTrackBegin()
     VJSONLayoutDocument* document = fEditor->GetDocument();
     if (document == nullptr || document->IsLocked())
         return;
+    fWasDirty = document->IsDirty();
     // One undo step puts every selected object back where it was.
     document->StartUndoCommand(8);
     document->AddUndoCommand(new VJSONUndo_ChangeBounds(document, document->SaveObjSelPos()));
@@ -138,15 +139,30 @@ void VJsonLayoutEditorTracker_Move::DoTrackBegin()
 
 void VJsonLayoutEditorTracker_Move::DoMouseMove(Point inScreenPoint)
 {
-    if (fEditor->IsLocked())
+    if (fEditor->IsLocked() || fLeftForADrag)
         return;
+    VJSONLayoutDocument* document = fEditor->GetDocument();
+    const VRect& content = fEditor->GetContentRect();
+    const bool outside = inScreenPoint.h < content.x || inScreenPoint.h >= content.GetRight() ||
+                         inScreenPoint.v < content.y || inScreenPoint.v >= content.GetBottom();
+    if (outside && !fEditor->GetAutoScroll() && fEditor->GetHost() != nullptr && document != nullptr) {
+        // The form is never left half moved: the objects go back and the
+        // move leaves the undo list without going to the redo list.
+        fEditor->MoveObjects(Clamp16(-fMovedH), Clamp16(-fMovedV));
+        fMovedH = fMovedV = 0;
+        (void)document->Undo();
+        document->GetUndoLayout().ClearRedo();
+        document->SetDirty(fWasDirty);
+        fLeftForADrag = true;
+        fEndRequested = true;
+        return;
+    }
     int dh = 0, dv = 0;
     FormDelta(*fEditor, fStart, inScreenPoint, dh, dv);
     // Magnetic alignment: the editor's choice, turned round while Control
     // is held; the selection's rectangle from the press snaps to the
     // objects that stay.
     const bool magnetism = fEditor->GetMagneticGrid() != ((fModifiers & kModifier_Control) != 0);
-    VJSONLayoutDocument* document = fEditor->GetDocument();
     if (magnetism && document != nullptr && (dh != 0 || dv != 0)) {
         ::LayoutObject* page0 =
             fEditor->IsPage0Shown() && document->GetCurrentPage() != 0 && document->GetPageList() != nullptr

@@ -26,7 +26,9 @@ public:
 
     int16_t fKeyboardStep = 20;
     bool fMagneticGrid = true;
-    bool fAutoScroll = true;
+    // Off until loaded, as the stored preference is by default: a move
+    // leaving the editing area goes on as a drag out of the window.
+    bool fAutoScroll = false;
     bool fLimits = false;
     bool fRulers = false;
     bool fPaper = false;

@@ -19,6 +19,7 @@
 #include "platform/graphics/VFont.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
+#include "platform/gui/VScrap.h"
 
 namespace ovak {
 
@@ -586,8 +587,24 @@ bool LayoutEditor_JSONForm::DoMouseDown(Point inScreenPoint, uint32_t inModifier
 
 void LayoutEditor_JSONForm::DoMouseMove(Point inScreenPoint, uint32_t inModifiers)
 {
-    if (fTracker)
-        fTracker->MouseMove(inScreenPoint, inModifiers);
+    if (!fTracker)
+        return;
+    fTracker->MouseMove(inScreenPoint, inModifiers);
+    if (!fTracker || !fTracker->IsEndRequested())
+        return;
+    // The tracker asked for its end: a move that left the editing area
+    // goes on as a drag of a copy of the selection, started by the window.
+    std::unique_ptr<VLayoutEditorTrackerJSON> tracker = std::move(fTracker);
+    auto* move = dynamic_cast<VJsonLayoutEditorTracker_Move*>(tracker.get());
+    if (move == nullptr || !move->LeftForADrag())
+        return;
+    const Point press = tracker->GetStart();
+    tracker.reset();
+    RedrawContent(false);
+    UpdateMenusAndTools();
+    VScrap scrap;
+    if (fHost != nullptr && DoCopy(&scrap, true))
+        (void)fHost->StartDrag(scrap, press);
 }
 
 void LayoutEditor_JSONForm::DoMouseUp(Point inScreenPoint, uint32_t inModifiers)

@@ -106,6 +106,15 @@ public:
     virtual VString GetWindowTitle() const { return VString(); }
     // The window's mark of unsaved changes follows the document.
     virtual void UpdateWindowDirtyState(bool inDirty) { (void)inDirty; }
+    // The selection leaves the editing area as a drag of a copy: the window
+    // drags the scrap from the press (a point of the editor's view) on;
+    // false when no drag starts.
+    virtual bool StartDrag(const VScrap& inScrap, Point inPressPoint)
+    {
+        (void)inScrap;
+        (void)inPressPoint;
+        return false;
+    }
 };
 
 class LayoutEditor_JSONForm : public ::ILayoutEditor,

@@ -741,6 +741,11 @@ void VFormEditorDialogDelegate_JSONForm::DoDialogOutsideCall(V8ZDialog*)
 // The editing area is drawn again as a whole.
 void VFormEditorDialogDelegate_JSONForm::InvalidateEditor(const Rect&) { RedrawEditor(); }
 
+bool VFormEditorDialogDelegate_JSONForm::StartDrag(const VScrap& inScrap, Point inPressPoint)
+{
+    return fArea != nullptr && fArea->StartEditorDrag(inScrap, inPressPoint);
+}
+
 int VFormEditorDialogDelegate_JSONForm::AskReload()
 {
     // The design files' reload prompt: Yes reloads, No saves over the file,

@@ -137,6 +137,8 @@ public:
     void UpdatePage() override;
     VString GetWindowTitle() const override { return fWindow.GetTitle(); }
     void UpdateWindowDirtyState(bool inDirty) override;
+    // The editing area's data entry runs the drag of the scrap.
+    bool StartDrag(const VScrap& inScrap, Point inPressPoint) override;
 
     // ---- IFormEditorWindow
     const VFilePath& GetFormFile() const override { return fFormFile; }

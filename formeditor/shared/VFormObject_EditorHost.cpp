@@ -5,11 +5,13 @@
 #include <functional>
 
 #include "forms/records/VDragDropSettings.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VFrame.h"
+#include "platform/gui/VScrap.h"
 #include "platform/gui/VSound.h"
 #include "values/context/VFormContext.h"
 
@@ -326,6 +328,10 @@ void VFormObject_EditorHost::DoCapturedMouseMove(const VMouseEvent& inEvent)
     if (!HasEditor())
         return;
     EditorMouseMove(ToEditorPointFromEvent(inEvent), inEvent.GetModifiers());
+    // A tracker that ended before the release (its move went on as a drag
+    // out of the window) lets the mouse go: the release goes to the drag.
+    if (HasEditor() && !EditorIsTracking())
+        EndCapture();
     Inval(false, true);
 }
 
@@ -334,6 +340,8 @@ void VFormObject_EditorHost::DoMouseCaptureIdle(const VPoint& inWindowLocal)
     if (!HasEditor())
         return;
     EditorMouseCaptureIdle(ToEditorPoint(inWindowLocal));
+    if (HasEditor() && !EditorIsTracking())
+        EndCapture();
     Inval(false, true);
 }
 
@@ -373,6 +381,29 @@ bool VFormObject_EditorHost::DoScrollWheel(const VWheelEvent& inEvent)
 
 // ---------------------------------------------------------------------------
 // Drag and drop
+
+bool VFormObject_EditorHost::StartEditorDrag(const VScrap& inScrap, Point inPressViewPoint)
+{
+    auto* entry = dynamic_cast<saisierec_runtime*>(GetZ());
+    if (entry == nullptr || inScrap.GetKinds().empty())
+        return false;
+    const VRect rect = GetViewRect(-1);
+    fDragScrap = std::make_unique<VScrap>(inScrap);
+    EndCapture();
+    if (entry->BeginObjectDrag(this, VPoint{rect.x + inPressViewPoint.h, rect.y + inPressViewPoint.v}, 0))
+        return true;
+    fDragScrap.reset();
+    return false;
+}
+
+void VFormObject_EditorHost::DoBeforeDrag(VScrap& ioScrap, uint32_t& ioAction)
+{
+    if (!fDragScrap)
+        return;
+    ioScrap.CopyFrom(*fDragScrap);
+    fDragScrap.reset();
+    ioAction = kDragAction_Default;
+}
 
 bool VFormObject_EditorHost::DragCanAccept(VFormDragContext* inContext)
 {

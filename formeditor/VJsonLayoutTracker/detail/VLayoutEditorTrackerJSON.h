@@ -42,10 +42,20 @@ protected:
     void DoMouseUp(Point inScreenPoint) override;
     void DoCancelTracking() override;
 
+public:
+    // Without auto-scroll, the pointer leaving the editing area puts the
+    // objects back where they were, takes the move off the undo list and
+    // asks for the end of the tracking: the editor then drags a copy of the
+    // selection out of the form.
+    bool LeftForADrag() const { return fLeftForADrag; }
+
 private:
     VJsonLayoutObject* fObject;
     bool fWasSelected;
     bool fOnGroup;
+    bool fLeftForADrag = false;
+    // Whether the form had unsaved changes before the move.
+    bool fWasDirty = false;
     // The form offset applied so far.
     int fMovedH = 0;
     int fMovedV = 0;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormObject_Passive.h"
@@ -50,6 +51,15 @@ public:
 
     // A point of the form (the object's coordinates) in the editor's view.
     Point ToEditorPoint(const ovak::VPoint& inLocal) const;
+
+    // The editor's selection leaves the area as a drag of a copy: the scrap
+    // goes with the drag that the window's data entry starts from the press
+    // (inPressViewPoint, in the editor's view) and follows to its drop,
+    // in this window or another. False without a data entry, or while a
+    // drag is under way.
+    bool StartEditorDrag(const ovak::VScrap& inScrap, Point inPressViewPoint);
+    // The drag that starts takes that scrap, as a copy.
+    void DoBeforeDrag(ovak::VScrap& ioScrap, uint32_t& ioAction) override;
 
     // The edit commands, with the locked-form rules; the answer is the
     // editor's (true for undo, redo, select all and the refused paste).
@@ -158,6 +168,8 @@ private:
     void PlaceOverlay();
 
     bool fCaptured = false;
+    // What the drag asked for by the editor carries, until it starts.
+    std::unique_ptr<ovak::VScrap> fDragScrap;
     // Owned by the window's content view.
     ovak::VView* fOverlay = nullptr;
     ovak::VWindow fOverlayWindow;

@@ -27,7 +27,6 @@
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VBlob.h"
 #include "platform/gui/VContentView.h"
-#include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VSound.h"
 #include "platform/gui/VWindowServer.h"
@@ -258,11 +257,11 @@ bool VFormEditorDialogDelegate_IFF::_Open()
         (void)UpdateToolFromKeyboardEvent(inKey, inAdvance);
         return true;   // a key without a tool was answered by a beep
     };
-    // A drag leaving the editing area starts from the window.
+    // A drag leaving the editing area is run by the window's data entry,
+    // which follows it to its drop in this window or another.
     hooks.fStartDrag = [this](const VScrap& inScrap, Point inViewPoint) {
-        if (!fWindow.IsNull())
-            (void)VDragAndDrop::Get().Start(fWindow.GetContentView(), inScrap,
-                                            fWindow.LocalToGlobal(ViewToWindow(inViewPoint)));
+        if (fHost != nullptr)
+            (void)fHost->StartEditorDrag(inScrap, inViewPoint);
     };
     fEditor->SetWindowHooks(std::move(hooks));
     for (int item = 0; item < 11; ++item)

@@ -416,6 +416,7 @@ public:
             served = true;
         if (!sDisplayLost) {
             FollowInputMethods();
+            FollowHeldPointer();
             CheckOutsideDragLeft();
             CheckDragEnded();
             HandDragToDisplay();
@@ -1126,6 +1127,38 @@ private:
         }
     }
 
+    // A press held while the pointer leaves the window of the press: the
+    // display reports no moves and no release out there, so the pointer is
+    // read from it at each round, and a move (or the release) outside that
+    // window goes to it, as a press tracked across the screen expects (a
+    // drag from one window of the application to another among them).
+    void FollowHeldPointer()
+    {
+        VWindowServer& server = VWindowServer::Get();
+        const VWindow grab = fPressWindow;
+        if (!server.IsMouseButtonDown() || grab.IsNull() || grab.IsClosed() || Find(grab) == nullptr)
+            return;
+        GdkDisplay* display = gdk_display_get_default();
+        GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
+        GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+        GdkWindow* root = gdk_get_default_root_window();
+        if (pointer == nullptr || root == nullptr)
+            return;
+        gint x = 0, y = 0;
+        GdkModifierType state{};
+        gdk_window_get_device_position(root, pointer, &x, &y, &state);
+        const VPoint at{double(x), double(y)};
+        if (grab.GetContentRect().Contains(at))
+            return;   // over the window of the press, which hears it itself
+        const uint32_t modifiers = ModifiersOf(state);
+        if (at != server.GetMousePosition())
+            (void)server.PostMouseAt(kEventSub_MouseMoved, at, modifiers, grab, VTickClock::GetTicks());
+        const guint held = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK;
+        if ((state & held) == 0 && server.IsMouseButtonDown())
+            (void)server.PostMouseAt(kEventSub_MouseUp, at, modifiers, grab, VTickClock::GetTicks(),
+                                     server.GetMouseButtons() == 2 ? 2 : 1);
+    }
+
     // A drag of files started in the application whose mouse, still held,
     // left every window of the application goes on as a drag of the
     // display, offering the files' addresses (text/uri-list) to the program
@@ -1353,8 +1386,10 @@ private:
         // ticks of when they were made.
         if (w.IsNull() || (inEvent->type != GDK_BUTTON_PRESS && inEvent->type != GDK_BUTTON_RELEASE))
             return FALSE;
-        if (inEvent->type == GDK_BUTTON_PRESS)
+        if (inEvent->type == GDK_BUTTON_PRESS) {
             gtk_widget_grab_focus(inWidget);
+            static_cast<Link*>(inLink)->fBackend->fPressWindow = w;
+        }
         // GDK numbers the middle button 2 and the secondary one 3.
         const uint16_t button = inEvent->button == 3 ? 2 : inEvent->button == 2 ? 3 : 1;
         VWindowServer::Get().PostMouseAt(inEvent->type == GDK_BUTTON_PRESS ? kEventSub_MouseDown : kEventSub_MouseUp,
@@ -1710,6 +1745,7 @@ private:
     VScrap fOffered;
     bool fHandingOut = false;   // a drag of the application goes on as the display's
     VScrap fHandedOut;          // ... carrying this
+    VWindow fPressWindow;       // the window of the last press
 
     static GObject* MakeOwner(VGtkWindowBackend* inSelf)
     {

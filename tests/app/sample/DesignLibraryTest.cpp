@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -60,6 +62,99 @@ bool ChooseInContextMenu(const ovak::VPoint& inAt, const char* inItem, const std
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     return true;
 }
+
+// A press at one point, slow moves in small steps (the windows under the
+// mouse follow it) and the release at the other.
+void SlowDragFromTo(const ovak::VPoint& inFrom, const ovak::VPoint& inTo)
+{
+    const auto at = [](double inX, double inY) {
+        return std::vector<std::string>{std::to_string(int(inX)), std::to_string(int(inY))};
+    };
+    std::vector<std::string> press = {"xdotool", "mousemove", "--sync"};
+    for (const std::string& a : at(inFrom.x, inFrom.y))
+        press.push_back(a);
+    xvfb::Run(press);
+    xvfb::Run({"xdotool", "mousedown", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    constexpr int kSteps = 12;
+    for (int step = 1; step <= kSteps; ++step) {
+        std::vector<std::string> move = {"xdotool", "mousemove", "--sync"};
+        for (const std::string& a :
+             at(inFrom.x + (inTo.x - inFrom.x) * step / kSteps, inFrom.y + (inTo.y - inFrom.y) * step / kSteps))
+            move.push_back(a);
+        xvfb::Run(move);
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xvfb::Run({"xdotool", "mouseup", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+}
+
+// The project's forms folder with the forms Panel (a button Checkout) and
+// Other (empty but for a text Anchor).
+fs::path WriteForms(const fs::path& inRoot)
+{
+    const fs::path forms = inRoot / "Shop/Project/Sources/Forms";
+    fs::create_directories(forms / "Panel");
+    fs::create_directories(forms / "Other");
+    apptest::WriteFile((forms / "Panel/form.8ZForm").string(),
+                       "{\"destination\": \"detailScreen\", \"width\": 400, \"height\": 300, \"pages\": [null, "
+                       "{\"objects\": {\"Checkout\": {\"type\": \"button\", \"left\": 40, \"top\": 40, "
+                       "\"width\": 123, \"height\": 24, \"text\": \"Checkout\"}}}]}\n");
+    apptest::WriteFile((forms / "Other/form.8ZForm").string(),
+                       "{\"destination\": \"detailScreen\", \"width\": 400, \"height\": 300, \"pages\": [null, "
+                       "{\"objects\": {\"Anchor\": {\"type\": \"text\", \"left\": 200, \"top\": 60, "
+                       "\"width\": 80, \"height\": 16, \"text\": \"Anchor\"}}}]}\n");
+    return forms;
+}
+
+// Opens the forms from the Explorer, Panel above Other, and moves the
+// Explorer and the property list out of the way; empty, or why it failed.
+std::string OpenPanelAndOther(std::string& outPanel, std::string& outOther, const std::string& inShot)
+{
+    const std::string explorer = WindowMatching("^Explorer$");
+    ovak::VPoint where;
+    for (auto [name, title, window, top] : {std::tuple{"Panel", "^Form: Panel$", &outPanel, "30"},
+                                            std::tuple{"Other", "^Form: Other$", &outOther, "450"}}) {
+        if (!FindOnScreen(explorer, inShot, name, ovak::VRect{0, 60, 2000, 2000}, where))
+            return std::string("no ") + name + " form on the Explorer's forms page";
+        DoubleClickAt(where);
+        if (!WaitUntil([&, title = title, window = window] { return !(*window = WindowMatching(title)).empty(); }))
+            return std::string(name) + " did not open in its editor";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        xvfb::Run({"xdotool", "windowmove", *window, "0", top});
+    }
+    if (std::string properties = WindowMatching("^Property List$"); !properties.empty())
+        xvfb::Run({"xdotool", "windowmove", properties, "1300", "820"});
+    xvfb::Run({"xdotool", "windowmove", explorer, "760", "700"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    return std::string();
+}
+
+// File > New Object Library with the chooser's answer; the library's
+// window, moved to the right of the forms; empty when it did not open.
+std::string NewLibraryWindow(const fs::path& inLibrary, const std::string& inShot, std::string& outFailed)
+{
+    if (!ChooseInMenu("File", "New Object", inShot)) {
+        outFailed = "no New Object Library item in the File menu";
+        return std::string();
+    }
+    if (!ChooseInFileChooser("^New Object Library$", inLibrary)) {
+        outFailed = "no file chooser for the new library";
+        return std::string();
+    }
+    std::string window;
+    if (!WaitUntil([&] { return !(window = WindowMatching("^Object Library : Shapes$")).empty(); })) {
+        outFailed = "the new library's window did not open";
+        return std::string();
+    }
+    xvfb::Run({"xdotool", "windowmove", window, "720", "40"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    return window;
+}
+
+// The text of the form file of a form folder.
+std::string FormFileText(const fs::path& inFolder) { return apptest::ReadFile((inFolder / "form.8ZForm").string()); }
 
 }   // namespace
 
@@ -211,4 +306,204 @@ TEST(DesignLibrary, AButtonGoesIntoAProjectLibraryAndOutIntoAnotherForm)
     EXPECT_EQ(again.fFailed, "") << shot << "\n" << again.fResult.fErr;
     EXPECT_FALSE(again.fResult.fTimedOut) << again.fResult.fErr;
     EXPECT_EQ(again.fResult.fStatus, 0) << again.fResult.fErr;
+}
+
+// The button Checkout of the form Panel dragged with the mouse out of its
+// editor and dropped on a new project library's window: the library gains
+// an item, a form file of its own holding the button with its title and
+// size; Panel keeps its button where it was and has no unsaved
+// change. The next run opens the library again from File > Open Object
+// Library and lists the item.
+TEST(DesignLibrary, AButtonDraggedOutOfAFormOntoALibraryWindowBecomesAnItem)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path forms = WriteForms(root);
+    const std::string panelBefore = FormFileText(forms / "Panel");
+    const fs::path library = root / "Shapes";
+    const fs::path libraryFile = library / "Project/Shapes.8ZProject";
+    const fs::path libraryForms = library / "Project/Sources/Forms";
+    const std::vector<std::string> button = {"\"type\": \"button\"", "\"text\": \"Checkout\"", "\"width\": 123"};
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string panel, other, failed;
+            if (failed = OpenPanelAndOther(panel, other, shot); !failed.empty())
+                return failed;
+            const std::string window = NewLibraryWindow(library, shot, failed);
+            if (window.empty())
+                return failed;
+            reached = "library made";
+            ovak::VPoint where;
+            if (!FindOnScreen(panel, shot, "Checkout", ovak::VRect{0, 150, 700, 300}, where, Drawing::kLabels,
+                              ovak::kFontFaceNormal, 0.7))
+                return "no Checkout button on Panel";
+            const ovak::VPoint origin = WindowOrigin(window);
+            ClickAt(where);   // Panel in front, its button selected
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            SlowDragFromTo(where, ovak::VPoint{origin.x + 150, origin.y + 150});
+            reached = "dragged onto the library";
+            std::string item;
+            if (!WaitUntil(
+                    [&] {
+                        for (const auto& entry : fs::directory_iterator(libraryForms))
+                            if (fs::is_regular_file(entry.path() / "form.8ZForm"))
+                                item = FormFileText(entry.path());
+                        return HoldsAll(item, button);
+                    },
+                    8))
+                return "the library's item does not hold the button:\n" + item;
+            if (!WaitUntil(
+                    [&] {
+                        return FindOnScreen(window, shot, "Object 1", ovak::VRect{0, 0, 2000, 2000}, where,
+                                            Drawing::kLabels, ovak::kFontFaceNormal, 0.7);
+                    },
+                    8))
+                return "the library's window does not list its new item";
+            reached = "item listed";
+            if (WindowMatching("^Form: Panel$").empty())
+                return "Panel shows unsaved changes after a drag that changed nothing";
+            ChooseInFirstMenu("Up");   // File > Quit
+            return std::string();
+        },
+        180000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+    EXPECT_EQ(FormFileText(forms / "Panel"), panelBefore) << "the drag moved Panel's button";
+    if (!run.fFailed.empty())
+        return;
+    const auto again = RunInDesign(root, {"--project", project}, [&]() -> std::string {
+        ovak::VPoint where;
+        xvfb::Run({"xdotool", "mousemove", "--sync", "18", "11", "click", "1"});
+        if (!WaitUntil(
+                [&] {
+                    return FindOnScreen("root", shot, "New Object", ovak::VRect{0, 0, 2000, 2000}, where,
+                                        Drawing::kMenus);
+                },
+                10))
+            return "the File menu did not open";
+        xvfb::Run({"xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Down", "Return"});
+        if (!ChooseInFileChooser("^Open Object Library$", libraryFile))
+            return "no file chooser for the library to open";
+        std::string window;
+        if (!WaitUntil([&] { return !(window = WindowMatching("^Object Library : Shapes$")).empty(); }))
+            return "the library did not open again";
+        if (!WaitUntil(
+                [&] {
+                    return FindOnScreen(window, shot, "Object 1", ovak::VRect{0, 0, 2000, 2000}, where,
+                                        Drawing::kLabels, ovak::kFontFaceNormal, 0.7);
+                },
+                8))
+            return "the library opened again without its item";
+        ChooseInFirstMenu("Up");   // File > Quit
+        return std::string();
+    });
+    EXPECT_EQ(again.fFailed, "") << shot << "\n" << again.fResult.fErr;
+    EXPECT_FALSE(again.fResult.fTimedOut) << again.fResult.fErr;
+    EXPECT_EQ(again.fResult.fStatus, 0) << again.fResult.fErr;
+}
+
+// An item of a project library (Panel's button dragged into it) dragged
+// with the mouse from the library's window onto the form Other in its
+// editor: Other gains the item's button,
+// its title and size kept, its top left corner where it was dropped (below
+// the text Anchor); saved, the form file holds it. Undone and saved again,
+// the file no longer has it.
+TEST(DesignLibrary, AnItemDraggedFromALibraryWindowOntoAFormLandsAtTheDropPoint)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path forms = WriteForms(root);
+    const fs::path otherFile = forms / "Other/form.8ZForm";
+    const std::vector<std::string> button = {"\"type\": \"button\"", "\"text\": \"Checkout\"", "\"width\": 123"};
+    // The pasted button's place in Other's saved file.
+    const auto placeOfButton = [&](int& outLeft, int& outTop) {
+        const std::string text = apptest::ReadFile(otherFile.string());
+        const size_t at = text.find("\"type\": \"button\"");
+        if (at == std::string::npos)
+            return false;
+        const auto number = [&](const char* inKey) {
+            const size_t key = text.find(inKey, at);
+            return key == std::string::npos ? -1 : std::atoi(text.c_str() + key + std::strlen(inKey));
+        };
+        outLeft = number("\"left\": ");
+        outTop = number("\"top\": ");
+        return true;
+    };
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string panel, other, failed;
+            if (failed = OpenPanelAndOther(panel, other, shot); !failed.empty())
+                return failed;
+            ovak::VPoint where, anchor;
+            // Panel's button dragged into a new library.
+            const std::string window = NewLibraryWindow(root / "Shapes", shot, failed);
+            if (window.empty())
+                return failed;
+            if (!FindOnScreen(panel, shot, "Checkout", ovak::VRect{0, 150, 700, 300}, where, Drawing::kLabels,
+                              ovak::kFontFaceNormal, 0.7))
+                return "no Checkout button on Panel";
+            ClickAt(where);
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            const ovak::VPoint origin = WindowOrigin(window);
+            SlowDragFromTo(where, ovak::VPoint{origin.x + 150, origin.y + 150});
+            if (!WaitUntil(
+                    [&] {
+                        return FindOnScreen(window, shot, "Object 1", ovak::VRect{0, 0, 2000, 2000}, where,
+                                            Drawing::kLabels, ovak::kFontFaceNormal, 0.7);
+                    },
+                    8))
+                return "the library's window does not list its item";
+            reached = "library filled";
+            // The item's picture, above its name, dragged onto Other below
+            // its text Anchor.
+            if (!FindOnScreen(other, shot, "Anchor", ovak::VRect{0, 150, 700, 300}, anchor, Drawing::kLabels,
+                              ovak::kFontFaceNormal, 0.7))
+                return "no Anchor text on Other";
+            ClickAt(ovak::VPoint{where.x, where.y - 50});   // the library in front, its item selected
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            SlowDragFromTo(ovak::VPoint{where.x, where.y - 50}, ovak::VPoint{anchor.x, anchor.y + 70});
+            reached = "dragged onto Other";
+            if (!WaitUntil([&] { return !(other = WindowMatching("^\\*Form: Other$")).empty(); }, 8))
+                return "the drop changed nothing in Other";
+            ClickAt(ovak::VPoint{anchor.x + 200, anchor.y - 30});   // Other in front, on an empty place
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            xvfb::Run({"xdotool", "windowfocus", "--sync", other});
+            xvfb::Run({"xdotool", "key", "ctrl+s"});
+            if (!WaitUntil([&] { return HoldsAll(apptest::ReadFile(otherFile.string()), button); }, 8))
+                return "Other's file does not hold the dropped button:\n" + apptest::ReadFile(otherFile.string());
+            int left = -1, top = -1;
+            (void)placeOfButton(left, top);
+            // Anchor's text is at 200, 60 in the form, 80 wide and 16 high;
+            // the drop was 70 pixels below the middle of its text.
+            if (left < 180 || left > 270 || top < 115 || top > 160)
+                return "the button is not where it was dropped: " + std::to_string(left) + ", " + std::to_string(top) +
+                       "\n" + apptest::ReadFile(otherFile.string());
+            reached = "saved";
+            // Undone, saved again: the button is gone.
+            xvfb::Run({"xdotool", "windowfocus", "--sync", other});
+            xvfb::Run({"xdotool", "key", "ctrl+z"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            xvfb::Run({"xdotool", "key", "ctrl+s"});
+            if (!WaitUntil([&] { return !placeOfButton(left, top); }, 8))
+                return "the undone drop is still in Other's file:\n" + apptest::ReadFile(otherFile.string());
+            ChooseInFirstMenu("Up");   // File > Quit
+            return std::string();
+        },
+        180000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }

@@ -942,6 +942,9 @@ TEST_F(BinaryEditorMouse, CursorFollowsTheToolAndWhatIsUnderTheMouse)
 
 TEST_F(BinaryEditorMouse, AMoveBelowTheContentScrollsOneStepPerIdleTick)
 {
+    // With the auto-scroll preference on (off by default).
+    const bool autoScroll = LayoutEditor::g_allowAutoScroll;
+    LayoutEditor::g_allowAutoScroll = true;
     fEditor->SelectObject(Nth(0));
     const VRect& content = fEditor->GetContentRect();
     fEditor->DoMouseDown(Event(kEventSub_MouseDown, View(Point{30, 50}), 0));
@@ -960,6 +963,7 @@ TEST_F(BinaryEditorMouse, AMoveBelowTheContentScrollsOneStepPerIdleTick)
     EXPECT_EQ(fEditor->GetScrollV(), held);
     fEditor->DoMouseUp(Event(kEventSub_MouseUp, View(Point{60, 50}), 0));
     EXPECT_EQ(TopStep(), 8);
+    LayoutEditor::g_allowAutoScroll = autoScroll;
 }
 
 TEST_F(BinaryEditorMouse, ArrowKeysMakeOneUndoStepEachTitledFromTheUndoList)

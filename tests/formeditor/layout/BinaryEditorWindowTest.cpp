@@ -469,9 +469,16 @@ TEST_F(BinaryEditorWindow, WithoutAutoScrollAMoveLeavingTheContentBecomesADragOf
         EXPECT_EQ(doc.GetFirstObject(1)->GetBounds().left, 50) << "the objects went back";
         EXPECT_FALSE(doc.GetUndo().CanRedo()) << "and the move is not on the redo list";
         EXPECT_FALSE(doc.GetUndo().CanUndo());
+        // The window's data entry runs the drag once the held mouse goes on.
+        const VPoint away =
+            window->GetWindow().LocalToGlobal(window->ViewToWindow(Point{outside.v, int16_t(outside.h + 10)}));
+        VWindowServer::Get().SetMouse(away, true);
+        Serve();
+        Serve();
         ASSERT_TRUE(VDragAndDrop::Get().IsDragging());
         EXPECT_TRUE(VDragAndDrop::Get().GetScrap().IsDataAvailable(VString(SCRAP_KIND_LAYOUT_OBJECT)));
         VDragAndDrop::Get().Cancel();
+        VWindowServer::Get().SetMouse(away, false);
         editor.DoMouseUp(event(kEventSub_MouseUp, outside));
         LayoutEditor::g_allowAutoScroll = autoScroll;
     });

@@ -798,6 +798,51 @@ TEST_F(EditorWindows, TheArrangeButtonsArrangeAndThePageButtonsTurnThePages)
     EXPECT_EQ(window->GetLong("fe_visu_item"), 3);
 }
 
+// With auto-scroll off, a move of the selection that leaves the editing
+// area goes on as a drag of a copy: the objects are back where they were,
+// the form has no change to save and nothing to undo or redo, and the drag
+// that the window's data entry runs carries the objects as JSON.
+TEST_F(EditorWindows, WithoutAutoScrollAMoveLeavingTheAreaBecomesADragOfACopy)
+{
+    VFormEditorDialogDelegate_JSONForm* window = Open();
+    ASSERT_NE(window, nullptr);
+    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+    VJSONLayoutDocument* document = window->GetDocument();
+    const bool autoScroll = Manager().GetPreferences()->fAutoScroll;
+    Manager().GetPreferences()->fAutoScroll = false;
+    const std::string before = editortests::EditorForm::Bounds(document->FindObject(VString("B")));
+    // Window points of the form's point, and of one out of the editing area.
+    const VRect area = window->GetEditingArea()->GetViewRect(-1);
+    auto local = [&](int16_t inH, int16_t inV) {
+        Point at{inV, inH};
+        editor->FormToScreen(&at);
+        return VPoint{area.x + at.h, area.y + at.v};
+    };
+    const VPoint press = local(160, 60), inside = local(180, 60);
+    const VPoint outside{area.x + editor->GetContentRect().GetRight() + 40, inside.y};
+    VGuiDriver driver;
+    ASSERT_TRUE(driver.MouseDown(window->GetWindow(), press));
+    (void)driver.MouseMove(window->GetWindow(), inside);
+    EXPECT_TRUE(fProcess->RunUntil([&] {
+        return editortests::EditorForm::Bounds(document->FindObject(VString("B"))) != before;
+    })) << "the move did not begin";
+    (void)driver.MouseMove(window->GetWindow(), outside);
+    (void)driver.MouseMove(window->GetWindow(), VPoint{outside.x + 10, outside.y});
+    EXPECT_TRUE(fProcess->RunUntil([&] { return VDragAndDrop::Get().IsDragging(); })) << "no drag started";
+    OnEditor([&] {
+        EXPECT_EQ(editor->GetTracker(), nullptr) << "the drag ends the move";
+        EXPECT_EQ(editortests::EditorForm::Bounds(document->FindObject(VString("B"))), before)
+            << "the objects went back";
+        EXPECT_FALSE(document->CanUndo());
+        EXPECT_FALSE(document->CanRedo()) << "the move is not on the redo list";
+        EXPECT_FALSE(document->IsDirty()) << "nothing to save";
+        EXPECT_TRUE(VDragAndDrop::Get().GetScrap().IsDataAvailable(VString("dev.8i.rudadir.layout.object.json")));
+        VDragAndDrop::Get().Cancel();
+    });
+    (void)driver.MouseUp(window->GetWindow(), outside);
+    Manager().GetPreferences()->fAutoScroll = autoScroll;
+}
+
 TEST_F(EditorWindows, TheApplicationsCommandsAndDropsReachTheEditorInFront)
 {
     EXPECT_FALSE(VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(0x534C414C /* SLAL */, 0));
