@@ -12,31 +12,45 @@ void cg_Generator::ObjectCell(const Expr& inExpr)
 {
     if (inExpr.fType != z8c::Type::kObject)
         throw cg_Refusal{fLine, "a value that is not an object where an object is expected"};
-    if (RuntimeRead(inExpr))
+    if (GivenCell(inExpr))
         return;
     switch (inExpr.fKind) {
         case Expr::Kind::kLocal:
-            if (LocalType(inExpr.fValue) != z8c::Type::kObject)
-                throw cg_Refusal{fLine, "a local that holds no object"};
-            lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
-            return;
-        case Expr::Kind::kCommand:
-            Command(inExpr);
+            LocalCell(inExpr, z8c::Type::kObject, "a local that holds no object");
             return;
         case Expr::Kind::kAnyLocal:
             TakeLocal(inExpr);
             return;
-        case Expr::Kind::kCall:
-            Call(inExpr);
-            return;
-        case Expr::Kind::kParam: {
-            // The caller's cell; a parameter not passed reads as a
-            // cell of this frame that holds no object.
-            ParameterCell(inExpr);
-            return;
-        }
         default:
             throw cg_Refusal{fLine, "an object this code generator does not make yet"};
+    }
+}
+
+void cg_Generator::LocalCell(const Expr& inExpr, z8c::Type inType, const char* inRefusal)
+{
+    if (LocalType(inExpr.fValue) != inType)
+        throw cg_Refusal{fLine, inRefusal};
+    lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+}
+
+bool cg_Generator::GivenCell(const Expr& inExpr)
+{
+    if (RuntimeRead(inExpr))
+        return true;
+    switch (inExpr.fKind) {
+        case Expr::Kind::kCommand:
+            Command(inExpr);
+            return true;
+        case Expr::Kind::kCall:
+            Call(inExpr);
+            return true;
+        case Expr::Kind::kParam:
+            // The caller's cell; a parameter not passed reads as a cell
+            // of this frame that holds no value.
+            ParameterCell(inExpr);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -336,9 +350,7 @@ void cg_Generator::PointerCell(const Expr& inExpr)
         return;
     }
     if (inExpr.fKind == Expr::Kind::kLocal) {
-        if (LocalType(inExpr.fValue) != z8c::Type::kPointer)
-            throw cg_Refusal{fLine, "a local that holds no pointer"};
-        lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+        LocalCell(inExpr, z8c::Type::kPointer, "a local that holds no pointer");
         return;
     }
     if (inExpr.fKind == Expr::Kind::kParam) {
@@ -467,29 +479,15 @@ void cg_Generator::TakeLocal(const Expr& inExpr)
 
 void cg_Generator::AnyCell(const Expr& inExpr)
 {
-    if (RuntimeRead(inExpr))
+    if (GivenCell(inExpr))
         return;
     switch (inExpr.fKind) {
         case Expr::Kind::kAnyLocal:
-            if (LocalType(inExpr.fValue) != z8c::Type::kAny)
-                throw cg_Refusal{fLine, "a local of any kind that holds a value of a type"};
-            lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
-            return;
-        case Expr::Kind::kCommand:
-            Command(inExpr);
+            LocalCell(inExpr, z8c::Type::kAny, "a local of any kind that holds a value of a type");
             return;
         case Expr::Kind::kAnyOperation:
             AnyOperation(inExpr);
             return;
-        case Expr::Kind::kCall:
-            Call(inExpr);
-            return;
-        case Expr::Kind::kParam: {
-            // A parameter of any kind: the caller's cell; one not
-            // passed reads as an undefined cell of this frame.
-            ParameterCell(inExpr);
-            return;
-        }
         case Expr::Kind::kDateConst: {
             // A date (a time, a 64-bit integer) cell of this frame.
             if (inExpr.fName.size() != (inExpr.fLong8 ? 8u : inExpr.fTime ? 4u : 6u))

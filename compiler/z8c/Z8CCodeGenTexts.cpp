@@ -12,9 +12,7 @@ void cg_Generator::TextValue(const Expr& inExpr)
         throw cg_Refusal{fLine, "a number where a text is expected"};
     switch (inExpr.fKind) {
         case Expr::Kind::kLocal:
-            if (LocalType(inExpr.fValue) != z8c::Type::kText)
-                throw cg_Refusal{fLine, "a local that holds no text"};
-            lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+            LocalCell(inExpr, z8c::Type::kText, "a local that holds no text");
             return;
         case Expr::Kind::kTextConst:
             TextConstant(inExpr.fText);

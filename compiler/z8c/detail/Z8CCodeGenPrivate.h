@@ -487,6 +487,13 @@ private:
     // what a pointer points to), the cell's address into rax; false for
     // an expression of another kind.
     bool RuntimeRead(const Expr& inExpr);
+    // A cell the runtime, a command, a call or the caller gives (a
+    // value read, a result, a parameter's cell), its address into rax;
+    // false for an expression of another kind.
+    bool GivenCell(const Expr& inExpr);
+    // The address of the cell of the local of inExpr into rax; a local
+    // of a type other than inType is refused with inRefusal.
+    void LocalCell(const Expr& inExpr, z8c::Type inType, const char* inRefusal);
 
     // A reference to the object of inExpr in the value cell at inCell
     // (released on the way out).
