@@ -587,6 +587,36 @@ int32_t rtr_WriteFieldError(int inErr)
     return inErr == ovak::kFieldCall_OutOfRange ? 53 : inErr == ovak::kFieldCall_BadKind ? 18 : 54;
 }
 
+// Word 3's value assigned to the variable of ioEntry as the interpreter
+// assigns one: to element inIndex (inIndex2 the second index) of its
+// array when inElement, else to the whole variable; no entry, or no
+// memory for the copy, is error -108.
+void rtr_AssignWord3(const rtr_Special& inCall, V8ZVariables::Entry* ioEntry, bool inElement, int32_t inIndex,
+                     int32_t inIndex2)
+{
+    Cell value;
+    rtr_ClearCell(value);
+    if (ioEntry == nullptr || !copycv(reinterpret_cast<const Cell*>(inCall.fWords[3]), &value)) {
+        rtr_Fault(inCall.fRt, inCall.fPg, -108);
+        return;
+    }
+    const int32_t err = inElement ? rtr_AssignElement(*ioEntry, inIndex, value, inIndex2)
+                                  : int32_t(AssignCell(ioEntry, &ioEntry->fValue, &value));
+    if (err != 0)
+        rtr_Fault(inCall.fRt, inCall.fPg, err);
+}
+
+// The result cell of word 0 of a special that makes a pointer: its last
+// value released, the nil pointer (an undefined cell) until one is made.
+Cell* rtr_PointerResult(const rtr_Special& inCall)
+{
+    auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
+    DisposeCV(result);
+    result->fKind = CV_Undefined;
+    result->fSpare = 3;
+    return result;
+}
+
 void rts_AnyOperator(const rtr_Special& inCall)
 {
     if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0 || inCall.fWords[2] == 0)
@@ -749,19 +779,7 @@ void rts_AssignThrough(const rtr_Special& inCall)
         rtr_Fault(inCall.fRt, inCall.fPg, kNilPointerError);
         return;
     }
-    Cell value;
-    rtr_ClearCell(value);
-    if (entry == nullptr || !copycv(reinterpret_cast<const Cell*>(inCall.fWords[3]), &value)) {
-        rtr_Fault(inCall.fRt, inCall.fPg, -108);
-        return;
-    }
-    if (record.fIndex != -1) {
-        if (const int32_t err = rtr_AssignElement(*entry, record.fIndex, value, index2); err != 0)
-            rtr_Fault(inCall.fRt, inCall.fPg, err);
-        return;
-    }
-    if (const int err = AssignCell(entry, &entry->fValue, &value); err != 0)
-        rtr_Fault(inCall.fRt, inCall.fPg, err);
+    rtr_AssignWord3(inCall, entry, record.fIndex != -1, record.fIndex, index2);
 }
 
 void rts_TakeValue(const rtr_Special& inCall)
@@ -780,10 +798,7 @@ void rts_MakePointer(const rtr_Special& inCall)
     // as the interpreter makes one, into the result cell (word 0).
     if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
         return;
-    auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
-    DisposeCV(result);
-    result->fKind = CV_Undefined;
-    result->fSpare = 3;
+    Cell* result = rtr_PointerResult(inCall);
     const auto* name = reinterpret_cast<const unsigned char*>(inCall.fWords[1]);
     if (name[0] > 31) {
         // A pointer record holds names of up to 31 bytes.
@@ -926,10 +941,7 @@ void rts_MakeFieldPointer(const rtr_Special& inCall)
     // interpreter makes one, into the result cell (word 0).
     if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
         return;
-    auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
-    DisposeCV(result);
-    result->fKind = CV_Undefined;
-    result->fSpare = 3;
+    Cell* result = rtr_PointerResult(inCall);
     const auto* token = reinterpret_cast<const uint8_t*>(inCall.fWords[1]);
     int16_t field = 0, table = 0;
     std::memcpy(&field, token + 2, 2);
@@ -1159,23 +1171,12 @@ void rts_AssignVariable(const rtr_Special& inCall)
         rtr_WriteNumberElement(*entry, *reinterpret_cast<const Cell*>(inCall.fWords[0]),
                                *reinterpret_cast<const Cell*>(inCall.fWords[3])))
         return;
-    Cell value;
-    rtr_ClearCell(value);
-    if (entry == nullptr || !copycv(reinterpret_cast<const Cell*>(inCall.fWords[3]), &value)) {
-        rtr_Fault(inCall.fRt, inCall.fPg, -108);
-        return;
-    }
-    if (uint8_t(inCall.fWords[2] >> 8) == kReadElement) {
-        int32_t index = 0;
-        if (inCall.fWords[0] == 0 ||
-            !CVToLong(*reinterpret_cast<const Cell*>(inCall.fWords[0]), &index, false, nullptr))
-            index = 0;
-        if (const int32_t err = rtr_AssignElement(*entry, index, value, rtr_SecondIndex(inCall.fWords[2])); err != 0)
-            rtr_Fault(inCall.fRt, inCall.fPg, err);
-        return;
-    }
-    if (const int err = AssignCell(entry, &entry->fValue, &value); err != 0)
-        rtr_Fault(inCall.fRt, inCall.fPg, err);
+    const bool element = uint8_t(inCall.fWords[2] >> 8) == kReadElement;
+    int32_t index = 0;
+    if (element && inCall.fWords[0] != 0 &&
+        !CVToLong(*reinterpret_cast<const Cell*>(inCall.fWords[0]), &index, false, nullptr))
+        index = 0;
+    rtr_AssignWord3(inCall, entry, element, index, rtr_SecondIndex(inCall.fWords[2]));
 }
 
 }   // namespace
