@@ -223,6 +223,19 @@ void cg_Generator::SiteEntry(uint8_t inScope, std::function<void()> inName)
     });
 }
 
+void cg_Generator::ElementWithin(Xbyak::Label& inOther)
+{
+    test(edx, edx);
+    jl(inOther, T_NEAR);
+    cmp(edx, dword[rax + kArrayCountAt]);
+    jg(inOther, T_NEAR);
+    mov(r8, qword[rax + kArrayHandleAt]);
+    test(r8, r8);
+    jz(inOther, T_NEAR);
+    mov(r8, qword[r8]);
+    movsxd(rdx, edx);
+}
+
 void cg_Generator::EntryNumberElement(uint8_t inKind, int32_t inIndex, int32_t inResult, Xbyak::Label& inOther)
 {
     Xbyak::Label& reals = NewLabel();
@@ -242,19 +255,9 @@ void cg_Generator::EntryNumberElement(uint8_t inKind, int32_t inIndex, int32_t i
         jmp(inOther, T_NEAR);
         L(free);
     }
-    // The index within the array (element 0 to its count), the elements'
-    // storage in r8.
     auto within = [&] {
         mov(edx, dword[rbp + inIndex + kCVPayload]);
-        test(edx, edx);
-        jl(inOther, T_NEAR);
-        cmp(edx, dword[rax + kArrayCountAt]);
-        jg(inOther, T_NEAR);
-        mov(r8, qword[rax + kArrayHandleAt]);
-        test(r8, r8);
-        jz(inOther, T_NEAR);
-        mov(r8, qword[r8]);
-        movsxd(rdx, edx);
+        ElementWithin(inOther);
     };
     cmp(byte[rax], kLongintArrayKind);
     jne(reals, T_NEAR);

@@ -898,6 +898,10 @@ private:
     // inResult; to inOther when the entry holds no such array or the index
     // is outside it.
     void EntryNumberElement(uint8_t inKind, int32_t inIndex, int32_t inResult, Xbyak::Label& inOther);
+    // The index in edx within the number array at rax (element 0 to its
+    // count), else a jump to inOther: the elements' storage into r8, the
+    // index widened into rdx.
+    void ElementWithin(Xbyak::Label& inOther);
 
     void Command(const Expr& inExpr);
     // The two inline appends of Command: the number written into the spare
