@@ -68,10 +68,7 @@ void cg_Generator::KeyIntoCell(const Expr& inKey, int32_t inCell)
         TextIntoCell(inKey, inCell);
         return;
     }
-    Value(inKey);
-    Convert(inKey.fType, z8c::Type::kLong);
-    lea(rcx, qword[rbp + inCell]);
-    StoreCell(z8c::Type::kLong);
+    LongIntoCell(inKey, inCell);
 }
 
 void cg_Generator::MemberRead(const Expr& inExpr)
@@ -168,6 +165,24 @@ void cg_Generator::VariableRead(const Expr& inExpr)
     lea(rax, qword[rbp + result]);
 }
 
+void cg_Generator::LongIntoCell(const Expr& inValue, int32_t inCell)
+{
+    Value(inValue);
+    Convert(inValue.fType, z8c::Type::kLong);
+    lea(rcx, qword[rbp + inCell]);
+    StoreCell(z8c::Type::kLong);
+}
+
+void cg_Generator::StoreBytes(const uint8_t* inBytes, size_t inSize, int32_t inAt)
+{
+    for (size_t at = 0; at < inSize; at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, inBytes + at, 8);
+        mov(rax, word);
+        mov(qword[rbp + inAt + int32_t(at)], rax);
+    }
+}
+
 void cg_Generator::WriteVariableName(const Expr& inVariable)
 {
     if (inVariable.fName.empty() || inVariable.fName.size() > 255 || int32_t(inVariable.fName.size()) > fLongestName)
@@ -176,12 +191,7 @@ void cg_Generator::WriteVariableName(const Expr& inVariable)
     std::vector<uint8_t> name((length + 1 + 7) / 8 * 8, 0);
     name[0] = uint8_t(length);
     std::memcpy(name.data() + 1, inVariable.fName.data(), length);
-    for (size_t at = 0; at < name.size(); at += 8) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, name.data() + at, 8);
-        mov(rax, bits);
-        mov(qword[rbp + fNameRoom + int32_t(at)], rax);
-    }
+    StoreBytes(name.data(), name.size(), fNameRoom);
 }
 
 void cg_Generator::SiteEntry(uint8_t inScope, std::function<void()> inName)
@@ -290,15 +300,9 @@ void cg_Generator::ElementIndexes(const Expr& inExpr, int32_t inCell, int32_t in
 {
     if (!inExpr.fLeft || (inExpr.fRight && inSecond == 0))
         throw cg_Refusal{fLine, "an element without its index"};
-    Value(*inExpr.fLeft);
-    Convert(inExpr.fLeft->fType, z8c::Type::kLong);
-    lea(rcx, qword[rbp + inCell]);
-    StoreCell(z8c::Type::kLong);
+    LongIntoCell(*inExpr.fLeft, inCell);
     if (inExpr.fRight) {
-        Value(*inExpr.fRight);
-        Convert(inExpr.fRight->fType, z8c::Type::kLong);
-        lea(rcx, qword[rbp + inSecond]);
-        StoreCell(z8c::Type::kLong);
+        LongIntoCell(*inExpr.fRight, inSecond);
     }
 }
 
@@ -314,12 +318,7 @@ void cg_Generator::VariableCall(uint32_t inSelector, const Expr& inVariable, int
     std::vector<uint8_t> name((length + 1 + 7) / 8 * 8, 0);
     name[0] = uint8_t(length);
     std::memcpy(name.data() + (field ? 0 : 1), inVariable.fName.data(), length);
-    for (size_t at = 0; at < name.size(); at += 8) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, name.data() + at, 8);
-        mov(rax, bits);
-        mov(qword[rbp + fNameRoom + int32_t(at)], rax);
-    }
+    StoreBytes(name.data(), name.size(), fNameRoom);
     SpecialOperation(
         inSelector,
         [&] {
@@ -373,17 +372,11 @@ void cg_Generator::PointerCell(const Expr& inExpr)
         // A pointer to an element: its index in the cell before the
         // result (of two dimensions, the second in a cell of its own).
         const int32_t index = CellAt(fNextCell - 2);
-        Value(*inExpr.fRight);
-        Convert(inExpr.fRight->fType, z8c::Type::kLong);
-        lea(rcx, qword[rbp + index]);
-        StoreCell(z8c::Type::kLong);
+        LongIntoCell(*inExpr.fRight, index);
         int32_t second = 0;
         if (!inExpr.fArgs.empty()) {
             second = CellAt(fNextCell++);
-            Value(*inExpr.fArgs[0]);
-            Convert(inExpr.fArgs[0]->fType, z8c::Type::kLong);
-            lea(rcx, qword[rbp + second]);
-            StoreCell(z8c::Type::kLong);
+            LongIntoCell(*inExpr.fArgs[0], second);
         }
         VariableCall(kSpecial_MakePointer, inExpr, result, index, second);
     } else {
@@ -445,16 +438,10 @@ void cg_Generator::ReadThrough(const Expr& inExpr)
     if (inExpr.fRight) {
         // p->{i}: the index in a cell of its own (p->{i}{j}: the second
         // one too).
-        Value(*inExpr.fRight);
-        Convert(inExpr.fRight->fType, z8c::Type::kLong);
-        lea(rcx, qword[rbp + index]);
-        StoreCell(z8c::Type::kLong);
+        LongIntoCell(*inExpr.fRight, index);
         if (!inExpr.fArgs.empty()) {
             second = CellAt(fNextCell++);
-            Value(*inExpr.fArgs[0]);
-            Convert(inExpr.fArgs[0]->fType, z8c::Type::kLong);
-            lea(rcx, qword[rbp + second]);
-            StoreCell(z8c::Type::kLong);
+            LongIntoCell(*inExpr.fArgs[0], second);
         }
     }
     PointerCell(*inExpr.fLeft);
@@ -498,12 +485,7 @@ void cg_Generator::AnyCell(const Expr& inExpr)
             const int32_t cell = CellAt(fNextCell++);
             uint8_t bytes[16] = {inExpr.fLong8 ? kLong8Kind : inExpr.fTime ? kTimeKind : kDateKind, kCellWithoutHeader};
             std::memcpy(bytes + 2, inExpr.fName.data(), inExpr.fName.size());
-            for (int32_t at = 0; at < 16; at += 8) {
-                uint64_t word = 0;
-                std::memcpy(&word, bytes + at, 8);
-                mov(rax, word);
-                mov(qword[rbp + cell + at], rax);
-            }
+            StoreBytes(bytes, sizeof bytes, cell);
             lea(rax, qword[rbp + cell]);
             return;
         }
@@ -544,12 +526,7 @@ void cg_Generator::ValueIntoCell(const Expr& inExpr, int32_t inCell, bool inLong
         bytes[1] = kReferenceMode;
         bytes[2] = uint8_t(inExpr.fName.size());
         std::memcpy(bytes.data() + 3, inExpr.fName.data(), inExpr.fName.size());
-        for (size_t at = 0; at < bytes.size(); at += 8) {
-            uint64_t word = 0;
-            std::memcpy(&word, bytes.data() + at, 8);
-            mov(rax, word);
-            mov(qword[rbp + inCell + int32_t(at)], rax);
-        }
+        StoreBytes(bytes.data(), bytes.size(), inCell);
         return;
     }
     if (inExpr.fKind == Expr::Kind::kReference) {
@@ -561,12 +538,7 @@ void cg_Generator::ValueIntoCell(const Expr& inExpr, int32_t inCell, bool inLong
         std::memcpy(bytes.data() + 2, inExpr.fName.data() + 2, inExpr.fName.size() - 2);
         bytes[0] = kReferenceKind;
         bytes[1] = kReferenceMode;
-        for (size_t at = 0; at < bytes.size(); at += 8) {
-            uint64_t word = 0;
-            std::memcpy(&word, bytes.data() + at, 8);
-            mov(rax, word);
-            mov(qword[rbp + inCell + int32_t(at)], rax);
-        }
+        StoreBytes(bytes.data(), bytes.size(), inCell);
         return;
     }
     if (inExpr.fAnyValue) {

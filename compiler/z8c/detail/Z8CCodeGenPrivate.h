@@ -893,6 +893,11 @@ private:
     void SiteEntry(uint8_t inScope, std::function<void()> inName);
     // The variable's length-prefixed name into the frame's name room.
     void WriteVariableName(const Expr& inVariable);
+    // The value of inValue as a longint into the cell at inCell.
+    void LongIntoCell(const Expr& inValue, int32_t inCell);
+    // inSize bytes (a multiple of 8) written into the frame at inAt, eight
+    // at a time.
+    void StoreBytes(const uint8_t* inBytes, size_t inSize, int32_t inAt);
     // The element inIndex names of a longint or real array of the entry
     // in rax, read as inKind (a real or a longint) into the result cell
     // inResult; to inOther when the entry holds no such array or the index
