@@ -44,6 +44,13 @@ bool lgrp_IsOwn(LayoutObject::ObjectProperty inID)
     return false;
 }
 
+// The row style properties: 445 to 447 its arrays, 457 to 459 its
+// expressions, 625 the meta information's expression.
+bool lgrp_IsRowStyle(LayoutObject::ObjectProperty inID)
+{
+    return (inID >= 445 && inID <= 447) || (inID >= 457 && inID <= 459) || inID == 625;
+}
+
 // The view's row data of the row style, font colour, background colour
 // and meta information slots: arrays 445 to 447, expressions 457 to 459
 // and 625.
@@ -643,6 +650,8 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
     }
     if (LevelOfProperty(inID) >= 0)
         return SetLevelProperty(inID, ioCommand, outRefreshList, outRelayout);
+    if (lgrp_IsRowStyle(inID))
+        return SetDataProperty(inID, ioCommand, outRefreshList, outRelayout);
     switch (inID) {
         case 433:
         case 569:
@@ -657,13 +666,6 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         case 624:
             return SetHeightProperty(inID, ioCommand, outRefreshList, outRelayout);
         case 441:
-        case 445:
-        case 446:
-        case 447:
-        case 457:
-        case 458:
-        case 459:
-        case 625:
         case 539:
             return SetDataProperty(inID, ioCommand, outRefreshList, outRelayout);
         default:
@@ -797,6 +799,15 @@ bool VLayoutGrid::SetDataProperty(ObjectProperty inID, ovak::VJSONLayoutCommand*
 {
     VGridView& view = *fView;
     const int32_t value = ioCommand->GetLong();
+    if (lgrp_IsRowStyle(inID)) {
+        // A name (an array) or a text (an expression); empty: none.
+        VGridData* data = lgrp_NewData(ioCommand->GetString(), inID <= 447);
+        view.SetDataStyle(lgrp_RowStyleSlot(inID), data);
+        if (data != nullptr)
+            data->Release();
+        outRelayout = true;
+        return true;
+    }
     switch (inID) {
         case 441: {
             const EGridKind kind = value >= 2 && value <= 4 ? EGridKind(value - 1) : kGrid_Array;
@@ -812,21 +823,6 @@ bool VLayoutGrid::SetDataProperty(ObjectProperty inID, ovak::VJSONLayoutCommand*
                 fSelectedItemsExpr.Clear();
             }
             outRefreshList = outRelayout = true;
-            break;
-        }
-        case 445:
-        case 446:
-        case 447:
-        case 457:
-        case 458:
-        case 459:
-        case 625: {
-            // A name (an array) or a text (an expression); empty: none.
-            VGridData* data = lgrp_NewData(ioCommand->GetString(), inID <= 447);
-            view.SetDataStyle(lgrp_RowStyleSlot(inID), data);
-            if (data != nullptr)
-                data->Release();
-            outRelayout = true;
             break;
         }
         case 539: {
