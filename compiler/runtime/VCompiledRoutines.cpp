@@ -553,15 +553,67 @@ struct rtr_Special {
     const void* fSite;
 };
 
-// The result cell of word 0 made ready for a read: the kind the code reads
-// it as (its second byte) into outExpected, the value of the last read
-// released; outRead an empty cell to read into.
-Cell* rtr_ResultForRead(const rtr_Special& inCall, uint8_t& outExpected, Cell& outRead)
+// What a special's read gives: the error it raised (0 for none), and
+// whether the code stops (no interpreted code to read from).
+struct rtr_ReadOutcome {
+    int32_t fError;
+    bool fStop;
+};
+
+// A special that reads a value for the code into the result cell of
+// word 0 (the kind read in its second byte), from what word 1 names:
+// the value of the last read released, inRead reading into an empty
+// cell, its error raised at the code's line, and the value taken as
+// the kind read.
+template <typename Read>
+void rtr_ReadSpecial(const rtr_Special& inCall, Read&& inRead)
+{
+    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
+        return;
+    auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
+    const uint8_t expected = result->fSpare;
+    DisposeCV(result);
+    Cell read;
+    rtr_ClearCell(read);
+    const rtr_ReadOutcome outcome = inRead(read);
+    if (outcome.fError != 0)
+        rtr_Fault(inCall.fRt, inCall.fPg, outcome.fError);
+    rtr_TakeRead(inCall.fRt, inCall.fPg, read, result, expected, outcome.fStop, outcome.fError != 0 ? 1 : 0);
+}
+
+// The runtime error of a field's write that failed.
+int32_t rtr_WriteFieldError(int inErr)
+{
+    return inErr == ovak::kFieldCall_OutOfRange ? 53 : inErr == ovak::kFieldCall_BadKind ? 18 : 54;
+}
+
+// Word 3's value assigned to the variable of ioEntry as the interpreter
+// assigns one: to element inIndex (inIndex2 the second index) of its
+// array when inElement, else to the whole variable; no entry, or no
+// memory for the copy, is error -108.
+void rtr_AssignWord3(const rtr_Special& inCall, V8ZVariables::Entry* ioEntry, bool inElement, int32_t inIndex,
+                     int32_t inIndex2)
+{
+    Cell value;
+    rtr_ClearCell(value);
+    if (ioEntry == nullptr || !copycv(reinterpret_cast<const Cell*>(inCall.fWords[3]), &value)) {
+        rtr_Fault(inCall.fRt, inCall.fPg, -108);
+        return;
+    }
+    const int32_t err = inElement ? rtr_AssignElement(*ioEntry, inIndex, value, inIndex2)
+                                  : int32_t(AssignCell(ioEntry, &ioEntry->fValue, &value));
+    if (err != 0)
+        rtr_Fault(inCall.fRt, inCall.fPg, err);
+}
+
+// The result cell of word 0 of a special that makes a pointer: its last
+// value released, the nil pointer (an undefined cell) until one is made.
+Cell* rtr_PointerResult(const rtr_Special& inCall)
 {
     auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
-    outExpected = result->fSpare;
     DisposeCV(result);
-    rtr_ClearCell(outRead);
+    result->fKind = CV_Undefined;
+    result->fSpare = 3;
     return result;
 }
 
@@ -617,25 +669,19 @@ void rts_Redefine(const rtr_Special& inCall)
 void rts_ReadField(const rtr_Special& inCall)
 {
     // The field of the current record named by the token of word 1
-    // read into the result cell (word 0, the kind read in its
-    // second byte), as the interpreter reads a field.
-    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
-        return;
-    uint8_t expected = 0;
-    Cell read;
-    Cell* result = rtr_ResultForRead(inCall, expected, read);
-    VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
-    int32_t err = 0;
-    ovak::VDB8ZTableProxy* table = nullptr;
-    short field = 0;
-    if (context != nullptr &&
-        rtr_ResolveField(*context, reinterpret_cast<const uint8_t*>(inCall.fWords[1]), table, field) &&
-        ovak::GetDatabaseCalls().fReadField(table, field, &read, context) == ovak::kFieldCall_BlobRefused) {
-        err = -108;
-        rtr_Fault(inCall.fRt, inCall.fPg, err);
-    }
-    read.fSpare = 3;
-    rtr_TakeRead(inCall.fRt, inCall.fPg, read, result, expected, context == nullptr, err != 0 ? 1 : 0);
+    // read into the result cell, as the interpreter reads a field.
+    rtr_ReadSpecial(inCall, [&](Cell& ioRead) {
+        VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
+        int32_t err = 0;
+        ovak::VDB8ZTableProxy* table = nullptr;
+        short field = 0;
+        if (context != nullptr &&
+            rtr_ResolveField(*context, reinterpret_cast<const uint8_t*>(inCall.fWords[1]), table, field) &&
+            ovak::GetDatabaseCalls().fReadField(table, field, &ioRead, context) == ovak::kFieldCall_BlobRefused)
+            err = -108;
+        ioRead.fSpare = 3;
+        return rtr_ReadOutcome{err, context == nullptr};
+    });
 }
 
 void rts_StoreField(const rtr_Special& inCall)
@@ -655,48 +701,36 @@ void rts_StoreField(const rtr_Special& inCall)
     const int err =
         ovak::GetDatabaseCalls().fWriteField(table, field, reinterpret_cast<const Cell*>(inCall.fWords[3]), context);
     if (err != ovak::kFieldCall_OK)
-        rtr_Fault(inCall.fRt, inCall.fPg,
-                  err == ovak::kFieldCall_OutOfRange ? 53
-                  : err == ovak::kFieldCall_BadKind  ? 18
-                                                     : 54);
+        rtr_Fault(inCall.fRt, inCall.fPg, rtr_WriteFieldError(err));
 }
 
 void rts_ReadThrough(const rtr_Special& inCall)
 {
     // What the pointer cell of word 1 points to, read into the
-    // result cell (word 0, the kind read in its second byte) as the
-    // interpreter reads it; with the longint cell of word 3, that
-    // element of the array it points to.
-    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
-        return;
-    uint8_t expected = 0;
-    Cell read;
-    Cell* result = rtr_ResultForRead(inCall, expected, read);
-    VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
-    int32_t err = 0;
-    if (context != nullptr) {
+    // result cell as the interpreter reads it; with the longint cell
+    // of word 3, that element of the array it points to.
+    rtr_ReadSpecial(inCall, [&](Cell& ioRead) {
+        VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
+        if (context == nullptr)
+            return rtr_ReadOutcome{0, true};
         pointeurrec record{};
         int32_t index2 = -1;
-        err = rtr_PointedVariable(reinterpret_cast<const Cell*>(inCall.fWords[1]), record, &index2);
+        int32_t err = rtr_PointedVariable(reinterpret_cast<const Cell*>(inCall.fWords[1]), record, &index2);
         if (err == 0 && record.fIsVariable == 0) {
             // A field of the current record of its table, read as
             // the interpreter reads one (a table: nothing).
-            err = inCall.fWords[3] != 0 ? ovak::kLangErr_UnexpectedToken : rtr_ReadPointedField(*context, record, read);
-            if (err != 0)
-                rtr_Fault(inCall.fRt, inCall.fPg, err);
-            rtr_TakeRead(inCall.fRt, inCall.fPg, read, result, expected, false, err != 0 ? 1 : 0);
-            return;
+            err =
+                inCall.fWords[3] != 0 ? ovak::kLangErr_UnexpectedToken : rtr_ReadPointedField(*context, record, ioRead);
+            return rtr_ReadOutcome{err, false};
         }
         if (err == 0)
             err = rtr_PointerIndex(record, inCall.fWords[3], inCall.fSixth, &index2);
         if (err == 0)
             err = rtr_ReadVariable(*context, uint8_t(record.fKind), record.fName,
-                                   record.fIndex == -1 ? kReadValue : kReadElement, record.fIndex, read,
+                                   record.fIndex == -1 ? kReadValue : kReadElement, record.fIndex, ioRead,
                                    uint32_t(record.fExtra), index2);
-        if (err != 0)
-            rtr_Fault(inCall.fRt, inCall.fPg, err);
-    }
-    rtr_TakeRead(inCall.fRt, inCall.fPg, read, result, expected, context == nullptr, err != 0 ? 1 : 0);
+        return rtr_ReadOutcome{err, false};
+    });
 }
 
 void rts_AssignThrough(const rtr_Special& inCall)
@@ -729,10 +763,7 @@ void rts_AssignThrough(const rtr_Special& inCall)
             return;
         const int err = db.fWriteField(proxy, field, reinterpret_cast<const Cell*>(inCall.fWords[3]), context);
         if (err != ovak::kFieldCall_OK)
-            rtr_Fault(inCall.fRt, inCall.fPg,
-                      err == ovak::kFieldCall_OutOfRange ? 53
-                      : err == ovak::kFieldCall_BadKind  ? 18
-                                                         : 54);
+            rtr_Fault(inCall.fRt, inCall.fPg, rtr_WriteFieldError(err));
         return;
     }
     if (pointed == 0)
@@ -748,34 +779,17 @@ void rts_AssignThrough(const rtr_Special& inCall)
         rtr_Fault(inCall.fRt, inCall.fPg, kNilPointerError);
         return;
     }
-    Cell value;
-    rtr_ClearCell(value);
-    if (entry == nullptr || !copycv(reinterpret_cast<const Cell*>(inCall.fWords[3]), &value)) {
-        rtr_Fault(inCall.fRt, inCall.fPg, -108);
-        return;
-    }
-    if (record.fIndex != -1) {
-        if (const int32_t err = rtr_AssignElement(*entry, record.fIndex, value, index2); err != 0)
-            rtr_Fault(inCall.fRt, inCall.fPg, err);
-        return;
-    }
-    if (const int err = AssignCell(entry, &entry->fValue, &value); err != 0)
-        rtr_Fault(inCall.fRt, inCall.fPg, err);
+    rtr_AssignWord3(inCall, entry, record.fIndex != -1, record.fIndex, index2);
 }
 
 void rts_TakeValue(const rtr_Special& inCall)
 {
     // The value cell of word 1 taken for the code into the result
-    // cell (word 0, the kind read in its second byte).
-    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
-        return;
-    uint8_t expected = 0;
-    Cell read;
-    Cell* result = rtr_ResultForRead(inCall, expected, read);
-    const bool copied = copycv(reinterpret_cast<const Cell*>(inCall.fWords[1]), &read);
-    if (!copied)
-        rtr_Fault(inCall.fRt, inCall.fPg, -108);
-    rtr_TakeRead(inCall.fRt, inCall.fPg, read, result, expected, false, copied ? 0 : 1);
+    // cell.
+    rtr_ReadSpecial(inCall, [&](Cell& ioRead) {
+        const bool copied = copycv(reinterpret_cast<const Cell*>(inCall.fWords[1]), &ioRead);
+        return rtr_ReadOutcome{copied ? 0 : -108, false};
+    });
 }
 
 void rts_MakePointer(const rtr_Special& inCall)
@@ -784,10 +798,7 @@ void rts_MakePointer(const rtr_Special& inCall)
     // as the interpreter makes one, into the result cell (word 0).
     if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
         return;
-    auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
-    DisposeCV(result);
-    result->fKind = CV_Undefined;
-    result->fSpare = 3;
+    Cell* result = rtr_PointerResult(inCall);
     const auto* name = reinterpret_cast<const unsigned char*>(inCall.fWords[1]);
     if (name[0] > 31) {
         // A pointer record holds names of up to 31 bytes.
@@ -930,10 +941,7 @@ void rts_MakeFieldPointer(const rtr_Special& inCall)
     // interpreter makes one, into the result cell (word 0).
     if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0)
         return;
-    auto* result = reinterpret_cast<Cell*>(inCall.fWords[0]);
-    DisposeCV(result);
-    result->fKind = CV_Undefined;
-    result->fSpare = 3;
+    Cell* result = rtr_PointerResult(inCall);
     const auto* token = reinterpret_cast<const uint8_t*>(inCall.fWords[1]);
     int16_t field = 0, table = 0;
     std::memcpy(&field, token + 2, 2);
@@ -1163,23 +1171,12 @@ void rts_AssignVariable(const rtr_Special& inCall)
         rtr_WriteNumberElement(*entry, *reinterpret_cast<const Cell*>(inCall.fWords[0]),
                                *reinterpret_cast<const Cell*>(inCall.fWords[3])))
         return;
-    Cell value;
-    rtr_ClearCell(value);
-    if (entry == nullptr || !copycv(reinterpret_cast<const Cell*>(inCall.fWords[3]), &value)) {
-        rtr_Fault(inCall.fRt, inCall.fPg, -108);
-        return;
-    }
-    if (uint8_t(inCall.fWords[2] >> 8) == kReadElement) {
-        int32_t index = 0;
-        if (inCall.fWords[0] == 0 ||
-            !CVToLong(*reinterpret_cast<const Cell*>(inCall.fWords[0]), &index, false, nullptr))
-            index = 0;
-        if (const int32_t err = rtr_AssignElement(*entry, index, value, rtr_SecondIndex(inCall.fWords[2])); err != 0)
-            rtr_Fault(inCall.fRt, inCall.fPg, err);
-        return;
-    }
-    if (const int err = AssignCell(entry, &entry->fValue, &value); err != 0)
-        rtr_Fault(inCall.fRt, inCall.fPg, err);
+    const bool element = uint8_t(inCall.fWords[2] >> 8) == kReadElement;
+    int32_t index = 0;
+    if (element && inCall.fWords[0] != 0 &&
+        !CVToLong(*reinterpret_cast<const Cell*>(inCall.fWords[0]), &index, false, nullptr))
+        index = 0;
+    rtr_AssignWord3(inCall, entry, element, index, rtr_SecondIndex(inCall.fWords[2]));
 }
 
 }   // namespace

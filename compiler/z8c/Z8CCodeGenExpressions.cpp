@@ -322,19 +322,7 @@ Xbyak::Label* cg_Generator::ElementOperationInline(const Expr& inExpr, int32_t i
     --fDepth;
     test(rax, rax);
     jz(outGeneral, T_NEAR);
-    // The index within the array (element 0 to its count), the elements'
-    // storage in r8.
-    auto within = [&] {
-        test(edx, edx);
-        jl(outGeneral, T_NEAR);
-        cmp(edx, dword[rax + kArrayCountAt]);
-        jg(outGeneral, T_NEAR);
-        mov(r8, qword[rax + kArrayHandleAt]);
-        test(r8, r8);
-        jz(outGeneral, T_NEAR);
-        mov(r8, qword[r8]);
-        movsxd(rdx, edx);
-    };
+    auto within = [&] { ElementWithin(outGeneral); };
     cmp(byte[rax], kLongintArrayKind);
     je(longints, T_NEAR);
     // A real array read as a longint is the runtime's to convert.

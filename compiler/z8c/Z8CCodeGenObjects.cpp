@@ -12,31 +12,45 @@ void cg_Generator::ObjectCell(const Expr& inExpr)
 {
     if (inExpr.fType != z8c::Type::kObject)
         throw cg_Refusal{fLine, "a value that is not an object where an object is expected"};
-    if (RuntimeRead(inExpr))
+    if (GivenCell(inExpr))
         return;
     switch (inExpr.fKind) {
         case Expr::Kind::kLocal:
-            if (LocalType(inExpr.fValue) != z8c::Type::kObject)
-                throw cg_Refusal{fLine, "a local that holds no object"};
-            lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
-            return;
-        case Expr::Kind::kCommand:
-            Command(inExpr);
+            LocalCell(inExpr, z8c::Type::kObject, "a local that holds no object");
             return;
         case Expr::Kind::kAnyLocal:
             TakeLocal(inExpr);
             return;
-        case Expr::Kind::kCall:
-            Call(inExpr);
-            return;
-        case Expr::Kind::kParam: {
-            // The caller's cell; a parameter not passed reads as a
-            // cell of this frame that holds no object.
-            ParameterCell(inExpr);
-            return;
-        }
         default:
             throw cg_Refusal{fLine, "an object this code generator does not make yet"};
+    }
+}
+
+void cg_Generator::LocalCell(const Expr& inExpr, z8c::Type inType, const char* inRefusal)
+{
+    if (LocalType(inExpr.fValue) != inType)
+        throw cg_Refusal{fLine, inRefusal};
+    lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+}
+
+bool cg_Generator::GivenCell(const Expr& inExpr)
+{
+    if (RuntimeRead(inExpr))
+        return true;
+    switch (inExpr.fKind) {
+        case Expr::Kind::kCommand:
+            Command(inExpr);
+            return true;
+        case Expr::Kind::kCall:
+            Call(inExpr);
+            return true;
+        case Expr::Kind::kParam:
+            // The caller's cell; a parameter not passed reads as a cell
+            // of this frame that holds no value.
+            ParameterCell(inExpr);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -54,10 +68,7 @@ void cg_Generator::KeyIntoCell(const Expr& inKey, int32_t inCell)
         TextIntoCell(inKey, inCell);
         return;
     }
-    Value(inKey);
-    Convert(inKey.fType, z8c::Type::kLong);
-    lea(rcx, qword[rbp + inCell]);
-    StoreCell(z8c::Type::kLong);
+    LongIntoCell(inKey, inCell);
 }
 
 void cg_Generator::MemberRead(const Expr& inExpr)
@@ -154,6 +165,24 @@ void cg_Generator::VariableRead(const Expr& inExpr)
     lea(rax, qword[rbp + result]);
 }
 
+void cg_Generator::LongIntoCell(const Expr& inValue, int32_t inCell)
+{
+    Value(inValue);
+    Convert(inValue.fType, z8c::Type::kLong);
+    lea(rcx, qword[rbp + inCell]);
+    StoreCell(z8c::Type::kLong);
+}
+
+void cg_Generator::StoreBytes(const uint8_t* inBytes, size_t inSize, int32_t inAt)
+{
+    for (size_t at = 0; at < inSize; at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, inBytes + at, 8);
+        mov(rax, word);
+        mov(qword[rbp + inAt + int32_t(at)], rax);
+    }
+}
+
 void cg_Generator::WriteVariableName(const Expr& inVariable)
 {
     if (inVariable.fName.empty() || inVariable.fName.size() > 255 || int32_t(inVariable.fName.size()) > fLongestName)
@@ -162,12 +191,7 @@ void cg_Generator::WriteVariableName(const Expr& inVariable)
     std::vector<uint8_t> name((length + 1 + 7) / 8 * 8, 0);
     name[0] = uint8_t(length);
     std::memcpy(name.data() + 1, inVariable.fName.data(), length);
-    for (size_t at = 0; at < name.size(); at += 8) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, name.data() + at, 8);
-        mov(rax, bits);
-        mov(qword[rbp + fNameRoom + int32_t(at)], rax);
-    }
+    StoreBytes(name.data(), name.size(), fNameRoom);
 }
 
 void cg_Generator::SiteEntry(uint8_t inScope, std::function<void()> inName)
@@ -209,6 +233,19 @@ void cg_Generator::SiteEntry(uint8_t inScope, std::function<void()> inName)
     });
 }
 
+void cg_Generator::ElementWithin(Xbyak::Label& inOther)
+{
+    test(edx, edx);
+    jl(inOther, T_NEAR);
+    cmp(edx, dword[rax + kArrayCountAt]);
+    jg(inOther, T_NEAR);
+    mov(r8, qword[rax + kArrayHandleAt]);
+    test(r8, r8);
+    jz(inOther, T_NEAR);
+    mov(r8, qword[r8]);
+    movsxd(rdx, edx);
+}
+
 void cg_Generator::EntryNumberElement(uint8_t inKind, int32_t inIndex, int32_t inResult, Xbyak::Label& inOther)
 {
     Xbyak::Label& reals = NewLabel();
@@ -228,19 +265,9 @@ void cg_Generator::EntryNumberElement(uint8_t inKind, int32_t inIndex, int32_t i
         jmp(inOther, T_NEAR);
         L(free);
     }
-    // The index within the array (element 0 to its count), the elements'
-    // storage in r8.
     auto within = [&] {
         mov(edx, dword[rbp + inIndex + kCVPayload]);
-        test(edx, edx);
-        jl(inOther, T_NEAR);
-        cmp(edx, dword[rax + kArrayCountAt]);
-        jg(inOther, T_NEAR);
-        mov(r8, qword[rax + kArrayHandleAt]);
-        test(r8, r8);
-        jz(inOther, T_NEAR);
-        mov(r8, qword[r8]);
-        movsxd(rdx, edx);
+        ElementWithin(inOther);
     };
     cmp(byte[rax], kLongintArrayKind);
     jne(reals, T_NEAR);
@@ -273,15 +300,9 @@ void cg_Generator::ElementIndexes(const Expr& inExpr, int32_t inCell, int32_t in
 {
     if (!inExpr.fLeft || (inExpr.fRight && inSecond == 0))
         throw cg_Refusal{fLine, "an element without its index"};
-    Value(*inExpr.fLeft);
-    Convert(inExpr.fLeft->fType, z8c::Type::kLong);
-    lea(rcx, qword[rbp + inCell]);
-    StoreCell(z8c::Type::kLong);
+    LongIntoCell(*inExpr.fLeft, inCell);
     if (inExpr.fRight) {
-        Value(*inExpr.fRight);
-        Convert(inExpr.fRight->fType, z8c::Type::kLong);
-        lea(rcx, qword[rbp + inSecond]);
-        StoreCell(z8c::Type::kLong);
+        LongIntoCell(*inExpr.fRight, inSecond);
     }
 }
 
@@ -297,12 +318,7 @@ void cg_Generator::VariableCall(uint32_t inSelector, const Expr& inVariable, int
     std::vector<uint8_t> name((length + 1 + 7) / 8 * 8, 0);
     name[0] = uint8_t(length);
     std::memcpy(name.data() + (field ? 0 : 1), inVariable.fName.data(), length);
-    for (size_t at = 0; at < name.size(); at += 8) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, name.data() + at, 8);
-        mov(rax, bits);
-        mov(qword[rbp + fNameRoom + int32_t(at)], rax);
-    }
+    StoreBytes(name.data(), name.size(), fNameRoom);
     SpecialOperation(
         inSelector,
         [&] {
@@ -336,9 +352,7 @@ void cg_Generator::PointerCell(const Expr& inExpr)
         return;
     }
     if (inExpr.fKind == Expr::Kind::kLocal) {
-        if (LocalType(inExpr.fValue) != z8c::Type::kPointer)
-            throw cg_Refusal{fLine, "a local that holds no pointer"};
-        lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+        LocalCell(inExpr, z8c::Type::kPointer, "a local that holds no pointer");
         return;
     }
     if (inExpr.fKind == Expr::Kind::kParam) {
@@ -358,17 +372,11 @@ void cg_Generator::PointerCell(const Expr& inExpr)
         // A pointer to an element: its index in the cell before the
         // result (of two dimensions, the second in a cell of its own).
         const int32_t index = CellAt(fNextCell - 2);
-        Value(*inExpr.fRight);
-        Convert(inExpr.fRight->fType, z8c::Type::kLong);
-        lea(rcx, qword[rbp + index]);
-        StoreCell(z8c::Type::kLong);
+        LongIntoCell(*inExpr.fRight, index);
         int32_t second = 0;
         if (!inExpr.fArgs.empty()) {
             second = CellAt(fNextCell++);
-            Value(*inExpr.fArgs[0]);
-            Convert(inExpr.fArgs[0]->fType, z8c::Type::kLong);
-            lea(rcx, qword[rbp + second]);
-            StoreCell(z8c::Type::kLong);
+            LongIntoCell(*inExpr.fArgs[0], second);
         }
         VariableCall(kSpecial_MakePointer, inExpr, result, index, second);
     } else {
@@ -430,16 +438,10 @@ void cg_Generator::ReadThrough(const Expr& inExpr)
     if (inExpr.fRight) {
         // p->{i}: the index in a cell of its own (p->{i}{j}: the second
         // one too).
-        Value(*inExpr.fRight);
-        Convert(inExpr.fRight->fType, z8c::Type::kLong);
-        lea(rcx, qword[rbp + index]);
-        StoreCell(z8c::Type::kLong);
+        LongIntoCell(*inExpr.fRight, index);
         if (!inExpr.fArgs.empty()) {
             second = CellAt(fNextCell++);
-            Value(*inExpr.fArgs[0]);
-            Convert(inExpr.fArgs[0]->fType, z8c::Type::kLong);
-            lea(rcx, qword[rbp + second]);
-            StoreCell(z8c::Type::kLong);
+            LongIntoCell(*inExpr.fArgs[0], second);
         }
     }
     PointerCell(*inExpr.fLeft);
@@ -467,29 +469,15 @@ void cg_Generator::TakeLocal(const Expr& inExpr)
 
 void cg_Generator::AnyCell(const Expr& inExpr)
 {
-    if (RuntimeRead(inExpr))
+    if (GivenCell(inExpr))
         return;
     switch (inExpr.fKind) {
         case Expr::Kind::kAnyLocal:
-            if (LocalType(inExpr.fValue) != z8c::Type::kAny)
-                throw cg_Refusal{fLine, "a local of any kind that holds a value of a type"};
-            lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
-            return;
-        case Expr::Kind::kCommand:
-            Command(inExpr);
+            LocalCell(inExpr, z8c::Type::kAny, "a local of any kind that holds a value of a type");
             return;
         case Expr::Kind::kAnyOperation:
             AnyOperation(inExpr);
             return;
-        case Expr::Kind::kCall:
-            Call(inExpr);
-            return;
-        case Expr::Kind::kParam: {
-            // A parameter of any kind: the caller's cell; one not
-            // passed reads as an undefined cell of this frame.
-            ParameterCell(inExpr);
-            return;
-        }
         case Expr::Kind::kDateConst: {
             // A date (a time, a 64-bit integer) cell of this frame.
             if (inExpr.fName.size() != (inExpr.fLong8 ? 8u : inExpr.fTime ? 4u : 6u))
@@ -497,12 +485,7 @@ void cg_Generator::AnyCell(const Expr& inExpr)
             const int32_t cell = CellAt(fNextCell++);
             uint8_t bytes[16] = {inExpr.fLong8 ? kLong8Kind : inExpr.fTime ? kTimeKind : kDateKind, kCellWithoutHeader};
             std::memcpy(bytes + 2, inExpr.fName.data(), inExpr.fName.size());
-            for (int32_t at = 0; at < 16; at += 8) {
-                uint64_t word = 0;
-                std::memcpy(&word, bytes + at, 8);
-                mov(rax, word);
-                mov(qword[rbp + cell + at], rax);
-            }
+            StoreBytes(bytes, sizeof bytes, cell);
             lea(rax, qword[rbp + cell]);
             return;
         }
@@ -543,12 +526,7 @@ void cg_Generator::ValueIntoCell(const Expr& inExpr, int32_t inCell, bool inLong
         bytes[1] = kReferenceMode;
         bytes[2] = uint8_t(inExpr.fName.size());
         std::memcpy(bytes.data() + 3, inExpr.fName.data(), inExpr.fName.size());
-        for (size_t at = 0; at < bytes.size(); at += 8) {
-            uint64_t word = 0;
-            std::memcpy(&word, bytes.data() + at, 8);
-            mov(rax, word);
-            mov(qword[rbp + inCell + int32_t(at)], rax);
-        }
+        StoreBytes(bytes.data(), bytes.size(), inCell);
         return;
     }
     if (inExpr.fKind == Expr::Kind::kReference) {
@@ -560,12 +538,7 @@ void cg_Generator::ValueIntoCell(const Expr& inExpr, int32_t inCell, bool inLong
         std::memcpy(bytes.data() + 2, inExpr.fName.data() + 2, inExpr.fName.size() - 2);
         bytes[0] = kReferenceKind;
         bytes[1] = kReferenceMode;
-        for (size_t at = 0; at < bytes.size(); at += 8) {
-            uint64_t word = 0;
-            std::memcpy(&word, bytes.data() + at, 8);
-            mov(rax, word);
-            mov(qword[rbp + inCell + int32_t(at)], rax);
-        }
+        StoreBytes(bytes.data(), bytes.size(), inCell);
         return;
     }
     if (inExpr.fAnyValue) {

@@ -457,16 +457,10 @@ void cg_Generator::AssignThrough(const Stmt& inStmt)
     const int32_t index = inStmt.fStep ? CellAt(fNextCell++) : 0;
     const int32_t second = inStmt.fIndex2 ? CellAt(fNextCell++) : 0;
     if (inStmt.fStep) {
-        Value(*inStmt.fStep);
-        Convert(inStmt.fStep->fType, z8c::Type::kLong);
-        lea(rcx, qword[rbp + index]);
-        StoreCell(z8c::Type::kLong);
+        LongIntoCell(*inStmt.fStep, index);
     }
     if (inStmt.fIndex2) {
-        Value(*inStmt.fIndex2);
-        Convert(inStmt.fIndex2->fType, z8c::Type::kLong);
-        lea(rcx, qword[rbp + second]);
-        StoreCell(z8c::Type::kLong);
+        LongIntoCell(*inStmt.fIndex2, second);
     }
     PointerCell(*inStmt.fBound);
     PointerCall(kSpecial_AssignThrough, 0, value, index, second);
@@ -483,10 +477,7 @@ void cg_Generator::Iterate(const Stmt& inStmt)
             mov(byte[rbp + cell], kUndefinedKind);
             continue;
         }
-        Value(*bound);
-        Convert(bound->fType, z8c::Type::kLong);
-        lea(rcx, qword[rbp + cell]);
-        StoreCell(z8c::Type::kLong);
+        LongIntoCell(*bound, cell);
     }
     if (!inStmt.fValue || LocalType(inStmt.fLocal) != z8c::Type::kObject)
         throw cg_Refusal{fLine, "a For each without its collection or its iterator"};
@@ -703,10 +694,7 @@ void cg_Generator::AssignVariable(const Stmt& inStmt)
         if (inStmt.fBound->fMethod != kVariableElement || inStmt.fValue->fType != z8c::Type::kText)
             throw cg_Refusal{fLine, "a character assigned to something other than an element"};
         const int32_t position = CellAt(fNextCell++);
-        Value(*inStmt.fStep);
-        Convert(inStmt.fStep->fType, z8c::Type::kLong);
-        lea(rcx, qword[rbp + position]);
-        StoreCell(z8c::Type::kLong);
+        LongIntoCell(*inStmt.fStep, position);
         const int32_t text = CellAt(fNextCell++);
         TextIntoCell(*inStmt.fValue, text);
         VariableCall(kSpecial_AssignElementCharacter, *inStmt.fBound, index, text, second, position);

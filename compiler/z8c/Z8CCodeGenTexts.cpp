@@ -12,9 +12,7 @@ void cg_Generator::TextValue(const Expr& inExpr)
         throw cg_Refusal{fLine, "a number where a text is expected"};
     switch (inExpr.fKind) {
         case Expr::Kind::kLocal:
-            if (LocalType(inExpr.fValue) != z8c::Type::kText)
-                throw cg_Refusal{fLine, "a local that holds no text"};
-            lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+            LocalCell(inExpr, z8c::Type::kText, "a local that holds no text");
             return;
         case Expr::Kind::kTextConst:
             TextConstant(inExpr.fText);
@@ -295,10 +293,7 @@ void cg_Generator::CellCharacter(const Stmt& inStmt)
         throw cg_Refusal{fLine, "a character of something other than a parameter or a local of any kind"};
     const int32_t position = CellAt(fNextCell++);
     const int32_t value = CellAt(fNextCell++);
-    Value(*inStmt.fBound);
-    Convert(inStmt.fBound->fType, z8c::Type::kLong);
-    lea(rcx, qword[rbp + position]);
-    StoreCell(z8c::Type::kLong);
+    LongIntoCell(*inStmt.fBound, position);
     ValueIntoCell(*inStmt.fValue, value, true);
     const int32_t number = inStmt.fLocal;
     if (copy && number == 0) {

@@ -487,6 +487,13 @@ private:
     // what a pointer points to), the cell's address into rax; false for
     // an expression of another kind.
     bool RuntimeRead(const Expr& inExpr);
+    // A cell the runtime, a command, a call or the caller gives (a
+    // value read, a result, a parameter's cell), its address into rax;
+    // false for an expression of another kind.
+    bool GivenCell(const Expr& inExpr);
+    // The address of the cell of the local of inExpr into rax; a local
+    // of a type other than inType is refused with inRefusal.
+    void LocalCell(const Expr& inExpr, z8c::Type inType, const char* inRefusal);
 
     // A reference to the object of inExpr in the value cell at inCell
     // (released on the way out).
@@ -886,11 +893,20 @@ private:
     void SiteEntry(uint8_t inScope, std::function<void()> inName);
     // The variable's length-prefixed name into the frame's name room.
     void WriteVariableName(const Expr& inVariable);
+    // The value of inValue as a longint into the cell at inCell.
+    void LongIntoCell(const Expr& inValue, int32_t inCell);
+    // inSize bytes (a multiple of 8) written into the frame at inAt, eight
+    // at a time.
+    void StoreBytes(const uint8_t* inBytes, size_t inSize, int32_t inAt);
     // The element inIndex names of a longint or real array of the entry
     // in rax, read as inKind (a real or a longint) into the result cell
     // inResult; to inOther when the entry holds no such array or the index
     // is outside it.
     void EntryNumberElement(uint8_t inKind, int32_t inIndex, int32_t inResult, Xbyak::Label& inOther);
+    // The index in edx within the number array at rax (element 0 to its
+    // count), else a jump to inOther: the elements' storage into r8, the
+    // index widened into rdx.
+    void ElementWithin(Xbyak::Label& inOther);
 
     void Command(const Expr& inExpr);
     // The two inline appends of Command: the number written into the spare

@@ -159,6 +159,12 @@ public:
     // Whether a variable object is a scroll area that becomes a list box:
     // subtype 6, its name not ending with "sa#".
     static bool IsConvertedScrollArea(const LayoutObject& inObject);
+    // The hierarchy level (0 the first) whose array property inID is (546
+    // to 555, the ten levels), -1 for another property.
+    static constexpr int32_t LevelOfProperty(ObjectProperty inID)
+    {
+        return inID >= 546 && inID <= 555 ? int32_t(inID) - 546 : -1;
+    }
     // Gives a sub-object a name (ioName, made acceptable to the document:
     // the name given comes back in it).
     using NameAcceptor = std::function<void(ovak::VString& ioName, LayoutObject* ioObject)>;

@@ -2,6 +2,8 @@
 // footers: each value lives in the grid element of the part's column (its
 // format, font, background, widths, data), read and changed there, so that
 // the list box's value bag carries every change.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -161,42 +163,42 @@ bool lgsp_IsFormat(ObjectProperty inID)
            inID == 593 || inID == 599;
 }
 
+// The format parts a footer has: the alphanumeric, number, date, time,
+// picture and Boolean formats, blank if null, word wrap and ellipsis.
+bool lgsp_IsFooterFormat(ObjectProperty inID)
+{
+    return (inID >= 170 && inID <= 173) || inID == 176 || inID == 178 || inID == 183 || inID == 593 || inID == 599;
+}
+
 // Design kinds of a column's data: 2 to 8 as they are, any other 1.
 uint8_t lgsp_DesignKind(int32_t inChoice) { return uint8_t(inChoice >= 2 && inChoice <= 8 ? inChoice : 1); }
+
+// A choice list of the property list and the values its choices stand
+// for: choice fFirst + i is fValues[i]; a choice outside the list is
+// fNone, and a value no choice stands for reads as choice 1.
+struct lgsp_Choices {
+    int32_t fFirst;
+    std::array<uint8_t, 8> fValues;
+    int32_t fCount;
+    uint8_t fNone;
+
+    uint8_t ValueOf(int32_t inChoice) const
+    {
+        return inChoice >= fFirst && inChoice - fFirst < fCount ? fValues[size_t(inChoice - fFirst)] : fNone;
+    }
+    int32_t ChoiceOf(int32_t inValue) const
+    {
+        for (int32_t i = 0; i < fCount; ++i)
+            if (fValues[size_t(i)] == inValue)
+                return fFirst + i;
+        return 1;
+    }
+};
 
 // The column types a collection list box offers: string, text, number,
 // date, picture and boolean (no time), and the design kinds they stand
 // for; another design kind reads as the first.
-int32_t lgsp_CollectionChoiceOfDesign(uint8_t inKind)
-{
-    switch (inKind) {
-        case 2:
-        case 3:
-        case 4:
-            return inKind;
-        case 6:
-            return 5;
-        case 7:
-            return 6;
-        default:
-            return 1;
-    }
-}
-uint8_t lgsp_CollectionDesignOfChoice(int32_t inChoice)
-{
-    switch (inChoice) {
-        case 2:
-        case 3:
-        case 4:
-            return uint8_t(inChoice);
-        case 5:
-            return 6;
-        case 6:
-            return 7;
-        default:
-            return 1;
-    }
-}
+constexpr lgsp_Choices kCollectionKinds{1, {1, 2, 3, 4, 6, 7}, 6, 1};
 
 // The header and footer variable's name with "<>" for an interprocess one.
 VString lgsp_VariableName(const VGridHeaderFooter& inElement)
@@ -207,30 +209,13 @@ VString lgsp_VariableName(const VGridHeaderFooter& inElement)
 }
 
 // Footer variable types (1 alphanumeric, 2 text, 3 real, 4 date, 5 time,
-// 6 picture, 7 boolean, 8 object) and calculations by their choices.
-int32_t lgsp_ChoiceOfVarType(int32_t inType)
-{
-    static const int32_t kChoices[] = {2, 3, 4, 5, 6, 7, 1, 8};
-    return inType >= 1 && inType <= 8 ? kChoices[inType - 1] : 1;
-}
-uint8_t lgsp_VarTypeOfChoice(int32_t inChoice)
-{
-    // Choices 2 to 7 are types 1 to 6; 8 stays the object type; choice 1,
-    // which a Boolean footer shows, is the Boolean type again, so that a
-    // type written back as it was read stays what it was.
-    static const uint8_t kTypes[] = {7, 1, 2, 3, 4, 5, 6, 8};
-    return inChoice >= 1 && inChoice <= 8 ? kTypes[inChoice - 1] : 0;
-}
-int32_t lgsp_ChoiceOfCalculation(int32_t inType)
-{
-    static const int32_t kChoices[] = {4, 6, 3, 2, 9, 7, 8, 5};
-    return inType >= 1 && inType <= 8 ? kChoices[inType - 1] : 1;
-}
-uint8_t lgsp_CalculationOfChoice(int32_t inChoice)
-{
-    static const uint8_t kTypes[] = {4, 3, 1, 8, 2, 6, 7, 5};
-    return inChoice >= 2 && inChoice <= 9 ? kTypes[inChoice - 2] : 0;
-}
+// 6 picture, 7 boolean, 8 object) by their choices: choices 2 to 7 are
+// types 1 to 6, 8 the object type; choice 1, which a Boolean footer
+// shows, is the Boolean type again, so that a type written back as it
+// was read stays what it was.
+constexpr lgsp_Choices kFooterVarTypes{1, {7, 1, 2, 3, 4, 5, 6, 8}, 8, 0};
+// Footer calculations by their choices (2 to 9; choice 1 none).
+constexpr lgsp_Choices kFooterCalculations{2, {4, 3, 1, 8, 2, 6, 7, 5}, 8, 0};
 
 // The form events: property 355 + n is event n.
 bool lgsp_IsEvent(ObjectProperty inID) { return inID >= 355 && inID <= 415; }
@@ -352,6 +337,9 @@ int VGridSubObjectColumn::CanHandleProperty(ObjectProperty inID) const
     VGridFormat format;
     column->GetFormat(format, 0);
     const bool hierarchical = GetGrid()->GetGridView()->IsHierarchical();
+    // The arrays of the levels are the list box's own.
+    if (VLayoutGrid::LevelOfProperty(inID) >= 0)
+        return 0;
     switch (inID) {
         case 184:
             return hierarchical && GetPos() == 1 ? -1 : 1;
@@ -440,16 +428,6 @@ int VGridSubObjectColumn::CanHandleProperty(ObjectProperty inID) const
                 return 0;
             return column->GetDataSource() != nullptr && column->GetDataSource()->GetDataKind() == 1 ? -1 : 1;
         case 545:
-        case 546:
-        case 547:
-        case 548:
-        case 549:
-        case 550:
-        case 551:
-        case 552:
-        case 553:
-        case 554:
-        case 555:
             return 0;
         case 559:
             return text && format.IsMultiStyle() ? 1 : -1;
@@ -565,7 +543,7 @@ bool VGridSubObjectColumn::GetProperty(ObjectProperty inID, VJSONLayoutCommand* 
             ioCommand->SetLong(data != nullptr ? lgsp_DesignKind(data->GetDesignKind()) : 1, false);
             return true;
         case 626:
-            ioCommand->SetLong(data != nullptr ? lgsp_CollectionChoiceOfDesign(data->GetDesignKind()) : 1, false);
+            ioCommand->SetLong(data != nullptr ? kCollectionKinds.ChoiceOf(data->GetDesignKind()) : 1, false);
             return true;
         case 620: {
             const VGridModel* model = GetGrid()->GetGridModel();
@@ -734,7 +712,7 @@ bool VGridSubObjectColumn::SetProperty(ObjectProperty inID, VJSONLayoutCommand* 
         case 626: {
             // A column without a data source gets an empty expression of
             // that type.
-            const uint8_t design = inID == 529 ? lgsp_DesignKind(value) : lgsp_CollectionDesignOfChoice(value);
+            const uint8_t design = inID == 529 ? lgsp_DesignKind(value) : kCollectionKinds.ValueOf(value);
             if (VGridData* data = column->GetDataSource()) {
                 data->SetDesignKind(design);
             } else {
@@ -887,25 +865,17 @@ bool VGridSubObjectFooter::GetProperty(ObjectProperty inID, VJSONLayoutCommand* 
     const VGridFooter* footer = GetGridFooter();
     if (ioCommand == nullptr || footer == nullptr)
         return false;
+    if (lgsp_IsFooterFormat(inID)) {
+        VGridFormat format;
+        footer->GetFormat(format);
+        return lgsp_GetFormat(inID, format, ioCommand);
+    }
     switch (inID) {
-        case 170:
-        case 171:
-        case 172:
-        case 173:
-        case 176:
-        case 178:
-        case 183:
-        case 593:
-        case 599: {
-            VGridFormat format;
-            footer->GetFormat(format);
-            return lgsp_GetFormat(inID, format, ioCommand);
-        }
         case 201:
             ioCommand->SetString(GetName(), false);
             return true;
         case 204:
-            ioCommand->SetLong(lgsp_ChoiceOfVarType(footer->GetValueKind()), false);
+            ioCommand->SetLong(kFooterVarTypes.ChoiceOf(footer->GetValueKind()), false);
             return true;
         case 214:
             ioCommand->SetLong(footer->GetParentColumn()->GetWidth(), false);
@@ -919,7 +889,7 @@ bool VGridSubObjectFooter::GetProperty(ObjectProperty inID, VJSONLayoutCommand* 
             return VLayoutGrid::GetColorProperty(inID, color, ioCommand);
         }
         case 565:
-            ioCommand->SetLong(lgsp_ChoiceOfCalculation(footer->GetContentType()), false);
+            ioCommand->SetLong(kFooterCalculations.ChoiceOf(footer->GetContentType()), false);
             return true;
         default:
             if (lgsp_IsFont(inID)) {
@@ -937,26 +907,18 @@ bool VGridSubObjectFooter::SetProperty(ObjectProperty inID, VJSONLayoutCommand* 
     return lgsp_SetHeaderFooter(
         *this, GetGridFooter(), inID, ioCommand, outRefreshList, outRelayout,
         [inID, &outRefreshList](VGridFooter& ioFooter, const VJSONLayoutCommand& inCommand, int32_t inValue) {
+            if (lgsp_IsFooterFormat(inID)) {
+                VGridFormat format;
+                ioFooter.GetFormat(format);
+                const uint32_t mask = lgsp_SetFormat(inID, inCommand, format);
+                if (mask != 0)
+                    ioFooter.SetFormat(format, mask);
+                outRefreshList = inID == 178 || inID == 593 || inID == 599;
+                return lgsp_PartChange::kSetAndRelayout;
+            }
             switch (inID) {
-                case 170:
-                case 171:
-                case 172:
-                case 173:
-                case 176:
-                case 178:
-                case 183:
-                case 593:
-                case 599: {
-                    VGridFormat format;
-                    ioFooter.GetFormat(format);
-                    const uint32_t mask = lgsp_SetFormat(inID, inCommand, format);
-                    if (mask != 0)
-                        ioFooter.SetFormat(format, mask);
-                    outRefreshList = inID == 178 || inID == 593 || inID == 599;
-                    return lgsp_PartChange::kSetAndRelayout;
-                }
                 case 204:
-                    ioFooter.SetValueKind(lgsp_VarTypeOfChoice(inValue));
+                    ioFooter.SetValueKind(kFooterVarTypes.ValueOf(inValue));
                     outRefreshList = true;
                     return lgsp_PartChange::kSetAndRelayout;
                 case 442: {
@@ -966,7 +928,7 @@ bool VGridSubObjectFooter::SetProperty(ObjectProperty inID, VJSONLayoutCommand* 
                     return lgsp_PartChange::kSetAndRelayout;
                 }
                 case 565:
-                    (void)ioFooter.SetContentType(lgsp_CalculationOfChoice(inValue), false);
+                    (void)ioFooter.SetContentType(kFooterCalculations.ValueOf(inValue), false);
                     outRefreshList = true;
                     return lgsp_PartChange::kSetAndRelayout;
                 default:

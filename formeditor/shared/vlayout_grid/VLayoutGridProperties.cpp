@@ -44,6 +44,13 @@ bool lgrp_IsOwn(LayoutObject::ObjectProperty inID)
     return false;
 }
 
+// The row style properties: 445 to 447 its arrays, 457 to 459 its
+// expressions, 625 the meta information's expression.
+bool lgrp_IsRowStyle(LayoutObject::ObjectProperty inID)
+{
+    return (inID >= 445 && inID <= 447) || (inID >= 457 && inID <= 459) || inID == 625;
+}
+
 // The view's row data of the row style, font colour, background colour
 // and meta information slots: arrays 445 to 447, expressions 457 to 459
 // and 625.
@@ -376,6 +383,9 @@ int VLayoutGrid::CanHandleProperty(ObjectProperty inID) const
         return EditableObject::CanHandleProperty(inID);
     const bool array = fDataKind == kGrid_Array;
     const bool selection = fDataKind == kGrid_CurrentSelection || fDataKind == kGrid_NamedSelection;
+    // A level's array: up to the one after the last level of a hierarchy.
+    if (const int32_t level = LevelOfProperty(inID); level >= 0)
+        return fView->IsHierarchical() && level <= lgrp_LevelCount(*fView) ? 1 : -1;
     switch (inID) {
         case 241:
             return fDataKind == kGrid_Collection ? 0 : 1;
@@ -417,17 +427,6 @@ int VLayoutGrid::CanHandleProperty(ObjectProperty inID) const
         case 623:
         case 624:
             return array && lgrp_AutomaticRowHeight(fModel.get()) ? 1 : -1;
-        case 546:
-        case 547:
-        case 548:
-        case 549:
-        case 550:
-        case 551:
-        case 552:
-        case 553:
-        case 554:
-        case 555:
-            return fView->IsHierarchical() && inID - 545 <= lgrp_LevelCount(*fView) + 1 ? 1 : -1;
         case 449:
             return fDataKind == kGrid_NamedSelection ? 1 : -1;
         case 450:
@@ -473,6 +472,14 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
     }
     if (const GridName* entry = lgrp_Find(kGridNames, inID)) {
         ioCommand->SetString(this->*entry->fMember, false);
+        return true;
+    }
+    if (const int32_t level = LevelOfProperty(inID); level >= 0) {
+        // The level's array, empty beyond the levels.
+        VString name;
+        if (const VGridDataArray* levels = lgrp_Levels(view); levels != nullptr && level < levels->GetVariableCount())
+            levels->GetFullName(name, level);
+        ioCommand->SetString(name, false);
         return true;
     }
     const VGridRowsHeights* heights = fModel->GetRowsHeights();
@@ -528,24 +535,6 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         case 247:
             ioCommand->SetLong(view.IsFocusable() ? 1 : 0, false);
             return true;
-        case 546:
-        case 547:
-        case 548:
-        case 549:
-        case 550:
-        case 551:
-        case 552:
-        case 553:
-        case 554:
-        case 555: {
-            // The level's array, empty beyond the levels.
-            VString name;
-            if (const VGridDataArray* levels = lgrp_Levels(view);
-                levels != nullptr && inID - 546 < levels->GetVariableCount())
-                levels->GetFullName(name, inID - 546);
-            ioCommand->SetString(name, false);
-            return true;
-        }
         case 537:
         case 538: {
             const EGridScrollBarMode mode = inID == 537 ? view.GetHScrollBarMode() : view.GetVScrollBarMode();
@@ -659,6 +648,10 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         outRelayout = outRelayout || entry->fRelayout;
         return true;
     }
+    if (LevelOfProperty(inID) >= 0)
+        return SetLevelProperty(inID, ioCommand, outRefreshList, outRelayout);
+    if (lgrp_IsRowStyle(inID))
+        return SetDataProperty(inID, ioCommand, outRefreshList, outRelayout);
     switch (inID) {
         case 433:
         case 569:
@@ -672,25 +665,7 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         case 623:
         case 624:
             return SetHeightProperty(inID, ioCommand, outRefreshList, outRelayout);
-        case 546:
-        case 547:
-        case 548:
-        case 549:
-        case 550:
-        case 551:
-        case 552:
-        case 553:
-        case 554:
-        case 555:
-            return SetLevelProperty(inID, ioCommand, outRefreshList, outRelayout);
         case 441:
-        case 445:
-        case 446:
-        case 447:
-        case 457:
-        case 458:
-        case 459:
-        case 625:
         case 539:
             return SetDataProperty(inID, ioCommand, outRefreshList, outRelayout);
         default:
@@ -796,10 +771,10 @@ bool VLayoutGrid::SetLevelProperty(ObjectProperty inID, ovak::VJSONLayoutCommand
 {
     // The array of a level (546 the first, 555 the tenth); an empty name
     // takes the level away. A level past the next one is refused.
-    if (inID < 546 || inID > 555)
+    const int32_t level = LevelOfProperty(inID);
+    if (level < 0)
         return false;
     VGridView& view = *fView;
-    const int32_t level = inID - 546;
     if (!view.IsHierarchical() || view.GetColumnCount() == 0 || level > lgrp_LevelCount(view))
         return RefuseProperty(inID, ioCommand);
     const VString name = ioCommand->GetString();
@@ -824,6 +799,15 @@ bool VLayoutGrid::SetDataProperty(ObjectProperty inID, ovak::VJSONLayoutCommand*
 {
     VGridView& view = *fView;
     const int32_t value = ioCommand->GetLong();
+    if (lgrp_IsRowStyle(inID)) {
+        // A name (an array) or a text (an expression); empty: none.
+        VGridData* data = lgrp_NewData(ioCommand->GetString(), inID <= 447);
+        view.SetDataStyle(lgrp_RowStyleSlot(inID), data);
+        if (data != nullptr)
+            data->Release();
+        outRelayout = true;
+        return true;
+    }
     switch (inID) {
         case 441: {
             const EGridKind kind = value >= 2 && value <= 4 ? EGridKind(value - 1) : kGrid_Array;
@@ -839,21 +823,6 @@ bool VLayoutGrid::SetDataProperty(ObjectProperty inID, ovak::VJSONLayoutCommand*
                 fSelectedItemsExpr.Clear();
             }
             outRefreshList = outRelayout = true;
-            break;
-        }
-        case 445:
-        case 446:
-        case 447:
-        case 457:
-        case 458:
-        case 459:
-        case 625: {
-            // A name (an array) or a text (an expression); empty: none.
-            VGridData* data = lgrp_NewData(ioCommand->GetString(), inID <= 447);
-            view.SetDataStyle(lgrp_RowStyleSlot(inID), data);
-            if (data != nullptr)
-                data->Release();
-            outRelayout = true;
             break;
         }
         case 539: {

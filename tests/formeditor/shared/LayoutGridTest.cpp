@@ -2020,6 +2020,76 @@ TEST(LayoutGrid, PartsGiveBackWhatTheirPropertiesWereGiven)
     }
 }
 
+// The choice lists of a footer's variable type and calculation and of a
+// collection column's kind: each choice is stored as its own value and
+// reads back as the choice; a choice outside the list stores the value
+// that stands for none, which reads as the first choice.
+TEST(LayoutGrid, PartChoicesMapToTheirStoredValues)
+{
+    struct Case {
+        int kind;   // 1 column, 3 footer
+        ::LayoutObject::ObjectProperty id;
+        int32_t choice;
+        int32_t stored;
+        int32_t readBack;
+    };
+    const Case cases[] = {
+        // Variable type: 1 alphanumeric, 2 text, 3 real, 4 date, 5 time,
+        // 6 picture, 7 Boolean, 8 object.
+        {3, 204, 1, 7, 1},
+        {3, 204, 2, 1, 2},
+        {3, 204, 3, 2, 3},
+        {3, 204, 4, 3, 4},
+        {3, 204, 5, 4, 5},
+        {3, 204, 6, 5, 6},
+        {3, 204, 7, 6, 7},
+        {3, 204, 8, 8, 8},
+        {3, 204, 9, 0, 1},
+        {3, 565, 2, 4, 2},
+        {3, 565, 3, 3, 3},
+        {3, 565, 4, 1, 4},
+        {3, 565, 5, 8, 5},
+        {3, 565, 6, 2, 6},
+        {3, 565, 7, 6, 7},
+        {3, 565, 8, 7, 8},
+        {3, 565, 9, 5, 9},
+        {3, 565, 1, 0, 1},
+        {3, 565, 10, 0, 1},
+        // A collection column's kind: string, text, number, date, picture,
+        // Boolean.
+        {1, 626, 1, 1, 1},
+        {1, 626, 2, 2, 2},
+        {1, 626, 3, 3, 3},
+        {1, 626, 4, 4, 4},
+        {1, 626, 5, 6, 5},
+        {1, 626, 6, 7, 6},
+        {1, 626, 7, 1, 1},
+        {1, 626, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.choice));
+        VLayoutGrid grid;
+        grid.SetDataKind(kGrid_Collection);
+        grid.InsertColumns(1, 1);
+        VGridSubObject* part = grid._GetSubObject(1, c.kind);
+        ASSERT_NE(part, nullptr);
+        ovak::VJSONLayoutCommand command(c.id);
+        command.SetLong(c.choice, false);
+        bool refresh = false, relayout = false;
+        (void)part->SetProperty(c.id, &command, refresh, relayout);
+        VGridColumn* column = grid.GetGridView()->GetColumn(1);
+        if (c.id == 204)
+            EXPECT_EQ(int32_t(column->GetFooter()->GetValueKind()), c.stored);
+        else if (c.id == 565)
+            EXPECT_EQ(int32_t(column->GetFooter()->GetContentType()), c.stored);
+        else
+            EXPECT_EQ(int32_t(column->GetDataSource()->GetDesignKind()), c.stored);
+        ovak::VJSONLayoutCommand read;
+        ASSERT_TRUE(part->GetProperty(c.id, &read));
+        EXPECT_EQ(read.GetLong(), c.readBack);
+    }
+}
+
 // The parts' valid properties of the property list's definitions, replaced
 // while it lives: none (every property let through), or those of the
 // description given.
