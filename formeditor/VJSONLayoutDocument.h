@@ -646,6 +646,18 @@ public:
                                         bool& outFound) const;
     // The same as UTF-8 text.
     [[nodiscard]] VError GetMethodContent(const VString& inReference, VString& outText, bool& outFound) const;
+    // The methods a pasteboard carries for an object and, inside a list
+    // box, its columns: the text of each method file of the form's folder
+    // they name, by reference (null for a file that is not there or does
+    // not read). A reference ioMethods holds already is left as it is.
+    void CollectObjectMethods(VJsonLayoutObject* inObject, VJSONObject& ioMethods) const;
+    // Writes the method files a pasteboard carried (inMethods, by
+    // reference) for an object new to this form and its columns, at the
+    // references they keep; a reference without text is left alone.
+    // VE_OK, else the error of the first file that could not be written
+    // (outReference names it; the files written before it stay).
+    [[nodiscard]] VError WriteCarriedMethods(VJsonLayoutObject* inObject, const VJSONObject& inMethods,
+                                             std::vector<VString>& outWritten, VString& outReference) const;
     // Copies a method file of the form (paths relative to its folder); the
     // destination must not exist.
     [[nodiscard]] VError DuplicateMethod(const VString& inFrom, const VString& inTo);

@@ -324,6 +324,58 @@ VError VJSONLayoutDocument::GetMethodContent(const VString& inReference, VString
     return err;
 }
 
+void VJSONLayoutDocument::CollectObjectMethods(VJsonLayoutObject* inObject, VJSONObject& ioMethods) const
+{
+    std::vector<VJsonLayoutObject*> withMethods;
+    clip_CollectObjects(inObject, withMethods);
+    for (VJsonLayoutObject* each : withMethods) {
+        VLayoutMethodInfo info;
+        const int kind = GetObjectMethodInfo(&info, each);
+        if (kind != 1 && kind != 2)
+            continue;
+        VFilePath file;
+        const bool inFolder = ResolveFormPath(info.fText, file);
+        const bool exists = (info.fBits & VLayoutMethodInfo::kFileExists) != 0;
+        if (kind == 2 && !(inFolder && exists))
+            continue;
+        VJSONValue present;
+        if (ioMethods.GetProperty(info.fText, present))
+            continue;
+        VString text;
+        bool found = false;
+        if (!inFolder || !exists)
+            (void)ioMethods.SetProperty(info.fText, VJSONValue(JSON_null));
+        else if (GetMethodContent(info.fText, text, found) == VE_OK)
+            (void)ioMethods.SetProperty(info.fText, found ? VJSONValue(text) : VJSONValue(JSON_null));
+    }
+}
+
+VError VJSONLayoutDocument::WriteCarriedMethods(VJsonLayoutObject* inObject, const VJSONObject& inMethods,
+                                                std::vector<VString>& outWritten, VString& outReference) const
+{
+    outReference.Clear();
+    std::vector<VJsonLayoutObject*> withMethods;
+    clip_CollectObjects(inObject, withMethods);
+    for (VJsonLayoutObject* each : withMethods) {
+        VLayoutMethodInfo info;
+        const int kind = GetObjectMethodInfo(&info, each);
+        VJSONValue text;
+        if ((kind != 1 && kind != 2) || !inMethods.GetProperty(info.fText, text) || !text.IsString())
+            continue;
+        // Two objects naming one file write it once.
+        if (std::find_if(outWritten.begin(), outWritten.end(), [&](const VString& inDone) {
+                return inDone.EqualToStringRaw(info.fText);
+            }) != outWritten.end())
+            continue;
+        if (VError err = CreateMethodFile(info.fText, *text.GetStringPtr(), false); err != VE_OK) {
+            outReference = info.fText;
+            return err;
+        }
+        outWritten.push_back(info.fText);
+    }
+    return VE_OK;
+}
+
 // ---- Copy
 
 bool VJSONLayoutDocument::CopyLayoutObjectToScrap(VScrap* inScrap, bool inSelectedOnly)
@@ -406,28 +458,7 @@ bool VJSONLayoutDocument::_CopyLayoutObjects(VScrap& ioScrap, bool inSelectedOnl
                 }) == entry.second.end())
                 entry.second.push_back(object->GetName());
         }
-        std::vector<VJsonLayoutObject*> withMethods;
-        clip_CollectObjects(object, withMethods);
-        for (VJsonLayoutObject* each : withMethods) {
-            VLayoutMethodInfo info;
-            const int kind = GetObjectMethodInfo(&info, each);
-            if (kind != 1 && kind != 2)
-                continue;
-            VFilePath file;
-            const bool inFolder = ResolveFormPath(info.fText, file);
-            const bool exists = (info.fBits & VLayoutMethodInfo::kFileExists) != 0;
-            if (kind == 2 && !(inFolder && exists))
-                continue;
-            VJSONValue present;
-            if (methods->GetProperty(info.fText, present))
-                continue;
-            VString text;
-            bool found = false;
-            if (!inFolder || !exists)
-                (void)methods->SetProperty(info.fText, VJSONValue(JSON_null));
-            else if (GetMethodContent(info.fText, text, found) == VE_OK)
-                (void)methods->SetProperty(info.fText, found ? VJSONValue(text) : VJSONValue(JSON_null));
-        }
+        CollectObjectMethods(object, *methods);
     }
     // The files, in reference order; what cannot be read travels empty.
     std::vector<uint8_t> blob;

@@ -225,11 +225,22 @@ bool VObjectLibDoc::_AddProjectEntry(VScrap& inScrap, VRefPtr<VObjectLibItem>* o
         if (std::fclose(out) != 0 || !written)
             return true;
     }
+    // OpenJSON drops what a form's reading pushes: the paste's own errors
+    // (a method file that cannot be written) stay for the caller to say.
     std::unique_ptr<objlib_detail::FormDocument> doc =
         objlib_detail::FormDocument::OpenJSON(fDatabase.Get(), nullptr, formID);
-    if (doc && doc->PasteFromScrap(inScrap) && doc->Save())
+    if (doc && doc->PasteFromScrap(inScrap) && doc->Save()) {
         _AddEntryToList(*doc, name, nullptr, formID, outItem);
-    return true;
+        return true;
+    }
+    // Nothing pasted: the form folder made above goes with what the paste
+    // wrote in it, as the removal of an item takes its folder.
+    doc.reset();
+    VString posix;
+    file->GetPath().GetPosixPath(posix);
+    std::error_code error;
+    fs::remove_all(fs::path(posix.ToStdString()).parent_path(), error);
+    return false;
 }
 
 bool VObjectLibDoc::_AddBinaryEntry(VScrap& inScrap, VRefPtr<VObjectLibItem>* outItem)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
@@ -33,6 +34,8 @@
 namespace ovak::objlib_detail {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The undo text of a paste, as the form editors name it.
 constexpr VUndoLayout::UndoSTRID kObjLibUndoPaste = 4;
@@ -207,9 +210,12 @@ bool CopyJSONObjectsToScrap(VJSONLayoutDocument& inDocument, VScrap& ioScrap)
     if (!objects.IsObject() || objects.GetObject()->IsEmpty())
         return false;
     // The clipboard document of project forms: the objects by name, and
-    // (empty here: the library does not carry method files) their methods.
+    // the texts of their method files, by reference.
     VRefPtr<VJSONObject> payload = AdoptRef(new VJSONObject);
     VRefPtr<VJSONObject> methods = AdoptRef(new VJSONObject);
+    for (::LayoutObject* o = inDocument.GetFirstOfPage(1); o != nullptr; o = o->GetNextObject())
+        if (auto* object = dynamic_cast<VJsonLayoutObject*>(o))
+            inDocument.CollectObjectMethods(object, *methods);
     if (!payload->SetProperty(VString("objects"), objects) ||
         !payload->SetProperty(VString("methods"), VJSONValue(methods.Get())))
         return false;
@@ -257,9 +263,17 @@ int32_t PasteJSONObjectsFromScrap(VJSONLayoutDocument& ioDocument, const VScrap&
     // does not build refuses the whole paste.
     std::vector<VJsonLayoutObject*> built;
     std::vector<VString> taken;
+    // The methods by reference; an object renamed here that had the
+    // standard method file of its name gets the one of its new name.
+    VJSONValue methodsValue = payload.GetObject()->GetProperty(VString("methods"));
+    VRefPtr<VJSONObject> methods = AdoptRef(new VJSONObject);
+    if (const VJSONObject* carried = methodsValue.GetObject())
+        for (VIndex i = 0; i < carried->GetCount(); ++i)
+            (void)methods->SetProperty(*carried->GetNthName(i), *carried->GetNthValue(i));
     const VJSONObject* definitions = objects.GetObject();
     for (VIndex i = 0; i < definitions->GetCount(); ++i) {
-        VString name = *definitions->GetNthName(i);
+        const VString original = *definitions->GetNthName(i);
+        VString name = original;
         (void)ioDocument.MakeUniqueObjectName(name, false, &taken);
         VJsonLayoutObject* object = nullptr;
         if (!definitions->GetNthValue(i)->IsObject() ||
@@ -270,11 +284,44 @@ int32_t PasteJSONObjectsFromScrap(VJSONLayoutDocument& ioDocument, const VScrap&
             return 0;
         }
         object->SetName(name);
+        VLayoutMethodInfo info;
+        VString before, after;
+        VJSONValue text;
+        if (!name.EqualToStringRaw(original) && ioDocument.GetObjectMethodInfo(&info, object) == 2 &&
+            VJsonLayoutObject::MakeStdObjectMethodPath(original, before) && before.EqualToString(info.fText, false) &&
+            VJsonLayoutObject::MakeStdObjectMethodPath(name, after) && methods->GetProperty(info.fText, text)) {
+            object->PropSet_ObjectMethod(after);
+            (void)methods->SetProperty(after, text);
+        }
         taken.push_back(name);
         built.push_back(object);
     }
     if (built.empty())
         return 0;
+    // The method files the objects name come with them, at the references
+    // they keep. One that cannot be written refuses the paste (with the
+    // reason on the error stack) rather than leave an object whose method
+    // is lost: the files written before it go again.
+    {
+        std::vector<VString> written;
+        VString failed;
+        VError err = VE_OK;
+        for (VJsonLayoutObject* object : built)
+            if (err = ioDocument.WriteCarriedMethods(object, *methods, written, failed); err != VE_OK)
+                break;
+        if (err != VE_OK) {
+            for (const VString& reference : written) {
+                VFilePath file;
+                std::error_code error;
+                if (ioDocument.ResolveFormPath(reference, file))
+                    fs::remove(fs::path(file.GetPath().ToStdString()), error);
+            }
+            for (VJsonLayoutObject* o : built)
+                delete o;
+            (void)vThrowError(err, failed);
+            return 0;
+        }
+    }
     ioDocument.SetCurrentPage(1);
     ioDocument.DeselectAll();
     ioDocument.StartUndoCommand(kObjLibUndoPaste);

@@ -16,6 +16,7 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/library/V8ZDatabase_Library.h"
+#include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
@@ -518,8 +519,23 @@ void VObjectLibWindowDelegate::IAdvancedChooser_DoPaste(VAdvancedChooser*, VScra
         !IsDataAvailableForScraping(fDocument->GetDatabase(), scrap))
         return;
     VRefPtr<VObjectLibItem> item;
-    if (!fDocument->AddEntry(&scrap, &item) || !item)
+    StErrorMark mark;
+    if (!fDocument->AddEntry(&scrap, &item) || !item) {
+        // A refusal with a reason (an object's method file that could not
+        // be written) is said to the user.
+        if (mark.HasErrors()) {
+            VString message = gs("OL_ObjectsNotAdded", "The objects could not be added to the library.");
+            const VErrorBase* last = VErrorContext::Current().GetLast();
+            if (last != nullptr && !last->GetMessage().IsEmpty()) {
+                message.AppendString(VString(" (\""));
+                message.AppendString(last->GetMessage());
+                message.AppendString(VString("\")"));
+            }
+            mark.Drop();
+            attention(message, nullptr);
+        }
         return;
+    }
     auto* chooserItem = new objwin_ChooserItem(item.Get());
     fList.push_back(chooserItem);
     std::stable_sort(fList.begin(), fList.end(), VChooserItem_CompareProc1);

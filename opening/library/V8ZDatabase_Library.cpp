@@ -156,6 +156,8 @@ bool V8ZDatabase_Library::_Open(bool inReadOnly, const VString& inName)
     if (methods == nullptr)
         return false;
     SetProjectMethodList(methods);
+    fMethodSource = std::make_unique<VRepositoryDatabaseMethods>(repository);
+    SetDatabaseMethods(this, fMethodSource.get());
     SetProjectFormList(VFormList_json::Create(this, 0));
     return true;
 }
@@ -183,6 +185,9 @@ V8ZDatabase_Library::~V8ZDatabase_Library()
 {
     if (fDesignLoaded && sDropDesign != nullptr)
         sDropDesign(this);
+    // Nobody reaches the method files through the registry once it goes.
+    SetDatabaseMethods(this, nullptr);
+    fMethodSource.reset();
     // The store goes before the engine base it reads.
     if (fStore != nullptr) {
         SetFirstResourceContainer(nullptr);

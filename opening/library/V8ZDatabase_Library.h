@@ -11,6 +11,7 @@
 
 #include "database/V8ZDatabase_engine.h"
 #include "language/definition/V8ZConstantsManager.h"
+#include "methods/VDatabaseMethods.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VFile.h"
 #include "resources/CPseudoResManager.h"
@@ -75,6 +76,9 @@ private:
     std::unique_ptr<CPseudoResManager> fResources;   // a binary structure's
     CPseudoResContainer* fStore = nullptr;           // its store, closed with the library
     VRefPtr<V8ZLocalizationManager> fLocalization;
+    // A project's method files, registered as the host's are: what is
+    // written in its forms' folders (an object's method) joins them.
+    std::unique_ptr<IDatabaseMethods> fMethodSource;
     mutable std::unique_ptr<V8ZConstantsManager> fConstants;
     mutable VRefPtr<V8ZLocalizationManager> fConstantsLocalization;   // the files its constants come from
     bool fDesignLoaded = false;

@@ -9,6 +9,7 @@
 
 #include "conversion/transfer/VDBMover.h"
 #include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/objectlib/detail/VObjectLibForms.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "language/tokens/V8ZTokens.h"
@@ -201,6 +202,126 @@ TEST_F(ObjectLibTest, ItemsCopiedOutArePastedIntoAnotherFormAsOneUndoStep)
         EXPECT_EQ(ovak::objlib_detail::PasteJSONObjectsFromScrap(form, scrap), 0);
     }
     EXPECT_EQ(form.CountPageObjects(1), objectsBefore + 1);
+}
+
+std::string ReadText(const fs::path& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A project form of a project opened as a library database, read.
+struct OpenForm {
+    OpenForm(const fs::path& inProject, const char* inForm)
+        : database(ovak::AdoptRef(
+              ovak::V8ZDatabase_Library::Open(ovak::VFile(ovak::VFilePath(VString(inProject.c_str()))), false)))
+    {
+        if (!database)
+            return;
+        const int32_t id = database->GetProjectFormList()->GetFormIDFromName(VString(inForm));
+        form = std::make_unique<ovak::VJSONLayoutDocument>(nullptr, id, database.Get());
+        if (id == 0 || !form->ReadLayout())
+            form.reset();
+        else
+            form->SetCurrentPage(1);
+    }
+    VRefPtr<ovak::V8ZDatabase_Library> database;
+    std::unique_ptr<ovak::VJSONLayoutDocument> form;
+};
+
+std::string MethodOf(ovak::VJSONLayoutDocument& inForm, const char* inObject)
+{
+    ovak::VJsonLayoutObject* object = inForm.FindObject(VString(inObject));
+    ovak::VLayoutMethodInfo info;
+    if (object == nullptr || inForm.GetObjectMethodInfo(&info, object) < 1)
+        return "<none>";
+    return info.fText.ToStdString();
+}
+
+TEST_F(ObjectLibTest, AnObjectMethodGoesIntoAProjectLibraryAndComesOutAgain)
+{
+    // A button with its method, copied from a project form as its editor
+    // copies it.
+    const fs::path host = MakeProject("Host");
+    const std::string code = "ALERT(\"run\")\n";
+    OpenForm source(host, "Scripted");
+    ASSERT_TRUE(source.form);
+    ovak::VScrap scrap;
+    ASSERT_TRUE(source.form->CopyLayoutObjectToScrap(&scrap, false));
+
+    // Into a project library: the new item's folder holds the method file.
+    const fs::path library = MakeProject("Lib");
+    const fs::path forms = library.parent_path() / "Sources/Forms";
+    VObjectLibDoc* doc = OpenOnly(library, false);
+    ASSERT_NE(doc, nullptr);
+    VRefPtr<ovak::VObjectLibItem> item;
+    ASSERT_TRUE(doc->AddEntry(&scrap, &item));
+    ASSERT_TRUE(item);
+    const fs::path itemFolder = forms / item->GetDisplayName().ToStdString();
+    EXPECT_EQ(ReadText(itemFolder / "ObjectMethods/Run.8zm"), code);
+    EXPECT_TRUE(item->HasScript());
+
+    // Out of the library into other project forms, by the form editor's
+    // paste and by the library's own: each form's folder gets the method.
+    const fs::path target = MakeProject("Target");
+    const fs::path targetForms = target.parent_path() / "Sources/Forms";
+    ovak::VScrap out;
+    ASSERT_TRUE(item->CopyToScrap(out));
+    {
+        OpenForm plain(target, "Plain");
+        ASSERT_TRUE(plain.form);
+        ASSERT_TRUE(plain.form->DoPaste(&out, nullptr));
+        EXPECT_EQ(MethodOf(*plain.form, "Run"), "ObjectMethods/Run.8zm");
+        EXPECT_EQ(ReadText(targetForms / "Plain/ObjectMethods/Run.8zm"), code);
+    }
+    {
+        OpenForm box(target, "Shapes;Box");
+        ASSERT_TRUE(box.form);
+        EXPECT_EQ(ovak::objlib_detail::PasteJSONObjectsFromScrap(*box.form, out), 1);
+        EXPECT_EQ(MethodOf(*box.form, "Run"), "ObjectMethods/Run.8zm");
+        EXPECT_EQ(ReadText(targetForms / "Shapes;Box/ObjectMethods/Run.8zm"), code);
+        // Pasted again: the renamed copy gets the method file of its new
+        // name, and the first one's file is left as it was.
+        Write(targetForms / "Shapes;Box/ObjectMethods/Run.8zm", "// edited\n");
+        EXPECT_EQ(ovak::objlib_detail::PasteJSONObjectsFromScrap(*box.form, out), 1);
+        std::string renamed;
+        for (::LayoutObject* o = box.form->GetFirstOfPage(1); o != nullptr; o = o->GetNextObject())
+            if (o->GetName().ToStdString() != "Run" && o->GetName().ToStdString() != "Box")
+                renamed = o->GetName().ToStdString();
+        ASSERT_FALSE(renamed.empty());
+        EXPECT_EQ(MethodOf(*box.form, renamed.c_str()), "ObjectMethods/" + renamed + ".8zm");
+        EXPECT_EQ(ReadText(targetForms / "Shapes;Box/ObjectMethods" / (renamed + ".8zm")), code);
+        EXPECT_EQ(ReadText(targetForms / "Shapes;Box/ObjectMethods/Run.8zm"), "// edited\n");
+    }
+
+    // A method the library cannot write (a reference leaving the form's
+    // folder) is refused with its reason, and no item is left behind.
+    auto utf16 = [](const std::string& inText) {
+        std::vector<uint8_t> bytes;
+        for (char c : inText) {
+            bytes.push_back(uint8_t(c));
+            bytes.push_back(0);
+        }
+        bytes.insert(bytes.end(), {0, 0});
+        return bytes;
+    };
+    const size_t items = doc->GetItems().size();
+    const auto countForms = [&] { return std::distance(fs::directory_iterator(forms), fs::directory_iterator()); };
+    const auto before = countForms();
+    ovak::VScrap escaping;
+    ASSERT_TRUE(escaping.PutData(VString(SCRAP_KIND_LAYOUT_OBJECT_JSON),
+                                 utf16("{\"objects\":{" + Button("Far", 10, ",\"method\":\"../../Far.8zm\"") +
+                                       "},\"methods\":{\"../../Far.8zm\":\"ALERT(1)\"}}")));
+    ovak::VErrorContext::Current().Clear();
+    VRefPtr<ovak::VObjectLibItem> refused;
+    EXPECT_FALSE(doc->AddEntry(&escaping, &refused));
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(ovak::VErrorContext::Current().IsEmpty());
+    ovak::VErrorContext::Current().Clear();
+    EXPECT_EQ(doc->GetItems().size(), items);
+    EXPECT_EQ(countForms(), before);
+    EXPECT_FALSE(fs::exists(forms / "Far.8zm"));
+    EXPECT_FALSE(fs::exists(library.parent_path() / "Sources/Far.8zm"));
 }
 
 // A method resource of the database, made from code.

@@ -1,6 +1,7 @@
 // A library database opened on a project folder and on a packed project
 // lists the design it holds: its tables, its project methods and its project and table
-// forms; read-only and packed libraries are not writable; a file that is no
+// forms, with its method files registered while it is open; read-only and
+// packed libraries are not writable; a file that is no
 // structure and a damaged archive are refused with an error.
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "database/VMethodList.h"
+#include "methods/VDatabaseMethods.h"
 #include "values/context/VMethodInfo.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "platform/core/VError.h"
@@ -153,6 +155,16 @@ TEST_F(LibraryDatabase, AProjectAndItsPackedCopyListTheirDesign)
         const int32_t entryID = entry->GetFormIDFromName(VString("Entry"));
         EXPECT_NE(entryID, 0);
         EXPECT_EQ(Form(*library, entryID), "2:Entry");
+
+        // Its method files are registered as a host project's are (a form
+        // object's method written in it joins them), while it is open.
+        IDatabaseMethods* methods = GetDatabaseMethods(library.Get());
+        ASSERT_NE(methods, nullptr);
+        EXPECT_NE(methods->GetMethodFiles(), nullptr);
+        EXPECT_EQ(methods->GetMethodList(), library->GetProjectMethodList());
+        const V8ZDatabase* key = library.Get();
+        library = VRefPtr<V8ZDatabase_Library>();
+        EXPECT_EQ(GetDatabaseMethods(key), nullptr);
     }
     if (previous.empty())
         unsetenv("TMPDIR");
