@@ -1162,6 +1162,9 @@ struct VCommandSite {
     uint8_t fCount = 0;
     uint8_t fReadMask = 0;
     uint8_t fHandMask = 0;
+    // The values read from a text variable (bits of fReadMask): their slot
+    // takes a share of the text (copycv), the command's own copy.
+    uint8_t fCopyMask = 0;
     // The generation of the language (VLegacyLanguage::GetGeneration) whose
     // prototype of the command was last found to be fPrototype (0: none
     // yet): while the language keeps it, calls bind without comparing the
@@ -1506,6 +1509,24 @@ void calculLink::NoteArgument(SiteRecorder& ioRecorder, const ovak::VSyntEntry& 
 
 namespace {
 
+// A value read from a text variable that its entry takes as it is: bound
+// on a plain site by a copy of the variable's text (a share of its buffer).
+bool ev_CopiesText(const VSiteArgument& inArgument)
+{
+    return inArgument.fAction == VSiteArgument::kValue && inArgument.fRead == VSiteArgument::kVariable &&
+           inArgument.fValueKind == CV_StrUnicode && inArgument.fFitsAsIs;
+}
+
+// Disposes of the texts copied into the slots of the bits of inCopied (a
+// binding given up).
+void ev_DisposeCopies(Cell* const* inSlots, uint32_t inCopied)
+{
+    for (int n = 0; inCopied != 0; ++n, inCopied >>= 1) {
+        if ((inCopied & 1u) != 0)
+            DisposeCV(inSlots[n]);
+    }
+}
+
 // Fills the slot image of a plain site's argument that its site fixes (all
 // but the values read from variables); false when its constant does not fit
 // its entry (every call then walks the prototype from it).
@@ -1578,7 +1599,7 @@ void calculLink::KeepCommandSite(short inAt, const VSyntTable& inProto, SiteReco
             const bool value = a.fAction == VSiteArgument::kValue || a.fAction == VSiteArgument::kUndefined;
             site->fHasValues = site->fHasValues || value;
             if (value && !((a.fRead == VSiteArgument::kVariable && interp_cells::cell_TakenAsItIs(a.fValueKind)) ||
-                           a.fRead == VSiteArgument::kConstant))
+                           ev_CopiesText(a) || a.fRead == VSiteArgument::kConstant))
                 site->fPlain = false;
             if (site->fPlain && !ev_MakeSlotImage(a))
                 site->fPlain = false;
@@ -1597,6 +1618,8 @@ void calculLink::KeepCommandSite(short inAt, const VSyntTable& inProto, SiteReco
                 const uint8_t bit = uint8_t(1u << (&a - site->fArguments.data()));
                 if (a.fRead == VSiteArgument::kVariable) {
                     site->fReadMask |= bit;
+                    if (ev_CopiesText(a))
+                        site->fCopyMask |= bit;
                     if (a.fAction != VSiteArgument::kValue || !a.fFitsAsIs)
                         site->fBindsByMasks = false;
                 } else {
@@ -1673,6 +1696,7 @@ bool calculLink::FindSiteEntries(VDBLanguageContext_interpreted* inContext, calc
     }
     const bool handEntries = inBlock != nullptr && inBlock->GetLanguageContext() == inContext;
     int n = 0;
+    uint32_t copied = 0;
     for (const VSiteArgument& a : inSite.fArguments) {
         Cell* slot = &ioSlots.fInline[n];
         ioSlots.fInlinePointers[n] = slot;
@@ -1695,11 +1719,22 @@ bool calculLink::FindSiteEntries(VDBLanguageContext_interpreted* inContext, calc
             // Another kind than the site was made with (or no variable):
             // nothing is bound, BindFromSite takes it.
             if (entry == nullptr || entry->fValue.fKind != a.fValueKind) {
+                ev_DisposeCopies(ioSlots.fInlinePointers, copied);
                 ioSlots.Unbind();
                 return false;
             }
             if (a.fAction == VSiteArgument::kUndefined) {
                 cell_Undefined(slot);
+            } else if ((inSite.fCopyMask & (1u << n)) != 0) {
+                cell_Undefined(slot);
+                if (!copycv(&entry->fValue, slot)) {
+                    cell_Undefined(slot);
+                    ev_DisposeCopies(ioSlots.fInlinePointers, copied);
+                    ioSlots.Unbind();
+                    return false;
+                }
+                slot->fSpare = 0;
+                copied |= 1u << n;
             } else if (a.fFitsAsIs) {
                 std::memcpy(slot, &entry->fValue, 16);
                 slot->fSpare = 0;
@@ -1709,6 +1744,7 @@ bool calculLink::FindSiteEntries(VDBLanguageContext_interpreted* inContext, calc
                 cell_Undefined(slot);
                 switch (ev_FitValue(a.fEntryKind, cell, a.fHasAlternative, slot)) {
                     case ev_Fit::kNo:
+                        ev_DisposeCopies(ioSlots.fInlinePointers, copied);
                         ioSlots.Unbind();
                         return false;
                     case ev_Fit::kAsIs:
@@ -1747,6 +1783,8 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
     const bool handEntries = inBlock != nullptr && inBlock->GetLanguageContext() == inContext;
     const VSiteArgument* arguments = inSite.fArguments.data();
     const uint32_t reads = inSite.fReadMask;
+    const uint32_t copies = inSite.fCopyMask;
+    uint32_t copied = 0;
     V8ZVariables::Entry* const* entries = inRecord.fEntries;
     // What follows the entry in each VBoundVariable, the same for every
     // argument: written in one move after the entry (its padding too).
@@ -1775,7 +1813,14 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
         } else {
             if (entry->fValue.fKind != arguments[n].fValueKind)
                 return false;
-            std::memcpy(&cells[n], &entry->fValue, 16);
+            if ((copies & (1u << n)) != 0) [[unlikely]] {
+                cell_Undefined(&cells[n]);
+                if (!copycv(&entry->fValue, &cells[n]))
+                    return false;
+                copied |= 1u << n;
+            } else {
+                std::memcpy(&cells[n], &entry->fValue, 16);
+            }
             cells[n].fSpare = 0;
         }
         uint8_t* boundBytes = reinterpret_cast<uint8_t*>(&bound[n]);
@@ -1784,33 +1829,38 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
         return true;
     };
     const int count = inSite.fCount;
+    bool allBound = true;
     switch (count) {
         case 6:
-            if (!bind(std::integral_constant<int, 5>{}))
-                return false;
+            if (!(allBound = bind(std::integral_constant<int, 5>{})))
+                break;
             [[fallthrough]];
         case 5:
-            if (!bind(std::integral_constant<int, 4>{}))
-                return false;
+            if (!(allBound = bind(std::integral_constant<int, 4>{})))
+                break;
             [[fallthrough]];
         case 4:
-            if (!bind(std::integral_constant<int, 3>{}))
-                return false;
+            if (!(allBound = bind(std::integral_constant<int, 3>{})))
+                break;
             [[fallthrough]];
         case 3:
-            if (!bind(std::integral_constant<int, 2>{}))
-                return false;
+            if (!(allBound = bind(std::integral_constant<int, 2>{})))
+                break;
             [[fallthrough]];
         case 2:
-            if (!bind(std::integral_constant<int, 1>{}))
-                return false;
+            if (!(allBound = bind(std::integral_constant<int, 1>{})))
+                break;
             [[fallthrough]];
         case 1:
-            if (!bind(std::integral_constant<int, 0>{}))
-                return false;
+            allBound = bind(std::integral_constant<int, 0>{});
             break;
         default:
             break;
+    }
+    if (!allBound) [[unlikely]] {
+        // The texts copied before the argument that did not bind go.
+        ev_DisposeCopies(pointers, copied);
+        return false;
     }
     const uint64_t owned = inSite.fOwned;
     ovak::runtime8zLink link;

@@ -59,6 +59,20 @@ void objprims_ReturnInto(VDBLanguageContext* inContext, const VJSONValue& inValu
         objprims_Blank(outResult);
 }
 
+// The element of an array converted where it lies (under the locker of a
+// shared array), into a result cell that holds nothing to dispose: a text
+// element shares its stored buffer, where converting a copy of the value
+// made a new buffer at every read.
+void objprims_ReturnElementInto(VDBLanguageContext* inContext, const VJSONArray& inArray, size_t inIndex,
+                                Cell& outResult)
+{
+    StStorageLockerUse use(inArray.GetStorage());
+    if (const VJSONValue* value = inArray.GetAtPtr(inIndex))
+        objprims_ReturnInto(inContext, *value, outResult);
+    else
+        objprims_Blank(outResult);
+}
+
 void objprims_Return(VDBLanguageContext* inContext, const VJSONValue& inValue, Cell& ioResult)
 {
     DisposeCV(&ioResult);
@@ -259,7 +273,7 @@ bool objprims_Get(VDBLanguageContext* inContext, const Cell& inTarget, const Cel
                     return ThrowCompiledModeError(inContext, -10712);
                 if (index >= count)
                     return ThrowCompiledModeError(inContext, -10713);
-                objprims_Return(inContext, array->GetAt(size_t(index)), outResult);
+                objprims_ReturnElementInto(inContext, *array, size_t(index), outResult);
                 return false;
             }
             if (objprims_IsIndexKind(inKey.fKind)) {
@@ -270,7 +284,7 @@ bool objprims_Get(VDBLanguageContext* inContext, const Cell& inTarget, const Cel
                     return ThrowCompiledModeError(inContext, -10712);
                 if (index < 0 || index >= count)
                     return ThrowCompiledModeError(inContext, -10713);
-                objprims_Return(inContext, array->GetAt(size_t(index)), outResult);
+                objprims_ReturnElementInto(inContext, *array, size_t(index), outResult);
                 return false;
             }
             if (textKey) {

@@ -91,6 +91,22 @@ void cs_Give(ovak::runtime8zLink* inLink)
         (void)copycv(inLink->fParameters[0], inLink->fResult);
 }
 
+// Writes the text of its first argument with "!" added into its second (a
+// variable by reference), then gives back the text it was given, read
+// again after the write ("n" for a value of another kind).
+void cs_Retext(ovak::runtime8zLink* inLink)
+{
+    cs_Record(inLink);
+    ovak::VString text;
+    const bool isText = inLink->fParameters[0]->fKind == CV_StrUnicode && ovak::GetStringParam(inLink, 1, text);
+    if (isText) {
+        text.AppendCString("!");
+        ovak::SetStringParam(inLink, 2, text);
+        (void)ovak::GetStringParam(inLink, 1, text);
+    }
+    ovak::returnString(inLink, isText ? text : ovak::VString("n"));
+}
+
 // The same without a record (for processes running at once).
 void cs_Set(ovak::runtime8zLink* inLink) { ovak::SetLongParam(inLink, 1, ovak::GetLongParam(inLink, 2)); }
 void cs_SetTwice(ovak::runtime8zLink* inLink) { ovak::SetLongParam(inLink, 1, 2 * ovak::GetLongParam(inLink, 2)); }
@@ -147,6 +163,7 @@ const Probe kSiteProbes[] = {
     {1940, "site forget : 1 : V", &cs_Forget},
     {1941, "site clear all : 1", &cs_ClearAll},
     {1942, "site set : 1 : V ; L", &cs_Set},
+    {1943, "site retext : 1 : E ; V", &cs_Retext},
 };
 
 void cs_Declare(int inNumber, const char* inPrototype, ovak::V8ZCommandHandler inHandler)
@@ -468,6 +485,41 @@ TEST(CommandSites, AValueWhoseVariableChangedKindBindsAsItsKindNow)
             ASSERT_EQ(h.Run("m"), 0) << c.fRead;
             EXPECT_EQ(sSiteCalls, (std::vector<std::string>{expected[0], expected[0], expected[1], expected[1]}))
                 << c.fRead << " " << c.fChange;
+        }
+    }
+}
+
+TEST(CommandSites, TextVariablesPassedByValueAreTheCommandsOwnCopies)
+{
+    // A text read from a variable is the command's copy at every pass: a
+    // command writing that very variable still sees the text it was given,
+    // and the variable keeps what was written; a local, a process variable,
+    // a text among numbers, a variable turning to a number and back, and
+    // a variable read twice in one call.
+    cs_DeclareProbes();
+    struct Case {
+        const char* fLines;
+        const char* fResult;
+        const char* fVariable;
+    };
+    const Case cases[] = {
+        {"vR:=site retext(vT;vT)", "a,a!,a!!,a!!!,", "a!!!!"},
+        {"$t:=vT\nvR:=site retext($t;$t)\nvT:=$t", "a,a!,a!!,a!!!,", "a!!!!"},
+        {"vR:=site retext(vT;vU)\nvT:=vU", "a,a!,a!!,a!!!,", "a!!!!"},
+        {"vR:=site any(vN;vT;2;vT)\nvR:=site retext(vT;vT)", "a,a!,a!!,a!!!,", "a!!!!"},
+        {"If (vI=2)\nvT:=5\nEnd if\nIf (vI=3)\nvT:=\"b\"\nEnd if\nvR:=site retext(vT;vT)", "a,n,b,b!,", "b!!"},
+    };
+    for (const Case& c : cases) {
+        std::string method =
+            "vT:=\"a\"\nvN:=1\nvAll:=\"\"\nFor (vI;1;4)\n" + std::string(c.fLines) + "\nvAll:=vAll+vR+\",\"\nEnd for";
+        Harness h;
+        h.DeclareMethods({"m"});
+        h.AddMethod("m", method);
+        for (int run = 0; run < 2; ++run) {
+            sSiteCalls.clear();
+            ASSERT_EQ(h.Run("m"), 0) << c.fLines;
+            EXPECT_EQ(h.Text("vAll"), c.fResult) << c.fLines;
+            EXPECT_EQ(h.Text("vT"), c.fVariable) << c.fLines;
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "toolbox/VJSONIter.h"
 #include "toolbox/tasks/VLockers.h"
 #include "values/JSONMapping.h"
+#include "values/detail/CellSlots.h"
 
 using namespace ovak;
 using dstest::Cell;
@@ -176,6 +177,70 @@ TEST(ObjectGet, CommandFormWritesTheLinkResult)
     EXPECT_EQ(b.fResult.fKind, CV_Real);
     EXPECT_DOUBLE_EQ(RealOf(b.fResult), 20);
     EXPECT_TRUE(errors.Numbers().empty());
+}
+
+// Element reads of a plain and of a shared collection: each kind read where
+// it lies, and a text element shares the array's buffer (reads of the same
+// element hold one buffer, not a new one each).
+TEST(ObjectGet, ElementReadsOfPlainAndSharedCollections)
+{
+    VRefPtr<VStorageLocker> locker(new VStorageLocker, false);
+    for (const bool shared : {false, true}) {
+        VRefPtr<VJSONArray> a(new VJSONArray, false);
+        if (shared)
+            a->SetStorage(locker.Get());
+        EXPECT_TRUE(a->Push(VJSONValue(VString("O1"))));
+        EXPECT_TRUE(a->Push(VJSONValue(VString("a text longer than the inline room"))));
+        EXPECT_TRUE(a->Push(VJSONValue(4.5)));
+        EXPECT_TRUE(a->Push(VJSONValue(JSON_null)));
+        EXPECT_TRUE(a->Push(VJSONValue::Bool(true)));
+        Held target(ArrCell(a.Get()));
+        struct Case {
+            Cell key;
+            uint8_t kind;
+            const char* text;
+            int error;
+        } cases[] = {
+            {dstest::Long(0), CV_StrUnicode, "O1", 0},
+            {dstest::Real(1), CV_StrUnicode, "a text longer than the inline room", 0},
+            {dstest::Long(2), CV_Real, nullptr, 0},
+            {dstest::Long(3), CV_Null, nullptr, 0},
+            {dstest::Long(4), CV_Bool, nullptr, 0},
+            {dstest::Long(5), CV_Undefined, nullptr, -10713},
+            {dstest::Real(5), CV_Undefined, nullptr, -10713},
+            {dstest::Long(-1), CV_Undefined, nullptr, -10712},
+        };
+        VDBLanguageContext context;
+        for (const Case& c : cases) {
+            const std::string what = std::string(shared ? "shared " : "plain ") + std::to_string(LongOf(c.key)) + "/" +
+                                     std::to_string(int(c.key.fKind));
+            ErrorWatch errors;
+            Held first(dstest::Text("old")), second(dstest::Long(9));
+            (void)do_ObGet(&context, target.fCell, c.key, first.fCell);
+            (void)do_ObGet(&context, target.fCell, c.key, second.fCell);
+            EXPECT_EQ(first.fCell.fKind, c.kind) << what;
+            EXPECT_EQ(second.fCell.fKind, c.kind) << what;
+            if (c.error != 0)
+                EXPECT_EQ(errors.Numbers(), (std::vector<int>{c.error, c.error})) << what;
+            else
+                EXPECT_TRUE(errors.Numbers().empty()) << what;
+            if (c.text != nullptr) {
+                EXPECT_EQ(dstest::AsText(first.fCell), c.text) << what;
+                EXPECT_EQ(dstest::AsText(second.fCell), c.text) << what;
+                EXPECT_EQ(cvdetail::CellInline(first.fCell)->GetCPointer(),
+                          cvdetail::CellInline(second.fCell)->GetCPointer())
+                    << what;
+            }
+        }
+        // The element is unchanged by the reads, and a result holding a
+        // share of its text outlives a change of the element.
+        Held kept(dstest::Undefined());
+        EXPECT_FALSE(do_ObGet(&context, target.fCell, dstest::Long(0), kept.fCell));
+        EXPECT_TRUE(a->SetAt(0, VJSONValue(VString("O2"))));
+        EXPECT_EQ(dstest::AsText(kept.fCell), "O1");
+        EXPECT_EQ(*a->GetAtPtr(0)->GetStringPtr(), VString("O2"));
+        EXPECT_EQ(*a->GetAtPtr(1)->GetStringPtr(), VString("a text longer than the inline room"));
+    }
 }
 
 // ---------------------------------------------------------------- set
