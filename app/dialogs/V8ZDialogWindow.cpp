@@ -1398,7 +1398,9 @@ void FollowTreeLists(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
             list->Follow(view);
     }
     // A list the dialog changed outside the window's events (a field moved
-    // from one list to the other) is drawn again with its new rows.
+    // from one list to the other) takes its new rows: the list measures
+    // them again (its view is as tall as its rows, so a list that was
+    // empty when shown would stay blank) and is drawn again.
     const uint64_t stamp = VTree::GetChangeStamp();
     const bool changed = stamp != ioWindow.fTreeStamp;
     ioWindow.fTreeStamp = stamp;
@@ -1411,7 +1413,8 @@ void FollowTreeLists(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
             list->SetupObjectFinale(reference, true);
             tree.fShown = reference;
         } else if (changed) {
-            list->Inval(false, true);
+            list->ObjectTouched();
+            list->Synchronize();
         }
     }
 }

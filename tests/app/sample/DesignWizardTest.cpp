@@ -126,8 +126,8 @@ TEST(DesignWizard, TheWizardShowsTheTablesFieldsAndEscapeMakesNothing)
 
 // The field selection with clicks: a click on the table's field ID in the
 // list of fields enables ">" (the dialog hears the list's click), ">"
-// moves the field into the form's fields and the preview shows the form
-// it makes (its record buttons). Create makes the form, which opens in the
+// moves the field into the form's fields, whose list, empty until then,
+// shows it, and the preview shows the form it makes (its record buttons). Create makes the form, which opens in the
 // binary form editor's window. The next run finds the form among the
 // table's forms on the Explorer's forms page.
 TEST(DesignWizard, FieldsChosenWithClicksMakeAFormThatOpensInTheEditorAndStays)
@@ -154,12 +154,20 @@ TEST(DesignWizard, FieldsChosenWithClicksMakeAFormThatOpensInTheEditorAndStays)
                 return "the preview shows a form before any field was chosen";
             if (!FindOnScreen(wizard, shot, "ID", kAll, where))
                 return "the field selection does not list the table's field";
+            // The list of the form's fields lies under the list of the
+            // table's fields, whose only row is ID: it starts empty.
+            const ovak::VRect chosenRows{0, where.y - WindowOrigin(wizard).y + 40, 2000, 200};
+            ovak::VPoint chosen;
+            if (FindOnScreen(wizard, shot, "ID", chosenRows, chosen))
+                return "the form's fields list a field before any was chosen";
             reached = "field selection shown";
             ClickAt(where);
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
             ClickAt(one);
             if (!WaitUntil([&] { return FindLabel(wizard, shot, "First Record", where); }, 10))
                 return "> did not choose the field: the preview shows no form";
+            if (!WaitUntil([&] { return FindOnScreen(wizard, shot, "ID", chosenRows, chosen); }, 5))
+                return "the chosen field does not show in the list of the form's fields";
             reached = "field chosen";
             ClickAt(create);
             if (!WaitUntil([&] { return WindowMatching("^Form Wizard$").empty(); }, 10))
