@@ -1127,6 +1127,22 @@ private:
         }
     }
 
+    // Where the display's pointer is on the screen, and its buttons and
+    // keys held; false without a display or a pointer.
+    static bool ReadPointer(VPoint& outAt, GdkModifierType& outState)
+    {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
+        GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+        GdkWindow* root = gdk_get_default_root_window();
+        if (pointer == nullptr || root == nullptr)
+            return false;
+        gint x = 0, y = 0;
+        gdk_window_get_device_position(root, pointer, &x, &y, &outState);
+        outAt = VPoint{double(x), double(y)};
+        return true;
+    }
+
     // A press held while the pointer leaves the window of the press: the
     // display reports no moves and no release out there, so the pointer is
     // read from it at each round, and a move (or the release) outside that
@@ -1138,16 +1154,10 @@ private:
         const VWindow grab = fPressWindow;
         if (!server.IsMouseButtonDown() || grab.IsNull() || grab.IsClosed() || Find(grab) == nullptr)
             return;
-        GdkDisplay* display = gdk_display_get_default();
-        GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
-        GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
-        GdkWindow* root = gdk_get_default_root_window();
-        if (pointer == nullptr || root == nullptr)
-            return;
-        gint x = 0, y = 0;
+        VPoint at;
         GdkModifierType state{};
-        gdk_window_get_device_position(root, pointer, &x, &y, &state);
-        const VPoint at{double(x), double(y)};
+        if (!ReadPointer(at, state))
+            return;
         if (grab.GetContentRect().Contains(at))
             return;   // over the window of the press, which hears it itself
         const uint32_t modifiers = ModifiersOf(state);
@@ -1169,18 +1179,10 @@ private:
         VDragAndDrop& drag = VDragAndDrop::Get();
         if (fHandingOut || !drag.IsDragging() || drag.IsFromOutside() || !drag.GetScrap().IsFileAvailable())
             return;
-        GdkDisplay* display = gdk_display_get_default();
-        GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
-        GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
-        GdkWindow* root = gdk_get_default_root_window();
-        if (pointer == nullptr || root == nullptr)
-            return;
-        gint x = 0, y = 0;
+        VPoint at;
         GdkModifierType state{};
-        gdk_window_get_device_position(root, pointer, &x, &y, &state);
-        if ((state & GDK_BUTTON1_MASK) == 0)
+        if (!ReadPointer(at, state) || (state & GDK_BUTTON1_MASK) == 0)
             return;
-        const VPoint at{double(x), double(y)};
         Native* source = nullptr;
         for (const VWindow& w : VWindowServer::Get().GetWindows()) {
             if (!w.IsVisible() || w.GetData() == drag.GetImageWindow().GetData())
@@ -1196,8 +1198,8 @@ private:
         GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
         gtk_target_list_add_uri_targets(targets, kTarget_Uris);
         fHandedOut.CopyFrom(drag.GetScrap());
-        GdkDragContext* context =
-            gtk_drag_begin_with_coordinates(source->fArea, targets, GDK_ACTION_COPY, 1, nullptr, x, y);
+        GdkDragContext* context = gtk_drag_begin_with_coordinates(source->fArea, targets, GDK_ACTION_COPY, 1, nullptr,
+                                                                  gint(at.x), gint(at.y));
         gtk_target_list_unref(targets);
         if (context == nullptr)
             return;
