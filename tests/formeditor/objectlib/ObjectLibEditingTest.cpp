@@ -324,6 +324,25 @@ TEST_F(ObjectLibTest, AnObjectMethodGoesIntoAProjectLibraryAndComesOutAgain)
     EXPECT_EQ(countForms(), before);
     EXPECT_FALSE(fs::exists(forms / "Far.8zm"));
     EXPECT_FALSE(fs::exists(library.parent_path() / "Sources/Far.8zm"));
+
+    // Pasted into a form by the library's paste beside an object whose
+    // method was written: the paste is refused whole and that file goes.
+    OpenForm plain(target, "Plain");
+    ASSERT_TRUE(plain.form);
+    const int objects = plain.form->CountPageObjects(1);
+    ovak::VScrap mixed;
+    ASSERT_TRUE(mixed.PutData(VString(SCRAP_KIND_LAYOUT_OBJECT_JSON),
+                              utf16("{\"objects\":{" + Button("Near", 10, ",\"method\":\"ObjectMethods/Near.8zm\"") +
+                                    "," + Button("Far", 100, ",\"method\":\"../../Far.8zm\"") +
+                                    "},\"methods\":{\"ObjectMethods/Near.8zm\":\"ALERT(0)\",\"../../Far.8zm\":"
+                                    "\"ALERT(1)\"}}")));
+    ovak::VErrorContext::Current().Clear();
+    EXPECT_EQ(ovak::objlib_detail::PasteJSONObjectsFromScrap(*plain.form, mixed), 0);
+    EXPECT_FALSE(ovak::VErrorContext::Current().IsEmpty());
+    ovak::VErrorContext::Current().Clear();
+    EXPECT_EQ(plain.form->CountPageObjects(1), objects);
+    EXPECT_FALSE(fs::exists(targetForms / "Plain/ObjectMethods/Near.8zm"));
+    EXPECT_FALSE(plain.form->CanUndo());
 }
 
 // The two pastes of project form objects into a form: the form editor's
