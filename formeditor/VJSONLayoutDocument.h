@@ -96,6 +96,16 @@ public:
     virtual void CloseEditInPlace() {}
 };
 
+// What one paste carries from object to object while their methods are
+// made: the question's context (apply-to-all offered), the names given so
+// far and the method files the paste wrote.
+struct VPasteMethodsState {
+    VPasteMethodsState() { fContext.fOfferApplyToAll = true; }
+    UserActionRequestCtx fContext;
+    std::vector<VString> fGiven;
+    std::vector<VString> fWritten;
+};
+
 // Where each file reference a paste renamed went, by object name.
 using VPasteRenameMap = std::map<std::string, std::vector<std::pair<VString, VString>>>;
 
@@ -651,13 +661,21 @@ public:
     // they name, by reference (null for a file that is not there or does
     // not read). A reference ioMethods holds already is left as it is.
     void CollectObjectMethods(VJsonLayoutObject* inObject, VJSONObject& ioMethods) const;
-    // Writes the method files a pasteboard carried (inMethods, by
-    // reference) for an object new to this form and its columns, at the
-    // references they keep; a reference without text is left alone.
-    // VE_OK, else the error of the first file that could not be written
-    // (outReference names it; the files written before it stay).
-    [[nodiscard]] VError WriteCarriedMethods(VJsonLayoutObject* inObject, const VJSONObject& inMethods,
-                                             std::vector<VString>& outWritten, VString& outReference) const;
+    // The method rule of an object pasted into this form and of the
+    // objects it holds, shared by every paste (the editors' and an object
+    // library's): each gets a free name, and its method file is made from
+    // the text the pasteboard carried (inMethods, by reference) or shared.
+    // An object that keeps a reference whose file is there already asks
+    // (RequestUserAction_UseOrDuplicate) whether it shares that file or
+    // takes a copy at its own standard file; a file this paste wrote for an
+    // earlier object is shared without asking. Each file written leaves its
+    // record in ioUndo (undoing the paste removes it, redoing writes it
+    // again). VE_OK, else the error of the first method that could not be
+    // written (thrown on the error stack too; the other objects are dealt
+    // with all the same).
+    [[nodiscard]] VError PasteObjectMethods(VJsonLayoutObject* inObject, const VJSONObject* inMethods,
+                                            VPasteMethodsState& ioState,
+                                            std::vector<std::unique_ptr<VUndoCmd>>& ioUndo);
     // Copies a method file of the form (paths relative to its folder); the
     // destination must not exist.
     [[nodiscard]] VError DuplicateMethod(const VString& inFrom, const VString& inTo);
@@ -750,10 +768,9 @@ private:
     int _CountEntryOrder(int inPage) const;
     bool _IsObjectNameTaken(const VString& inName, const ::LayoutObject* inExcept,
                             const std::vector<VString>* inOtherNames) const;
-    // The method rule of a pasted object: its name made free, its method
-    // file made or shared.
-    void _PasteObjectMethod(VJsonLayoutObject* inObject, const VJSONObject* inMethods, UserActionRequestCtx& ioContext,
-                            std::vector<VString>& ioGiven, std::vector<std::unique_ptr<VUndoCmd>>& ioUndo);
+    // The method rule of one pasted object (see PasteObjectMethods).
+    VError _PasteObjectMethod(VJsonLayoutObject* inObject, const VJSONObject* inMethods, VPasteMethodsState& ioState,
+                              std::vector<std::unique_ptr<VUndoCmd>>& ioUndo);
     // A file reference of the clipboard: a file of one of the database's
     // file systems ("/NAME/…", inside its root) or relative to the form's
     // folder (inside it). False for anything else. outInForm: the file lies

@@ -350,32 +350,6 @@ void VJSONLayoutDocument::CollectObjectMethods(VJsonLayoutObject* inObject, VJSO
     }
 }
 
-VError VJSONLayoutDocument::WriteCarriedMethods(VJsonLayoutObject* inObject, const VJSONObject& inMethods,
-                                                std::vector<VString>& outWritten, VString& outReference) const
-{
-    outReference.Clear();
-    std::vector<VJsonLayoutObject*> withMethods;
-    clip_CollectObjects(inObject, withMethods);
-    for (VJsonLayoutObject* each : withMethods) {
-        VLayoutMethodInfo info;
-        const int kind = GetObjectMethodInfo(&info, each);
-        VJSONValue text;
-        if ((kind != 1 && kind != 2) || !inMethods.GetProperty(info.fText, text) || !text.IsString())
-            continue;
-        // Two objects naming one file write it once.
-        if (std::find_if(outWritten.begin(), outWritten.end(), [&](const VString& inDone) {
-                return inDone.EqualToStringRaw(info.fText);
-            }) != outWritten.end())
-            continue;
-        if (VError err = CreateMethodFile(info.fText, *text.GetStringPtr(), false); err != VE_OK) {
-            outReference = info.fText;
-            return err;
-        }
-        outWritten.push_back(info.fText);
-    }
-    return VE_OK;
-}
-
 // ---- Copy
 
 bool VJSONLayoutDocument::CopyLayoutObjectToScrap(VScrap* inScrap, bool inSelectedOnly)
@@ -595,13 +569,22 @@ void VJSONLayoutDocument::_PasteDependencies(const VJSONObject* inExternalData, 
     }
 }
 
-void VJSONLayoutDocument::_PasteObjectMethod(VJsonLayoutObject* inObject, const VJSONObject* inMethods,
-                                             UserActionRequestCtx& ioContext, std::vector<VString>& ioGiven,
-                                             std::vector<std::unique_ptr<VUndoCmd>>& ioUndo)
+VError VJSONLayoutDocument::_PasteObjectMethod(VJsonLayoutObject* inObject, const VJSONObject* inMethods,
+                                               VPasteMethodsState& ioState,
+                                               std::vector<std::unique_ptr<VUndoCmd>>& ioUndo)
 {
     VLayoutMethodInfo info;
     const int kind = GetObjectMethodInfo(&info, inObject);
     const VString reference = info.fText;
+    VJSONValue text;
+    const bool carried =
+        (kind == 1 || kind == 2) && inMethods != nullptr && inMethods->GetProperty(reference, text) && text.IsString();
+    const auto writtenHere = [&](const VString& inReference) {
+        return std::find_if(ioState.fWritten.begin(), ioState.fWritten.end(), [&](const VString& inDone) {
+                   return inDone.EqualToString(inReference, false);
+               }) != ioState.fWritten.end();
+    };
+    VError err = VE_OK;
     bool paste = false;
     bool keepReference = false;
     if (kind == 1) {
@@ -609,40 +592,65 @@ void VJSONLayoutDocument::_PasteObjectMethod(VJsonLayoutObject* inObject, const 
     } else if (kind == 2) {
         VFilePath file;
         std::error_code ec;
-        if (ResolveFormPath(reference, file)) {
-            if (!fs::exists(file.GetPath().ToStdString(), ec)) {
-                paste = true;
-                keepReference = true;
-            } else {
-                RequestUserAction_UseOrDuplicate(inObject->GetName(), reference, ioContext);
-                paste = ioContext.fAnswer == 1;
+        if (!ResolveFormPath(reference, file)) {
+            // A method that came with the object and has no place in this
+            // form's folder is lost: said, not dropped in silence.
+            if (carried) {
+                err = CheckMethodReference(reference);
+                if (err == VE_OK)
+                    err = MakeError(kCOMPONENT_TOOLBOX, 619);
             }
+        } else if (!fs::exists(file.GetPath().ToStdString(), ec)) {
+            paste = true;
+            keepReference = true;
+        } else if (!writtenHere(reference)) {
+            // The file of an object that keeps its reference is there
+            // already: shared or copied, as the user answers. A file this
+            // paste wrote for an earlier object is shared as it was where
+            // the objects came from.
+            RequestUserAction_UseOrDuplicate(inObject->GetName(), reference, ioState.fContext);
+            paste = ioState.fContext.fAnswer == 1;
         }
     }
     VString name = inObject->GetName();
-    (void)MakeUniqueObjectName(name, paste, &ioGiven);
+    (void)MakeUniqueObjectName(name, paste, &ioState.fGiven);
     inObject->SetName(name);
+    VString newReference = reference;
     if (paste) {
-        VString newReference = reference;
         if (!keepReference && !VJsonLayoutObject::MakeStdObjectMethodPath(name, newReference))
             newReference.Clear();
         if (!newReference.IsEmpty()) {
             inObject->PropSet_ObjectMethod(newReference);
-            VJSONValue text;
-            if (inMethods != nullptr && inMethods->GetProperty(reference, text) && text.IsString()) {
+            if (carried) {
                 auto record = std::make_unique<VJSONUndo_File>(this, newReference);
                 VString made;
-                VError err = record->IsRefused() ? MakeError(kCOMPONENT_TOOLBOX, 619)
-                             : keepReference     ? CreateMethodFile(newReference, *text.GetStringPtr(), false)
-                                                 : CreateStdObjectMethodFile(name, *text.GetStringPtr(), made, false);
-                if (err == VE_OK)
+                err = record->IsRefused() ? MakeError(kCOMPONENT_TOOLBOX, 619)
+                      : keepReference     ? CreateMethodFile(newReference, *text.GetStringPtr(), false)
+                                          : CreateStdObjectMethodFile(name, *text.GetStringPtr(), made, false);
+                if (err == VE_OK) {
                     ioUndo.push_back(std::move(record));
-                else
-                    (void)vThrowError(err, newReference);
+                    ioState.fWritten.push_back(newReference);
+                }
             }
         }
     }
-    ioGiven.push_back(name);
+    ioState.fGiven.push_back(name);
+    if (err != VE_OK)
+        (void)vThrowError(err, newReference.IsEmpty() ? reference : newReference);
+    return err;
+}
+
+VError VJSONLayoutDocument::PasteObjectMethods(VJsonLayoutObject* inObject, const VJSONObject* inMethods,
+                                               VPasteMethodsState& ioState,
+                                               std::vector<std::unique_ptr<VUndoCmd>>& ioUndo)
+{
+    std::vector<VJsonLayoutObject*> each;
+    clip_CollectObjects(inObject, each);
+    VError first = VE_OK;
+    for (VJsonLayoutObject* part : each)
+        if (VError err = _PasteObjectMethod(part, inMethods, ioState, ioUndo); err != VE_OK && first == VE_OK)
+            first = err;
+    return first;
 }
 
 bool VJSONLayoutDocument::DoPaste(VScrap* inScrap, std::vector<VJsonLayoutObject*>* outPasted)
@@ -679,9 +687,7 @@ bool VJSONLayoutDocument::DoPaste(VScrap* inScrap, std::vector<VJsonLayoutObject
             _PasteDependencies(external, blob, sameDatabase, undo, renames);
     }
 
-    UserActionRequestCtx context;
-    context.fOfferApplyToAll = true;
-    std::vector<VString> given;
+    VPasteMethodsState methodsState;
     std::map<std::string, VJsonLayoutObject*> byClipboardName;
     std::vector<VJsonLayoutObject*> pasted;
     for (VIndex i = 0; i < objects->GetCount(); ++i) {
@@ -708,10 +714,9 @@ bool VJSONLayoutDocument::DoPaste(VScrap* inScrap, std::vector<VJsonLayoutObject
                     }
             object->UpdateExternalDependencies(files);
         }
-        std::vector<VJsonLayoutObject*> each;
-        clip_CollectObjects(object, each);
-        for (VJsonLayoutObject* part : each)
-            _PasteObjectMethod(part, methods, context, given, undo);
+        // A method file that cannot be written is said (on the error
+        // stack); the object is pasted all the same.
+        (void)PasteObjectMethods(object, methods, methodsState, undo);
         undo.push_back(std::make_unique<VJSONUndo_CreateWidgetCmd>(this, object));
         pasted.push_back(object);
     }

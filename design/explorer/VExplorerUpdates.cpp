@@ -33,6 +33,8 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace ovak {
 
@@ -385,6 +387,22 @@ void explorer_IdleCheckProjectFiles()
             UpdateFormInList(table, id, true, false, false);
             followed = true;
         }
+    }
+    // A project form's method is a file in the form's own folder, which
+    // none of the looks above sees: the forms that have one are compared
+    // with the last look's, and the methods page's folder of form methods
+    // follows.
+    static std::vector<std::pair<int16_t, int32_t>> sFormMethods;
+    VObjectsLists* lists = VObjectsLists::Get();
+    if (lists != nullptr && lists->GetHost() == host && lists->IsUsedMethodsListe()) {
+        std::vector<std::pair<int16_t, int32_t>> formMethods = lists->GetFormsWithMethods();
+        if (!first && formMethods != sFormMethods) {
+            UpdateProcInList(0, true, false, false);
+            followed = true;
+        }
+        sFormMethods = std::move(formMethods);
+    } else {
+        sFormMethods.clear();
     }
     if (!followed)
         return;

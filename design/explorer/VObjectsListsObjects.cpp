@@ -314,6 +314,45 @@ void VObjectsLists::UpdateFormInList(VDB8ZTableProxy* inTable, int32_t inFormID)
             _UpdateFormInProjectsFormsList(inFormID);
         shared->Changed();
     }
+    // The methods page files the forms that have a form method: a form
+    // made, renamed or deleted, or whose method came or went, joins,
+    // renames or leaves that folder. A form whose row is as it should be
+    // (most saves) leaves the folder as it is.
+    if (!_FormMethodRowIsCurrent(inTable, inFormID))
+        UpdateMethodFolders();
+}
+
+bool VObjectsLists::_FormMethodRowIsCurrent(VDB8ZTableProxy* inTable, int32_t inFormID) const
+{
+    VTree* list = List(kObjectsList_Methods)->GetTree();
+    if (inFormID == 0 || list == nullptr || !IsUsedMethodsListe())
+        return inFormID != 0;
+    VDB8ZTableProxy* table = RealTable(inTable);
+    VFormList* forms = table != nullptr ? fHost->GetTableFormList(table) : fHost->GetProjectFormList();
+    VString name;
+    const bool has =
+        forms != nullptr && forms->GetFormNameFromID(inFormID, name) && HasFormMethod(table, inFormID, name);
+    const auto childOf = [](VTree* inList, const void* inObject, int32_t inX) -> const VTreeItem* {
+        for (size_t i = 0; inList != nullptr && i < inList->GetChildCount(); ++i) {
+            const VTreeItem* item = inList->GetChildAt(i);
+            if (item->fObject == inObject && (inX < 0 || X(item) == inX))
+                return item;
+        }
+        return nullptr;
+    };
+    const VTreeItem* row = nullptr;
+    for (size_t i = 0; row == nullptr && i < list->GetChildCount(); ++i) {
+        const VTreeItem* folder = list->GetChildAt(i);
+        if (reinterpret_cast<intptr_t>(folder->fObject) != kFolderMarker ||
+            !folder->fText.EqualToStringRaw(VString("Form Methods")))
+            continue;
+        if (table == nullptr) {
+            row = childOf(folder->GetChildren(), nullptr, inFormID);
+        } else if (const VTreeItem* tableRow = childOf(folder->GetChildren(), table, -1)) {
+            row = childOf(tableRow->GetChildren(), table, inFormID);
+        }
+    }
+    return row == nullptr ? !has : has && row->fText.EqualToStringRaw(name);
 }
 
 // ---------------------------------------------------------------------------
@@ -455,35 +494,15 @@ void VObjectsLists::_UpdateMethodFolders(VTree* ioList, SharedTree* ioShared)
     // (its own icon, apart from a trigger's), the table forms' rows; X the
     // form's number.
     fill(kFolderMarker, "Form Methods", [&](VTree* outChildren) {
-        const auto addForms = [&](VDB8ZTableProxy* inTable, VTree* ioInto) {
-            VFormList* forms = inTable != nullptr ? fHost->GetTableFormList(inTable) : fHost->GetProjectFormList();
-            std::vector<VFormInfoMinimal> infos;
-            if (forms != nullptr)
-                forms->GetFormInfos(infos, 0);
-            for (const VFormInfoMinimal& form : infos) {
-                if (!HasFormMethod(inTable, form.fID, form.fName))
-                    continue;
-                VTreeItem* item = ioInto->NewChild(form.fName, 0, inTable);
-                item->fReference = ioShared->NextItemReference();
-                SetItemIcon(item, objicon::kForm);
-                VTreeCustomData::SetCustomDataX(item, form.fID);
-                VTreeCustomData::SetCustomDataXl(item, 0);
-            }
-        };
-        addForms(nullptr, outChildren);
-        for (short n = 1; n <= fHost->GetLastTableNo(); ++n) {
-            VDB8ZTableProxy* table = fHost->GetCritHandle(n);
-            if (table == nullptr || table->IsTrashed() || table->GetMaster() != nullptr)
-                continue;
-            VTree* forms = _NewTree();
-            addForms(table, forms);
-            if (!forms->HasChildren()) {
-                forms->Release();
-                continue;
-            }
+        VDB8ZTableProxy* current = nullptr;
+        VTree* forms = nullptr;
+        // A table's row over the rows of its forms, once it has one.
+        const auto closeTable = [&] {
+            if (forms == nullptr)
+                return;
             VString name;
-            VDB8ZTableProxy::GetName(table, name);
-            VTreeItem* item = outChildren->NewChild(name, 0, table);
+            VDB8ZTableProxy::GetName(current, name);
+            VTreeItem* item = outChildren->NewChild(name, 0, current);
             item->fReference = ioShared->NextItemReference();
             SetItemIcon(item, objicon::kTableInMethods);
             VTreeCustomData::SetCustomDataX(item, 0);
@@ -491,8 +510,67 @@ void VObjectsLists::_UpdateMethodFolders(VTree* ioList, SharedTree* ioShared)
             forms->SortFirstLevelChildren(true);
             (void)item->SetChildren(forms);
             forms->Release();
-        }
+            forms = nullptr;
+        };
+        _ForEachFormWithMethod([&](VDB8ZTableProxy* inTable, const VFormInfoMinimal& inForm) {
+            if (inTable != current) {
+                closeTable();
+                current = inTable;
+            }
+            if (inTable != nullptr && forms == nullptr)
+                forms = _NewTree();
+            VTreeItem* item = (inTable != nullptr ? forms : outChildren)->NewChild(inForm.fName, 0, inTable);
+            item->fReference = ioShared->NextItemReference();
+            SetItemIcon(item, objicon::kForm);
+            VTreeCustomData::SetCustomDataX(item, inForm.fID);
+            VTreeCustomData::SetCustomDataXl(item, 0);
+        });
+        closeTable();
     });
+}
+
+void VObjectsLists::_ForEachFormWithMethod(
+    const std::function<void(VDB8ZTableProxy*, const VFormInfoMinimal&)>& inDo) const
+{
+    if (fHost == nullptr)
+        return;
+    const auto forms = [&](VDB8ZTableProxy* inTable) {
+        VFormList* list = inTable != nullptr ? fHost->GetTableFormList(inTable) : fHost->GetProjectFormList();
+        std::vector<VFormInfoMinimal> infos;
+        if (list != nullptr)
+            list->GetFormInfos(infos, 0);
+        for (const VFormInfoMinimal& form : infos)
+            if (HasFormMethod(inTable, form.fID, form.fName))
+                inDo(inTable, form);
+    };
+    forms(nullptr);
+    for (short n = 1; n <= fHost->GetLastTableNo(); ++n) {
+        VDB8ZTableProxy* table = fHost->GetCritHandle(n);
+        if (table != nullptr && !table->IsTrashed() && table->GetMaster() == nullptr)
+            forms(table);
+    }
+}
+
+std::vector<std::pair<int16_t, int32_t>> VObjectsLists::GetFormsWithMethods() const
+{
+    std::vector<std::pair<int16_t, int32_t>> found;
+    _ForEachFormWithMethod([&](VDB8ZTableProxy* inTable, const VFormInfoMinimal& inForm) {
+        found.emplace_back(inTable != nullptr ? inTable->GetTableNumber() : int16_t(0), inForm.fID);
+    });
+    return found;
+}
+
+void VObjectsLists::UpdateMethodFolders()
+{
+    if (fHost == nullptr || !IsUsedMethodsListe())
+        return;
+    SharedTree* shared = List(kObjectsList_Methods);
+    VTree* list = shared->GetTree();
+    if (list == nullptr)
+        return;
+    _UpdateMethodFolders(list, shared);
+    list->SortChildren(true);
+    shared->Changed();
 }
 
 bool VObjectsLists::HasFormMethod(VDB8ZTableProxy* inTable, int32_t inFormID, const VString& inName) const

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
@@ -34,8 +33,6 @@
 namespace ovak::objlib_detail {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The undo text of a paste, as the form editors name it.
 constexpr VUndoLayout::UndoSTRID kObjLibUndoPaste = 4;
@@ -262,69 +259,46 @@ int32_t PasteJSONObjectsFromScrap(VJSONLayoutDocument& ioDocument, const VScrap&
     // Every object is built before one joins the page: a definition that
     // does not build refuses the whole paste.
     std::vector<VJsonLayoutObject*> built;
-    std::vector<VString> taken;
-    // The methods by reference; an object renamed here that had the
-    // standard method file of its name gets the one of its new name.
-    VJSONValue methodsValue = payload.GetObject()->GetProperty(VString("methods"));
-    VRefPtr<VJSONObject> methods = AdoptRef(new VJSONObject);
-    if (const VJSONObject* carried = methodsValue.GetObject())
-        for (VIndex i = 0; i < carried->GetCount(); ++i)
-            (void)methods->SetProperty(*carried->GetNthName(i), *carried->GetNthValue(i));
+    const auto dropBuilt = [&built] {
+        for (VJsonLayoutObject* o : built)
+            delete o;
+    };
     const VJSONObject* definitions = objects.GetObject();
     for (VIndex i = 0; i < definitions->GetCount(); ++i) {
-        const VString original = *definitions->GetNthName(i);
-        VString name = original;
-        (void)ioDocument.MakeUniqueObjectName(name, false, &taken);
         VJsonLayoutObject* object = nullptr;
         if (!definitions->GetNthValue(i)->IsObject() ||
-            !VJsonLayoutObject::CreateFromJSON(name, *definitions->GetNthValue(i), &ioDocument, object) ||
+            !VJsonLayoutObject::CreateFromJSON(*definitions->GetNthName(i), *definitions->GetNthValue(i), &ioDocument,
+                                               object) ||
             object == nullptr) {
-            for (VJsonLayoutObject* o : built)
-                delete o;
+            dropBuilt();
             return 0;
         }
-        object->SetName(name);
-        VLayoutMethodInfo info;
-        VString before, after;
-        VJSONValue text;
-        if (!name.EqualToStringRaw(original) && ioDocument.GetObjectMethodInfo(&info, object) == 2 &&
-            VJsonLayoutObject::MakeStdObjectMethodPath(original, before) && before.EqualToString(info.fText, false) &&
-            VJsonLayoutObject::MakeStdObjectMethodPath(name, after) && methods->GetProperty(info.fText, text)) {
-            object->PropSet_ObjectMethod(after);
-            (void)methods->SetProperty(after, text);
-        }
-        taken.push_back(name);
         built.push_back(object);
     }
     if (built.empty())
         return 0;
-    // The method files the objects name come with them, at the references
-    // they keep. One that cannot be written refuses the paste (with the
-    // reason on the error stack) rather than leave an object whose method
-    // is lost: the files written before it go again.
-    {
-        std::vector<VString> written;
-        VString failed;
-        VError err = VE_OK;
-        for (VJsonLayoutObject* object : built)
-            if (err = ioDocument.WriteCarriedMethods(object, *methods, written, failed); err != VE_OK)
-                break;
-        if (err != VE_OK) {
-            for (const VString& reference : written) {
-                VFilePath file;
-                std::error_code error;
-                if (ioDocument.ResolveFormPath(reference, file))
-                    fs::remove(fs::path(file.GetPath().ToStdString()), error);
-            }
-            for (VJsonLayoutObject* o : built)
-                delete o;
-            (void)vThrowError(err, failed);
+    // Names and method files by the rule of every paste into a form (the
+    // form editor's question when a kept reference's file is there). A
+    // method that cannot be written refuses the paste (the reason on the
+    // error stack) rather than leave an object whose method is lost: the
+    // files written before it go again.
+    VJSONValue methodsValue = payload.GetObject()->GetProperty(VString("methods"));
+    std::vector<std::unique_ptr<VUndoCmd>> files;
+    VPasteMethodsState state;
+    for (VJsonLayoutObject* object : built)
+        if (ioDocument.PasteObjectMethods(object, methodsValue.GetObject(), state, files) != VE_OK) {
+            for (auto record = files.rbegin(); record != files.rend(); ++record)
+                delete (*record)->Run();
+            dropBuilt();
             return 0;
         }
-    }
     ioDocument.SetCurrentPage(1);
     ioDocument.DeselectAll();
+    // One undo step: undone, the objects and the method files the paste
+    // wrote go; redone, both come back.
     ioDocument.StartUndoCommand(kObjLibUndoPaste);
+    for (std::unique_ptr<VUndoCmd>& record : files)
+        ioDocument.AddUndoCommand(record.release());
     for (VJsonLayoutObject* object : built) {
         ioDocument.AddObject(object);
         ioDocument.AppendToEntryOrder(object);

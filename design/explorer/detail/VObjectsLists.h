@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/VFilePath.h"
@@ -29,6 +31,7 @@ namespace ovak {
 class V8ZDatabase;
 class VDB8ZTableProxy;
 class VFormList;
+class VFormInfoMinimal;
 
 // The kinds of shared lists (their position in the object's table).
 enum EObjectsListKind : int32_t {
@@ -164,6 +167,13 @@ public:
     // method: the method file beside a project form's file, the method a
     // binary form's record names.
     bool HasFormMethod(VDB8ZTableProxy* inTable, int32_t inFormID, const VString& inName) const;
+    // The forms that have a form method, as (table number, form number):
+    // the project forms (table 0), then each table's, in list order; the
+    // forms the methods page's folder of form methods shows.
+    std::vector<std::pair<int16_t, int32_t>> GetFormsWithMethods() const;
+    // The methods page's folders (database methods, triggers, form methods)
+    // made again from the host, when the methods list is in use.
+    void UpdateMethodFolders();
 
 private:
     VObjectsLists(V8ZDatabase* inHost, V8ZDatabase* inListsDatabase, const VFilePath& inResourcesFolder);
@@ -205,6 +215,13 @@ private:
     void _UpdateMethodInMethodsList(int32_t inMethodID);
     void _UpdateMethodItem(VTreeItem* ioItem, int32_t inMethodID);
     void _UpdateMethodFolders(VTree* ioList, SharedTree* ioShared);
+    // The methods page's row of the form (in the form methods' folder) is
+    // as the form is: there with its name while it has a form method,
+    // absent otherwise. False for form 0 (some form of the table changed).
+    bool _FormMethodRowIsCurrent(VDB8ZTableProxy* inTable, int32_t inFormID) const;
+    // Calls inDo for each form that has a form method, in the order of
+    // GetFormsWithMethods (the table null for a project form).
+    void _ForEachFormWithMethod(const std::function<void(VDB8ZTableProxy*, const VFormInfoMinimal&)>& inDo) const;
     void _UpdateMethodInRESTMethodsList(int32_t inMethodID);
     void _UpdateTableInRESTMethodsList(VDB8ZTableProxy* inTable);
     bool _AddRESTTable(VDB8ZTableProxy* inTable);

@@ -82,9 +82,10 @@ VString DatabaseUUIDText(const V8ZDatabase* inDatabase);
 // Project form objects on a pasteboard: the clipboard document of project
 // forms ({"objects": {name: definition}, "methods": {reference: text}}) as
 // UTF-16 text of this machine's order ended by a zero unit, and the source
-// bag. A paste writes the method files the objects name beside the form;
-// one that cannot be written pastes nothing (0, the reason on the error
-// stack).
+// bag. A paste names the objects and writes their method files beside the
+// form by the rule of every paste into a form (VJSONLayoutDocument::
+// PasteObjectMethods), as one undo step with the objects; a method that
+// cannot be written pastes nothing (0, the reason on the error stack).
 bool CopyJSONObjectsToScrap(VJSONLayoutDocument& inDocument, VScrap& ioScrap);
 int32_t PasteJSONObjectsFromScrap(VJSONLayoutDocument& ioDocument, const VScrap& inScrap);
 

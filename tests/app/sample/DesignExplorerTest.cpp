@@ -184,8 +184,9 @@ TEST(DesignExplorer, DeleteRemovesADatabaseMethodAndATriggerOnceConfirmed)
 // Files that another program adds to or removes from the project while the
 // Explorer is open, each written whole under another name first and moved
 // in: the forms page gains a form folder moved in and loses one taken out;
-// the methods page loses a project method whose file went and gains the
-// Database Methods folder once a database method's file comes.
+// the methods page loses a project method whose file went, gains the
+// Database Methods folder once a database method's file comes, and the
+// Form Methods folder while a form's method file is there.
 TEST(DesignExplorer, ThePagesFollowFilesAddedAndRemovedOnDisk)
 {
     if (!DisplayIsUp())
@@ -222,7 +223,7 @@ TEST(DesignExplorer, ThePagesFollowFilesAddedAndRemovedOnDisk)
         reached = "form removed";
         if (!ShowMethodsPage(shot))
             return "no Explorer Pages item in the Design menu";
-        if (!shows("SayHello") || shows("Database Methods"))
+        if (!shows("SayHello") || shows("Database Methods") || shows("Form Methods"))
             return "the methods page did not start with SayHello alone";
         fs::remove(sources / "Methods/SayHello.8zm");
         if (!WaitUntil([&] { return !shows("SayHello"); }, 10))
@@ -232,6 +233,18 @@ TEST(DesignExplorer, ThePagesFollowFilesAddedAndRemovedOnDisk)
         if (!WaitUntil([&] { return shows("Database Methods"); }, 10))
             return "the methods page did not show the database method's folder";
         reached = "database method added";
+        // A form's method is a file in the form's own folder.
+        apptest::WriteFile((outside / "method.8zm").string(), "// the form's method\n");
+        fs::rename(outside / "method.8zm", sources / "Forms/Extra/method.8zm");
+        if (!WaitUntil([&] { return shows("Form Methods"); }, 10))
+            return "the methods page did not show the form method's folder";
+        reached = "form method added";
+        fs::remove(sources / "Forms/Extra/method.8zm");
+        if (!WaitUntil([&] { return !shows("Form Methods"); }, 10))
+            return "the methods page kept the folder of the form method whose file went";
+        if (!shows("Database Methods"))
+            return "the database methods' folder left with the form method";
+        reached = "form method removed";
         ChooseInFirstMenu("Up");   // File > Quit
         return std::string();
     });

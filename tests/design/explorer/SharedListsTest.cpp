@@ -513,6 +513,63 @@ TEST_F(SharedListsTest, MethodsListFilesTheFormMethodsInAFolderOfTheirOwn)
     fDatabase->SetProjectFormList(nullptr);
 }
 
+// A form update brings the methods page's folder of form methods along: a
+// form that gets a method (a new form the wizard made with one), a form
+// renamed and a form deleted join, rename or leave it without any method
+// update. The forms listed are those GetFormsWithMethods gives, project
+// forms first.
+TEST_F(SharedListsTest, FormUpdatesBringTheFormMethodsFolderAlong)
+{
+    auto* tableForms = new TestFormList();
+    tableForms->fForms = {{5, "Entry"}};
+    fDatabase->GetCritHandle(1)->_SetFormList(tableForms);
+    auto* forms = new TestFormList();
+    forms->fForms = {{3, "Start"}, {4, "About"}};
+    forms->fMethods = {{3, 90}};
+    fDatabase->SetProjectFormList(forms);
+    auto* methods = new ListMethods();
+    methods->Add(8, "Mike");
+    fDatabase->SetProjectMethodList(methods);
+    SharedTree* shared = fLists->GetSharedTree(kObjectsList_Methods);
+    shared->IncrementUseCount();
+    fLists->ReBuildListe(shared);
+    VTree* list = shared->GetTree();
+    const auto folder = [&] {
+        const VTreeItem* item = Child(list, "Form Methods");
+        return item != nullptr ? Texts(item->GetChildren()) : std::string("<none>");
+    };
+    using Found = std::vector<std::pair<int16_t, int32_t>>;
+    EXPECT_EQ(folder(), "Start");
+    EXPECT_EQ(fLists->GetFormsWithMethods(), (Found{{0, 3}}));
+
+    tableForms->fForms[6] = "Made";
+    tableForms->fMethods[6] = 93;
+    fLists->UpdateFormInList(fDatabase->GetCritHandle(1), 0);
+    EXPECT_EQ(folder(), "Clients Start");
+    EXPECT_EQ(Texts(Child(Child(list, "Form Methods")->GetChildren(), "Clients")->GetChildren()), "Made");
+    EXPECT_EQ(fLists->GetFormsWithMethods(), (Found{{0, 3}, {1, 6}}));
+
+    // A form saved as it was leaves the folder's rows as they are.
+    const int32_t startRef = Child(Child(list, "Form Methods")->GetChildren(), "Start")->GetTreeItemRef();
+    fLists->UpdateFormInList(nullptr, 3);
+    fLists->UpdateFormInList(nullptr, 4);
+    EXPECT_EQ(Child(Child(list, "Form Methods")->GetChildren(), "Start")->GetTreeItemRef(), startRef);
+
+    forms->fForms[3] = "Welcome";
+    fLists->UpdateFormInList(nullptr, 3);
+    EXPECT_EQ(folder(), "Clients Welcome");
+
+    forms->fForms.erase(3);
+    fLists->UpdateFormInList(nullptr, 3);
+    tableForms->fForms.erase(6);
+    fLists->UpdateFormInList(fDatabase->GetCritHandle(1), 6);
+    EXPECT_EQ(folder(), "<none>");
+    EXPECT_EQ(Texts(list), "Mike");
+    EXPECT_TRUE(fLists->GetFormsWithMethods().empty());
+    fDatabase->SetProjectMethodList(nullptr);
+    fDatabase->SetProjectFormList(nullptr);
+}
+
 TEST_F(SharedListsTest, ProjectFormsAreSynchronisedByName)
 {
     auto* forms = new TestFormList();

@@ -7,6 +7,8 @@
 // groups, picture references and filters.
 #include "ObjectLibFixture.h"
 
+#include <map>
+
 #include "conversion/transfer/VDBMover.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
@@ -322,6 +324,160 @@ TEST_F(ObjectLibTest, AnObjectMethodGoesIntoAProjectLibraryAndComesOutAgain)
     EXPECT_EQ(countForms(), before);
     EXPECT_FALSE(fs::exists(forms / "Far.8zm"));
     EXPECT_FALSE(fs::exists(library.parent_path() / "Sources/Far.8zm"));
+
+    // Pasted into a form by the library's paste beside an object whose
+    // method was written: the paste is refused whole and that file goes.
+    OpenForm plain(target, "Plain");
+    ASSERT_TRUE(plain.form);
+    const int objects = plain.form->CountPageObjects(1);
+    ovak::VScrap mixed;
+    ASSERT_TRUE(mixed.PutData(VString(SCRAP_KIND_LAYOUT_OBJECT_JSON),
+                              utf16("{\"objects\":{" + Button("Near", 10, ",\"method\":\"ObjectMethods/Near.8zm\"") +
+                                    "," + Button("Far", 100, ",\"method\":\"../../Far.8zm\"") +
+                                    "},\"methods\":{\"ObjectMethods/Near.8zm\":\"ALERT(0)\",\"../../Far.8zm\":"
+                                    "\"ALERT(1)\"}}")));
+    ovak::VErrorContext::Current().Clear();
+    EXPECT_EQ(ovak::objlib_detail::PasteJSONObjectsFromScrap(*plain.form, mixed), 0);
+    EXPECT_FALSE(ovak::VErrorContext::Current().IsEmpty());
+    ovak::VErrorContext::Current().Clear();
+    EXPECT_EQ(plain.form->CountPageObjects(1), objects);
+    EXPECT_FALSE(fs::exists(targetForms / "Plain/ObjectMethods/Near.8zm"));
+    EXPECT_FALSE(plain.form->CanUndo());
+}
+
+// The two pastes of project form objects into a form: the form editor's
+// own and the object library's. Both follow one rule for names and method
+// files, and each test runs over both.
+struct PasteRoad {
+    const char* fName;
+    bool (*fPaste)(ovak::VJSONLayoutDocument&, ovak::VScrap&);
+};
+const PasteRoad kPasteRoads[] = {
+    {"form editor",
+     [](ovak::VJSONLayoutDocument& ioForm, ovak::VScrap& ioScrap) { return ioForm.DoPaste(&ioScrap, nullptr); }},
+    {"object library",
+     [](ovak::VJSONLayoutDocument& ioForm, ovak::VScrap& ioScrap) {
+         return ovak::objlib_detail::PasteJSONObjectsFromScrap(ioForm, ioScrap) > 0;
+     }},
+};
+
+// A pasteboard of project form objects, as the library's copy writes it.
+void PutObjects(ovak::VScrap& ioScrap, const std::string& inJSON)
+{
+    std::vector<uint8_t> bytes;
+    for (char c : inJSON) {
+        bytes.push_back(uint8_t(c));
+        bytes.push_back(0);
+    }
+    bytes.insert(bytes.end(), {0, 0});
+    ASSERT_TRUE(ioScrap.PutData(VString(SCRAP_KIND_LAYOUT_OBJECT_JSON), bytes));
+}
+
+// The files under a folder with their texts, by relative path.
+std::map<std::string, std::string> FilesUnder(const fs::path& inFolder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(inFolder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), inFolder).string()] = ReadText(entry.path());
+    return files;
+}
+
+// Undoing a paste takes the method files it wrote with its objects, and
+// only those: the form's own files, a method file it had before, are left.
+// Redone, the files come back with their texts. Two objects sharing a file
+// on the pasteboard share the one file written, without a question.
+TEST_F(ObjectLibTest, UndoingAPasteRemovesTheMethodFilesItWroteAndRedoWritesThemBack)
+{
+    for (const PasteRoad& road : kPasteRoads) {
+        SCOPED_TRACE(road.fName);
+        const fs::path target = MakeProject(std::string("Target") + (road.fName[0] == 'f' ? "E" : "L"));
+        const fs::path folder = target.parent_path() / "Sources/Forms/Plain";
+        Write(folder / "ObjectMethods/Plain.8zm", "// the form's own\n");
+        Write(folder / "ObjectMethods/Kept.8zm", "// not named by the paste\n");
+        const auto before = FilesUnder(folder);
+        ovak::VScrap scrap;
+        ASSERT_NO_FATAL_FAILURE(
+            PutObjects(scrap, "{\"objects\":{" + Button("Run", 10, ",\"method\":\"ObjectMethods/Run.8zm\"") + "," +
+                                  Button("Left", 100, ",\"method\":\"ObjectMethods/Shared.8zm\"") + "," +
+                                  Button("Right", 200, ",\"method\":\"ObjectMethods/Shared.8zm\"") +
+                                  "},\"methods\":{\"ObjectMethods/Run.8zm\":\"// run\",\"ObjectMethods/Shared.8zm\":"
+                                  "\"// shared\"}}"));
+        int asked = 0;
+        OpenForm plain(target, "Plain");
+        ASSERT_TRUE(plain.form);
+        plain.form->SetUseOrDuplicateAnswer([&](const VString&, const VString&) { return ++asked, 1; });
+        ASSERT_TRUE(road.fPaste(*plain.form, scrap));
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(MethodOf(*plain.form, "Run"), "ObjectMethods/Run.8zm");
+        EXPECT_EQ(MethodOf(*plain.form, "Left"), "ObjectMethods/Shared.8zm");
+        EXPECT_EQ(MethodOf(*plain.form, "Right"), "ObjectMethods/Shared.8zm");
+        auto pasted = before;
+        pasted["ObjectMethods/Run.8zm"] = "// run";
+        pasted["ObjectMethods/Shared.8zm"] = "// shared";
+        EXPECT_EQ(FilesUnder(folder), pasted);
+
+        ASSERT_TRUE(plain.form->Undo());
+        EXPECT_EQ(plain.form->FindObject(VString("Run")), nullptr);
+        EXPECT_EQ(plain.form->FindObject(VString("Left")), nullptr);
+        EXPECT_EQ(FilesUnder(folder), before);
+
+        ASSERT_TRUE(plain.form->Redo());
+        EXPECT_NE(plain.form->FindObject(VString("Run")), nullptr);
+        EXPECT_NE(plain.form->FindObject(VString("Right")), nullptr);
+        EXPECT_EQ(FilesUnder(folder), pasted);
+    }
+}
+
+// An object that keeps its method reference whose file the form has
+// already: both pastes ask whether it shares that file or takes a copy at
+// its own standard file; the form's file is never overwritten. With the
+// question answered for every case, it is asked once.
+TEST_F(ObjectLibTest, BothPastesAskWhetherAKeptMethodFileIsSharedOrCopied)
+{
+    const std::string objects = "{\"objects\":{" + Button("Go", 10, ",\"method\":\"ObjectMethods/Common.8zm\"") + "," +
+                                Button("Stop", 100, ",\"method\":\"ObjectMethods/Common.8zm\"") +
+                                "},\"methods\":{\"ObjectMethods/Common.8zm\":\"// pasted\"}}";
+    struct Case {
+        int fAnswer;
+        const char* fGoMethod;
+        const char* fGoText;
+    };
+    const Case cases[] = {
+        {0, "ObjectMethods/Common.8zm", "// the form's\n"},
+        {1, "ObjectMethods/Go.8zm", "// pasted"},
+    };
+    int n = 0;
+    for (const PasteRoad& road : kPasteRoads)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(road.fName) + ", answer " + std::to_string(c.fAnswer));
+            const fs::path target = MakeProject("Ask" + std::to_string(n++));
+            const fs::path folder = target.parent_path() / "Sources/Forms/Plain";
+            Write(folder / "ObjectMethods/Common.8zm", "// the form's\n");
+            ovak::VScrap scrap;
+            ASSERT_NO_FATAL_FAILURE(PutObjects(scrap, objects));
+            OpenForm plain(target, "Plain");
+            ASSERT_TRUE(plain.form);
+            std::vector<std::string> asked;
+            plain.form->SetUseOrDuplicateDialog(
+                [&](const VString& inName, const VString& inPath, bool inOffer, bool& outApplyToAll) {
+                    asked.push_back(inName.ToStdString() + " " + inPath.ToStdString());
+                    EXPECT_TRUE(inOffer);
+                    outApplyToAll = true;
+                    return c.fAnswer;
+                });
+            ovak::VErrorContext::Current().Clear();
+            ASSERT_TRUE(road.fPaste(*plain.form, scrap));
+            EXPECT_TRUE(ovak::VErrorContext::Current().IsEmpty());
+            EXPECT_EQ(asked, std::vector<std::string>{"Go ObjectMethods/Common.8zm"});
+            EXPECT_EQ(MethodOf(*plain.form, "Go"), c.fGoMethod);
+            EXPECT_EQ(ReadText(folder / c.fGoMethod), c.fGoText);
+            EXPECT_EQ(ReadText(folder / "ObjectMethods/Common.8zm"), "// the form's\n");
+            if (c.fAnswer == 1)
+                EXPECT_EQ(ReadText(folder / "ObjectMethods/Stop.8zm"), "// pasted");
+            else
+                EXPECT_FALSE(fs::exists(folder / "ObjectMethods/Stop.8zm"));
+        }
 }
 
 // A method resource of the database, made from code.
