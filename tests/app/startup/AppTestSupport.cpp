@@ -91,6 +91,14 @@ RunResult Run(const std::string& inProgram, const std::vector<std::string>& inAr
     }
     for (const auto& [name, value] : homes)
         env.push_back(name + "=" + value);
+    // Under the address sanitizer, a program on a display allocates much of
+    // its memory inside GTK and GLib, which are built without frame
+    // pointers: the quick unwinder stops at g_malloc, and a leak there names
+    // no caller (ours or the toolkit's). Such a child keeps whole stacks.
+    if (std::getenv("DISPLAY") != nullptr)
+        for (std::string& entry : env)
+            if (entry.rfind("ASAN_OPTIONS=", 0) == 0)
+                entry += " fast_unwind_on_malloc=0 malloc_context_size=10";
     testsupport::ChildSpec spec;
     spec.fArgs.push_back(inProgram);
     spec.fArgs.insert(spec.fArgs.end(), inArgs.begin(), inArgs.end());
