@@ -1261,17 +1261,32 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     }
     CDB8ZTable* t = ioOp.fTable;
     // The text is built in a kept buffer, again whenever the change, its
-    // fields or the names of the table may differ from the last one; the
-    // connection caches its prepared statement.
-    std::string& sql = fApplySQL;
-    ApplyKey& key = fApplyKey;
-    const bool sameText = key.fKind == int(ioOp.fKind) && key.fTable == t &&
-                          key.fStructureStamp == fBase->GetStructureStamp() &&
-                          key.fShape == t->_GetLoadSQLGeneration() && key.fCells == (ioOp.fCells != nullptr) &&
-                          key.fFields == ioOp.fFields;
-    if (!sameText) {
+    // fields or the names of the table may differ from those of each text
+    // kept (the one made longest ago gives way); the connection caches its
+    // prepared statement.
+    const auto sameText = [&](const ApplyKey& inKey) {
+        return inKey.fKind == int(ioOp.fKind) && inKey.fTable == t &&
+               inKey.fStructureStamp == fBase->GetStructureStamp() && inKey.fShape == t->_GetLoadSQLGeneration() &&
+               inKey.fCells == (ioOp.fCells != nullptr) && inKey.fFields == ioOp.fFields;
+    };
+    size_t found = kApplyTexts;
+    for (size_t i = 0; i < kApplyTexts && found == kApplyTexts; ++i) {
+        const size_t at = (fLastApplyText + i) % kApplyTexts;
+        if (sameText(fApplyTexts[at].fKey))
+            found = at;
+    }
+    const bool known = found != kApplyTexts;
+    if (!known) {
+        found = fNextApplyText;
+        fNextApplyText = (fNextApplyText + 1) % kApplyTexts;
+    }
+    fLastApplyText = found;
+    ApplyText& text = fApplyTexts[found];
+    std::string& sql = text.fSQL;
+    ApplyKey& key = text.fKey;
+    if (!known) {
         key.fKind = -1;   // until the text is whole
-        fApplyStatement = db8z::KeptStatement();
+        text.fStatement = db8z::KeptStatement();
         sql.clear();
         switch (ioOp.fKind) {
             case db8z::DataOperation::kInsert: {
@@ -1311,7 +1326,7 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     // old bindings need no clearing.
     const bool shortCells = ioOp.fCells != nullptr && ioOp.fCells->size() < ioOp.fFields.size();
     VError err;
-    sqlite3_stmt* st = c->PrepareKept(sql, fApplyStatement, err, shortCells);
+    sqlite3_stmt* st = c->PrepareKept(sql, text.fStatement, err, shortCells);
     if (st == nullptr)
         return err;
     int idx = 1;

@@ -261,6 +261,13 @@ TEST_F(EngineSavingTest, InsertsOfTwoTablesInTurnSurviveARefusedOneAndEndAsTheir
     auto other = Adopt(fBase->CreateTable(VString("U"), f, err));
     ASSERT_TRUE(other) << err;
     auto& errors = VErrorContext::Current();
+    // The refused record keeps its notes and number once renamed.
+    const auto numOf = [](const std::string& inName) {
+        return inName == "t1 again" ? 100 : std::stoi(inName.substr(1));
+    };
+    const auto notesOf = [](const std::string& inName) {
+        return "notes of " + (inName == "t1 again" ? std::string("t1") : inName);
+    };
     for (const bool commit : {false, true}) {
         SCOPED_TRACE(commit ? "commit" : "roll back");
         ASSERT_EQ(fCtx->StartTransaction(), VE_OK);
@@ -311,14 +318,49 @@ TEST_F(EngineSavingTest, InsertsOfTwoTablesInTurnSurviveARefusedOneAndEndAsTheir
             auto r = Load(id, fCtx.Get());
             ASSERT_TRUE(r) << name;
             EXPECT_EQ(Text(*r, kSName), name);
-            EXPECT_EQ(Text(*r, kSNotes), name == "t1 again" ? "notes of t1" : "notes of " + name);
-            EXPECT_EQ(r->GetFieldValue(kSNum)->GetLong(), name == "t1 again" ? 100 : std::stoi(name.substr(1)));
+            EXPECT_EQ(Text(*r, kSNotes), notesOf(name));
+            EXPECT_EQ(r->GetFieldValue(kSNum)->GetLong(), numOf(name));
         }
         for (size_t i = 0; i < madeU.size(); ++i) {
             auto r = Adopt(other->LoadRecord(madeU[i], DB8Z_ReadOnly, fCtx.Get(), err));
             ASSERT_TRUE(r) << i;
             EXPECT_EQ(r->GetFieldValue(1)->GetReal(), double(i) + 0.5);
             EXPECT_EQ(Text(*r, 2), "u" + std::to_string(i));
+        }
+        // Changes of more kinds in turn than the texts kept between changes:
+        // an update of each table, of one field and of another, and a
+        // deletion of each.
+        for (size_t i = 0; i < madeU.size(); ++i) {
+            auto t = Adopt(fTable->LoadRecord(made[i].first, DB8Z_Lock, fCtx.Get(), err));
+            ASSERT_TRUE(t && !t->IsReadOnly()) << i;
+            ASSERT_EQ(t->SetFieldValue(i % 2 == 0 ? kSNum : kSNotes, VLong(int(1000 + i))), VE_OK);
+            ASSERT_EQ(t->Save(), VE_OK);
+            auto u = Adopt(other->LoadRecord(madeU[i], DB8Z_Lock, fCtx.Get(), err));
+            ASSERT_TRUE(u && !u->IsReadOnly()) << i;
+            ASSERT_EQ(u->SetFieldValue(i % 2 == 0 ? 2 : 1, VLong(int(2000 + i))), VE_OK);
+            ASSERT_EQ(u->Save(), VE_OK);
+            t = nullptr;
+            u = nullptr;
+            if (i % 3 == 2) {
+                ASSERT_EQ(fTable->DeleteRecord(made[i].first, fCtx.Get()), VE_OK);
+                ASSERT_EQ(other->DeleteRecord(madeU[i], fCtx.Get()), VE_OK);
+            }
+        }
+        for (size_t i = 0; i < madeU.size(); ++i) {
+            SCOPED_TRACE(i);
+            auto t = Adopt(fTable->LoadRecord(made[i].first, DB8Z_ReadOnly, fCtx.Get(), err));
+            auto u = Adopt(other->LoadRecord(madeU[i], DB8Z_ReadOnly, fCtx.Get(), err));
+            errors.Clear();
+            ASSERT_EQ(bool(t), i % 3 != 2);
+            ASSERT_EQ(bool(u), i % 3 != 2);
+            if (!t)
+                continue;
+            const std::string changed = std::to_string(1000 + i);
+            const std::string& name = made[i].second;
+            EXPECT_EQ(Text(*t, kSNum), i % 2 == 0 ? changed : std::to_string(numOf(name)));
+            EXPECT_EQ(Text(*t, kSNotes), i % 2 == 0 ? notesOf(name) : changed);
+            EXPECT_EQ(Text(*u, 2), i % 2 == 0 ? std::to_string(2000 + i) : "u" + std::to_string(i));
+            EXPECT_EQ(u->GetFieldValue(1)->GetReal(), i % 2 == 0 ? double(i) + 0.5 : double(2000 + i));
         }
     }
 }
