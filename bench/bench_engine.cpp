@@ -13,7 +13,9 @@
 // --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 // The insert rows break their time down into the base made (open_ms), the
 // records written and committed (fill_ms) and the base closed and removed
-// (close_ms), each a mean per round.
+// (close_ms), each a mean per round. The *_InsertTwoTables rows insert the
+// same records into two tables of the same kind in turn, one record each
+// (the anchor with a prepared statement for each table).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -47,8 +49,9 @@ struct EngineDB {
     std::string dir = TempDir();
     VRefPtr<CDB8ZBase> base;
     VRefPtr<CDB8ZTable> table;
+    VRefPtr<CDB8ZTable> second;   // when records go to two tables in turn
     VRefPtr<CDB8ZBaseContext> ctx;
-    EngineDB()
+    explicit EngineDB(bool inTwoTables = false)
     {
         VError err;
         base = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(VString((dir + "/s").c_str()), nullptr, err), false);
@@ -57,8 +60,12 @@ struct EngineDB {
         f[1].fName = "Plain"; f[1].fType = DB8Z_Long;
         f[2].fName = "Name"; f[2].fType = DB8Z_String;
         table = VRefPtr<CDB8ZTable>(base->CreateTable(VString("T"), f, err), false);
+        if (inTwoTables)
+            second = VRefPtr<CDB8ZTable>(base->CreateTable(VString("U"), f, err), false);
         (void)base->CreateDataFile(VString((dir + "/d").c_str()));
         VRefPtr<CDB8ZIndex> ix(base->CreateIndex({table->GetField(1)}, false, VString("i"), err), false);
+        if (inTwoTables)
+            VRefPtr<CDB8ZIndex>(base->CreateIndex({second->GetField(1)}, false, VString("j"), err), false);
         ctx = VRefPtr<CDB8ZBaseContext>(base->NewContext(), false);
     }
     ~EngineDB()
@@ -72,7 +79,8 @@ struct EngineDB {
         VError err;
         (void)ctx->StartTransaction();
         for (int i = 0; i < n; ++i) {
-            VRefPtr<CDB8ZRecord> r(table->NewRecord(ctx.Get(), err), false);
+            CDB8ZTable* into = second && i % 2 == 1 ? second.Get() : table.Get();
+            VRefPtr<CDB8ZRecord> r(into->NewRecord(ctx.Get(), err), false);
             (void)r->SetFieldValue(1, VLong(i % 1000));
             (void)r->SetFieldValue(2, VLong(i % 1000));
             (void)r->SetFieldValue(3, VString(("n" + std::to_string((int64_t(i) * 7919) % n)).c_str()));
@@ -87,7 +95,8 @@ struct PlainDB {
     sqlite3* db = nullptr;
     // NORMAL syncs the WAL only at checkpoints; FULL syncs it at each
     // commit, as the engine does unless faster commits are set.
-    explicit PlainDB(bool inSyncedCommits = false)
+    bool twoTables = false;
+    explicit PlainDB(bool inSyncedCommits = false, bool inTwoTables = false) : twoTables(inTwoTables)
     {
         sqlite3_open((dir + "/p").c_str(), &db);
         sqlite3_exec(db,
@@ -98,6 +107,11 @@ struct PlainDB {
                      "CREATE TABLE T(rowid INTEGER PRIMARY KEY, Indexed INTEGER, Plain INTEGER, Name TEXT);"
                      "CREATE INDEX i ON T(Indexed);",
                      nullptr, nullptr, nullptr);
+        if (twoTables)
+            sqlite3_exec(db,
+                         "CREATE TABLE U(rowid INTEGER PRIMARY KEY, Indexed INTEGER, Plain INTEGER, Name TEXT);"
+                         "CREATE INDEX j ON U(Indexed);",
+                         nullptr, nullptr, nullptr);
     }
     ~PlainDB()
     {
@@ -107,9 +121,13 @@ struct PlainDB {
     void Fill(int n)
     {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st;
-        sqlite3_prepare_v2(db, "INSERT INTO T(Indexed, Plain, Name) VALUES(?,?,?)", -1, &st, nullptr);
+        sqlite3_stmt* first;
+        sqlite3_stmt* second = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO T(Indexed, Plain, Name) VALUES(?,?,?)", -1, &first, nullptr);
+        if (twoTables)
+            sqlite3_prepare_v2(db, "INSERT INTO U(Indexed, Plain, Name) VALUES(?,?,?)", -1, &second, nullptr);
         for (int i = 0; i < n; ++i) {
+            sqlite3_stmt* st = second != nullptr && i % 2 == 1 ? second : first;
             sqlite3_bind_int(st, 1, i % 1000);
             sqlite3_bind_int(st, 2, i % 1000);
             std::string s = "n" + std::to_string((int64_t(i) * 7919) % n);
@@ -117,7 +135,8 @@ struct PlainDB {
             sqlite3_step(st);
             sqlite3_reset(st);
         }
-        sqlite3_finalize(st);
+        sqlite3_finalize(first);
+        sqlite3_finalize(second);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     int Count(const char* sql)
@@ -165,6 +184,8 @@ void Engine_Insert(benchmark::State& state) { TimedInsertRounds<EngineDB>(state)
 void Sqlite_Insert(benchmark::State& state) { TimedInsertRounds<PlainDB>(state, false); }
 // The same with the commit synced, as durable as the engine's.
 void Sqlite_InsertSynced(benchmark::State& state) { TimedInsertRounds<PlainDB>(state, true); }
+void Engine_InsertTwoTables(benchmark::State& state) { TimedInsertRounds<EngineDB>(state, true); }
+void Sqlite_InsertTwoTables(benchmark::State& state) { TimedInsertRounds<PlainDB>(state, true, true); }
 
 // The fixed cost of a round, which the inserts above carry too: the base and
 // its data file made (the plain file), one record inserted, all closed.
@@ -251,6 +272,8 @@ void Sqlite_Sort(benchmark::State& state)
 BENCHMARK(Engine_Insert)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Sqlite_Insert)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Sqlite_InsertSynced)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Engine_InsertTwoTables)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Sqlite_InsertTwoTables)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Engine_InsertOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_InsertOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_QueryIndexed)->Unit(benchmark::kMicrosecond);

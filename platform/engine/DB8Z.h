@@ -707,11 +707,9 @@ private:
     // Kept until the outermost transaction ends, in the order taken: a
     // lock of the record after the last one lengthens the last run.
     std::vector<CDB8ZBase::LockRun> fHeldLocks;
-    // The SQL text of the change being applied, kept between changes so that
-    // building it and looking up its prepared statement allocate nothing.
-    std::string fApplySQL;
-    // What fApplySQL was built for: the same change of the same fields of a
-    // table whose names have not changed reuses it as it stands.
+    // The SQL texts of the last changes applied, kept between changes so
+    // that building them and looking up their prepared statements allocate
+    // nothing, the changes of a few tables in turn included.
     struct ApplyKey {
         int fKind = -1;
         const CDB8ZTable* fTable = nullptr;
@@ -719,9 +717,19 @@ private:
         uint64_t fShape = 0;   // the table's names and fields (_GetLoadSQLGeneration)
         bool fCells = false;
         std::vector<int16_t> fFields;
-    } fApplyKey;
-    // The statement of fApplySQL, while the connection's cache keeps it.
-    db8z::KeptStatement fApplyStatement;
+    };
+    struct ApplyText {
+        // What fSQL was built for: the same change of the same fields of a
+        // table whose names have not changed reuses it as it stands.
+        ApplyKey fKey;
+        std::string fSQL;
+        // The statement of fSQL, while the connection's cache keeps it.
+        db8z::KeptStatement fStatement;
+    };
+    static constexpr size_t kApplyTexts = 4;
+    ApplyText fApplyTexts[kApplyTexts];
+    size_t fLastApplyText = 0;   // the one used last, looked at first
+    size_t fNextApplyText = 0;   // the one a new text takes
     std::unique_ptr<db8z::DataOperation> fSaveOp;
     std::vector<std::string> fSequencesTaken;   // table UUIDs, inside a transaction
     // The cells of the change being applied, kept between changes.

@@ -1261,17 +1261,32 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     }
     CDB8ZTable* t = ioOp.fTable;
     // The text is built in a kept buffer, again whenever the change, its
-    // fields or the names of the table may differ from the last one; the
-    // connection caches its prepared statement.
-    std::string& sql = fApplySQL;
-    ApplyKey& key = fApplyKey;
-    const bool sameText = key.fKind == int(ioOp.fKind) && key.fTable == t &&
-                          key.fStructureStamp == fBase->GetStructureStamp() &&
-                          key.fShape == t->_GetLoadSQLGeneration() && key.fCells == (ioOp.fCells != nullptr) &&
-                          key.fFields == ioOp.fFields;
-    if (!sameText) {
+    // fields or the names of the table may differ from those of each text
+    // kept (the one made longest ago gives way); the connection caches its
+    // prepared statement.
+    const auto sameText = [&](const ApplyKey& inKey) {
+        return inKey.fKind == int(ioOp.fKind) && inKey.fTable == t &&
+               inKey.fStructureStamp == fBase->GetStructureStamp() && inKey.fShape == t->_GetLoadSQLGeneration() &&
+               inKey.fCells == (ioOp.fCells != nullptr) && inKey.fFields == ioOp.fFields;
+    };
+    size_t found = kApplyTexts;
+    for (size_t i = 0; i < kApplyTexts && found == kApplyTexts; ++i) {
+        const size_t at = (fLastApplyText + i) % kApplyTexts;
+        if (sameText(fApplyTexts[at].fKey))
+            found = at;
+    }
+    const bool known = found != kApplyTexts;
+    if (!known) {
+        found = fNextApplyText;
+        fNextApplyText = (fNextApplyText + 1) % kApplyTexts;
+    }
+    fLastApplyText = found;
+    ApplyText& text = fApplyTexts[found];
+    std::string& sql = text.fSQL;
+    ApplyKey& key = text.fKey;
+    if (!known) {
         key.fKind = -1;   // until the text is whole
-        fApplyStatement = db8z::KeptStatement();
+        text.fStatement = db8z::KeptStatement();
         sql.clear();
         switch (ioOp.fKind) {
             case db8z::DataOperation::kInsert: {
@@ -1311,29 +1326,36 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     // old bindings need no clearing.
     const bool shortCells = ioOp.fCells != nullptr && ioOp.fCells->size() < ioOp.fFields.size();
     VError err;
-    sqlite3_stmt* st = c->PrepareKept(sql, fApplyStatement, err, shortCells);
+    sqlite3_stmt* st = c->PrepareKept(sql, text.fStatement, err, shortCells);
     if (st == nullptr)
         return err;
     int idx = 1;
     const bool insertOrUpdate =
         ioOp.fKind == db8z::DataOperation::kInsert || ioOp.fKind == db8z::DataOperation::kUpdate;
+    auto journal = t->IsPreventJournaling() ? nullptr : fBase->_GetJournal();
     // The cells bound are those the journal records: made from the values,
-    // or as replayed.
+    // or as replayed. Without a journal or a sequence to move past them,
+    // the values are bound as they stand (a failure makes them then).
     const std::vector<db8z::Cell>* cells = ioOp.fCells;
     const size_t fieldCount = ioOp.fFields.size();
-    if (insertOrUpdate && cells == nullptr) {
-        if (fApplyCells.size() != fieldCount)
-            fApplyCells.resize(fieldCount);
+    if (insertOrUpdate && cells == nullptr && fApplyCells.size() != fieldCount)
+        fApplyCells.resize(fieldCount);
+    const auto makeCells = [&]() -> VError {
         db8z::Cell* made = fApplyCells.data();
         for (size_t i = 0; i < fieldCount; ++i) {
             // The values outlive the step: texts are bound in place.
-            err = db8z::MakeCell(t->GetField(ioOp.fFields[i])->GetTyp(), ioOp.fValues[i], true, made[i]);
-            if (err != VE_OK) {
-                sqlite3_reset(st);
-                return err;
-            }
+            if (VError bad = db8z::MakeCell(t->GetField(ioOp.fFields[i])->GetTyp(), ioOp.fValues[i], true, made[i]);
+                bad != VE_OK)
+                return bad;
         }
         cells = &fApplyCells;
+        return VE_OK;
+    };
+    if (insertOrUpdate && cells == nullptr && (journal || t->_HasAutoSequence())) {
+        if (err = makeCells(); err != VE_OK) {
+            sqlite3_reset(st);
+            return err;
+        }
     }
     // A replayed insert keeps its number; one sent by a remote client
     // without a number (-1) gets the next one.
@@ -1349,10 +1371,11 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     db8z::TextRoom room{textBytes, sizeof textBytes};
     if (insertOrUpdate) {
         sqlite3_bind_int(st, idx++, ioOp.fStamp);
-        const size_t bound = std::min(fieldCount, cells->size());
-        const db8z::Cell* cell = cells->data();
+        const size_t bound = cells != nullptr ? std::min(fieldCount, cells->size()) : fieldCount;
         for (size_t i = 0; i < bound; ++i) {
-            err = db8z::BindCell(st, idx++, cell[i], &room);
+            err = cells != nullptr ? db8z::BindCell(st, idx++, (*cells)[i], &room)
+                                   : db8z::BindFieldValue(st, idx++, t->GetField(ioOp.fFields[i])->GetTyp(),
+                                                          ioOp.fValues[i], &room, fApplyCells[i]);
             if (err != VE_OK) {
                 sqlite3_reset(st);
                 return err;
@@ -1366,7 +1389,6 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     // write lock is taken first, so that nobody waits for it while holding
     // the journal's mutex.
     // A replicated table's change and its stamp go in one transaction too.
-    auto journal = t->IsPreventJournaling() ? nullptr : fBase->_GetJournal();
     const bool replicated = t->IsReplicationEnabled() && !fBase->IsRemote();
     const bool alone = (journal || replicated) && CurrentTransactionLevel() == 0;
     // The syncs of the commit and of its record come once the journal's
@@ -1429,9 +1451,11 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     }
     if (rc != SQLITE_DONE) {
         // A value used already says where: the table, the field and the value.
-        VError failed = rc == SQLITE_CONSTRAINT_UNIQUE && insertOrUpdate
-                            ? db8z_ThrowDuplicatedKey(*t, ioOp.fFields, *cells, sqlite3_errmsg(c->Get()))
-                            : c->ThrowLast(rc);
+        VError failed;
+        if (rc == SQLITE_CONSTRAINT_UNIQUE && insertOrUpdate && (cells != nullptr || makeCells() == VE_OK))
+            failed = db8z_ThrowDuplicatedKey(*t, ioOp.fFields, *cells, sqlite3_errmsg(c->Get()));
+        else
+            failed = c->ThrowLast(rc);
         if (alone && sqlite3_get_autocommit(c->Get()) == 0)
             (void)sqlite3_exec(c->Get(), "ROLLBACK", nullptr, nullptr, nullptr);
         _CheckTransactionAlive();

@@ -930,6 +930,19 @@ bool BindASCIITextInRoom(sqlite3_stmt* inStmt, int inIndex, const void* inUnits,
     return true;
 }
 
+// Binds UTF-16 units that stay alive until the statement has stepped.
+int BindText16(sqlite3_stmt* inStmt, int inIndex, const void* inUnits, size_t inBytes, TextRoom* ioRoom)
+{
+    // Plain ASCII goes as the UTF-8 it is (SQLite would convert the UTF-16
+    // form at each step); other texts are bound in place.
+    int rc = SQLITE_OK;
+    if (ioRoom != nullptr && BindASCIITextInRoom(inStmt, inIndex, inUnits, inBytes, *ioRoom, rc))
+        return rc;
+    if (BindASCIIText(inStmt, inIndex, inUnits, inBytes, rc))
+        return rc;
+    return sqlite3_bind_text16(inStmt, inIndex, inBytes > 0 ? inUnits : "", int(inBytes), SQLITE_STATIC);
+}
+
 }   // namespace
 
 VError BindCell(sqlite3_stmt* inStmt, int inIndex, const Cell& inCell, TextRoom* ioRoom)
@@ -946,20 +959,56 @@ VError BindCell(sqlite3_stmt* inStmt, int inIndex, const Cell& inCell, TextRoom*
             rc = sqlite3_bind_double(inStmt, inIndex, inCell.fReal);
             break;
         case Cell::kText16:
-            // Plain ASCII goes as the UTF-8 it is (SQLite would convert the
-            // UTF-16 form at each step); other texts in place stay alive
-            // until the step, owned ones live in the cell.
-            if (ioRoom != nullptr && BindASCIITextInRoom(inStmt, inIndex, inCell.Data(), inCell.fSize, *ioRoom, rc))
-                break;
-            if (BindASCIIText(inStmt, inIndex, inCell.Data(), inCell.fSize, rc))
-                break;
-            rc = sqlite3_bind_text16(inStmt, inIndex, inCell.fSize > 0 ? inCell.Data() : "", int(inCell.fSize),
-                                     SQLITE_STATIC);
+            // Texts in place stay alive until the step, owned ones live in
+            // the cell.
+            rc = BindText16(inStmt, inIndex, inCell.Data(), inCell.fSize, ioRoom);
             break;
         case Cell::kBlob:
             rc = sqlite3_bind_blob64(inStmt, inIndex, inCell.fSize > 0 ? inCell.Data() : "", inCell.fSize,
                                      SQLITE_TRANSIENT);
             break;
+    }
+    return rc == SQLITE_OK ? VE_OK : ThrowSQLite(sqlite3_db_handle(inStmt), rc);
+}
+
+VError BindFieldValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValueSingle* inValue, TextRoom* ioRoom,
+                      Cell& ioSpare)
+{
+    // What MakeCell and BindCell would bind, without the cell for numbers
+    // and text values.
+    int rc = SQLITE_OK;
+    if (inValue == nullptr || inValue->IsNull()) {
+        rc = sqlite3_bind_null(inStmt, inIndex);
+    } else {
+        switch (inType) {
+            case DB8Z_Bool:
+                rc = sqlite3_bind_int64(inStmt, inIndex, inValue->GetBoolean() ? 1 : 0);
+                break;
+            case DB8Z_Byte:
+            case DB8Z_Word:
+            case DB8Z_Long:
+            case DB8Z_Long8:
+            case DB8Z_SubTable:
+            case DB8Z_SubTableKey:
+                rc = sqlite3_bind_int64(inStmt, inIndex, inValue->GetLong8());
+                break;
+            case DB8Z_Real:
+            case DB8Z_Float:
+                rc = sqlite3_bind_double(inStmt, inIndex, inValue->GetReal());
+                break;
+            case DB8Z_String:
+            case DB8Z_Text:
+                if (inValue->GetValueKind() == VK_STRING) {
+                    auto& text = static_cast<const VString&>(*inValue);
+                    rc = BindText16(inStmt, inIndex, text.GetCPointer(), size_t(text.GetLength()) * 2, ioRoom);
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                if (VError err = MakeCell(inType, inValue, true, ioSpare); err != VE_OK)
+                    return err;
+                return BindCell(inStmt, inIndex, ioSpare, ioRoom);
+        }
     }
     return rc == SQLITE_OK ? VE_OK : ThrowSQLite(sqlite3_db_handle(inStmt), rc);
 }

@@ -271,6 +271,11 @@ struct TextRoom {
     size_t fLeft = 0;
 };
 [[nodiscard]] VError BindCell(sqlite3_stmt* inStmt, int inIndex, const Cell& inCell, TextRoom* ioRoom = nullptr);
+// Binds a field value as its cell (MakeCell, in place) would be bound, making
+// no cell for numbers and text values; a value of another kind is made into
+// ioSpare, which the caller keeps until the statement has stepped.
+[[nodiscard]] VError BindFieldValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValueSingle* inValue,
+                                    TextRoom* ioRoom, Cell& ioSpare);
 // A new value of the kind that holds a field type (null for a bad type).
 VValueSingle* NewValueForType(int16_t inType);
 // Fills a value from a result column (null column: a null value).

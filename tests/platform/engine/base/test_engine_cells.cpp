@@ -1,13 +1,20 @@
 // Field values in their stored form: cells copied and moved (as when the
 // rows of a replication batch grow) keep their bytes, short texts included,
-// and bind the same text they were made with.
+// and bind the same text they were made with; a value bound without its
+// cell binds what its cell would.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/core/VBlob.h"
+#include "platform/core/VError.h"
+#include "platform/core/VTime.h"
+#include "platform/core/VValues.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/engine/detail/DB8ZSql.h"
 
 namespace ovak::test {
@@ -94,6 +101,91 @@ TEST(EngineCells, ACellOfATextInPlaceReadsTheTextItDoesNotOwn)
     EXPECT_TRUE(copy.OwnsData());
     EXPECT_EQ(TextOf(copy), u"Bob");
     EXPECT_EQ(TextOf(cell), u"Anna");
+}
+
+// The kind and the quoted form of what a statement's two parameters hold,
+// or the error number of the binding that failed.
+std::string BothBound(sqlite3* inDB, int16_t inType, const VValueSingle* inValue, size_t inRoom)
+{
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(inDB, "SELECT typeof(?1) || ':' || quote(?1), typeof(?2) || ':' || quote(?2)", -1, &st,
+                                 nullptr),
+              SQLITE_OK);
+    std::vector<char> bytesA(inRoom + 1), bytesB(inRoom + 1);
+    db8z::TextRoom roomA{bytesA.data(), inRoom}, roomB{bytesB.data(), inRoom};
+    Cell made, spare;
+    VError viaCell = db8z::MakeCell(inType, inValue, true, made);
+    if (viaCell == VE_OK)
+        viaCell = db8z::BindCell(st, 1, made, &roomA);
+    const VError direct = db8z::BindFieldValue(st, 2, inType, inValue, &roomB, spare);
+    std::string out;
+    if (viaCell != VE_OK || direct != VE_OK) {
+        out = "error " + std::to_string(ErrorNumber(viaCell)) + " / " + std::to_string(ErrorNumber(direct));
+    } else if (sqlite3_step(st) == SQLITE_ROW) {
+        out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        out += " | ";
+        out += reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    }
+    sqlite3_finalize(st);
+    VErrorContext::Current().Clear();
+    return out;
+}
+
+TEST(EngineCells, AValueBoundWithoutItsCellBindsWhatItsCellWould)
+{
+    // Every field type with a value of its kind, nulls, texts that fit the
+    // room, do not, or are not ASCII, and values of another kind than the
+    // field's (turned as the cell turns them, or refused alike).
+    auto nullLong = std::make_unique<VLong>(0);
+    nullLong->SetNull(true);
+    const std::string longText(40, 'x');
+    const unsigned char blobBytes[] = {0, 1, 2, 0xFF};
+    struct Case {
+        int16_t type;
+        std::unique_ptr<VValueSingle> value;
+        std::string expected;   // what both bind
+    };
+    std::vector<Case> cases;
+    auto add = [&](int16_t inType, VValueSingle* inValue, std::string inExpected) {
+        cases.push_back(Case{inType, std::unique_ptr<VValueSingle>(inValue), std::move(inExpected)});
+    };
+    add(DB8Z_Bool, new VBoolean(true), "integer:1");
+    add(DB8Z_Bool, new VBoolean(false), "integer:0");
+    add(DB8Z_Byte, new VByte(200), "integer:200");
+    add(DB8Z_Word, new VWord(-7), "integer:-7");
+    add(DB8Z_Long, new VLong(123456), "integer:123456");
+    add(DB8Z_Long8, new VLong8(int64_t(1) << 40), "integer:1099511627776");
+    add(DB8Z_SubTableKey, new VLong(9), "integer:9");
+    add(DB8Z_Real, new VReal(2.5), "real:2.5");
+    add(DB8Z_Float, new VFloat(0.25f), "real:0.25");
+    add(DB8Z_Real, new VLong(3), "real:3.0");
+    add(DB8Z_Time, new VTime(86400000), "integer:86400000");
+    add(DB8Z_Duration, new VDuration(1500), "integer:1500");
+    add(DB8Z_String, new VString("Anna"), "text:'Anna'");
+    add(DB8Z_Text, new VString(longText.c_str()), "text:'" + longText + "'");
+    add(DB8Z_String, new VString(u"\u00e9t\u00e9"), "text:'\xc3\xa9t\xc3\xa9'");
+    add(DB8Z_String, new VString(""), "text:''");
+    add(DB8Z_String, new VLong(42), "text:'42'");
+    add(DB8Z_Blob, new VBlobWithPtr(blobBytes, sizeof blobBytes), "blob:X'000102FF'");
+    add(DB8Z_Blob, new VBlobWithPtr(), "null:NULL");
+    add(DB8Z_Blob, new VLong(1),
+        "error " + std::to_string(DB8Z_ERR_VALUE_KIND) + " / " + std::to_string(DB8Z_ERR_VALUE_KIND));
+    add(DB8Z_Object, new VString("{}"), "blob:X'7B7D'");
+    add(DB8Z_Long, nullLong.release(), "null:NULL");
+    add(int16_t(999), new VLong(1),
+        "error " + std::to_string(DB8Z_ERR_INVALID_FIELD_TYPE) + " / " + std::to_string(DB8Z_ERR_INVALID_FIELD_TYPE));
+    add(DB8Z_Long, nullptr, "null:NULL");
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    for (size_t room : {size_t(0), size_t(8), size_t(512)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.expected + ", room " + std::to_string(room));
+            const std::string both = c.expected.rfind("error", 0) == 0 ? c.expected : c.expected + " | " + c.expected;
+            EXPECT_EQ(BothBound(db, c.type, c.value.get(), room), both);
+        }
+    }
+    sqlite3_close(db);
 }
 
 }  // namespace
