@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,41 +29,60 @@ struct Retired {
     std::vector<std::pair<VReadSections::Slot*, uint64_t>> fWaits;
 };
 
-struct Registry {
+struct ReaderRegistry {
     std::mutex fMutex;
+    bool fBarrier = false;   // registered: writers pass the kernel's barrier
     std::vector<VReadSections::Slot*> fSlots;
     std::vector<Retired> fRetired;
 };
 
 // Never destroyed: threads may still end when static objects go.
-Registry& TheRegistry()
+ReaderRegistry& TheRegistry()
 {
-    static Registry* sRegistry = new Registry;
+    static ReaderRegistry* sRegistry = new ReaderRegistry;
     return *sRegistry;
 }
 
 long Membarrier(int inCommand) { return syscall(__NR_membarrier, inCommand, 0, 0); }
 
-// Whether the writers' side can make every thread pass a barrier, asked
-// once; the sanitizers do not see the kernel's barrier, so their builds
-// keep the readers' own fences.
-bool HasProcessBarrier()
+}   // namespace
+
+// Registers the process for the kernel's barrier, on a thread of its own
+// (the kernel takes milliseconds over it): until it is done the readers
+// fence and the writers pass no barrier. The sanitizers do not see the
+// kernel's barrier, so their builds keep the readers' own fences.
+void VReadSections::StartBarrierRegistration()
 {
-    static const bool sHas = [] {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-        return false;
-#else
-        const long commands = Membarrier(MEMBARRIER_CMD_QUERY);
-        return commands >= 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
-               Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    static std::once_flag sOnce;
+    std::call_once(sOnce, [] {
+        try {
+            std::thread([] {
+                const long commands = Membarrier(MEMBARRIER_CMD_QUERY);
+                if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0 ||
+                    Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) != 0)
+                    return;
+                ReaderRegistry& registry = TheRegistry();
+                std::lock_guard<std::mutex> guard(registry.fMutex);
+                registry.fBarrier = true;
+                // Under the registry's lock: a writer that saw no barrier
+                // registered released the lock before any reader stopped
+                // fencing, and a reader that sees the flag down sees that
+                // writer's new pointer.
+                sReadersFence.store(false, std::memory_order_release);
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread: the readers keep their fences.
+        }
+    });
 #endif
-    }();
-    return sHas;
 }
+
+namespace {
 
 void AddSlot(VReadSections::Slot* inSlot)
 {
-    Registry& registry = TheRegistry();
+    ReaderRegistry& registry = TheRegistry();
     std::lock_guard<std::mutex> guard(registry.fMutex);
     registry.fSlots.push_back(inSlot);
 }
@@ -69,7 +90,7 @@ void AddSlot(VReadSections::Slot* inSlot)
 // Takes out of the list the retired objects whose sections all closed
 // (under the registry's lock), to be freed outside it: freeing may
 // retire more.
-std::vector<Retired> TakeFreeable(Registry& ioRegistry)
+std::vector<Retired> TakeFreeable(ReaderRegistry& ioRegistry)
 {
     std::vector<Retired> freeable;
     auto& retired = ioRegistry.fRetired;
@@ -108,7 +129,7 @@ struct VReadSectionsThreadSlot {
     ~VReadSectionsThreadSlot()
     {
         {
-            Registry& registry = TheRegistry();
+            ReaderRegistry& registry = TheRegistry();
             std::lock_guard<std::mutex> guard(registry.fMutex);
             auto& slots = registry.fSlots;
             slots.erase(std::remove(slots.begin(), slots.end(), &fSlot), slots.end());
@@ -126,8 +147,7 @@ struct VReadSectionsThreadSlot {
 
 VReadSections::Slot* VReadSections::RegisterThread()
 {
-    if (HasProcessBarrier())
-        sReadersFence.store(false, std::memory_order_relaxed);
+    StartBarrierRegistration();
     if (tSlotGone) {
         // A section opened by the thread's last destructors: a slot that
         // stays in the list (closed) once the thread is gone.
@@ -146,20 +166,25 @@ void VReadSections::Retire(void (*inFree)(void*), void* inObject)
     // reader that marked its slot before the barrier is seen inside, one
     // that marks it after reads the new pointer.
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (HasProcessBarrier())
-        (void)Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
     Retired retired{inFree, inObject, {}};
     std::vector<Retired> freeable;
     {
-        Registry& registry = TheRegistry();
+        ReaderRegistry& registry = TheRegistry();
         std::lock_guard<std::mutex> guard(registry.fMutex);
-        for (Slot* slot : registry.fSlots) {
-            const uint64_t sequence = slot->fSequence.load(std::memory_order_acquire);
-            if ((sequence & 1) != 0)
-                retired.fWaits.emplace_back(slot, sequence);
+        // No thread ever read: nothing to wait for, and no barrier.
+        if (registry.fSlots.empty() && registry.fRetired.empty()) {
+            freeable.push_back(std::move(retired));
+        } else {
+            if (registry.fBarrier)
+                (void)Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+            for (Slot* slot : registry.fSlots) {
+                const uint64_t sequence = slot->fSequence.load(std::memory_order_acquire);
+                if ((sequence & 1) != 0)
+                    retired.fWaits.emplace_back(slot, sequence);
+            }
+            registry.fRetired.push_back(std::move(retired));
+            freeable = TakeFreeable(registry);
         }
-        registry.fRetired.push_back(std::move(retired));
-        freeable = TakeFreeable(registry);
     }
     FreeAll(freeable);
 }
@@ -168,7 +193,7 @@ void VReadSections::Reclaim()
 {
     std::vector<Retired> freeable;
     {
-        Registry& registry = TheRegistry();
+        ReaderRegistry& registry = TheRegistry();
         std::lock_guard<std::mutex> guard(registry.fMutex);
         if (registry.fRetired.empty())
             return;
@@ -179,7 +204,7 @@ void VReadSections::Reclaim()
 
 size_t VReadSections::CountWaiting()
 {
-    Registry& registry = TheRegistry();
+    ReaderRegistry& registry = TheRegistry();
     std::lock_guard<std::mutex> guard(registry.fMutex);
     return registry.fRetired.size();
 }

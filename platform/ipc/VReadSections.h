@@ -6,8 +6,10 @@
 // reader that may still see it has left its section.
 // The writer's side makes every running thread of the process pass a full
 // barrier (the kernel's private expedited membarrier) before it looks at
-// the slots, so that readers need none; where the kernel refuses it, and
-// in the sanitizers' builds, readers pass a full fence of their own.
+// the slots, so that readers need none; until the process is registered
+// for it (on a thread of its own, at the first reader), where the kernel
+// refuses it, and in the sanitizers' builds, readers pass a full fence of
+// their own.
 // Thread rule: any thread reads and retires. A writer never waits for the
 // readers: what they may still see is freed by a later Retire or Reclaim
 // (on whichever thread calls it), so a section may take locks, even those
@@ -60,7 +62,7 @@ private:
         // The mark must be seen before the data is read: the writer's
         // membarrier orders the two on every running thread; without it
         // the reader fences.
-        if (sReadersFence.load(std::memory_order_relaxed))
+        if (sReadersFence.load(std::memory_order_acquire))
             std::atomic_thread_fence(std::memory_order_seq_cst);
         else
             std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -73,6 +75,7 @@ private:
         ioSlot.fSequence.store(ioSlot.fSequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
     static Slot* RegisterThread();
+    static void StartBarrierRegistration();
     friend struct VReadSectionsThreadSlot;
 
     static thread_local Slot* sThreadSlot;
