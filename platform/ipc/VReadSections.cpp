@@ -15,7 +15,7 @@
 
 namespace ovak {
 
-thread_local VReadSections::Slot* VReadSections::sThreadSlot = nullptr;
+constinit thread_local VReadSections::Slot* VReadSections::sThreadSlot = nullptr;
 // Readers fence until the process is known to have the kernel's barrier.
 std::atomic<bool> VReadSections::sReadersFence{true};
 

@@ -78,7 +78,7 @@ private:
     static void StartBarrierRegistration();
     friend struct VReadSectionsThreadSlot;
 
-    static thread_local Slot* sThreadSlot;
+    static constinit thread_local Slot* sThreadSlot;
     static std::atomic<bool> sReadersFence;
 };
 

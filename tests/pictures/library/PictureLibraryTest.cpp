@@ -1165,9 +1165,8 @@ TEST_F(PictureLibrary, ReadsGoOnWhileTheDatabaseClosesAndOpens)
         int closes = 0;
         while (running.load() > 0) {
             V8ZPictureManager::SetManager(fDatabase.Get(), nullptr);
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            std::this_thread::yield();
             V8ZPictureManager::CreateForDatabase(fDatabase.Get());
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
             ++closes;
         }
         for (std::thread& reader : readers)
