@@ -31,7 +31,8 @@ struct Retired {
 
 struct ReaderRegistry {
     std::mutex fMutex;
-    bool fBarrier = false;   // registered: writers pass the kernel's barrier
+    bool fBarrier = false;       // registered: writers pass the kernel's barrier
+    bool fBarrierLost = false;   // refused once registered: see Retire
     std::vector<VReadSections::Slot*> fSlots;
     std::vector<Retired> fRetired;
 };
@@ -175,11 +176,18 @@ void VReadSections::Retire(void (*inFree)(void*), void* inObject)
         if (registry.fSlots.empty() && registry.fRetired.empty()) {
             freeable.push_back(std::move(retired));
         } else {
-            if (registry.fBarrier)
-                (void)Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+            if (registry.fBarrier && Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0) {
+                // Refused although it was registered: readers fence again,
+                // and what is retired from now on waits for a section of
+                // every other thread, however its slot looks (a mark may
+                // have stayed unseen without the barrier).
+                registry.fBarrier = false;
+                registry.fBarrierLost = true;
+                sReadersFence.store(true, std::memory_order_release);
+            }
             for (Slot* slot : registry.fSlots) {
                 const uint64_t sequence = slot->fSequence.load(std::memory_order_acquire);
-                if ((sequence & 1) != 0)
+                if ((sequence & 1) != 0 || (registry.fBarrierLost && slot != sThreadSlot))
                     retired.fWaits.emplace_back(slot, sequence);
             }
             registry.fRetired.push_back(std::move(retired));
