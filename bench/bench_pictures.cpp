@@ -214,8 +214,8 @@ void BM_GetPictureFromLibrary(benchmark::State& state)
             for (int i = 1; i <= reads; ++i)
                 benchmark::DoNotOptimize(library->GetPictureCache()->GetPicture(i % kLibraryPictures + 1, picture));
             const double anchor = Seconds(anchorStart);
-            // The library's own read around the cache (its lock and the
-            // check that the id is one of its items), for the breakdown.
+            // The library's own read (from what it published, without its
+            // lock), for the breakdown.
             const auto libraryStart = Clock::now();
             for (int i = 1; i <= reads; ++i)
                 benchmark::DoNotOptimize(library->GetPicture(i % kLibraryPictures + 1, picture));

@@ -437,7 +437,9 @@ public:
     // before the change may still be using it.
     // Thread rule: any task reads; installing and releasing take their own
     // lock; ReleasePictureManagers runs when no process runs on the
-    // database any more (its close, or its destruction).
+    // database any more (its close, or its destruction), except readers
+    // inside a read section (platform/ipc/VReadSections.h), for whom the
+    // managers live until they leave it.
     IRefCountable* GetPictureManager() const { return fPictureManager.load(std::memory_order_acquire); }
     // Installs inManager (retained; null leaves none) in place of the
     // current one, which is kept until ReleasePictureManagers.

@@ -23,6 +23,7 @@
 #include "platform/core/VFolder.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/ipc/VReadSections.h"
 #include "database/V8ZUserLockManager.h"
 #include "toolbox/VRefPtr.h"
 
@@ -165,9 +166,11 @@ void V8ZDatabase::ReleasePictureManagers()
         if (IRefCountable* current = fPictureManager.exchange(nullptr, std::memory_order_acq_rel))
             managers.push_back(current);
     }
-    // Released outside the lock: a manager that goes washes its caches.
+    // Released outside the lock (a manager that goes washes its caches),
+    // once no read section that may have found it is open: the picture
+    // library commands read through it without a count.
     for (IRefCountable* manager : managers)
-        manager->Release();
+        VReadSections::Retire([](void* inManager) { static_cast<IRefCountable*>(inManager)->Release(); }, manager);
 }
 
 VJSONObject* V8ZDatabase::RetainStorageObject() const

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
@@ -14,6 +15,7 @@
 #include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VPictureDrawSettings.h"
 #include "platform/graphics/VPictureOperations.h"
+#include "platform/ipc/VReadSections.h"
 #include "platform/mac/MacRoman.h"
 #include "resources/CPseudoResContainer.h"
 
@@ -108,7 +110,91 @@ V8ZPictureProxyCache_PictLib::V8ZPictureProxyCache_PictLib(V8ZDatabase* inDataba
       fParentTimeStamp(inParentTimeStamp), fMutex(inMutex)
 {}
 
-V8ZPictureProxyCache_PictLib::~V8ZPictureProxyCache_PictLib() = default;
+// The published blocks by id: a table indexed from the first id when the
+// ids lie close together (the common case: ids given in turn), else the
+// ids in order, searched by halves.
+struct V8ZPictureProxyCache_PictLib::Published {
+    std::vector<VRefPtr<Block>> fHeld;
+    int32_t fFirst = 0;
+    std::vector<Block*> fTable;
+    std::vector<std::pair<int32_t, Block*>> fSorted;
+
+    Block* Find(int32_t inID) const
+    {
+        if (!fTable.empty()) {
+            const uint32_t index = uint32_t(inID) - uint32_t(fFirst);
+            return index < fTable.size() ? fTable[index] : nullptr;
+        }
+        auto found = std::lower_bound(
+            fSorted.begin(), fSorted.end(), inID,
+            [](const std::pair<int32_t, Block*>& inItem, int32_t inKey) { return inItem.first < inKey; });
+        return found != fSorted.end() && found->first == inID ? found->second : nullptr;
+    }
+};
+
+// Frees a table that no reader sees any more (on the thread that found it
+// so: its blocks' counts are atomic).
+void V8ZPictureProxyCache_PictLib::FreePublished(void* inPublished) { delete static_cast<Published*>(inPublished); }
+
+V8ZPictureProxyCache_PictLib::~V8ZPictureProxyCache_PictLib()
+{
+    std::lock_guard<std::recursive_mutex> guard(fMutex);
+    Unpublish();
+}
+
+bool V8ZPictureProxyCache_PictLib::ReadPublished(int32_t inID, VPicture& outPicture)
+{
+    VReadSections::StRead section;
+    const Published* published = fPublished.load(std::memory_order_acquire);
+    Block* block = published != nullptr ? published->Find(inID) : nullptr;
+    if (block == nullptr)
+        return false;
+    // Written once per wash at most: readers of one picture on several
+    // threads do not pass its line between them.
+    if (!block->fReadUnlocked.load(std::memory_order_relaxed))
+        block->fReadUnlocked.store(true, std::memory_order_relaxed);
+    outPicture = block->fPicture;
+    return true;
+}
+
+void V8ZPictureProxyCache_PictLib::Publish(bool (*inListed)(int32_t, const void*), const void* inData)
+{
+    std::lock_guard<std::recursive_mutex> guard(fMutex);
+    auto published = std::make_unique<Published>();
+    std::vector<std::pair<int32_t, Block*>> items;   // in id order, as fBlocks
+    for (const auto& [id, block] : fBlocks)
+        if (block->fParentStamp == fParentTimeStamp && inListed(id, inData)) {
+            published->fHeld.push_back(block);
+            items.emplace_back(id, block.Get());
+        }
+    if (!items.empty()) {
+        const int32_t first = items.front().first;
+        const int64_t span = int64_t(items.back().first) - first + 1;
+        if (span <= int64_t(items.size()) * 8 + 64) {
+            published->fFirst = first;
+            published->fTable.assign(size_t(span), nullptr);
+            for (const auto& [id, block] : items)
+                published->fTable[size_t(int64_t(id) - first)] = block;
+        } else {
+            published->fSorted = std::move(items);
+        }
+    }
+    fPublishedCount = published->fHeld.size();
+    fLockedReads = 0;
+    const Published* old = fPublished.exchange(published.release(), std::memory_order_acq_rel);
+    if (old != nullptr)
+        VReadSections::Retire(&FreePublished, const_cast<Published*>(old));
+}
+
+void V8ZPictureProxyCache_PictLib::Unpublish()
+{
+    std::lock_guard<std::recursive_mutex> guard(fMutex);
+    const Published* old = fPublished.exchange(nullptr, std::memory_order_acq_rel);
+    fPublishedCount = 0;
+    fLockedReads = 0;
+    if (old != nullptr)
+        VReadSections::Retire(&FreePublished, const_cast<Published*>(old));
+}
 
 bool V8ZPictureProxyCache_PictLib::ReadResource(int32_t inID, VPicture& outPicture, uint64_t& outStamp)
 {
@@ -156,14 +242,18 @@ VRefPtr<V8ZPictureProxyCache_PictLib::Block> V8ZPictureProxyCache_PictLib::_Reta
             _Clear(inID);
         return {};
     }
-    if (!block) {
-        block = AdoptRef(new Block);
-        fBlocks[inID] = block;
+    // A new block even for an id read before: a block's picture is never
+    // replaced while a reader without the lock may copy it.
+    VRefPtr<Block> fresh = AdoptRef(new Block);
+    if (block) {
+        fresh->fListedIn = block->fListedIn;
+        fresh->fLastUse = block->fLastUse;
     }
-    block->fPicture = picture;
-    block->fStamp = readStamp;
-    block->fParentStamp = fParentTimeStamp;
-    return block;
+    fresh->fPicture = picture;
+    fresh->fStamp = readStamp;
+    fresh->fParentStamp = fParentTimeStamp;
+    fBlocks[inID] = fresh;
+    return fresh;
 }
 
 bool V8ZPictureProxyCache_PictLib::ReadListedHeld(int32_t inID, uint64_t inListedIn, VPicture& outPicture)
@@ -206,29 +296,40 @@ void V8ZPictureProxyCache_PictLib::_AutoWashAt(bool inForce, uint32_t inNow)
 {
     std::lock_guard<std::recursive_mutex> guard(fMutex);
     const uint32_t threshold = inNow - kLibraryWashDelay;
+    bool washed = false;
     for (auto it = fBlocks.begin(); it != fBlocks.end();) {
-        const Block& block = *it->second;
+        Block& block = *it->second;
+        // A read without the lock since the last wash counts as a use now.
+        if (block.fReadUnlocked.exchange(false, std::memory_order_relaxed))
+            block.fLastUse = inNow;
         // The map's block holds one use of the data; a picture handed out
         // holds another.
         const bool unused = block.fPicture.GetDataUseCount() <= 1;
         // The age in wrapping arithmetic: used before the threshold.
         const bool old = int32_t(block.fLastUse - threshold) < 0;
-        if (unused && (old || inForce))
+        if (unused && (old || inForce)) {
             it = fBlocks.erase(it);
-        else
+            washed = true;
+        } else {
             ++it;
+        }
     }
+    // The published table would keep the washed blocks alive.
+    if (washed)
+        Unpublish();
 }
 
 void V8ZPictureProxyCache_PictLib::_Clear()
 {
     std::lock_guard<std::recursive_mutex> guard(fMutex);
+    Unpublish();
     fBlocks.clear();
 }
 
 void V8ZPictureProxyCache_PictLib::_Clear(int32_t inID)
 {
     std::lock_guard<std::recursive_mutex> guard(fMutex);
+    Unpublish();
     fBlocks.erase(inID);
 }
 
@@ -277,6 +378,8 @@ CPseudoResContainer* VPictureLibrary::Store() const
 
 void VPictureLibrary::Empty()
 {
+    if (fPictures != nullptr)
+        fPictures->Unpublish();
     fByID.clear();
     ++fMapGeneration;
     fByName.clear();
@@ -456,14 +559,26 @@ std::vector<VRefPtr<VPictureLibraryEntry>> VPictureLibrary::GetEntryList() const
 
 bool VPictureLibrary::GetPicture(int32_t inID, VPicture& outPicture)
 {
-    std::lock_guard<std::recursive_mutex> guard(fMutex);
     // The common case: a picture read before under this map and this time
-    // stamp, found with one search.
-    if (fPictures->ReadListedHeld(inID, fMapGeneration, outPicture))
+    // stamp, published for reads without the lock.
+    if (fPictures->ReadPublished(inID, outPicture))
         return true;
-    if (fByID.count(inID) == 0)   // Exist, under the lock taken here
-        return false;
-    (void)fPictures->ReadHeld(inID, outPicture, fMapGeneration);
+    std::lock_guard<std::recursive_mutex> guard(fMutex);
+    if (!fPictures->ReadListedHeld(inID, fMapGeneration, outPicture)) {
+        if (fByID.count(inID) == 0)   // Exist, under the lock taken here
+            return false;
+        if (!fPictures->ReadHeld(inID, outPicture, fMapGeneration))
+            return true;   // an item whose picture does not read: empty
+    }
+    // What is published lacks this picture (a change withdrew it, or it
+    // was read for the first time): published anew with the others, once
+    // enough such reads came.
+    if (fPictures->NoteLockedRead())
+        fPictures->Publish(
+            [](int32_t inListedID, const void* inLibrary) {
+                return static_cast<const VPictureLibrary*>(inLibrary)->fByID.count(inListedID) != 0;
+            },
+            this);
     return true;
 }
 
@@ -724,6 +839,9 @@ void VPictureLibrary::AutoWash(bool inForce) { AutoWashAt(inForce, PictureCacheC
 
 void VPictureLibrary::AutoWashAt(bool inForce, uint32_t inNow)
 {
+    // Tables published while some reader was inside a read section are
+    // freed here when nothing else freed them since.
+    VReadSections::Reclaim();
     fPictures->_AutoWashAt(inForce, inNow);
     fThumbnails->_AutoWashAt(inForce, inNow);
 }

@@ -21,9 +21,14 @@
 // Thread rule: the user locks serialise the changes between users; a
 // library and its caches take the library's lock (one recursive lock for
 // the three, so that a read takes it once), so that the controller can
-// wash them and follow the server while a form draws their pictures.
+// wash them and follow the server while a form draws their pictures. A
+// picture already read under the current stamp and map is read without
+// the lock: the library publishes its cache's blocks in a table that
+// readers take in a read section (platform/ipc/VReadSections.h), replaced
+// whole on each change.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -66,8 +71,13 @@ public:
     // One decoded picture with the stamp of its resource and the library's
     // time stamp it was read under; fListedIn: the generation of the
     // library's map that last listed its id (0: none did).
+    // A block's picture is never replaced: a new read makes a new block,
+    // so that reads without the lock copy it while the map changes.
     struct Block : VPictureCacheBlock {
         uint64_t fListedIn = 0;
+        // Read without the lock since the last wash (which takes it as a
+        // use at its own time: those reads note no time).
+        std::atomic<bool> fReadUnlocked{false};
     };
 
     // inMutex: the lock of the library the cache belongs to, which the
@@ -92,6 +102,26 @@ public:
     // read under the current time stamp and noted as listed in inListedIn;
     // false (outPicture untouched) when there is no such block.
     bool ReadListedHeld(int32_t inID, uint64_t inListedIn, VPicture& outPicture);
+    // The library's read without any lock: the picture of a block that
+    // the library published (read under the current time stamp, its id
+    // listed in the current map); false (outPicture untouched) when none
+    // is, and the caller reads under the lock.
+    bool ReadPublished(int32_t inID, VPicture& outPicture);
+    // Publishes, for ReadPublished, every block read under the current
+    // time stamp whose id inListed holds; under the library's lock.
+    void Publish(bool (*inListed)(int32_t inID, const void* inData), const void* inData);
+    // Notes a read that had to take the lock: true when enough of them
+    // came since the last Publish to publish again (a quarter of the
+    // blocks published then, so that a library read for the first time
+    // is published a few times, not once per picture).
+    bool NoteLockedRead()
+    {
+        std::lock_guard<std::recursive_mutex> guard(fMutex);
+        return ++fLockedReads > fPublishedCount / 4;
+    }
+    // Withdraws what was published (every read goes through the lock until
+    // the next Publish), once no reader uses it any more; under the lock.
+    void Unpublish();
     // The block of an id, or null. A fresh block is given as it is; a
     // stale one (read under another library time stamp) and a missing one
     // are checked against the store when inUpdate, else given as they are
@@ -105,6 +135,7 @@ public:
     {
         std::lock_guard<std::recursive_mutex> guard(fMutex);
         fParentTimeStamp = inParentTimeStamp;
+        Unpublish();
     }
 
     // Frees the blocks whose picture nobody else holds and that were not
@@ -123,6 +154,9 @@ public:
     uint64_t CountReads() const { return fReads; }
 
 private:
+    struct Published;
+    static void FreePublished(void* inPublished);
+
     bool ReadResource(int32_t inID, VPicture& outPicture, uint64_t& outStamp);
 
     V8ZDatabase* fDatabase;
@@ -130,6 +164,11 @@ private:
     uint32_t fParentTimeStamp;
     std::recursive_mutex& fMutex;
     std::map<int32_t, VRefPtr<Block>> fBlocks;
+    // What ReadPublished reads, replaced under the lock, freed once the
+    // readers that may see it left their read sections.
+    std::atomic<const Published*> fPublished{nullptr};
+    size_t fPublishedCount = 0;   // the blocks it holds
+    size_t fLockedReads = 0;      // reads under the lock since it was made
     uint64_t fReads = 0;
 };
 

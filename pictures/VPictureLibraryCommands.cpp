@@ -15,6 +15,7 @@
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/VPictureLibrary.h"
 #include "platform/core/VPictureValue.h"
+#include "platform/ipc/VReadSections.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"
@@ -97,6 +98,9 @@ void do_PictureLibraryList(runtime8zLink* inLink)
 
 void do_GetPictureFromLibrary(runtime8zLink* inLink)
 {
+    // The library's manager stays alive for the read even when another
+    // task closes the database meanwhile.
+    VReadSections::StRead section;
     VPictureLibrary* library = LibraryOf(inLink);
     if (!library) {
         valuecmds::SetOK(inLink, false);

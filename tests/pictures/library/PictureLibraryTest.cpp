@@ -36,6 +36,7 @@
 #include "platform/graphics/VPictureServices.h"
 #include "platform/gui/VScrap.h"
 #include "platform/xml/VDialects.h"
+#include "platform/ipc/VReadSections.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/tasks/VSignal.h"
 #include "resources/CPseudoResDB8Z.h"
@@ -447,6 +448,33 @@ TEST_F(PictureLibrary, CachedPicturesAreDecodedOncePerStampAndFreedWhenNobodyHol
     cache.SetDirty(cache.GetParentTimeStamp() + 1);
     EXPECT_FALSE(cache._RetainAndUpdateCacheBlock(1, true));
     EXPECT_EQ(cache.CountBlocks(), 0u);
+}
+
+// A picture read only without the lock (from what the library published)
+// still counts as used for the wash: kept by the wash after the reads,
+// freed by one ten minutes later when nobody read it in between.
+TEST_F(PictureLibrary, ReadsWithoutTheLockCountAsUsesForTheWash)
+{
+    VRefPtr<VPictureLibrary> library = AdoptRef(new VPictureLibrary(fDatabase.Get()));
+    int32_t id = 4;
+    ASSERT_EQ(library->AddPicture(nullptr, id, VString("Four"), Square(5, 4), 0), VE_OK);
+    V8ZPictureProxyCache_PictLib& cache = *library->GetPictureCache();
+    const uint32_t now = PictureCacheClock();
+    VPicture picture;
+    ASSERT_TRUE(library->GetPicture(4, picture));   // under the lock, then published
+    cache._AutoWashAt(false, now + 600001);
+    EXPECT_EQ(cache.CountBlocks(), 1u) << "the reader still holds it";
+    picture.Clear();
+    ASSERT_TRUE(cache.ReadPublished(4, picture)) << "published by the first read";
+    EXPECT_EQ(SizeOf(picture), std::make_pair(5, 4));
+    picture.Clear();
+    cache._AutoWashAt(false, now + 600002);
+    EXPECT_EQ(cache.CountBlocks(), 1u) << "read since the last wash";
+    cache._AutoWashAt(false, now + 1200003);
+    EXPECT_EQ(cache.CountBlocks(), 0u) << "not read for ten minutes";
+    EXPECT_FALSE(cache.ReadPublished(4, picture)) << "the washed block is withdrawn";
+    ASSERT_TRUE(library->GetPicture(4, picture));
+    EXPECT_EQ(cache.CountReads(), 2u) << "read again from the store";
 }
 
 // Changes another process made reach a library through its stamps; the
@@ -1082,6 +1110,82 @@ TEST_F(PictureLibrary, ReadsFollowTheDatabaseClosedAndOpenedAgain)
         EXPECT_EQ(VariableSize(h, "vAfter"), std::make_pair(8, 6));
         EXPECT_EQ(VariableSize(h, "vFive"), std::make_pair(8, 6));
     }
+    db_SetHostDatabase(nullptr);
+}
+
+// Two processes read while the database is closed (its managers released)
+// and opened again, over and over: a read finds the picture whole or, while
+// the database is closed, OK 0; no reader uses a manager
+// after it went (the managers of a close go once the readers that found
+// them have left their reads), and every one of them goes in the end.
+TEST_F(PictureLibrary, ReadsGoOnWhileTheDatabaseClosesAndOpens)
+{
+    V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+    int32_t id = 12;
+    ASSERT_EQ(V8ZPictureManager::Of(fDatabase.Get())
+                  ->GetPictureLibrary()
+                  ->AddPicture(nullptr, id, VString("Twelve"), Square(8, 6), 0),
+              VE_OK);
+    db_SetHostDatabase(fDatabase.Get());
+    InstallPictureLibraryCommands();
+    InstallPictureCommands();
+    {
+        interp_test::Harness h;
+        ASSERT_EQ(h.Run("Get picture from library(12;vPic)\nvSize:=Picture size(vPic)"), 0);
+        const std::string size = std::to_string(int64_t(h.Real("vSize")));
+        h.DeclareMethods({"m"});
+        h.AddMethod("m", "vRead:=0\nvBad:=0\nFor (vI;1;20000)\nGet picture from library(12;vPic)\nvGot:=OK\n"
+                         "vRead:=vRead+vGot\nIf (vGot=1)\nIf (Picture size(vPic)#" +
+                             size + ")\nvBad:=vBad+1\nEnd if\nEnd if\nEnd for");
+        VDBLanguageContext_interpreted other(&h.Root());
+        auto run = [](VDBLanguageContext_interpreted& ioContext) {
+            champvar_template<256> r;
+            r.fKind = CV_Undefined;
+            return ioContext.ExecuteProjectMethod(VString("m"), 0, &r);
+        };
+        auto real = [](VDBLanguageContext_interpreted& inContext, const char* inName) {
+            const std::string name = std::string(1, char(std::strlen(inName))) + inName;
+            const V8ZVariables::Entry* e =
+                inContext.FindVariable(1, reinterpret_cast<const unsigned char*>(name.c_str()), false);
+            if (e == nullptr)
+                return -1.0;
+            return e->fValue.fKind == CV_Long ? double(cv_Get<int32_t>(e->fValue, kCVOffPayload))
+                                              : cv_Get<double>(e->fValue, kCVOffPayload);
+        };
+        std::atomic<int> running{2};
+        int32_t errors[2] = {-1, -1};
+        std::thread readers[] = {std::thread([&] {
+                                     errors[0] = run(h.Context());
+                                     --running;
+                                 }),
+                                 std::thread([&] {
+                                     errors[1] = run(other);
+                                     --running;
+                                 })};
+        int closes = 0;
+        while (running.load() > 0) {
+            V8ZPictureManager::SetManager(fDatabase.Get(), nullptr);
+            std::this_thread::yield();
+            V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+            ++closes;
+        }
+        for (std::thread& reader : readers)
+            reader.join();
+        EXPECT_GT(closes, 0);
+        for (auto* context : {&h.Context(), &other}) {
+            EXPECT_EQ(real(*context, "vBad"), 0.0);
+            EXPECT_GE(real(*context, "vRead"), 0.0);
+        }
+        EXPECT_EQ(errors[0], 0);
+        EXPECT_EQ(errors[1], 0);
+        // Open again at the end: the store's picture as it was.
+        ASSERT_EQ(h.Run("Get picture from library(12;vAfter)\nvGot:=OK\nvSizeAfter:=Picture size(vAfter)"), 0);
+        EXPECT_EQ(h.Real("vGot"), 1);
+        EXPECT_EQ(h.Real("vSizeAfter"), h.Real("vSize"));
+    }
+    V8ZPictureManager::SetManager(fDatabase.Get(), nullptr);
+    VReadSections::Reclaim();
+    EXPECT_EQ(VReadSections::CountWaiting(), 0u) << "every manager and table went once the readers left";
     db_SetHostDatabase(nullptr);
 }
 
