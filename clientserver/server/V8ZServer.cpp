@@ -662,10 +662,12 @@ VError V8ZServer::_PublishLegacy(const VString& inPublishingName)
     if (!fSessionProcess.joinable())
         fSessionProcess = std::thread([this] { _SessionProcess(); });
     int16_t code = 0;
-    if (fPort > 0)
-        code = SetServerPortNumber(fPort);
-    else
-        code = GetServerPortNumber(&fPort);
+    if (int32_t port = fPort; port > 0) {
+        code = SetServerPortNumber(port);
+    } else {
+        code = GetServerPortNumber(&port);
+        fPort = port;
+    }
     if (code == 0)
         code = Publishcomm(inPublishingName);
     if (code != 0)
@@ -733,7 +735,7 @@ void V8ZServer::_StartDiscovery()
     // The publication answers on the UDP port of the server's port number
     // (or the one set for discovery) with the port to connect to. One
     // publication a process: a server that cannot publish still serves.
-    const int32_t udpPort = fBroadcast ? fDiscoveryPort : fPort;
+    const int32_t udpPort = fBroadcast ? fDiscoveryPort : fPort.load();
     fDiscoveryOwned = discovery.Init(fDatabase.fName, udpPort, fPort, fListenIP);
     if (!fDiscoveryOwned || discovery.GetBoundPort() == 0)
         LogNetMessage(VString("TCP/IP: server discovery cannot start."), nullptr, nullptr, 5);

@@ -404,7 +404,9 @@ private:
     uint32_t fRemovedUsersVersion = 0;
 
     VString fListenIP;
-    int32_t fPort = 19813;
+    // Set when the server publishes (a cancelled shutdown publishes again,
+    // on a session's thread) while the monitor reads it on another.
+    std::atomic<int32_t> fPort{19813};
     // Made on the first publication and kept; declared before the listener,
     // which hands it its sockets.
     std::unique_ptr<VWorkerPool> fWorkerPool;
