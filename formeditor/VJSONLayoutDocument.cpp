@@ -1240,9 +1240,17 @@ void VJSONLayoutDocument::StartUndoCommand(::LayoutObject::ObjectProperty inID)
     // A step of a property (the form's from 60, the objects' from 170) is
     // shown with the property's name; the other numbers are the editor's
     // own titles.
-    VFormEditorMgr_JSON* editors = VFormEditorMgr_JSON::Get();
-    const VString name = inID >= 60 && editors != nullptr ? editors->GetGlobals().GetCommandName(inID) : VString();
-    fUndo.StartCmd(inID, name);
+    if (inID < 60) {
+        fUndo.StartCmd(inID, VString());
+        return;
+    }
+    if (inID != fUndoNameID) {
+        VFormEditorMgr_JSON* editors = VFormEditorMgr_JSON::Get();
+        fUndoName = editors != nullptr ? editors->GetGlobals().GetCommandName(inID) : VString();
+        // A name still without the application's strings is looked up again.
+        fUndoNameID = editors != nullptr ? inID : -1;
+    }
+    fUndo.StartCmd(inID, fUndoName);
 }
 
 void VJSONLayoutDocument::AddUndoCommand(VUndoCmd* inCommand) { fUndo.AddCmd(inCommand); }

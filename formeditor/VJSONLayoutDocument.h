@@ -804,6 +804,10 @@ private:
     int32_t fRedrawCount = 0;
     bool fDirty = false;
     VUndoLayout fUndo;
+    // The name the last step of a property was shown with: a run of
+    // changes of one property names each step without a look-up.
+    ::LayoutObject::ObjectProperty fUndoNameID = -1;
+    VString fUndoName;
     UseOrDuplicateDialog fUseOrDuplicate;
     IJSONLayoutQuestions* fQuestions = nullptr;
     std::function<int(const VString&, const VString&)> fDeleteOrKeep;
