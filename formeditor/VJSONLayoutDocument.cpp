@@ -513,16 +513,15 @@ bool VJSONLayoutDocument::RemoveObject(VJsonLayoutObject* inObject)
 
 namespace {
 
-// Indexes the first object of each name in a chain and the containers it
-// holds (not groups), depth first; a name already indexed keeps its object.
-void IndexChain(::LayoutObject* inFirst,
-                std::unordered_map<VString, VJsonLayoutObject*, hash_VString, hash_VString::equal_to>& ioIndex)
+// The objects of a chain and of the containers it holds (not groups), depth
+// first: the order in which the first of a name is found.
+void CollectChain(::LayoutObject* inFirst, std::vector<VJsonLayoutObject*>& ioObjects)
 {
     for (::LayoutObject* object = inFirst; object != nullptr; object = object->GetNextObject()) {
         if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
-            ioIndex.try_emplace(object->GetName(), json);
+            ioObjects.push_back(json);
         if (object->CanContainSubObject() && !object->IsGroup())
-            IndexChain(object->GetFirst(), ioIndex);
+            CollectChain(object->GetFirst(), ioObjects);
     }
 }
 
@@ -536,14 +535,34 @@ VJsonLayoutObject* VJSONLayoutDocument::FindFirstNamed(const VString& inName) co
     // by its generation.
     const uint64_t generation = ::LayoutObject::GetStructureGeneration();
     if (!fNameIndexBuilt || fNameIndexGeneration != generation) {
-        fNameIndex.clear();
+        std::vector<VJsonLayoutObject*> objects;
         for (int page = 0; page <= GetPageCount(); ++page)
-            IndexChain(GetFirstOfPage(page), fNameIndex);
+            CollectChain(GetFirstOfPage(page), objects);
+        // At most half the places taken; of objects of one name, the first
+        // in the walk keeps the place.
+        size_t places = 16;
+        while (places < objects.size() * 2)
+            places *= 2;
+        fNameIndex.assign(places, NameIndexPlace());
+        for (VJsonLayoutObject* object : objects) {
+            const VString& name = object->GetName();
+            const uint32_t hash = name.GetHashValue();
+            size_t i = hash & (places - 1);
+            while (fNameIndex[i].fObject != nullptr &&
+                   !(fNameIndex[i].fHash == hash && fNameIndex[i].fObject->GetName().EqualToStringRaw(name)))
+                i = (i + 1) & (places - 1);
+            if (fNameIndex[i].fObject == nullptr)
+                fNameIndex[i] = NameIndexPlace{hash, object};
+        }
         fNameIndexGeneration = generation;
         fNameIndexBuilt = true;
     }
-    auto it = fNameIndex.find(inName);
-    return it != fNameIndex.end() ? it->second : nullptr;
+    const uint32_t hash = inName.GetHashValue();
+    const size_t mask = fNameIndex.size() - 1;
+    for (size_t i = hash & mask; fNameIndex[i].fObject != nullptr; i = (i + 1) & mask)
+        if (fNameIndex[i].fHash == hash && fNameIndex[i].fObject->GetName().EqualToStringRaw(inName))
+            return fNameIndex[i].fObject;
+    return nullptr;
 }
 
 VJsonLayoutObject* VJSONLayoutDocument::FindObject(const VString& inName) const
@@ -1240,9 +1259,17 @@ void VJSONLayoutDocument::StartUndoCommand(::LayoutObject::ObjectProperty inID)
     // A step of a property (the form's from 60, the objects' from 170) is
     // shown with the property's name; the other numbers are the editor's
     // own titles.
-    VFormEditorMgr_JSON* editors = VFormEditorMgr_JSON::Get();
-    const VString name = inID >= 60 && editors != nullptr ? editors->GetGlobals().GetCommandName(inID) : VString();
-    fUndo.StartCmd(inID, name);
+    if (inID < 60) {
+        fUndo.StartCmd(inID, VString());
+        return;
+    }
+    if (inID != fUndoNameID) {
+        VFormEditorMgr_JSON* editors = VFormEditorMgr_JSON::Get();
+        fUndoName = editors != nullptr ? editors->GetGlobals().GetCommandName(inID) : VString();
+        // A name still without the application's strings is looked up again.
+        fUndoNameID = editors != nullptr ? inID : -1;
+    }
+    fUndo.StartCmd(inID, fUndoName);
 }
 
 void VJSONLayoutDocument::AddUndoCommand(VUndoCmd* inCommand) { fUndo.AddCmd(inCommand); }

@@ -801,8 +801,15 @@ private:
     short fFormWidth = 0;
     short fFormHeight = 0;
     std::unique_ptr<VJSONLayoutPageList> fPages;
-    // FindFirstNamed's index and the structure generation it was built at.
-    mutable std::unordered_map<VString, VJsonLayoutObject*, hash_VString, hash_VString::equal_to> fNameIndex;
+    // FindFirstNamed's index and the structure generation it was built at:
+    // an open table of the objects by the hash of their names, each place
+    // the hash and the object (whose own name is compared), so that a
+    // look-up reads one place of the table and then the object it wanted.
+    struct NameIndexPlace {
+        uint32_t fHash = 0;
+        VJsonLayoutObject* fObject = nullptr;
+    };
+    mutable std::vector<NameIndexPlace> fNameIndex;
     mutable uint64_t fNameIndexGeneration = 0;
     mutable bool fNameIndexBuilt = false;
     int fCurrentPage = 1;
@@ -821,6 +828,10 @@ private:
     int32_t fRedrawCount = 0;
     bool fDirty = false;
     VUndoLayout fUndo;
+    // The name the last step of a property was shown with: a run of
+    // changes of one property names each step without a look-up.
+    ::LayoutObject::ObjectProperty fUndoNameID = -1;
+    VString fUndoName;
     UseOrDuplicateDialog fUseOrDuplicate;
     IJSONLayoutQuestions* fQuestions = nullptr;
     std::function<int(const VString&, const VString&)> fDeleteOrKeep;

@@ -76,6 +76,12 @@ void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
     for (size_t i = 0; i < fEntries.size(); ++i)
         if (const Entry& entry = fEntries[i]; entry.fKey == keyRef || SameKeyText(*entry.fKey, *keyRef))
             return;
+    AddDistinctProperty(inSlot);
+}
+
+void VJSONUndo_JSONProp::AddDistinctProperty(const VJSONLayoutProp& inSlot)
+{
+    const VString* const keyRef = inSlot.GetKey();
     const VString& key = *keyRef;
     VJSONValue value;
     int32_t position = -1;

@@ -64,6 +64,9 @@ public:
     // holds under it now (undefined when absent); a key already recorded
     // keeps its first value.
     void AddProperty(const VJSONLayoutProp& inSlot);
+    // The same for a slot whose key is none of those recorded already (the
+    // caller knows: the geometry's six keys), without looking among them.
+    void AddDistinctProperty(const VJSONLayoutProp& inSlot);
     // Room for inCount keys, for a record that knows how many it takes.
     void Reserve(size_t inCount) { fEntries.Reserve(inCount); }
     ::LayoutObject::ObjectProperty GetID() const { return fID; }

@@ -3,6 +3,8 @@
 // the geometry keys.
 #include "formeditor/VJsonLayoutObject.h"
 
+#include <stdexcept>
+
 #include "formeditor/detail/VJSONEnumWords.h"
 #include "formeditor/widgets/detail/VJsonWidgets.h"
 
@@ -199,7 +201,22 @@ void VJsonLayoutObject::RegisterAutoProp(ObjectProperty inID, VJSONLayoutProp& i
 {
     if ((inFlags & 0x9F) == 0)
         return;
-    (void)fAutoProps.emplace(inID, autoPropData{&inSlot, inFlags});
+    fAutoProps.emplace(inID, autoPropData{&inSlot, inFlags});
+}
+
+const VJsonLayoutObject::autoPropData& VJsonLayoutObject::AutoProps::at(ObjectProperty inID) const
+{
+    auto it = const_cast<AutoProps*>(this)->find(inID);
+    if (it == fEntries.end())
+        throw std::out_of_range("no registered property of that id");
+    return it->second;
+}
+
+void VJsonLayoutObject::AutoProps::emplace(ObjectProperty inID, autoPropData inData)
+{
+    auto it = _LowerBound(inID);
+    if (it == fEntries.end() || it->first != inID)
+        fEntries.insert(it, Entry{inID, inData});
 }
 
 bool VJsonLayoutObject::_FindProp(const VString& inKey, VJSONLayoutProp** outSlot) const

@@ -18,9 +18,11 @@
 // conversions are stateless.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "formeditor/LayoutObject.h"
@@ -137,6 +139,36 @@ public:
         VJSONLayoutProp* slot;
         uint32_t flags;
     };
+    // The registered properties by id, in one block in the order of their
+    // ids: a look-up on each change reads a line or two of the object's
+    // own rather than the nodes of a tree.
+    class AutoProps {
+    public:
+        using Entry = std::pair<ObjectProperty, autoPropData>;
+        using const_iterator = std::vector<Entry>::const_iterator;
+        using iterator = std::vector<Entry>::iterator;
+        iterator begin() { return fEntries.begin(); }
+        iterator end() { return fEntries.end(); }
+        const_iterator begin() const { return fEntries.begin(); }
+        const_iterator end() const { return fEntries.end(); }
+        size_t size() const { return fEntries.size(); }
+        iterator find(ObjectProperty inID)
+        {
+            auto it = _LowerBound(inID);
+            return it != fEntries.end() && it->first == inID ? it : fEntries.end();
+        }
+        const autoPropData& at(ObjectProperty inID) const;
+        // An id registered already keeps its first entry.
+        void emplace(ObjectProperty inID, autoPropData inData);
+
+    private:
+        iterator _LowerBound(ObjectProperty inID)
+        {
+            return std::lower_bound(fEntries.begin(), fEntries.end(), inID,
+                                    [](const Entry& inEntry, ObjectProperty inKey) { return inEntry.first < inKey; });
+        }
+        std::vector<Entry> fEntries;
+    };
     // Property ids the base serves.
     enum : ObjectProperty {
         kProp_AllProperties = -2,
@@ -222,7 +254,7 @@ public:
     bool ReloadProperty(const VString& inKey);
     // A new array (one count for the caller) of the slots' keys in order.
     void DumpProps(VJSONArray*& outKeys) const;
-    const std::map<ObjectProperty, autoPropData>& GetAutoProps() const { return fAutoProps; }
+    const AutoProps& GetAutoProps() const { return fAutoProps; }
     const std::vector<VJSONLayoutProp*>& GetSlots() const { return fSlots; }
 
     // ---- The property protocol
@@ -676,7 +708,7 @@ private:
     VLayoutNamedSelection* fNamedSelection = nullptr;
     VJSONFormPropsAccessor fAccessor;
     std::vector<VJSONLayoutProp*> fSlots;
-    std::map<ObjectProperty, autoPropData> fAutoProps;
+    AutoProps fAutoProps;
 };
 
 // Walks objects from a start object in drawing order, entering groups and

@@ -678,10 +678,11 @@ VJSONUndo_JSONProp* VJsonLayoutObject::DoCreateUndoCommand(ObjectProperty inID)
         Bounds2Props();
         auto* record = new VJSONUndo_JSONProp(this, inID, true);
         record->Reserve(6);
+        // Six slots of six different keys, into a new record.
         for (const VJSONLayoutProp* slot :
              {(const VJSONLayoutProp*)&fWidth, (const VJSONLayoutProp*)&fHeight, (const VJSONLayoutProp*)&fLeft,
               (const VJSONLayoutProp*)&fTop, (const VJSONLayoutProp*)&fRight, (const VJSONLayoutProp*)&fBottom})
-            record->AddProperty(*slot);
+            record->AddDistinctProperty(*slot);
         record->MarkSwappable(true);
         return record;
     }

@@ -1,104 +1,128 @@
 // The undo stack of a form document: groups of records, their redo groups
-// and the position of the last save.
+// and the position of the last save. Each side keeps its records in one
+// list and its groups as ranges of it, so that a step takes no block of
+// its own, nor one for its list of records.
 #include "formeditor/shared/detail/VUndoLayout.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace ovak {
 
-VUndoCmdContainer::~VUndoCmdContainer()
-{
-    for (std::unique_ptr<VUndoCmd>& command : fCommands) {
-        command->fDestroyedFromRedo = fDeletedFromRedo;
-        command.reset();
-    }
-}
-
 VUndoLayout::~VUndoLayout() { Reset(); }
 
-void VUndoLayout::_Open(Group inGroup)
+void VUndoLayout::_Delete(std::vector<Record>& ioRecords, size_t inFirst, bool inFromRedo)
+{
+    for (size_t i = inFirst; i < ioRecords.size(); ++i)
+        if (ioRecords[i] != nullptr) {
+            ioRecords[i]->fDestroyedFromRedo = inFromRedo;
+            ioRecords[i].reset();
+        }
+    ioRecords.resize(inFirst);
+}
+
+void VUndoLayout::_Open(UndoSTRID inID, const VString& inText)
 {
     ClearRedo();
-    fUndo.push_back(std::move(inGroup));
-    fOpen = fUndo.back().get();
+    if (fUndo.fGroups.empty())
+        fTexts.clear();
+    // Steps of one property in a row show one text: it is kept once.
+    if (fTexts.empty() || !fTexts.back().EqualToStringRaw(inText))
+        fTexts.push_back(inText);
+    fUndo.fGroups.push_back(Group{inID, uint32_t(fTexts.size() - 1), fUndo.fRecords.size()});
+    fOpenTop = true;
 }
 
-void VUndoLayout::StartCmd(UndoSTRID inID) { _Open(std::make_unique<VUndoCmdContainer>(inID, VString())); }
+void VUndoLayout::StartCmd(UndoSTRID inID) { _Open(inID, VString()); }
 
-void VUndoLayout::StartCmd(const VString& inText) { _Open(std::make_unique<VUndoCmdContainer>(-1, inText)); }
+void VUndoLayout::StartCmd(const VString& inText) { _Open(-1, inText); }
 
-void VUndoLayout::StartCmd(UndoSTRID inID, const VString& inText)
-{
-    _Open(std::make_unique<VUndoCmdContainer>(inID, inText));
-}
+void VUndoLayout::StartCmd(UndoSTRID inID, const VString& inText) { _Open(inID, inText); }
 
 bool VUndoLayout::AddCmd(VUndoCmd* inCommand)
 {
     if (inCommand == nullptr)
         return false;
-    if (fOpen == nullptr) {
+    if (!fOpenTop) {
         // Left with the caller, the record would leak at every call site
         // that hands over a new record.
         delete inCommand;
         return false;
     }
-    fOpen->fCommands.emplace_back(inCommand);
+    fUndo.fRecords.emplace_back(inCommand);
     return true;
 }
 
-VUndoLayout::Group VUndoLayout::RunGroup(Group ioGroup, bool& outComplete)
+const VUndoCmdContainer* VUndoLayout::GetUndoGroup() const
 {
+    if (fUndo.fGroups.empty())
+        return nullptr;
+    const Group& top = fUndo.fGroups.back();
+    fShown.fID = top.fID;
+    fShown.fText = &fTexts[top.fText];
+    fShown.fCommands = std::span<const Record>(fUndo.fRecords.data() + top.fFirst, fUndo.fRecords.size() - top.fFirst);
+    return &fShown;
+}
+
+bool VUndoLayout::_RunTop(Side& ioFrom, Side& ioTo, bool inKeep)
+{
+    // The records leave their side before they run: a record that opens a
+    // step of its own, or drops the redo steps, cannot reach them.
+    const Group group = ioFrom.fGroups.back();
+    std::vector<Record> running = std::move(fRunning);
+    running.clear();
+    std::move(ioFrom.fRecords.begin() + ptrdiff_t(group.fFirst), ioFrom.fRecords.end(), std::back_inserter(running));
+    ioFrom.fRecords.resize(group.fFirst);
+    ioFrom.fGroups.pop_back();
     // The group becomes its own reverse: same id and text, each record
     // replaced by the record it gives back, so that an undo or a redo makes
     // no new group. The reverses are kept in the order of the runs: the
     // reverse group runs from its last, so it redoes the first change first.
-    std::vector<std::unique_ptr<VUndoCmd>>& commands = ioGroup->fCommands;
-    outComplete = true;
-    size_t given = 0;
-    for (auto it = commands.rbegin(); it != commands.rend(); ++it) {
-        if ((*it)->RunInPlace()) {
-            ++given;   // its own reverse, where it lies
-            continue;
-        }
-        std::unique_ptr<VUndoCmd> back((*it)->Run());
+    bool complete = true;
+    for (auto it = running.rbegin(); it != running.rend(); ++it) {
+        if ((*it)->RunInPlace())
+            continue;   // its own reverse, where it lies
+        Record back((*it)->Run());
         it->reset();
         if (back == nullptr)
-            outComplete = false;
-        else {
+            complete = false;
+        else
             *it = std::move(back);
-            ++given;
-        }
     }
-    // Each reverse lies where its record was: turned round, they are in
-    // the order of the runs; the records that gave none leave no place.
-    std::reverse(commands.begin(), commands.end());
-    if (given != commands.size())
-        commands.erase(std::remove(commands.begin(), commands.end(), nullptr), commands.end());
-    ioGroup->SetDeletedFromRedo(false);
-    return ioGroup;
+    std::reverse(running.begin(), running.end());
+    const bool kept = inKeep && complete;
+    if (kept) {
+        // The records that gave none leave no place.
+        ioTo.fGroups.push_back(Group{group.fID, group.fText, ioTo.fRecords.size()});
+        for (Record& record : running)
+            if (record != nullptr)
+                ioTo.fRecords.push_back(std::move(record));
+        if (ioTo.CountTop() == 0)
+            ioTo.fGroups.pop_back();
+    }
+    _Delete(running, 0, false);
+    fRunning = std::move(running);
+    return kept;
 }
 
 bool VUndoLayout::Undo(bool inKeepRedo)
 {
-    if (fUndo.empty())
+    if (fUndo.fGroups.empty())
         return false;
-    Group group = std::move(fUndo.back());
-    fUndo.pop_back();
-    if (fOpen == group.get())
-        fOpen = nullptr;
+    fOpenTop = false;
     // An action that recorded nothing changed nothing: the redo groups
     // still follow from here.
-    if (group->fCommands.empty())
-        return true;
-    bool complete = false;
-    Group reverse = RunGroup(std::move(group), complete);
-    if (inKeepRedo && complete && !reverse->fCommands.empty()) {
-        fRedo.push_back(std::move(reverse));
+    if (fUndo.CountTop() == 0) {
+        fUndo.fGroups.pop_back();
         return true;
     }
+    const size_t before = fRedo.fGroups.size();
+    if (_RunTop(fUndo, fRedo, inKeepRedo) && fRedo.fGroups.size() > before)
+        return true;
     // The state the group left cannot come back: neither can a save made
     // there or beyond.
-    if (fSaved > int64_t(fUndo.size()))
+    if (fSaved > int64_t(fUndo.fGroups.size()))
         fSaved = -1;
     ClearRedo();
     return true;
@@ -106,19 +130,15 @@ bool VUndoLayout::Undo(bool inKeepRedo)
 
 bool VUndoLayout::Redo()
 {
-    if (fRedo.empty())
+    if (fRedo.fGroups.empty())
         return false;
-    Group group = std::move(fRedo.back());
-    fRedo.pop_back();
-    bool complete = false;
-    Group reverse = RunGroup(std::move(group), complete);
-    if (complete && !reverse->fCommands.empty()) {
-        fUndo.push_back(std::move(reverse));
+    const size_t before = fUndo.fGroups.size();
+    if (_RunTop(fRedo, fUndo, true) && fUndo.fGroups.size() > before)
         return true;
-    }
     // The redone change cannot be undone: the history before it is lost.
-    fUndo.clear();
-    fOpen = nullptr;
+    _Delete(fUndo.fRecords, 0, false);
+    fUndo.fGroups.clear();
+    fOpenTop = false;
     ClearRedo();
     fSaved = -1;
     return true;
@@ -126,34 +146,36 @@ bool VUndoLayout::Redo()
 
 void VUndoLayout::ClearRedo()
 {
-    if (fSaved > int64_t(fUndo.size()))
+    if (fSaved > int64_t(fUndo.fGroups.size()))
         fSaved = -1;
-    for (Group& group : fRedo)
-        for (std::unique_ptr<VUndoCmd>& command : group->fCommands)
-            command->KillDeferred(true, false);
-    for (Group& group : fRedo)
-        group->SetDeletedFromRedo(true);
-    fRedo.clear();
+    if (fRedo.fGroups.empty())
+        return;
+    for (Record& command : fRedo.fRecords)
+        command->KillDeferred(true, false);
+    _Delete(fRedo.fRecords, 0, true);
+    fRedo.fGroups.clear();
 }
 
 void VUndoLayout::Reset()
 {
-    fOpen = nullptr;
-    fUndo.clear();
+    fOpenTop = false;
+    _Delete(fUndo.fRecords, 0, false);
+    fUndo.fGroups.clear();
     ClearRedo();
+    fTexts.clear();
     fSaved = -1;
 }
 
-void VUndoLayout::Save() { fSaved = int64_t(fUndo.size()); }
+void VUndoLayout::Save() { fSaved = int64_t(fUndo.fGroups.size()); }
 
 bool VUndoLayout::RevertToSaved()
 {
-    if (fSaved < 0 || fSaved > int64_t(fUndo.size() + fRedo.size()))
+    if (fSaved < 0 || fSaved > int64_t(fUndo.fGroups.size() + fRedo.fGroups.size()))
         return false;
-    while (int64_t(fUndo.size()) > fSaved)
+    while (int64_t(fUndo.fGroups.size()) > fSaved)
         if (!Undo(true) || fSaved < 0)
             return false;
-    while (int64_t(fUndo.size()) < fSaved)
+    while (int64_t(fUndo.fGroups.size()) < fSaved)
         if (!Redo() || fSaved < 0)
             return false;
     return true;
@@ -161,22 +183,21 @@ bool VUndoLayout::RevertToSaved()
 
 void VUndoLayout::KillDeferred(bool inKill)
 {
-    for (auto it = fUndo.rbegin(); it != fUndo.rend(); ++it)
-        for (auto command = (*it)->fCommands.rbegin(); command != (*it)->fCommands.rend(); ++command)
-            (*command)->KillDeferred(inKill, true);
-    for (auto it = fRedo.rbegin(); it != fRedo.rend(); ++it)
-        for (auto command = (*it)->fCommands.rbegin(); command != (*it)->fCommands.rend(); ++command)
-            (*command)->KillDeferred(inKill, false);
+    // The top group first, each group's records from the last added.
+    for (auto it = fUndo.fRecords.rbegin(); it != fUndo.fRecords.rend(); ++it)
+        (*it)->KillDeferred(inKill, true);
+    for (auto it = fRedo.fRecords.rbegin(); it != fRedo.fRecords.rend(); ++it)
+        (*it)->KillDeferred(inKill, false);
 }
 
 void VUndoLayout::GetUndoString(VString& outText) const
 {
-    outText = fUndo.empty() ? VString() : fUndo.back()->GetText();
+    outText = fUndo.fGroups.empty() ? VString() : fTexts[fUndo.fGroups.back().fText];
 }
 
 void VUndoLayout::GetRedoString(VString& outText) const
 {
-    outText = fRedo.empty() ? VString() : fRedo.back()->GetText();
+    outText = fRedo.fGroups.empty() ? VString() : fTexts[fRedo.fGroups.back().fText];
 }
 
 }   // namespace ovak

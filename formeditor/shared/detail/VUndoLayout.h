@@ -1,5 +1,5 @@
 // VUndoLayout: the undo stack of a form document in the editor. A group
-// (VUndoCmdContainer) holds the records of one user action, named by a
+// holds the records of one user action, named by a
 // text id or by a text; undoing a group runs its records from the last
 // added to the first and keeps the records they give back as the group
 // that redoes it. The stack remembers where the document was saved, so
@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/core/VString.h"
@@ -49,32 +50,26 @@ public:
     bool IsDestroyedFromRedo() const { return fDestroyedFromRedo; }
 
 private:
-    friend class VUndoCmdContainer;
+    friend class VUndoLayout;
     bool fDestroyedFromRedo = false;
 };
 
-// One user action: its records, owned, in the order they were added.
+// One user action as the stack shows it: its id, its text and its records
+// in the order they were added (the stack owns them). Valid until the stack
+// next changes.
 class VUndoCmdContainer {
 public:
     using UndoSTRID = int32_t;
-    VUndoCmdContainer(UndoSTRID inID, const VString& inText) : fID(inID), fText(inText) {}
-    VUndoCmdContainer(const VUndoCmdContainer&) = delete;
-    VUndoCmdContainer& operator=(const VUndoCmdContainer&) = delete;
-    // Each record learns whether the group died on the redo side, then is
-    // deleted.
-    ~VUndoCmdContainer();
-
     // -1 for a group named by its text.
     UndoSTRID GetID() const { return fID; }
-    const VString& GetText() const { return fText; }
-    void SetDeletedFromRedo(bool inFromRedo) { fDeletedFromRedo = inFromRedo; }
+    const VString& GetText() const { return *fText; }
 
-    std::vector<std::unique_ptr<VUndoCmd>> fCommands;
+    std::span<const std::unique_ptr<VUndoCmd>> fCommands;
 
 private:
-    UndoSTRID fID;
-    VString fText;
-    bool fDeletedFromRedo = false;
+    friend class VUndoLayout;
+    UndoSTRID fID = 0;
+    const VString* fText = nullptr;
 };
 
 class VUndoLayout {
@@ -99,7 +94,7 @@ public:
     // false returned: it never joins an older action. A null record is
     // ignored.
     bool AddCmd(VUndoCmd* inCommand);
-    bool HasOpenGroup() const { return fOpen != nullptr; }
+    bool HasOpenGroup() const { return fOpenTop; }
 
     // Undoes the top group. With inKeepRedo the records it gives back
     // become a redo group; a group of which one record gives none back is
@@ -124,35 +119,60 @@ public:
     // deferred work is cancelled (or not).
     void KillDeferred(bool inKill);
 
-    bool CanUndo() const { return !fUndo.empty(); }
-    bool CanRedo() const { return !fRedo.empty(); }
-    size_t CountUndoSteps() const { return fUndo.size(); }
-    size_t CountRedoSteps() const { return fRedo.size(); }
+    bool CanUndo() const { return !fUndo.fGroups.empty(); }
+    bool CanRedo() const { return !fRedo.fGroups.empty(); }
+    size_t CountUndoSteps() const { return fUndo.fGroups.size(); }
+    size_t CountRedoSteps() const { return fRedo.fGroups.size(); }
     // The id of the group Undo (Redo) would run, read as a 16-bit number
     // as the menus use it: 0 when none, -1 for a group named by text.
-    int16_t GetUndoAct() const { return fUndo.empty() ? 0 : int16_t(fUndo.back()->GetID()); }
-    int16_t GetRedoAct() const { return fRedo.empty() ? 0 : int16_t(fRedo.back()->GetID()); }
-    UndoSTRID GetUndoID() const { return fUndo.empty() ? 0 : fUndo.back()->GetID(); }
-    UndoSTRID GetRedoID() const { return fRedo.empty() ? 0 : fRedo.back()->GetID(); }
+    int16_t GetUndoAct() const { return int16_t(GetUndoID()); }
+    int16_t GetRedoAct() const { return int16_t(GetRedoID()); }
+    UndoSTRID GetUndoID() const { return fUndo.fGroups.empty() ? 0 : fUndo.fGroups.back().fID; }
+    UndoSTRID GetRedoID() const { return fRedo.fGroups.empty() ? 0 : fRedo.fGroups.back().fID; }
     // The text of the top group (empty when none or named by id).
     // The group Undo would run, null when none.
-    const VUndoCmdContainer* GetUndoGroup() const { return fUndo.empty() ? nullptr : fUndo.back().get(); }
+    const VUndoCmdContainer* GetUndoGroup() const;
     void GetUndoString(VString& outText) const;
     void GetRedoString(VString& outText) const;
-    bool IsAtSavedPosition() const { return fSaved == int64_t(fUndo.size()); }
+    bool IsAtSavedPosition() const { return fSaved == int64_t(fUndo.fGroups.size()); }
 
 private:
-    using Group = std::unique_ptr<VUndoCmdContainer>;
-    void _Open(Group inGroup);
-    // Runs the group's records from the last added to the first; the
-    // reverse group (the same group, holding the records given back), and
-    // in outComplete whether every record gave one.
-    static Group RunGroup(Group ioGroup, bool& outComplete);
+    using Record = std::unique_ptr<VUndoCmd>;
+    // A group is a range of its side's records: from its first to the next
+    // group's first (the last group: to the end). Its text is one of the
+    // stack's texts, each kept once however many groups show it.
+    struct Group {
+        UndoSTRID fID;
+        uint32_t fText;
+        size_t fFirst;
+    };
+    struct Side {
+        std::vector<Group> fGroups;
+        std::vector<Record> fRecords;
+        // The records of the top group.
+        size_t CountTop() const { return fRecords.size() - fGroups.back().fFirst; }
+    };
+    void _Open(UndoSTRID inID, const VString& inText);
+    // Moves the top group of inFrom off its side, runs its records from
+    // the last added to the first and, when every record gave back the
+    // record that reverses it (or reversed itself in place) and inKeep,
+    // puts the group, holding those records in the order of the runs, on
+    // top of ioTo; false when a record gave none (the records given back
+    // are then deleted).
+    bool _RunTop(Side& ioFrom, Side& ioTo, bool inKeep);
+    // Tells each record whether its group died from the redo side, then
+    // deletes it.
+    static void _Delete(std::vector<Record>& ioRecords, size_t inFirst, bool inFromRedo);
 
-    std::vector<Group> fUndo;
-    std::vector<Group> fRedo;
-    // The group AddCmd fills (the top undo group), null when none.
-    VUndoCmdContainer* fOpen = nullptr;
+    Side fUndo;
+    Side fRedo;
+    std::vector<VString> fTexts;
+    // Room for the records of a group while they run, kept between runs.
+    std::vector<Record> fRunning;
+    // What GetUndoGroup shows.
+    mutable VUndoCmdContainer fShown;
+    // The top undo group is the one AddCmd fills.
+    bool fOpenTop = false;
     // How many undo groups the saved state had; -1 when it cannot be
     // reached any more.
     int64_t fSaved = -1;

@@ -1745,3 +1745,97 @@ TEST_F(FormDocumentCommands, AMoveIsUndoneInPlaceAfterTheObjectIsRenamed)
     EXPECT_EQ(moved->GetBounds().left, 55);
     EXPECT_EQ(moved->GetBounds().right, 55 + 80);
 }
+
+// A long history of steps of every kind the commands record (geometry, keys
+// the objects did not have, keys over keys, a rename, objects of both
+// pages) is walked all the way back and forth, each step giving the form
+// and the step's text as they were; a new change half-way back drops the
+// steps that were undone, and the history before it still undoes.
+TEST_F(FormDocumentCommands, ALongHistoryIsWalkedBothWaysAndANewChangeDropsTheRedoSteps)
+{
+    struct Step {
+        const char* object;
+        int property;
+        const char* value;   // language expression
+    };
+    const Step table[] = {
+        {"B2", 210, "37"},          {"B2", 214, "91"},    {"H0", 211, "3"},         {"B2", 216, "\"grow\""},
+        {"T1", 180, "\"hidden\""},  {"B2", 247, "True"},  {"B2", 212, "150"},       {"B2", 216, "\"move\""},
+        {"T1", 180, "\"visible\""}, {"B2", 247, "False"}, {"B2", 201, "\"Moved\""}, {"Moved", 211, "44"},
+        {"Moved", 215, "30"},       {"T1", 210, "12"},    {"Moved", 201, "\"B2\""},
+    };
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument* document = Document();
+    ASSERT_NE(document, nullptr);
+    const VUndoLayout& undo = document->GetUndoLayout();
+    const auto state = [this]() {
+        std::string all;
+        for (const char* name : {"H0", "B1", "B2", "T1", "Moved"}) {
+            EXPECT_EQ(
+                fHarness->Run(std::string("vState:=JSON Stringify(_8Z Form Get Object(vRef;\"") + name + "\"))\n"), 0);
+            all += name + std::string("=") + fHarness->Text("vState") + "\n";
+        }
+        return all;
+    };
+    const auto undoText = [&undo]() {
+        VString text;
+        undo.GetUndoString(text);
+        return text.ToStdString();
+    };
+    const auto change = [this](const Step& inStep, int inRound) {
+        // The numbers move on each round, so that every step changes the form.
+        std::string value = inStep.value;
+        if (value[0] != '"' && value != "True" && value != "False")
+            value = std::to_string(std::stoi(value) + inRound);
+        ASSERT_EQ(fHarness->Run(std::string("vValue:=") + value + "\nvOK:=_8Z Form Set Object Property(vRef;\"" +
+                                inStep.object + "\";" + std::to_string(inStep.property) + ";vValue)\n"),
+                  0);
+        ASSERT_TRUE(fHarness->Bool("vOK")) << inStep.object << " " << inStep.property;
+    };
+    std::vector<std::string> states{state()};
+    std::vector<std::string> texts{""};
+    for (int round = 0; round < 3; ++round)
+        for (const Step& step : table) {
+            change(step, round);
+            states.push_back(state());
+            texts.push_back(undoText());
+            ASSERT_NE(states.back(), states[states.size() - 2]) << step.object << " " << step.property;
+        }
+    const size_t steps = states.size() - 1;
+    ASSERT_EQ(undo.CountUndoSteps(), steps);
+    // Back to the start, then forth to the end, the form and the step's
+    // text at every step as they were.
+    for (size_t i = steps; i > 0; --i) {
+        EXPECT_EQ(undoText(), texts[i]) << "undo " << i;
+        ASSERT_EQ(fHarness->Run("vU:=_8Z FORM UNDO(vRef)\n"), 0);
+        ASSERT_TRUE(fHarness->Bool("vU"));
+        EXPECT_EQ(state(), states[i - 1]) << "undo " << i;
+    }
+    ASSERT_EQ(fHarness->Run("vU:=_8Z FORM UNDO(vRef)\n"), 0);
+    EXPECT_FALSE(fHarness->Bool("vU"));
+    for (size_t i = 1; i <= steps; ++i) {
+        ASSERT_EQ(fHarness->Run("vR:=_8Z FORM REDO(vRef)\n"), 0);
+        ASSERT_TRUE(fHarness->Bool("vR"));
+        EXPECT_EQ(state(), states[i]) << "redo " << i;
+        EXPECT_EQ(undoText(), texts[i]) << "redo " << i;
+    }
+    ASSERT_EQ(fHarness->Run("vR:=_8Z FORM REDO(vRef)\n"), 0);
+    EXPECT_FALSE(fHarness->Bool("vR"));
+    // Five steps back, then a new change: nothing is left to redo, and the
+    // undo goes through the new change, then the steps before it.
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(fHarness->Run("vU:=_8Z FORM UNDO(vRef)\n"), 0);
+    ASSERT_EQ(undo.CountRedoSteps(), 5u);
+    change({"T1", 214, "77"}, 0);
+    EXPECT_EQ(undo.CountRedoSteps(), 0u);
+    ASSERT_EQ(fHarness->Run("vR:=_8Z FORM REDO(vRef)\n"), 0);
+    EXPECT_FALSE(fHarness->Bool("vR"));
+    ASSERT_EQ(fHarness->Run("vU:=_8Z FORM UNDO(vRef)\n"), 0);
+    EXPECT_EQ(state(), states[steps - 5]);
+    for (size_t i = steps - 5; i > 0; --i) {
+        ASSERT_EQ(fHarness->Run("vU:=_8Z FORM UNDO(vRef)\n"), 0);
+        ASSERT_TRUE(fHarness->Bool("vU"));
+        EXPECT_EQ(state(), states[i - 1]) << "undo after the new change " << i;
+    }
+    EXPECT_EQ(undo.CountUndoSteps(), 0u);
+}

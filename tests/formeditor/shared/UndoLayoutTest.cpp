@@ -341,3 +341,61 @@ TEST(UndoLayout, SavedWithNothingToUndoRevertsEveryAction)
 }
 
 }   // namespace
+
+namespace {
+
+// Steps of several records and steps of none: each step's records stay its
+// own through undo, redo and undo again, and each step keeps its text.
+TEST(UndoLayout, StepsOfManyRecordsAndStepsOfNoneKeepTheirRecordsApart)
+{
+    VUndoLayout undo;
+    UndoLayoutText text{"0"};
+    // Step n (1..12) records n % 4 changes, none for every fourth step.
+    std::vector<std::string> after{"0"};
+    for (int step = 1; step <= 12; ++step) {
+        undo.StartCmd(VString(("step " + std::to_string(step)).c_str()));
+        for (int i = 0; i < step % 4; ++i) {
+            undo.AddCmd(new UndoLayoutSetText(text, text.fValue));
+            text.fValue = std::to_string(step) + "." + std::to_string(i);
+        }
+        after.push_back(text.fValue);
+    }
+    ASSERT_EQ(undo.CountUndoSteps(), 12u);
+    const auto undoText = [&undo]() {
+        VString shown;
+        undo.GetUndoString(shown);
+        return shown.ToStdString();
+    };
+    for (int step = 12; step >= 1; --step) {
+        EXPECT_EQ(undoText(), "step " + std::to_string(step));
+        const ovak::VUndoCmdContainer* group = undo.GetUndoGroup();
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->fCommands.size(), size_t(step % 4));
+        text.fRuns.clear();
+        ASSERT_TRUE(undo.Undo());
+        EXPECT_EQ(text.fValue, after[size_t(step - 1)]) << "undo " << step;
+        EXPECT_EQ(text.fRuns.size(), size_t(step % 4)) << "undo " << step;
+    }
+    // The steps that recorded nothing have no redo.
+    ASSERT_EQ(undo.CountRedoSteps(), 9u);
+    std::vector<int> redone;
+    for (int step = 1; step <= 12; ++step) {
+        if (step % 4 == 0)
+            continue;
+        text.fRuns.clear();
+        ASSERT_TRUE(undo.Redo());
+        EXPECT_EQ(text.fValue, after[size_t(step)]) << "redo " << step;
+        EXPECT_EQ(text.fRuns.size(), size_t(step % 4)) << "redo " << step;
+        EXPECT_EQ(undoText(), "step " + std::to_string(step));
+        redone.push_back(step);
+    }
+    EXPECT_FALSE(undo.CanRedo());
+    for (auto it = redone.rbegin(); it != redone.rend(); ++it) {
+        ASSERT_EQ(undo.GetUndoGroup()->fCommands.size(), size_t(*it % 4));
+        ASSERT_TRUE(undo.Undo());
+        EXPECT_EQ(text.fValue, after[size_t(*it - 1)]) << "undo again " << *it;
+    }
+    EXPECT_EQ(text.fValue, "0");
+}
+
+}   // namespace
