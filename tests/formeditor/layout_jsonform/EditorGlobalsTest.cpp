@@ -289,8 +289,10 @@ TEST(EditorGlobals, ThePropertyListsInterfacePreferencesAreReadAndWrittenBack)
 // read again.
 TEST(EditorGlobals, TheManagerReadsTheStoredFormEditorPreferences)
 {
-    if (VFormEditorMgr_JSON::Get() != nullptr)
-        GTEST_SKIP() << "a manager of an earlier test lives on";
+    // A manager earlier tests left alive goes, and comes back at the end.
+    int leftAlive = 0;
+    for (; VFormEditorMgr_JSON::Get() != nullptr; ++leftAlive)
+        VFormEditorMgr_JSON::DeInit();
     ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
     {
         const VFormEditorPref& builtIn = *VFormEditorMgr_JSON::Get()->GetPreferences();
@@ -324,6 +326,8 @@ TEST(EditorGlobals, TheManagerReadsTheStoredFormEditorPreferences)
     EXPECT_TRUE(loaded.fAutoScroll);
     VFormEditorMgr_JSON::DeInit();
     VFormEditorMgr_JSON::SetUIPrefsStore(nullptr, {});
+    for (; leftAlive > 0; --leftAlive)
+        (void)VFormEditorMgr_JSON::Init(true);
 }
 
 // The tables lists follow the database's structure: a table made after the
