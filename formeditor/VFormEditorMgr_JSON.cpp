@@ -749,6 +749,10 @@ void VFormEditorMgr_JSON::SetUIPrefsStore(VPreferences* inPreferences, std::func
 VFormEditorMgr_JSON::VFormEditorMgr_JSON() : fPreferences(AdoptRef(new VFormEditorPref()))
 {
     fGlobals.Init(false);
+    // The editors open with the stored form editor preferences (their keys'
+    // defaults where nothing is stored); without the application's
+    // preferences they keep the built-in values.
+    fPreferences->Load(TheUIPrefsStore().fPreferences);
     fGlobals.LoadUIPrefs(TheUIPrefsStore().fPreferences);
     fShowPropertyList = fGlobals.GetUIPrefs().fShowProps;
     fGlobals.LoadCommandNames();

@@ -389,8 +389,9 @@ public:
     VFormEditorPref* GetPreferences() const { return fPreferences.Get(); }
     // The preferences changed: they are read again and every editor redraws.
     static void DoPreferencesChanged(const VPreferences* inPreferences);
-    // Where the property list's interface preferences are kept: read when
-    // the manager is made, written (then inFlush) when it goes.
+    // The application's preferences: the form editor preferences and the
+    // property list's interface preferences are read from them when the
+    // manager is made; the latter are written (then inFlush) when it goes.
     static void SetUIPrefsStore(VPreferences* inPreferences, std::function<bool()> inFlush);
     // Every editor window redraws, the binary editor's too.
     static void RefreshAllEditors();

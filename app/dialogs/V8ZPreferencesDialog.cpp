@@ -47,6 +47,7 @@
 #include "values/ChampVar.h"
 #include "values/VLocalizedStrings.h"
 #include "values/calling/Runtime8zLink.h"
+#include "values/calling/VDialogPresenter.h"
 #include "values/calling/VCommandParams.h"
 #include "values/datasources/VDataSource.h"
 #include "web/VWebServer.h"
@@ -918,6 +919,28 @@ void SetApplicationPreferencesForDialog(VPreferences* inPreferences, const VFile
     sTestPreferencesSet = inPreferences != nullptr;
 }
 
+namespace {
+
+// The form editor's check boxes of the application's preferences: what its
+// editors show when a form opens and how objects move.
+struct FormEditorCheck {
+    const char* fVariable;
+    const StBagKeyWithDefault<bool, VBoolean>* fKey;
+};
+const FormEditorCheck kFormEditorChecks[] = {
+    {"pref_C_formEditorRulers", &PrefsFormEditor::rulers},
+    {"pref_C_formEditorMarkers", &PrefsFormEditor::markers},
+    {"pref_C_formEditorMarkerLabels", &PrefsFormEditor::marker_labels},
+    {"pref_C_formEditorLimits", &PrefsFormEditor::limits},
+    {"pref_C_formEditorPaper", &PrefsFormEditor::paper},
+    {"pref_C_formEditorPage0", &PrefsFormEditor::page_0},
+    {"pref_C_formEditorInheritedForm", &PrefsFormEditor::inherited_form},
+    {"pref_C_formEditorMagnetic", &PrefsFormEditor::auto_alignment},
+};
+const char kFormEditorAutoScroll[] = "pref_C_formEditorAutoScroll";
+
+}   // namespace
+
 // ------------------------------------------------------------ the dialog
 
 V8ZPreferencesDialog::V8ZPreferencesDialog(int32_t inKind, V8ZDatabase_application* inDatabase, int32_t inPage,
@@ -978,10 +1001,17 @@ bool V8ZPreferencesDialog::Show(int32_t inKind, V8ZDatabase_application* inDatab
     gDatabase_dial8z->SetUnrestrictedAccessToHostFromCommands(true);
     if (dialog->Show(V8ZDialog::kWindow_Modal, 0) && dialog->IsVisible())
         sPrefsWindow = dialog;
-    if (outDialog != nullptr)
+    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
+    if (outDialog != nullptr) {
         *outDialog = dialog;
-    else
+    } else if (presenter != nullptr && presenter->ShowsModalInItsLoop() && dialog->IsVisible() && !dialog->IsDone()) {
+        // On a display the dialog is on screen only while its loop runs:
+        // it runs until it is validated or cancelled.
+        dialog->RunEventLoop();
+        V8ZDialog::CloseAndRelease(dialog, false);
+    } else {
         dialog->Release();
+    }
     return true;
 }
 
@@ -992,6 +1022,15 @@ void V8ZPreferencesDialog::DoDialogLoaded(V8ZDialog* inDialog)
         for (const EntryPoint& e : kEntryPoints)
             gDatabase_dial8z->RegisterProjectMethodPatch(VString(e.fName), e.fPatch);
     inDialog->SetBool(kFeature30037, true, false);
+    if (fKind == kPrefsDialog_Application) {
+        VFilePath file;
+        if (const VPreferences* prefs = GetApplicationPreferencesForDialog(file)) {
+            for (const FormEditorCheck& check : kFormEditorChecks)
+                inDialog->SetBool(VString(check.fVariable), prefs->GetValue(*check.fKey), false);
+            inDialog->SetBool(VString(kFormEditorAutoScroll), prefs->GetValue(PrefsFormEditor::auto_scroll) == 1,
+                              false);
+        }
+    }
 }
 
 void V8ZPreferencesDialog::DoDialogClosed(V8ZDialog* inDialog) { _Unbind(inDialog); }
@@ -1017,8 +1056,10 @@ void V8ZPreferencesDialog::DoDialogCanceled(V8ZDialog*) { fChanged = false; }
 // A new journal starts with the next backup: faulty primary keys are shown
 // first (their tables cannot be journaled); otherwise the user may have the
 // backup made at the scheduler's next check.
-void V8ZPreferencesDialog::DoDialogValidated(V8ZDialog*)
+void V8ZPreferencesDialog::DoDialogValidated(V8ZDialog* inDialog)
 {
+    if (fKind == kPrefsDialog_Application && inDialog != nullptr)
+        SaveFormEditorChecks(*inDialog);
     if ((fKind != kPrefsDialog_Structure && fKind != kPrefsDialog_UserData) || !fJournalPathChanged ||
         fDatabase == nullptr)
         return;
@@ -1034,6 +1075,38 @@ void V8ZPreferencesDialog::DoDialogValidated(V8ZDialog*)
     if (opening_Confirm(question))
         if (VBackupScheduler* scheduler = xBackupGetScheduler())
             scheduler->SetForceBackup(true);
+}
+
+// The form editor's check boxes go into the application's preferences
+// file; the editors read them again at once.
+void V8ZPreferencesDialog::SaveFormEditorChecks(V8ZDialog& ioDialog)
+{
+    VFilePath file;
+    VPreferences* prefs = GetApplicationPreferencesForDialog(file);
+    if (prefs == nullptr)
+        return;
+    bool changed = false;
+    for (const FormEditorCheck& check : kFormEditorChecks) {
+        bool value = false;
+        if (ioDialog.GetBool(VString(check.fVariable), value) && value != prefs->GetValue(*check.fKey)) {
+            prefs->SetValue(*check.fKey, value);
+            changed = true;
+        }
+    }
+    bool autoScroll = false;
+    if (ioDialog.GetBool(VString(kFormEditorAutoScroll), autoScroll) &&
+        autoScroll != (prefs->GetValue(PrefsFormEditor::auto_scroll) == 1)) {
+        prefs->SetValue(PrefsFormEditor::auto_scroll, autoScroll ? 1 : 0);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    fChanged = true;
+    // A file that cannot be written leaves its error to be told; the
+    // running editors follow the change all the same.
+    if (!file.IsEmpty())
+        (void)prefs->SaveToFile(file);
+    prefs->TellPrefsHaveChanged();
 }
 
 void V8ZPreferencesDialog::DoDialogDestroyed(V8ZDialog* inDialog)

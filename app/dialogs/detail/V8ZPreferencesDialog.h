@@ -74,6 +74,7 @@ private:
     V8ZPreferencesDialog(int32_t inKind, V8ZDatabase_application* inDatabase, int32_t inPage, bool inLock);
     // Unbinds the form's method names, once.
     void _Unbind(V8ZDialog* inDialog);
+    void SaveFormEditorChecks(V8ZDialog& ioDialog);
 
     V8ZDatabase_application* fDatabase;
     int32_t fKind;

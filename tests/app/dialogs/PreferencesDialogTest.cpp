@@ -251,6 +251,46 @@ TEST_F(PreferencesDialog, TheApplicationsPreferencesAreReadAndWrittenBack)
     EXPECT_EQ(Call("C_DO_PREFS_CHANGED", {"vXML"}), "<unbound>");
 }
 
+// The form editor's check boxes show the stored preferences (the keys'
+// defaults where nothing is stored); OK writes the changed ones into the
+// preferences file, Cancel nothing.
+TEST_F(PreferencesDialog, TheFormEditorCheckBoxesShowAndWriteTheirPreferences)
+{
+    fAppPrefs->SetValue(PrefsFormEditor::paper, false);
+    V8ZPreferences::Get()->Open8ZPreferencesDialog();
+    V8ZDialog* dialog = V8ZPreferences::GetOpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    const auto check = [&](const char* inName) {
+        bool value = false;
+        EXPECT_TRUE(dialog->GetBool(VString(inName), value)) << inName;
+        return value;
+    };
+    EXPECT_TRUE(check("pref_C_formEditorRulers"));
+    EXPECT_TRUE(check("pref_C_formEditorMarkers"));
+    EXPECT_FALSE(check("pref_C_formEditorPaper"));
+    EXPECT_FALSE(check("pref_C_formEditorMagnetic"));
+    EXPECT_FALSE(check("pref_C_formEditorAutoScroll"));
+    dialog->SetBool(VString("pref_C_formEditorRulers"), false, false);
+    dialog->SetBool(VString("pref_C_formEditorMagnetic"), true, false);
+    dialog->SetBool(VString("pref_C_formEditorAutoScroll"), true, false);
+    dialog->DoObjectAction(VString("bOK"));
+    EXPECT_FALSE(fAppPrefs->GetValue(PrefsFormEditor::rulers));
+    EXPECT_TRUE(fAppPrefs->GetValue(PrefsFormEditor::auto_alignment));
+    EXPECT_EQ(fAppPrefs->GetValue(PrefsFormEditor::auto_scroll), 1);
+    EXPECT_TRUE(fAppPrefs->GetValue(PrefsFormEditor::markers));
+    const std::string file = Read(fPrefsFile);
+    EXPECT_NE(file.find("rulers=\"0\""), std::string::npos) << file;
+    EXPECT_NE(file.find("auto_alignment=\"1\""), std::string::npos) << file;
+
+    V8ZPreferences::Get()->Open8ZPreferencesDialog();
+    dialog = V8ZPreferences::GetOpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(check("pref_C_formEditorRulers"));
+    dialog->SetBool(VString("pref_C_formEditorRulers"), true, false);
+    dialog->DoObjectAction(VString("bCancel"));
+    EXPECT_FALSE(fAppPrefs->GetValue(PrefsFormEditor::rulers));
+}
+
 TEST_F(PreferencesDialog, TheDatabaseSettingsGoToTheLayerOfTheirKind)
 {
     const fs::path userFile = sRoot / "Shop" / "Settings" / "settings.8ZSettings";

@@ -388,7 +388,11 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
         // The property list beside the editor, not over it.
         xvfb::Run({"xdotool", "windowmove", properties, "760", "480"});
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        const ovak::VPoint origin = WindowOrigin(editor);
+        // The form's own points, wherever the rulers and the margin put it.
+        ovak::VPoint form0;
+        if (!FormOrigin(editor, shot, form0))
+            return "the editor shows no rulers to place the form by";
+        const auto at = [&form0](double inX, double inY) { return ovak::VPoint{form0.x + inX, form0.y + inY}; };
         // The object bar: the button group's pop-up opens from its arrow,
         // right of the group's field; Return takes its first tool.
         if (!FindOnScreen(editor, shot, "Button", ovak::VRect{0, 20, 80, 30}, where))
@@ -397,7 +401,7 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         xvfb::Run({"xdotool", "key", "Return"});
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        DragFromTo(ovak::VPoint{origin.x + 40, origin.y + 200}, ovak::VPoint{origin.x + 140, origin.y + 230});
+        DragFromTo(at(36, 28), at(136, 58));
         if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Panel$").empty(); }, 5))
             return "dragging on the form with the Button tool made nothing";
         reached = "drawn";
@@ -427,7 +431,7 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
             return "Save did not write the button with its title:\n" + apptest::ReadFile(form.string());
         reached = "saved";
         // A move, taken back by Revert once its alert is answered Yes.
-        DragFromTo(ovak::VPoint{origin.x + 90, origin.y + 215}, ovak::VPoint{origin.x + 190, origin.y + 265});
+        DragFromTo(at(86, 43), at(186, 93));
         if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Panel$").empty(); }, 5))
             return "moving the button left the form unchanged";
         if (!FindOnScreen(editor, shot, "Revert", ovak::VRect{0, 110, 640, 40}, where, Drawing::kProduct,
@@ -447,7 +451,7 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
         // Closing with a change: Cancel, then Don't Save, each from Ctrl+W
         // typed in the editor.
         const auto askToClose = [&](const char* inAnswer) -> std::string {
-            DragFromTo(ovak::VPoint{origin.x + 90, origin.y + 215}, ovak::VPoint{origin.x + 190, origin.y + 265});
+            DragFromTo(at(86, 43), at(186, 93));
             if (!WaitUntil([&] { return !(editor = WindowMatching("^\\*Form: Panel$")).empty(); }, 5))
                 return "moving the button left the form unchanged";
             xvfb::Run({"xdotool", "windowfocus", "--sync", editor});
@@ -477,7 +481,7 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
             return "Cancel closed the editor";
         // The form moved back by keys is still changed; the next ask drags
         // it again from where the first drag left it.
-        DragFromTo(ovak::VPoint{origin.x + 190, origin.y + 265}, ovak::VPoint{origin.x + 90, origin.y + 215});
+        DragFromTo(at(186, 93), at(86, 43));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         if (std::string problem = askToClose("Don't Save"); !problem.empty())
             return problem;
@@ -493,6 +497,8 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
         if (!WaitUntil([&] { return !(editor = WindowMatching("^Form: Panel$")).empty(); }))
             return "the form did not open again";
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (!FormOrigin(editor, shot, form0))
+            return "the editor opened again shows no rulers";
         if (std::string problem = askToClose("Save"); !problem.empty())
             return problem;
         if (!WaitUntil([&] { return WindowMatching("Form: Panel$").empty(); }, 5))

@@ -291,8 +291,12 @@ TEST(DesignExplorer, AFormChangedOnDiskAsksBeforeItsEditorWritesIt)
         if (const std::string properties = WindowMatching("^Property List$"); !properties.empty())
             xvfb::Run({"xdotool", "windowmove", properties, "760", "480"});
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        const ovak::VPoint origin = WindowOrigin(editor);
-        DragFromTo(ovak::VPoint{origin.x + 90, origin.y + 215}, ovak::VPoint{origin.x + 190, origin.y + 265});
+        // Inside the button (36, 28 in the form), wherever the rulers and
+        // the margin put the form.
+        ovak::VPoint form0;
+        if (!FormOrigin(editor, shot, form0))
+            return "the editor shows no rulers to place the form by";
+        DragFromTo(ovak::VPoint{form0.x + 86, form0.y + 43}, ovak::VPoint{form0.x + 186, form0.y + 93});
         if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Panel$").empty(); }, 5))
             return "moving the button left the form unchanged";
         reached = "changed";

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -125,6 +127,78 @@ inline bool FindOnScreen(const std::string& inWindow, const std::string& inShot,
         outWhere.x += origin.x, outWhere.y += origin.y;
     }
     return true;
+}
+
+// Where a form editor window shows the form's point (0, 0) on the screen:
+// the first graduation of its horizontal ruler (a black frame line with
+// the ruler's face below it, graduations dark grey with a light pixel on
+// their right) and of its vertical ruler (framed at its left, graduations
+// dark grey with a light pixel below). Wherever the bars above, the rulers
+// and the margin the limits leave put the form, its points follow from
+// here; false when the editor shows no rulers.
+inline bool FormOrigin(const std::string& inEditor, const std::string& inShot, ovak::VPoint& outOrigin)
+{
+    xvfb::Run({"import", "-window", inEditor, inShot});
+    cairo_surface_t* image = cairo_image_surface_create_from_png(inShot.c_str());
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return false;
+    }
+    cairo_surface_flush(image);
+    const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const auto rgb = [&](int inX, int inY) -> uint32_t {
+        if (inX < 0 || inY < 0 || inX >= width || inY >= height)
+            return 0xFF000000u;   // outside: matches no colour below
+        uint32_t pixel;
+        std::memcpy(&pixel, data + size_t(inY) * size_t(stride) + size_t(inX) * 4, 4);
+        return pixel & 0xFFFFFFu;
+    };
+    constexpr uint32_t kBlack = 0x000000, kFace = 0xECECEC, kDark = 0x808080, kLight = 0xFFFFFF;
+    constexpr int kLongLine = 150;
+    bool found = false;
+    for (int y = 0; y + 4 < height && !found; ++y)
+        for (int x = 0; x + kLongLine < width && !found;) {
+            int run = 0;
+            while (rgb(x + run, y) == kBlack)
+                ++run;
+            if (run < kLongLine || rgb(x + run / 2, y + 2) != kFace) {
+                x += std::max(run, 1);
+                continue;
+            }
+            // The horizontal ruler's top: its first graduation is form x 0.
+            int originX = -1;
+            for (int tick = x + 2; tick < x + run && originX < 0; ++tick)
+                if (rgb(tick, y + 2) == kDark && rgb(tick + 1, y + 2) == kLight)
+                    originX = tick;
+            // The vertical ruler: the leftmost long black column left of
+            // the horizontal one, below its top.
+            int left = -1, top = -1;
+            for (int column = std::max(0, x - 80); column < x && left < 0; ++column)
+                for (int row = y; row < y + 40 && left < 0; ++row) {
+                    int down = 0;
+                    while (rgb(column, row + down) == kBlack)
+                        ++down;
+                    if (down >= kLongLine)
+                        left = column, top = row;
+                }
+            int originY = -1;
+            for (int tick = top + 2; left >= 0 && tick < height && originY < 0; ++tick)
+                if (rgb(left + 2, tick) == kDark && rgb(left + 2, tick + 1) == kLight)
+                    originY = tick;
+            if (originX >= 0 && originY >= 0) {
+                outOrigin = ovak::VPoint{double(originX), double(originY)};
+                found = true;
+            }
+            x += run;
+        }
+    cairo_surface_destroy(image);
+    if (found) {
+        const ovak::VPoint window = WindowOrigin(inEditor);
+        outOrigin.x += window.x, outOrigin.y += window.y;
+    }
+    return found;
 }
 
 inline void ClickAt(const ovak::VPoint& inWhere)

@@ -11,9 +11,11 @@
 #include <string>
 
 #include "app/prefs/V8ZIUPrefsKeys.h"
+#include "app/prefs/V8ZPrefsKeys.h"
 #include "database/V8ZDatabase_engine.h"
 #include "formeditor/VFormEditorMgr.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/detail/VFormEditorPref.h"
 #include "formeditor/widgets/detail/VJsonWidgetButton.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "platform/core/VJSONImporter.h"
@@ -277,6 +279,55 @@ TEST(EditorGlobals, ThePropertyListsInterfacePreferencesAreReadAndWrittenBack)
     EXPECT_TRUE(prefs->GetValue(K::show_props));
     EXPECT_EQ(flushes, 1);
     VFormEditorMgr_JSON::SetUIPrefsStore(nullptr, {});
+}
+
+// The form editor preferences the editors open with are read when the
+// manager is made: the stored values, the keys' defaults where nothing is
+// stored (rulers, limits, markers on; magnetic alignment and auto-scroll
+// off), and a badge setting out of range taken as 1. Without application
+// preferences the built-in values stay; a change of the preferences is
+// read again.
+TEST(EditorGlobals, TheManagerReadsTheStoredFormEditorPreferences)
+{
+    // A manager earlier tests left alive goes, and comes back at the end.
+    int leftAlive = 0;
+    for (; VFormEditorMgr_JSON::Get() != nullptr; ++leftAlive)
+        VFormEditorMgr_JSON::DeInit();
+    ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+    {
+        const VFormEditorPref& builtIn = *VFormEditorMgr_JSON::Get()->GetPreferences();
+        EXPECT_TRUE(builtIn.fMagneticGrid);
+        EXPECT_FALSE(builtIn.fRulers);
+        EXPECT_FALSE(builtIn.fLimits);
+    }
+    VFormEditorMgr_JSON::DeInit();
+
+    VRefPtr<VPreferences> prefs = AdoptRef(new VPreferences);
+    prefs->SetValue(PrefsFormEditor::markers, false);
+    prefs->SetValue(PrefsFormEditor::step_using_keyboard, 7);
+    prefs->SetValue(PrefsFormEditor::default_shield, static_cast<LayoutObject::ExtraDescriptionShown>(5000));
+    prefs->SetValue(PrefsFormEditor::MarkerColor::red, 300);
+    VFormEditorMgr_JSON::SetUIPrefsStore(prefs.Get(), [] { return true; });
+    ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+    const VFormEditorPref& loaded = *VFormEditorMgr_JSON::Get()->GetPreferences();
+    EXPECT_TRUE(loaded.fRulers && loaded.fLimits && loaded.fPaper && loaded.fPage0 && loaded.fInheritedForm &&
+                loaded.fMarkerLabels);
+    EXPECT_FALSE(loaded.fMarkers);
+    EXPECT_FALSE(loaded.fMagneticGrid);
+    EXPECT_FALSE(loaded.fAutoScroll);
+    EXPECT_EQ(loaded.fKeyboardStep, 7);
+    EXPECT_EQ(loaded.fDefaultExtraDescription, 1u);
+    EXPECT_TRUE(loaded.fMarkerColor == VColor(44, 0, 0, 255));
+
+    prefs->SetValue(PrefsFormEditor::auto_alignment, true);
+    prefs->SetValue(PrefsFormEditor::auto_scroll, 1);
+    VFormEditorMgr_JSON::DoPreferencesChanged(prefs.Get());
+    EXPECT_TRUE(loaded.fMagneticGrid);
+    EXPECT_TRUE(loaded.fAutoScroll);
+    VFormEditorMgr_JSON::DeInit();
+    VFormEditorMgr_JSON::SetUIPrefsStore(nullptr, {});
+    for (; leftAlive > 0; --leftAlive)
+        (void)VFormEditorMgr_JSON::Init(true);
 }
 
 // The tables lists follow the database's structure: a table made after the
