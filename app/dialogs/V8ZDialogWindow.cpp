@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "app/detail/V8ZApplication.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject_Control.h"
@@ -567,6 +568,29 @@ bool OpenDialogWindow(V8ZDialog& ioDialog, VDBLanguageContext* inContext, VWindo
 
 }   // namespace
 
+// Whether a built-in dialog that waits for the user ends now, cancelled.
+// Its loop reads none of the process's commands but one: the others (a
+// menu's, another process's) wait until the dialog is closed, as they would
+// act on the windows behind it, but a quit (the interrupt signal's, another
+// process's) is carried out at once, and the dialog ends so that its
+// process reaches its own loop and ends with the application. A process
+// being killed (the closing kills those that do not end) waits for no
+// answer either.
+bool ModalDialogEnds()
+{
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    if (process == nullptr)
+        return false;
+    if (process->GetTask() != nullptr && process->GetTask()->IsDying())
+        return true;
+    V8ZCommand quit;
+    if (!process->PopCommandOfCode(FourCC("QUIT"), quit))
+        return false;
+    if (V8ZApplication* app = V8ZApplication::sSingleton)
+        (void)app->Process8ZCommand(quit);   // the quit only sets the application's flags
+    return true;
+}
+
 bool CanShowBuiltInDialog(V8ZDialog* inDialog)
 {
     V8ZTaskConcrete* process = GetCurrent8ZTask();
@@ -581,6 +605,11 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
     V8ZTaskConcrete* process = GetCurrent8ZTask();
     if (inDialog == nullptr || process == nullptr || gDatabase_dial8z == nullptr)
         return false;
+    // Asked while its process quits: it ends unseen.
+    if (ModalDialogEnds()) {
+        inDialog->Cancel();
+        return true;
+    }
     // A dialog asked before the process runs code (the login while the
     // database opens) runs in a context of the dialogs' base of its own.
     VDBLanguageContext* context = process->GetLanguageContext();
@@ -658,7 +687,8 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
                 for (const auto& [object, variable] : shown.fLists)
                     if (auto* list = dynamic_cast<VFormObject_Tree*>(ioEntry.FindObjectByName(object)))
                         list->SetupObjectFinale(inDialog->GetLong(variable), true);
-            });
+            },
+            &ModalDialogEnds);
     }
     // The window goes with the run: off the process's stack, then closed.
     KeepDialogBounds(*inDialog, shown.fWindow);
@@ -1969,6 +1999,10 @@ bool PlayBuiltInDialogWindowEvent(V8ZDialog* inDialog)
     ModelessDialogWindow* window = FindModelessWindow(inDialog);
     if (window == nullptr || window->fEntry == nullptr)
         return false;
+    if (ModalDialogEnds()) {
+        inDialog->Cancel();
+        return true;
+    }
     WriteLiveTexts(*window, *window->fEntry);
     {
         V8ZEventScope scope;

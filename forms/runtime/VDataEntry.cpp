@@ -3594,7 +3594,8 @@ static void ShowFormMethodErrors(saisierec_runtime& ioEntry)
 
 bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t* outError,
                          const std::function<bool(saisierec_runtime&)>& inAfterClose,
-                         const std::function<void(saisierec_runtime&)>& inAfterOpen)
+                         const std::function<void(saisierec_runtime&)>& inAfterOpen,
+                         const std::function<bool()>& inEnds)
 {
     const VWindow window = ioEntry.GetWindow();
     PrepareDialogWindow(window);
@@ -3610,6 +3611,10 @@ bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t*
         ++tModalDataEntries;
         for (;;) {
             while (!ioEntry.IsDone()) {
+                if (inEnds && inEnds()) {
+                    ioEntry.Cancel();
+                    break;
+                }
                 {
                     V8ZEventScope scope;
                     if (V8ZEvent* event = scope.WaitNext8ZEvent(GetIdlingPeriodForAllFormsInCurrentProcess()))

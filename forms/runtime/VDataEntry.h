@@ -765,10 +765,12 @@ bool dialogue(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, ovak
 // close, inAfterClose (when given) may keep it going: true when it forgot
 // the close or showed the entry again. inAfterOpen (when given) runs once
 // the form is open, before the first event: it may set what the objects
-// show.
+// show. inEnds (when given) is asked at each turn of the loop: true ends
+// the entry, cancelled.
 bool RunDataEntryModally(saisierec_runtime& ioEntry, ovak::VJSONForm* inForm, int32_t* outError,
                          const std::function<bool(saisierec_runtime&)>& inAfterClose = nullptr,
-                         const std::function<void(saisierec_runtime&)>& inAfterOpen = nullptr);
+                         const std::function<void(saisierec_runtime&)>& inAfterOpen = nullptr,
+                         const std::function<bool()>& inEnds = nullptr);
 // Opens the form as a modeless dialog in the top window of the calling
 // process's window stack, which leaves the stack and belongs to the
 // dialog from then on; returns at once. Refused with -9909 (false) when
