@@ -90,6 +90,10 @@ struct DialogWindow {
     VString fCancelButton;
     // The third button, which ends the dialog with the answer 2.
     VString fAlternateButton;
+    // The buttons of no action of the dialog's own, shown when its caller
+    // reads which button was hit: each ends the window's run and fires its
+    // object, leaving the dialog to its caller.
+    std::vector<VString> fOwnButtons;
     // The option's check box, whose state the description gets back.
     VString fOptionCheckBox;
 };
@@ -201,8 +205,10 @@ VRefPtr<VJSONObject> EntryLabel(const VString& inTitle, double inTop, double inW
 // The form description of the dialog: its texts and entries one under the
 // other, the accept and cancel buttons on a row at the
 // bottom right. Null when the dialog has no button to end it, or has an
-// object the window cannot show.
-VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindow)
+// object the window cannot show. inOwnButtons: the caller reads which
+// button was hit, and the buttons of no action show too (left of the
+// cancel button, in the form's order).
+VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindow, bool inOwnButtons = false)
 {
     const VDialogFormInfo* info = ioDialog.GetFormInfo();
     VJSONObject* data = ioDialog.GetFormData();
@@ -351,8 +357,17 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
             ioWindow.fAlternateButton = o.fName;
         } else if (o.fType.EqualToString(VString("button"), false) && o.fAction.IsEmpty()) {
             // A button that leads to a dialog of its own (as the login's
-            // "change password") is not offered in the window.
-            continue;
+            // "change password") is not offered in the window, unless the
+            // caller reads the hit (the answers "for all" of a confirmation).
+            if (!inOwnButtons)
+                continue;
+            VString title;
+            (void)ioDialog.GetTitle(o.fName, false, title);
+            (void)object->SetProperty(VString("type"), VJSONValue(VString("button")));
+            (void)object->SetProperty(VString("action"), VJSONValue(VString("accept")));
+            (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
+            (void)object->SetProperty(VString("text"), VJSONValue(title.IsEmpty() ? o.fName : title));
+            ioWindow.fOwnButtons.push_back(o.fName);
         } else {
             // An object the window cannot show (buttons of other actions,
             // ...): the dialog is not shown at all rather than shown
@@ -363,10 +378,20 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
     }
     if (ioWindow.fAcceptButton.IsEmpty())
         return nullptr;
-    // The buttons: accept at the right, cancel to its left.
+    // The buttons: accept at the right, cancel to its left, the dialog's
+    // own buttons to the left of these; the window widens when they do not
+    // fit.
     const double buttonsTop = std::max(top, kMargin + kTextLineHeight + kGap);
-    double right = kDialogWidth - kMargin;
-    for (const VString* name : {&ioWindow.fAcceptButton, &ioWindow.fCancelButton}) {
+    // From right to left.
+    std::vector<const VString*> row{&ioWindow.fAcceptButton, &ioWindow.fCancelButton};
+    for (auto it = ioWindow.fOwnButtons.rbegin(); it != ioWindow.fOwnButtons.rend(); ++it)
+        row.push_back(&*it);
+    const size_t shownButtons =
+        size_t(std::count_if(row.begin(), row.end(), [](const VString* inName) { return !inName->IsEmpty(); })) +
+        (ioWindow.fAlternateButton.IsEmpty() ? 0 : 1);
+    const double formWidth = std::max(kDialogWidth, 2 * kMargin + double(shownButtons) * (kButtonWidth + kGap) - kGap);
+    double right = formWidth - kMargin;
+    for (const VString* name : row) {
         if (name->IsEmpty())
             continue;
         VJSONValue value;
@@ -390,7 +415,7 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
     none.SetNull();
     if (!pages->Push(none) || !pages->Push(VJSONValue(page.Get())))
         return nullptr;
-    (void)form->SetProperty(VString("width"), VJSONValue(kDialogWidth));
+    (void)form->SetProperty(VString("width"), VJSONValue(formWidth));
     (void)form->SetProperty(VString("height"), VJSONValue(buttonsTop + kButtonHeight + kMargin));
     (void)form->SetProperty(VString("windowTitle"), VJSONValue(ioDialog.GetWindowTitle()));
     (void)form->SetProperty(VString("pages"), VJSONValue(pages.Get()));
@@ -551,9 +576,9 @@ void MaximizeAsLeft(const V8ZDialog& inDialog, const VWindow& inWindow)
 void KeepDialogBounds(V8ZDialog& ioDialog, const VWindow& inWindow) { ioDialog.KeepWindowBounds(inWindow); }
 
 bool OpenDialogWindow(V8ZDialog& ioDialog, VDBLanguageContext* inContext, VWindowStack& ioStack,
-                      DialogWindow& outWindow)
+                      DialogWindow& outWindow, bool inOwnButtons)
 {
-    VRefPtr<VJSONObject> description = LayOutDialogForm(ioDialog, outWindow);
+    VRefPtr<VJSONObject> description = LayOutDialogForm(ioDialog, outWindow, inOwnButtons);
     if (!description)
         return false;
     outWindow.fForm = AdoptRef(
@@ -600,7 +625,7 @@ bool CanShowBuiltInDialog(V8ZDialog* inDialog)
     return bool(LayOutDialogForm(*inDialog, layout));
 }
 
-bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
+bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inOwnButtons)
 {
     V8ZTaskConcrete* process = GetCurrent8ZTask();
     if (inDialog == nullptr || process == nullptr || gDatabase_dial8z == nullptr)
@@ -626,7 +651,7 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
     }
     VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(process->GetNumber()));
     DialogWindow shown;
-    if (!stack || !OpenDialogWindow(*inDialog, context, *stack, shown)) {
+    if (!stack || !OpenDialogWindow(*inDialog, context, *stack, shown, inOwnButtons)) {
         if (!shown.fWindow.IsNull()) {
             if (stack && stack->GetTopWindow() == shown.fWindow)
                 (void)stack->PopTopFreeWindow();
@@ -642,6 +667,7 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
     std::vector<std::vector<int32_t>> selected;
     bool accepted = false;
     bool alternate = false;
+    VString ownHit;
     int32_t error = 0;
     {
         saisierec_runtime entry(gDatabase_dial8z, nullptr, context, shown.fWindow);
@@ -657,10 +683,15 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
                 checked.clear();
                 selected.clear();
                 alternate = false;
+                ownHit.Clear();
                 if (ioEntry.IsAccepted()) {
-                    // The third button ended it: the button holds 1.
+                    // The third button ended it: the button holds 1; so
+                    // does a button of the dialog's own.
                     alternate =
                         !shown.fAlternateButton.IsEmpty() && CheckBoxValue(ioEntry, shown.fAlternateButton) != 0;
+                    for (const VString& button : shown.fOwnButtons)
+                        if (CheckBoxValue(ioEntry, button) != 0)
+                            ownHit = button;
                     for (const auto& list : shown.fLists)
                         selected.push_back(SelectedItemRefs(ioEntry, list.first));
                     for (const auto& [object, variable] : shown.fEntries)
@@ -724,6 +755,11 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
             list->GetPendingSelectionByRef() = selected[i];
             if (before != selected[i])
                 inDialog->DoObjectEdited(shown.fLists[i].first);
+        }
+        if (!ownHit.IsEmpty()) {
+            // The caller hears the button and decides what comes next.
+            inDialog->DoObjectAction(ownHit);
+            return true;
         }
         AnswerDescription(*inDialog, shown, alternate ? 2 : 1);
         if (!alternate) {
@@ -2146,7 +2182,7 @@ bool VDialogWindowPresenter::RunModal(V8ZDialog* inDialog)
         }
         return inDialog->IsDone();
     }
-    return RunBuiltInDialogWindow(inDialog);
+    return RunBuiltInDialogWindow(inDialog, false);
 }
 
 bool VDialogWindowPresenter::PlayNextEvent(V8ZDialog* inDialog)
@@ -2155,7 +2191,8 @@ bool VDialogWindowPresenter::PlayNextEvent(V8ZDialog* inDialog)
         return false;
     if (HasBuiltInDialogWindow(inDialog))
         return PlayBuiltInDialogWindowEvent(inDialog);
-    return RunBuiltInDialogWindow(inDialog);
+    // A step of a loop that reads which button was hit: every button shows.
+    return RunBuiltInDialogWindow(inDialog, true);
 }
 
 void VDialogWindowPresenter::SetWindowHidden(V8ZDialog* inDialog, bool inHidden)

@@ -346,6 +346,9 @@ public:
     // A modeless data entry lives in its window after the call that opened
     // it and is closed by the idle pass that follows its accept or cancel.
     bool IsModeless() const { return fModeless; }
+    // An event of the entry is being handled (a dialog it opened runs a
+    // nested loop meanwhile): the entry must outlive it.
+    bool IsHandlingEvent() const { return fEventNesting > 0; }
     void SetModeless(bool inModeless) { fModeless = inModeless; }
     // A message window: the process writes its messages into it; what is
     // written is drawn over the form.
