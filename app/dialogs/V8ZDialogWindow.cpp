@@ -2035,10 +2035,10 @@ bool PlayBuiltInDialogWindowEvent(V8ZDialog* inDialog)
     ModelessDialogWindow* window = FindModelessWindow(inDialog);
     if (window == nullptr || window->fEntry == nullptr)
         return false;
-    if (ModalDialogEnds()) {
+    // The turn still waits for an event: a loop that goes on after the
+    // cancel (the debugger's stop) does not spin.
+    if (ModalDialogEnds())
         inDialog->Cancel();
-        return true;
-    }
     WriteLiveTexts(*window, *window->fEntry);
     {
         V8ZEventScope scope;
