@@ -1317,6 +1317,10 @@ bool GroupMgr::Confirm(const VString& inMessage, bool inReplacing)
 {
     if (inReplacing ? fYesForAllReplace : fYesForAllRename)
         return true;
+    // "No to all" holds for the rest of the batch (a group's members put
+    // back together): the developer is not asked again.
+    if (fNoForAll)
+        return false;
     const int32_t answer = sConfirmProc != nullptr ? sConfirmProc(inMessage) : kConfirm_Cancel;
     switch (answer) {
         case kConfirm_OK:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "app/detail/V8ZApplication.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject_Control.h"
@@ -89,6 +90,10 @@ struct DialogWindow {
     VString fCancelButton;
     // The third button, which ends the dialog with the answer 2.
     VString fAlternateButton;
+    // The buttons of no action of the dialog's own, shown when its caller
+    // reads which button was hit: each ends the window's run and fires its
+    // object, leaving the dialog to its caller.
+    std::vector<VString> fOwnButtons;
     // The option's check box, whose state the description gets back.
     VString fOptionCheckBox;
 };
@@ -200,8 +205,10 @@ VRefPtr<VJSONObject> EntryLabel(const VString& inTitle, double inTop, double inW
 // The form description of the dialog: its texts and entries one under the
 // other, the accept and cancel buttons on a row at the
 // bottom right. Null when the dialog has no button to end it, or has an
-// object the window cannot show.
-VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindow)
+// object the window cannot show. inOwnButtons: the caller reads which
+// button was hit, and the buttons of no action show too (left of the
+// cancel button, in the form's order).
+VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindow, bool inOwnButtons = false)
 {
     const VDialogFormInfo* info = ioDialog.GetFormInfo();
     VJSONObject* data = ioDialog.GetFormData();
@@ -350,8 +357,17 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
             ioWindow.fAlternateButton = o.fName;
         } else if (o.fType.EqualToString(VString("button"), false) && o.fAction.IsEmpty()) {
             // A button that leads to a dialog of its own (as the login's
-            // "change password") is not offered in the window.
-            continue;
+            // "change password") is not offered in the window, unless the
+            // caller reads the hit (the answers "for all" of a confirmation).
+            if (!inOwnButtons)
+                continue;
+            VString title;
+            (void)ioDialog.GetTitle(o.fName, false, title);
+            (void)object->SetProperty(VString("type"), VJSONValue(VString("button")));
+            (void)object->SetProperty(VString("action"), VJSONValue(VString("accept")));
+            (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
+            (void)object->SetProperty(VString("text"), VJSONValue(title.IsEmpty() ? o.fName : title));
+            ioWindow.fOwnButtons.push_back(o.fName);
         } else {
             // An object the window cannot show (buttons of other actions,
             // ...): the dialog is not shown at all rather than shown
@@ -362,10 +378,20 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
     }
     if (ioWindow.fAcceptButton.IsEmpty())
         return nullptr;
-    // The buttons: accept at the right, cancel to its left.
+    // The buttons: accept at the right, cancel to its left, the dialog's
+    // own buttons to the left of these; the window widens when they do not
+    // fit.
     const double buttonsTop = std::max(top, kMargin + kTextLineHeight + kGap);
-    double right = kDialogWidth - kMargin;
-    for (const VString* name : {&ioWindow.fAcceptButton, &ioWindow.fCancelButton}) {
+    // From right to left.
+    std::vector<const VString*> row{&ioWindow.fAcceptButton, &ioWindow.fCancelButton};
+    for (auto it = ioWindow.fOwnButtons.rbegin(); it != ioWindow.fOwnButtons.rend(); ++it)
+        row.push_back(&*it);
+    const size_t shownButtons =
+        size_t(std::count_if(row.begin(), row.end(), [](const VString* inName) { return !inName->IsEmpty(); })) +
+        (ioWindow.fAlternateButton.IsEmpty() ? 0 : 1);
+    const double formWidth = std::max(kDialogWidth, 2 * kMargin + double(shownButtons) * (kButtonWidth + kGap) - kGap);
+    double right = formWidth - kMargin;
+    for (const VString* name : row) {
         if (name->IsEmpty())
             continue;
         VJSONValue value;
@@ -389,7 +415,7 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
     none.SetNull();
     if (!pages->Push(none) || !pages->Push(VJSONValue(page.Get())))
         return nullptr;
-    (void)form->SetProperty(VString("width"), VJSONValue(kDialogWidth));
+    (void)form->SetProperty(VString("width"), VJSONValue(formWidth));
     (void)form->SetProperty(VString("height"), VJSONValue(buttonsTop + kButtonHeight + kMargin));
     (void)form->SetProperty(VString("windowTitle"), VJSONValue(ioDialog.GetWindowTitle()));
     (void)form->SetProperty(VString("pages"), VJSONValue(pages.Get()));
@@ -550,9 +576,9 @@ void MaximizeAsLeft(const V8ZDialog& inDialog, const VWindow& inWindow)
 void KeepDialogBounds(V8ZDialog& ioDialog, const VWindow& inWindow) { ioDialog.KeepWindowBounds(inWindow); }
 
 bool OpenDialogWindow(V8ZDialog& ioDialog, VDBLanguageContext* inContext, VWindowStack& ioStack,
-                      DialogWindow& outWindow)
+                      DialogWindow& outWindow, bool inOwnButtons)
 {
-    VRefPtr<VJSONObject> description = LayOutDialogForm(ioDialog, outWindow);
+    VRefPtr<VJSONObject> description = LayOutDialogForm(ioDialog, outWindow, inOwnButtons);
     if (!description)
         return false;
     outWindow.fForm = AdoptRef(
@@ -567,6 +593,29 @@ bool OpenDialogWindow(V8ZDialog& ioDialog, VDBLanguageContext* inContext, VWindo
 
 }   // namespace
 
+// Whether a built-in dialog that waits for the user ends now, cancelled.
+// Its loop reads none of the process's commands but one: the others (a
+// menu's, another process's) wait until the dialog is closed, as they would
+// act on the windows behind it, but a quit (the interrupt signal's, another
+// process's) is carried out at once, and the dialog ends so that its
+// process reaches its own loop and ends with the application. A process
+// being killed (the closing kills those that do not end) waits for no
+// answer either.
+bool ModalDialogEnds()
+{
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    if (process == nullptr)
+        return false;
+    if (process->GetTask() != nullptr && process->GetTask()->IsDying())
+        return true;
+    V8ZCommand quit;
+    if (!process->PopCommandOfCode(FourCC("QUIT"), quit))
+        return false;
+    if (V8ZApplication* app = V8ZApplication::sSingleton)
+        (void)app->Process8ZCommand(quit);   // the quit only sets the application's flags
+    return true;
+}
+
 bool CanShowBuiltInDialog(V8ZDialog* inDialog)
 {
     V8ZTaskConcrete* process = GetCurrent8ZTask();
@@ -576,11 +625,16 @@ bool CanShowBuiltInDialog(V8ZDialog* inDialog)
     return bool(LayOutDialogForm(*inDialog, layout));
 }
 
-bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
+bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inOwnButtons)
 {
     V8ZTaskConcrete* process = GetCurrent8ZTask();
     if (inDialog == nullptr || process == nullptr || gDatabase_dial8z == nullptr)
         return false;
+    // Asked while its process quits: it ends unseen.
+    if (ModalDialogEnds()) {
+        inDialog->Cancel();
+        return true;
+    }
     // A dialog asked before the process runs code (the login while the
     // database opens) runs in a context of the dialogs' base of its own.
     VDBLanguageContext* context = process->GetLanguageContext();
@@ -597,7 +651,7 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
     }
     VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(process->GetNumber()));
     DialogWindow shown;
-    if (!stack || !OpenDialogWindow(*inDialog, context, *stack, shown)) {
+    if (!stack || !OpenDialogWindow(*inDialog, context, *stack, shown, inOwnButtons)) {
         if (!shown.fWindow.IsNull()) {
             if (stack && stack->GetTopWindow() == shown.fWindow)
                 (void)stack->PopTopFreeWindow();
@@ -613,6 +667,7 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
     std::vector<std::vector<int32_t>> selected;
     bool accepted = false;
     bool alternate = false;
+    VString ownHit;
     int32_t error = 0;
     {
         saisierec_runtime entry(gDatabase_dial8z, nullptr, context, shown.fWindow);
@@ -628,10 +683,15 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
                 checked.clear();
                 selected.clear();
                 alternate = false;
+                ownHit.Clear();
                 if (ioEntry.IsAccepted()) {
-                    // The third button ended it: the button holds 1.
+                    // The third button ended it: the button holds 1; so
+                    // does a button of the dialog's own.
                     alternate =
                         !shown.fAlternateButton.IsEmpty() && CheckBoxValue(ioEntry, shown.fAlternateButton) != 0;
+                    for (const VString& button : shown.fOwnButtons)
+                        if (CheckBoxValue(ioEntry, button) != 0)
+                            ownHit = button;
                     for (const auto& list : shown.fLists)
                         selected.push_back(SelectedItemRefs(ioEntry, list.first));
                     for (const auto& [object, variable] : shown.fEntries)
@@ -658,7 +718,8 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
                 for (const auto& [object, variable] : shown.fLists)
                     if (auto* list = dynamic_cast<VFormObject_Tree*>(ioEntry.FindObjectByName(object)))
                         list->SetupObjectFinale(inDialog->GetLong(variable), true);
-            });
+            },
+            &ModalDialogEnds);
     }
     // The window goes with the run: off the process's stack, then closed.
     KeepDialogBounds(*inDialog, shown.fWindow);
@@ -694,6 +755,11 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
             list->GetPendingSelectionByRef() = selected[i];
             if (before != selected[i])
                 inDialog->DoObjectEdited(shown.fLists[i].first);
+        }
+        if (!ownHit.IsEmpty()) {
+            // The caller hears the button and decides what comes next.
+            inDialog->DoObjectAction(ownHit);
+            return true;
         }
         AnswerDescription(*inDialog, shown, alternate ? 2 : 1);
         if (!alternate) {
@@ -1969,6 +2035,10 @@ bool PlayBuiltInDialogWindowEvent(V8ZDialog* inDialog)
     ModelessDialogWindow* window = FindModelessWindow(inDialog);
     if (window == nullptr || window->fEntry == nullptr)
         return false;
+    // The turn still waits for an event: a loop that goes on after the
+    // cancel (the debugger's stop) does not spin.
+    if (ModalDialogEnds())
+        inDialog->Cancel();
     WriteLiveTexts(*window, *window->fEntry);
     {
         V8ZEventScope scope;
@@ -2112,7 +2182,7 @@ bool VDialogWindowPresenter::RunModal(V8ZDialog* inDialog)
         }
         return inDialog->IsDone();
     }
-    return RunBuiltInDialogWindow(inDialog);
+    return RunBuiltInDialogWindow(inDialog, false);
 }
 
 bool VDialogWindowPresenter::PlayNextEvent(V8ZDialog* inDialog)
@@ -2121,7 +2191,8 @@ bool VDialogWindowPresenter::PlayNextEvent(V8ZDialog* inDialog)
         return false;
     if (HasBuiltInDialogWindow(inDialog))
         return PlayBuiltInDialogWindowEvent(inDialog);
-    return RunBuiltInDialogWindow(inDialog);
+    // A step of a loop that reads which button was hit: every button shows.
+    return RunBuiltInDialogWindow(inDialog, true);
 }
 
 void VDialogWindowPresenter::SetWindowHidden(V8ZDialog* inDialog, bool inHidden)

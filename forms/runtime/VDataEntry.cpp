@@ -3409,7 +3409,7 @@ void KillModelessDialog(saisierec_runtime* inEntry)
 bool AutoKillIfNecessary(saisierec_runtime* inEntry)
 {
     if (inEntry == nullptr || !inEntry->IsDone() || inEntry->GetCycleDepth() > 0 || !inEntry->IsModeless() ||
-        inEntry->IsLoopsOwn())
+        inEntry->IsLoopsOwn() || inEntry->IsHandlingEvent())
         return false;
     KillModelessDialog(inEntry);
     return true;
@@ -3478,7 +3478,10 @@ void IdleModelessDialogs()
             return;
         idled.push_back(next);
         next->Idle(VTickClock::GetTicks());
-        if (next->IsDone() && next->GetCycleDepth() == 0)
+        // One cancelled while a loop nested in its own event runs (a
+        // confirmation its context menu asked, a quit meanwhile) goes
+        // once that event is over.
+        if (next->IsDone() && next->GetCycleDepth() == 0 && !next->IsHandlingEvent())
             KillModelessDialog(next);
     }
 }
@@ -3594,7 +3597,8 @@ static void ShowFormMethodErrors(saisierec_runtime& ioEntry)
 
 bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t* outError,
                          const std::function<bool(saisierec_runtime&)>& inAfterClose,
-                         const std::function<void(saisierec_runtime&)>& inAfterOpen)
+                         const std::function<void(saisierec_runtime&)>& inAfterOpen,
+                         const std::function<bool()>& inEnds)
 {
     const VWindow window = ioEntry.GetWindow();
     PrepareDialogWindow(window);
@@ -3610,6 +3614,10 @@ bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t*
         ++tModalDataEntries;
         for (;;) {
             while (!ioEntry.IsDone()) {
+                if (inEnds && inEnds()) {
+                    ioEntry.Cancel();
+                    break;
+                }
                 {
                     V8ZEventScope scope;
                     if (V8ZEvent* event = scope.WaitNext8ZEvent(GetIdlingPeriodForAllFormsInCurrentProcess()))

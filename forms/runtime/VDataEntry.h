@@ -346,6 +346,9 @@ public:
     // A modeless data entry lives in its window after the call that opened
     // it and is closed by the idle pass that follows its accept or cancel.
     bool IsModeless() const { return fModeless; }
+    // An event of the entry is being handled (a dialog it opened runs a
+    // nested loop meanwhile): the entry must outlive it.
+    bool IsHandlingEvent() const { return fEventNesting > 0; }
     void SetModeless(bool inModeless) { fModeless = inModeless; }
     // A message window: the process writes its messages into it; what is
     // written is drawn over the form.
@@ -765,10 +768,12 @@ bool dialogue(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, ovak
 // close, inAfterClose (when given) may keep it going: true when it forgot
 // the close or showed the entry again. inAfterOpen (when given) runs once
 // the form is open, before the first event: it may set what the objects
-// show.
+// show. inEnds (when given) is asked at each turn of the loop: true ends
+// the entry, cancelled.
 bool RunDataEntryModally(saisierec_runtime& ioEntry, ovak::VJSONForm* inForm, int32_t* outError,
                          const std::function<bool(saisierec_runtime&)>& inAfterClose = nullptr,
-                         const std::function<void(saisierec_runtime&)>& inAfterOpen = nullptr);
+                         const std::function<void(saisierec_runtime&)>& inAfterOpen = nullptr,
+                         const std::function<bool()>& inEnds = nullptr);
 // Opens the form as a modeless dialog in the top window of the calling
 // process's window stack, which leaves the stack and belongs to the
 // dialog from then on; returns at once. Refused with -9909 (false) when

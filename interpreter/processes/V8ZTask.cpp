@@ -233,6 +233,18 @@ bool V8ZTask::PopCommandForWindow(OsType inCode, int32_t inWindow, V8ZCommand& o
     return false;
 }
 
+bool V8ZTask::PopCommandOfCode(OsType inCode, V8ZCommand& outCommand)
+{
+    std::lock_guard<std::mutex> lock(fCommandMutex);
+    for (auto it = fCommands.begin(); it != fCommands.end(); ++it)
+        if (it->fCode == inCode) {
+            outCommand = *it;
+            fCommands.erase(it);
+            return true;
+        }
+    return false;
+}
+
 bool V8ZTask::HasCommand() const
 {
     std::lock_guard<std::mutex> lock(fCommandMutex);

@@ -260,6 +260,9 @@ public:
     // Takes out the first command of that code that targets that window
     // (0: that targets no window), leaving the others in their order.
     bool PopCommandForWindow(OsType inCode, int32_t inWindow, V8ZCommand& outCommand);
+    // Takes out the first command of that code, whatever window it
+    // targets, leaving the others in their order.
+    bool PopCommandOfCode(OsType inCode, V8ZCommand& outCommand);
     // Waits at most inTimeoutMs for a command (yielding meanwhile); true
     // with the command when one came. Called by the process itself.
     bool WaitNextCommand(int32_t inTimeoutMs, V8ZCommand& outCommand);

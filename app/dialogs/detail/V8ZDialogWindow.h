@@ -28,7 +28,10 @@ bool CanShowBuiltInDialog(V8ZDialog* inDialog);
 // Accepted, the entries' texts go into the dialog's variables before its
 // accept button fires; otherwise its cancel button fires. False when no
 // window could show it (the dialog then reads as cancelled).
-bool RunBuiltInDialogWindow(V8ZDialog* inDialog);
+// inOwnButtons: the caller reads which button was hit (a loop of single
+// steps), and the form's buttons of no action show too: one of them ends
+// the run, fires its object and leaves the dialog going.
+bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inOwnButtons = false);
 
 // Dialogs of the other window kinds (editor, floating, palette, ...):
 // opens a window for the dialog on the calling process's window stack,

@@ -5,6 +5,7 @@
 
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
+#include "database/dbdefinition.h"
 #include "database/VFormList.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
@@ -60,14 +61,31 @@ VDesignFormEditorDialogDelegate_IFF::~VDesignFormEditorDialogDelegate_IFF()
     GroupMgr::RemoveFormTrashedListener(fTrashListener);
 }
 
+VString VDesignFormEditorDialogDelegate_IFF::_ListedName() const
+{
+    // The form's name from its list: the table's for a table form.
+    VString name;
+    if (fDatabase != nullptr)
+        for (VFormListIterator it(fDatabase, fTable, 0); it.IsValid(); ++it)
+            if (it->fID == fFormID)
+                name = it->fName;
+    return name;
+}
+
+VString VDesignFormEditorDialogDelegate_IFF::_QualifiedName() const
+{
+    VString qualified;
+    if (fTable != nullptr)
+        GetDecoratedTableName(fTable, qualified);
+    qualified.AppendString(_ListedName());
+    return qualified;
+}
+
 VString VDesignFormEditorDialogDelegate_IFF::GetWindowTitle() const
 {
-    // The window shows the form's name from the database's list.
-    VString title("Form");
-    if (fDatabase != nullptr)
-        for (VFormListIterator it(fDatabase, nullptr, 0); it.IsValid(); ++it)
-            if (it->fID == fFormID)
-                title = it->fName;
+    // Titled as the other form editors' windows: "Form: [Table]Name".
+    VString title;
+    VFormInfo::GetWindowTitle(fTable, _ListedName(), title, false);
     return title;
 }
 
@@ -123,7 +141,7 @@ bool VDesignFormEditorDialogDelegate_IFF::DoDialogMayClose(V8ZDialog*)
     VAlertDescription alert;
     alert.fTitle = fWindow.IsNull() ? VString() : fWindow.GetTitle();
     alert.fMessage = VString("Save the changes to the form \"");
-    alert.fMessage.AppendString(GetWindowTitle());
+    alert.fMessage.AppendString(_QualifiedName());
     alert.fMessage.AppendString(VString("\" before closing it?"));
     alert.fDetail = VString("Your changes are lost if you don't save them.");
     alert.fButtons = {VString("Save"), VString("Don't Save"), VString("Cancel")};

@@ -30,6 +30,7 @@
 #include "tests/interpreter/support/ProcessTurns.h"
 #include "tests/support/ApplicationStrings.h"
 #include "tests/support/VGuiDriver.h"
+#include "forms/records/VFormInfo.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -162,7 +163,10 @@ TEST(OpenFormCommand, ABinaryDatabasesFormChosenFromItsListOpensInTheBinaryEdito
         auto* window =
             dynamic_cast<VFormEditorDialogDelegate_IFF*>(VFormEditorMgr_IFF::Get()->FindEditor(database, entry));
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->GetWindow().GetTitle().ToStdString(), "Entry");
+        // Titled as every form editor's window is.
+        VString title;
+        VFormInfo::GetWindowTitle(nullptr, VString("Entry"), title, false);
+        EXPECT_EQ(window->GetWindow().GetTitle().ToStdString(), title.ToStdString());
 
         // The rectangle dragged 40 pixels right through the window's events.
         VGuiDriver driver;

@@ -676,7 +676,7 @@ TEST(DesignEnvironment, ABinaryDatabasesFormOpensInTheBinaryFormEditor)
         }
         DoubleClickAt(where);
         std::string editor;
-        opened = WaitUntil([&] { return !(editor = WindowMatching("Panel$")).empty(); });
+        opened = WaitUntil([&] { return !(editor = WindowMatching("^Form: Panel$")).empty(); });
         if (!opened) {
             failed = "the binary form did not open";
             return true;

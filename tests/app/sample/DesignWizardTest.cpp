@@ -128,7 +128,9 @@ TEST(DesignWizard, TheWizardShowsTheTablesFieldsAndEscapeMakesNothing)
 // list of fields enables ">" (the dialog hears the list's click), ">"
 // moves the field into the form's fields, whose list, empty until then,
 // shows it, and the preview shows the form it makes (its record buttons). Create makes the form, which opens in the
-// binary form editor's window. The next run finds the form among the
+// binary form editor's window, titled after its table as the other form
+// editors' windows are ("Form: [T]Form1", the name the wizard gave it). The
+// next run finds the form among the
 // table's forms on the Explorer's forms page.
 TEST(DesignWizard, FieldsChosenWithClicksMakeAFormThatOpensInTheEditorAndStays)
 {
@@ -173,7 +175,7 @@ TEST(DesignWizard, FieldsChosenWithClicksMakeAFormThatOpensInTheEditorAndStays)
             if (!WaitUntil([&] { return WindowMatching("^Form Wizard$").empty(); }, 10))
                 return "Create left the wizard open";
             std::string editor;
-            if (!WaitUntil([&] { return !(editor = WindowMatching("^Form$")).empty(); }, 20))
+            if (!WaitUntil([&] { return !(editor = WindowMatching("^Form: \\[T\\]Form1$")).empty(); }, 20))
                 return "the new form did not open in the binary form editor";
             reached = "editor open";
             std::this_thread::sleep_for(std::chrono::milliseconds(800));

@@ -352,8 +352,9 @@ TEST_F(GroupsTrashTest, ObjectsMoveBetweenGroupsAndIntoAndOutOfTheTrash)
 }
 
 // Restoring onto a name taken meanwhile asks the developer: "bOK" replaces
-// the other method, "bCancel" and "bNoForAll" leave it in the trash, and
-// after "bYesForAll" the batch goes on without asking. A table restored
+// the other method, "bCancel" and "bNoForAll" leave it in the trash (after
+// "bNoForAll" the batch leaves the others without asking), and after
+// "bYesForAll" the batch goes on without asking. A table restored
 // onto a taken name gets the first free one with the developer's agreement.
 TEST_F(GroupsTrashTest, RestoringOntoATakenNameAsksTheDeveloper)
 {
@@ -378,6 +379,8 @@ TEST_F(GroupsTrashTest, RestoringOntoATakenNameAsksTheDeveloper)
     EXPECT_FALSE(groups->RestoreFromTrash(Named(groups, eGroupObj_Method, "(alpha)"), nullptr));
     EXPECT_FALSE(groups->RestoreFromTrash(Named(groups, eGroupObj_Method, "(beta)"), nullptr));
     EXPECT_TRUE(groups->IsNoForAll());
+    // Remembered for the rest of the batch: no question, gamma stays.
+    EXPECT_FALSE(groups->UnGroup(Named(groups, eGroupObj_Method, "(gamma)"), true, false));
     ASSERT_EQ(presenter.fMessages.size(), 2u);
     EXPECT_EQ(presenter.fMessages[0],
               "DaccordTous: A Method named \"alpha\" already exists. Replace it with the one from the trash?");

@@ -61,6 +61,7 @@
 #include "opening/dialogs/V8ZDialog.h"
 #include "tests/interpreter/support/ProcessTurns.h"
 #include "tests/support/ScriptedChoices.h"
+#include "forms/records/VFormInfo.h"
 
 using namespace ovak;
 
@@ -1630,7 +1631,10 @@ TEST_F(BinaryEditorRealWindow, AFormOfABinaryDatabaseKeepsAnObjectDraggedWithThe
     auto* window =
         dynamic_cast<VFormEditorDialogDelegate_IFF*>(VFormEditorMgr_IFF::Get()->FindEditor(base.GetDatabase(), id));
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->GetWindow().GetTitle().ToStdString(), "Entry");
+    // Titled as every form editor's window is.
+    VString title;
+    VFormInfo::GetWindowTitle(nullptr, VString("Entry"), title, false);
+    EXPECT_EQ(window->GetWindow().GetTitle().ToStdString(), title.ToStdString());
     fServer.Update(window->GetWindow());
     ASSERT_TRUE(ServeUntil([&] { return GetGtkWindowXID(window->GetWindow()) != 0 && GetGtkPaintCount() > painted; }));
 

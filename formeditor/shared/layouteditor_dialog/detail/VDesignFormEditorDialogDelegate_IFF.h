@@ -60,6 +60,10 @@ private:
                                         uint32_t inUserID, VDB8ZTableProxy* inTable);
     // The user's view settings of the form, with the window's place.
     void SaveViewSettings();
+    // The form's name in its list, and the same after its table's for a
+    // table form ("[Table]Name").
+    VString _ListedName() const;
+    VString _QualifiedName() const;
 
     int32_t fTrashListener = 0;
 };
