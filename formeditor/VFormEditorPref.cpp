@@ -1,15 +1,24 @@
 // The form editor preferences read from the preferences' form editor keys.
 #include "formeditor/detail/VFormEditorPref.h"
 
+#include <atomic>
+
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "toolbox/tasks/VPreferences.h"
 
 namespace ovak {
 
+uint64_t VFormEditorPref::NextVersion()
+{
+    static std::atomic<uint64_t> sVersions{0};
+    return ++sVersions;
+}
+
 void VFormEditorPref::Load(const VPreferences* inPreferences)
 {
     if (inPreferences == nullptr)
         return;
+    fVersion = NextVersion();
     fKeyboardStep = int16_t(inPreferences->GetValue(PrefsFormEditor::step_using_keyboard));
     fAutoScroll = inPreferences->GetValue(PrefsFormEditor::auto_scroll) == 1;
     fMagneticGrid = inPreferences->GetValue(PrefsFormEditor::auto_alignment);

@@ -38,6 +38,12 @@ public:
     bool fMarkerLabels = false;
     VColor fMarkerColor{0, 0, 0, 255};
     uint32_t fDefaultExtraDescription = 1;
+    // Changes with every load, and differs between two preference objects:
+    // whoever caches these values knows when to read them again.
+    uint64_t fVersion = NextVersion();
+
+private:
+    static uint64_t NextVersion();
 };
 
 }   // namespace ovak

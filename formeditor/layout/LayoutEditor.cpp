@@ -93,12 +93,22 @@ LayoutEditor::LayoutEditor(VIFFLayoutContent* inDocument, IDBResourceStore* inSt
         if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get(); manager != nullptr)
             fPrefs = VRefPtr<VFormEditorPref>(manager->GetPreferences());
     fExtraDescription = fPrefs->fDefaultExtraDescription;
-    // The class-wide settings of the mouse and the keys follow the
-    // preferences each editor opens with.
-    g_stepGrid = fPrefs->fKeyboardStep;
-    g_magneticGrid = fPrefs->fMagneticGrid;
-    g_allowAutoScroll = fPrefs->fAutoScroll;
+    FollowPreferences(*fPrefs);
     ApplyStoredSwitches();
+}
+
+void LayoutEditor::FollowPreferences(const VFormEditorPref& inPrefs)
+{
+    // Read once, and again only when the preferences were loaded anew (or
+    // are others): a magnetic grid toggled from the Form menu holds for
+    // every editor, those opened later included, until they change.
+    static uint64_t sFollowed = 0;
+    if (inPrefs.fVersion == sFollowed)
+        return;
+    sFollowed = inPrefs.fVersion;
+    g_stepGrid = inPrefs.fKeyboardStep;
+    g_magneticGrid = inPrefs.fMagneticGrid;
+    g_allowAutoScroll = inPrefs.fAutoScroll;
 }
 
 LayoutEditor::~LayoutEditor()

@@ -843,7 +843,9 @@ public:
     void UpdateMenuUndoRedo();
     void RestoreUndoRedoMenus() {}
 
-    // Class-wide settings loaded with the preferences.
+    // Class-wide settings loaded with the preferences: read by the first
+    // editor and after each change of the preferences.
+    static void FollowPreferences(const VFormEditorPref& inPrefs);
     static int16_t g_stepGrid;
     static bool g_magneticGrid;
     static bool g_allowAutoScroll;

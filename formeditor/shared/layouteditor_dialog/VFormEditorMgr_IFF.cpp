@@ -123,6 +123,10 @@ int32_t VFormEditorMgr_IFF::EdidUserForm(const VCurrentForm& inForm, const VFile
 
 void VFormEditorMgr_IFF::RefreshAllEditors()
 {
+    // The preferences changed: the editors' class-wide settings follow.
+    if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get(); manager != nullptr)
+        if (const VFormEditorPref* prefs = manager->GetPreferences(); prefs != nullptr)
+            LayoutEditor::FollowPreferences(*prefs);
     for (VFormEditorDialogDelegate_IFF* window : fEditors)
         if (window->GetLayoutEditor() != nullptr)
             window->RedrawEditor();

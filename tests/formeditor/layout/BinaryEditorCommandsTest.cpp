@@ -27,6 +27,7 @@
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "app/prefs/V8ZIUPrefsKeys.h"
+#include "app/prefs/V8ZPrefsKeys.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/detail/VIFFObjectTemplates.h"
 #include "formeditor/shared/detail/layoutPropertyList_Utils.h"
@@ -451,6 +452,35 @@ TEST_F(BinaryEditorCommands, EachCommandDoesWhatItsRowSays)
         Select({fA, fB});
         ASSERT_TRUE(Run(row.fCode, row.fValue));
         row.fCheck();
+    }
+}
+
+TEST_F(BinaryEditorCommands, TheMagneticGridToggledFromTheMenuHoldsUntilThePreferencesChange)
+{
+    // The preferences say off; the Form menu turns it on.
+    fPrefs->fMagneticGrid = false;
+    fPrefs->Load(nullptr);   // no preferences: nothing read, nothing changed
+    ASSERT_TRUE(Run("foMG", 0));
+    ASSERT_TRUE(LayoutEditor::g_magneticGrid);
+    {
+        SCOPED_TRACE("another form opens with the same preferences");
+        VIFFLayoutContent other;
+        LayoutEditor second(&other, nullptr, 2, 1, fPrefs.Get());
+        EXPECT_TRUE(LayoutEditor::g_magneticGrid);
+        EXPECT_EQ(LayoutEditor::g_stepGrid, 8);
+    }
+    {
+        SCOPED_TRACE("the preferences are loaded anew");
+        VRefPtr<VPreferences> prefs = AdoptRef(new VPreferences);
+        prefs->SetValue(PrefsFormEditor::auto_alignment, false);
+        prefs->SetValue(PrefsFormEditor::step_using_keyboard, 5);
+        fPrefs->Load(prefs.Get());
+        LayoutEditor::FollowPreferences(*fPrefs);
+        EXPECT_FALSE(LayoutEditor::g_magneticGrid);
+        EXPECT_EQ(LayoutEditor::g_stepGrid, 5);
+        ASSERT_TRUE(Run("foMG", 0));
+        LayoutEditor::FollowPreferences(*fPrefs);   // unchanged since: the toggle holds
+        EXPECT_TRUE(LayoutEditor::g_magneticGrid);
     }
 }
 
