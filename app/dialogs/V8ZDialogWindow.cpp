@@ -72,6 +72,12 @@ constexpr const char* kLabelSuffix = ".label";
 // Window type of a modal dialog box.
 constexpr int32_t kModalDialogWindowType = 1;
 
+// The buttons of no action of the dialog's own in the window: left out;
+// each ending the window's run for the caller, who reads which was hit (a
+// step of its loop); or the titled ones firing in place, the window staying
+// open unless the dialog ends (a modal run).
+enum class OwnButtons { kHidden, kEndTheRun, kInPlace };
+
 // What the window made for a dialog holds while the dialog runs.
 struct DialogWindow {
     VWindow fWindow;
@@ -104,6 +110,15 @@ VString DataText(const VJSONObject* inObject, const VString& inKey)
     if (inObject != nullptr)
         (void)inObject->GetPropertyAsString(inKey, text);
     return text;
+}
+
+// The group of a radio button in the window's form: the one the dialog's
+// form gives it, else the dialog's one group.
+VString RadioGroupOf(const VDialogFormInfo::Object& inObject)
+{
+    if (!inObject.fRadioGroup.IsEmpty())
+        return inObject.fRadioGroup;
+    return VString("dialogChoice");
 }
 
 // The lines a static text takes at the dialog's width (about 55 characters
@@ -205,10 +220,10 @@ VRefPtr<VJSONObject> EntryLabel(const VString& inTitle, double inTop, double inW
 // The form description of the dialog: its texts and entries one under the
 // other, the accept and cancel buttons on a row at the
 // bottom right. Null when the dialog has no button to end it, or has an
-// object the window cannot show. inOwnButtons: the caller reads which
-// button was hit, and the buttons of no action show too (left of the
-// cancel button, in the form's order).
-VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindow, bool inOwnButtons = false)
+// object the window cannot show. inOwnButtons: whether the buttons of no
+// action show too (left of the cancel button, in the form's order).
+VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindow,
+                                      OwnButtons inOwnButtons = OwnButtons::kHidden)
 {
     const VDialogFormInfo* info = ioDialog.GetFormInfo();
     VJSONObject* data = ioDialog.GetFormData();
@@ -297,12 +312,12 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
             top += kTextLineHeight + 2 + kGap;
             ioWindow.fChecks.emplace_back(o.fName, o.fVariable);
         } else if (o.fType.EqualToString(VString("radio"), false) && !o.fVariable.IsEmpty()) {
-            // The dialog's radio buttons are one group: choosing one clears
-            // the others, as the dialog's variables expect.
+            // Choosing a radio button clears the others of its group, as
+            // the dialog's variables expect.
             VString title;
             (void)ioDialog.GetTitle(o.fName, false, title);
             (void)object->SetProperty(VString("type"), VJSONValue(VString("radio")));
-            (void)object->SetProperty(VString("radioGroup"), VJSONValue(VString("dialogChoice")));
+            (void)object->SetProperty(VString("radioGroup"), VJSONValue(RadioGroupOf(o)));
             (void)object->SetProperty(VString("text"), VJSONValue(title.IsEmpty() ? o.fName : title));
             SetBox(*object, kMargin, top, width, kTextLineHeight + 2);
             top += kTextLineHeight + 2 + kGap;
@@ -356,13 +371,15 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
                                       VJSONValue(ButtonTitle(ioDialog, o.fName, buttons, "alternateTitle", "Other")));
             ioWindow.fAlternateButton = o.fName;
         } else if (o.fType.EqualToString(VString("button"), false) && o.fAction.IsEmpty()) {
-            // A button that leads to a dialog of its own (as the login's
-            // "change password") is not offered in the window, unless the
-            // caller reads the hit (the answers "for all" of a confirmation).
-            if (!inOwnButtons)
-                continue;
+            // A button without a title leads to a dialog of its own (as the
+            // login's "change password") and is not offered in the window,
+            // unless the caller reads the hit (the answers "for all" of a
+            // confirmation); a titled one (the align dialog's "Apply")
+            // shows whenever the dialog runs in the window.
             VString title;
             (void)ioDialog.GetTitle(o.fName, false, title);
+            if (inOwnButtons == OwnButtons::kHidden || (inOwnButtons == OwnButtons::kInPlace && title.IsEmpty()))
+                continue;
             (void)object->SetProperty(VString("type"), VJSONValue(VString("button")));
             (void)object->SetProperty(VString("action"), VJSONValue(VString("accept")));
             (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
@@ -576,7 +593,7 @@ void MaximizeAsLeft(const V8ZDialog& inDialog, const VWindow& inWindow)
 void KeepDialogBounds(V8ZDialog& ioDialog, const VWindow& inWindow) { ioDialog.KeepWindowBounds(inWindow); }
 
 bool OpenDialogWindow(V8ZDialog& ioDialog, VDBLanguageContext* inContext, VWindowStack& ioStack,
-                      DialogWindow& outWindow, bool inOwnButtons)
+                      DialogWindow& outWindow, OwnButtons inOwnButtons)
 {
     VRefPtr<VJSONObject> description = LayOutDialogForm(ioDialog, outWindow, inOwnButtons);
     if (!description)
@@ -625,8 +642,9 @@ bool CanShowBuiltInDialog(V8ZDialog* inDialog)
     return bool(LayOutDialogForm(*inDialog, layout));
 }
 
-bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inOwnButtons)
+bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inReadsHit)
 {
+    const OwnButtons inOwnButtons = inReadsHit ? OwnButtons::kEndTheRun : OwnButtons::kInPlace;
     V8ZTaskConcrete* process = GetCurrent8ZTask();
     if (inDialog == nullptr || process == nullptr || gDatabase_dial8z == nullptr)
         return false;
@@ -665,10 +683,76 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inOwnButtons)
     std::vector<std::pair<VString, VString>> typed;
     std::vector<std::pair<VString, int32_t>> checked;
     std::vector<std::vector<int32_t>> selected;
+    // What the check boxes and radio buttons were shown holding.
+    std::vector<int32_t> shownChecks;
     bool accepted = false;
     bool alternate = false;
     VString ownHit;
+    bool endedInPlace = false;
     int32_t error = 0;
+    // The dialog's values into the open form.
+    const auto showValues = [&](saisierec_runtime& ioEntry) {
+        for (const auto& [object, variable] : shown.fEntries) {
+            VString text;
+            (void)inDialog->GetString(variable, text);
+            SetEntryText(ioEntry, object, text);
+        }
+        shownChecks.clear();
+        for (const auto& [object, variable] : shown.fChecks) {
+            const int32_t value = inDialog->GetLong(variable) != 0 ? 1 : 0;
+            SetCheckBoxValue(ioEntry, object, value);
+            shownChecks.push_back(value);
+        }
+        for (const auto& [object, variable] : shown.fPictures) {
+            VPicture picture;
+            (void)inDialog->GetPicture(variable, picture);
+            SetPictureValue(ioEntry, object, picture);
+        }
+        // The list shows its selection asked for beforehand.
+        for (const auto& [object, variable] : shown.fLists)
+            if (auto* list = dynamic_cast<VFormObject_Tree*>(ioEntry.FindObjectByName(object)))
+                list->SetupObjectFinale(inDialog->GetLong(variable), true);
+    };
+    // The values the user left in the form into the dialog: an entry whose
+    // text changed is an edit of its object; a check box the user changed,
+    // or a radio button chosen, is a click on it as well (its delegate
+    // follows it as it would a click in a window of its own), in the
+    // form's order.
+    const auto takeValues = [&] {
+        for (size_t i = 0; i < typed.size() && i < shown.fEntries.size(); ++i) {
+            VString before;
+            (void)inDialog->GetString(typed[i].first, before);
+            inDialog->SetString(typed[i].first, typed[i].second, true);
+            if (!before.EqualToString(typed[i].second, true))
+                inDialog->DoObjectEdited(shown.fEntries[i].first);
+        }
+        for (size_t i = 0; i < checked.size() && i < shown.fChecks.size() && i < shownChecks.size(); ++i) {
+            if (shownChecks[i] == checked[i].second)
+                continue;
+            inDialog->SetLong(checked[i].first, checked[i].second);
+            const VString& object = shown.fChecks[i].first;
+            inDialog->DoObjectEdited(object);
+            const bool radio =
+                std::any_of(inDialog->GetFormInfo()->GetObjects().begin(), inDialog->GetFormInfo()->GetObjects().end(),
+                            [&](const VDialogFormInfo::Object& inObject) {
+                                return inObject.fName.EqualToString(object, true) &&
+                                       inObject.fType.EqualToString(VString("radio"), false);
+                            });
+            if (!radio || checked[i].second != 0)
+                inDialog->DoObjectAction(object);
+        }
+        // The rows chosen in a list are its selection for the dialog to read.
+        for (size_t i = 0; i < selected.size() && i < shown.fLists.size(); ++i) {
+            VRefPtr<VTree> list = AdoptRef(VTree::GetVTree(inDialog->GetLong(shown.fLists[i].second), nullptr));
+            if (!list)
+                continue;
+            const std::vector<int32_t> before = list->GetPendingSelectionByRef();
+            list->ResetPendingSelection();
+            list->GetPendingSelectionByRef() = selected[i];
+            if (before != selected[i])
+                inDialog->DoObjectEdited(shown.fLists[i].first);
+        }
+    };
     {
         saisierec_runtime entry(gDatabase_dial8z, nullptr, context, shown.fWindow);
         entry.TakeWindowEntry(stack.Get());
@@ -699,27 +783,28 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inOwnButtons)
                     for (const auto& [object, variable] : shown.fChecks)
                         checked.emplace_back(variable, CheckBoxValue(ioEntry, object));
                 }
-                return false;
-            },
-            [&](saisierec_runtime& ioEntry) {
-                for (const auto& [object, variable] : shown.fEntries) {
-                    VString text;
-                    (void)inDialog->GetString(variable, text);
-                    SetEntryText(ioEntry, object, text);
+                if (ownHit.IsEmpty() || inOwnButtons != OwnButtons::kInPlace)
+                    return false;
+                // A button of the dialog's own fires in place: the dialog
+                // takes the form's values first, and the form goes on
+                // showing the dialog's values unless the button ended it.
+                SetCheckBoxValue(ioEntry, ownHit, 0);
+                takeValues();
+                inDialog->DoObjectAction(ownHit);
+                ownHit.Clear();
+                if (inDialog->IsDone()) {
+                    // Nothing is left to take when the run ends.
+                    endedInPlace = true;
+                    typed.clear();
+                    checked.clear();
+                    selected.clear();
+                    return false;
                 }
-                for (const auto& [object, variable] : shown.fChecks)
-                    SetCheckBoxValue(ioEntry, object, inDialog->GetLong(variable));
-                for (const auto& [object, variable] : shown.fPictures) {
-                    VPicture picture;
-                    (void)inDialog->GetPicture(variable, picture);
-                    SetPictureValue(ioEntry, object, picture);
-                }
-                // The list shows its selection asked for beforehand.
-                for (const auto& [object, variable] : shown.fLists)
-                    if (auto* list = dynamic_cast<VFormObject_Tree*>(ioEntry.FindObjectByName(object)))
-                        list->SetupObjectFinale(inDialog->GetLong(variable), true);
+                ioEntry.ForgetCloseRequest();
+                showValues(ioEntry);
+                return true;
             },
-            &ModalDialogEnds);
+            showValues, &ModalDialogEnds);
     }
     // The window goes with the run: off the process's stack, then closed.
     KeepDialogBounds(*inDialog, shown.fWindow);
@@ -730,32 +815,10 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inOwnButtons)
         myDisposeWindow(shown.fWindow);
     if (error != 0)
         return false;
+    if (endedInPlace)
+        return true;
     if (accepted) {
-        // An entry whose text changed is an edit of the dialog's object.
-        for (size_t i = 0; i < typed.size() && i < shown.fEntries.size(); ++i) {
-            VString before;
-            (void)inDialog->GetString(typed[i].first, before);
-            inDialog->SetString(typed[i].first, typed[i].second, true);
-            if (!before.EqualToString(typed[i].second, true))
-                inDialog->DoObjectEdited(shown.fEntries[i].first);
-        }
-        for (size_t i = 0; i < checked.size() && i < shown.fChecks.size(); ++i) {
-            const int32_t before = inDialog->GetLong(checked[i].first);
-            inDialog->SetLong(checked[i].first, checked[i].second);
-            if (before != checked[i].second)
-                inDialog->DoObjectEdited(shown.fChecks[i].first);
-        }
-        // The rows chosen in a list are its selection for the dialog to read.
-        for (size_t i = 0; i < selected.size() && i < shown.fLists.size(); ++i) {
-            VRefPtr<VTree> list = AdoptRef(VTree::GetVTree(inDialog->GetLong(shown.fLists[i].second), nullptr));
-            if (!list)
-                continue;
-            const std::vector<int32_t> before = list->GetPendingSelectionByRef();
-            list->ResetPendingSelection();
-            list->GetPendingSelectionByRef() = selected[i];
-            if (before != selected[i])
-                inDialog->DoObjectEdited(shown.fLists[i].first);
-        }
+        takeValues();
         if (!ownHit.IsEmpty()) {
             // The caller hears the button and decides what comes next.
             inDialog->DoObjectAction(ownHit);
@@ -1715,7 +1778,7 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 }
                 (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
                 if (isRadio)
-                    (void)object->SetProperty(VString("radioGroup"), VJSONValue(VString("dialogChoice")));
+                    (void)object->SetProperty(VString("radioGroup"), VJSONValue(RadioGroupOf(o)));
                 if (!ioDialog.GetEnabled(o.fName, false))
                     (void)object->SetProperty(VString("enabled"), VJSONValue::Bool(false));
                 if (isButton || !o.fAction.IsEmpty()) {

@@ -193,6 +193,7 @@ VDialogFormInfo* VDialogFormInfo::CreateFromDescription(const VJSONObject& inDes
             object.fTitle = StringOf(*o, "title");
             object.fAction = StringOf(*o, "action");
             object.fAreaKind = StringOf(*o, "pluginAreaKind");
+            object.fRadioGroup = StringOf(*o, "radioGroup");
             double page = 0;
             if (o->GetPropertyAsNumber(VString("page"), page) && page >= 0 && page <= form->fPageCount)
                 object.fPage = int16_t(page);

@@ -40,6 +40,9 @@ public:
         VString fTitle;
         VString fAction;     // the standard action it fires ("accept", "cancel") or a user action name
         VString fAreaKind;   // a plug-in area's kind ("pluginAreaKind"), or empty
+        // The group of a radio button ("radioGroup"): choosing one clears
+        // the others of its group; empty puts it in the dialog's one group.
+        VString fRadioGroup;
         int16_t fPage = 0;   // 0: every page
         bool fVisible = true;
         bool fEnabled = true;

@@ -30,7 +30,11 @@ bool CanShowBuiltInDialog(V8ZDialog* inDialog);
 // window could show it (the dialog then reads as cancelled).
 // inOwnButtons: the caller reads which button was hit (a loop of single
 // steps), and the form's buttons of no action show too: one of them ends
-// the run, fires its object and leaves the dialog going.
+// the run, fires its object and leaves the dialog going. Otherwise the
+// titled ones among them show and fire their object in place: the window
+// stays open, showing the dialog's values again, unless the dialog ends.
+// The check boxes and radio buttons the user changed fire their objects
+// as clicks once the window's values go into the dialog.
 bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inOwnButtons = false);
 
 // Dialogs of the other window kinds (editor, floating, palette, ...):
