@@ -296,8 +296,9 @@ TEST(DesignModal, TheConfirmationsFourButtonsReplaceOrKeepEachMethodPutBack)
     EXPECT_EQ(WhereIs(root, batchAsked[1]), "kept") << batchAsked[1];
     EXPECT_EQ(WhereIs(root, batchAsked[2]), "put back") << batchAsked[2];
     for (const std::string& name : batch)
-        if (std::find(batchAsked.begin(), batchAsked.end(), name) == batchAsked.end())
+        if (std::find(batchAsked.begin(), batchAsked.end(), name) == batchAsked.end()) {
             EXPECT_EQ(WhereIs(root, name), "put back") << name;
+        }
     // No to all keeps the whole group's methods.
     for (const std::string& name : other)
         EXPECT_EQ(WhereIs(root, name), "kept") << name;

@@ -240,8 +240,9 @@ TEST_F(SQLServerTest, ARowPassHandsTheCellsGetValueMakes)
             got->GetString(gotText);
             want->GetString(wantText);
             EXPECT_EQ(gotText, wantText) << r << "," << c;
-            if (want->GetValueKind() == VK_REAL)
+            if (want->GetValueKind() == VK_REAL) {
                 EXPECT_EQ(got->GetReal(), want->GetReal()) << r << "," << c;
+            }
         }
     // The row of -7 gives the integer in the column whose first value is a text.
     EXPECT_EQ(all.fCells[17].second->GetLong8(), -7);
