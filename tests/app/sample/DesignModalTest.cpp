@@ -46,20 +46,6 @@ bool ProcessHasEnded(pid_t inPid)
     return close == std::string::npos || line.substr(close + 2, 1) == "Z";
 }
 
-// Design > Form Wizard... of a binary database, the Explorer out of its
-// way; the wizard's window, empty when it did not open.
-std::string OpenTheFormWizard(const std::string& inShot)
-{
-    xvfb::Run({"xdotool", "windowmove", WindowMatching("^Explorer$"), "1050", "500"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    if (!ChooseInMenu("Design", "Wizard", inShot))
-        return std::string();
-    std::string wizard;
-    (void)WaitUntil([&] { return !(wizard = WindowMatching("^Form Wizard$")).empty(); }, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    return wizard;
-}
-
 }   // namespace
 
 // The form wizard, a modal dialog of the Design process, waits for the
@@ -82,7 +68,7 @@ TEST(DesignModal, ASignalUnderTheFormWizardQuitsCleanly)
         const auto run = RunInDesign(
             root, args,
             [&]() -> std::string {
-                const std::string wizard = OpenTheFormWizard(shot);
+                const std::string wizard = OpenFormWizard(shot);
                 if (wizard.empty())
                     return "the wizard's window did not open";
                 const pid_t pid = ProcessOfWindow(wizard);

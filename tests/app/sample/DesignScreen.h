@@ -270,6 +270,21 @@ inline bool ChooseInMenu(const char* inTitle, const char* inItem, const std::str
     return true;
 }
 
+// Design > Form Wizard... (a database of one table: more tables are offered
+// in a pop-up) opens the wizard's window on the display, the Explorer moved
+// out of its way first; empty when it did not open.
+inline std::string OpenFormWizard(const std::string& inShot)
+{
+    xvfb::Run({"xdotool", "windowmove", WindowMatching("^Explorer$"), "1050", "500"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (!ChooseInMenu("Design", "Wizard", inShot))
+        return std::string();
+    std::string wizard;
+    (void)WaitUntil([&] { return !(wizard = WindowMatching("^Form Wizard$")).empty(); }, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    return wizard;
+}
+
 // Runs the development application on the project; inScript runs once the
 // Explorer and the menu bar show and answers why it failed (empty: it
 // went through and quit).

@@ -23,21 +23,6 @@ namespace {
 
 const ovak::VRect kAll{0, 0, 2000, 2000};
 
-// Design > Form Wizard... in a database of one table (more tables are
-// offered in a pop-up) opens the wizard's window on the display, the
-// Explorer moved out of its way first; empty when it did not open.
-std::string OpenWizard(const std::string& inShot)
-{
-    xvfb::Run({"xdotool", "windowmove", WindowMatching("^Explorer$"), "1050", "500"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    if (!ChooseInMenu("Design", "Wizard", inShot))
-        return std::string();
-    std::string wizard;
-    (void)WaitUntil([&] { return !(wizard = WindowMatching("^Form Wizard$")).empty(); }, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    return wizard;
-}
-
 // Where a label shows in the wizard's window, in screen pixels.
 bool FindLabel(const std::string& inWizard, const std::string& inShot, const char* inText, ovak::VPoint& outWhere)
 {
@@ -84,7 +69,7 @@ TEST(DesignWizard, TheWizardShowsTheTablesFieldsAndEscapeMakesNothing)
     const auto run = RunInDesign(
         root, {"--structure", (root / "Bin.8ZB").string(), "--create-data"},
         [&]() -> std::string {
-            const std::string wizard = OpenWizard(shot);
+            const std::string wizard = OpenFormWizard(shot);
             if (wizard.empty())
                 return "the wizard's window did not open";
             if (WindowOrigin(wizard).y < 0)
@@ -146,7 +131,7 @@ TEST(DesignWizard, FieldsChosenWithClicksMakeAFormThatOpensInTheEditorAndStays)
     const auto run = RunInDesign(
         root, {"--structure", (root / "Bin.8ZB").string(), "--create-data"},
         [&]() -> std::string {
-            const std::string wizard = OpenWizard(shot);
+            const std::string wizard = OpenFormWizard(shot);
             if (wizard.empty())
                 return "the wizard's window did not open";
             if (!FindLabel(wizard, shot, "Create", create) || !FindLabel(wizard, shot, ">>", one))
