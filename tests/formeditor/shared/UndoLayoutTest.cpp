@@ -348,8 +348,10 @@ namespace {
 // own through undo, redo and undo again, and each step keeps its text.
 TEST(UndoLayout, StepsOfManyRecordsAndStepsOfNoneKeepTheirRecordsApart)
 {
-    VUndoLayout undo;
+    // The text outlives the stack: the redo records left at the end tell it
+    // they are killed when the stack goes.
     UndoLayoutText text{"0"};
+    VUndoLayout undo;
     // Step n (1..12) records n % 4 changes, none for every fourth step.
     std::vector<std::string> after{"0"};
     for (int step = 1; step <= 12; ++step) {
