@@ -156,6 +156,36 @@ std::string NewLibraryWindow(const fs::path& inLibrary, const std::string& inSho
 // The text of the form file of a form folder.
 std::string FormFileText(const fs::path& inFolder) { return apptest::ReadFile((inFolder / "form.8ZForm").string()); }
 
+// File > Open Object Library... of a new run: the library's window opens
+// and lists its item "Object 1"; then File > Quit. Empty, else what failed.
+std::string OpenLibraryAgainWithItem(const fs::path& inLibraryFile, const std::string& inShot)
+{
+    ovak::VPoint where;
+    xvfb::Run({"xdotool", "mousemove", "--sync", "18", "11", "click", "1"});
+    if (!WaitUntil(
+            [&] {
+                return FindOnScreen("root", inShot, "New Object", ovak::VRect{0, 0, 2000, 2000}, where,
+                                    Drawing::kMenus);
+            },
+            10))
+        return "the File menu did not open";
+    xvfb::Run({"xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Down", "Return"});
+    if (!ChooseInFileChooser("^Open Object Library$", inLibraryFile))
+        return "no file chooser for the library to open";
+    std::string window;
+    if (!WaitUntil([&] { return !(window = WindowMatching("^Object Library : Shapes$")).empty(); }))
+        return "the library did not open again";
+    if (!WaitUntil(
+            [&] {
+                return FindOnScreen(window, inShot, "Object 1", ovak::VRect{0, 0, 2000, 2000}, where, Drawing::kLabels,
+                                    ovak::kFontFaceNormal, 0.7);
+            },
+            8))
+        return "the library opened again without its item";
+    ChooseInFirstMenu("Up");   // File > Quit
+    return std::string();
+}
+
 }   // namespace
 
 // File > New Object Library in a project makes a project library. The
@@ -278,31 +308,8 @@ TEST(DesignLibrary, AButtonGoesIntoAProjectLibraryAndOutIntoAnotherForm)
     if (!run.fFailed.empty())
         return;
     // Closed with the run, the library opens again with its item.
-    const auto again = RunInDesign(root, {"--project", project}, [&]() -> std::string {
-        xvfb::Run({"xdotool", "mousemove", "--sync", "18", "11", "click", "1"});
-        if (!WaitUntil(
-                [&] {
-                    return FindOnScreen("root", shot, "New Object", ovak::VRect{0, 0, 2000, 2000}, where,
-                                        Drawing::kMenus);
-                },
-                10))
-            return "the File menu did not open";
-        xvfb::Run({"xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Down", "Return"});
-        if (!ChooseInFileChooser("^Open Object Library$", libraryFile))
-            return "no file chooser for the library to open";
-        std::string window;
-        if (!WaitUntil([&] { return !(window = WindowMatching("^Object Library : Shapes$")).empty(); }))
-            return "the library did not open again";
-        if (!WaitUntil(
-                [&] {
-                    return FindOnScreen(window, shot, "Object 1", ovak::VRect{0, 0, 2000, 2000}, where,
-                                        Drawing::kLabels, ovak::kFontFaceNormal, 0.7);
-                },
-                8))
-            return "the library opened again without its item";
-        ChooseInFirstMenu("Up");   // File > Quit
-        return std::string();
-    });
+    const auto again =
+        RunInDesign(root, {"--project", project}, [&] { return OpenLibraryAgainWithItem(libraryFile, shot); });
     EXPECT_EQ(again.fFailed, "") << shot << "\n" << again.fResult.fErr;
     EXPECT_FALSE(again.fResult.fTimedOut) << again.fResult.fErr;
     EXPECT_EQ(again.fResult.fStatus, 0) << again.fResult.fErr;
@@ -378,32 +385,8 @@ TEST(DesignLibrary, AButtonDraggedOutOfAFormOntoALibraryWindowBecomesAnItem)
     EXPECT_EQ(FormFileText(forms / "Panel"), panelBefore) << "the drag moved Panel's button";
     if (!run.fFailed.empty())
         return;
-    const auto again = RunInDesign(root, {"--project", project}, [&]() -> std::string {
-        ovak::VPoint where;
-        xvfb::Run({"xdotool", "mousemove", "--sync", "18", "11", "click", "1"});
-        if (!WaitUntil(
-                [&] {
-                    return FindOnScreen("root", shot, "New Object", ovak::VRect{0, 0, 2000, 2000}, where,
-                                        Drawing::kMenus);
-                },
-                10))
-            return "the File menu did not open";
-        xvfb::Run({"xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Down", "Return"});
-        if (!ChooseInFileChooser("^Open Object Library$", libraryFile))
-            return "no file chooser for the library to open";
-        std::string window;
-        if (!WaitUntil([&] { return !(window = WindowMatching("^Object Library : Shapes$")).empty(); }))
-            return "the library did not open again";
-        if (!WaitUntil(
-                [&] {
-                    return FindOnScreen(window, shot, "Object 1", ovak::VRect{0, 0, 2000, 2000}, where,
-                                        Drawing::kLabels, ovak::kFontFaceNormal, 0.7);
-                },
-                8))
-            return "the library opened again without its item";
-        ChooseInFirstMenu("Up");   // File > Quit
-        return std::string();
-    });
+    const auto again =
+        RunInDesign(root, {"--project", project}, [&] { return OpenLibraryAgainWithItem(libraryFile, shot); });
     EXPECT_EQ(again.fFailed, "") << shot << "\n" << again.fResult.fErr;
     EXPECT_FALSE(again.fResult.fTimedOut) << again.fResult.fErr;
     EXPECT_EQ(again.fResult.fStatus, 0) << again.fResult.fErr;
