@@ -221,11 +221,12 @@ bool V8ZTask::PopCommand(V8ZCommand& outCommand)
     return true;
 }
 
-bool V8ZTask::PopCommandForWindow(OsType inCode, int32_t inWindow, V8ZCommand& outCommand)
+template <class Match>
+bool V8ZTask::_PopFirstCommand(Match inMatches, V8ZCommand& outCommand)
 {
     std::lock_guard<std::mutex> lock(fCommandMutex);
     for (auto it = fCommands.begin(); it != fCommands.end(); ++it)
-        if (it->fCode == inCode && it->fWindow == inWindow) {
+        if (inMatches(*it)) {
             outCommand = *it;
             fCommands.erase(it);
             return true;
@@ -233,16 +234,16 @@ bool V8ZTask::PopCommandForWindow(OsType inCode, int32_t inWindow, V8ZCommand& o
     return false;
 }
 
+bool V8ZTask::PopCommandForWindow(OsType inCode, int32_t inWindow, V8ZCommand& outCommand)
+{
+    return _PopFirstCommand(
+        [&](const V8ZCommand& inCommand) { return inCommand.fCode == inCode && inCommand.fWindow == inWindow; },
+        outCommand);
+}
+
 bool V8ZTask::PopCommandOfCode(OsType inCode, V8ZCommand& outCommand)
 {
-    std::lock_guard<std::mutex> lock(fCommandMutex);
-    for (auto it = fCommands.begin(); it != fCommands.end(); ++it)
-        if (it->fCode == inCode) {
-            outCommand = *it;
-            fCommands.erase(it);
-            return true;
-        }
-    return false;
+    return _PopFirstCommand([&](const V8ZCommand& inCommand) { return inCommand.fCode == inCode; }, outCommand);
 }
 
 bool V8ZTask::HasCommand() const

@@ -287,6 +287,9 @@ protected:
     std::atomic<bool> fHidden{false};
     std::atomic<bool> fProgressHidden{false};
     mutable VCriticalSection fLock;
+    // Takes out the first command inMatches accepts, leaving the others.
+    template <class Match>
+    bool _PopFirstCommand(Match inMatches, V8ZCommand& outCommand);
     mutable std::mutex fCommandMutex;
     std::deque<V8ZCommand> fCommands;
     uint8_t fTraceFlag = 0;
