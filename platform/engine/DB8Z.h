@@ -716,6 +716,9 @@ private:
         int32_t fStructureStamp = 0;
         uint64_t fShape = 0;   // the table's names and fields (_GetLoadSQLGeneration)
         bool fCells = false;
+        // An insert of a record's first stamp (1) has it in its text, not
+        // bound at each change.
+        bool fFirstStamp = false;
         std::vector<int16_t> fFields;
     };
     struct ApplyText {

@@ -1495,28 +1495,21 @@ VError CDB8ZBase::_SyncDataFile()
     for (auto& t : fTables) {
         if (!t || err != VE_OK)
             continue;
-        // The table's columns as the file has them: none when the table is
-        // not there yet.
-        std::vector<std::string> have;
-        bool read = false;
-        {
-            StErrorDrop dropped;
-            VError infoErr = VE_OK;
-            if (sqlite3_stmt* st = c.Prepare("SELECT name FROM pragma_table_info(?)", infoErr); st != nullptr) {
-                const std::string tname = t->GetName().ToStdString();
-                sqlite3_bind_text(st, 1, tname.c_str(), -1, SQLITE_TRANSIENT);
-                int rc;
-                while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                    std::string n = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                    std::transform(n.begin(), n.end(), n.begin(), ::tolower);
-                    have.push_back(n);
-                }
-                sqlite3_reset(st);
-                read = rc == SQLITE_DONE;
-            }
-        }
-        const bool made = read && have.empty();
-        if (!read || made) {
+        // Whether the file has the table and each field's column, from the
+        // connection's own schema (no statement to prepare, no rows to
+        // read). A failed look-up counts as missing: making the table then
+        // says what is wrong. A field's column is never the table's key:
+        // SQLite answers a name for the record number ("oid", "_rowid_")
+        // with the key when no column has it.
+        const std::string tname = t->GetName().ToStdString();
+        const auto hasColumn = [&](const char* inColumn) {
+            int key = 0;
+            return sqlite3_table_column_metadata(c.Get(), "main", tname.c_str(), inColumn, nullptr, nullptr, nullptr,
+                                                 &key, nullptr) == SQLITE_OK &&
+                   (inColumn == nullptr || key == 0);
+        };
+        const bool made = !hasColumn(nullptr);
+        if (made) {
             std::string sql = "CREATE TABLE IF NOT EXISTS " + t->_GetSQLName() +
                               " (rowid INTEGER PRIMARY KEY, db8z_stamp INTEGER NOT NULL DEFAULT 0";
             for (int16_t n = 1; n <= t->CountFields(); ++n)
@@ -1529,9 +1522,7 @@ VError CDB8ZBase::_SyncDataFile()
         // Columns of fields added since the table was made (a table made
         // here has them all).
         for (int16_t n = 1; n <= t->CountFields() && err == VE_OK && !made; ++n) {
-            std::string fname = t->GetField(n)->GetName().ToStdString();
-            std::transform(fname.begin(), fname.end(), fname.begin(), ::tolower);
-            if (std::find(have.begin(), have.end(), fname) == have.end())
+            if (!hasColumn(t->GetField(n)->GetName().ToStdString().c_str()))
                 err = c.Exec("ALTER TABLE " + t->_GetSQLName() + " ADD COLUMN " + db8z::ColumnDecl(*t->GetField(n)));
         }
         // Unique fields are kept by a unique SQLite index of their own.
@@ -1553,7 +1544,8 @@ VError CDB8ZBase::_SyncDataFile()
         err = db8z::CreateReplicationTables(c);
     // Each table's definition goes with its data, so that a structure that
     // lost the table can take it up again from this data file.
-    if (err == VE_OK)
+    if (err == VE_OK && sqlite3_table_column_metadata(c.Get(), "main", "db8z_tables", nullptr, nullptr, nullptr,
+                                                      nullptr, nullptr, nullptr) != SQLITE_OK)
         err = c.Exec(kTablesTable);
     for (auto& t : fTables) {
         if (!t || err != VE_OK)

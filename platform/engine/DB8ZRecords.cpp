@@ -1260,6 +1260,7 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
         remoteCells.fOp = &ioOp;
     }
     CDB8ZTable* t = ioOp.fTable;
+    const bool firstStamp = ioOp.fKind == db8z::DataOperation::kInsert && ioOp.fCells == nullptr && ioOp.fStamp == 1;
     // The text is built in a kept buffer, again whenever the change, its
     // fields or the names of the table may differ from those of each text
     // kept (the one made longest ago gives way); the connection caches its
@@ -1267,7 +1268,8 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     const auto sameText = [&](const ApplyKey& inKey) {
         return inKey.fKind == int(ioOp.fKind) && inKey.fTable == t &&
                inKey.fStructureStamp == fBase->GetStructureStamp() && inKey.fShape == t->_GetLoadSQLGeneration() &&
-               inKey.fCells == (ioOp.fCells != nullptr) && inKey.fFields == ioOp.fFields;
+               inKey.fCells == (ioOp.fCells != nullptr) && inKey.fFirstStamp == firstStamp &&
+               inKey.fFields == ioOp.fFields;
     };
     size_t found = kApplyTexts;
     for (size_t i = 0; i < kApplyTexts && found == kApplyTexts; ++i) {
@@ -1296,7 +1298,7 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
                     .append(ioOp.fCells ? " (rowid, db8z_stamp" : " (db8z_stamp");
                 for (int16_t n : ioOp.fFields)
                     sql.append(", ").append(t->GetField(n)->_GetColumn());
-                sql.append(ioOp.fCells ? ") VALUES (?, ?" : ") VALUES (?");
+                sql.append(ioOp.fCells ? ") VALUES (?, ?" : firstStamp ? ") VALUES (1" : ") VALUES (?");
                 for (size_t i = 0; i < ioOp.fFields.size(); ++i)
                     sql.append(", ?");
                 sql.append(")");
@@ -1320,6 +1322,7 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
         key.fStructureStamp = fBase->GetStructureStamp();
         key.fShape = t->_GetLoadSQLGeneration();
         key.fCells = ioOp.fCells != nullptr;
+        key.fFirstStamp = firstStamp;
         key.fFields = ioOp.fFields;
     }
     // Every parameter is bound below (unless replayed cells are short): the
@@ -1370,7 +1373,8 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     char textBytes[512];
     db8z::TextRoom room{textBytes, sizeof textBytes};
     if (insertOrUpdate) {
-        sqlite3_bind_int(st, idx++, ioOp.fStamp);
+        if (!firstStamp)
+            sqlite3_bind_int(st, idx++, ioOp.fStamp);
         const size_t bound = cells != nullptr ? std::min(fieldCount, cells->size()) : fieldCount;
         for (size_t i = 0; i < bound; ++i) {
             err = cells != nullptr ? db8z::BindCell(st, idx++, (*cells)[i], &room)

@@ -365,12 +365,27 @@ VError Connection::_SetCommitSyncs(CommitSyncs inSyncs)
     const char* level = "PRAGMA synchronous=NORMAL;";
     if (inSyncs == CommitSyncs::kNone)
         level = "PRAGMA synchronous=OFF;";
-    else if (inSyncs == CommitSyncs::kEach && !InWalMode(fDB))
+    else if (inSyncs == CommitSyncs::kEach && !(fOpenedInWal >= 0 ? fOpenedInWal == 1 : InWalMode(fDB)))
         level = "PRAGMA synchronous=FULL;";
     if (VError err = Exec(level); err != VE_OK)
         return err;
     fCommitSyncs = inSyncs;
     return VE_OK;
+}
+
+VError Connection::_EnterWal()
+{
+    // The statement answers with the mode the file is in after it: the
+    // commit level set next needs no question of its own.
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(fDB, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        fOpenedInWal = mode != nullptr && sqlite3_stricmp(mode, "wal") == 0 ? 1 : 0;
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_OK || rc == SQLITE_DONE ? VE_OK : ThrowSQLite(fDB, rc);
 }
 
 int Connection::_Committed(void* inConnection, sqlite3* inDB, const char* inName, int inFrames)
@@ -537,8 +552,8 @@ std::unique_ptr<Connection> Connection::_Open(const std::string& inPath, bool in
             conn->fLevelAfterCreation = true;
             conn->fSyncsAfterCreation = syncs;
         }
-        pragmas += "PRAGMA journal_mode=WAL;";
-        if (conn->Exec(pragmas) != VE_OK || (!conn->fLevelAfterCreation && conn->_SetCommitSyncs(syncs) != VE_OK)) {
+        if ((!pragmas.empty() && conn->Exec(pragmas) != VE_OK) || conn->_EnterWal() != VE_OK ||
+            (!conn->fLevelAfterCreation && conn->_SetCommitSyncs(syncs) != VE_OK)) {
             outError = vGetLastError();
             return nullptr;
         }

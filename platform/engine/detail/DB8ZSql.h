@@ -180,6 +180,9 @@ private:
     // returns.
     enum class CommitSyncs : uint8_t { kNone, kAtCheckpoints, kEach };
     [[nodiscard]] VError _SetCommitSyncs(CommitSyncs inSyncs);
+    // Puts the file in WAL mode, noting whether it took it.
+    [[nodiscard]] VError _EnterWal();
+    int8_t fOpenedInWal = -1;   // unknown until _EnterWal
     // Called by SQLite's WAL hook once a commit is written and the write
     // lock released: syncs the WAL of a durable connection (or notes the
     // sync owed while deferred). An SQLite result code.

@@ -70,6 +70,63 @@ TEST_F(EngineTest, NewFilesAreWALFilesAndKeepWhatWasSaved)
     }
 }
 
+// Fields added while the data file is closed get their columns when it next
+// opens, also those whose names SQLite reads as the record number when no
+// column has them ("oid", "_rowid_"); those it has already are left alone,
+// whatever their case, and the records saved before keep their values.
+TEST_F(EngineTest, FieldsAddedWhileTheDataFileIsClosedGetTheirColumnsAtItsOpening)
+{
+    VError err;
+    auto base = Adopt(CDB8ZManager::Get()->CreateBase(Path("s.8zs"), nullptr, err));
+    ASSERT_TRUE(base);
+    std::vector<DB8ZFieldDef> f(1);
+    f[0].fName = "Num";
+    f[0].fType = DB8Z_Long;
+    auto table = Adopt(base->CreateTable(VString("T"), f, err));
+    ASSERT_TRUE(table);
+    ASSERT_EQ(base->CreateDataFile(Path("d.8zd")), VE_OK);
+    {
+        auto ctx = Adopt(base->NewContext());
+        auto rec = Adopt(table->NewRecord(ctx.Get(), err));
+        ASSERT_EQ(rec->SetFieldValue(1, VLong(7)), VE_OK);
+        ASSERT_EQ(rec->Save(), VE_OK);
+    }
+    base->CloseDataFile();
+    std::vector<int16_t> added;
+    for (const char* name : {"oid", "_rowid_", "Later"}) {
+        DB8ZFieldDef def;
+        def.fName = name;
+        def.fType = DB8Z_Long;
+        auto field = Adopt(table->AddField(def, err));
+        ASSERT_TRUE(field) << name;
+        added.push_back(field->GetPosInRec());
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "columns added" : "columns there already");
+        ASSERT_EQ(base->OpenDataFile(Path("d.8zd"), true), VE_OK);
+        auto ctx = Adopt(base->NewContext());
+        auto old = Adopt(table->LoadRecord(1, DB8Z_Lock, ctx.Get(), err));
+        ASSERT_TRUE(old) << err;
+        EXPECT_EQ(old->GetFieldValue(1)->GetLong(), 7);
+        for (size_t i = 0; i < added.size(); ++i) {
+            if (round == 0)
+                EXPECT_TRUE(old->IsFieldNull(added[i]));
+            ASSERT_EQ(old->SetFieldValue(added[i], VLong(100 + int32_t(i))), VE_OK);
+        }
+        ASSERT_EQ(old->Save(), VE_OK) << "round " << round;
+        old = nullptr;
+        auto back = Adopt(table->LoadRecord(1, DB8Z_ReadOnly, ctx.Get(), err));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetID(), 1);
+        for (size_t i = 0; i < added.size(); ++i)
+            EXPECT_EQ(back->GetFieldValue(added[i])->GetLong(), 100 + int32_t(i)) << i;
+        back = nullptr;
+        ctx = nullptr;
+        base->CloseDataFile();
+    }
+    base->Close();
+}
+
 // What an SQLite file holds, read with a plain connection of its own: its
 // catalog of tables and indexes (with their pages), the pragmas that
 // describe it, its header's journal mode and the engine's identity rows.
