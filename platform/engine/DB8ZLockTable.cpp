@@ -75,18 +75,26 @@ std::pair<DB8ZLockTable::Owner*, bool> DB8ZLockTable::_EmplaceSlot(uint64_t inKe
 
 std::pair<DB8ZLockTable::Owner*, bool> DB8ZLockTable::Emplace(int16_t inTable, int32_t inRecord, Owner inOwner)
 {
-    if (Run* r = _FindRun(inTable, inRecord))
-        return {&r->fOwner, false};
+    // One walk through the runs finds the one holding the record, or the
+    // run of its owner that it would lengthen (taken only once no slot
+    // holds the record).
+    Run* next = nullptr;
+    for (Run& r : fRuns) {
+        if (r.fTable != inTable)
+            continue;
+        if (r.fFirst <= inRecord && inRecord <= r.fLast)
+            return {&r.fOwner, false};
+        if (next == nullptr && r.fOwner == inOwner && r.fLast < INT32_MAX && r.fLast + 1 == inRecord)
+            next = &r;
+    }
     const uint64_t key = _Key(inTable, inRecord);
     if (Slot* s = _FindSlot(key))
         return {&s->fOwner, false};
     // The next record of a run of its owner lengthens the run.
-    for (Run& r : fRuns) {
-        if (r.fTable == inTable && r.fOwner == inOwner && r.fLast < INT32_MAX && r.fLast + 1 == inRecord) {
-            r.fLast = inRecord;
-            ++fInRuns;
-            return {&r.fOwner, true};
-        }
+    if (next != nullptr) {
+        next->fLast = inRecord;
+        ++fInRuns;
+        return {&next->fOwner, true};
     }
     // The lock after one of the same owner in a slot starts a run of both.
     if (fRuns.size() < kMaxRuns && inRecord > INT32_MIN && fSize > 0) {
