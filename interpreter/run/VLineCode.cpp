@@ -39,6 +39,10 @@ using namespace interp_cells;
 
 using Cell = champvar_template<256>;
 
+static_assert(kCVOffPayload + sizeof(ovak::VInlineString) <= kStartKindBytes &&
+                  kCVOffBlobHandle + sizeof(char**) <= kStartKindBytes,
+              "the values of the kinds moved as a start lie within their first bytes");
+
 // copycv, done in place for the cells that own nothing; false when memory
 // runs out.
 inline bool lc_Copy(const Cell* inSource, Cell* outDest)
@@ -1806,7 +1810,7 @@ namespace {
     // A text or an object starts the value as it is (the copy the steps'
     // start makes is equal to it).
     if (cell_MovesAsStart(ioResult->fKind)) {
-        cell_Move(outValue, ioResult);
+        cell_MoveStartKind(outValue, ioResult);
         outValue->fSpare = 0;
         return;
     }
@@ -1923,7 +1927,7 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
     // lc_Operate's start would make is equal to it.
     if (ioAcc->fKind == CV_Undefined && s.fOperator == stmultiplie && !s.fNegate && inRight == ioOperand &&
         cell_MovesAsStart(inRight->fKind)) {
-        cell_Move(ioAcc, ioOperand);
+        cell_MoveStartKind(ioAcc, ioOperand);
         ioAcc->fSpare = 0;
         cell_Undefined(ioOperand);
         return true;
