@@ -55,6 +55,21 @@ unsigned int objprims_Options(VDBLanguageContext* inContext)
 // The value into a result cell that holds nothing to dispose.
 void objprims_ReturnInto(VDBLanguageContext* inContext, const VJSONValue& inValue, Cell& outResult)
 {
+    // Texts and numbers, nearly every member read, are written into the
+    // bytes that hold their value, without clearing the whole cell first.
+    switch (inValue.GetType()) {
+        case JSON_string:
+            std::memset(&outResult, 0, 24);
+            (void)VStringToCV(*inValue.GetStringPtr(), &outResult);
+            return;
+        case JSON_number:
+            std::memset(&outResult, 0, 16);
+            outResult.fKind = CV_Real;
+            cv_Set<double>(outResult, kCVOffPayload, inValue.GetNumber());
+            return;
+        default:
+            break;
+    }
     if (inValue.IsUndefined() || VJSONValueToCV_uninitialized(inValue, outResult, objprims_Options(inContext)) != 0)
         objprims_Blank(outResult);
 }
