@@ -269,6 +269,18 @@ bool objprims_Get(VDBLanguageContext* inContext, const Cell& inTarget, const Cel
 
         case CV_Collection: {
             VJSONArray* array = objprims_Array(inTarget);
+            // A position (nearly every read of an element) before the key's
+            // text is looked for.
+            if (array != nullptr && inKey.fKind == CV_Long) {
+                objprims_SetUndefined(outResult);
+                const int32_t index = cv_Get<int32_t>(inKey, kCVOffPayload);
+                if (index < 0)
+                    return ThrowCompiledModeError(inContext, -10712);
+                if (int64_t(index) >= int64_t(array->GetCount()))
+                    return ThrowCompiledModeError(inContext, -10713);
+                objprims_ReturnElementInto(inContext, *array, size_t(index), outResult);
+                return false;
+            }
             VString own;
             const VString* key = objprims_KeyName(inKey, inName, own);
             const bool textKey = key != nullptr;
