@@ -1324,6 +1324,9 @@ TEST(DecodedLines, ElementsReadIntoVariablesKeepTheirValueOnceTheContainerChange
         {collection + "vR:=vO[\"n\"]+1\nvO.n:=0", CV_Real, "", 4, ""},
         {collection + "vR:=vO[\"missing\"]", CV_Undefined, "", 0, ""},
         {collection + "vR:=first(vC)", CV_StrUnicode, "a", 0, "vS:=vC[0]"},
+        // The key's call replaces the collection: the element is the one of
+        // the collection read before the key.
+        {collection + "vR:=vC[swap(0)]", CV_StrUnicode, "a", 0, "vS:=vC[0]"},
         {"vS:=\"abc\"\nvR:=vS\nvS:=\"z\"", CV_StrUnicode, "abc", 0, "vS:=vS"},
         {"vS:=\"abc\"\nvR:=vS+\"d\"", CV_StrUnicode, "abcd", 0, "vS:=vS"},
         {"Declare text array(aT;2)\naT{1}:=\"p\"\nvI:=0\nvR:=aT{vI%2+1}\naT{1}:=\"q\"", CV_StrUnicode, "p", 0,
@@ -1336,8 +1339,9 @@ TEST(DecodedLines, ElementsReadIntoVariablesKeepTheirValueOnceTheContainerChange
     };
     for (const Case& c : cases) {
         Harness h;
-        h.DeclareMethods({"first", "m"});
+        h.DeclareMethods({"first", "swap", "m"});
         h.AddMethod("first", "$0:=$1[0]\n$1[0]:=\"changed\"");
+        h.AddMethod("swap", "vC:=New json array()\nvC.push(\"z\")\n$0:=$1");
         h.AddMethod("m", c.fBody);
         for (int run = 0; run < 2; ++run) {   // the second from the decoded lines
             ASSERT_EQ(h.Run("m"), 0) << c.fBody;
