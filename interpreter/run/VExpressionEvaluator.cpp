@@ -2587,7 +2587,11 @@ int AssignCell(V8ZVariables::Entry* ioEntry, Cell* ioSlot, Cell* ioValue, bool i
     }
     uint8_t spare = ioSlot->fSpare;
     cell_Dispose(ioSlot);
-    cell_Move(ioSlot, ioValue);   // the value's storage moves into the target
+    // The value's storage moves into the target.
+    if (cell_MovesAsStart(ioValue->fKind))
+        cell_MoveStartKind(ioSlot, ioValue);
+    else
+        cell_Move(ioSlot, ioValue);
     ioSlot->fSpare = spare;
     if (ioEntry != nullptr)
         ++ioEntry->fStamp;

@@ -39,6 +39,10 @@ using namespace interp_cells;
 
 using Cell = champvar_template<256>;
 
+static_assert(kCVOffPayload + sizeof(ovak::VInlineString) <= kStartKindBytes &&
+                  kCVOffBlobHandle + sizeof(char**) <= kStartKindBytes,
+              "the values of the kinds moved as a start lie within their first bytes");
+
 // copycv, done in place for the cells that own nothing; false when memory
 // runs out.
 inline bool lc_Copy(const Cell* inSource, Cell* outDest)
@@ -889,6 +893,10 @@ void VLineCode::ChooseShapes()
             e.fArgumentConstant = constant.fRealConstant;
         }
     }
+    for (Step& s : fSteps)
+        s.fSubscriptInPlace = (s.fKind == OperandKind::kVariable || s.fKind == OperandKind::kParameter) &&
+                              s.fIndexCount == 0 && s.fMemberCount != 0 && fMemberSubscripts[s.fMembers] >= 0 &&
+                              RunsNoCode(uint32_t(fMemberSubscripts[s.fMembers]));
     for (Step& s : fSteps) {
         if (s.fKind != OperandKind::kMethodCall || s.fCount > uint32_t(VDBLanguageContext_interpreted::kFrameArguments))
             continue;
@@ -1802,7 +1810,7 @@ namespace {
     // A text or an object starts the value as it is (the copy the steps'
     // start makes is equal to it).
     if (cell_MovesAsStart(ioResult->fKind)) {
-        cell_Move(outValue, ioResult);
+        cell_MoveStartKind(outValue, ioResult);
         outValue->fSpare = 0;
         return;
     }
@@ -1914,6 +1922,16 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
         cell_CopyScalar(ioAcc, inRight, 0);
         return true;
     }
+    // A text, BLOB, object or collection of the step's own (an element, a
+    // member, a constant's text) starts the value as it is: the copy that
+    // lc_Operate's start would make is equal to it.
+    if (ioAcc->fKind == CV_Undefined && s.fOperator == stmultiplie && !s.fNegate && inRight == ioOperand &&
+        cell_MovesAsStart(inRight->fKind)) {
+        cell_MoveStartKind(ioAcc, ioOperand);
+        ioAcc->fSpare = 0;
+        cell_Undefined(ioOperand);
+        return true;
+    }
     // Reals added, subtracted or multiplied (nearly every step after the
     // first) in the accumulated cell itself, as lc_Operate computes them.
     if (ioAcc->fKind == CV_Real && inRight->fKind == CV_Real && !s.fNegate &&
@@ -1960,6 +1978,11 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
         uint8_t membersRead = 0;
         switch (s.fKind) {
             case OperandKind::kVariable: {
+                if (s.fSubscriptInPlace) {
+                    ReadOperandSubscript(ioLink, s, &operand);
+                    membersRead = 1;
+                    break;
+                }
                 if (s.fIndexCount == 0 && s.fLeadingNames != 0 && ctx->GetError() == 0) {
                     if (const V8ZVariables::Entry* entry =
                             ctx->FindVariableByID(s.fScope, s.fNameID, Name(s.fName), false);
@@ -1987,6 +2010,11 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
                 break;
             }
             case OperandKind::kParameter: {
+                if (s.fSubscriptInPlace) {
+                    ReadOperandSubscript(ioLink, s, &operand);
+                    membersRead = 1;
+                    break;
+                }
                 Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(s.fParameter) : nullptr;
                 // A number read as it is: its copy would hold the same bytes.
                 if (cell != nullptr && !s.fNegate && s.fMemberCount == 0 && cell_IsScalar(cell->fKind) &&
@@ -2366,13 +2394,41 @@ void VLineCode::ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, 
 
 void VLineCode::ReadSubscript(cctLink& ioLink, int32_t inExpression, Cell* ioValue) const
 {
-    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     Cell key;
+    if (!ReadSubscriptKey(ioLink, inExpression, &key))
+        return;
+    Cell result;
+    cell_Undefined(&result);
+    ReadSubscriptOf(ioLink.fContext, *ioValue, &key, &result);
+    DisposeCV(ioValue);
+    *ioValue = result;
+}
+
+bool VLineCode::ReadSubscriptKey(cctLink& ioLink, int32_t inExpression, Cell* outKey) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    Cell& key = *outKey;
     cell_Undefined(&key);
-    Evaluate(ioLink, uint32_t(inExpression), &key);
+    // A key of numbers (a counter, a remainder) is computed without a cell;
+    // a whole real within the longint range is its own position.
+    double tolerance = -1;
+    Number n{};
+    if (TryNumbers(ioLink, uint32_t(inExpression), tolerance, n)) {
+        if (ctx->GetError() != 0)
+            return false;
+        if (n.fKind == CV_Long || (n.fKind == CV_Real && n.fReal >= -2147483648.0 && n.fReal <= 2147483647.0 &&
+                                   double(int32_t(n.fReal)) == n.fReal)) {
+            key.fKind = CV_Long;
+            cv_Set(key, kCVOffPayload, n.fKind == CV_Long ? n.fLong : int32_t(n.fReal));
+            return true;
+        }
+        lc_NumberCell(n.fKind, n.fLong, n.fReal, key);
+    } else {
+        Evaluate(ioLink, uint32_t(inExpression), &key);
+    }
     if (ctx->GetError() != 0) {
         DisposeCV(&key);
-        return;
+        return false;
     }
     // A number is a position: a longint, exactly.
     if (key.fKind == CV_Real || key.fKind == CV_Long8 || key.fKind == CV_Word) {
@@ -2385,28 +2441,71 @@ void VLineCode::ReadSubscript(cctLink& ioLink, int32_t inExpression, Cell* ioVal
         cell_Undefined(&key);
         if (!converted) {
             lc_Raise(ctx, kErrSubscriptNotWhole);
-            return;
+            return false;
         }
         key.fKind = CV_Long;
         cv_Set(key, kCVOffPayload, index);
     }
-    Cell result;
-    cell_Undefined(&result);
-    if (ioValue->fKind == CV_Null) {
+    return true;
+}
+
+void VLineCode::ReadSubscriptOf(VDBLanguageContext_interpreted* ioContext, const Cell& inValue, Cell* ioKey,
+                                Cell* outResult)
+{
+    const Cell& key = *ioKey;
+    if (inValue.fKind == CV_Null) {
         // A null value read by a name gives undefined; by anything else,
         // the error of a null object.
         const bool text =
             key.fKind == CV_Text || key.fKind == CV_StrVar || key.fKind == CV_StrUnicode || key.fKind == CV_Alpha;
-        DisposeCV(&key);
+        DisposeCV(ioKey);
         if (!text)
-            lc_Raise(ctx, kErrNullObject);
-    } else {
-        (void)ovak::do_ObGet(ctx, *ioValue, key, result);
-        (void)ctx->CheckErrorStack();
-        DisposeCV(&key);
+            lc_Raise(ioContext, kErrNullObject);
+        return;
     }
-    DisposeCV(ioValue);
-    *ioValue = result;
+    (void)ovak::do_ObGet(ioContext, inValue, key, *outResult);
+    (void)ioContext->CheckErrorStack();
+    cell_Dispose(ioKey);
+}
+
+void VLineCode::ReadOperandSubscript(cctLink& ioLink, const Step& inStep, Cell* outValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    // The key first: it runs no code, so the operand's cell read after it
+    // holds what it held before, and the member read from it is the one a
+    // copy of it would give.
+    Cell key;
+    if (!ReadSubscriptKey(ioLink, fMemberSubscripts[inStep.fMembers], &key))
+        return;
+    const Cell* cell = nullptr;
+    if (inStep.fKind == OperandKind::kParameter) {
+        cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(inStep.fParameter) : nullptr;
+    } else if (const V8ZVariables::Entry* entry =
+                   ctx->FindVariableByID(inStep.fScope, inStep.fNameID, Name(inStep.fName), false)) {
+        cell = &entry->fValue;
+    }
+    if (cell != nullptr && (cell->fKind == CV_Object || cell->fKind == CV_Collection)) {
+        ReadSubscriptOf(ctx, *cell, &key, outValue);
+        return;
+    }
+    // Another value (nothing, an array, a text) is read as the operand
+    // alone reads it, then the member from that.
+    Cell base;
+    cell_Undefined(&base);
+    if (inStep.fKind == OperandKind::kParameter) {
+        if (cell != nullptr && !lc_Copy(cell, &base))
+            lc_Raise(ctx, -108);
+        base.fSpare = 0;
+    } else {
+        ReadVariable(ioLink, inStep, &base);
+    }
+    if (ctx->GetError() != 0) {
+        cell_Dispose(&base);
+        cell_Dispose(&key);
+        return;
+    }
+    ReadSubscriptOf(ctx, base, &key, outValue);
+    cell_Dispose(&base);
 }
 
 bool VLineCode::ReadTargetContainer(cctLink& ioLink, Cell* outCurrent) const

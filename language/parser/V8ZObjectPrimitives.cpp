@@ -55,6 +55,21 @@ unsigned int objprims_Options(VDBLanguageContext* inContext)
 // The value into a result cell that holds nothing to dispose.
 void objprims_ReturnInto(VDBLanguageContext* inContext, const VJSONValue& inValue, Cell& outResult)
 {
+    // Texts and numbers, nearly every member read, are written into the
+    // bytes that hold their value, without clearing the whole cell first.
+    switch (inValue.GetType()) {
+        case JSON_string:
+            std::memset(&outResult, 0, 24);
+            (void)VStringToCV(*inValue.GetStringPtr(), &outResult);
+            return;
+        case JSON_number:
+            std::memset(&outResult, 0, 16);
+            outResult.fKind = CV_Real;
+            cv_Set<double>(outResult, kCVOffPayload, inValue.GetNumber());
+            return;
+        default:
+            break;
+    }
     if (inValue.IsUndefined() || VJSONValueToCV_uninitialized(inValue, outResult, objprims_Options(inContext)) != 0)
         objprims_Blank(outResult);
 }
@@ -254,6 +269,18 @@ bool objprims_Get(VDBLanguageContext* inContext, const Cell& inTarget, const Cel
 
         case CV_Collection: {
             VJSONArray* array = objprims_Array(inTarget);
+            // A position (nearly every read of an element) before the key's
+            // text is looked for.
+            if (array != nullptr && inKey.fKind == CV_Long) {
+                objprims_SetUndefined(outResult);
+                const int32_t index = cv_Get<int32_t>(inKey, kCVOffPayload);
+                if (index < 0)
+                    return ThrowCompiledModeError(inContext, -10712);
+                if (int64_t(index) >= int64_t(array->GetCount()))
+                    return ThrowCompiledModeError(inContext, -10713);
+                objprims_ReturnElementInto(inContext, *array, size_t(index), outResult);
+                return false;
+            }
             VString own;
             const VString* key = objprims_KeyName(inKey, inName, own);
             const bool textKey = key != nullptr;

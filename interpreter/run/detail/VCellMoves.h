@@ -4,6 +4,7 @@
 // Thread rule: plain functions on the caller's cells.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -51,6 +52,17 @@ struct StartKinds {
 };
 inline constexpr StartKinds kStartKinds{};
 inline bool cell_MovesAsStart(uint8_t k) { return kStartKinds.fMoves[k]; }
+
+// The bytes of a cell of those kinds that hold its value: the kind, the
+// spare byte and at most a shared text's record (length, buffer, capacity
+// and tag); a BLOB's size and handle, a text's length and handle, an
+// object's or collection's pointer lie within them.
+inline constexpr size_t kStartKindBytes = 24;
+
+// Moves a cell of a kind that cell_MovesAsStart takes by the bytes that
+// hold its value, not the whole cell (the source is left as it is: the
+// caller forgets it).
+inline void cell_MoveStartKind(Cell* outDest, const Cell* inSource) { std::memcpy(outDest, inSource, kStartKindBytes); }
 
 // DisposeCV, without the call for cells that own nothing.
 inline void cell_Dispose(Cell* c)

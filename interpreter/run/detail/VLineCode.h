@@ -190,6 +190,11 @@ private:
         // no member read, in indexes and groups too), computed straight
         // into the cells of the callee's frame.
         bool fQuickArguments = false;
+        // A variable or parameter without indexes whose first member is by
+        // brackets with a key that runs no code ("vNames[vI%500]"): the key
+        // is computed first, then the member read from the operand's cell
+        // where it lies, without a copy of the container.
+        bool fSubscriptInPlace = false;
         uint32_t fIndexes[2] = {};
         // Members read after the operand (".name", or "[expression]" in an
         // operand that is read): fMemberCount from fMembers in fMemberKeys,
@@ -486,6 +491,17 @@ private:
     // value): its key the value of expression inExpression, a number made
     // a position as the evaluator makes it.
     void ReadSubscript(cctLink& ioLink, int32_t inExpression, champvar_template<256>* ioValue) const;
+    // ReadSubscript's key: the value of expression inExpression into outKey
+    // (undefined before), a number made a longint position; false, with the
+    // error raised and nothing left to dispose, when it fails.
+    bool ReadSubscriptKey(cctLink& ioLink, int32_t inExpression, champvar_template<256>* outKey) const;
+    // The member of key ioKey (disposed) read from inValue, which stays as it
+    // is, into outResult (undefined before).
+    static void ReadSubscriptOf(VDBLanguageContext_interpreted* ioContext, const champvar_template<256>& inValue,
+                                champvar_template<256>* ioKey, champvar_template<256>* outResult);
+    // A step marked fSubscriptInPlace: its operand's first member into
+    // outValue (undefined before).
+    void ReadOperandSubscript(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // The member form "target.a.b:=value".
     void AssignMember(cctLink& ioLink) const;
     // The member call "target.a.f(...)" as a statement.

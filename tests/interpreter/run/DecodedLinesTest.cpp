@@ -1295,6 +1295,142 @@ TEST(DecodedLines, CallsOfOneLineWhoseCalleesShareASlotEachReachTheirOwn)
     EXPECT_EQ(h.Real("vR"), 9.0 + 9.0);
 }
 
+// An element read into a variable (of a collection or an object by
+// brackets, of an array by braces, through a variable or a parameter) is
+// the variable's own value: changing the container afterwards leaves it as
+// it was read, and a text variable read into another keeps its own text.
+TEST(DecodedLines, ElementsReadIntoVariablesKeepTheirValueOnceTheContainerChanges)
+{
+    const std::string collection = R"(vC:=Json parse("[\"a\",2,true,{\"k\":1},[5],null]"))"
+                                   "\nvO:=Object new(\"t\";\"x\";\"n\";3)\nvI:=0\n";
+    // fText: vR as a text (texts; objects and collections as JSON), fNumber: as a
+    // number (numbers, booleans); fAfter: a line that reads the container's
+    // element again into vS, which must have changed ("" none).
+    struct Case {
+        std::string fBody;
+        uint8_t fKind;
+        std::string fText;
+        double fNumber;
+        std::string fAfter;
+    };
+    const Case cases[] = {
+        {collection + "vR:=vC[vI%6]\nvC[0]:=\"changed\"", CV_StrUnicode, "a", 0, "vS:=vC[0]"},
+        {collection + "vR:=vC[1]\nvC[1]:=7", CV_Real, "", 2, "vS:=vC[1]"},
+        {collection + "vR:=vC[2]\nvC[2]:=False", CV_Bool, "", 1, "vS:=vC[2]"},
+        {collection + "vR:=vC[vI+4]\nvC[4]:=0", CV_Collection, "[5]", 0, ""},
+        {collection + "vR:=vC[3]\nvC[3]:=\"o\"", CV_Object, "{\"k\":1}", 0, ""},
+        {collection + "vR:=vC[5]", CV_Null, "", 0, ""},
+        {collection + "vR:=vO[\"t\"]\nvO.t:=\"y\"", CV_StrUnicode, "x", 0, "vS:=vO.t"},
+        {collection + "vR:=vO[\"n\"]+1\nvO.n:=0", CV_Real, "", 4, ""},
+        {collection + "vR:=vO[\"missing\"]", CV_Undefined, "", 0, ""},
+        {collection + "vR:=first(vC)", CV_StrUnicode, "a", 0, "vS:=vC[0]"},
+        // The key's call replaces the collection: the element is the one of
+        // the collection read before the key.
+        {collection + "vR:=vC[swap(0)]", CV_StrUnicode, "a", 0, "vS:=vC[0]"},
+        {"vS:=\"abc\"\nvR:=vS\nvS:=\"z\"", CV_StrUnicode, "abc", 0, "vS:=vS"},
+        {"vS:=\"abc\"\nvR:=vS+\"d\"", CV_StrUnicode, "abcd", 0, "vS:=vS"},
+        {"Declare text array(aT;2)\naT{1}:=\"p\"\nvI:=0\nvR:=aT{vI%2+1}\naT{1}:=\"q\"", CV_StrUnicode, "p", 0,
+         "vS:=aT{1}"},
+        {"Declare real array(aR;2)\naR{2}:=2.5\nvR:=aR{2}\naR{2}:=0", CV_Real, "", 2.5, "vS:=aR{2}"},
+        {"Declare longint array(aL;2)\naL{1}:=-3\nvR:=aL{1}\naL{1}:=0", CV_Long, "", -3, "vS:=aL{1}"},
+        {"Declare boolean array(aB;2)\naB{1}:=True\nvR:=aB{1}\naB{1}:=False", CV_Bool, "", 1, "vS:=aB{1}"},
+        {"Declare object array(aO;1)\naO{1}:=Object new(\"k\";1)\nvR:=aO{1}\naO{1}:=Object new()", CV_Object,
+         "{\"k\":1}", 0, ""},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.DeclareMethods({"first", "swap", "m"});
+        h.AddMethod("first", "$0:=$1[0]\n$1[0]:=\"changed\"");
+        h.AddMethod("swap", "vC:=New json array()\nvC.push(\"z\")\n$0:=$1");
+        h.AddMethod("m", c.fBody);
+        for (int run = 0; run < 2; ++run) {   // the second from the decoded lines
+            ASSERT_EQ(h.Run("m"), 0) << c.fBody;
+            EXPECT_EQ(h.Kind("vR"), c.fKind) << c.fBody;
+            const bool number = c.fKind == CV_Real || c.fKind == CV_Long || c.fKind == CV_Bool;
+            if (number)
+                EXPECT_EQ(c.fKind == CV_Bool ? double(h.Bool("vR")) : h.Real("vR"), c.fNumber) << c.fBody;
+            else if (c.fKind == CV_Object || c.fKind == CV_Collection) {
+                ASSERT_EQ(h.Run("vJ:=JSON Stringify(vR)"), 0) << c.fBody;
+                EXPECT_EQ(h.Text("vJ"), c.fText) << c.fBody;
+            } else
+                EXPECT_EQ(h.Text("vR"), c.fText) << c.fBody;
+            if (!c.fAfter.empty()) {
+                ASSERT_EQ(h.Run(c.fAfter), 0) << c.fBody;
+                if (number)
+                    EXPECT_NE(c.fKind == CV_Bool ? double(h.Bool("vS")) : h.Real("vS"), c.fNumber) << c.fBody;
+                else
+                    EXPECT_NE(h.Text("vS"), c.fText) << c.fBody;
+            }
+        }
+    }
+    // The same reads give what the evaluator gives, errors too: out of the
+    // collection, below it, not whole, through a null value, and on a
+    // container that the key's call changes first.
+    dl_ExpectAsEvaluated({
+        "vI:=0\nvR:=vC[vI%1]",
+        "vR:=vC[vA]",
+        "vR:=vC[-vB+1]",
+        "vR:=vC[vB/4]",
+        "vR:=vC[vA%0]",
+        "vR:=vO[vT]",
+        "vR:=vO[\"a\"]+vO[\"a\"]",
+        "vN:=Null\nvR:=vN[0]",
+        "vN:=Null\nvR:=vN[\"a\"]",
+        "vR:=vT[0]",
+        "vR:=aL{vA%3+1}",
+        "vR:=aL{vA}",
+        "vR:=vC[inc(-1)]",
+    });
+}
+
+// Remainders and sums of reals and longints, negative operands, a
+// remainder or a division by zero: decoded lines give what the evaluator
+// gives, alone and in groups.
+TEST(DecodedLines, RemaindersAndSumsOfNumbersGiveWhatTheEvaluatorGives)
+{
+    const char* const values[] = {"7", "-7", "7.5", "-7.5", "0", "2147483647", "vL", "-vL", "vZ"};
+    const char* const divisors[] = {"3", "-3", "2.5", "0", "vL", "vZ", "0.4"};
+    std::vector<std::string> cases;
+    for (const char* v : values)
+        for (const char* d : divisors) {
+            const std::string prefix = "Declare longint(vL;vZ)\nvL:=5\nvZ:=0\nvX:=";
+            cases.push_back(prefix + v + "\nvR:=vX%" + d);
+            cases.push_back(prefix + v + "\nvR:=(vX%" + d + ")+1");
+            // (0/0 is not a number, which the comparison cannot match.)
+            if (std::string(v) != "0" && std::string(v) != "vZ")
+                cases.push_back(prefix + v + "\nvR:=vX/" + d);
+            cases.push_back(prefix + v + "\nvR:=(vX%" + d + ")+vL");
+            cases.push_back(prefix + v + "\nvR:=Num((vX%" + d + ")<1)");
+        }
+    std::vector<const char*> snippets;
+    for (const std::string& c : cases)
+        snippets.push_back(c.c_str());
+    dl_ExpectAsEvaluated(snippets);
+
+    struct Pinned {
+        const char* fBody;
+        int fError;
+        double fValue;
+    };
+    const Pinned pinned[] = {
+        {"vX:=-7\nvR:=vX%3", 0, -1},
+        {"vX:=7\nvR:=vX%-3", 0, 1},
+        {"vX:=7.5\nvR:=(vX%5)+1", 0, 4},
+        {"vX:=7\nvR:=(vX%0)+1", 0, 1},
+        {"Declare longint(vL)\nvL:=-9\nvR:=(vL%4)+1", 0, 0},
+        {"Declare longint(vL)\nvL:=2147483647\nvR:=vL+1", 0, 2147483648.0},
+    };
+    for (const Pinned& c : pinned) {
+        Harness h;
+        h.DeclareMethods({"m"});
+        h.AddMethod("m", c.fBody);
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(h.Run("m"), c.fError) << c.fBody;
+            EXPECT_EQ(h.Real("vR"), c.fValue) << c.fBody;
+        }
+    }
+}
+
 namespace {
 class DecodedLinesOfFields : public datatest::DataFixture {};
 }   // namespace
