@@ -18,6 +18,7 @@
 #include "platform/ipc/VReadSections.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VHandedParams.h"
 #include "values/calling/VTableParams.h"
 #include "values/context/VApplicationDatabases.h"
 #include "values/context/VLanguageErrors.h"
@@ -67,6 +68,13 @@ private:
 // item has it).
 bool ItemParam(runtime8zLink* inLink, int inNumber, const VPictureLibrary& inLibrary, int32_t& outID)
 {
+    // The common case, a number passed as a value, is converted once in its
+    // cell, as the general read converts it.
+    if (inNumber >= 1 && inNumber <= inLink->fParameterCount && inLink->fParameters != nullptr) {
+        const champvar_template<256>* cell = inLink->fParameters[inNumber - 1];
+        if (cell != nullptr && cell->fSpare != kParamMode_Reference && ReadLongInCellInline(*cell, outID))
+            return true;
+    }
     outID = -1;
     if (IsNumericalKind(GetParamKind(inLink, inNumber))) {
         outID = GetLongParam(inLink, inNumber);
