@@ -573,12 +573,8 @@ std::vector<VRefPtr<VPictureLibraryEntry>> VPictureLibrary::GetEntryList() const
     return entries;
 }
 
-bool VPictureLibrary::GetPicture(int32_t inID, VPicture& outPicture)
+bool VPictureLibrary::GetUnpublishedPicture(int32_t inID, VPicture& outPicture)
 {
-    // The common case: a picture read before under this map and this time
-    // stamp, published for reads without the lock.
-    if (fPictures->ReadPublished(inID, outPicture))
-        return true;
     std::lock_guard<std::recursive_mutex> guard(fMutex);
     if (!fPictures->ReadListedHeld(inID, fMapGeneration, outPicture)) {
         if (fByID.count(inID) == 0)   // Exist, under the lock taken here

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsOK.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VCommandGuards.h"
 #include "database/V8ZDatabase.h"
@@ -117,7 +118,18 @@ void do_GetPictureFromLibrary(runtime8zLink* inLink)
     int32_t id = -1;
     if (!ItemParam(inLink, 1, *library, id))
         return;
-    // The cached picture goes straight into the variable's picture.
+    // The cached picture goes straight into the variable's picture: in its
+    // cell for a picture variable the call handed, else through the
+    // parameter's general fill.
+    VVariableEntry* entry = nullptr;
+    if (VPicture* picture = GetHandedPicture(inLink, 2, entry)) {
+        const bool found = id >= 0 && library->GetPicture(id, *picture);
+        if (!found)
+            picture->Clear();
+        entry->MarkChanged();
+        valuecmds::SetOKInline(inLink, found);
+        return;
+    }
     struct Read {
         VPictureLibrary* fLibrary;
         int32_t fID;
@@ -133,7 +145,7 @@ void do_GetPictureFromLibrary(runtime8zLink* inLink)
             return false;
         },
         &read, found);
-    valuecmds::SetOK(inLink, found);
+    valuecmds::SetOKInline(inLink, found);
 }
 
 void do_SetPictureToLibrary(runtime8zLink* inLink)
