@@ -973,10 +973,10 @@ TEST_F(PictureLibrary, NumbersNameTheItemTheyRoundTo)
     db_SetHostDatabase(nullptr);
 }
 
-// A variable read again from the same item keeps the library's picture,
-// and stays its own: a copy taken between the reads, a change of the
-// library's picture and a change of the variable by the method each leave
-// the others as they were.
+// A variable (global or local) read again from the same item keeps the
+// library's picture, and stays its own: a copy taken between the reads, a
+// change of the library's picture and a change of the variable by the
+// method each leave the others as they were.
 TEST_F(PictureLibrary, ReadingTheSameItemAgainKeepsTheVariableItsOwn)
 {
     V8ZPictureManager::CreateForDatabase(fDatabase.Get());
@@ -999,6 +999,11 @@ TEST_F(PictureLibrary, ReadingTheSameItemAgainKeepsTheVariableItsOwn)
         EXPECT_EQ(VariableSize(h, "vAgain"), std::make_pair(8, 6));
         ASSERT_EQ(h.Run("Get picture from library(12;vPic)"), 0);
         EXPECT_EQ(VariableSize(h, "vPic"), std::make_pair(8, 6)) << "the library's picture again";
+        // A method's local takes it the same way.
+        h.AddMethod("readLocal", "Declare picture($p)\nGet picture from library(12;$p)\n"
+                                 "Get picture from library(12;$p)\nvFromLocal:=$p\nTransform picture($p;1;2;2)");
+        ASSERT_EQ(h.Run("readLocal"), 0);
+        EXPECT_EQ(VariableSize(h, "vFromLocal"), std::make_pair(8, 6));
 
         ASSERT_EQ(library->UpdatePicture(nullptr, 12, Square(2, 3)), VE_OK);
         ASSERT_EQ(h.Run("Get picture from library(12;vAgain)\nGet picture from library(12;vAgain)"), 0);
