@@ -11,7 +11,10 @@
 // picture cache alone (goal: at most 1.5); the "decodes" counter is how
 // many times the cache decoded a picture (one per picture and stamp: 50);
 // "loop_ms" is the same loop with the command left out (the interpreter's
-// floor under it).
+// floor under it). BM_GetPictureFromLibraryByVariable does the same reads
+// with the id put in a variable first and the variable given to the
+// command (no goal: it shows the command's own share without the
+// evaluation of its argument).
 // OVAK_BENCH_QUICK makes the picture 1000 x 750 and the reads 10,000.
 #include <benchmark/benchmark.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -157,7 +160,7 @@ public:
 
 constexpr int kLibraryPictures = 50;
 
-void BM_GetPictureFromLibrary(benchmark::State& state)
+void RunLibraryReads(benchmark::State& state, bool inIDInVariable)
 {
     const int reads = Quick() ? 10000 : 100000;
     const fs::path folder = fs::temp_directory_path() / ("bench-pictlib-" + std::to_string(::getpid()));
@@ -196,11 +199,13 @@ void BM_GetPictureFromLibrary(benchmark::State& state)
     ovak::InstallPictureLibraryCommands();
     {
         interp_test::Harness h;
-        const std::string loop = "For (vI;1;" + std::to_string(reads) + ")\nGet picture from library((vI%" +
-                                 std::to_string(kLibraryPictures) + ")+1;vPic)\nEnd for";
+        const std::string idExpression = "(vI%" + std::to_string(kLibraryPictures) + ")+1";
+        const std::string loop = "For (vI;1;" + std::to_string(reads) + ")\n" +
+                                 (inIDInVariable ? "vID:=" + idExpression + "\nGet picture from library(vID;vPic)"
+                                                 : "Get picture from library(" + idExpression + ";vPic)") +
+                                 "\nEnd for";
         // The floor under the command: the same loop computing the id alone.
-        const std::string bare =
-            "For (vI;1;" + std::to_string(reads) + ")\nvID:=(vI%" + std::to_string(kLibraryPictures) + ")+1\nEnd for";
+        const std::string bare = "For (vI;1;" + std::to_string(reads) + ")\nvID:=" + idExpression + "\nEnd for";
         for (auto _ : state) {
             if (!filled) {
                 state.SkipWithError("the library could not be filled");
@@ -240,8 +245,12 @@ void BM_GetPictureFromLibrary(benchmark::State& state)
     fs::remove_all(folder);
 }
 
+void BM_GetPictureFromLibrary(benchmark::State& state) { RunLibraryReads(state, false); }
+void BM_GetPictureFromLibraryByVariable(benchmark::State& state) { RunLibraryReads(state, true); }
+
 BENCHMARK(BM_CreateThumbnail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ConvertPictureToJPEG)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GetPictureFromLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GetPictureFromLibraryByVariable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }   // namespace

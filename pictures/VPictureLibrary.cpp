@@ -95,6 +95,19 @@ bool PictureFromBytes(const void* inData, size_t inSize, VPicture& outPicture)
     return read;
 }
 
+// True when inTarget already is inSource: the same bytes, kind, file name,
+// offset and split, so that giving it inSource again would change nothing.
+bool IsSamePicture(const VPicture& inTarget, const VPicture& inSource)
+{
+    int16_t targetRows = 0, targetColumns = 0, sourceRows = 0, sourceColumns = 0;
+    return inTarget.SharesDataWith(inSource) && inTarget.IsNull() == inSource.IsNull() &&
+           inTarget.GetOffsetX() == inSource.GetOffsetX() && inTarget.GetOffsetY() == inSource.GetOffsetY() &&
+           inTarget.IsSplited(targetRows, targetColumns) == inSource.IsSplited(sourceRows, sourceColumns) &&
+           targetRows == sourceRows && targetColumns == sourceColumns &&
+           inTarget.GetKindText().EqualToStringRaw(inSource.GetKindText()) &&
+           inTarget.GetSourceFileName().EqualToStringRaw(inSource.GetSourceFileName());
+}
+
 bool ReadStampResource(CPseudoResContainer* inStore, uint32_t& outStamp)
 {
     return inStore != nullptr && inStore->GetResStamp(kPictLibStampType, 0, outStamp) == 0;
@@ -153,7 +166,10 @@ bool V8ZPictureProxyCache_PictLib::ReadPublished(int32_t inID, VPicture& outPict
     // threads do not pass its line between them.
     if (!block->fReadUnlocked.load(std::memory_order_relaxed))
         block->fReadUnlocked.store(true, std::memory_order_relaxed);
-    outPicture = block->fPicture;
+    // A picture read again into the value that holds it is left as it is:
+    // neither its bytes' count nor its texts change hands.
+    if (!IsSamePicture(outPicture, block->fPicture))
+        outPicture = block->fPicture;
     return true;
 }
 
@@ -557,12 +573,8 @@ std::vector<VRefPtr<VPictureLibraryEntry>> VPictureLibrary::GetEntryList() const
     return entries;
 }
 
-bool VPictureLibrary::GetPicture(int32_t inID, VPicture& outPicture)
+bool VPictureLibrary::GetUnpublishedPicture(int32_t inID, VPicture& outPicture)
 {
-    // The common case: a picture read before under this map and this time
-    // stamp, published for reads without the lock.
-    if (fPictures->ReadPublished(inID, outPicture))
-        return true;
     std::lock_guard<std::recursive_mutex> guard(fMutex);
     if (!fPictures->ReadListedHeld(inID, fMapGeneration, outPicture)) {
         if (fByID.count(inID) == 0)   // Exist, under the lock taken here

@@ -217,7 +217,14 @@ public:
         return fCount;
     }
 
-    bool GetPicture(int32_t inID, VPicture& outPicture);
+    // The picture of an id (an empty one for an item whose picture does
+    // not read); false when no item has the id.
+    bool GetPicture(int32_t inID, VPicture& outPicture)
+    {
+        // The common case: a picture read before under this map and this
+        // time stamp, published for reads without the lock.
+        return fPictures->ReadPublished(inID, outPicture) || GetUnpublishedPicture(inID, outPicture);
+    }
     bool GetPicture(const VString& inName, VPicture& outPicture);
     bool GetThumbnail(int32_t inID, VPicture& outPicture);
     // A reference to the library's picture of that id (made whether or not
@@ -259,6 +266,8 @@ public:
 
 private:
     CPseudoResContainer* Store() const;
+    // GetPicture of a picture not published: under the lock.
+    bool GetUnpublishedPicture(int32_t inID, VPicture& outPicture);
     void Load(int inDepth = 0);
     void Empty();
     bool EnterEntry(VPictureLibraryEntry* inEntry);

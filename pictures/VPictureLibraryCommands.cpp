@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsOK.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VCommandGuards.h"
 #include "database/V8ZDatabase.h"
@@ -18,6 +19,7 @@
 #include "platform/ipc/VReadSections.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VHandedParams.h"
 #include "values/calling/VTableParams.h"
 #include "values/context/VApplicationDatabases.h"
 #include "values/context/VLanguageErrors.h"
@@ -67,6 +69,13 @@ private:
 // item has it).
 bool ItemParam(runtime8zLink* inLink, int inNumber, const VPictureLibrary& inLibrary, int32_t& outID)
 {
+    // The common case, a number passed as a value, is converted once in its
+    // cell, as the general read converts it.
+    if (inNumber >= 1 && inNumber <= inLink->fParameterCount && inLink->fParameters != nullptr) {
+        const champvar_template<256>* cell = inLink->fParameters[inNumber - 1];
+        if (cell != nullptr && cell->fSpare != kParamMode_Reference && ReadLongInCellInline(*cell, outID))
+            return true;
+    }
     outID = -1;
     if (IsNumericalKind(GetParamKind(inLink, inNumber))) {
         outID = GetLongParam(inLink, inNumber);
@@ -109,7 +118,18 @@ void do_GetPictureFromLibrary(runtime8zLink* inLink)
     int32_t id = -1;
     if (!ItemParam(inLink, 1, *library, id))
         return;
-    // The cached picture goes straight into the variable's picture.
+    // The cached picture goes straight into the variable's picture: in its
+    // cell for a picture variable the call handed, else through the
+    // parameter's general fill.
+    VVariableEntry* entry = nullptr;
+    if (VPicture* picture = GetHandedPicture(inLink, 2, entry)) {
+        const bool found = id >= 0 && library->GetPicture(id, *picture);
+        if (!found)
+            picture->Clear();
+        entry->MarkChanged();
+        valuecmds::SetOKInline(inLink, found);
+        return;
+    }
     struct Read {
         VPictureLibrary* fLibrary;
         int32_t fID;
@@ -125,7 +145,7 @@ void do_GetPictureFromLibrary(runtime8zLink* inLink)
             return false;
         },
         &read, found);
-    valuecmds::SetOK(inLink, found);
+    valuecmds::SetOKInline(inLink, found);
 }
 
 void do_SetPictureToLibrary(runtime8zLink* inLink)

@@ -147,6 +147,21 @@ inline VVariableEntry* GetHandedEntry(const runtime8zLink* inLink, int inNumber)
     return (inLink->fBoundMask & bit) != 0 ? inLink->fBound[inNumber - 1].Get() : nullptr;
 }
 
+// The picture a variable that the call handed as parameter n holds, to be
+// changed where it lies as FillVPictureParam changes it (the caller then
+// records the change with outEntry->MarkChanged()); null, with outEntry
+// untouched, for any other parameter, which FillVPictureParam writes.
+inline VPicture* GetHandedPicture(const runtime8zLink* inLink, int inNumber, VVariableEntry*& outEntry)
+{
+    VVariableEntry* entry = GetHandedEntry(inLink, inNumber);
+    if (entry == nullptr || entry->fValue.fKind != CV_Picture)
+        return nullptr;
+    VPicture* picture = cv_Get<VPicture*>(entry->fValue, kCVOffPayload);
+    if (picture != nullptr)
+        outEntry = entry;
+    return picture;
+}
+
 // Parameter n read as a longint and written back, with the values and
 // errors of GetLongParam and SetLongParam through one VParamVariableHold.
 // A handed variable holding a number is read and written in its cell; any

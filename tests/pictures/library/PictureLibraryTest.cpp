@@ -938,6 +938,82 @@ TEST_F(PictureLibrary, AMissingIdEmptiesTheVariable)
     db_SetHostDatabase(nullptr);
 }
 
+// An id given as a number names its item as the number rounds to the
+// nearest whole one (halves to the even one), whether it comes as a real,
+// a longint variable or an expression; a number far beyond the longint
+// range names none, and a text names an item by its name.
+TEST_F(PictureLibrary, NumbersNameTheItemTheyRoundTo)
+{
+    V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+    VPictureLibrary* library = V8ZPictureManager::Of(fDatabase.Get())->GetPictureLibrary();
+    ASSERT_NE(library, nullptr);
+    for (const auto& [n, width] : {std::make_pair(12, 8), std::make_pair(13, 5), std::make_pair(14, 3)}) {
+        int32_t id = n;
+        ASSERT_EQ(library->AddPicture(nullptr, id, VString(std::to_string(n).c_str()), Square(width, 2), 0), VE_OK);
+    }
+    db_SetHostDatabase(fDatabase.Get());
+    InstallPictureLibraryCommands();
+    {
+        interp_test::Harness h;
+        ASSERT_EQ(h.Run("Declare longint(vLong)\nvLong:=14\nvReal:=12.6"), 0);
+        const struct {
+            const char* fID;
+            int fWidth;   // 0: none found
+        } cases[] = {{"12", 8},    {"12.4", 8},    {"11.6", 8},         {"12.5", 8}, {"13.5", 3},  {"vLong", 3},
+                     {"vReal", 5}, {"vLong-1", 5}, {"(vLong%2)+12", 8}, {"-12", 0},  {"1e300", 0}, {"\"13\"", 5}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.fID);
+            ASSERT_EQ(h.Run(std::string("Get picture from library(14;vPic)\nGet picture from library(") + c.fID +
+                            ";vPic)\nvGot:=OK"),
+                      0);
+            EXPECT_EQ(h.Real("vGot"), c.fWidth != 0 ? 1 : 0);
+            EXPECT_EQ(VariableSize(h, "vPic"), c.fWidth != 0 ? std::make_pair(c.fWidth, 2) : std::make_pair(0, 0));
+        }
+    }
+    db_SetHostDatabase(nullptr);
+}
+
+// A variable (global or local) read again from the same item keeps the
+// library's picture, and stays its own: a copy taken between the reads, a
+// change of the library's picture and a change of the variable by the
+// method each leave the others as they were.
+TEST_F(PictureLibrary, ReadingTheSameItemAgainKeepsTheVariableItsOwn)
+{
+    V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+    VPictureLibrary* library = V8ZPictureManager::Of(fDatabase.Get())->GetPictureLibrary();
+    ASSERT_NE(library, nullptr);
+    int32_t id = 12;
+    ASSERT_EQ(library->AddPicture(nullptr, id, VString("Twelve"), Square(8, 6), 0), VE_OK);
+    db_SetHostDatabase(fDatabase.Get());
+    InstallPictureLibraryCommands();
+    InstallPictureCommands();
+    {
+        interp_test::Harness h;
+        ASSERT_EQ(h.Run("Get picture from library(12;vPic)\nvCopy:=vPic\nGet picture from library(12;vPic)\n"
+                        "vGot:=OK\nTransform picture(vPic;1;2;2)\nGet picture from library(12;vAgain)\n"
+                        "Get picture from library(12;vAgain)"),
+                  0);
+        EXPECT_EQ(h.Real("vGot"), 1);
+        EXPECT_EQ(VariableSize(h, "vPic"), std::make_pair(16, 12)) << "changed by the method";
+        EXPECT_EQ(VariableSize(h, "vCopy"), std::make_pair(8, 6));
+        EXPECT_EQ(VariableSize(h, "vAgain"), std::make_pair(8, 6));
+        ASSERT_EQ(h.Run("Get picture from library(12;vPic)"), 0);
+        EXPECT_EQ(VariableSize(h, "vPic"), std::make_pair(8, 6)) << "the library's picture again";
+        // A method's local takes it the same way.
+        h.AddMethod("readLocal", "Declare picture($p)\nGet picture from library(12;$p)\n"
+                                 "Get picture from library(12;$p)\nvFromLocal:=$p\nTransform picture($p;1;2;2)");
+        ASSERT_EQ(h.Run("readLocal"), 0);
+        EXPECT_EQ(VariableSize(h, "vFromLocal"), std::make_pair(8, 6));
+
+        ASSERT_EQ(library->UpdatePicture(nullptr, 12, Square(2, 3)), VE_OK);
+        ASSERT_EQ(h.Run("Get picture from library(12;vAgain)\nGet picture from library(12;vAgain)"), 0);
+        EXPECT_EQ(VariableSize(h, "vAgain"), std::make_pair(2, 3)) << "the changed picture, not the one held";
+        EXPECT_EQ(VariableSize(h, "vPic"), std::make_pair(8, 6));
+        EXPECT_EQ(VariableSize(h, "vCopy"), std::make_pair(8, 6));
+    }
+    db_SetHostDatabase(nullptr);
+}
+
 // Two processes read the library at once on their own threads while this
 // one replaces the picture they read, again and again, and adds and
 // removes another: every read finds its picture, whole, as it was before
