@@ -125,6 +125,47 @@ void VJSONUndo_JSONProp::AddDistinctProperty(const VJSONLayoutProp& inSlot)
     fSwappable = false;
 }
 
+void VJSONUndo_JSONProp::AddDistinctProperties(std::span<const VJSONLayoutProp* const> inSlots)
+{
+    const VJSONFormPropsAccessor* accessor = Accessor();
+    const VJSONObject* json = accessor != nullptr ? accessor->GetJSONObject() : nullptr;
+    if (json == nullptr || !json->IsPlain()) {
+        for (const VJSONLayoutProp* slot : inSlots)
+            AddDistinctProperty(*slot);
+        return;
+    }
+    // As AddDistinctProperty does for each, over the one plain object.
+    fRecordedCount = json->GetCount();
+    for (const VJSONLayoutProp* slot : inSlots) {
+        const VString& key = *slot->GetKey();
+        VIndex found = -1;
+        if (const int32_t hint = slot->GetPlaceHint(); hint >= 0)
+            if (const VString* name = json->GetNthName(hint); name != nullptr && SameKeyText(*name, key))
+                found = hint;
+        if (found < 0) {
+            found = json->IndexOfProperty(key);
+            slot->SetPlaceHint(int32_t(found));
+        }
+        Entry& entry = fEntries.PushBack();
+        entry.fKey = slot->GetKey();
+        entry.fPosition = int32_t(found);
+        if (found < 0)
+            continue;
+        const VJSONValue* own = json->GetNthValue(found);
+        if (own == nullptr || own->IsUndefined())
+            continue;
+        // Containers are copied, as AddDistinctProperty copies them.
+        if (own->IsObject() || own->IsArray()) {
+            VJSONCloner cloner;
+            if (cloner.CloneValue(*own, entry.fValue) != VE_OK)
+                entry.fValue = *own;
+        } else {
+            entry.fValue = *own;
+        }
+    }
+    fSwappable = false;
+}
+
 namespace {
 
 // Moves a key that was just added at the end of the object before inNext:

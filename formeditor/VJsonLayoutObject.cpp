@@ -379,12 +379,9 @@ void VJsonLayoutObject::WriteGeometryKey(VJSONLayoutProp_sLONG& ioSlot, int inVa
         return;
     // The object's own key holds that very number already (every save
     // passes here for every object): nothing to write.
-    if (ioSlot.GetError() == 0 && !ioSlot.IsDefault() && int32_t(ioSlot) == inValue) {
-        VJSONValue raw;
-        ioSlot.GetKeyValue(raw);
-        if (raw.IsNumber() && raw.GetNumber() == double(inValue))
-            return;
-    }
+    if (ioSlot.GetError() == 0 && !ioSlot.IsDefault() && int32_t(ioSlot) == inValue &&
+        ioSlot.HoldsNumber(double(inValue)))
+        return;
     ioSlot.Set(inValue, fAccessor, nullptr);
 }
 

@@ -677,12 +677,9 @@ VJSONUndo_JSONProp* VJsonLayoutObject::DoCreateUndoCommand(ObjectProperty inID)
     if (IsGeometryID(inID)) {
         Bounds2Props();
         auto* record = new VJSONUndo_JSONProp(this, inID, true);
-        record->Reserve(6);
         // Six slots of six different keys, into a new record.
-        for (const VJSONLayoutProp* slot :
-             {(const VJSONLayoutProp*)&fWidth, (const VJSONLayoutProp*)&fHeight, (const VJSONLayoutProp*)&fLeft,
-              (const VJSONLayoutProp*)&fTop, (const VJSONLayoutProp*)&fRight, (const VJSONLayoutProp*)&fBottom})
-            record->AddDistinctProperty(*slot);
+        const VJSONLayoutProp* const slots[] = {&fWidth, &fHeight, &fLeft, &fTop, &fRight, &fBottom};
+        record->AddDistinctProperties(slots);
         record->MarkSwappable(true);
         return record;
     }

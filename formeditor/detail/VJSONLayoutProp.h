@@ -84,6 +84,8 @@ public:
 
     // The raw JSON value, whatever its kind.
     virtual void GetKeyValue(VJSONValue& outValue) const;
+    // The raw JSON value is that number, read where it lies.
+    bool HoldsNumber(double inValue) const { return fJSONValue.IsNumber() && fJSONValue.GetNumber() == inValue; }
     void Dump() const {}
 
     virtual void DoValueLoaded() = 0;
