@@ -288,6 +288,13 @@ bool VJSONUndo_JSONProp::RunInPlace()
     const bool sameCount = fRecordedCount == json->GetCount();
     for (size_t i = 0; i < count; ++i) {
         const Entry& entry = fEntries[i];
+        // A geometry key whose slot shows the number recorded holds it in
+        // the JSON too (the bounds were just written to the keys): the swap
+        // would change nothing there, and the JSON is not read for it.
+        if (fBoundsFirst && sameCount && entry.fPosition >= 0 && fObject->GeometryKeyHolds(entry.fKey, entry.fValue)) {
+            place[i] = entry.fPosition;
+            continue;
+        }
         VIndex found = -1;
         if (entry.fPosition >= 0) {
             if (const VString* name = json->GetNthName(entry.fPosition);

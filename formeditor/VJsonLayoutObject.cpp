@@ -322,6 +322,16 @@ void VJsonLayoutObject::DumpProps(VJSONArray*& outKeys) const
 
 // ---- Geometry
 
+bool VJsonLayoutObject::GeometryKeyHolds(const VString* inKey, const VJSONValue& inValue) const
+{
+    if (IsSubObject() || !inValue.IsNumber())
+        return false;
+    for (const VJSONLayoutProp_sLONG* slot : {&fWidth, &fHeight, &fLeft, &fTop, &fRight, &fBottom})
+        if (slot->GetKey() == inKey)
+            return slot->HoldsOwnNumber(inValue.GetNumber());
+    return false;
+}
+
 void VJsonLayoutObject::SetBounds(const Rect& inBounds)
 {
     const Rect old = fBounds;
