@@ -340,21 +340,24 @@ bool VJSONUndo_JSONProp::RunInPlace()
     return true;
 }
 
-const VJSONValue* VJSONUndo_JSONProp::GetWrittenValue(const VJSONLayoutProp& inSlot) const
+const VJSONValue* VJSONUndo_JSONProp::GetWrittenValue(const VJSONLayoutProp& inSlot, size_t inPlace) const
 {
     if (!fValuesInJSON)
         return nullptr;
+    if (inPlace < fEntries.size())
+        if (const Entry& entry = fEntries[inPlace]; entry.fKey == inSlot.GetKey())
+            return &entry.fValue;
     for (size_t i = 0; i < fEntries.size(); ++i)
         if (const Entry& entry = fEntries[i]; entry.fKey == inSlot.GetKey())
             return &entry.fValue;
     return nullptr;
 }
 
-void VJSONUndo_JSONProp::ReloadSlot(VJSONLayoutProp& ioSlot, VJSONFormPropsAccessor& ioAccessor) const
+void VJSONUndo_JSONProp::ReloadSlot(VJSONLayoutProp& ioSlot, VJSONFormPropsAccessor& ioAccessor, size_t inPlace) const
 {
     // A key whose value the run left as it was (most keys of a geometry
     // record) needs no reload where the slot shows that value already.
-    if (const VJSONValue* written = GetWrittenValue(ioSlot)) {
+    if (const VJSONValue* written = GetWrittenValue(ioSlot, inPlace)) {
         if (!ioSlot.ShowsOwn(*written))
             ioSlot.LoadOwn(ioAccessor, *written);
     } else

@@ -102,9 +102,11 @@ public:
     // has just put under the slot's key (undefined: the key is absent),
     // when every recorded value lies in the JSON as recorded; null
     // otherwise (the slot reads its key).
-    const VJSONValue* GetWrittenValue(const VJSONLayoutProp& inSlot) const;
+    // inPlace: the entry looked at first (the caller reloads the slots in
+    // the order they were recorded).
+    const VJSONValue* GetWrittenValue(const VJSONLayoutProp& inSlot, size_t inPlace = 0) const;
     // The slot reloaded, from the written value when there is one.
-    void ReloadSlot(VJSONLayoutProp& ioSlot, VJSONFormPropsAccessor& ioAccessor) const;
+    void ReloadSlot(VJSONLayoutProp& ioSlot, VJSONFormPropsAccessor& ioAccessor, size_t inPlace = 0) const;
 
 private:
     VJSONFormPropsAccessor* Accessor() const;
