@@ -125,6 +125,47 @@ void VJSONUndo_JSONProp::AddDistinctProperty(const VJSONLayoutProp& inSlot)
     fSwappable = false;
 }
 
+void VJSONUndo_JSONProp::AddDistinctProperties(std::span<const VJSONLayoutProp* const> inSlots)
+{
+    const VJSONFormPropsAccessor* accessor = Accessor();
+    const VJSONObject* json = accessor != nullptr ? accessor->GetJSONObject() : nullptr;
+    if (json == nullptr || !json->IsPlain()) {
+        for (const VJSONLayoutProp* slot : inSlots)
+            AddDistinctProperty(*slot);
+        return;
+    }
+    // As AddDistinctProperty does for each, over the one plain object.
+    fRecordedCount = json->GetCount();
+    for (const VJSONLayoutProp* slot : inSlots) {
+        const VString& key = *slot->GetKey();
+        VIndex found = -1;
+        if (const int32_t hint = slot->GetPlaceHint(); hint >= 0)
+            if (const VString* name = json->GetNthName(hint); name != nullptr && SameKeyText(*name, key))
+                found = hint;
+        if (found < 0) {
+            found = json->IndexOfProperty(key);
+            slot->SetPlaceHint(int32_t(found));
+        }
+        Entry& entry = fEntries.PushBack();
+        entry.fKey = slot->GetKey();
+        entry.fPosition = int32_t(found);
+        if (found < 0)
+            continue;
+        const VJSONValue* own = json->GetNthValue(found);
+        if (own == nullptr || own->IsUndefined())
+            continue;
+        // Containers are copied, as AddDistinctProperty copies them.
+        if (own->IsObject() || own->IsArray()) {
+            VJSONCloner cloner;
+            if (cloner.CloneValue(*own, entry.fValue) != VE_OK)
+                entry.fValue = *own;
+        } else {
+            entry.fValue = *own;
+        }
+    }
+    fSwappable = false;
+}
+
 namespace {
 
 // Moves a key that was just added at the end of the object before inNext:
@@ -247,6 +288,13 @@ bool VJSONUndo_JSONProp::RunInPlace()
     const bool sameCount = fRecordedCount == json->GetCount();
     for (size_t i = 0; i < count; ++i) {
         const Entry& entry = fEntries[i];
+        // A geometry key whose slot shows the number recorded holds it in
+        // the JSON too (the bounds were just written to the keys): the swap
+        // would change nothing there, and the JSON is not read for it.
+        if (fBoundsFirst && sameCount && entry.fPosition >= 0 && fObject->GeometryKeyHolds(entry.fKey, entry.fValue)) {
+            place[i] = entry.fPosition;
+            continue;
+        }
         VIndex found = -1;
         if (entry.fPosition >= 0) {
             if (const VString* name = json->GetNthName(entry.fPosition);
@@ -292,21 +340,24 @@ bool VJSONUndo_JSONProp::RunInPlace()
     return true;
 }
 
-const VJSONValue* VJSONUndo_JSONProp::GetWrittenValue(const VJSONLayoutProp& inSlot) const
+const VJSONValue* VJSONUndo_JSONProp::GetWrittenValue(const VJSONLayoutProp& inSlot, size_t inPlace) const
 {
     if (!fValuesInJSON)
         return nullptr;
+    if (inPlace < fEntries.size())
+        if (const Entry& entry = fEntries[inPlace]; entry.fKey == inSlot.GetKey())
+            return &entry.fValue;
     for (size_t i = 0; i < fEntries.size(); ++i)
         if (const Entry& entry = fEntries[i]; entry.fKey == inSlot.GetKey())
             return &entry.fValue;
     return nullptr;
 }
 
-void VJSONUndo_JSONProp::ReloadSlot(VJSONLayoutProp& ioSlot, VJSONFormPropsAccessor& ioAccessor) const
+void VJSONUndo_JSONProp::ReloadSlot(VJSONLayoutProp& ioSlot, VJSONFormPropsAccessor& ioAccessor, size_t inPlace) const
 {
     // A key whose value the run left as it was (most keys of a geometry
     // record) needs no reload where the slot shows that value already.
-    if (const VJSONValue* written = GetWrittenValue(ioSlot)) {
+    if (const VJSONValue* written = GetWrittenValue(ioSlot, inPlace)) {
         if (!ioSlot.ShowsOwn(*written))
             ioSlot.LoadOwn(ioAccessor, *written);
     } else

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ public:
     // The same for a slot whose key is none of those recorded already (the
     // caller knows: the geometry's six keys), without looking among them.
     void AddDistinctProperty(const VJSONLayoutProp& inSlot);
+    // The same for slots of keys different from one another and from those
+    // recorded (the geometry's six keys), the object's JSON looked up once.
+    void AddDistinctProperties(std::span<const VJSONLayoutProp* const> inSlots);
     // Room for inCount keys, for a record that knows how many it takes.
     void Reserve(size_t inCount) { fEntries.Reserve(inCount); }
     ::LayoutObject::ObjectProperty GetID() const { return fID; }
@@ -98,9 +102,11 @@ public:
     // has just put under the slot's key (undefined: the key is absent),
     // when every recorded value lies in the JSON as recorded; null
     // otherwise (the slot reads its key).
-    const VJSONValue* GetWrittenValue(const VJSONLayoutProp& inSlot) const;
+    // inPlace: the entry looked at first (the caller reloads the slots in
+    // the order they were recorded).
+    const VJSONValue* GetWrittenValue(const VJSONLayoutProp& inSlot, size_t inPlace = 0) const;
     // The slot reloaded, from the written value when there is one.
-    void ReloadSlot(VJSONLayoutProp& ioSlot, VJSONFormPropsAccessor& ioAccessor) const;
+    void ReloadSlot(VJSONLayoutProp& ioSlot, VJSONFormPropsAccessor& ioAccessor, size_t inPlace = 0) const;
 
 private:
     VJSONFormPropsAccessor* Accessor() const;
@@ -135,6 +141,13 @@ private:
         {
             if (inCount > kInline)
                 fMore.reserve(inCount - kInline);
+        }
+        // A new last entry of no value, which the caller fills.
+        Entry& PushBack()
+        {
+            Entry& entry = fCount < kInline ? fInline[fCount] : fMore.emplace_back();
+            ++fCount;
+            return entry;
         }
         void PushBack(Entry&& inEntry)
         {

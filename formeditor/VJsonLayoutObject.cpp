@@ -322,6 +322,16 @@ void VJsonLayoutObject::DumpProps(VJSONArray*& outKeys) const
 
 // ---- Geometry
 
+bool VJsonLayoutObject::GeometryKeyHolds(const VString* inKey, const VJSONValue& inValue) const
+{
+    if (IsSubObject() || !inValue.IsNumber())
+        return false;
+    for (const VJSONLayoutProp_sLONG* slot : {&fWidth, &fHeight, &fLeft, &fTop, &fRight, &fBottom})
+        if (slot->GetKey() == inKey)
+            return slot->HoldsOwnNumber(inValue.GetNumber());
+    return false;
+}
+
 void VJsonLayoutObject::SetBounds(const Rect& inBounds)
 {
     const Rect old = fBounds;
@@ -379,12 +389,9 @@ void VJsonLayoutObject::WriteGeometryKey(VJSONLayoutProp_sLONG& ioSlot, int inVa
         return;
     // The object's own key holds that very number already (every save
     // passes here for every object): nothing to write.
-    if (ioSlot.GetError() == 0 && !ioSlot.IsDefault() && int32_t(ioSlot) == inValue) {
-        VJSONValue raw;
-        ioSlot.GetKeyValue(raw);
-        if (raw.IsNumber() && raw.GetNumber() == double(inValue))
-            return;
-    }
+    if (ioSlot.GetError() == 0 && !ioSlot.IsDefault() && int32_t(ioSlot) == inValue &&
+        ioSlot.HoldsNumber(double(inValue)))
+        return;
     ioSlot.Set(inValue, fAccessor, nullptr);
 }
 

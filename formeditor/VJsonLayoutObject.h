@@ -266,6 +266,10 @@ public:
     // A new record (owned by the caller) or null.
     VJSONUndo_JSONProp* CreateUndoCommand(ObjectProperty inID);
     bool ApplyUndoCommand(VJSONUndo_JSONProp& ioRecord);
+    // The geometry slot of inKey (a key constant) shows the object's own
+    // value as the number inValue, loaded or written by the slot: the
+    // object's JSON holds that number under the key.
+    bool GeometryKeyHolds(const VString* inKey, const VJSONValue& inValue) const;
     bool GetScriptFlagProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
     bool SetScriptFlagProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList);
     bool ResetScriptFlagProperty(ObjectProperty inID);

@@ -3,6 +3,7 @@
 // object has (kind, name, geometry, method, events), with their undo
 // records.
 #include <algorithm>
+#include <iterator>
 
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/detail/VJSONFontSpec.h"
@@ -677,12 +678,10 @@ VJSONUndo_JSONProp* VJsonLayoutObject::DoCreateUndoCommand(ObjectProperty inID)
     if (IsGeometryID(inID)) {
         Bounds2Props();
         auto* record = new VJSONUndo_JSONProp(this, inID, true);
-        record->Reserve(6);
         // Six slots of six different keys, into a new record.
-        for (const VJSONLayoutProp* slot :
-             {(const VJSONLayoutProp*)&fWidth, (const VJSONLayoutProp*)&fHeight, (const VJSONLayoutProp*)&fLeft,
-              (const VJSONLayoutProp*)&fTop, (const VJSONLayoutProp*)&fRight, (const VJSONLayoutProp*)&fBottom})
-            record->AddDistinctProperty(*slot);
+        // The order DoApplyUndoCommand reloads them in.
+        const VJSONLayoutProp* const slots[] = {&fWidth, &fHeight, &fLeft, &fTop, &fRight, &fBottom};
+        record->AddDistinctProperties(slots);
         record->MarkSwappable(true);
         return record;
     }
@@ -727,9 +726,10 @@ bool VJsonLayoutObject::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
         return true;
     }
     if (IsGeometryID(id)) {
-        for (VJSONLayoutProp* slot : {(VJSONLayoutProp*)&fWidth, (VJSONLayoutProp*)&fHeight, (VJSONLayoutProp*)&fLeft,
-                                      (VJSONLayoutProp*)&fTop, (VJSONLayoutProp*)&fRight, (VJSONLayoutProp*)&fBottom})
-            ioRecord.ReloadSlot(*slot, fAccessor);
+        // In the order the record keeps them.
+        VJSONLayoutProp* const slots[] = {&fWidth, &fHeight, &fLeft, &fTop, &fRight, &fBottom};
+        for (size_t i = 0; i < std::size(slots); ++i)
+            ioRecord.ReloadSlot(*slots[i], fAccessor, i);
         Props2Bounds();
         if (fNamedSelection != nullptr)
             fNamedSelection->IncrementChangeCount();

@@ -11,6 +11,7 @@
 // task of the form editor.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -84,6 +85,15 @@ public:
 
     // The raw JSON value, whatever its kind.
     virtual void GetKeyValue(VJSONValue& outValue) const;
+    // The raw JSON value is that number, read where it lies.
+    bool HoldsNumber(double inValue) const { return fJSONValue.IsNumber() && fJSONValue.GetNumber() == inValue; }
+    // Loaded without error from the object's own value, that very number
+    // (equal to the bit).
+    bool HoldsOwnNumber(double inValue) const
+    {
+        return fLoaded && fError == 0 && !fDefault && fJSONValue.IsNumber() &&
+               std::bit_cast<uint64_t>(fJSONValue.GetNumber()) == std::bit_cast<uint64_t>(inValue);
+    }
     void Dump() const {}
 
     virtual void DoValueLoaded() = 0;

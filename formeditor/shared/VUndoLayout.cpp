@@ -70,6 +70,30 @@ bool VUndoLayout::_RunTop(Side& ioFrom, Side& ioTo, bool inKeep)
     // The records leave their side before they run: a record that opens a
     // step of its own, or drops the redo steps, cannot reach them.
     const Group group = ioFrom.fGroups.back();
+    // A group of one record that reverses itself where it lies (nearly
+    // every property change) moves to the other side as it is, without the
+    // list of the running records.
+    if (group.fFirst + 1 == ioFrom.fRecords.size()) {
+        Record record = std::move(ioFrom.fRecords.back());
+        ioFrom.fRecords.pop_back();
+        ioFrom.fGroups.pop_back();
+        if (record->RunInPlace()) {
+            if (!inKeep) {
+                record.reset();
+                return false;
+            }
+            ioTo.fGroups.push_back(Group{group.fID, group.fText, ioTo.fRecords.size()});
+            ioTo.fRecords.push_back(std::move(record));
+            return true;
+        }
+        Record back(record->Run());
+        record.reset();
+        if (back == nullptr || !inKeep)
+            return false;
+        ioTo.fGroups.push_back(Group{group.fID, group.fText, ioTo.fRecords.size()});
+        ioTo.fRecords.push_back(std::move(back));
+        return true;
+    }
     std::vector<Record> running = std::move(fRunning);
     running.clear();
     std::move(ioFrom.fRecords.begin() + ptrdiff_t(group.fFirst), ioFrom.fRecords.end(), std::back_inserter(running));

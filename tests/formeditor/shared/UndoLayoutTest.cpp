@@ -167,6 +167,45 @@ TEST(UndoLayout, ARecordRunInPlaceStaysInItsStepAmongRecordsThatGiveReverses)
     EXPECT_EQ(alive, 0);
 }
 
+TEST(UndoLayout, AStepOfOneSwappingRecordCrossesAsTheSameRecord)
+{
+    // Two steps of one swapping record each, among steps of records that
+    // give reverses: each round trip keeps the same records, and an undo
+    // that keeps no redo step disposes of the record.
+    VUndoLayout undo;
+    UndoLayoutText text{"a"};
+    int alive = 0;
+    undo.StartCmd(1);
+    undo.AddCmd(new UndoLayoutSwapText(text, "a", alive));
+    text.fValue = "b";
+    UndoLayoutChange(undo, text, "c", 2);
+    undo.StartCmd(3);
+    undo.AddCmd(new UndoLayoutSwapText(text, "c", alive));
+    text.fValue = "d";
+    const VUndoCmd* top = undo.GetUndoGroup()->fCommands[0].get();
+    for (int round = 0; round < 2; ++round) {
+        for (const char* value : {"c", "b", "a"}) {
+            ASSERT_TRUE(undo.Undo());
+            EXPECT_EQ(text.fValue, value) << round;
+        }
+        EXPECT_EQ(undo.GetRedoID(), 1);
+        for (const char* value : {"b", "c", "d"}) {
+            ASSERT_TRUE(undo.Redo());
+            EXPECT_EQ(text.fValue, value) << round;
+        }
+        EXPECT_FALSE(undo.CanRedo());
+        EXPECT_EQ(undo.GetUndoID(), 3);
+        ASSERT_EQ(undo.GetUndoGroup()->fCommands.size(), 1u);
+        EXPECT_EQ(undo.GetUndoGroup()->fCommands[0].get(), top) << round;
+        EXPECT_EQ(alive, 2);
+    }
+    ASSERT_TRUE(undo.Undo(false));
+    EXPECT_EQ(text.fValue, "c");
+    EXPECT_EQ(alive, 1);
+    EXPECT_FALSE(undo.CanRedo());
+    EXPECT_EQ(undo.CountUndoSteps(), 2u);
+}
+
 TEST(UndoLayout, ANewChangeOrAnIrreversibleStepDropsTheRedoSteps)
 {
     VUndoLayout undo;
