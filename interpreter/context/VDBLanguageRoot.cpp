@@ -3,6 +3,7 @@
 #include "interpreter/context/VDBLanguageRoot.h"
 
 #include "platform/core/VObject.h"
+#include "platform/ipc/VShortSectionLock.h"
 
 #include "interpreter/processes/V8ZSemaphore.h"
 #include "interpreter/context/VContextDatabaseCalls.h"
@@ -268,7 +269,7 @@ void VDBLanguageRoot::RegisterLanguageContext(VDBLanguageContext_interpreted* in
     auto byRootNode = byRootEntry.extract(byRootEntry.begin());
     auto entryNode = entryOf.extract(entryOf.begin());
     {
-        std::lock_guard<std::mutex> lock(owner->fRegistryLock);
+        ovak::StShortSectionLock lock(owner->fRegistryLock);
         if (auto taken = owner->fContexts.insert(std::move(byIDNode)); !taken.inserted)
             taken.position->second = inContext;
         const auto entry = owner->fContextsByRoot.insert(std::move(byRootNode));
@@ -291,7 +292,7 @@ void VDBLanguageRoot::UnregisterLanguageContext(VDBLanguageContext_interpreted* 
     decltype(fContexts)::node_type byIDNode;
     decltype(fContextsByRoot)::node_type byRootNode;
     decltype(fContextsByRootEntries)::node_type entryNode;
-    std::lock_guard<std::mutex> lock(owner->fRegistryLock);
+    ovak::StShortSectionLock lock(owner->fRegistryLock);
     // Found by the ID it was registered under, else by a look at each.
     auto it = owner->fContexts.find(inContext->GetContextID());
     if (it == owner->fContexts.end() || it->second != inContext)
@@ -312,7 +313,7 @@ VDBLanguageRoot::GetLanguageContextByID(const VDBLanguageContext_interpreted* in
 {
     const VDBLanguageRoot* owner = GetParentOwner();
     const bool preemptive = inRequester != nullptr && inRequester->IsPreemptive();
-    std::lock_guard<std::mutex> lock(owner->fRegistryLock);
+    ovak::StShortSectionLock lock(owner->fRegistryLock);
     VDBLanguageContext_interpreted* found = nullptr;
     if (inByRoot) {
         if (preemptive)
@@ -333,14 +334,14 @@ VDBLanguageRoot::GetLanguageContextByID(const VDBLanguageContext_interpreted* in
 size_t VDBLanguageRoot::CountLanguageContexts() const
 {
     const VDBLanguageRoot* owner = GetParentOwner();
-    std::lock_guard<std::mutex> lock(owner->fRegistryLock);
+    ovak::StShortSectionLock lock(owner->fRegistryLock);
     return owner->fContexts.size();
 }
 
 void VDBLanguageRoot::SetAssertEnabledAllContexts(bool inEnabled)
 {
     VDBLanguageRoot* owner = GetParentOwner();
-    std::lock_guard<std::mutex> lock(owner->fRegistryLock);
+    ovak::StShortSectionLock lock(owner->fRegistryLock);
     for (auto& c : owner->fContextsByRoot)
         c.second->SetAssertionsEnabled(inEnabled);
     owner->fAssertEnabled.store(inEnabled, std::memory_order_release);
@@ -349,14 +350,14 @@ void VDBLanguageRoot::SetAssertEnabledAllContexts(bool inEnabled)
 ovak::VString VDBLanguageRoot::GetNextRestartUserParam() const
 {
     const VDBLanguageRoot* owner = GetParentOwner();
-    std::lock_guard<std::mutex> lock(owner->fRegistryLock);
+    ovak::StShortSectionLock lock(owner->fRegistryLock);
     return owner->fNextRestartUserParam;
 }
 
 void VDBLanguageRoot::SetNextRestartUserParam(const ovak::VString& inParam)
 {
     VDBLanguageRoot* owner = GetParentOwner();
-    std::lock_guard<std::mutex> lock(owner->fRegistryLock);
+    ovak::StShortSectionLock lock(owner->fRegistryLock);
     owner->fNextRestartUserParam = inParam;
 }
 
@@ -379,7 +380,7 @@ void VDBLanguageRoot::SetDebugLogger(VDebugLogger* inLogger)
 void VDBLanguageRoot::ResetHasActiveDebugLogger()
 {
     VDBLanguageRoot* owner = GetParentOwner();
-    std::lock_guard<std::mutex> lock(owner->fRegistryLock);
+    ovak::StShortSectionLock lock(owner->fRegistryLock);
     for (auto& [id, context] : owner->fContexts)
         context->ResetHasActiveDebugLogger();
 }

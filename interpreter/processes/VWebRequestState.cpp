@@ -8,6 +8,7 @@
 
 #include "interpreter/processes/V8ZTask.h"
 #include "platform/core/VUUID.h"
+#include "platform/ipc/VShortSectionLock.h"
 #include "platform/network/IHTTPServer.h"
 #include "platform/network/VHTTPHeader.h"
 
@@ -15,6 +16,8 @@ namespace ovak {
 
 namespace {
 
+// Taken by the token holder (each web request and session) and by threads
+// without it: a short section.
 std::mutex sLock;
 // Hashed by context: each request finds its entry, and each web session
 // adds and removes one, among those of hundreds of sessions.
@@ -28,14 +31,14 @@ std::unordered_map<const VDBLanguageContext*, StWebRequest::State>& Table()
 
 IHTTPResponse* GetHTTPResponse(const VDBLanguageContext* inContext)
 {
-    std::lock_guard<std::mutex> lock(sLock);
+    StShortSectionLock lock(sLock);
     auto it = Table().find(inContext);
     return it != Table().end() ? it->second.fResponse : nullptr;
 }
 
 bool GetWebSessionID(const VDBLanguageContext* inContext, VString& outID)
 {
-    std::lock_guard<std::mutex> lock(sLock);
+    StShortSectionLock lock(sLock);
     auto it = Table().find(inContext);
     outID = it != Table().end() ? it->second.fSessionID : VString();
     return !outID.IsEmpty();
@@ -43,7 +46,7 @@ bool GetWebSessionID(const VDBLanguageContext* inContext, VString& outID)
 
 bool GetWebSessionExpires(const VDBLanguageContext* inContext, VTime& outExpires)
 {
-    std::lock_guard<std::mutex> lock(sLock);
+    StShortSectionLock lock(sLock);
     auto it = Table().find(inContext);
     if (it == Table().end() || !it->second.fHasExpires)
         return false;
@@ -87,7 +90,7 @@ void SetWebSession(const VDBLanguageContext* inContext, const VString& inID, con
 {
     if (inContext == nullptr)
         return;
-    std::lock_guard<std::mutex> lock(sLock);
+    StShortSectionLock lock(sLock);
     StWebRequest::State& state = Table()[inContext];
     state.fSessionID = inID;
     state.fHasExpires = inExpires != nullptr;
@@ -98,7 +101,7 @@ void SetWebSession(const VDBLanguageContext* inContext, const VString& inID, con
 
 void ClearWebSession(const VDBLanguageContext* inContext)
 {
-    std::lock_guard<std::mutex> lock(sLock);
+    StShortSectionLock lock(sLock);
     Table().erase(inContext);
 }
 
@@ -106,7 +109,7 @@ void SetWebAuthenticationRefused(const VDBLanguageContext* inContext, bool inRef
 {
     if (inContext == nullptr)
         return;
-    std::lock_guard<std::mutex> lock(sLock);
+    StShortSectionLock lock(sLock);
     auto it = Table().find(inContext);
     if (it != Table().end())
         it->second.fAuthenticationRefused = inRefused;
@@ -114,7 +117,7 @@ void SetWebAuthenticationRefused(const VDBLanguageContext* inContext, bool inRef
 
 bool GetWebAuthenticationRefused(const VDBLanguageContext* inContext)
 {
-    std::lock_guard<std::mutex> lock(sLock);
+    StShortSectionLock lock(sLock);
     auto it = Table().find(inContext);
     return it != Table().end() && it->second.fAuthenticationRefused;
 }
@@ -123,7 +126,7 @@ bool GetWebRequestURL(const VDBLanguageContext* inContext, bool inSOAPAction, VS
 {
     std::string url;
     {
-        std::lock_guard<std::mutex> lock(sLock);
+        StShortSectionLock lock(sLock);
         auto it = Table().find(inContext);
         if (it == Table().end() || it->second.fResponse == nullptr)
             return false;
@@ -158,7 +161,7 @@ StWebRequest::StWebRequest(const VDBLanguageContext* inContext, IHTTPResponse* i
 {
     if (inContext == nullptr)
         return;
-    std::lock_guard<std::mutex> lock(sLock);
+    StShortSectionLock lock(sLock);
     auto it = Table().find(inContext);
     fHadPrevious = it != Table().end();
     if (fHadPrevious)
@@ -182,7 +185,7 @@ StWebRequest::~StWebRequest()
 {
     if (fContext == nullptr)
         return;
-    std::lock_guard<std::mutex> lock(sLock);
+    StShortSectionLock lock(sLock);
     auto it = Table().find(fContext);
     if (fHadPrevious) {
         // A session kept meanwhile stays; the response comes back.

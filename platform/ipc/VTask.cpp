@@ -2,6 +2,7 @@
 // cooperative tasks, the default flag waits and the main task's system
 // event descriptor.
 #include "platform/ipc/VTask.h"
+#include "platform/ipc/VShortSectionLock.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -1188,6 +1189,17 @@ bool VTaskMgr::IsBefore(int64_t inMs)
         }
     }
     return GetMilliseconds() < inMs;
+}
+
+void StShortSectionLock::_LockContended()
+{
+    // As long as a core lock is watched (VCriticalSection): short sections
+    // end well within it.
+    constexpr int32_t kWatchMicroseconds = 20;
+    const auto taken = [this] { return fMutex.try_lock(); };
+    if (VTaskMgr::HoldsRunToken() && SpinUntil(kWatchMicroseconds, taken, kWatchMicroseconds))
+        return;
+    fMutex.lock();
 }
 
 StReleaseRunToken::StReleaseRunToken() : fHeld(VTaskMgr::HoldsRunToken())

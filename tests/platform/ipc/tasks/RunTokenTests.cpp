@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/VCriticalSection.h"
+#include "platform/ipc/VShortSectionLock.h"
 #include "tests/toolbox/ipc/IPCTestSupport.h"
 
 namespace ovak {
@@ -298,6 +299,54 @@ TEST_F(RunTokenTest, ReleasedTokenWakesTheNextSleeperWhileTasksEndAndStartInWave
     EXPECT_EQ(overlap.load(), 0);
     EXPECT_EQ(done.load(), kWaves * kTasks);
     EXPECT_TRUE(VTaskMgr::HoldsRunToken());
+}
+
+// A short section's lock found taken by the token's holder: whether the
+// other thread lets it go at once, within a watch, or long after, the
+// holder gets the lock with the token kept all along (a task waiting for
+// the token never runs meanwhile).
+TEST_F(RunTokenTest, TokenHolderWaitsForAShortSectionLockWithoutGivingUpTheToken)
+{
+    struct Case {
+        const char* fName;
+        int fHeldMicroseconds;   // negative: the lock is free
+    };
+    for (const Case& c : {Case{"free", -1}, Case{"short", 5}, Case{"long", 3000}}) {
+        SCOPED_TRACE(c.fName);
+        std::mutex section;
+        std::atomic<bool> taken{false}, ran{false};
+        VRefPtr<VTask> waiter = StartTask(eTaskStyleCooperative, [&](VTask*) {
+            ran.store(true);
+            return 0;
+        });
+        while (!VTaskMgr::IsWaitingForRunToken(waiter.Get()))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::thread other;
+        if (c.fHeldMicroseconds >= 0) {
+            other = std::thread([&] {
+                section.lock();
+                taken.store(true);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(c.fHeldMicroseconds);
+                while (std::chrono::steady_clock::now() < until) {
+                }
+                section.unlock();
+            });
+            while (!taken.load()) {
+            }
+        }
+        {
+            StShortSectionLock lock(section);
+            EXPECT_TRUE(VTaskMgr::HoldsRunToken());
+            EXPECT_FALSE(ran.load());
+        }
+        if (other.joinable())
+            other.join();
+        EXPECT_FALSE(ran.load());
+        VTaskMgr::YieldNow();
+        ASSERT_TRUE(waiter->WaitForDeath(5000));
+        EXPECT_TRUE(ran.load());
+        EXPECT_TRUE(VTaskMgr::HoldsRunToken());
+    }
 }
 
 }  // namespace
