@@ -2029,6 +2029,12 @@ void VLineCode::RunCommandLine(cctLink& ioLink) const
     RunCommandLineInFull(ioLink, fSteps[fCommandStep]);
 }
 
+bool VLineCode::CallConditionCommand(cctLink& ioLink, Cell* outResult) const
+{
+    return calculLink::CallFromPlainSite(ioLink.fContext, ioLink.fBlock, ioLink.fLine, fSites, nullptr, fCommandToken,
+                                         fCommandAt, outResult, false, &fPlainSite) != nullptr;
+}
+
 bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, ovak::VLegacyLanguage* inLanguage,
                               CommandSlots& ioSlots, const VDecodedArguments* inDecoded)
 {

@@ -1065,6 +1065,17 @@ std::unique_ptr<VLineCode> VLineCode::DecodeExpressionLine(calcrec** inLine, std
         if (!d.Line())
             return nullptr;
         code->ChooseShapes();
+        // A condition of one command call alone, not of numbers (which
+        // TestOnNumbers computes), calls it straight (TestCommandCondition).
+        if (const Expression& e = code->fExpressions[0]; inKeyword && e.fCount == 1 && !e.fNumbers) {
+            const Step& call = code->fSteps[e.fFirst];
+            if (call.fKind == OperandKind::kCommandCall && !call.fNegate && call.fMemberCount == 0) {
+                code->fCommandCondition = true;
+                code->fCommandStep = e.fFirst;
+                code->fCommandToken = call.fToken;
+                code->fCommandAt = call.fAt;
+            }
+        }
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -2970,6 +2981,26 @@ notReals:
     if (EvaluateNumbers(ioLink, 0, tolerance, n))
         return n.fKind == CV_Bool ? (n.fLong != 0 ? 1 : 0) : -1;
     return -1;
+}
+
+int VLineCode::TestCommandCondition(cctLink& ioLink) const
+{
+    // As EvaluateCondition reaches the call (EvaluateCommandAlone), from the
+    // call's plain site when it has one, without the walk of the steps.
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    Cell* value = &ioLink.fValue;
+    if (ctx->CheckFreeStack()) [[likely]] {
+        const Step& s = fSteps[fCommandStep];
+        Cell result;
+        cell_Undefined(&result);
+        if (!CallConditionCommand(ioLink, &result))
+            CallCommand(ioLink, s, &result);
+        lc_TakeCallResult(ctx, s.fOperator, &result, value);
+    }
+    (void)ctx->CheckErrorStack();
+    if (value->fKind == CV_Bool) [[likely]]
+        return value->fPayload[0] != 0 ? 1 : 0;
+    return value->fKind == CV_Undefined ? -2 : -1;
 }
 
 bool VLineCode::EvaluateCondition(cctLink& ioLink, Cell* outValue) const

@@ -84,6 +84,13 @@ public:
     // another kind or the result is not a boolean (EvaluateCondition then
     // gives its value).
     int TestOnNumbers(cctLink& ioLink) const;
+    // A condition that is one command call alone ("_8Z FORM UNDO(vRef)"):
+    // TestCommandCondition computes it into the link's value cell (reset by
+    // the caller) straight through the call, as EvaluateCondition would,
+    // and answers as a condition's value does: 1 true, 0 false, -1 not a
+    // boolean, -2 undefined. The error stack is checked after it.
+    bool IsCommandCondition() const { return fCommandCondition; }
+    int TestCommandCondition(cctLink& ioLink) const;
 
     // A condition that compares one parameter with a real constant ("$1<2",
     // "-$2#0.5"), laid out for the line loop, which computes it where it
@@ -456,6 +463,10 @@ private:
     // The command form: the line's command called for its effect (the line
     // loop checks the error stack after it).
     void RunCommandLine(cctLink& ioLink) const;
+    // The command of a condition of one call (fCommandCondition) called from
+    // its plain site into outResult, the errors it raised checked: false,
+    // with nothing done, when the call goes through CallCommand.
+    bool CallConditionCommand(cctLink& ioLink, champvar_template<256>* outResult) const;
     // RunCommandLine's general path (every call its plain site does not
     // take), out of line: its result cell stays off the plain call's frame.
     [[gnu::noinline]] void RunCommandLineInFull(cctLink& ioLink, const Step& inStep) const;
@@ -573,4 +584,7 @@ private:
     // The call's plain site among fSites once found (the sites and this
     // code go with the same form); written by whichever process found it.
     mutable std::atomic<const VCommandSite*> fPlainSite{nullptr};
+    // A condition of one command call alone: fCommandStep, fCommandToken and
+    // fCommandAt are its call's, as for kCommand.
+    bool fCommandCondition = false;
 };
