@@ -2639,10 +2639,21 @@ template bool VLineCode::RunRealsStatementAs<true, false>(cctLink& ioLink) const
 
 void VLineCode::RunCommandLineInFull(cctLink& ioLink, const Step& inStep) const
 {
+    if (const VCommandSite* site = fValueSite.load(std::memory_order_acquire);
+        site != nullptr && CallCommandFromValueSite(ioLink, *site))
+        return;
     Cell result;
     cell_Undefined(&result);
     CallCommand(ioLink, inStep, &result);
     cell_Dispose(&result);
+    // A site of values computed takes the later calls
+    // (CallCommandFromValueSite): the one the full path finds first (calls
+    // reached again while the first one bound may each have kept one).
+    if (fSites != nullptr) {
+        if (const VCommandSite* site = FindValueSite(fSites, fCommandAt);
+            site != nullptr && site != fValueSite.load(std::memory_order_relaxed))
+            fValueSite.store(site, std::memory_order_release);
+    }
 }
 
 void VLineCode::RunOtherForm(cctLink& ioLink) const

@@ -469,7 +469,11 @@ private:
     bool CallConditionCommand(cctLink& ioLink, champvar_template<256>* outResult) const;
     // RunCommandLine's general path (every call its plain site does not
     // take), out of line: its result cell stays off the plain call's frame.
+    // A call from a site of values computed is tried there first.
     [[gnu::noinline]] void RunCommandLineInFull(cctLink& ioLink, const Step& inStep) const;
+    // RunCommandLine's call from its site of values computed: false, with
+    // nothing done, when the call goes through RunCommandLineInFull.
+    [[gnu::noinline]] bool CallCommandFromValueSite(cctLink& ioLink, const VCommandSite& inSite) const;
     void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // Its body, inline in the assignment of a call's result alone.
     inline void CallMethodInline(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
@@ -587,4 +591,7 @@ private:
     // A condition of one command call alone: fCommandStep, fCommandToken and
     // fCommandAt are its call's, as for kCommand.
     bool fCommandCondition = false;
+    // Its site of values computed (VCommandSite::fValueArguments) once
+    // found, the same way.
+    mutable std::atomic<const VCommandSite*> fValueSite{nullptr};
 };
