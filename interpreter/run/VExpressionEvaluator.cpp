@@ -2070,10 +2070,10 @@ void VLineCode::RunCommandLine(cctLink& ioLink) const
     RunCommandLineInFull(ioLink, fSteps[fCommandStep]);
 }
 
-bool VLineCode::CallConditionCommand(cctLink& ioLink, Cell* outResult) const
+bool VLineCode::CallFromOwnSite(cctLink& ioLink, const Step& inStep, Cell* outResult) const
 {
-    return calculLink::CallFromPlainSite(ioLink.fContext, ioLink.fBlock, ioLink.fLine, fSites, nullptr, fCommandToken,
-                                         fCommandAt, outResult, false, &fPlainSite) != nullptr;
+    return calculLink::CallFromPlainSite(ioLink.fContext, ioLink.fBlock, ioLink.fLine, fSites, nullptr, inStep.fToken,
+                                         inStep.fAt, outResult, false, &fPlainSite) != nullptr;
 }
 
 bool VLineCode::CallCommandFromValueSite(cctLink& ioLink, const VCommandSite& inSite) const

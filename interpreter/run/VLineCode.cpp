@@ -1855,7 +1855,10 @@ template <VLineCode::OperandKind kKind, bool kInlineCall>
         cell_Move(&result, outValue);
         cell_Undefined(outValue);
     } else {
-        CallCommand(ioLink, s, &result);
+        // The line's right side (or condition) alone: from the call's own
+        // site, kept with the line, when it is plain.
+        if (&inExpression != fExpressions.data() || !CallFromOwnSite(ioLink, s, &result))
+            CallCommand(ioLink, s, &result);
     }
     lc_TakeCallResult(ctx, s.fOperator, &result, outValue);
 }
@@ -3004,7 +3007,7 @@ int VLineCode::TestCommandCondition(cctLink& ioLink) const
         const Step& s = fSteps[fCommandStep];
         Cell result;
         cell_Undefined(&result);
-        if (!CallConditionCommand(ioLink, &result))
+        if (!CallFromOwnSite(ioLink, s, &result))
             CallCommand(ioLink, s, &result);
         lc_TakeCallResult(ctx, s.fOperator, &result, value);
     }

@@ -463,10 +463,11 @@ private:
     // The command form: the line's command called for its effect (the line
     // loop checks the error stack after it).
     void RunCommandLine(cctLink& ioLink) const;
-    // The command of a condition of one call (fCommandCondition) called from
-    // its plain site into outResult, the errors it raised checked: false,
-    // with nothing done, when the call goes through CallCommand.
-    bool CallConditionCommand(cctLink& ioLink, champvar_template<256>* outResult) const;
+    // The command call inStep, the whole of expression 0 (the line's one
+    // call at that place: fPlainSite keeps its site), called from its plain
+    // site into outResult, the errors it raised checked: false, with
+    // nothing done, when the call goes through CallCommand.
+    bool CallFromOwnSite(cctLink& ioLink, const Step& inStep, champvar_template<256>* outResult) const;
     // RunCommandLine's general path (every call its plain site does not
     // take), out of line: its result cell stays off the plain call's frame.
     // A call from a site of values computed is tried there first.
