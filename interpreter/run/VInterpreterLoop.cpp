@@ -204,8 +204,6 @@ inline int lp_ConditionValue(const cctLink& inLink)
 int lp_FullCondition(cctLink& ioLink, const VLineCode* inCode)
 {
     lp_ResetValue(ioLink.fValue);
-    if (inCode->IsCommandCondition())
-        return inCode->TestCommandCondition(ioLink);
     if (!inCode->EvaluateCondition(ioLink, &ioLink.fValue))
         (void)ioLink.fContext->CheckErrorStack();
     return lp_ConditionValue(ioLink);
@@ -946,14 +944,9 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
 // the same record, or past the End while with the record gone. True then;
 // else the End while goes back to the While line, which tests it as any
 // condition.
-// A condition of one command call is computed here too, as the While line
-// computes it (its tokens the link's line): true again when it answered
-// true cleanly; after any other answer the While line's move is made
-// (lp_WhileGoesOn), and ioLine becomes the While line, the line that ran.
 [[gnu::always_inline]] inline bool lp_EndWhileTurn(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
                                                    std::vector<ControlRecord>& ioStack,
-                                                   const VDBLanguageContext_interpreted::TaskChecks& inChecks,
-                                                   int32_t& ioLine)
+                                                   const VDBLanguageContext_interpreted::TaskChecks& inChecks)
 {
     if (!ioStack.empty() && ioStack.back().fWhileLoop && ioStack.back().fStartLine == inStep.fTarget &&
         !ioLink.fContext->IsAborting() && !inChecks.Due()) [[likely]] {
@@ -966,22 +959,6 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
             ioStack.pop_back();
             ioLink.fCurrentLine = ioLink.fForm->WhileFalseTarget(inStep.fTarget);
             return true;
-        }
-        if (inStep.fCode->IsCommandCondition()) {
-            ioLink.fCurrentLine = inStep.fTarget;
-            ioLink.fLine = (*ioLink.fLines)[inStep.fTarget - 1];
-            ioLink.fPosition = 0;
-            ioLink.fToken = &sNullToken;
-            const int answer = lp_FullCondition(ioLink, inStep.fCode);
-            VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-            if (answer == 1 && ctx->GetError() == 0 && !ctx->IsAborting()) [[likely]] {
-                ioLink.fCurrentLine = inStep.fTarget + 1;
-                return true;
-            }
-            ioStack.pop_back();
-            ioLine = inStep.fTarget;
-            lp_WhileGoesOn(ioLink, inStep.fTarget, answer, ioLink.fForm->WhileFalseTarget(inStep.fTarget), ioStack);
-            return false;
         }
     }
     lp_EndWhile(ioLink, ioStack);
@@ -1448,7 +1425,7 @@ template <bool kLoops>
             } else if (kLoops && step.fKind == VMethodForm::FlatStep::kEndWhile) [[likely]] {
                 // A turn tested here raises nothing and met no abort.
                 if constexpr (kLoops) {
-                    if (lp_EndWhileTurn(ioLink, step, loops.fStack, inChecks, line)) [[likely]] {
+                    if (lp_EndWhileTurn(ioLink, step, loops.fStack, inChecks)) [[likely]] {
                         line = ioLink.fCurrentLine;
                         continue;
                     }

@@ -1066,7 +1066,7 @@ std::unique_ptr<VLineCode> VLineCode::DecodeExpressionLine(calcrec** inLine, std
             return nullptr;
         code->ChooseShapes();
         // A condition of one command call alone, not of numbers (which
-        // TestOnNumbers computes), calls it straight (TestCommandCondition).
+        // TestOnNumbers computes), calls it straight (EvaluateCondition).
         if (const Expression& e = code->fExpressions[0]; inKeyword && e.fCount == 1 && !e.fNumbers) {
             const Step& call = code->fSteps[e.fFirst];
             if (call.fKind == OperandKind::kCommandCall && !call.fNegate && call.fMemberCount == 0) {
@@ -2997,28 +2997,14 @@ notReals:
     return -1;
 }
 
-int VLineCode::TestCommandCondition(cctLink& ioLink) const
-{
-    // As EvaluateCondition reaches the call (EvaluateCommandAlone), from the
-    // call's plain site when it has one, without the walk of the steps.
-    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    Cell* value = &ioLink.fValue;
-    if (ctx->CheckFreeStack()) [[likely]] {
-        const Step& s = fSteps[fCommandStep];
-        Cell result;
-        cell_Undefined(&result);
-        if (!CallFromOwnSite(ioLink, s, &result))
-            CallCommand(ioLink, s, &result);
-        lc_TakeCallResult(ctx, s.fOperator, &result, value);
-    }
-    (void)ctx->CheckErrorStack();
-    if (value->fKind == CV_Bool) [[likely]]
-        return value->fPayload[0] != 0 ? 1 : 0;
-    return value->fKind == CV_Undefined ? -2 : -1;
-}
-
 bool VLineCode::EvaluateCondition(cctLink& ioLink, Cell* outValue) const
 {
+    // One command call alone: called straight, from its own site when it
+    // has a plain one (TryNumbers and the steps would come to the same call).
+    if (fCommandCondition) {
+        EvaluateCommandAlone(ioLink, fExpressions[0], outValue);
+        return false;
+    }
     // A condition of numbers calls nothing: it needs no check of the stack.
     double tolerance = -1;
     Number n{};

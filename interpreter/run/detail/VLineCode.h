@@ -84,13 +84,6 @@ public:
     // another kind or the result is not a boolean (EvaluateCondition then
     // gives its value).
     int TestOnNumbers(cctLink& ioLink) const;
-    // A condition that is one command call alone ("_8Z FORM UNDO(vRef)"):
-    // TestCommandCondition computes it into the link's value cell (reset by
-    // the caller) straight through the call, as EvaluateCondition would,
-    // and answers as a condition's value does: 1 true, 0 false, -1 not a
-    // boolean, -2 undefined. The error stack is checked after it.
-    bool IsCommandCondition() const { return fCommandCondition; }
-    int TestCommandCondition(cctLink& ioLink) const;
 
     // A condition that compares one parameter with a real constant ("$1<2",
     // "-$2#0.5"), laid out for the line loop, which computes it where it
@@ -589,8 +582,10 @@ private:
     // The call's plain site among fSites once found (the sites and this
     // code go with the same form); written by whichever process found it.
     mutable std::atomic<const VCommandSite*> fPlainSite{nullptr};
-    // A condition of one command call alone: fCommandStep, fCommandToken and
-    // fCommandAt are its call's, as for kCommand.
+    // A condition of one command call alone ("_8Z FORM UNDO(vRef)"), not of
+    // numbers: EvaluateCondition calls it without trying numbers or walking
+    // the steps. fCommandStep, fCommandToken and fCommandAt are its call's,
+    // as for kCommand.
     bool fCommandCondition = false;
     // Its site of values computed (VCommandSite::fValueArguments) once
     // found, the same way.

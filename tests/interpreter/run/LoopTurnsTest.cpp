@@ -1,7 +1,7 @@
 // The turns of While and Repeat loops that the line loop takes in place: a
-// condition of numbers or of one command call tested at the End while, a
-// constant added to a variable where it lies. Their results and errors are
-// those of the lines run in full.
+// condition of numbers tested at the End while, a constant added to a
+// variable where it lies, a condition of one command call called straight.
+// Their results and errors are those of the lines run in full.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -139,10 +139,9 @@ TEST(LoopTurns, AnErrorCaughtInTheBodyLeavesTheLoopGoingOn)
 }
 
 // Conditions of While, Repeat and If lines that are one command call alone
-// ("While (step down(vN))"): the call is made straight from the line, and
-// a While's End while tests it again without going back through the While
-// line. The turns, results, errors and the line of an error are those of
-// the same condition computed as an expression ("(call=True)").
+// ("While (step down(vN))"): the call is made straight from the line, from
+// its own site. The turns, results, errors and the line of an error are
+// those of the same condition computed as an expression ("(call=True)").
 
 namespace {
 
