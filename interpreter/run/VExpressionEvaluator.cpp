@@ -1165,6 +1165,15 @@ struct VCommandSite {
     // The values read from a text variable (bits of fReadMask): their slot
     // takes a share of the text (copycv), the command's own copy.
     uint8_t fCopyMask = 0;
+    // Sites that are not plain only because some value arguments are
+    // expressions (or texts alone), at most kInline arguments, whose every
+    // variable read comes before the first expression and whose variables
+    // are kept per process: a statement's call binds the others as a plain
+    // site does and computes each expression into its slot through the
+    // decoded line (calculLink::CallFromValueSite). fExpressionMask: bit n
+    // for argument n computed.
+    bool fValueArguments = false;
+    uint8_t fExpressionMask = 0;
     // The generation of the language (VLegacyLanguage::GetGeneration) whose
     // prototype of the command was last found to be fPrototype (0: none
     // yet): while the language keeps it, calls bind without comparing the
@@ -1187,6 +1196,15 @@ void DeleteCommandSites(VCommandSite* inFirst)
         delete inFirst;
         inFirst = next;
     }
+}
+
+const VCommandSite* FindValueSite(const std::atomic<VCommandSite*>* inSites, short inAt)
+{
+    for (const VCommandSite* site = inSites->load(std::memory_order_acquire); site != nullptr; site = site->fNext) {
+        if (site->fAt == inAt)
+            return site->fValueArguments ? site : nullptr;
+    }
+    return nullptr;
 }
 
 const VPluginCallSite* calculLink::FindPluginCallSite(short inAt, const void* inList, uint64_t inGeneration) const
@@ -1595,14 +1613,32 @@ void calculLink::KeepCommandSite(short inAt, const VSyntTable& inProto, SiteReco
         if (!site->fGeneral)
             site->fArguments = std::move(ioRecorder.fArguments);
         site->fPlain = !site->fGeneral && site->fArguments.size() <= size_t(CommandSlots::kInline);
+        // A site of values computed: every argument plain or such a value,
+        // no variable read after the first of them (the expressions may
+        // change what a later read would find).
+        bool computed = site->fPlain;
+        bool computing = false;
         for (VSiteArgument& a : site->fArguments) {
             const bool value = a.fAction == VSiteArgument::kValue || a.fAction == VSiteArgument::kUndefined;
             site->fHasValues = site->fHasValues || value;
+            bool plain = true;
             if (value && !((a.fRead == VSiteArgument::kVariable && interp_cells::cell_TakenAsItIs(a.fValueKind)) ||
                            ev_CopiesText(a) || a.fRead == VSiteArgument::kConstant))
+                plain = false;
+            if (plain && (site->fPlain || computed) && !ev_MakeSlotImage(a))
+                plain = false;
+            if (!plain)
                 site->fPlain = false;
-            if (site->fPlain && !ev_MakeSlotImage(a))
-                site->fPlain = false;
+            if (plain) {
+                if (a.fRead == VSiteArgument::kVariable && computing)
+                    computed = false;
+            } else if (a.fAction == VSiteArgument::kValue &&
+                       (a.fRead == VSiteArgument::kExpression || a.fRead == VSiteArgument::kText)) {
+                computing = true;
+                site->fExpressionMask |= uint8_t(1u << (&a - site->fArguments.data()));
+            } else {
+                computed = false;
+            }
             if (value && site->fArguments.size() <= size_t(CommandSlots::kOwnedBits))
                 site->fOwned |= uint64_t(1) << (&a - site->fArguments.data());
             if (value && a.fRead == VSiteArgument::kVariable && a.fScope >= 2)
@@ -1610,6 +1646,7 @@ void calculLink::KeepCommandSite(short inAt, const VSyntTable& inProto, SiteReco
             if ((a.fRead == VSiteArgument::kVariable || a.fAction == VSiteArgument::kReference) && a.fScope == 0)
                 site->fNamesLocals = true;
         }
+        site->fValueArguments = computed && computing && !site->fPlain && site->fKeepsEntries;
         if (site->fPlain) {
             static_assert(CommandSlots::kInline <= 8);
             site->fBindsByMasks = true;
@@ -2024,9 +2061,36 @@ void VLineCode::RunCommandLine(cctLink& ioLink) const
     // the error stack after it.
     if (!ioLink.fContext->CheckFreeStack())
         return;
+    if (fValueSite.load(std::memory_order_relaxed) != nullptr) [[unlikely]] {
+        RunCommandLineInFull(ioLink, fSteps[fCommandStep]);   // from its site of values computed
+        return;
+    }
     if (calculLink::CallLineFromPlainSite(ioLink, fSites, fCommandToken, fCommandAt, &fPlainSite))
         return;
     RunCommandLineInFull(ioLink, fSteps[fCommandStep]);
+}
+
+bool VLineCode::CallFromOwnSite(cctLink& ioLink, const Step& inStep, Cell* outResult) const
+{
+    return calculLink::CallFromPlainSite(ioLink.fContext, ioLink.fBlock, ioLink.fLine, fSites, nullptr, inStep.fToken,
+                                         inStep.fAt, outResult, false, &fPlainSite) != nullptr;
+}
+
+bool VLineCode::CallCommandFromValueSite(cctLink& ioLink, const VCommandSite& inSite) const
+{
+    const Step& step = fSteps[fCommandStep];
+    const VDecodedArguments arguments{
+        &VLineCode::EvaluateArgument,    this,       &ioLink, fArgumentStarts.data() + step.fIndex,
+        fArguments.data() + step.fIndex, step.fCount};
+    calculLink eval(ioLink.fContext, ioLink.fBlock, ioLink.fLine, fLineLimit);
+    eval.UseCommandSites(fSites);
+    const champoper* token = reinterpret_cast<const champoper*>(reinterpret_cast<const uint8_t*>(*ioLink.fLine) +
+                                                                kCalcHeaderSize + fCommandToken);
+    Cell result;
+    cell_Undefined(&result);
+    const bool called = eval.CallFromValueSite(inSite, token, arguments, &result);
+    cell_Dispose(&result);
+    return called;
 }
 
 bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, ovak::VLegacyLanguage* inLanguage,
@@ -2195,6 +2259,233 @@ bool calculLink::ResumeWalk(const VSiteArgument& inArgument, int16_t inNumber, o
     fPosition = inArgument.fStart;
     const VSyntTable proto(inLanguage != nullptr ? inLanguage->GetCommandPrototype(inNumber) : nullptr);
     return BindArgumentList(inNumber, proto, inArgument.fResume, false, ioCache, ioSlots, nullptr);
+}
+
+bool calculLink::CallFromValueSite(const VCommandSite& inSite, const champoper* inToken,
+                                   const VDecodedArguments& inArguments, Cell* outResult)
+{
+    VDBLanguageRoot* root = fContext->GetRoot();
+    VLegacyLanguage* language = root != nullptr ? root->GetLanguage() : nullptr;
+    if (language == nullptr || !inSite.fValueArguments)
+        return false;
+    const uint64_t generation = language->GetGeneration();
+    if (inSite.fCheckedGeneration.load(std::memory_order_relaxed) != generation)
+        return false;   // the full path compares the prototype first
+    // The command and the variables as this process found them at the
+    // site's last call, found again when they may not hold, as a plain
+    // site's call finds them.
+    SiteEntries& record = fContext->SiteEntriesOf(inSite.fSerial);
+    const uint32_t* removals = fContext->VariableRemovalCount();
+    const uint32_t frame = inSite.fNamesLocals ? fContext->GetCurrentFrameID() : 0;
+    if (record.fSerial != inSite.fSerial || record.fRemovals != *removals || record.fFrameID != frame) [[unlikely]] {
+        if (record.fSerial != inSite.fSerial)
+            record.fGeneration = 0;
+        record.fSerial = 0;
+        if (!FindSiteEntries(fContext, fFormula, inSite, record))
+            return false;   // a variable is missing: the call may make it
+        record.fSerial = inSite.fSerial;
+        record.fRemovals = *removals;
+        record.fFrameID = frame;
+    }
+    if (record.fGeneration != generation) [[unlikely]] {
+        int16_t number;
+        std::memcpy(&number, inToken->payload, 2);
+        if (number == ev_kAssertCommand)
+            return false;
+        const ovak::V8ZCommandHandler handler = language->GetCooperativeHandler(number);
+        if (handler == nullptr)
+            return false;
+        record.fGeneration = generation;
+        record.fHandler = handler;
+        record.fNumber = number;
+    }
+    // Taken out of the record before anything is evaluated: an argument
+    // may reach this site again (in another frame) and rewrite it.
+    constexpr int kSlots = InlineSlots::kInline;
+    static_assert(SiteEntries::kArguments == kSlots);
+    const int16_t number = record.fNumber;
+    const ovak::V8ZCommandHandler handler = record.fHandler;
+    const uint32_t seen = *removals;
+    const int count = int(inSite.fArguments.size());
+    V8ZVariables::Entry* entries[kSlots];
+    std::memcpy(entries, record.fEntries, sizeof entries);
+    // Every computed value is one of the decoded line's expressions (or a
+    // text alone), found before anything is evaluated.
+    uint32_t expressions[kSlots];
+    uint32_t decoded = 0;
+    for (uint32_t m = inSite.fExpressionMask; m != 0; m &= m - 1) {
+        const int n = std::countr_zero(m);
+        const short start = inSite.fArguments[size_t(n)].fStart;
+        while (decoded < inArguments.fCount && inArguments.fStarts[decoded] < start)
+            ++decoded;
+        if (decoded < inArguments.fCount && inArguments.fStarts[decoded] == start)
+            expressions[n] = decoded;
+        else if (inSite.fArguments[size_t(n)].fRead == VSiteArgument::kText)
+            expressions[n] = UINT32_MAX;   // its constant
+        else
+            return false;
+    }
+    const bool handEntries = fBlock != nullptr && fBlock->GetLanguageContext() == fContext;
+    Cell cells[kSlots];
+    Cell* pointers[kSlots];
+    VBoundVariable bound[InlineSlots::kBound];
+    uint32_t boundMask = 0;
+    // The slots bound so far that own their cell.
+    uint32_t owned = 0;
+    auto disposeOwned = [&] {
+        for (uint32_t m = owned; m != 0; m &= m - 1)
+            cell_Dispose(&cells[std::countr_zero(m)]);
+    };
+    for (int n = 0; n < count; ++n) {
+        const VSiteArgument& a = inSite.fArguments[size_t(n)];
+        Cell* slot = &cells[n];
+        pointers[n] = slot;
+        const uint32_t bit = 1u << n;
+        if ((inSite.fExpressionMask & bit) != 0) {
+            // Computed straight into its slot, in the call's order, as the
+            // full path computes it.
+            fPosition = a.fStart;
+            cell_Undefined(slot);
+            if (expressions[n] == UINT32_MAX) {
+                ReadConstant(TokenAt(a.fToken), slot);
+            } else {
+                inArguments.fEvaluate(inArguments.fCode, *inArguments.fLink, inArguments.fExpressions[expressions[n]],
+                                      slot);
+                if (Failed()) {
+                    cell_Dispose(slot);
+                    disposeOwned();
+                    return true;   // raised: the call is skipped
+                }
+            }
+            fPosition = a.fEnd;
+            fToken = TokenAt(a.fStop);
+            bool fits = slot->fKind == a.fValueKind;
+            if (fits && !a.fFitsAsIs) {
+                Cell fitted;
+                cell_Undefined(&fitted);
+                switch (ev_FitValue(a.fEntryKind, *slot, a.fHasAlternative, &fitted)) {
+                    case ev_Fit::kNo:
+                        fits = false;
+                        break;
+                    case ev_Fit::kAsIs:
+                        break;
+                    case ev_Fit::kConverted:
+                        DisposeCV(slot);
+                        cell_Move(slot, &fitted);
+                        break;
+                }
+            }
+            if (!fits) [[unlikely]] {
+                // Another kind than the site was made with: the walk goes on
+                // from this argument with its value, as the full path does,
+                // from the slots bound before it.
+                CommandSlots slots;
+                for (int k = 0; k < n; ++k) {
+                    cell_Move(slots.Next(), &cells[k]);
+                    if ((boundMask & (1u << k)) != 0)
+                        slots.BindEntry(bound[k]);
+                    slots.Keep((owned & (1u << k)) != 0);
+                }
+                ArgumentCache cache;
+                cell_Move(&cache.fValue, slot);
+                if (!ResumeWalk(a, number, language, cache, slots))
+                    return true;
+                Cell** resumed = slots.GetCount() == 0 ? nullptr : slots.Pointers();
+                if (slots.GetCount() != 0 && resumed == nullptr) {
+                    syntax(-108);
+                    return true;
+                }
+                RunCommandHandler(handler, number, resumed, slots.GetCount(), slots.fBound, slots.fBoundMask,
+                                  outResult);
+                return true;
+            }
+            slot->fSpare = 0;
+            owned |= bit;
+            continue;
+        }
+        V8ZVariables::Entry* entry = entries[n];
+        if (a.fRead != VSiteArgument::kVariable || a.fAction == VSiteArgument::kReference) {
+            // Fixed by the site (a reference, an operator, a constant).
+            a.CopyImage(slot);
+            if (a.fAction == VSiteArgument::kReference) {
+                if (!a.fNameInBlock) {
+                    const champoper* t = TokenAt(a.fToken);
+                    std::memcpy(slot->fPayload, t->payload, size_t(t->payload[0]) + 1);
+                }
+                // Handed with the removal count seen before the values were
+                // computed: a variable they remove sends the command to its
+                // name.
+                if (handEntries && entry != nullptr) {
+                    bound[n] = VBoundVariable{entry, removals, seen};
+                    boundMask |= bit;
+                }
+            }
+            if ((inSite.fOwned & (uint64_t(1) << n)) != 0)
+                owned |= bit;
+            continue;
+        }
+        // A variable read: every one comes before the first computed value,
+        // so that giving up here leaves nothing evaluated.
+        if (entry->fValue.fKind != a.fValueKind) {
+            disposeOwned();
+            return false;
+        }
+        if (a.fAction == VSiteArgument::kUndefined) {
+            cell_Undefined(slot);
+        } else if (ev_CopiesText(a)) {
+            cell_Undefined(slot);
+            if (!copycv(&entry->fValue, slot)) {
+                disposeOwned();
+                return false;
+            }
+        } else if (a.fFitsAsIs) {
+            std::memcpy(slot, &entry->fValue, 16);
+        } else {
+            Cell value;
+            std::memcpy(&value, &entry->fValue, 16);
+            cell_Undefined(slot);
+            switch (ev_FitValue(a.fEntryKind, value, a.fHasAlternative, slot)) {
+                case ev_Fit::kNo:
+                    disposeOwned();
+                    return false;
+                case ev_Fit::kAsIs:
+                    std::memcpy(slot, &value, 16);
+                    break;
+                case ev_Fit::kConverted:
+                    break;   // a scalar
+            }
+        }
+        slot->fSpare = 0;
+        owned |= bit;
+    }
+    fPosition = inSite.fEnd;
+    fToken = TokenAt(inSite.fStop);
+    RunCommandHandler(handler, number, count == 0 ? nullptr : pointers, count, bound, boundMask, outResult);
+    // The values the command was given, where they were bound (no command
+    // moves them).
+    disposeOwned();
+    return true;
+}
+
+void calculLink::RunCommandHandler(ovak::V8ZCommandHandler inHandler, int16_t inNumber, Cell** inParameters,
+                                   int inCount, VBoundVariable* inBound, uint32_t inBoundMask, Cell* outResult)
+{
+    ovak::runtime8zLink link;
+    link.fResult = outResult;
+    link.fBlock = fBlock;
+    link.fParameters = inParameters;
+    link.fParameterCount = int32_t(inCount);
+    link.fCommandNumber = inNumber;
+    if (inBoundMask != 0) {
+        link.fBound = inBound;
+        link.fBoundMask = inBoundMask;
+    }
+    cell_Undefined(outResult);
+    if (fContext->HasActiveDebugLogger()) [[unlikely]]
+        VDebugLogger::RunLoggedCommand(inHandler, link);
+    else
+        inHandler(&link);
+    (void)fContext->CheckErrorStack();
 }
 
 void calculLink::CallCommand(const champoper* t, Cell* outResult, const VDecodedArguments* inDecoded)

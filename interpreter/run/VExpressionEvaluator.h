@@ -39,6 +39,9 @@ struct VCommandSite;
 struct VSiteArgument;
 // Frees a chain of sites (VMethodForm keeps one per line).
 void DeleteCommandSites(VCommandSite* inFirst);
+// The site at position inAt among inSites when it is a site of values
+// computed (VCommandSite::fValueArguments), else null.
+const VCommandSite* FindValueSite(const std::atomic<VCommandSite*>* inSites, short inAt);
 // What a plug-in command's call found at its place of a line (the command
 // in the plug-in list, its declaration, the form of each argument), kept in
 // the line's chain of sites (VPluginCall.cpp).
@@ -178,7 +181,27 @@ public:
     static bool CallLineFromPlainSite(cctLink& ioLink, std::atomic<VCommandSite*>* inSites, int32_t inToken, short inAt,
                                       std::atomic<const VCommandSite*>* ioFound);
 
+    // Calls the command of inToken from inSite, a site of values computed (VCommandSite::fValueArguments)
+    // checked against the language's prototype, for a command with a
+    // handler: the plain arguments bound as a plain site binds them, each
+    // computed one evaluated through inArguments into its slot, in the
+    // order of the call. True when it called or an argument raised an
+    // error (the call then skipped, as the full path skips it); false, with
+    // nothing done or raised, when the call goes through CallCommandAt.
+    // The stack was checked by the caller.
+    bool CallFromValueSite(const VCommandSite& inSite, const champoper* inToken, const VDecodedArguments& inArguments,
+                           champvar_template<256>* outResult);
+
     short GetPosition() const { return fPosition; }
+
+private:
+    // Calls inHandler with the bound slots as CallCommand calls a handler
+    // (the error stack checked after it).
+    void RunCommandHandler(ovak::V8ZCommandHandler inHandler, int16_t inNumber, champvar_template<256>** inParameters,
+                           int inCount, VBoundVariable* inBound, uint32_t inBoundMask,
+                           champvar_template<256>* outResult);
+
+public:
     const champoper* GetToken() const { return fToken; }
 
 private:

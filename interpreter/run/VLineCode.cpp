@@ -1073,6 +1073,17 @@ std::unique_ptr<VLineCode> VLineCode::DecodeExpressionLine(calcrec** inLine, std
         if (!d.Line())
             return nullptr;
         code->ChooseShapes();
+        // A condition of one command call alone, not of numbers (which
+        // TestOnNumbers computes), calls it straight (EvaluateCondition).
+        if (const Expression& e = code->fExpressions[0]; inKeyword && e.fCount == 1 && !e.fNumbers) {
+            const Step& call = code->fSteps[e.fFirst];
+            if (call.fKind == OperandKind::kCommandCall && !call.fNegate && call.fMemberCount == 0) {
+                code->fCommandCondition = true;
+                code->fCommandStep = e.fFirst;
+                code->fCommandToken = call.fToken;
+                code->fCommandAt = call.fAt;
+            }
+        }
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -1852,7 +1863,10 @@ template <VLineCode::OperandKind kKind, bool kInlineCall>
         cell_Move(&result, outValue);
         cell_Undefined(outValue);
     } else {
-        CallCommand(ioLink, s, &result);
+        // The line's right side (or condition) alone: from the call's own
+        // site, kept with the line, when it is plain.
+        if (&inExpression != fExpressions.data() || !CallFromOwnSite(ioLink, s, &result))
+            CallCommand(ioLink, s, &result);
     }
     lc_TakeCallResult(ctx, s.fOperator, &result, outValue);
 }
@@ -2727,10 +2741,21 @@ template bool VLineCode::RunRealsStatementAs<true, false>(cctLink& ioLink) const
 
 void VLineCode::RunCommandLineInFull(cctLink& ioLink, const Step& inStep) const
 {
+    if (const VCommandSite* site = fValueSite.load(std::memory_order_acquire);
+        site != nullptr && CallCommandFromValueSite(ioLink, *site))
+        return;
     Cell result;
     cell_Undefined(&result);
     CallCommand(ioLink, inStep, &result);
     cell_Dispose(&result);
+    // A site of values computed takes the later calls
+    // (CallCommandFromValueSite): the one the full path finds first (calls
+    // reached again while the first one bound may each have kept one).
+    if (fSites != nullptr) {
+        if (const VCommandSite* site = FindValueSite(fSites, fCommandAt);
+            site != nullptr && site != fValueSite.load(std::memory_order_relaxed))
+            fValueSite.store(site, std::memory_order_release);
+    }
 }
 
 void VLineCode::RunOtherForm(cctLink& ioLink) const
@@ -3073,6 +3098,12 @@ notReals:
 
 bool VLineCode::EvaluateCondition(cctLink& ioLink, Cell* outValue) const
 {
+    // One command call alone: called straight, from its own site when it
+    // has a plain one (TryNumbers and the steps would come to the same call).
+    if (fCommandCondition) {
+        EvaluateCommandAlone(ioLink, fExpressions[0], outValue);
+        return false;
+    }
     // A condition of numbers calls nothing: it needs no check of the stack.
     double tolerance = -1;
     Number n{};

@@ -93,6 +93,16 @@ const VBoundVariable* cp_Bound(const runtime8zLink* inLink, int inNumber)
     return (inLink->fBoundMask & bit) != 0 ? &inLink->fBound[inNumber - 1] : nullptr;
 }
 
+// The entry of parameter n, a whole variable passed by reference, when the
+// caller handed it and it still holds (no entry removed since), else null:
+// the accessors then read the variable through its source. The reads that
+// take it here answer what that source would read in the same cell.
+const VVariableEntry* cp_HeldEntry(const runtime8zLink* inLink, const Cell& inCell, int inNumber)
+{
+    const VBoundVariable* bound = cp_Bound(inLink, inNumber);
+    return bound != nullptr && cp_IsVariableReference(inCell) ? bound->Get() : nullptr;
+}
+
 // Builds the source of a variable passed by reference (parameter n, its
 // cell inCell) at inWhere: with the entry the caller found, when it did.
 VDataSource_variable* cp_MakeVariableSource(void* inWhere, runtime8zLink* inLink, int inNumber, const Cell& inCell)
@@ -367,6 +377,14 @@ uint8_t cp_ParamKind(runtime8zLink* inLink, int inNumber, bool inDefined)
     if (!cp_IsReference(*cell))
         return cell->fKind;
     int16_t length = 0;
+    // A variable whose entry the caller handed: its cell's kind, as its
+    // source reads it there (a declared variant answers as one).
+    if (const VVariableEntry* e = cp_HeldEntry(inLink, *cell, inNumber)) {
+        if (inDefined && ((e->fAttributes & kVarAttr_DeclaredVariant) != 0 || e->fValue.fSpare == 2))
+            return CV_Variant;
+        short cellLength = 0;
+        return GetCVKind(e->fValue, &cellLength);
+    }
     // A variable passed by reference: asked through a source held here, as
     // its read is.
     if (cp_IsVariableReference(*cell)) {
@@ -423,8 +441,13 @@ double GetRealParam(runtime8zLink* inLink, int inNumber)
     Cell* cell = cp_Cell(inLink, inNumber);
     if (cell == nullptr)
         return 0.0;
-    if (!cp_IsReference(*cell) && cell->fKind == CV_Real)
-        return cv_Get<double>(*cell, kCVOffPayload);
+    if (!cp_IsReference(*cell)) {
+        if (cell->fKind == CV_Real)
+            return cv_Get<double>(*cell, kCVOffPayload);
+    } else if (const VVariableEntry* e = cp_HeldEntry(inLink, *cell, inNumber);
+               e != nullptr && e->fValue.fKind == CV_Real) {
+        return cv_Get<double>(e->fValue, kCVOffPayload);   // the handed variable's real, where it lies
+    }
     double v = 0;
     cp_ReadThrough(inLink, inNumber, CV_Real, [&](VDataSource& ds) { return ds.GetReal(v); });
     return v;

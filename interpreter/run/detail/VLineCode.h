@@ -461,9 +461,18 @@ private:
     // The command form: the line's command called for its effect (the line
     // loop checks the error stack after it).
     void RunCommandLine(cctLink& ioLink) const;
+    // The command call inStep, the whole of expression 0 (the line's one
+    // call at that place: fPlainSite keeps its site), called from its plain
+    // site into outResult, the errors it raised checked: false, with
+    // nothing done, when the call goes through CallCommand.
+    bool CallFromOwnSite(cctLink& ioLink, const Step& inStep, champvar_template<256>* outResult) const;
     // RunCommandLine's general path (every call its plain site does not
     // take), out of line: its result cell stays off the plain call's frame.
+    // A call from a site of values computed is tried there first.
     [[gnu::noinline]] void RunCommandLineInFull(cctLink& ioLink, const Step& inStep) const;
+    // RunCommandLine's call from its site of values computed: false, with
+    // nothing done, when the call goes through RunCommandLineInFull.
+    [[gnu::noinline]] bool CallCommandFromValueSite(cctLink& ioLink, const VCommandSite& inSite) const;
     void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // Its body, inline in the assignment of a call's result alone.
     inline void CallMethodInline(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
@@ -589,4 +598,12 @@ private:
     // The call's plain site among fSites once found (the sites and this
     // code go with the same form); written by whichever process found it.
     mutable std::atomic<const VCommandSite*> fPlainSite{nullptr};
+    // A condition of one command call alone ("_8Z FORM UNDO(vRef)"), not of
+    // numbers: EvaluateCondition calls it without trying numbers or walking
+    // the steps. fCommandStep, fCommandToken and fCommandAt are its call's,
+    // as for kCommand.
+    bool fCommandCondition = false;
+    // Its site of values computed (VCommandSite::fValueArguments) once
+    // found, the same way.
+    mutable std::atomic<const VCommandSite*> fValueSite{nullptr};
 };

@@ -143,6 +143,26 @@ void cs_ClearAll(ovak::runtime8zLink* inLink)
     cs_MakeOthers(context, 8);
 }
 
+// Records the kind and the text of each of its values ("ref" plus the name
+// for a variable).
+void cs_Show(ovak::runtime8zLink* inLink)
+{
+    std::string seen;
+    for (int i = 0; i < inLink->fParameterCount; ++i) {
+        const champvar_template<256>* c = inLink->fParameters[i];
+        if (!seen.empty())
+            seen += ",";
+        if (c->fSpare == ovak::kParamMode_Reference) {
+            seen += "ref" + std::string(reinterpret_cast<const char*>(c->fPayload + 1), c->fPayload[0]);
+            continue;
+        }
+        ovak::VString text;
+        (void)CVToString(*c, text);
+        seen += std::to_string(int(c->fKind)) + ":" + text.ToStdString();
+    }
+    sSiteCalls.push_back(seen);
+}
+
 struct Probe {
     int fNumber;
     const char* fPrototype;
@@ -164,6 +184,7 @@ const Probe kSiteProbes[] = {
     {1941, "site clear all : 1", &cs_ClearAll},
     {1942, "site set : 1 : V ; L", &cs_Set},
     {1943, "site retext : 1 : E ; V", &cs_Retext},
+    {1944, "site show : 1 : E ; { E }", &cs_Show},
 };
 
 void cs_Declare(int inNumber, const char* inPrototype, ovak::V8ZCommandHandler inHandler)
@@ -254,6 +275,93 @@ TEST(CommandSites, EveryPassBindsAsAFirstCallWithTheSameValues)
             EXPECT_EQ(h.Run("m"), 0) << c.fCall;
             EXPECT_EQ(sSiteCalls, expected) << c.fCall;
         }
+    }
+}
+
+TEST(CommandSites, ExpressionArgumentsGiveEveryPassWhatAFirstCallGives)
+{
+    // Calls whose arguments include expressions, at every pass of a line as
+    // at a first call: their values and kinds, the argument order (an
+    // argument that changes a variable a later one reads), nested calls,
+    // kinds that change between passes and errors.
+    cs_DeclareProbes();
+    struct Case {
+        const char* fCall;
+        std::vector<std::string> fValues;
+    };
+    const Case cases[] = {
+        // Numbers, then a text: the walk goes on from the argument whose
+        // kind changed, and back again.
+        {"site show(vX+vX)", {"1", "2.5", "\"t\"", "3", "\"u\""}},
+        {"site show(vX+\"!\";\"k\")", {"\"a\"", "\"\"", "\"b\""}},
+        // Plain arguments before, between and after the computed ones.
+        {"site show(vX;vX*2;\"c\";7;vX-1)", {"1", "4", "-2"}},
+        {"site show(vS;(vX%3)+1;vS+vS)", {"1", "2", "3"}},
+        // A reference before a computed value, read back after the call.
+        {"site write(vY;(vX*3)+1)\nsite show(vY)", {"1", "2", "-5"}},
+        // Nested command and method calls as arguments; a method that
+        // changes a variable a later argument reads (computed, then as a
+        // variable alone).
+        {"site show(site give(vX*2)+1;\"k\")", {"1", "2"}},
+        {"site show(bump;vX+0)", {"1", "3"}},
+        {"site show(bump;vX)", {"1", "3"}},
+        {"site write(vY;bump)\nsite show(vY;vX+0)", {"1", "3"}},
+        // An expression that raises an error skips the call, at the first
+        // pass or a later one, also after a text read.
+        {"site show(1;vX+vNever)", {"1", "2"}},
+        {"site show(vS;vX*2;vX+vS)", {"1", "2", "\"t\""}},
+        {"site show(vX*2;vX+1)", {"1", "2", "\"t\"", "3"}},
+        // An expression where a variable by reference goes is refused.
+        {"site write(vX+1;2)", {"1", "2"}},
+    };
+    const char* kSetUp = "vS:=\"s\"\nvY:=0";
+    const char* kBump = "vX:=vX*2\n$0:=vX";
+    for (const Case& c : cases) {
+        std::vector<std::string> expected;
+        int expectedError = 0;
+        for (const std::string& v : c.fValues) {
+            Harness first;
+            first.DeclareMethods({"bump"});
+            first.AddMethod("bump", kBump);
+            ASSERT_EQ(first.Run(kSetUp), 0);
+            sSiteCalls.clear();
+            expectedError = first.Run("vX:=" + v + "\n" + c.fCall);
+            expected.insert(expected.end(), sSiteCalls.begin(), sSiteCalls.end());
+            if (expectedError != 0)
+                break;
+        }
+        Harness h;
+        h.DeclareMethods({"m", "bump"});
+        h.AddMethod("bump", kBump);
+        h.AddMethod("m", cs_Loop(c.fValues, c.fCall));
+        for (int run = 0; run < (expectedError == 0 ? 2 : 1); ++run) {
+            ASSERT_EQ(h.Run(kSetUp), 0);
+            sSiteCalls.clear();
+            EXPECT_EQ(h.Run("m"), expectedError) << c.fCall << " run " << run;
+            EXPECT_EQ(sSiteCalls, expected) << c.fCall << " run " << run;
+        }
+    }
+}
+
+TEST(CommandSites, ACallWhoseArgumentReachesTheSameCallBindsItsOwnFrame)
+{
+    // The call's second argument runs the method again, which reaches the
+    // same call in a frame of its own before the outer call binds its
+    // reference: each frame's call writes its own local.
+    cs_DeclareProbes();
+    Harness h;
+    h.DeclareMethods({"r", "rr", "t", "tt"});
+    h.AddMethod("r", "$v:=-1\nsite write($v;rr($1))\n$0:=$v+$1");
+    h.AddMethod("rr", "If ($1>0)\n$0:=r($1-1)+($1*10)\nElse\n$0:=0\nEnd if");
+    h.AddMethod("t", "$v:=\"\"\nsite retext(tt($1)+\"x\";$v)\n$0:=$v");
+    h.AddMethod("tt", "If ($1>0)\n$0:=t($1-1)\nElse\n$0:=\"\"\nEnd if");
+    // (The first run keeps a site per frame, the next ones take them.)
+    for (int run = 0; run < 3; ++run) {
+        ASSERT_EQ(h.Run("vR:=r(3)"), 0);
+        // r(0)=0, r(1)=(0+10)+1, r(2)=(11+20)+2, r(3)=(33+30)+3.
+        EXPECT_EQ(h.Real("vR"), 66.0);
+        ASSERT_EQ(h.Run("vT:=t(3)"), 0);
+        EXPECT_EQ(h.Text("vT"), "x!x!x!x!");
     }
 }
 

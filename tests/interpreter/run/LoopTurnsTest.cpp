@@ -1,13 +1,17 @@
 // The turns of While and Repeat loops that the line loop takes in place: a
 // condition of numbers tested at the End while, a constant added to a
-// variable where it lies. Their results and errors are those of the lines
-// run in full.
+// variable where it lies, a condition of one command call called straight.
+// Their results and errors are those of the lines run in full.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "InterpreterHarness.h"
+#include "platform/core/VString.h"
 #include "values/ChampVar.h"
+#include "values/calling/VCommandParams.h"
+#include "values/context/VLanguageErrors.h"
 
 using interp_test::Harness;
 
@@ -132,4 +136,201 @@ TEST(LoopTurns, AnErrorCaughtInTheBodyLeavesTheLoopGoingOn)
     ASSERT_EQ(h.Run("<>vCaught:=0\n$i:=0\nWhile ($i<5)\n$i:=$i+1\nvX:=1+\"a\"\nEnd while\nvR:=$i"), 0);
     EXPECT_EQ(h.Real("<>vCaught"), 5.0);
     EXPECT_EQ(h.Real("vR"), 5.0);
+}
+
+// Conditions of While, Repeat and If lines that are one command call alone
+// ("While (step down(vN))"): the call is made straight from the line, from
+// its own site. The turns, results, errors and the line of an error are
+// those of the same condition computed as an expression ("(call=True)").
+
+namespace {
+
+Harness* sConditionRunner = nullptr;
+
+// Takes one from the variable passed by reference: true while it was still
+// above zero.
+void cc_StepDown(ovak::runtime8zLink* inLink)
+{
+    const double n = ovak::GetRealParam(inLink, 1);
+    ovak::SetRealParam(inLink, 1, n - 1);
+    ovak::returnBool(inLink, n > 0);
+}
+
+// True for a number above zero; raises an error (a bad index) at zero.
+void cc_FailAtZero(ovak::runtime8zLink* inLink)
+{
+    const int32_t n = ovak::GetLongParam(inLink, 1);
+    if (n == 0)
+        ovak::RaiseLanguageError(ovak::kLangErr_IndexOutOfRange);
+    ovak::returnBool(inLink, n != 0);
+}
+
+// Raises an error at zero, and answers true all the same.
+void cc_TrueWithError(ovak::runtime8zLink* inLink)
+{
+    if (ovak::GetLongParam(inLink, 1) == 0)
+        ovak::RaiseLanguageError(ovak::kLangErr_IndexOutOfRange);
+    ovak::returnBool(inLink, true);
+}
+
+// Answers a number, not a boolean.
+void cc_Number(ovak::runtime8zLink* inLink) { ovak::returnReal(inLink, 1); }
+
+// Adds one to the variable passed by reference: true once it reached 3.
+void cc_StepUp(ovak::runtime8zLink* inLink)
+{
+    const double n = ovak::GetRealParam(inLink, 1) + 1;
+    ovak::SetRealParam(inLink, 1, n);
+    ovak::returnBool(inLink, n >= 3);
+}
+
+// Steps the variable down as cc_StepDown does, after running the method
+// "inner" (whose loop tests a call of its own) while the variable is even.
+void cc_Nested(ovak::runtime8zLink* inLink)
+{
+    const double n = ovak::GetRealParam(inLink, 1);
+    if (n > 0 && int(n) % 2 == 0) {
+        champvar_template<256> result;
+        result.fKind = CV_Undefined;
+        (void)sConditionRunner->Context().ExecuteProjectMethod(ovak::VString("inner"), 0, &result);
+    }
+    ovak::SetRealParam(inLink, 1, n - 1);
+    ovak::returnBool(inLink, n > 0);
+}
+
+void cc_DeclareProbes()
+{
+    static const bool sDone = [] {
+        // Command numbers past the shipped table and past the other tests'.
+        const struct {
+            int fNumber;
+            const char* fPrototype;
+            ovak::V8ZCommandHandler fHandler;
+        } probes[] = {
+            {1951, "B <== cond step down : 1 : V", &cc_StepDown},
+            {1952, "B <== cond fail at zero : 1 : L", &cc_FailAtZero},
+            {1953, "B <== cond true with error : 1 : L", &cc_TrueWithError},
+            {1954, "R <== cond number : 1", &cc_Number},
+            {1955, "B <== cond nested : 1 : V", &cc_Nested},
+            {1956, "B <== cond step up : 1 : V", &cc_StepUp},
+        };
+        for (const auto& p : probes)
+            interp_test::EnglishLanguage()->DeclarePrivateCommand(p.fNumber, ovak::VString(p.fPrototype), p.fHandler,
+                                                                  0);
+        interp_test::EnglishLanguage()->BuildJumpTables();
+        return true;
+    }();
+    (void)sDone;
+}
+
+struct cc_Outcome {
+    int fError = 0;
+    int32_t fLine = 0;           // the line the error was noted at
+    double fTurns = 0;           // vT after the run
+    double fN = 0;               // vN after the run
+    std::vector<int32_t> fLog;   // the errors that reached the context
+};
+
+cc_Outcome cc_Run(const std::string& inCode)
+{
+    Harness h;
+    sConditionRunner = &h;
+    h.AddMethod("inner", "vM:=3\nWhile (cond step down(vM))\nvInner:=vInner+1\nEnd while");
+    cc_Outcome o;
+    o.fError = h.Run("vInner:=0\nvM:=0\n" + inCode);
+    o.fLine = h.Context().GetErrorSite().fLine;
+    o.fTurns = h.Real("vT");
+    o.fN = h.Real("vN");
+    o.fLog = h.Context().GetErrorLog();
+    sConditionRunner = nullptr;
+    return o;
+}
+
+std::string cc_Replace(std::string inText, const std::string& inWhat, const std::string& inWith)
+{
+    for (size_t at = inText.find(inWhat); at != std::string::npos; at = inText.find(inWhat, at + inWith.size()))
+        inText.replace(at, inWhat.size(), inWith);
+    return inText;
+}
+
+}   // namespace
+
+// Each loop with its condition as a call alone, then as "(call=True)",
+// which the evaluator computes: the same outcome, and the one expected.
+// (Each run starts with two lines of its own: the loops start at line 5.)
+TEST(ConditionCalls, ALoopOnACommandCallGoesAsTheSameConditionComputedInFull)
+{
+    cc_DeclareProbes();
+    constexpr int kNoBoolean = ovak::kLangErr_BadKindForCondition;
+    const std::vector<int32_t> kFailed{ovak::kLangErr_IndexOutOfRange, ovak::kLangErr_BadKindForCondition};
+    const struct {
+        const char* fCode;   // the condition's call written as "{call}"
+        cc_Outcome fExpected;
+    } cases[] = {
+        // The command changes the variable it reads: three turns, then the
+        // loop ends with the variable at -1.
+        {"vN:=3\nvT:=0\nWhile ({cond step down(vN)})\nvT:=vT+1\nEnd while", {0, 0, 3, -1}},
+        {"vN:=0\nvT:=0\nWhile ({cond step down(vN)})\nvT:=vT+1\nEnd while", {0, 0, 0, -1}},
+        {"vN:=0\nvT:=0\nRepeat\nvT:=vT+1\nUntil ({cond step up(vN)})", {0, 0, 3, 3}},
+        {"vN:=1\nvT:=0\nIf ({cond step down(vN)})\nvT:=1\nEnd if", {0, 0, 1, 0}},
+        // The body changes it too.
+        {"vN:=9\nvT:=0\nWhile ({cond step down(vN)})\nvT:=vT+1\nvN:=vN-2\nEnd while", {0, 0, 3, -1}},
+        // A command that fails in the condition stops the loop there, at the
+        // condition's line: its error, then the condition's own (it has no
+        // value), are raised.
+        {"vN:=3\nvT:=0\nWhile ({cond fail at zero(vN)})\nvT:=vT+1\nvN:=vN-1\nEnd while\nvT:=-1",
+         {kNoBoolean, 5, 3, 0, kFailed}},
+        {"vN:=1\nvT:=0\nRepeat\nvT:=vT+1\nvN:=vN-1\nUntil ({cond fail at zero(vN)})\nvT:=-1",
+         {kNoBoolean, 8, 1, 0, kFailed}},
+        // An error with true: the loop stops on the error all the same.
+        {"vN:=2\nvT:=0\nWhile ({cond true with error(vN)})\nvT:=vT+1\nvN:=vN-1\nEnd while\nvT:=-1",
+         {kNoBoolean, 5, 2, 0, kFailed}},
+        // The command runs a method whose own loop tests a call, at the
+        // even turns (three turns of the inner loop each time).
+        {"vN:=4\nvT:=0\nWhile ({cond nested(vN)})\nvT:=vT+vInner\nEnd while", {0, 0, 18, -1}},
+    };
+    for (const auto& c : cases) {
+        const std::string alone = cc_Replace(cc_Replace(c.fCode, "{", "("), "}", ")");
+        const std::string full = cc_Replace(cc_Replace(c.fCode, "{", "(("), "}", ")=True)");
+        SCOPED_TRACE(alone);
+        const cc_Outcome a = cc_Run(alone);
+        const cc_Outcome f = cc_Run(full);
+        EXPECT_EQ(a.fError, c.fExpected.fError);
+        EXPECT_EQ(a.fLine, c.fExpected.fLine);
+        EXPECT_EQ(a.fTurns, c.fExpected.fTurns);
+        EXPECT_EQ(a.fN, c.fExpected.fN);
+        EXPECT_EQ(a.fLog, c.fExpected.fLog);
+        EXPECT_EQ(f.fError, a.fError) << full;
+        EXPECT_EQ(f.fLine, a.fLine) << full;
+        EXPECT_EQ(f.fTurns, a.fTurns) << full;
+        EXPECT_EQ(f.fN, a.fN) << full;
+        EXPECT_EQ(f.fLog, a.fLog) << full;
+    }
+}
+
+// A condition whose call answers no boolean, reads a variable that turned
+// to a text, or is refused (too few arguments): an error at the While line
+// (line 5), after the turns before it.
+TEST(ConditionCalls, ACallThatIsNoBooleanOrIsRefusedStopsAtTheWhileLine)
+{
+    cc_DeclareProbes();
+    const struct {
+        const char* fCode;
+        int fError;   // 0: any error
+        double fTurns;
+    } cases[] = {
+        {"vN:=0\nvT:=0\nWhile (cond number)\nvT:=vT+1\nEnd while", ovak::kLangErr_BadKindForCondition, 0},
+        {"vN:=1\nvT:=0\nWhile (cond step down(vN))\nvT:=vT+1\nvN:=\"x\"\nEnd while", 0, 1},
+        {"vN:=0\nvT:=0\nWhile (cond step down)\nvT:=vT+1\nEnd while", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fCode);
+        const cc_Outcome o = cc_Run(c.fCode);
+        EXPECT_NE(o.fError, 0);
+        if (c.fError != 0) {
+            EXPECT_EQ(o.fError, c.fError);
+        }
+        EXPECT_EQ(o.fLine, 5);
+        EXPECT_EQ(o.fTurns, c.fTurns);
+    }
 }

@@ -7,6 +7,7 @@
 
 #include "LinkBuilder.h"
 #include "values/context/V8ZPointer.h"
+#include "values/context/VVariableEntry.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"
@@ -587,4 +588,42 @@ TEST(CommandParams, ParamKindsAndLineEndings)
     EXPECT_EQ(GetCarriageReturnModeParameter(b.Link(), 3), 3);
     EXPECT_EQ(GetCarriageReturnModeParameter(b.Link(), 4), 1);
     EXPECT_EQ(GetCarriageReturnModeParameter(b.Link(), 5), 1);
+}
+
+// A variable passed by reference with its entry handed by the caller: its
+// kind and real are read in the entry's cell while no entry was removed
+// since, and through the variable's name (the services here, holding
+// another value) once one was, or for a kind the entry does not answer.
+TEST(CommandParams, HandedEntriesAnswerKindsAndRealsWhileTheyHold)
+{
+    const struct {
+        Cell fEntry;
+        uint16_t fAttributes;
+        bool fStale;   // an entry was removed since the call was bound
+        uint8_t fKind, fDefinedKind;
+        double fReal;
+    } cases[] = {
+        {Real(2.5), 0, false, CV_Real, CV_Real, 2.5},
+        {Real(2.5), kVarAttr_DeclaredVariant, false, CV_Real, CV_Variant, 2.5},
+        {Long(4), 0, false, CV_Long, CV_Long, 4},
+        // By name: the services' longint 7, declared a variant there.
+        {Real(2.5), 0, true, CV_Long, CV_Variant, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.fEntry.fKind) * 10 + int(c.fStale));
+        LinkBuilder b;
+        b.fServices.Define(1, "vHanded", Long(7), kVarAttr_DeclaredVariant);
+        b.Variable("vHanded");
+        VVariableEntry entry;
+        entry.fValue = c.fEntry;
+        entry.fAttributes = c.fAttributes;
+        uint32_t removals = c.fStale ? 1 : 0;
+        VBoundVariable bound[1] = {VBoundVariable{&entry, &removals, 0}};
+        runtime8zLink* link = b.Link();
+        link->fBound = bound;
+        link->fBoundMask = 1;
+        EXPECT_EQ(GetParamKind(link, 1), c.fKind);
+        EXPECT_EQ(GetDefinedParamKind(link, 1), c.fDefinedKind);
+        EXPECT_EQ(GetRealParam(link, 1), c.fReal);
+    }
 }
