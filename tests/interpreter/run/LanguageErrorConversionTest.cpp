@@ -98,8 +98,17 @@ TEST(LanguageErrorConversion, LanguageErrorOfAStack)
     EXPECT_EQ(GetError8ZFromErrorContext(&VErrorContext::Current()), -1);
 }
 
+// No application strings while it lives (another test of the same program
+// may have left its own installed); the previous source comes back after.
+struct NoStrings {
+    const VLocalizedStringSource* fPrevious = GetLocalizedStringSource();
+    NoStrings() { SetLocalizedStringSource(nullptr); }
+    ~NoStrings() { SetLocalizedStringSource(fPrevious); }
+};
+
 TEST(LanguageErrorConversion, TextOfAnErrorNumberWithoutStrings)
 {
+    NoStrings none;
     VString text;
     // Beyond the lists: "Error" and the signed number.
     EXPECT_FALSE(errorStringLookup(9999, text));
