@@ -801,17 +801,26 @@ bool CDB8ZRecord::_Reset(bool inEmptyValues)
         return false;
     _GiveBackLock();
     fOutsidePaths.clear();
-    if (inEmptyValues)
-        for (auto& v : fValues) {
-            v->Clear();
-            v->SetNull(true);
+    if (inEmptyValues) {
+        // One walk empties each value and its flag; the record is new again.
+        const bool flagEach = fModified.size() == fValues.size();
+        for (size_t i = 0; i < fValues.size(); ++i) {
+            fValues[i]->Clear();
+            fValues[i]->SetNull(true);
+            if (flagEach)
+                fModified[i] = 0;
         }
-    _ClearModified();
+        if (!flagEach)
+            _ClearModified();
+        fID = -3;
+        fReadOnly = false;
+        fStamp = 0;
+    } else {
+        _ClearModified();
+    }
     fOld.clear();
     fPushed.clear();
     fSequence = -1;
-    if (inEmptyValues)
-        _Init(-3, false, 0);
     return true;
 }
 
@@ -931,17 +940,23 @@ VError CDB8ZRecord::SetFieldValue(int16_t inField, const VValueSingle& inValue)
     if (inField < 1 || size_t(inField) > fValues.size())
         return db8z_ThrowError(DB8Z_ERR_FIELD_NOT_FOUND);
     VValueSingle& v = *fValues[size_t(inField) - 1];
-    int16_t type = fTable->GetField(inField)->GetTyp();
-    // Binary kinds only take their own kind.
-    if ((type == DB8Z_Blob && inValue.GetValueKind() != VK_BLOB) ||
-        (type == DB8Z_Image && inValue.GetValueKind() != VK_IMAGE))
-        return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
+    // Each kind asked once: a value of the field's own kind (the usual
+    // case) needs no look at the field's type.
+    const ValueKind kind = inValue.GetValueKind();
+    const bool sameKind = kind == v.GetValueKind();
+    // Binary kinds only take their own kind (a blob field's value is a
+    // blob, a picture field's a picture: the same kind always passes).
+    if (!sameKind) {
+        const int16_t type = fTable->GetField(inField)->GetTyp();
+        if ((type == DB8Z_Blob && kind != VK_BLOB) || (type == DB8Z_Image && kind != VK_IMAGE))
+            return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
+    }
     if (!IsNew())
         _KeepOld(size_t(inField) - 1);
     if (inValue.IsNull()) {
         v.Clear();
         v.SetNull(true);
-    } else if (inValue.GetValueKind() == v.GetValueKind()) {
+    } else if (sameKind) {
         v.FromValueSameKind(inValue);
         v.SetNull(false);
     } else {

@@ -754,6 +754,49 @@ TEST_F(EngineDataTest, ConstraintsAndMissingRecords)
         EXPECT_NE(db8z_ErrorMessage(n), nullptr) << n;
 }
 
+TEST_F(EngineDataTest, BinaryFieldsTakeOnlyTheirOwnKindOthersConvert)
+{
+    // A field's own kind is taken as it stands; binary fields refuse any
+    // other kind and keep their value; other fields convert what they get.
+    auto ctx = Adopt(fBase->NewContext());
+    VError err;
+    auto r = Adopt(fTable->NewRecord(ctx.Get(), err));
+    ASSERT_TRUE(r);
+    uint8_t bytes[3] = {1, 2, 3};
+    VPicture pic;
+    ASSERT_EQ(pic.FromPtr(bytes, sizeof bytes, VString(".png")), VE_OK);
+    const VBlobWithPtr blob(bytes, sizeof bytes);
+    ASSERT_EQ(r->SetFieldValue(kBlob, blob), VE_OK);
+    ASSERT_EQ(r->SetFieldValue(kPicture, pic), VE_OK);
+    const VString text("7");
+    const VLong number(7);
+    struct Case {
+        int16_t fField;
+        const VValueSingle* fValue;
+        VError fExpected;
+    };
+    const Case cases[] = {
+        {kBlob, &number, DB8Z_ERR_VALUE_KIND},
+        {kBlob, &text, DB8Z_ERR_VALUE_KIND},
+        {kBlob, &pic, DB8Z_ERR_VALUE_KIND},
+        {kPicture, &blob, DB8Z_ERR_VALUE_KIND},
+        {kPicture, &text, DB8Z_ERR_VALUE_KIND},
+        {kLong, &text, VE_OK},
+        {kString, &number, VE_OK},
+        {kLong, &number, VE_OK},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ErrorNumber(r->SetFieldValue(c.fField, *c.fValue)), ErrorNumber(c.fExpected))
+            << c.fField << " " << int(c.fValue->GetValueKind());
+    }
+    EXPECT_EQ(static_cast<const VBlob*>(r->GetFieldValue(kBlob))->GetSize(), sizeof bytes);
+    EXPECT_FALSE(r->IsFieldNull(kPicture));
+    EXPECT_EQ(r->GetFieldValue(kLong)->GetLong(), 7);
+    VString s;
+    r->GetFieldValue(kString)->GetString(s);
+    EXPECT_EQ(s.ToStdString(), "7");
+}
+
 // A cooperative process waiting for the write lock that another context's
 // transaction holds sleeps with the run token given up: the other processes
 // keep their turns meanwhile, and its save goes through once the lock is
