@@ -2061,8 +2061,10 @@ void VLineCode::RunCommandLine(cctLink& ioLink) const
     // the error stack after it.
     if (!ioLink.fContext->CheckFreeStack())
         return;
-    if (fValueSite.load(std::memory_order_relaxed) != nullptr) [[unlikely]] {
-        RunCommandLineInFull(ioLink, fSteps[fCommandStep]);   // from its site of values computed
+    if (const VCommandSite* site = fValueSite.load(std::memory_order_acquire); site != nullptr) [[unlikely]] {
+        // From its site of values computed, else by the general path.
+        if (!CallCommandFromValueSite(ioLink, *site))
+            RunCommandLineInFull(ioLink, fSteps[fCommandStep], false);
         return;
     }
     if (calculLink::CallLineFromPlainSite(ioLink, fSites, fCommandToken, fCommandAt, &fPlainSite))
@@ -2261,6 +2263,29 @@ bool calculLink::ResumeWalk(const VSiteArgument& inArgument, int16_t inNumber, o
     return BindArgumentList(inNumber, proto, inArgument.fResume, false, ioCache, ioSlots, nullptr);
 }
 
+[[gnu::always_inline]] inline void calculLink::RunCommandHandler(ovak::V8ZCommandHandler inHandler, int16_t inNumber,
+                                                                 Cell** inParameters, int inCount,
+                                                                 VBoundVariable* inBound, uint32_t inBoundMask,
+                                                                 Cell* outResult)
+{
+    ovak::runtime8zLink link;
+    link.fResult = outResult;
+    link.fBlock = fBlock;
+    link.fParameters = inParameters;
+    link.fParameterCount = int32_t(inCount);
+    link.fCommandNumber = inNumber;
+    if (inBoundMask != 0) {
+        link.fBound = inBound;
+        link.fBoundMask = inBoundMask;
+    }
+    cell_Undefined(outResult);
+    if (fContext->HasActiveDebugLogger()) [[unlikely]]
+        VDebugLogger::RunLoggedCommand(inHandler, link);
+    else
+        inHandler(&link);
+    (void)fContext->CheckErrorStack();
+}
+
 bool calculLink::CallFromValueSite(const VCommandSite& inSite, const champoper* inToken,
                                    const VDecodedArguments& inArguments, Cell* outResult)
 {
@@ -2377,26 +2402,8 @@ bool calculLink::CallFromValueSite(const VCommandSite& inSite, const champoper* 
             }
             if (!fits) [[unlikely]] {
                 // Another kind than the site was made with: the walk goes on
-                // from this argument with its value, as the full path does,
-                // from the slots bound before it.
-                CommandSlots slots;
-                for (int k = 0; k < n; ++k) {
-                    cell_Move(slots.Next(), &cells[k]);
-                    if ((boundMask & (1u << k)) != 0)
-                        slots.BindEntry(bound[k]);
-                    slots.Keep((owned & (1u << k)) != 0);
-                }
-                ArgumentCache cache;
-                cell_Move(&cache.fValue, slot);
-                if (!ResumeWalk(a, number, language, cache, slots))
-                    return true;
-                Cell** resumed = slots.GetCount() == 0 ? nullptr : slots.Pointers();
-                if (slots.GetCount() != 0 && resumed == nullptr) {
-                    syntax(-108);
-                    return true;
-                }
-                RunCommandHandler(handler, number, resumed, slots.GetCount(), slots.fBound, slots.fBoundMask,
-                                  outResult);
+                // from this argument with its value, as the full path does.
+                ResumeFromValueSite(a, n, cells, bound, boundMask, owned, number, language, handler, outResult);
                 return true;
             }
             slot->fSpare = 0;
@@ -2467,25 +2474,30 @@ bool calculLink::CallFromValueSite(const VCommandSite& inSite, const champoper* 
     return true;
 }
 
-void calculLink::RunCommandHandler(ovak::V8ZCommandHandler inHandler, int16_t inNumber, Cell** inParameters,
-                                   int inCount, VBoundVariable* inBound, uint32_t inBoundMask, Cell* outResult)
+void calculLink::ResumeFromValueSite(const VSiteArgument& inArgument, int inIndex, Cell* ioCells,
+                                     const VBoundVariable* inBound, uint32_t inBoundMask, uint32_t inOwned,
+                                     int16_t inNumber, VLegacyLanguage* inLanguage, ovak::V8ZCommandHandler inHandler,
+                                     Cell* outResult)
 {
-    ovak::runtime8zLink link;
-    link.fResult = outResult;
-    link.fBlock = fBlock;
-    link.fParameters = inParameters;
-    link.fParameterCount = int32_t(inCount);
-    link.fCommandNumber = inNumber;
-    if (inBoundMask != 0) {
-        link.fBound = inBound;
-        link.fBoundMask = inBoundMask;
+    // The slots bound before the argument, then the walk from it with its
+    // value (in ioCells[inIndex]); every cell moves out of ioCells.
+    CommandSlots slots;
+    for (int k = 0; k < inIndex; ++k) {
+        cell_Move(slots.Next(), &ioCells[k]);
+        if ((inBoundMask & (1u << k)) != 0)
+            slots.BindEntry(inBound[k]);
+        slots.Keep((inOwned & (1u << k)) != 0);
     }
-    cell_Undefined(outResult);
-    if (fContext->HasActiveDebugLogger()) [[unlikely]]
-        VDebugLogger::RunLoggedCommand(inHandler, link);
-    else
-        inHandler(&link);
-    (void)fContext->CheckErrorStack();
+    ArgumentCache cache;
+    cell_Move(&cache.fValue, &ioCells[inIndex]);
+    if (!ResumeWalk(inArgument, inNumber, inLanguage, cache, slots))
+        return;
+    Cell** resumed = slots.GetCount() == 0 ? nullptr : slots.Pointers();
+    if (slots.GetCount() != 0 && resumed == nullptr) {
+        syntax(-108);
+        return;
+    }
+    RunCommandHandler(inHandler, inNumber, resumed, slots.GetCount(), slots.fBound, slots.fBoundMask, outResult);
 }
 
 void calculLink::CallCommand(const champoper* t, Cell* outResult, const VDecodedArguments* inDecoded)

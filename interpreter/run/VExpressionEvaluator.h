@@ -200,6 +200,16 @@ private:
     void RunCommandHandler(ovak::V8ZCommandHandler inHandler, int16_t inNumber, champvar_template<256>** inParameters,
                            int inCount, VBoundVariable* inBound, uint32_t inBoundMask,
                            champvar_template<256>* outResult);
+    // CallFromValueSite's call whose argument inIndex (its value in
+    // ioCells[inIndex]) is of another kind than the site was made with:
+    // the walk of the prototype from it, the slots bound before it taken
+    // over, and the call. Kept apart so that the site's own call keeps a
+    // small frame.
+    [[gnu::noinline]] void ResumeFromValueSite(const VSiteArgument& inArgument, int inIndex,
+                                               champvar_template<256>* ioCells, const VBoundVariable* inBound,
+                                               uint32_t inBoundMask, uint32_t inOwned, int16_t inNumber,
+                                               ovak::VLegacyLanguage* inLanguage, ovak::V8ZCommandHandler inHandler,
+                                               champvar_template<256>* outResult);
 
 public:
     const champoper* GetToken() const { return fToken; }

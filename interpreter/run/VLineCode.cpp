@@ -2739,9 +2739,9 @@ template bool VLineCode::RunRealsStatementAs<true, false>(cctLink& ioLink) const
 // VLineCode::RunCommandLine is in VExpressionEvaluator.cpp, with the call
 // from a plain site it runs inline.
 
-void VLineCode::RunCommandLineInFull(cctLink& ioLink, const Step& inStep) const
+void VLineCode::RunCommandLineInFull(cctLink& ioLink, const Step& inStep, bool inTryValueSite) const
 {
-    if (const VCommandSite* site = fValueSite.load(std::memory_order_acquire);
+    if (const VCommandSite* site = inTryValueSite ? fValueSite.load(std::memory_order_acquire) : nullptr;
         site != nullptr && CallCommandFromValueSite(ioLink, *site))
         return;
     Cell result;

@@ -468,8 +468,9 @@ private:
     bool CallFromOwnSite(cctLink& ioLink, const Step& inStep, champvar_template<256>* outResult) const;
     // RunCommandLine's general path (every call its plain site does not
     // take), out of line: its result cell stays off the plain call's frame.
-    // A call from a site of values computed is tried there first.
-    [[gnu::noinline]] void RunCommandLineInFull(cctLink& ioLink, const Step& inStep) const;
+    // A call from a site of values computed is tried there first, unless
+    // the caller tried it (inTryValueSite false).
+    [[gnu::noinline]] void RunCommandLineInFull(cctLink& ioLink, const Step& inStep, bool inTryValueSite = true) const;
     // RunCommandLine's call from its site of values computed: false, with
     // nothing done, when the call goes through RunCommandLineInFull.
     [[gnu::noinline]] bool CallCommandFromValueSite(cctLink& ioLink, const VCommandSite& inSite) const;

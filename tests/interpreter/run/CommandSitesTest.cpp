@@ -311,6 +311,12 @@ TEST(CommandSites, ExpressionArgumentsGiveEveryPassWhatAFirstCallGives)
         {"site show(1;vX+vNever)", {"1", "2"}},
         {"site show(vS;vX*2;vX+vS)", {"1", "2", "\"t\""}},
         {"site show(vX*2;vX+1)", {"1", "2", "\"t\"", "3"}},
+        // A computed value whose kind takes another alternative at a later
+        // pass, a reference after it; a variable read before a computed
+        // value whose kind changes (the site's call gives way before
+        // anything is computed).
+        {"site pick(vX+0;vY)", {"1", "\"t\"", "2", "\"u\""}},
+        {"site show(vX;vS+\"!\";vX)", {"1", "\"t\"", "2"}},
         // An expression where a variable by reference goes is refused.
         {"site write(vX+1;2)", {"1", "2"}},
     };
@@ -527,6 +533,10 @@ TEST(CommandSites, VariablesGoneSinceTheLastCallAreFoundAgain)
         {"site write(vP;vI)\nvQ:=vQ+vP\nsite forget(vP)\nvP:=0", 6},
         // The value's variable removed and made again.
         {"site write(vR;vP)\nvQ:=vQ+vR\nsite forget(vP)\nvP:=(vI+1)*10", 60},
+        // The same beside a computed value: the reference's variable, then
+        // the variable the computed value reads.
+        {"site write(vP;vI*1)\nvQ:=vQ+vP\nsite forget(vP)\nvP:=0", 6},
+        {"site write(vR;vP+0)\nvQ:=vQ+vR\nsite forget(vP)\nvP:=(vI+1)*10", 60},
         // Every process variable cleared (the loop counts in interprocess
         // variables).
         {"vP:=<>P\nsite write(vR;vP)\n<>Q:=<>Q+vR\nsite clear all\nvQ:=<>Q\n<>P:=<>P+10", 60},
@@ -574,6 +584,9 @@ TEST(CommandSites, AValueWhoseVariableChangedKindBindsAsItsKindNow)
         {"site any(vX;vY;7)", "vX:=vL"},
         {"site any(vX;vY;7)", "vX:=\"t\""},
         {"site pick(vX;vY)", "vX:=\"t\""},
+        // Read beside a computed value.
+        {"site any(vX;vY*2;7)", "vX:=\"t\""},
+        {"site any(vY*2;vX)", "vX:=vL"},
     };
     const std::string setUp = "Declare longint(vL)\nvL:=2\nvY:=0\nvX:=1.5\n";
     for (const Case& c : cases) {
