@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -527,6 +528,24 @@ void CollectChain(::LayoutObject* inFirst, std::vector<VJsonLayoutObject*>& ioOb
 
 }   // namespace
 
+namespace {
+
+// Whether the place holds the name: its hash, length and first units,
+// then the rest of a longer name in the object's own.
+bool ld_PlaceHolds(const UniChar* inShort, uint16_t inLength, const VJsonLayoutObject* inObject, const VString& inName,
+                   size_t inShortCount)
+{
+    const VIndex length = inName.GetLength();
+    if (inLength != uint16_t(std::min<VIndex>(length, 0xFFFF)))
+        return false;
+    const size_t shown = std::min<size_t>(size_t(length), inShortCount);
+    if (std::memcmp(inShort, inName.GetCPointer(), shown * sizeof(UniChar)) != 0)
+        return false;
+    return size_t(length) <= inShortCount || inObject->GetName().EqualToStringRaw(inName);
+}
+
+}   // namespace
+
 VJsonLayoutObject* VJSONLayoutDocument::FindFirstNamed(const VString& inName) const
 {
     if (inName.IsEmpty())
@@ -549,19 +568,29 @@ VJsonLayoutObject* VJSONLayoutDocument::FindFirstNamed(const VString& inName) co
             const uint32_t hash = name.GetHashValue();
             size_t i = hash & (places - 1);
             while (fNameIndex[i].fObject != nullptr &&
-                   !(fNameIndex[i].fHash == hash && fNameIndex[i].fObject->GetName().EqualToStringRaw(name)))
+                   !(fNameIndex[i].fHash == hash && ld_PlaceHolds(fNameIndex[i].fShort, fNameIndex[i].fLength,
+                                                                  fNameIndex[i].fObject, name, kShortName)))
                 i = (i + 1) & (places - 1);
-            if (fNameIndex[i].fObject == nullptr)
-                fNameIndex[i] = NameIndexPlace{hash, object};
+            if (fNameIndex[i].fObject == nullptr) {
+                NameIndexPlace& place = fNameIndex[i];
+                place.fHash = hash;
+                place.fLength = uint16_t(std::min<VIndex>(name.GetLength(), 0xFFFF));
+                const size_t shown = std::min<size_t>(size_t(name.GetLength()), kShortName);
+                if (shown > 0)
+                    std::memcpy(place.fShort, name.GetCPointer(), shown * sizeof(UniChar));
+                place.fObject = object;
+            }
         }
         fNameIndexGeneration = generation;
         fNameIndexBuilt = true;
     }
     const uint32_t hash = inName.GetHashValue();
     const size_t mask = fNameIndex.size() - 1;
-    for (size_t i = hash & mask; fNameIndex[i].fObject != nullptr; i = (i + 1) & mask)
-        if (fNameIndex[i].fHash == hash && fNameIndex[i].fObject->GetName().EqualToStringRaw(inName))
-            return fNameIndex[i].fObject;
+    for (size_t i = hash & mask; fNameIndex[i].fObject != nullptr; i = (i + 1) & mask) {
+        const NameIndexPlace& place = fNameIndex[i];
+        if (place.fHash == hash && ld_PlaceHolds(place.fShort, place.fLength, place.fObject, inName, kShortName))
+            return place.fObject;
+    }
     return nullptr;
 }
 

@@ -803,10 +803,15 @@ private:
     std::unique_ptr<VJSONLayoutPageList> fPages;
     // FindFirstNamed's index and the structure generation it was built at:
     // an open table of the objects by the hash of their names, each place
-    // the hash and the object (whose own name is compared), so that a
-    // look-up reads one place of the table and then the object it wanted.
+    // the hash, the name's length and its first units beside the object,
+    // so that a look-up of a short name reads one place of the table and
+    // nothing else (a longer name is compared with the object's own). The
+    // generation moves on with every rename, so the copy stays exact.
+    static constexpr size_t kShortName = 9;
     struct NameIndexPlace {
         uint32_t fHash = 0;
+        uint16_t fLength = 0;
+        UniChar fShort[kShortName] = {};
         VJsonLayoutObject* fObject = nullptr;
     };
     mutable std::vector<NameIndexPlace> fNameIndex;

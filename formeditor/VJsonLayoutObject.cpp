@@ -217,6 +217,7 @@ void VJsonLayoutObject::AutoProps::emplace(ObjectProperty inID, autoPropData inD
     auto it = _LowerBound(inID);
     if (it == fEntries.end() || it->first != inID)
         fEntries.insert(it, Entry{inID, inData});
+    fIDBits |= IDBit(inID);
 }
 
 bool VJsonLayoutObject::_FindProp(const VString& inKey, VJSONLayoutProp** outSlot) const

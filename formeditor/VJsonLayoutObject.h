@@ -154,6 +154,10 @@ public:
         size_t size() const { return fEntries.size(); }
         iterator find(ObjectProperty inID)
         {
+            // An id whose bit no registered id shares is not there: the
+            // entries (a block of their own) are not read for it.
+            if ((fIDBits & IDBit(inID)) == 0)
+                return fEntries.end();
             auto it = _LowerBound(inID);
             return it != fEntries.end() && it->first == inID ? it : fEntries.end();
         }
@@ -167,7 +171,10 @@ public:
             return std::lower_bound(fEntries.begin(), fEntries.end(), inID,
                                     [](const Entry& inEntry, ObjectProperty inKey) { return inEntry.first < inKey; });
         }
+        static uint64_t IDBit(ObjectProperty inID) { return uint64_t(1) << (uint32_t(inID) & 63); }
         std::vector<Entry> fEntries;
+        // One bit for each registered id, by the id's last six bits.
+        uint64_t fIDBits = 0;
     };
     // Property ids the base serves.
     enum : ObjectProperty {

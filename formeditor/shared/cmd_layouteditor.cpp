@@ -39,6 +39,7 @@
 #include "toolbox/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VParamReader.h"
 
 namespace ovak {
 
@@ -207,9 +208,11 @@ bool le_FillCommand(runtime8zLink* ioLink, const VJSONLayoutDocument& inDocument
 {
     VChoiceListEx* list = ioCommand.GetChoiceListEx(nullptr);
     const VJSONLayoutCommand::eChoiceListExMode mode = ioCommand.GetChoiceListMode();
-    const uint8_t kind = GetParamKind(ioLink, 4);
+    // The kind and a number read with one look-up of the argument.
+    VParamReader value(ioLink, 4);
+    const uint8_t kind = value.Kind();
     if (le_IsNumberKind(kind)) {
-        const auto number = int32_t(GetRealParam(ioLink, 4));
+        const auto number = int32_t(value.Real());
         VJSONValue json;
         if (list != nullptr && mode == VJSONLayoutCommand::eChoiceList_Positions &&
             !list->JSONPropFromBinaryProp(number, json))

@@ -22,6 +22,7 @@
 #include "values/VLocalizedStrings.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VParamReader.h"
 #include "values/context/VLanguageErrors.h"
 
 namespace ovak {
@@ -606,9 +607,11 @@ namespace {
 // format.
 bool WriteToString(runtime8zLink* inLink, int inNumber, VString& outText)
 {
-    switch (GetParamKind(inLink, inNumber)) {
+    // The kind and a real read with one look-up of the argument.
+    VParamReader value(inLink, inNumber);
+    switch (value.Kind()) {
         case CV_Real:
-            strreel(nullptr, GetRealParam(inLink, inNumber), outText, false);
+            strreel(nullptr, value.Real(), outText, false);
             return true;
         case CV_Date: {
             datum date{};

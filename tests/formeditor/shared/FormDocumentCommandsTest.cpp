@@ -1512,7 +1512,10 @@ constexpr const char* kNamesForm = R"({
         "B": {"type": "button", "left": 10, "top": 180, "width": 80, "height": 22}
       }
     },
-    {"objects": {"C": {"type": "button", "left": 10, "top": 10, "width": 80, "height": 22}}}
+    {"objects": {"C": {"type": "button", "left": 10, "top": 10, "width": 80, "height": 22},
+                 "ButtonNum": {"type": "button", "left": 10, "top": 40, "width": 80, "height": 22},
+                 "ButtonNumberOne": {"type": "button", "left": 10, "top": 70, "width": 80, "height": 22},
+                 "ButtonNumberTwo": {"type": "button", "left": 10, "top": 100, "width": 80, "height": 22}}}
   ]
 })";
 
@@ -1527,10 +1530,15 @@ TEST_F(FormDocumentCommands, ObjectsFoundByNameFollowRenamesMovesDeletionsAndUnd
     auto found = [&](const char* inName) { return document->FindFirstNamed(VString(inName)); };
     // After each step every name gives what the walk gives.
     auto same = [&](const char* inStep) {
-        for (const char* name : {"P0", "LB", "Dup", "Head1", "Foot1", "A", "B", "C", "X", "Nobody", ""})
+        // Long names alike in their first units, or as long as another.
+        for (const char* name : {"P0", "LB", "Dup", "Head1", "Foot1", "A", "B", "C", "X", "Nobody", "", "ButtonNum",
+                                 "ButtonNumberOne", "ButtonNumberTwo", "ButtonNumberOnf", "ButtonNu", "ButtonNumb"})
             EXPECT_EQ(found(name), WalkFirstNamed(*document, VString(name))) << inStep << ": " << name;
     };
     same("opened");
+    ASSERT_NE(found("ButtonNumberTwo"), nullptr);
+    EXPECT_EQ(found("ButtonNumberTwo")->GetName().ToStdString(), "ButtonNumberTwo");
+    EXPECT_EQ(found("ButtonNumberOnf"), nullptr);
     // The list box is entered: its column comes before the button.
     VJsonLayoutObject* column = found("Dup");
     ASSERT_NE(column, nullptr);
