@@ -43,8 +43,10 @@ V8ZWebSessionManager* WebGetSessionManager();
 
 // Sets a body of bytes with its media type ("." and an extension gives the
 // extension's type) and character set (VTC_UNKNOWN: the type's or the
-// answer's), status 200, not cacheable, compression by type.
-void WebSendResponse(IHTTPResponse* ioResponse, const std::string& inData, const VString& inType, CharSet inSet);
+// answer's), status 200, not cacheable, compression by type. inText, when
+// given, is the text inData was encoded from in inSet.
+void WebSendResponse(IHTTPResponse* ioResponse, std::string inData, const VString& inType, CharSet inSet,
+                     const VString* inText = nullptr);
 // Raw HTTP data: a leading status line and a header block go into the
 // answer, the rest is its body (streamed with inStreaming).
 [[nodiscard]] VError WebHTTPAwareSendData(IHTTPResponse* ioResponse, const std::string& inData, bool inStreaming);

@@ -60,7 +60,8 @@ CharSet WebDefaultCharSet()
     return server != nullptr ? CharSet(server->GetSettings().GetDefaultCharSet()) : VTC_UTF_8;
 }
 
-void WebSendResponse(IHTTPResponse* ioResponse, const std::string& inData, const VString& inType, CharSet inSet)
+void WebSendResponse(IHTTPResponse* ioResponse, std::string inData, const VString& inType, CharSet inSet,
+                     const VString* inText)
 {
     if (ioResponse == nullptr)
         return;
@@ -81,10 +82,16 @@ void WebSendResponse(IHTTPResponse* ioResponse, const std::string& inData, const
     if (VMIMETypeManager::Get().IsMimeTypeParsable(type)) {
         if (set == VTC_UNKNOWN && GetHostWebServer() != nullptr)
             set = WebDefaultCharSet();
-        const VString text = WebDecodeText(inData, set);
+        // The UTF-8 of the caller's text decodes to that text: it is not
+        // decoded again, and a text without tags goes out as those bytes
+        // (the encoding of the text decoded would give them back).
+        const bool fromText = inText != nullptr && inSet == VTC_UTF_8 && set == VTC_UTF_8;
+        const VString decoded = fromText ? VString() : WebDecodeText(inData, set);
+        const VString& text = fromText ? *inText : decoded;
         V8ZTaskConcrete* process = GetCurrent8ZTask();
         VString output;
         bool parsed = false;
+        bool unchanged = false;
         if (process != nullptr && process->GetLanguageContext() != nullptr) {
             if (V8ZTagsParser::LeavesUnchanged(text, false)) {
                 // Most answers hold no tag: the parse would give the text
@@ -92,7 +99,8 @@ void WebSendResponse(IHTTPResponse* ioResponse, const std::string& inData, const
                 const VDBLanguageContext_interpreted* interpreted =
                     VDBLanguageContext_interpreted::From(process->GetLanguageContext());
                 parsed = interpreted != nullptr && interpreted->GetError() == 0;
-                if (parsed)
+                unchanged = parsed && fromText;
+                if (parsed && !fromText)
                     output = text;
             } else {
                 V8ZTagsParser parser(process->GetLanguageContext(), std::string(), false, process);
@@ -100,9 +108,9 @@ void WebSendResponse(IHTTPResponse* ioResponse, const std::string& inData, const
                 parsed = parser.Parse(text, output) == VE_OK;
             }
         }
-        ioResponse->SetBody(parsed ? WebEncodeText(output, set) : inData);
+        ioResponse->SetBody(parsed && !unchanged ? WebEncodeText(output, set) : std::move(inData));
     } else {
-        ioResponse->SetBody(inData);
+        ioResponse->SetBody(std::move(inData));
     }
     ioResponse->SetStatusCode(200);
     if (!ioResponse->IsHeaderSet(HEADER_EXPIRES))
@@ -133,7 +141,7 @@ void do_SendHTMLText(runtime8zLink* inLink)
     IHTTPResponse* response = GetCurrentHTTPResponse();
     if (response != nullptr && GetHostWebServer() != nullptr) {
         const CharSet set = WebDefaultCharSet();
-        WebSendResponse(response, WebEncodeText(text, set), type, set);
+        WebSendResponse(response, WebEncodeText(text, set), type, set, &text);
     }
     SetCallOK(inLink, false);
 }

@@ -126,6 +126,10 @@ TEST_F(ActionCallRun, ActionURLsRunOnlyWebMethodsThatTheAuthenticationAccepts)
     auto tagged = Get("/8zaction/Tagged/x");
     EXPECT_EQ(Body(tagged.fOut), "[2]/x") << tagged.fOut;
     EXPECT_NE(tagged.fOut.find("Content-Type: text/html; charset=UTF-8"), std::string::npos) << tagged.fOut;
+    // Letters beyond ASCII (one outside the basic plane) come back as the
+    // same UTF-8, with tags in the text or without.
+    EXPECT_EQ(Body(Get("/8zaction/Echo/%C3%A9%E6%97%A5%F0%9F%98%80").fOut), "/\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80");
+    EXPECT_EQ(Body(Get("/8zaction/Tagged/%C3%A9%F0%9F%98%80").fOut), "[2]/\xC3\xA9\xF0\x9F\x98\x80");
 }
 
 TEST_F(ActionCallRun, AChangeOfAMethodsWebAttributeOrCodeIsSeenAtTheNextRequest)
