@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -91,7 +92,32 @@ private:
     Entry* CacheLookup(const unsigned char* inName) const;
     void CacheStore(const unsigned char* inName, const std::string* inKey, Entry* inEntry);
     Entry* FindByIDSlow(uint32_t inID, const unsigned char* inName, bool inCreate);
-    std::unordered_map<std::string, Entry> fEntries;
+    // The map's nodes start on a cache line: an entry's number sits at an
+    // odd offset of its packed cell, and in a node placed anywhere else it
+    // could straddle two lines, which makes every read and write of that
+    // variable slower by a split access (seen as a loop running 10 %
+    // slower or not, from one build or run to the next).
+    template <class T>
+    struct LineAllocator {
+        using value_type = T;
+        LineAllocator() = default;
+        template <class U>
+        LineAllocator(const LineAllocator<U>&) noexcept
+        {}
+        T* allocate(size_t inCount)
+        {
+            return static_cast<T*>(::operator new(inCount * sizeof(T), std::align_val_t(64)));
+        }
+        void deallocate(T* inData, size_t) noexcept { ::operator delete(inData, std::align_val_t(64)); }
+        template <class U>
+        bool operator==(const LineAllocator<U>&) const noexcept
+        {
+            return true;
+        }
+    };
+    std::unordered_map<std::string, Entry, std::hash<std::string>, std::equal_to<std::string>,
+                       LineAllocator<std::pair<const std::string, Entry>>>
+        fEntries;
     // The names as made (UTF-8 bytes of the Pascal name) and their entries
     // (the map's nodes stay where they are), oldest first.
     struct NamedEntry {
