@@ -126,7 +126,8 @@ V8ZPictureProxyCache_PictLib::V8ZPictureProxyCache_PictLib(V8ZDatabase* inDataba
 // The published blocks by id: a table indexed from the first id when the
 // ids lie close together (the common case: ids given in turn), else the
 // ids in order, searched by halves.
-struct V8ZPictureProxyCache_PictLib::Published {
+struct V8ZPictLibPublished {
+    using Block = V8ZPictureProxyCache_PictLib::Block;
     std::vector<VRefPtr<Block>> fHeld;
     int32_t fFirst = 0;
     std::vector<Block*> fTable;
@@ -147,7 +148,10 @@ struct V8ZPictureProxyCache_PictLib::Published {
 
 // Frees a table that no reader sees any more (on the thread that found it
 // so: its blocks' counts are atomic).
-void V8ZPictureProxyCache_PictLib::FreePublished(void* inPublished) { delete static_cast<Published*>(inPublished); }
+void V8ZPictureProxyCache_PictLib::FreePublished(void* inPublished)
+{
+    delete static_cast<V8ZPictLibPublished*>(inPublished);
+}
 
 V8ZPictureProxyCache_PictLib::~V8ZPictureProxyCache_PictLib()
 {
@@ -158,7 +162,7 @@ V8ZPictureProxyCache_PictLib::~V8ZPictureProxyCache_PictLib()
 bool V8ZPictureProxyCache_PictLib::ReadPublished(int32_t inID, VPicture& outPicture)
 {
     VReadSections::StRead section;
-    const Published* published = fPublished.load(std::memory_order_acquire);
+    const V8ZPictLibPublished* published = fPublished.load(std::memory_order_acquire);
     Block* block = published != nullptr ? published->Find(inID) : nullptr;
     if (block == nullptr)
         return false;
@@ -176,7 +180,7 @@ bool V8ZPictureProxyCache_PictLib::ReadPublished(int32_t inID, VPicture& outPict
 void V8ZPictureProxyCache_PictLib::Publish(bool (*inListed)(int32_t, const void*), const void* inData)
 {
     std::lock_guard<std::recursive_mutex> guard(fMutex);
-    auto published = std::make_unique<Published>();
+    auto published = std::make_unique<V8ZPictLibPublished>();
     std::vector<std::pair<int32_t, Block*>> items;   // in id order, as fBlocks
     for (const auto& [id, block] : fBlocks)
         if (block->fParentStamp == fParentTimeStamp && inListed(id, inData)) {
@@ -197,19 +201,19 @@ void V8ZPictureProxyCache_PictLib::Publish(bool (*inListed)(int32_t, const void*
     }
     fPublishedCount = published->fHeld.size();
     fLockedReads = 0;
-    const Published* old = fPublished.exchange(published.release(), std::memory_order_acq_rel);
+    const V8ZPictLibPublished* old = fPublished.exchange(published.release(), std::memory_order_acq_rel);
     if (old != nullptr)
-        VReadSections::Retire(&FreePublished, const_cast<Published*>(old));
+        VReadSections::Retire(&FreePublished, const_cast<V8ZPictLibPublished*>(old));
 }
 
 void V8ZPictureProxyCache_PictLib::Unpublish()
 {
     std::lock_guard<std::recursive_mutex> guard(fMutex);
-    const Published* old = fPublished.exchange(nullptr, std::memory_order_acq_rel);
+    const V8ZPictLibPublished* old = fPublished.exchange(nullptr, std::memory_order_acq_rel);
     fPublishedCount = 0;
     fLockedReads = 0;
     if (old != nullptr)
-        VReadSections::Retire(&FreePublished, const_cast<Published*>(old));
+        VReadSections::Retire(&FreePublished, const_cast<V8ZPictLibPublished*>(old));
 }
 
 bool V8ZPictureProxyCache_PictLib::ReadResource(int32_t inID, VPicture& outPicture, uint64_t& outStamp)

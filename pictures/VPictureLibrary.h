@@ -65,6 +65,10 @@ constexpr uint32_t kPictLibStampType = 0x50435453;           // 'PCTS'
 constexpr uint32_t kPictLibLegacyPictureType = 0x50494354;   // 'PICT'
 constexpr uint32_t kPictLibLegacySplitType = 0x5049575A;     // 'PIWZ'
 
+// The blocks a library's cache publishes for reads without its lock
+// (defined where the cache is).
+struct V8ZPictLibPublished;
+
 // The cache of the pictures (or thumbnails) of a library, by id.
 class V8ZPictureProxyCache_PictLib : public VPictureProxyCache {
 public:
@@ -154,7 +158,6 @@ public:
     uint64_t CountReads() const { return fReads; }
 
 private:
-    struct Published;
     static void FreePublished(void* inPublished);
 
     bool ReadResource(int32_t inID, VPicture& outPicture, uint64_t& outStamp);
@@ -166,7 +169,7 @@ private:
     std::map<int32_t, VRefPtr<Block>> fBlocks;
     // What ReadPublished reads, replaced under the lock, freed once the
     // readers that may see it left their read sections.
-    std::atomic<const Published*> fPublished{nullptr};
+    std::atomic<const V8ZPictLibPublished*> fPublished{nullptr};
     size_t fPublishedCount = 0;   // the blocks it holds
     size_t fLockedReads = 0;      // reads under the lock since it was made
     uint64_t fReads = 0;
