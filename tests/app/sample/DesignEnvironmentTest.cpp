@@ -31,13 +31,11 @@ namespace {
 
 using namespace designscreen;
 
-bool DesignDisplayIsUp() { return DisplayIsUp(); }
-
 }   // namespace
 
 TEST(DesignEnvironment, AnEmptyStartupOpensIntoTheExplorerAndFileQuitEndsWithStatusZero)
 {
-    if (!DesignDisplayIsUp())
+    if (!DisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -109,7 +107,7 @@ std::string ProjectWithDesignItem(const fs::path& inRoot)
 // the Explorer quits with status 0.
 TEST(DesignEnvironment, RunAndDesignSwitchBackAndForthAndCtrlQQuits)
 {
-    if (!DesignDisplayIsUp())
+    if (!DisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -173,7 +171,7 @@ TEST(DesignEnvironment, RunAndDesignSwitchBackAndForthAndCtrlQQuits)
 // that leaves no interface ends the run, with no Design environment shown.
 TEST(DesignEnvironment, TheSampleBundleNeverEntersTheDesignEnvironment)
 {
-    if (!DesignDisplayIsUp())
+    if (!DisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -201,7 +199,7 @@ TEST(DesignEnvironment, TheSampleBundleNeverEntersTheDesignEnvironment)
 // file and opens it; File > Quit then ends with status 0.
 TEST(DesignEnvironment, ProjectFormsOpenFromTheExplorerAndNewFormMakesOne)
 {
-    if (!DesignDisplayIsUp())
+    if (!DisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -358,7 +356,7 @@ bool FileHolds(const fs::path& inFile, const std::vector<std::string>& inPieces)
 // as it was, Save (the default, Return) writes the changes and closes it.
 TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosing)
 {
-    if (!DesignDisplayIsUp())
+    if (!DisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -544,7 +542,7 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
 // the new name.
 TEST(DesignEnvironment, AFormRenamedInItsEditorMovesOnlyWhenSaved)
 {
-    if (!DesignDisplayIsUp())
+    if (!DisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
@@ -654,7 +652,7 @@ TEST(DesignEnvironment, AFormRenamedInItsEditorMovesOnlyWhenSaved)
 // field tool where the project editor's offers an input).
 TEST(DesignEnvironment, ABinaryDatabasesFormOpensInTheBinaryFormEditor)
 {
-    if (!DesignDisplayIsUp())
+    if (!DisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
