@@ -1174,6 +1174,12 @@ struct VCommandSite {
     // for argument n computed.
     bool fValueArguments = false;
     uint8_t fExpressionMask = 0;
+    // Such a site whose every computed value is an expression that fits its
+    // entry as it is and whose every other argument is copied from its image
+    // (a reference keeping its name there, an operator, a constant): a
+    // line's call whose record holds binds it without the evaluator
+    // (VLineCode::CallFromFixedValueSite).
+    bool fBindsFixed = false;
     // The generation of the language (VLegacyLanguage::GetGeneration) whose
     // prototype of the command was last found to be fPrototype (0: none
     // yet): while the language keeps it, calls bind without comparing the
@@ -1647,6 +1653,17 @@ void calculLink::KeepCommandSite(short inAt, const VSyntTable& inProto, SiteReco
                 site->fNamesLocals = true;
         }
         site->fValueArguments = computed && computing && !site->fPlain && site->fKeepsEntries;
+        if (site->fValueArguments) {
+            site->fBindsFixed = true;
+            for (const VSiteArgument& a : site->fArguments) {
+                const bool fixed =
+                    (site->fExpressionMask & (1u << (&a - site->fArguments.data()))) != 0
+                        ? a.fRead == VSiteArgument::kExpression && a.fFitsAsIs
+                        : (a.fRead != VSiteArgument::kVariable || a.fAction == VSiteArgument::kReference) &&
+                              (a.fAction != VSiteArgument::kReference || a.fNameInBlock);
+                site->fBindsFixed = site->fBindsFixed && fixed;
+            }
+        }
         if (site->fPlain) {
             static_assert(CommandSlots::kInline <= 8);
             site->fBindsByMasks = true;
@@ -2063,8 +2080,9 @@ void VLineCode::RunCommandLine(cctLink& ioLink) const
         return;
     if (const VCommandSite* site = fValueSite.load(std::memory_order_acquire); site != nullptr) [[unlikely]] {
         // From its site of values computed, else by the general path.
-        if (!CallCommandFromValueSite(ioLink, *site))
-            RunCommandLineInFull(ioLink, fSteps[fCommandStep], false);
+        if ((site->fBindsFixed && CallFromFixedValueSite(ioLink, *site)) || CallCommandFromValueSite(ioLink, *site))
+            return;
+        RunCommandLineInFull(ioLink, fSteps[fCommandStep], false);
         return;
     }
     if (calculLink::CallLineFromPlainSite(ioLink, fSites, fCommandToken, fCommandAt, &fPlainSite))
@@ -2500,6 +2518,131 @@ void calculLink::ResumeFromValueSite(const VSiteArgument& inArgument, int inInde
     RunCommandHandler(inHandler, inNumber, resumed, slots.GetCount(), slots.fBound, slots.fBoundMask, outResult);
 }
 
+bool VLineCode::CallFromFixedValueSite(cctLink& ioLink, const VCommandSite& inSite) const
+{
+    // The command and the variables as this process found them at the
+    // site's last call, while they hold (else the general call finds them
+    // again): the same checks as CallFromValueSite's, with nothing found
+    // here.
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    VDBLanguageRoot* root = ctx->GetRoot();
+    VLegacyLanguage* language = root != nullptr ? root->GetLanguage() : nullptr;
+    if (language == nullptr)
+        return false;
+    const uint64_t generation = language->GetGeneration();
+    const VDBLanguageContext_interpreted::SiteEntries& record = ctx->SiteEntriesOf(inSite.fSerial);
+    const uint32_t* removals = ctx->VariableRemovalCount();
+    if (inSite.fCheckedGeneration.load(std::memory_order_relaxed) != generation || record.fSerial != inSite.fSerial ||
+        record.fGeneration != generation || record.fRemovals != *removals ||
+        record.fFrameID != (inSite.fNamesLocals ? ctx->GetCurrentFrameID() : 0)) [[unlikely]]
+        return false;
+    constexpr int kSlots = VDBLanguageContext_interpreted::SiteEntries::kArguments;
+    const int count = int(inSite.fArguments.size());
+    // Each computed value is the decoded call's argument that starts where
+    // the site's does, found before anything is evaluated.
+    const Step& step = fSteps[fCommandStep];
+    const short* starts = fArgumentStarts.data() + step.fIndex;
+    const uint32_t* decoded = fArguments.data() + step.fIndex;
+    uint32_t expressions[kSlots];
+    uint32_t k = 0;
+    for (uint32_t m = inSite.fExpressionMask; m != 0; m &= m - 1) {
+        const int n = std::countr_zero(m);
+        const short start = inSite.fArguments[size_t(n)].fStart;
+        while (k < step.fCount && starts[k] < start)
+            ++k;
+        if (k == step.fCount || starts[k] != start) [[unlikely]]
+            return false;
+        expressions[n] = decoded[k];
+    }
+    // Taken out of the record before anything is evaluated: an argument
+    // may reach this site again (in another frame) and rewrite it.
+    const int16_t number = record.fNumber;
+    const ovak::V8ZCommandHandler handler = record.fHandler;
+    const uint32_t seen = *removals;
+    V8ZVariables::Entry* entries[kSlots];
+    std::memcpy(entries, record.fEntries, sizeof entries);
+    const bool handEntries = ioLink.fBlock != nullptr && ioLink.fBlock->GetLanguageContext() == ctx;
+    Cell cells[kSlots];
+    Cell* pointers[kSlots];
+    VBoundVariable bound[kSlots];
+    uint32_t boundMask = 0;
+    uint32_t owned = 0;
+    Cell result;
+    for (int n = 0; n < count; ++n) {
+        const VSiteArgument& a = inSite.fArguments[size_t(n)];
+        Cell* slot = &cells[n];
+        pointers[n] = slot;
+        const uint32_t bit = 1u << n;
+        if ((inSite.fExpressionMask & bit) != 0) {
+            // Computed straight into its slot, in the call's order.
+            Evaluate(ioLink, expressions[n], slot);
+            if (ctx->GetError() != 0) [[unlikely]] {
+                // Raised: the call is skipped, as the full path skips it.
+                cell_Dispose(slot);
+                for (uint32_t o = owned; o != 0; o &= o - 1)
+                    cell_Dispose(&cells[std::countr_zero(o)]);
+                return true;
+            }
+            if (slot->fKind != a.fValueKind) [[unlikely]] {
+                // Another kind than the site was made with: the walk goes on
+                // from this argument with its value, as the full path does.
+                calculLink eval(ctx, ioLink.fBlock, ioLink.fLine, fLineLimit);
+                eval.UseCommandSites(fSites);
+                cell_Undefined(&result);
+                eval.ResumeLineCall(a, n, cells, bound, boundMask, owned, number, language, handler, &result);
+                cell_Dispose(&result);
+                return true;
+            }
+            slot->fSpare = 0;
+            owned |= bit;
+            continue;
+        }
+        // Fixed by the site (a reference, an operator, a constant).
+        a.CopyImage(slot);
+        // A reference is handed with the removal count seen before the
+        // values were computed: a variable they remove sends the command to
+        // its name.
+        if (a.fAction == VSiteArgument::kReference && handEntries && entries[n] != nullptr) {
+            bound[n] = VBoundVariable{entries[n], removals, seen};
+            boundMask |= bit;
+        }
+        if ((inSite.fOwned & (uint64_t(1) << n)) != 0)
+            owned |= bit;
+    }
+    ovak::runtime8zLink link;
+    link.fResult = &result;
+    link.fBlock = ioLink.fBlock;
+    link.fParameters = count == 0 ? nullptr : pointers;
+    link.fParameterCount = int32_t(count);
+    link.fCommandNumber = number;
+    if (boundMask != 0) {
+        link.fBound = bound;
+        link.fBoundMask = boundMask;
+    }
+    cell_Undefined(&result);
+    if (ctx->HasActiveDebugLogger()) [[unlikely]]
+        VDebugLogger::RunLoggedCommand(handler, link);
+    else
+        handler(&link);
+    (void)ctx->CheckErrorStack();
+    // The values the command was given, where they were bound (no command
+    // moves them), and its result, dropped.
+    for (uint32_t o = owned; o != 0; o &= o - 1)
+        cell_Dispose(&cells[std::countr_zero(o)]);
+    cell_Dispose(&result);
+    return true;
+}
+
+void calculLink::ResumeLineCall(const VSiteArgument& inArgument, int inIndex, Cell* ioCells,
+                                const VBoundVariable* inBound, uint32_t inBoundMask, uint32_t inOwned, int16_t inNumber,
+                                VLegacyLanguage* inLanguage, ovak::V8ZCommandHandler inHandler, Cell* outResult)
+{
+    fPosition = inArgument.fEnd;
+    fToken = TokenAt(inArgument.fStop);
+    ResumeFromValueSite(inArgument, inIndex, ioCells, inBound, inBoundMask, inOwned, inNumber, inLanguage, inHandler,
+                        outResult);
+}
+
 void calculLink::CallCommand(const champoper* t, Cell* outResult, const VDecodedArguments* inDecoded)
 {
     int16_t number;
@@ -2519,7 +2662,8 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult, const VDecoded
             return;
         }
     }
-    VLegacyLanguage* language = fContext->GetRoot() != nullptr ? fContext->GetRoot()->GetLanguage() : nullptr;
+    VDBLanguageRoot* root = fContext->GetRoot();
+    VLegacyLanguage* language = root != nullptr ? root->GetLanguage() : nullptr;
     CommandSlots slots;
     bool bound = false;
     const short at = fPosition;

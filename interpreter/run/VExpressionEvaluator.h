@@ -194,6 +194,17 @@ public:
 
     short GetPosition() const { return fPosition; }
 
+    // The call of a line's site of values computed whose argument inIndex
+    // came out of another kind than the site was made with, its value in
+    // ioCells[inIndex] and the arguments before it bound there by the line's
+    // code (inBound, inBoundMask: the entries handed; inOwned: the cells
+    // owned): the walk of the prototype from that argument, then the call,
+    // as CallFromValueSite resumes it.
+    void ResumeLineCall(const VSiteArgument& inArgument, int inIndex, champvar_template<256>* ioCells,
+                        const VBoundVariable* inBound, uint32_t inBoundMask, uint32_t inOwned, int16_t inNumber,
+                        ovak::VLegacyLanguage* inLanguage, ovak::V8ZCommandHandler inHandler,
+                        champvar_template<256>* outResult);
+
 private:
     // Calls inHandler with the bound slots as CallCommand calls a handler
     // (the error stack checked after it).

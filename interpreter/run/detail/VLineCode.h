@@ -474,6 +474,11 @@ private:
     // RunCommandLine's call from its site of values computed: false, with
     // nothing done, when the call goes through RunCommandLineInFull.
     [[gnu::noinline]] bool CallCommandFromValueSite(cctLink& ioLink, const VCommandSite& inSite) const;
+    // Tried before it for a site binding fixed arguments
+    // (VCommandSite::fBindsFixed): the call bound from the site and the
+    // line's own expressions while the site's record holds; false, with
+    // nothing done, when it does not.
+    [[gnu::noinline]] bool CallFromFixedValueSite(cctLink& ioLink, const VCommandSite& inSite) const;
     void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // Its body, inline in the assignment of a call's result alone.
     inline void CallMethodInline(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;

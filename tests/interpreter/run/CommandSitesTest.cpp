@@ -163,6 +163,29 @@ void cs_Show(ovak::runtime8zLink* inLink)
     sSiteCalls.push_back(seen);
 }
 
+// Records its arguments (the kinds of its slots and its number), runs the
+// method "again" once more from inside the call (one level deep), records
+// them again and writes its number plus one into its variable.
+int sAgainDepth = 0;
+void cs_AgainRecord(ovak::runtime8zLink* inLink)
+{
+    sSiteCalls.push_back(cs_Slots(inLink) + ":" + std::to_string(ovak::GetLongParam(inLink, 2)));
+}
+void cs_Again(ovak::runtime8zLink* inLink)
+{
+    cs_AgainRecord(inLink);
+    if (sAgainDepth == 0) {
+        ++sAgainDepth;
+        champvar_template<256> result;
+        result.fKind = CV_Undefined;
+        (void)sRunner->Context().ExecuteProjectMethod(ovak::VString("again"), 0, &result);
+        DisposeCV(&result);
+        --sAgainDepth;
+    }
+    cs_AgainRecord(inLink);
+    ovak::SetLongParam(inLink, 1, ovak::GetLongParam(inLink, 2) + 1);
+}
+
 struct Probe {
     int fNumber;
     const char* fPrototype;
@@ -185,6 +208,9 @@ const Probe kSiteProbes[] = {
     {1942, "site set : 1 : V ; L", &cs_Set},
     {1943, "site retext : 1 : E ; V", &cs_Retext},
     {1944, "site show : 1 : E ; { E }", &cs_Show},
+    {1945, "site put : 1 : V ; E", &cs_Show},
+    {1946, "site again : 1 : V ; E", &cs_Again},
+    {1947, "site rank : 1 : E ; ><", &cs_Record},
 };
 
 void cs_Declare(int inNumber, const char* inPrototype, ovak::V8ZCommandHandler inHandler)
@@ -319,6 +345,16 @@ TEST(CommandSites, ExpressionArgumentsGiveEveryPassWhatAFirstCallGives)
         {"site show(vX;vS+\"!\";vX)", {"1", "\"t\"", "2"}},
         // An expression where a variable by reference goes is refused.
         {"site write(vX+1;2)", {"1", "2"}},
+        // A reference, then a computed value that changes kind or raises
+        // at a later pass: the walk resumes with the reference bound, and
+        // a raised error skips the call.
+        // (The site's own binding takes a call once two have bound it.)
+        {"site put(vY;(vX))", {"1", "2", "3", "\"t\"", "4", "\"u\""}},
+        {"site put(vY;vX+1)", {"1", "2", "3", "\"t\""}},
+        // Operators and constants around computed values.
+        {"site rank(vX*2;>)", {"1", "2", "3", "4"}},
+        {"site rank(vX-1;<)", {"1", "2", "3", "\"t\""}},
+        {"site show(7;vX*2;True;vX-1)", {"1", "2", "3", "4"}},
     };
     const char* kSetUp = "vS:=\"s\"\nvY:=0";
     const char* kBump = "vX:=vX*2\n$0:=vX";
@@ -369,6 +405,32 @@ TEST(CommandSites, ACallWhoseArgumentReachesTheSameCallBindsItsOwnFrame)
         ASSERT_EQ(h.Run("vT:=t(3)"), 0);
         EXPECT_EQ(h.Text("vT"), "x!x!x!x!");
     }
+}
+
+TEST(CommandSites, ACallMadeAgainFromItsOwnHandlerKeepsTheOuterCallsArguments)
+{
+    // The handler runs the method again, whose line reaches the same call
+    // (from its kept site) while the outer call's slots are in use: each
+    // call shows its own values before and after the inner run.
+    cs_DeclareProbes();
+    Harness h;
+    sRunner = &h;
+    h.DeclareMethods({"again"});
+    h.AddMethod("again", "For ($i;1;2)\nsite again(vY;vY+($i*10))\nEnd for");
+    const std::string r = "refvY," + std::to_string(int(CV_Real)) + ":";
+    // Outer 10 (inner 10 and 31 from vY=0), then 31 with vY=11 (inner 21
+    // and 42); each inner call's value plus one is what the next reads.
+    const std::vector<std::string> expected = {r + "10", r + "10", r + "10", r + "31", r + "31", r + "10",
+                                               r + "31", r + "21", r + "21", r + "42", r + "42", r + "31"};
+    // (The first run keeps the site, the next ones take it.)
+    for (int run = 0; run < 3; ++run) {
+        ASSERT_EQ(h.Run("vY:=0"), 0);
+        sSiteCalls.clear();
+        EXPECT_EQ(h.Run("again"), 0) << "run " << run;
+        EXPECT_EQ(sSiteCalls, expected) << "run " << run;
+        EXPECT_EQ(h.Real("vY"), 32.0) << "run " << run;
+    }
+    sRunner = nullptr;
 }
 
 TEST(CommandSites, LocalsNamedInReferencesAreThoseOfTheFrameThatRuns)
