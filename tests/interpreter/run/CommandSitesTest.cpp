@@ -211,6 +211,7 @@ const Probe kSiteProbes[] = {
     {1945, "site put : 1 : V ; E", &cs_Show},
     {1946, "site again : 1 : V ; E", &cs_Again},
     {1947, "site rank : 1 : E ; ><", &cs_Record},
+    {1948, "site put real : 1 : V ; R | e", &cs_Record},
 };
 
 void cs_Declare(int inNumber, const char* inPrototype, ovak::V8ZCommandHandler inHandler)
@@ -351,12 +352,15 @@ TEST(CommandSites, ExpressionArgumentsGiveEveryPassWhatAFirstCallGives)
         // (The site's own binding takes a call once two have bound it.)
         {"site put(vY;(vX))", {"1", "2", "3", "\"t\"", "4", "\"u\""}},
         {"site put(vY;vX+1)", {"1", "2", "3", "\"t\""}},
+        // A longint where the site took a real: the entry converts it.
+        {"site conv((vX))", {"1", "2", "3", "vL", "4", "vL"}},
+        {"site put real(vY;(vX))", {"1", "2", "3", "vL", "4", "vL"}},
         // Operators and constants around computed values.
         {"site rank(vX*2;>)", {"1", "2", "3", "4"}},
         {"site rank(vX-1;<)", {"1", "2", "3", "\"t\""}},
         {"site show(7;vX*2;True;vX-1)", {"1", "2", "3", "4"}},
     };
-    const char* kSetUp = "vS:=\"s\"\nvY:=0";
+    const char* kSetUp = "vS:=\"s\"\nvY:=0\nDeclare longint(vL)\nvL:=3";
     const char* kBump = "vX:=vX*2\n$0:=vX";
     for (const Case& c : cases) {
         std::vector<std::string> expected;
@@ -409,14 +413,16 @@ TEST(CommandSites, ACallWhoseArgumentReachesTheSameCallBindsItsOwnFrame)
 
 TEST(CommandSites, ACallMadeAgainFromItsOwnHandlerKeepsTheOuterCallsArguments)
 {
-    // The handler runs the method again, whose line reaches the same call
-    // (from its kept site) while the outer call's slots are in use: each
-    // call shows its own values before and after the inner run.
+    // The handler runs the method again, whose first line reaches the same
+    // call (from its kept site) while the outer call's slots are in use:
+    // each call shows its own values before and after the inner run.
     cs_DeclareProbes();
     Harness h;
     sRunner = &h;
     h.DeclareMethods({"again"});
-    h.AddMethod("again", "For ($i;1;2)\nsite again(vY;vY+($i*10))\nEnd for");
+    // (No locals: a run that removed some would send the next call to
+    // find its variables again, through the general binding.)
+    h.AddMethod("again", "site again(vY;vY+10)\nsite again(vY;vY+20)");
     const std::string r = "refvY," + std::to_string(int(CV_Real)) + ":";
     // Outer 10 (inner 10 and 31 from vY=0), then 31 with vY=11 (inner 21
     // and 42); each inner call's value plus one is what the next reads.
