@@ -1594,7 +1594,9 @@ TEST_F(FormDocumentCommands, ObjectsFoundByNameFollowRenamesMovesDeletionsAndUnd
 // and its bounds are those before and after the change each time; a record
 // that swaps its values in place stays the same record across the runs
 // and holds what a new record of the object would have taken just before
-// each run.
+// each run. A change of geometry is a step held by the stack itself, which
+// holds what a new step of the object would take, a key the change brought
+// (the right edge) taken away and given back with it.
 TEST_F(FormDocumentCommands, PropertyChangesOfEachKindAreUndoneAndRedoneInPlace)
 {
     struct Case {
@@ -1619,6 +1621,7 @@ TEST_F(FormDocumentCommands, PropertyChangesOfEachKindAreUndoneAndRedoneInPlace)
         {"horizontal sizing, a new key", "B2", 216, "\"grow\"", false},
         {"visibility, a new key", "T1", 180, "\"hidden\"", false},
         {"right edge of a button, a new key", "B2", 212, "150", false},
+        {"bottom edge over a right edge", "B2", 213, "80", false, "150"},
     };
     const auto state = [this](const std::string& inObject) {
         EXPECT_EQ(fHarness->Run("vState:=JSON Stringify(_8Z Form Get Object(vRef;" + inObject + "))\n"), 0);
@@ -1679,18 +1682,41 @@ TEST_F(FormDocumentCommands, PropertyChangesOfEachKindAreUndoneAndRedoneInPlace)
         VJsonLayoutObject* target = document->FindObject(VString(c.object));
         ASSERT_NE(target, nullptr);
         const Rect boundsAfter = target->GetBounds();
-        const auto top = [&]() -> VJSONUndo_JSONProp* {
+        const auto topRecord = [&]() -> const VUndoRecord* {
             const VUndoCmdContainer* group = document->GetUndoLayout().GetUndoGroup();
-            return group != nullptr && !group->fCommands.empty()
-                       ? dynamic_cast<VJSONUndo_JSONProp*>(group->fCommands.back().get())
-                       : nullptr;
+            return group != nullptr && !group->fCommands.empty() ? &group->fCommands.back() : nullptr;
+        };
+        const auto top = [&]() -> VJSONUndo_JSONProp* {
+            const VUndoRecord* held = topRecord();
+            return held != nullptr ? dynamic_cast<VJSONUndo_JSONProp*>(held->GetCommand()) : nullptr;
+        };
+        const bool geometry = c.property >= 210 && c.property <= 215;
+        // The geometry step the object would take now, against the one the
+        // stack holds.
+        const auto sameStep = [&](const VUndoGeometryStep& inMade) {
+            const VUndoRecord* held = topRecord();
+            ASSERT_NE(held, nullptr);
+            ASSERT_TRUE(held->IsGeometryStep());
+            const VUndoGeometryStep step = held->GetGeometryStep();
+            EXPECT_EQ(step.fObject, inMade.fObject);
+            EXPECT_EQ(step.fLeft, inMade.fLeft);
+            EXPECT_EQ(step.fTop, inMade.fTop);
+            EXPECT_EQ(step.fRight, inMade.fRight);
+            EXPECT_EQ(step.fBottom, inMade.fBottom);
+            EXPECT_EQ(step.fKeys, inMade.fKeys);
         };
         // The record run in place by hand, twice: back to the state before,
         // then to the state after, the stack as it was.
         VJSONUndo_JSONProp* record = top();
-        ASSERT_NE(record, nullptr);
-        ASSERT_EQ(record->RunInPlace(), c.inPlace);
-        if (c.inPlace) {
+        if (geometry) {
+            ASSERT_EQ(record, nullptr);
+            ASSERT_NE(topRecord(), nullptr);
+            ASSERT_TRUE(topRecord()->IsGeometryStep());
+        } else {
+            ASSERT_NE(record, nullptr);
+            ASSERT_EQ(record->RunInPlace(), c.inPlace);
+        }
+        if (!geometry && c.inPlace) {
             EXPECT_EQ(state(object), before);
             expectSlotsAsLoaded(*target, "run in place");
             ASSERT_TRUE(record->RunInPlace());
@@ -1703,12 +1729,22 @@ TEST_F(FormDocumentCommands, PropertyChangesOfEachKindAreUndoneAndRedoneInPlace)
             expectSlotsAsLoaded(*target, "undo");
             // A record made now is what the undo side must hold once the
             // change is redone.
-            std::unique_ptr<VJSONUndo_JSONProp> made(target->CreateUndoCommand(c.property));
-            ASSERT_NE(made, nullptr);
+            std::unique_ptr<VJSONUndo_JSONProp> made;
+            VUndoGeometryStep madeStep;
+            if (geometry) {
+                ASSERT_TRUE(target->MakeGeometryStep(c.property, madeStep));
+            } else {
+                made.reset(target->CreateUndoCommand(c.property));
+                ASSERT_NE(made, nullptr);
+            }
             ASSERT_EQ(fHarness->Run("vR:=_8Z FORM REDO(vRef)\n"), 0);
             ASSERT_TRUE(fHarness->Bool("vR"));
             EXPECT_EQ(state(object), after) << "redo " << round;
             expectSlotsAsLoaded(*target, "redo");
+            if (geometry) {
+                sameStep(madeStep);
+                continue;
+            }
             const VJSONUndo_JSONProp* now = top();
             ASSERT_NE(now, nullptr);
             sameRecord(*now, *made);
