@@ -1883,3 +1883,87 @@ TEST_F(FormDocumentCommands, ALongHistoryIsWalkedBothWaysAndANewChangeDropsTheRe
     }
     EXPECT_EQ(undo.CountUndoSteps(), 0u);
 }
+
+// One step of three objects' changes, as a change of the selection records
+// it: two geometry steps the stack holds by value around a record of
+// another kind. Undo and redo run all three, twice, the step crossing
+// sides whole; the stack cleared leaves nothing to run; and a form closed
+// with steps on both sides lets go of every record (run under the address
+// sanitizer as well).
+TEST_F(FormDocumentCommands, GeometryStepsAndRecordsOfOtherKindsShareAStepAndLeaveWithTheForm)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument* document = Document();
+    ASSERT_NE(document, nullptr);
+    const VUndoLayout& undo = document->GetUndoLayout();
+    const auto state = [this]() {
+        std::string all;
+        for (const char* name : {"B1", "B2", "T1"}) {
+            EXPECT_EQ(
+                fHarness->Run(std::string("vState:=JSON Stringify(_8Z Form Get Object(vRef;\"") + name + "\"))\n"), 0);
+            all += name + std::string("=") + fHarness->Text("vState") + "\n";
+        }
+        return all;
+    };
+    struct Change {
+        const char* object;
+        int property;
+        VJSONValue value;
+    };
+    const Change changes[] = {
+        {"B1", 210, VJSONValue(25.0)},
+        {"B2", 216, VJSONValue(VString("grow"))},
+        {"T1", 215, VJSONValue(40.0)},
+    };
+    const std::string before = state();
+    for (const Change& c : changes) {
+        VJsonLayoutObject* object = document->FindObject(VString(c.object));
+        ASSERT_NE(object, nullptr) << c.object;
+        ASSERT_TRUE(document->AddObjectUndo(*object, c.property, &c == changes)) << c.object;
+        VJSONLayoutCommand command(c.property);
+        command.SetValue(c.value, false);
+        bool refresh = false, redraw = false;
+        ASSERT_TRUE(object->SetProperty(c.property, &command, refresh, redraw)) << c.object;
+    }
+    const std::string after = state();
+    ASSERT_NE(after, before);
+    ASSERT_EQ(undo.CountUndoSteps(), 1u);
+    const auto expectKinds = [&undo](const char* inWhen) {
+        const VUndoCmdContainer* group = undo.GetUndoGroup();
+        ASSERT_NE(group, nullptr) << inWhen;
+        ASSERT_EQ(group->fCommands.size(), 3u) << inWhen;
+        EXPECT_TRUE(group->fCommands[0].IsGeometryStep()) << inWhen;
+        EXPECT_NE(dynamic_cast<const VJSONUndo_JSONProp*>(group->fCommands[1].GetCommand()), nullptr) << inWhen;
+        EXPECT_TRUE(group->fCommands[2].IsGeometryStep()) << inWhen;
+    };
+    expectKinds("made");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(fHarness->Run("vU:=_8Z FORM UNDO(vRef)\n"), 0);
+        ASSERT_TRUE(fHarness->Bool("vU"));
+        EXPECT_EQ(state(), before) << "undo " << round;
+        EXPECT_EQ(undo.CountUndoSteps(), 0u);
+        ASSERT_EQ(undo.CountRedoSteps(), 1u);
+        ASSERT_EQ(fHarness->Run("vR:=_8Z FORM REDO(vRef)\n"), 0);
+        ASSERT_TRUE(fHarness->Bool("vR"));
+        EXPECT_EQ(state(), after) << "redo " << round;
+        expectKinds("redone");
+    }
+    // Cleared, the stack runs nothing, and the form stays as it is.
+    ASSERT_EQ(fHarness->Run("_8Z FORM Clear UndoRedo(vRef)\nvU:=_8Z FORM UNDO(vRef)\nvR:=_8Z FORM REDO(vRef)\n"), 0);
+    EXPECT_FALSE(fHarness->Bool("vU"));
+    EXPECT_FALSE(fHarness->Bool("vR"));
+    EXPECT_EQ(state(), after);
+    // Steps of both kinds on both sides when the form closes.
+    ASSERT_EQ(fHarness->Run("vV:=60\nvOK:=_8Z Form Set Object Property(vRef;\"B1\";210;vV)\n"
+                            "vV:=\"hidden\"\nvOK:=_8Z Form Set Object Property(vRef;\"T1\";180;vV)\n"
+                            "vV:=170\nvOK:=_8Z Form Set Object Property(vRef;\"B2\";212;vV)\n"
+                            "vV:=True\nvOK:=_8Z Form Set Object Property(vRef;\"B2\";247;vV)\n"
+                            "vU:=_8Z FORM UNDO(vRef)\nvU:=_8Z FORM UNDO(vRef)\n"),
+              0);
+    ASSERT_TRUE(fHarness->Bool("vOK"));
+    ASSERT_TRUE(fHarness->Bool("vU"));
+    EXPECT_EQ(undo.CountUndoSteps(), 2u);
+    EXPECT_EQ(undo.CountRedoSteps(), 2u);
+    ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(vRef)\n"), 0);
+    EXPECT_EQ(Document(), nullptr);
+}
