@@ -15,7 +15,8 @@ namespace ovak {
 
 VUndoLayout::~VUndoLayout() { Reset(); }
 
-void VUndoLayout::_Delete(std::vector<Record>& ioRecords, size_t inFirst, bool inFromRedo)
+template <typename Records>
+void VUndoLayout::_Delete(Records& ioRecords, size_t inFirst, bool inFromRedo)
 {
     for (size_t i = inFirst; i < ioRecords.size(); ++i)
         if (VUndoCmd* command = ioRecords[i].GetCommand()) {
@@ -91,7 +92,7 @@ const VUndoCmdContainer* VUndoLayout::GetUndoGroup() const
     const Group& top = fUndo.fGroups.back();
     fShown.fID = top.fID;
     fShown.fText = &fTexts[top.fText];
-    fShown.fCommands = std::span<const Record>(fUndo.fRecords.data() + top.fFirst, fUndo.fRecords.size() - top.fFirst);
+    fShown.fCommands = {fUndo.fRecords.cbegin() + ptrdiff_t(top.fFirst), fUndo.fRecords.cend()};
     return &fShown;
 }
 

@@ -13,8 +13,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <span>
+#include <ranges>
 #include <vector>
 
 #include "platform/core/VString.h"
@@ -160,7 +161,7 @@ public:
     UndoSTRID GetID() const { return fID; }
     const VString& GetText() const { return *fText; }
 
-    std::span<const VUndoRecord> fCommands;
+    std::ranges::subrange<std::deque<VUndoRecord>::const_iterator> fCommands;
 
 private:
     friend class VUndoLayout;
@@ -245,9 +246,13 @@ private:
         uint32_t fText;
         size_t fFirst;
     };
+    // Blocks of a few records each (not one block that grows): a long
+    // history neither copies its records as it grows nor takes fresh
+    // memory of its own, since each block comes from the blocks freed
+    // before it.
     struct Side {
-        std::vector<Group> fGroups;
-        std::vector<Record> fRecords;
+        std::deque<Group> fGroups;
+        std::deque<Record> fRecords;
         // The records of the top group.
         size_t CountTop() const { return fRecords.size() - fGroups.back().fFirst; }
     };
@@ -265,7 +270,8 @@ private:
     static bool _Run(Record& ioRecord);
     // Tells each record whether its group died from the redo side, then
     // deletes it.
-    static void _Delete(std::vector<Record>& ioRecords, size_t inFirst, bool inFromRedo);
+    template <typename Records>
+    static void _Delete(Records& ioRecords, size_t inFirst, bool inFromRedo);
 
     Side fUndo;
     Side fRedo;
