@@ -31,10 +31,15 @@ void VUndoLayout::_Open(UndoSTRID inID, const VString& inText)
     ClearRedo();
     if (fUndo.fGroups.empty())
         fTexts.clear();
-    // Steps of one property in a row show one text: it is kept once.
-    if (fTexts.empty() || !fTexts.back().EqualToStringRaw(inText))
+    // Steps of one property in a row show one text: it is kept once (the
+    // same text shared by the caller is known without comparing units).
+    const bool same =
+        !fTexts.empty() &&
+        ((fTexts.back().GetCPointer() == inText.GetCPointer() && fTexts.back().GetLength() == inText.GetLength()) ||
+         fTexts.back().EqualToStringRaw(inText));
+    if (!same)
         fTexts.push_back(inText);
-    fUndo.fGroups.push_back(Group{inID, uint32_t(fTexts.size() - 1), fUndo.fRecords.size()});
+    fUndo.fGroups.push_back(Group{inID, uint32_t(fTexts.size() - 1), uint32_t(fUndo.fRecords.size())});
     fOpenTop = true;
 }
 
@@ -110,7 +115,7 @@ bool VUndoLayout::_RunTop(Side& ioFrom, Side& ioTo, bool inKeep)
         ioFrom.fGroups.pop_back();
         if (!_Run(record) || !inKeep)
             return false;
-        ioTo.fGroups.push_back(Group{group.fID, group.fText, ioTo.fRecords.size()});
+        ioTo.fGroups.push_back(Group{group.fID, group.fText, uint32_t(ioTo.fRecords.size())});
         ioTo.fRecords.push_back(std::move(record));
         return true;
     }
@@ -131,7 +136,7 @@ bool VUndoLayout::_RunTop(Side& ioFrom, Side& ioTo, bool inKeep)
     const bool kept = inKeep && complete;
     if (kept) {
         // The records that gave none leave no place.
-        ioTo.fGroups.push_back(Group{group.fID, group.fText, ioTo.fRecords.size()});
+        ioTo.fGroups.push_back(Group{group.fID, group.fText, uint32_t(ioTo.fRecords.size())});
         for (Record& record : running)
             if (!record.IsEmpty())
                 ioTo.fRecords.push_back(std::move(record));

@@ -244,7 +244,7 @@ private:
     struct Group {
         UndoSTRID fID;
         uint32_t fText;
-        size_t fFirst;
+        uint32_t fFirst;
     };
     // Blocks of a few records each (not one block that grows): a long
     // history neither copies its records as it grows nor takes fresh
