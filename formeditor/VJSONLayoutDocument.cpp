@@ -1303,6 +1303,23 @@ void VJSONLayoutDocument::StartUndoCommand(::LayoutObject::ObjectProperty inID)
 
 void VJSONLayoutDocument::AddUndoCommand(VUndoCmd* inCommand) { fUndo.AddCmd(inCommand); }
 
+bool VJSONLayoutDocument::AddObjectUndo(VJsonLayoutObject& ioObject, ::LayoutObject::ObjectProperty inID, bool inStart)
+{
+    VUndoGeometryStep step;
+    if (ioObject.MakeGeometryStep(inID, step)) {
+        if (inStart)
+            StartUndoCommand(inID);
+        return fUndo.AddGeometryStep(step);
+    }
+    VJSONUndo_JSONProp* record = ioObject.CreateUndoCommand(inID);
+    if (record == nullptr)
+        return false;
+    if (inStart)
+        StartUndoCommand(inID);
+    AddUndoCommand(record);
+    return true;
+}
+
 bool VJSONLayoutDocument::Undo()
 {
     fDupCopy = nullptr;

@@ -746,6 +746,12 @@ public:
     // The same step shown with the text given.
     void StartUndoCommand(::LayoutObject::ObjectProperty inID, const VString& inName) { fUndo.StartCmd(inID, inName); }
     void AddUndoCommand(VUndoCmd* inCommand);
+    // Adds the undo of a change of the object's property to the open step
+    // (with inStart, a new step of the property opened first): kept by
+    // value on the stack where the property allows it (the geometry), else
+    // as the object's record. False, no step opened, when the object
+    // records nothing for the property.
+    bool AddObjectUndo(VJsonLayoutObject& ioObject, ::LayoutObject::ObjectProperty inID, bool inStart);
     // Undoes the last step (its records from the last to the first); the
     // records it gives back can redo it. Either way the form changed, and
     // a later duplication no longer repeats the last one's move.

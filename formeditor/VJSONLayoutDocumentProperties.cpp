@@ -490,15 +490,9 @@ void VJSONLayoutDocument::BuildUndoSetProp(::LayoutObject::ObjectProperty inID)
         return;
     bool opened = false;
     VJsonLayoutObjectIterator it(GetFirstObject(), true, true, true);
-    for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance()) {
-        VJSONUndo_JSONProp* record = static_cast<VJsonLayoutObject*>(object)->CreateUndoCommand(inID);
-        if (record == nullptr)
-            continue;
-        if (!opened)
-            StartUndoCommand(inID);
-        opened = true;
-        AddUndoCommand(record);
-    }
+    for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance())
+        if (AddObjectUndo(*static_cast<VJsonLayoutObject*>(object), inID, !opened))
+            opened = true;
     if (opened || it.GetCurrent() != nullptr)
         return;
     // Nothing selected: the form's own record.

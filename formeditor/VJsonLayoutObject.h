@@ -50,6 +50,7 @@ class VJSONFontSpec;
 class VJSONLayoutDocument;
 class VJSONUndo_JSONProp;
 class VLayoutNamedSelection;
+struct VUndoGeometryStep;
 class LayoutEditor_Globals_JSONForm;
 class VChoiceListEx;
 class VDB8ZTableProxy;
@@ -273,6 +274,15 @@ public:
     // A new record (owned by the caller) or null.
     VJSONUndo_JSONProp* CreateUndoCommand(ObjectProperty inID);
     bool ApplyUndoCommand(VJSONUndo_JSONProp& ioRecord);
+    // The undo of a change of the geometry property inID kept by value on
+    // the stack: true, outStep filled, where the rectangle and the keys
+    // that hold it are all there is to give back (an object of a page whose
+    // geometry keys hold whole numbers, its class recording nothing more
+    // with them); false when a record must keep the change.
+    bool MakeGeometryStep(ObjectProperty inID, VUndoGeometryStep& outStep);
+    // Applies the step: the object takes the step's rectangle and keys,
+    // and the step keeps those the object had. False when it cannot.
+    bool SwapGeometryStep(VUndoGeometryStep& ioStep);
     // The geometry slot of inKey (a key constant) shows the object's own
     // value as the number inValue, loaded or written by the slot: the
     // object's JSON holds that number under the key.
@@ -675,6 +685,9 @@ protected:
                                bool& outRelayout);
     virtual bool DoResetProperty(ObjectProperty inID);
     virtual VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID);
+    // A change of the geometry is undone by the geometry alone: false where
+    // the class records more with it.
+    virtual bool RecordsGeometryOnly() const { return true; }
     virtual bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord);
     virtual void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
     // The slot of the variable or expression a widget shows (null when it

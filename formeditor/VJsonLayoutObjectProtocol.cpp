@@ -4,6 +4,7 @@
 // records.
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/detail/VJSONFontSpec.h"
@@ -13,6 +14,7 @@
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/detail/VLayoutNamedSelection.h"
+#include "formeditor/shared/detail/VUndoLayout.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/XMacEvent.h"
 
@@ -780,6 +782,116 @@ bool VJsonLayoutObject::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
         return false;
     }
     return false;
+}
+
+}   // namespace ovak
+
+// ---- Geometry steps kept by value
+
+namespace ovak {
+
+namespace {
+
+// The key bit of each geometry slot of a step.
+constexpr uint8_t kStepLeft = 1, kStepTop = 2, kStepRight = 4, kStepBottom = 8, kStepWidth = 16, kStepHeight = 32;
+
+}   // namespace
+
+bool VJsonLayoutObject::MakeGeometryStep(ObjectProperty inID, VUndoGeometryStep& outStep)
+{
+    if (!IsGeometryID(inID) || IsSubObject() || !RecordsGeometryOnly() || GetOwnSlot(inID) != nullptr)
+        return false;
+    if (auto it = fAutoProps.find(inID); it != fAutoProps.end() && (it->second.flags & kAuto_CreateUndo) != 0)
+        return false;
+    // The keys as the rectangle gives them, as a record of geometry takes
+    // them: each key there then holds its number from the rectangle, which
+    // the step gives back whole.
+    Bounds2Props();
+    uint8_t keys = 0;
+    for (const auto& [slot, bit] : {std::pair<const VJSONLayoutProp_sLONG*, uint8_t>{&fLeft, kStepLeft},
+                                    {&fTop, kStepTop},
+                                    {&fRight, kStepRight},
+                                    {&fBottom, kStepBottom},
+                                    {&fWidth, kStepWidth},
+                                    {&fHeight, kStepHeight}}) {
+        if (slot->IsDefault())
+            continue;
+        // A key that holds no number keeps its value only in a record.
+        if (slot->GetError() != 0)
+            return false;
+        keys |= bit;
+    }
+    outStep.fObject = this;
+    outStep.fLeft = fBounds.left;
+    outStep.fTop = fBounds.top;
+    outStep.fRight = fBounds.right;
+    outStep.fBottom = fBounds.bottom;
+    outStep.fKeys = keys;
+    return true;
+}
+
+bool VJsonLayoutObject::SwapGeometryStep(VUndoGeometryStep& ioStep)
+{
+    if (IsSubObject() || ioStep.fObject != this)
+        return false;
+    // The keys are written from the rectangle below, each one the step
+    // shows there: what they hold now is not read.
+    const Rect now = fBounds;
+    const struct {
+        VJSONLayoutProp_sLONG* fSlot;
+        uint8_t fBit;
+    } slots[] = {{&fLeft, kStepLeft},     {&fTop, kStepTop},     {&fRight, kStepRight},
+                 {&fBottom, kStepBottom}, {&fWidth, kStepWidth}, {&fHeight, kStepHeight}};
+    uint8_t keys = 0;
+    for (const auto& slot : slots)
+        if (!slot.fSlot->IsDefault())
+            keys |= slot.fBit;
+    // A key the change brought goes again (nearly always the change kept
+    // the same keys, and nothing is done here).
+    for (const auto& slot : slots)
+        if ((keys & slot.fBit) != 0 && (ioStep.fKeys & slot.fBit) == 0)
+            slot.fSlot->Default(fAccessor);
+    Rect bounds;
+    bounds.left = ioStep.fLeft;
+    bounds.top = ioStep.fTop;
+    bounds.right = ioStep.fRight;
+    bounds.bottom = ioStep.fBottom;
+    SetBounds(bounds);
+    // A key the change took comes back with its number.
+    for (const auto& slot : slots)
+        if ((keys & slot.fBit) == 0 && (ioStep.fKeys & slot.fBit) != 0) {
+            int32_t value = 0;
+            switch (slot.fBit) {
+                case kStepLeft:
+                    value = bounds.left;
+                    break;
+                case kStepTop:
+                    value = bounds.top;
+                    break;
+                case kStepRight:
+                    value = bounds.right;
+                    break;
+                case kStepBottom:
+                    value = bounds.bottom;
+                    break;
+                case kStepWidth:
+                    value = int32_t(bounds.right) - bounds.left;
+                    break;
+                default:
+                    value = int32_t(bounds.bottom) - bounds.top;
+                    break;
+            }
+            slot.fSlot->Set(value, fAccessor, nullptr);
+        }
+    Bounds2Props();
+    if (fNamedSelection != nullptr)
+        fNamedSelection->IncrementChangeCount();
+    ioStep.fLeft = now.left;
+    ioStep.fTop = now.top;
+    ioStep.fRight = now.right;
+    ioStep.fBottom = now.bottom;
+    ioStep.fKeys = keys;
+    return true;
 }
 
 }   // namespace ovak

@@ -1,23 +1,27 @@
 // The undo stack of a form document: groups of records, their redo groups
 // and the position of the last save. Each side keeps its records in one
 // list and its groups as ranges of it, so that a step takes no block of
-// its own, nor one for its list of records.
+// its own, nor one for its list of records; a change of an object's
+// geometry is held in the list by value, without a record of its own.
 #include "formeditor/shared/detail/VUndoLayout.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
+#include "formeditor/VJsonLayoutObject.h"
+
 namespace ovak {
 
 VUndoLayout::~VUndoLayout() { Reset(); }
 
-void VUndoLayout::_Delete(std::vector<Record>& ioRecords, size_t inFirst, bool inFromRedo)
+template <typename Records>
+void VUndoLayout::_Delete(Records& ioRecords, size_t inFirst, bool inFromRedo)
 {
     for (size_t i = inFirst; i < ioRecords.size(); ++i)
-        if (ioRecords[i] != nullptr) {
-            ioRecords[i]->fDestroyedFromRedo = inFromRedo;
-            ioRecords[i].reset();
+        if (VUndoCmd* command = ioRecords[i].GetCommand()) {
+            command->fDestroyedFromRedo = inFromRedo;
+            ioRecords[i].Clear();
         }
     ioRecords.resize(inFirst);
 }
@@ -27,10 +31,15 @@ void VUndoLayout::_Open(UndoSTRID inID, const VString& inText)
     ClearRedo();
     if (fUndo.fGroups.empty())
         fTexts.clear();
-    // Steps of one property in a row show one text: it is kept once.
-    if (fTexts.empty() || !fTexts.back().EqualToStringRaw(inText))
+    // Steps of one property in a row show one text: it is kept once (the
+    // same text shared by the caller is known without comparing units).
+    const bool same =
+        !fTexts.empty() &&
+        ((fTexts.back().GetCPointer() == inText.GetCPointer() && fTexts.back().GetLength() == inText.GetLength()) ||
+         fTexts.back().EqualToStringRaw(inText));
+    if (!same)
         fTexts.push_back(inText);
-    fUndo.fGroups.push_back(Group{inID, uint32_t(fTexts.size() - 1), fUndo.fRecords.size()});
+    fUndo.fGroups.push_back(Group{inID, uint32_t(fTexts.size() - 1), uint32_t(fUndo.fRecords.size())});
     fOpenTop = true;
 }
 
@@ -54,6 +63,33 @@ bool VUndoLayout::AddCmd(VUndoCmd* inCommand)
     return true;
 }
 
+bool VUndoLayout::AddGeometryStep(const VUndoGeometryStep& inStep)
+{
+    if (!fOpenTop || inStep.fObject == nullptr)
+        return false;
+    fUndo.fRecords.emplace_back(inStep);
+    return true;
+}
+
+bool VUndoLayout::_Run(Record& ioRecord)
+{
+    if (ioRecord.fKind == Record::kStep) {
+        VUndoGeometryStep step = ioRecord.GetGeometryStep();
+        if (!step.fObject->SwapGeometryStep(step))
+            return false;
+        ioRecord._SetStep(step);
+        return true;
+    }
+    VUndoCmd* command = ioRecord.GetCommand();
+    if (command == nullptr)
+        return false;
+    if (command->RunInPlace())
+        return true;
+    // The record that ran is deleted once its reverse is made.
+    ioRecord.ReplaceCommand(command->Run());
+    return !ioRecord.IsEmpty();
+}
+
 const VUndoCmdContainer* VUndoLayout::GetUndoGroup() const
 {
     if (fUndo.fGroups.empty())
@@ -61,7 +97,7 @@ const VUndoCmdContainer* VUndoLayout::GetUndoGroup() const
     const Group& top = fUndo.fGroups.back();
     fShown.fID = top.fID;
     fShown.fText = &fTexts[top.fText];
-    fShown.fCommands = std::span<const Record>(fUndo.fRecords.data() + top.fFirst, fUndo.fRecords.size() - top.fFirst);
+    fShown.fCommands = {fUndo.fRecords.cbegin() + ptrdiff_t(top.fFirst), fUndo.fRecords.cend()};
     return &fShown;
 }
 
@@ -70,28 +106,17 @@ bool VUndoLayout::_RunTop(Side& ioFrom, Side& ioTo, bool inKeep)
     // The records leave their side before they run: a record that opens a
     // step of its own, or drops the redo steps, cannot reach them.
     const Group group = ioFrom.fGroups.back();
-    // A group of one record that reverses itself where it lies (nearly
-    // every property change) moves to the other side as it is, without the
-    // list of the running records.
+    // A group of one change (nearly every property change) moves to the
+    // other side as it is, or as the record it gives back, without the list
+    // of the running records.
     if (group.fFirst + 1 == ioFrom.fRecords.size()) {
         Record record = std::move(ioFrom.fRecords.back());
         ioFrom.fRecords.pop_back();
         ioFrom.fGroups.pop_back();
-        if (record->RunInPlace()) {
-            if (!inKeep) {
-                record.reset();
-                return false;
-            }
-            ioTo.fGroups.push_back(Group{group.fID, group.fText, ioTo.fRecords.size()});
-            ioTo.fRecords.push_back(std::move(record));
-            return true;
-        }
-        Record back(record->Run());
-        record.reset();
-        if (back == nullptr || !inKeep)
+        if (!_Run(record) || !inKeep)
             return false;
-        ioTo.fGroups.push_back(Group{group.fID, group.fText, ioTo.fRecords.size()});
-        ioTo.fRecords.push_back(std::move(back));
+        ioTo.fGroups.push_back(Group{group.fID, group.fText, uint32_t(ioTo.fRecords.size())});
+        ioTo.fRecords.push_back(std::move(record));
         return true;
     }
     std::vector<Record> running = std::move(fRunning);
@@ -104,23 +129,16 @@ bool VUndoLayout::_RunTop(Side& ioFrom, Side& ioTo, bool inKeep)
     // no new group. The reverses are kept in the order of the runs: the
     // reverse group runs from its last, so it redoes the first change first.
     bool complete = true;
-    for (auto it = running.rbegin(); it != running.rend(); ++it) {
-        if ((*it)->RunInPlace())
-            continue;   // its own reverse, where it lies
-        Record back((*it)->Run());
-        it->reset();
-        if (back == nullptr)
+    for (auto it = running.rbegin(); it != running.rend(); ++it)
+        if (!_Run(*it))
             complete = false;
-        else
-            *it = std::move(back);
-    }
     std::reverse(running.begin(), running.end());
     const bool kept = inKeep && complete;
     if (kept) {
         // The records that gave none leave no place.
-        ioTo.fGroups.push_back(Group{group.fID, group.fText, ioTo.fRecords.size()});
+        ioTo.fGroups.push_back(Group{group.fID, group.fText, uint32_t(ioTo.fRecords.size())});
         for (Record& record : running)
-            if (record != nullptr)
+            if (!record.IsEmpty())
                 ioTo.fRecords.push_back(std::move(record));
         if (ioTo.CountTop() == 0)
             ioTo.fGroups.pop_back();
@@ -174,8 +192,9 @@ void VUndoLayout::ClearRedo()
         fSaved = -1;
     if (fRedo.fGroups.empty())
         return;
-    for (Record& command : fRedo.fRecords)
-        command->KillDeferred(true, false);
+    for (Record& record : fRedo.fRecords)
+        if (VUndoCmd* command = record.GetCommand())
+            command->KillDeferred(true, false);
     _Delete(fRedo.fRecords, 0, true);
     fRedo.fGroups.clear();
 }
@@ -209,9 +228,11 @@ void VUndoLayout::KillDeferred(bool inKill)
 {
     // The top group first, each group's records from the last added.
     for (auto it = fUndo.fRecords.rbegin(); it != fUndo.fRecords.rend(); ++it)
-        (*it)->KillDeferred(inKill, true);
+        if (VUndoCmd* command = it->GetCommand())
+            command->KillDeferred(inKill, true);
     for (auto it = fRedo.fRecords.rbegin(); it != fRedo.fRecords.rend(); ++it)
-        (*it)->KillDeferred(inKill, false);
+        if (VUndoCmd* command = it->GetCommand())
+            command->KillDeferred(inKill, false);
 }
 
 void VUndoLayout::GetUndoString(VString& outText) const

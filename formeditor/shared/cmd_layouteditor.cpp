@@ -506,10 +506,7 @@ void do_JFO_ObjectSetProp(runtime8zLink* ioLink)
         }
         // The undo step of a change of the selection, made for the one
         // object (whatever page it is on) without walking the others.
-        if (VJSONUndo_JSONProp* record = object->CreateUndoCommand(property)) {
-            document->StartUndoCommand(property);
-            document->AddUndoCommand(record);
-        }
+        (void)document->AddObjectUndo(*object, property, true);
         const bool set = object->SetProperty(property, &command, refresh, redraw);
         if (set && property >= kRewriteJSONFirst && property <= kRewriteJSONLast)
             object->UpdateJsonObject();

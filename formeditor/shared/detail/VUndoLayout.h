@@ -4,15 +4,18 @@
 // added to the first and keeps the records they give back as the group
 // that redoes it. The stack remembers where the document was saved, so
 // that a revert can walk back (or forth) to it.
-// VUndoCmd: one undoable change.
+// VUndoCmd: one undoable change. VUndoGeometryStep: a change of an
+// object's geometry, kept by value on the stack (no record of its own);
+// VUndoRecord: one or the other, as a group holds it.
 // Thread rule: the task of the form editor, or the language process that
 // holds the document (cooperative processes only: nothing is locked).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <span>
+#include <ranges>
 #include <vector>
 
 #include "platform/core/VString.h"
@@ -20,6 +23,7 @@
 namespace ovak {
 
 class VUndoCmdContainer;
+class VJsonLayoutObject;
 
 class VUndoCmd {
 public:
@@ -54,6 +58,99 @@ private:
     bool fDestroyedFromRedo = false;
 };
 
+// A change of an object's geometry as the stack keeps it: the object, its
+// rectangle and which of its geometry keys its JSON held (one bit a key).
+// Applied, it swaps these with the object's own, so that it is its own
+// reverse, an undo and a redo alike (VJsonLayoutObject::SwapGeometryStep).
+struct VUndoGeometryStep {
+    VJsonLayoutObject* fObject = nullptr;
+    int16_t fLeft = 0, fTop = 0, fRight = 0, fBottom = 0;
+    uint8_t fKeys = 0;
+};
+
+// One change of a group: a record of its own (owned), or a geometry step
+// held in place. Kept small: a stack holds one for each change.
+class VUndoRecord {
+public:
+    VUndoRecord() = default;
+    explicit VUndoRecord(VUndoCmd* inCommand) : fPointer(inCommand), fKind(inCommand != nullptr ? kCommand : kEmpty) {}
+    explicit VUndoRecord(const VUndoGeometryStep& inStep) : fKind(kStep) { _SetStep(inStep); }
+    VUndoRecord(VUndoRecord&& ioOther) noexcept { _Take(ioOther); }
+    VUndoRecord& operator=(VUndoRecord&& ioOther) noexcept
+    {
+        if (this != &ioOther) {
+            Clear();
+            _Take(ioOther);
+        }
+        return *this;
+    }
+    ~VUndoRecord() { Clear(); }
+
+    // The record; null for a geometry step.
+    VUndoCmd* GetCommand() const { return fKind == kCommand ? static_cast<VUndoCmd*>(fPointer) : nullptr; }
+    bool IsGeometryStep() const { return fKind == kStep; }
+    // The step as it is held (only for a geometry step).
+    VUndoGeometryStep GetGeometryStep() const
+    {
+        VUndoGeometryStep step;
+        step.fObject = static_cast<VJsonLayoutObject*>(fPointer);
+        step.fLeft = fLeft;
+        step.fTop = fTop;
+        step.fRight = fRight;
+        step.fBottom = fBottom;
+        step.fKeys = fKeys;
+        return step;
+    }
+
+private:
+    friend class VUndoLayout;
+    enum : uint8_t { kEmpty, kCommand, kStep };
+    bool IsEmpty() const { return fKind == kEmpty; }
+    // Deletes the record, if any: nothing is held any more.
+    void Clear()
+    {
+        if (fKind == kCommand)
+            delete static_cast<VUndoCmd*>(fPointer);
+        fPointer = nullptr;
+        fKind = kEmpty;
+    }
+    // Holds inCommand (owned, null: nothing) in place of the record held,
+    // which is deleted after.
+    void ReplaceCommand(VUndoCmd* inCommand)
+    {
+        VUndoCmd* old = GetCommand();
+        fPointer = inCommand;
+        fKind = inCommand != nullptr ? kCommand : kEmpty;
+        delete old;
+    }
+    void _SetStep(const VUndoGeometryStep& inStep)
+    {
+        fPointer = inStep.fObject;
+        fLeft = inStep.fLeft;
+        fTop = inStep.fTop;
+        fRight = inStep.fRight;
+        fBottom = inStep.fBottom;
+        fKeys = inStep.fKeys;
+    }
+    void _Take(VUndoRecord& ioOther)
+    {
+        fPointer = ioOther.fPointer;
+        fLeft = ioOther.fLeft;
+        fTop = ioOther.fTop;
+        fRight = ioOther.fRight;
+        fBottom = ioOther.fBottom;
+        fKeys = ioOther.fKeys;
+        fKind = ioOther.fKind;
+        ioOther.fPointer = nullptr;
+        ioOther.fKind = kEmpty;
+    }
+    // The record (kCommand) or the step's object (kStep).
+    void* fPointer = nullptr;
+    int16_t fLeft = 0, fTop = 0, fRight = 0, fBottom = 0;
+    uint8_t fKeys = 0;
+    uint8_t fKind = kEmpty;
+};
+
 // One user action as the stack shows it: its id, its text and its records
 // in the order they were added (the stack owns them). Valid until the stack
 // next changes.
@@ -64,7 +161,7 @@ public:
     UndoSTRID GetID() const { return fID; }
     const VString& GetText() const { return *fText; }
 
-    std::span<const std::unique_ptr<VUndoCmd>> fCommands;
+    std::ranges::subrange<std::deque<VUndoRecord>::const_iterator> fCommands;
 
 private:
     friend class VUndoLayout;
@@ -94,6 +191,9 @@ public:
     // false returned: it never joins an older action. A null record is
     // ignored.
     bool AddCmd(VUndoCmd* inCommand);
+    // Adds a geometry step to the open group in the same way (false, and
+    // nothing kept, without an open group).
+    bool AddGeometryStep(const VUndoGeometryStep& inStep);
     bool HasOpenGroup() const { return fOpenTop; }
 
     // Undoes the top group. With inKeepRedo the records it gives back
@@ -137,18 +237,22 @@ public:
     bool IsAtSavedPosition() const { return fSaved == int64_t(fUndo.fGroups.size()); }
 
 private:
-    using Record = std::unique_ptr<VUndoCmd>;
+    using Record = VUndoRecord;
     // A group is a range of its side's records: from its first to the next
     // group's first (the last group: to the end). Its text is one of the
     // stack's texts, each kept once however many groups show it.
     struct Group {
         UndoSTRID fID;
         uint32_t fText;
-        size_t fFirst;
+        uint32_t fFirst;
     };
+    // Blocks of a few records each (not one block that grows): a long
+    // history neither copies its records as it grows nor takes fresh
+    // memory of its own, since each block comes from the blocks freed
+    // before it.
     struct Side {
-        std::vector<Group> fGroups;
-        std::vector<Record> fRecords;
+        std::deque<Group> fGroups;
+        std::deque<Record> fRecords;
         // The records of the top group.
         size_t CountTop() const { return fRecords.size() - fGroups.back().fFirst; }
     };
@@ -160,9 +264,14 @@ private:
     // top of ioTo; false when a record gave none (the records given back
     // are then deleted).
     bool _RunTop(Side& ioFrom, Side& ioTo, bool inKeep);
+    // Undoes one change: a step or a record that reverses itself stays as
+    // it is, any other record is replaced by the one it gives back. False
+    // when it gives none (the record is then empty).
+    static bool _Run(Record& ioRecord);
     // Tells each record whether its group died from the redo side, then
     // deletes it.
-    static void _Delete(std::vector<Record>& ioRecords, size_t inFirst, bool inFromRedo);
+    template <typename Records>
+    static void _Delete(Records& ioRecords, size_t inFirst, bool inFromRedo);
 
     Side fUndo;
     Side fRedo;

@@ -112,6 +112,8 @@ protected:
                        bool& outRelayout) override;
     VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
     bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
+    // A resize may turn the labels: its record keeps them too.
+    bool RecordsGeometryOnly() const override { return false; }
     void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     // A change of orientation turns the labels: top and left, bottom and
     // right change places; "none" and other words stay.

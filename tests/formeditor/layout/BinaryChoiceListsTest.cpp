@@ -700,8 +700,11 @@ TEST_F(BinaryChoiceLists, AListBoxAndItsPartsKeepTheirFamilysRecords)
         const ovak::VUndoCmdContainer* group = fDoc.GetUndo().GetUndoGroup();
         ASSERT_NE(group, nullptr);
         ASSERT_FALSE(group->fCommands.empty());
-        for (const auto& record : group->fCommands)
-            EXPECT_TRUE(c.holds(*record)) << "the step keeps another record: " << typeid(*record).name();
+        for (const auto& record : group->fCommands) {
+            ASSERT_NE(record.GetCommand(), nullptr);
+            EXPECT_TRUE(c.holds(*record.GetCommand()))
+                << "the step keeps another record: " << typeid(*record.GetCommand()).name();
+        }
         ASSERT_TRUE(fDoc.Undo());
         std::vector<uint8_t> undone;
         ASSERT_EQ(fDoc.PackFormat(undone), kIFFOkay);

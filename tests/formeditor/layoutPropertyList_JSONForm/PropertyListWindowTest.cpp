@@ -353,9 +353,9 @@ TEST_F(PropertyListWindow, EachFamilyIsOneStepOfItsRecordsThatUndoTakesBack)
         ASSERT_FALSE(step->fCommands.empty());
         for (const auto& record : step->fCommands) {
             if (c.key == nullptr)
-                EXPECT_NE(dynamic_cast<const VJSONUndo_ChangeBounds*>(record.get()), nullptr);
+                EXPECT_NE(dynamic_cast<const VJSONUndo_ChangeBounds*>(record.GetCommand()), nullptr);
             else
-                EXPECT_NE(dynamic_cast<const VJSONUndo_JSONProp*>(record.get()), nullptr);
+                EXPECT_NE(dynamic_cast<const VJSONUndo_JSONProp*>(record.GetCommand()), nullptr);
         }
         fForm->fEditor->DoUndo(true);
         EXPECT_EQ(read(), before);

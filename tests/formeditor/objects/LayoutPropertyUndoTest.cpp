@@ -52,7 +52,7 @@ template <class Record>
 bool Holds(const ovak::VUndoCmdContainer& inGroup)
 {
     for (const auto& record : inGroup.fCommands)
-        if (dynamic_cast<const Record*>(record.get()) == nullptr)
+        if (dynamic_cast<const Record*>(record.GetCommand()) == nullptr)
             return false;
     return !inGroup.fCommands.empty();
 }
@@ -185,7 +185,7 @@ TEST_F(LayoutPropertyUndo, RecordsFindTheirObjectsAfterAnEarlierStepReadTheFormB
     const ovak::VUndoCmdContainer* group = doc.GetUndo().GetUndoGroup();
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->fCommands.size(), 1u);
-    const auto* bounds = dynamic_cast<const VUndoChangeBounds*>(group->fCommands[0].get());
+    const auto* bounds = dynamic_cast<const VUndoChangeBounds*>(group->fCommands[0].GetCommand());
     ASSERT_NE(bounds, nullptr);
     EXPECT_EQ(bounds->CountObjects(), 3u);
     const Bytes moved = Packed(doc);

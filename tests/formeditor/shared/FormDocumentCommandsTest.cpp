@@ -1594,7 +1594,9 @@ TEST_F(FormDocumentCommands, ObjectsFoundByNameFollowRenamesMovesDeletionsAndUnd
 // and its bounds are those before and after the change each time; a record
 // that swaps its values in place stays the same record across the runs
 // and holds what a new record of the object would have taken just before
-// each run.
+// each run. A change of geometry is a step held by the stack itself, which
+// holds what a new step of the object would take, a key the change brought
+// (the right edge) taken away and given back with it.
 TEST_F(FormDocumentCommands, PropertyChangesOfEachKindAreUndoneAndRedoneInPlace)
 {
     struct Case {
@@ -1619,6 +1621,7 @@ TEST_F(FormDocumentCommands, PropertyChangesOfEachKindAreUndoneAndRedoneInPlace)
         {"horizontal sizing, a new key", "B2", 216, "\"grow\"", false},
         {"visibility, a new key", "T1", 180, "\"hidden\"", false},
         {"right edge of a button, a new key", "B2", 212, "150", false},
+        {"bottom edge over a right edge", "B2", 213, "80", false, "150"},
     };
     const auto state = [this](const std::string& inObject) {
         EXPECT_EQ(fHarness->Run("vState:=JSON Stringify(_8Z Form Get Object(vRef;" + inObject + "))\n"), 0);
@@ -1679,18 +1682,41 @@ TEST_F(FormDocumentCommands, PropertyChangesOfEachKindAreUndoneAndRedoneInPlace)
         VJsonLayoutObject* target = document->FindObject(VString(c.object));
         ASSERT_NE(target, nullptr);
         const Rect boundsAfter = target->GetBounds();
-        const auto top = [&]() -> VJSONUndo_JSONProp* {
+        const auto topRecord = [&]() -> const VUndoRecord* {
             const VUndoCmdContainer* group = document->GetUndoLayout().GetUndoGroup();
-            return group != nullptr && !group->fCommands.empty()
-                       ? dynamic_cast<VJSONUndo_JSONProp*>(group->fCommands.back().get())
-                       : nullptr;
+            return group != nullptr && !group->fCommands.empty() ? &group->fCommands.back() : nullptr;
+        };
+        const auto top = [&]() -> VJSONUndo_JSONProp* {
+            const VUndoRecord* held = topRecord();
+            return held != nullptr ? dynamic_cast<VJSONUndo_JSONProp*>(held->GetCommand()) : nullptr;
+        };
+        const bool geometry = c.property >= 210 && c.property <= 215;
+        // The geometry step the object would take now, against the one the
+        // stack holds.
+        const auto sameStep = [&](const VUndoGeometryStep& inMade) {
+            const VUndoRecord* held = topRecord();
+            ASSERT_NE(held, nullptr);
+            ASSERT_TRUE(held->IsGeometryStep());
+            const VUndoGeometryStep step = held->GetGeometryStep();
+            EXPECT_EQ(step.fObject, inMade.fObject);
+            EXPECT_EQ(step.fLeft, inMade.fLeft);
+            EXPECT_EQ(step.fTop, inMade.fTop);
+            EXPECT_EQ(step.fRight, inMade.fRight);
+            EXPECT_EQ(step.fBottom, inMade.fBottom);
+            EXPECT_EQ(step.fKeys, inMade.fKeys);
         };
         // The record run in place by hand, twice: back to the state before,
         // then to the state after, the stack as it was.
         VJSONUndo_JSONProp* record = top();
-        ASSERT_NE(record, nullptr);
-        ASSERT_EQ(record->RunInPlace(), c.inPlace);
-        if (c.inPlace) {
+        if (geometry) {
+            ASSERT_EQ(record, nullptr);
+            ASSERT_NE(topRecord(), nullptr);
+            ASSERT_TRUE(topRecord()->IsGeometryStep());
+        } else {
+            ASSERT_NE(record, nullptr);
+            ASSERT_EQ(record->RunInPlace(), c.inPlace);
+        }
+        if (!geometry && c.inPlace) {
             EXPECT_EQ(state(object), before);
             expectSlotsAsLoaded(*target, "run in place");
             ASSERT_TRUE(record->RunInPlace());
@@ -1703,12 +1729,22 @@ TEST_F(FormDocumentCommands, PropertyChangesOfEachKindAreUndoneAndRedoneInPlace)
             expectSlotsAsLoaded(*target, "undo");
             // A record made now is what the undo side must hold once the
             // change is redone.
-            std::unique_ptr<VJSONUndo_JSONProp> made(target->CreateUndoCommand(c.property));
-            ASSERT_NE(made, nullptr);
+            std::unique_ptr<VJSONUndo_JSONProp> made;
+            VUndoGeometryStep madeStep;
+            if (geometry) {
+                ASSERT_TRUE(target->MakeGeometryStep(c.property, madeStep));
+            } else {
+                made.reset(target->CreateUndoCommand(c.property));
+                ASSERT_NE(made, nullptr);
+            }
             ASSERT_EQ(fHarness->Run("vR:=_8Z FORM REDO(vRef)\n"), 0);
             ASSERT_TRUE(fHarness->Bool("vR"));
             EXPECT_EQ(state(object), after) << "redo " << round;
             expectSlotsAsLoaded(*target, "redo");
+            if (geometry) {
+                sameStep(madeStep);
+                continue;
+            }
             const VJSONUndo_JSONProp* now = top();
             ASSERT_NE(now, nullptr);
             sameRecord(*now, *made);
@@ -1846,4 +1882,88 @@ TEST_F(FormDocumentCommands, ALongHistoryIsWalkedBothWaysAndANewChangeDropsTheRe
         EXPECT_EQ(state(), states[i - 1]) << "undo after the new change " << i;
     }
     EXPECT_EQ(undo.CountUndoSteps(), 0u);
+}
+
+// One step of three objects' changes, as a change of the selection records
+// it: two geometry steps the stack holds by value around a record of
+// another kind. Undo and redo run all three, twice, the step crossing
+// sides whole; the stack cleared leaves nothing to run; and a form closed
+// with steps on both sides lets go of every record (run under the address
+// sanitizer as well).
+TEST_F(FormDocumentCommands, GeometryStepsAndRecordsOfOtherKindsShareAStepAndLeaveWithTheForm)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument* document = Document();
+    ASSERT_NE(document, nullptr);
+    const VUndoLayout& undo = document->GetUndoLayout();
+    const auto state = [this]() {
+        std::string all;
+        for (const char* name : {"B1", "B2", "T1"}) {
+            EXPECT_EQ(
+                fHarness->Run(std::string("vState:=JSON Stringify(_8Z Form Get Object(vRef;\"") + name + "\"))\n"), 0);
+            all += name + std::string("=") + fHarness->Text("vState") + "\n";
+        }
+        return all;
+    };
+    struct Change {
+        const char* object;
+        int property;
+        VJSONValue value;
+    };
+    const Change changes[] = {
+        {"B1", 210, VJSONValue(25.0)},
+        {"B2", 216, VJSONValue(VString("grow"))},
+        {"T1", 215, VJSONValue(40.0)},
+    };
+    const std::string before = state();
+    for (const Change& c : changes) {
+        VJsonLayoutObject* object = document->FindObject(VString(c.object));
+        ASSERT_NE(object, nullptr) << c.object;
+        ASSERT_TRUE(document->AddObjectUndo(*object, c.property, &c == changes)) << c.object;
+        VJSONLayoutCommand command(c.property);
+        command.SetValue(c.value, false);
+        bool refresh = false, redraw = false;
+        ASSERT_TRUE(object->SetProperty(c.property, &command, refresh, redraw)) << c.object;
+    }
+    const std::string after = state();
+    ASSERT_NE(after, before);
+    ASSERT_EQ(undo.CountUndoSteps(), 1u);
+    const auto expectKinds = [&undo](const char* inWhen) {
+        const VUndoCmdContainer* group = undo.GetUndoGroup();
+        ASSERT_NE(group, nullptr) << inWhen;
+        ASSERT_EQ(group->fCommands.size(), 3u) << inWhen;
+        EXPECT_TRUE(group->fCommands[0].IsGeometryStep()) << inWhen;
+        EXPECT_NE(dynamic_cast<const VJSONUndo_JSONProp*>(group->fCommands[1].GetCommand()), nullptr) << inWhen;
+        EXPECT_TRUE(group->fCommands[2].IsGeometryStep()) << inWhen;
+    };
+    expectKinds("made");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(fHarness->Run("vU:=_8Z FORM UNDO(vRef)\n"), 0);
+        ASSERT_TRUE(fHarness->Bool("vU"));
+        EXPECT_EQ(state(), before) << "undo " << round;
+        EXPECT_EQ(undo.CountUndoSteps(), 0u);
+        ASSERT_EQ(undo.CountRedoSteps(), 1u);
+        ASSERT_EQ(fHarness->Run("vR:=_8Z FORM REDO(vRef)\n"), 0);
+        ASSERT_TRUE(fHarness->Bool("vR"));
+        EXPECT_EQ(state(), after) << "redo " << round;
+        expectKinds("redone");
+    }
+    // Cleared, the stack runs nothing, and the form stays as it is.
+    ASSERT_EQ(fHarness->Run("_8Z FORM Clear UndoRedo(vRef)\nvU:=_8Z FORM UNDO(vRef)\nvR:=_8Z FORM REDO(vRef)\n"), 0);
+    EXPECT_FALSE(fHarness->Bool("vU"));
+    EXPECT_FALSE(fHarness->Bool("vR"));
+    EXPECT_EQ(state(), after);
+    // Steps of both kinds on both sides when the form closes.
+    ASSERT_EQ(fHarness->Run("vV:=60\nvOK:=_8Z Form Set Object Property(vRef;\"B1\";210;vV)\n"
+                            "vV:=\"hidden\"\nvOK:=_8Z Form Set Object Property(vRef;\"T1\";180;vV)\n"
+                            "vV:=170\nvOK:=_8Z Form Set Object Property(vRef;\"B2\";212;vV)\n"
+                            "vV:=True\nvOK:=_8Z Form Set Object Property(vRef;\"B2\";247;vV)\n"
+                            "vU:=_8Z FORM UNDO(vRef)\nvU:=_8Z FORM UNDO(vRef)\n"),
+              0);
+    ASSERT_TRUE(fHarness->Bool("vOK"));
+    ASSERT_TRUE(fHarness->Bool("vU"));
+    EXPECT_EQ(undo.CountUndoSteps(), 2u);
+    EXPECT_EQ(undo.CountRedoSteps(), 2u);
+    ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(vRef)\n"), 0);
+    EXPECT_EQ(Document(), nullptr);
 }

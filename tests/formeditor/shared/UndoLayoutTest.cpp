@@ -149,7 +149,7 @@ TEST(UndoLayout, ARecordRunInPlaceStaysInItsStepAmongRecordsThatGiveReverses)
     text.fValue = "c";
     undo.AddCmd(new UndoLayoutSetText(text, "c"));
     text.fValue = "d";
-    const VUndoCmd* swapping = undo.GetUndoGroup()->fCommands[1].get();
+    const VUndoCmd* swapping = undo.GetUndoGroup()->fCommands[1].GetCommand();
     for (int round = 0; round < 3; ++round) {
         text.fRuns.clear();
         ASSERT_TRUE(undo.Undo());
@@ -160,7 +160,7 @@ TEST(UndoLayout, ARecordRunInPlaceStaysInItsStepAmongRecordsThatGiveReverses)
         EXPECT_EQ(text.fValue, "d");
         EXPECT_EQ(text.fRuns, (std::vector<std::string>{"b", "c", "d"})) << round;
         ASSERT_EQ(undo.GetUndoGroup()->fCommands.size(), 3u);
-        EXPECT_EQ(undo.GetUndoGroup()->fCommands[1].get(), swapping) << round;
+        EXPECT_EQ(undo.GetUndoGroup()->fCommands[1].GetCommand(), swapping) << round;
         EXPECT_EQ(alive, 1);
     }
     undo.Reset();
@@ -182,7 +182,7 @@ TEST(UndoLayout, AStepOfOneSwappingRecordCrossesAsTheSameRecord)
     undo.StartCmd(3);
     undo.AddCmd(new UndoLayoutSwapText(text, "c", alive));
     text.fValue = "d";
-    const VUndoCmd* top = undo.GetUndoGroup()->fCommands[0].get();
+    const VUndoCmd* top = undo.GetUndoGroup()->fCommands[0].GetCommand();
     for (int round = 0; round < 2; ++round) {
         for (const char* value : {"c", "b", "a"}) {
             ASSERT_TRUE(undo.Undo());
@@ -196,7 +196,7 @@ TEST(UndoLayout, AStepOfOneSwappingRecordCrossesAsTheSameRecord)
         EXPECT_FALSE(undo.CanRedo());
         EXPECT_EQ(undo.GetUndoID(), 3);
         ASSERT_EQ(undo.GetUndoGroup()->fCommands.size(), 1u);
-        EXPECT_EQ(undo.GetUndoGroup()->fCommands[0].get(), top) << round;
+        EXPECT_EQ(undo.GetUndoGroup()->fCommands[0].GetCommand(), top) << round;
         EXPECT_EQ(alive, 2);
     }
     ASSERT_TRUE(undo.Undo(false));

@@ -90,8 +90,11 @@ struct SetResult {
 inline SetResult SetWithUndo(VJSONLayoutDocument& ioDocument, VJsonLayoutObject& ioObject,
                              ::LayoutObject::ObjectProperty inID, const std::string& inValue)
 {
-    ioDocument.StartUndoCommand(inID);
-    ioDocument.AddUndoCommand(ioObject.CreateUndoCommand(inID));
+    // Recorded as the form document command records it (a geometry step
+    // held by the stack, or the object's record); a property that records
+    // nothing still leaves its step.
+    if (!ioDocument.AddObjectUndo(ioObject, inID, true))
+        ioDocument.StartUndoCommand(inID);
     VJSONLayoutCommand command(inID);
     command.SetValue(ParseValue(inValue), true);
     SetResult result;
