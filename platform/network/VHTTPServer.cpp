@@ -571,6 +571,23 @@ public:
         HTTPParseURLEncoded(fQuery, outParts);
         return true;
     }
+    // Whether the request's version and Connection field let the connection
+    // stay open after its answer: read once, by the connection's thread
+    // before a handler answers.
+    bool AsksToKeepConnection() const
+    {
+        if (fKeepAsked < 0) {
+            std::string_view connection;
+            for (const auto& f : fHeaders.GetFields())
+                if (HTTPEqualNoCase(f.first, "Connection")) {
+                    connection = f.second;
+                    break;
+                }
+            fKeepAsked =
+                fVersion == 10 ? HTTPEqualNoCase(connection, "keep-alive") : !HTTPEqualNoCase(connection, "close");
+        }
+        return fKeepAsked != 0;
+    }
     std::string GetPeerIP() const override { return fPeerIP; }
     std::string GetLocalIP() const override { return fLocalIP; }
     uint16_t GetLocalPort() const override { return fLocalPort; }
@@ -592,6 +609,7 @@ public:
     uint16_t fLocalPort = 0;
     std::string fUUID = NewRequestUUID();
     mutable bool fAuthParsed = false;
+    mutable int8_t fKeepAsked = -1;   // AsksToKeepConnection, -1 before it is read
     mutable std::optional<VAuthenticationInfo> fAuth;
 };
 
@@ -1315,10 +1333,7 @@ bool VHTTPServerProject::KeepsConnection(const VHTTPResponse& inResponse, int in
     if (!fSettings.GetAcceptKeepAliveConnections() || inResponse.fClose ||
         inRequestsOnConnection >= fSettings.GetKeepAliveMaxRequests())
         return false;
-    const std::string connection = inResponse.fRequest.fHeaders.GetHeaderValue("Connection");
-    if (inResponse.fRequest.fVersion == 10)
-        return HTTPEqualNoCase(connection, "keep-alive");
-    return !HTTPEqualNoCase(connection, "close");
+    return inResponse.fRequest.AsksToKeepConnection();
 }
 
 void VHTTPServerProject::LogExchange(const VHTTPResponse& inResponse, uint64_t inBytesSent, uint64_t inBytesReceived,
@@ -1982,6 +1997,7 @@ private:
         q.fPeerIP = fPeerIP;
         q.fLocalIP = fLocalIP;
         q.fLocalPort = fLocalPort;
+        (void)q.AsksToKeepConnection();   // here, not on the thread that answers
         if (!HTTPDecodeURLPath(q.fRawTarget, q.fPath, q.fQuery) || q.fPath.empty() || q.fPath.front() != '/') {
             fResponse->ReplyWithStatus(400);
             fResponse->fClose = true;
