@@ -237,6 +237,10 @@ void VWebLogBackupSettings::Save(VPreferences* inPreferences, bool inLocalSet, b
         StLocker lock(&fLock);        \
         return field;                 \
     }
+#define ATOMIC_GET(type, name, field)                                                                                  \
+    type VWebSettings::name() const { return field.load(std::memory_order_relaxed); }
+#define ATOMIC_SET(type, name, field)                                                                                  \
+    void VWebSettings::name(type inValue) { field.store(inValue, std::memory_order_relaxed); }
 #define LOCKED_SET(type, name, field) \
     void VWebSettings::name(type inValue) \
     {                                     \
@@ -427,8 +431,8 @@ void VWebSettings::SetHTTPCompressionMaxThreshold(int32_t inBytes)
     fCompressionMax = inBytes < fCompressionMin ? fCompressionMin + 1024 : inBytes;
 }
 LOCKED_GET(int32_t, GetHTTPCompressionMaxThreshold, fCompressionMax)
-LOCKED_SET(int32_t, SetDefaultCharSet, fCharSet)
-LOCKED_GET(int32_t, GetDefaultCharSet, fCharSet)
+ATOMIC_SET(int32_t, SetDefaultCharSet, fCharSet)
+ATOMIC_GET(int32_t, GetDefaultCharSet, fCharSet)
 void VWebSettings::SetKeepAliveMaxRequest(int32_t inCount)
 {
     StLocker lock(&fLock);
@@ -486,10 +490,10 @@ void VWebSettings::Set8ZSYNCAllowed(bool inAllowed)
     V8ZURLHTTPRequestHandler::s8ZSYNCAllowed = inAllowed;
 }
 
-LOCKED_SET(int32_t, SetAuthentificationMethod, fAuthMethod)
-LOCKED_GET(int32_t, GetAuthentificationMethod, fAuthMethod)
-LOCKED_SET(bool, SetUse8ZPasswords, fUse8ZPasswords)
-LOCKED_GET(bool, GetUse8ZPasswords, fUse8ZPasswords)
+ATOMIC_SET(int32_t, SetAuthentificationMethod, fAuthMethod)
+ATOMIC_GET(int32_t, GetAuthentificationMethod, fAuthMethod)
+ATOMIC_SET(bool, SetUse8ZPasswords, fUse8ZPasswords)
+ATOMIC_GET(bool, GetUse8ZPasswords, fUse8ZPasswords)
 
 void VWebSettings::SetMaxWebProcessesCount(int32_t inCount)
 {
@@ -508,8 +512,8 @@ LOCKED_GET(bool, GetUseKeepAlive, fUseKeepAlive)
 LOCKED_SET(int32_t, SetKeepAliveTimeout, fKeepAliveTimeout)
 LOCKED_GET(int32_t, GetKeepAliveTimeout, fKeepAliveTimeout)
 LOCKED_SET(bool, SetSOAPClientUseKeepAlive, fSOAPClientKeepAlive)
-LOCKED_SET(bool, SetRemoveSlash, fRemoveSlash)
-LOCKED_GET(bool, GetRemoveSlash, fRemoveSlash)
+ATOMIC_SET(bool, SetRemoveSlash, fRemoveSlash)
+ATOMIC_GET(bool, GetRemoveSlash, fRemoveSlash)
 
 void VWebSettings::SetMaxIncomingDataSize(uint64_t inBytes, bool inForced)
 {
@@ -675,8 +679,8 @@ LOCKED_SET(bool, SetUsePreemptive8ZProcesses, fPreemptive)
 LOCKED_GET(bool, GetUsePreemptive8ZProcesses, fPreemptive)
 LOCKED_SET(const VString&, SetSSLCertificatesFolderPath, fCertificatesPath)
 LOCKED_GET(VString, GetSSLCertificatesFolderPath, fCertificatesPath)
-LOCKED_SET(bool, SetAutomaticallyFillVariables, fFillVariables)
-LOCKED_GET(bool, GetAutomaticallyFillVariables, fFillVariables)
+ATOMIC_SET(bool, SetAutomaticallyFillVariables, fFillVariables)
+ATOMIC_GET(bool, GetAutomaticallyFillVariables, fFillVariables)
 LOCKED_SET(bool, SetEnableIPAddressValidation, fIPValidation)
 LOCKED_GET(bool, GetEnableIPAddressValidation, fIPValidation)
 LOCKED_SET(const VString&, SetSessionCookieDomainName, fCookieDomain)

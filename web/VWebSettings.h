@@ -8,6 +8,7 @@
 // creator flag); any task.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -253,21 +254,23 @@ private:
     int32_t fCompressionLevel = 1;
     int32_t fCompressionMin = 1024;
     int32_t fCompressionMax = 52428800;
-    int32_t fCharSet = 7;
+    // The settings each request reads are read and written whole without
+    // the lock.
+    std::atomic<int32_t> fCharSet{7};
     int32_t fKeepAliveMaxRequests = 100;
     VString fListeningAddress;
     int32_t fPort = 80;
     bool fAutostart = false;
     int32_t fHTTPSPort = 443;
-    int32_t fAuthMethod = 2;
-    bool fUse8ZPasswords = false;
+    std::atomic<int32_t> fAuthMethod{2};
+    std::atomic<bool> fUse8ZPasswords{false};
     int32_t fMaxProcesses = 100;
     bool fSendExtended = true;
     bool fRunTagsOfProducedText = false;
     bool fUseKeepAlive = true;
     int32_t fKeepAliveTimeout = 15;
     bool fSOAPClientKeepAlive = false;
-    bool fRemoveSlash = false;
+    std::atomic<bool> fRemoveSlash{false};
     StSettingLocker<uint64_t> fMaxIncoming{UINT64_MAX, false};
     bool fEnableCache = true;
     uint64_t fCacheMaxSize = 524288;
@@ -293,7 +296,7 @@ private:
     VString fDatabaseFolderPath;
     VFolder* fClientCertificatesFolder = nullptr;
     std::unique_ptr<VClientCertChainSource> fClientCertificateSource;
-    bool fFillVariables = false;
+    std::atomic<bool> fFillVariables{false};
     bool fIPValidation = true;
     VString fCookieDomain;
     VString fCookiePath;

@@ -3,8 +3,10 @@
 // the last scope to end removes the context's entry.
 #include "interpreter/processes/VWebRequestState.h"
 
-#include <unordered_map>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <unordered_map>
 
 #include "interpreter/processes/V8ZTask.h"
 #include "platform/core/VUUID.h"
@@ -27,13 +29,38 @@ std::unordered_map<const VDBLanguageContext*, StWebRequest::State>& Table()
     return sTable;
 }
 
+// Counts the changes of the table's responses, changed under the lock
+// after each: a response read at one count is still the context's while
+// the count stays.
+std::atomic<uint64_t> sResponsesChanges{0};
+
+void NoteResponsesChanged()
+{
+    sResponsesChanges.store(sResponsesChanges.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+// The response a thread read last, and the count it read it at: the
+// commands of one request ask for it several times, without the lock while
+// no request scope begins or ends.
+struct KeptResponse {
+    const VDBLanguageContext* fContext = nullptr;
+    uint64_t fChanges = UINT64_MAX;
+    IHTTPResponse* fResponse = nullptr;
+};
+thread_local KeptResponse tKeptResponse;
+
 }   // namespace
 
 IHTTPResponse* GetHTTPResponse(const VDBLanguageContext* inContext)
 {
+    KeptResponse& kept = tKeptResponse;
+    if (kept.fContext == inContext && kept.fChanges == sResponsesChanges.load(std::memory_order_acquire))
+        return kept.fResponse;
     StShortSectionLock lock(sLock);
     auto it = Table().find(inContext);
-    return it != Table().end() ? it->second.fResponse : nullptr;
+    IHTTPResponse* response = it != Table().end() ? it->second.fResponse : nullptr;
+    kept = {inContext, sResponsesChanges.load(std::memory_order_relaxed), response};
+    return response;
 }
 
 bool GetWebSessionID(const VDBLanguageContext* inContext, VString& outID)
@@ -103,6 +130,7 @@ void ClearWebSession(const VDBLanguageContext* inContext)
 {
     StShortSectionLock lock(sLock);
     Table().erase(inContext);
+    NoteResponsesChanged();
 }
 
 void SetWebAuthenticationRefused(const VDBLanguageContext* inContext, bool inRefused)
@@ -179,6 +207,7 @@ StWebRequest::StWebRequest(const VDBLanguageContext* inContext, IHTTPResponse* i
         state.fExpires = *inExpires;
         state.fHasExpires = true;
     }
+    NoteResponsesChanged();
 }
 
 StWebRequest::~StWebRequest()
@@ -186,6 +215,9 @@ StWebRequest::~StWebRequest()
     if (fContext == nullptr)
         return;
     StShortSectionLock lock(sLock);
+    struct StNoteChange {
+        ~StNoteChange() { NoteResponsesChanged(); }
+    } noteChange;
     auto it = Table().find(fContext);
     if (fHadPrevious) {
         // A session kept meanwhile stays; the response comes back.

@@ -58,9 +58,38 @@ std::string_view GetCommonHeaderName(int inCode)
     }
 }
 
+VHTTPHeader::VHTTPHeader(const VHTTPHeader& inOther)
+    : fFields(inOther.fFields.begin(), inOther.fFields.begin() + std::ptrdiff_t(inOther.fCount)), fCount(inOther.fCount)
+{}
+
+VHTTPHeader::VHTTPHeader(VHTTPHeader&& ioOther) noexcept
+    : fFields(std::move(ioOther.fFields)), fCount(std::exchange(ioOther.fCount, 0))
+{
+    ioOther.fFields.clear();
+}
+
+VHTTPHeader& VHTTPHeader::operator=(const VHTTPHeader& inOther)
+{
+    if (this != &inOther) {
+        fFields.assign(inOther.fFields.begin(), inOther.fFields.begin() + std::ptrdiff_t(inOther.fCount));
+        fCount = inOther.fCount;
+    }
+    return *this;
+}
+
+VHTTPHeader& VHTTPHeader::operator=(VHTTPHeader&& ioOther) noexcept
+{
+    if (this != &ioOther) {
+        fFields = std::move(ioOther.fFields);
+        fCount = std::exchange(ioOther.fCount, 0);
+        ioOther.fFields.clear();
+    }
+    return *this;
+}
+
 bool VHTTPHeader::IsHeaderSet(std::string_view inName) const
 {
-    for (const auto& f : fFields)
+    for (const auto& f : GetFields())
         if (HTTPEqualNoCase(f.first, inName))
             return true;
     return false;
@@ -68,7 +97,7 @@ bool VHTTPHeader::IsHeaderSet(std::string_view inName) const
 
 bool VHTTPHeader::GetHeaderValue(std::string_view inName, std::string& outValue) const
 {
-    for (const auto& f : fFields)
+    for (const auto& f : GetFields())
         if (HTTPEqualNoCase(f.first, inName)) {
             outValue = f.second;
             return true;
@@ -92,45 +121,92 @@ std::string VHTTPHeader::GetHeaderValue(std::string_view inName) const
     return v;
 }
 
+VHTTPHeader::Field& VHTTPHeader::_Append(std::string_view inName)
+{
+    if (fCount == fFields.size())
+        fFields.emplace_back();
+    Field& field = fFields[fCount++];
+    field.first.assign(inName);
+    field.second.clear();
+    return field;
+}
+
+void VHTTPHeader::_EraseAt(size_t inIndex)
+{
+    const auto at = fFields.begin() + std::ptrdiff_t(inIndex);
+    std::rotate(at, at + 1, fFields.begin() + std::ptrdiff_t(fCount));
+    --fCount;
+}
+
+VHTTPHeader::Field* VHTTPHeader::_FindOnly(std::string_view inName)
+{
+    size_t found = fCount;
+    for (size_t i = 0; i < fCount;) {
+        if (!HTTPEqualNoCase(fFields[i].first, inName)) {
+            ++i;
+        } else if (found == fCount) {
+            found = i++;
+        } else {
+            _EraseAt(i);
+        }
+    }
+    return found < fCount ? &fFields[found] : nullptr;
+}
+
 void VHTTPHeader::SetHeaderValue(std::string_view inName, std::string_view inValue)
 {
-    TakeHeaderValue(inName, std::string(inValue));
+    SetHeaderSlot(inName).assign(inValue);
+}
+
+std::string& VHTTPHeader::SetHeaderSlot(std::string_view inName)
+{
+    if (Field* field = _FindOnly(inName))
+        return field->second;
+    return _Append(inName).second;
 }
 
 void VHTTPHeader::TakeHeaderValue(std::string_view inName, std::string&& inValue)
 {
-    bool done = false;
-    for (auto it = fFields.begin(); it != fFields.end();) {
-        if (HTTPEqualNoCase(it->first, inName)) {
-            if (!done) {
-                it->second = std::move(inValue);
-                done = true;
-                ++it;
-            } else {
-                it = fFields.erase(it);
-            }
-        } else {
-            ++it;
-        }
-    }
-    if (!done)
-        fFields.emplace_back(std::string(inName), std::move(inValue));
+    std::string& value = SetHeaderSlot(inName);
+    // The room a field already has is kept when it holds the value.
+    if (inValue.size() <= value.capacity())
+        value.assign(inValue);
+    else
+        value = std::move(inValue);
 }
 
 void VHTTPHeader::AddHeaderValue(std::string_view inName, std::string_view inValue)
 {
-    fFields.emplace_back(std::string(inName), std::string(inValue));
+    _Append(inName).second.assign(inValue);
 }
 
 void VHTTPHeader::RemoveHeader(std::string_view inName)
 {
-    std::erase_if(fFields, [&](const Field& f) { return HTTPEqualNoCase(f.first, inName); });
+    for (size_t i = 0; i < fCount;) {
+        if (HTTPEqualNoCase(fFields[i].first, inName))
+            _EraseAt(i);
+        else
+            ++i;
+    }
+}
+
+void VHTTPHeader::ClearKeepingRoom(size_t inMaxFields, size_t inMaxBytes)
+{
+    fCount = 0;
+    if (fFields.size() > inMaxFields)
+        fFields.resize(inMaxFields);
+    for (Field& field : fFields) {
+        if (field.first.capacity() > inMaxBytes)
+            std::string().swap(field.first);
+        if (field.second.capacity() > inMaxBytes)
+            std::string().swap(field.second);
+    }
 }
 
 std::string VHTTPHeader::ToText() const
 {
     std::string out;
-    for (const auto& f : fFields)
+    for (const auto& f : GetFields())
         out += f.first + ": " + f.second + "\r\n";
     return out;
 }

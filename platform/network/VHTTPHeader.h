@@ -4,6 +4,7 @@
 // Thread rule: a collection belongs to one task at a time.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +35,12 @@ class VHTTPHeader {
 public:
     using Field = std::pair<std::string, std::string>;
 
+    VHTTPHeader() = default;
+    VHTTPHeader(const VHTTPHeader& inOther);
+    VHTTPHeader(VHTTPHeader&& ioOther) noexcept;
+    VHTTPHeader& operator=(const VHTTPHeader& inOther);
+    VHTTPHeader& operator=(VHTTPHeader&& ioOther) noexcept;
+
     bool IsHeaderSet(std::string_view inName) const;
     // The first value of the name; false when absent.
     bool GetHeaderValue(std::string_view inName, std::string& outValue) const;
@@ -43,21 +50,41 @@ public:
     void SetHeaderValue(std::string_view inName, std::string_view inValue);
     // The same, keeping the value given instead of a copy of it.
     void TakeHeaderValue(std::string_view inName, std::string&& inValue);
+    // The same, the caller writing the value in the text returned (it holds
+    // the field's old value, if any); valid until the next change.
+    std::string& SetHeaderSlot(std::string_view inName);
     // Adds one more field of the name.
     void AddHeaderValue(std::string_view inName, std::string_view inValue);
     void RemoveHeader(std::string_view inName);
-    void Clear() { fFields.clear(); }
+    void Clear()
+    {
+        fFields.clear();
+        fCount = 0;
+    }
+    // Empties the collection and keeps up to inMaxFields fields' texts of at
+    // most inMaxBytes each, whose room the fields added next reuse: a
+    // collection refilled for each message allocates nothing once it has
+    // held fields as long as the next message's.
+    void ClearKeepingRoom(size_t inMaxFields, size_t inMaxBytes);
     // Room for this many fields, so that adding them moves none.
     void Reserve(size_t inCount) { fFields.reserve(inCount); }
 
-    const std::vector<Field>& GetFields() const { return fFields; }
-    size_t GetCount() const { return fFields.size(); }
+    std::span<const Field> GetFields() const { return {fFields.data(), fCount}; }
+    size_t GetCount() const { return fCount; }
 
     // The fields as "Name: value" lines ending with CR LF each.
     std::string ToText() const;
 
 private:
-    std::vector<Field> fFields;
+    // A new last field of the name, its value empty.
+    Field& _Append(std::string_view inName);
+    // Removes the field at inIndex, its texts kept as room.
+    void _EraseAt(size_t inIndex);
+    // The first field of the name, the later ones removed; null when none.
+    Field* _FindOnly(std::string_view inName);
+
+    std::vector<Field> fFields;   // the fields in their order, then room for more
+    size_t fCount = 0;            // the fields in use
 };
 
 }  // namespace ovak

@@ -100,6 +100,9 @@ constexpr size_t kCacheLine = 64;
 // The fields an answer has room for from the start: the handler's and
 // those the server adds (Server, Date, Connection, Keep-Alive, ...).
 constexpr size_t kAnswerFieldsRoom = 12;
+// A connection keeps the texts of its last answer's fields, up to this
+// length each, for the fields of the next one.
+constexpr size_t kMaxKeptFieldBytes = 256;
 // The handlers matching a path are kept per thread for this many paths of
 // at most this length; longer paths are matched at each request.
 constexpr size_t kMaxKeptPaths = 256;
@@ -568,6 +571,23 @@ public:
         HTTPParseURLEncoded(fQuery, outParts);
         return true;
     }
+    // Whether the request's version and Connection field let the connection
+    // stay open after its answer: read once, by the connection's thread
+    // before a handler answers.
+    bool AsksToKeepConnection() const
+    {
+        if (fKeepAsked < 0) {
+            std::string_view connection;
+            for (const auto& f : fHeaders.GetFields())
+                if (HTTPEqualNoCase(f.first, "Connection")) {
+                    connection = f.second;
+                    break;
+                }
+            fKeepAsked =
+                fVersion == 10 ? HTTPEqualNoCase(connection, "keep-alive") : !HTTPEqualNoCase(connection, "close");
+        }
+        return fKeepAsked != 0;
+    }
     std::string GetPeerIP() const override { return fPeerIP; }
     std::string GetLocalIP() const override { return fLocalIP; }
     uint16_t GetLocalPort() const override { return fLocalPort; }
@@ -589,6 +609,7 @@ public:
     uint16_t fLocalPort = 0;
     std::string fUUID = NewRequestUUID();
     mutable bool fAuthParsed = false;
+    mutable int8_t fKeepAsked = -1;   // AsksToKeepConnection, -1 before it is read
     mutable std::optional<VAuthenticationInfo> fAuth;
 };
 
@@ -596,7 +617,10 @@ public:
 
 class VHTTPResponse final : public IHTTPResponse {
 public:
-    VHTTPResponse(VHTTPServerProject* inProject, bool inSecured) : fProject(inProject), fSecured(inSecured)
+    // inRoom: the emptied fields of an answer before, whose texts the new
+    // answer's fields reuse.
+    VHTTPResponse(VHTTPServerProject* inProject, bool inSecured, VHTTPHeader&& inRoom = VHTTPHeader())
+        : fProject(inProject), fSecured(inSecured), fHeaders(std::move(inRoom))
     {
         fHeaders.Reserve(kAnswerFieldsRoom);
     }
@@ -657,12 +681,9 @@ public:
             SetHeaderByName("Content-Type", inType);
             return;
         }
-        // Made once, and kept by the field.
-        std::string value;
-        value.reserve(inType.size() + 10 + inCharSet.size());
-        value.append(inType).append("; charset=").append(inCharSet);
-        if (_IsSafeHeader("Content-Type", value))
-            fHeaders.TakeHeaderValue("Content-Type", std::move(value));
+        // Written in the field's own text.
+        if (_IsSafeHeader("Content-Type", inType) && _IsSafeHeader("Content-Type", inCharSet))
+            fHeaders.SetHeaderSlot("Content-Type").assign(inType).append("; charset=").append(inCharSet);
     }
     std::string GetContentType() const override { return fHeaders.GetHeaderValue("Content-Type"); }
     void SetContentLength(uint64_t) override {}   // the writer always sets the length of the body it sends
@@ -804,6 +825,12 @@ public:
     {
         std::lock_guard<std::mutex> g(fMutex);
         return fSignature;
+    }
+    // The same into a text whose room it reuses.
+    void CopyServerSignature(std::string& outSignature) const
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        outSignature.assign(fSignature);
     }
     IHTTPServerProject* NewProject() override;
     VError AddProject(IHTTPServerProject* inProject) override
@@ -982,9 +1009,16 @@ public:
 
     // Serves one parsed request into its response (on a worker thread).
     void Serve(VHTTPResponse& ioResponse);
+    // What Finish decides of an answer from its request and its fields.
+    struct AnswerChoice {
+        bool fKeep = false;
+        EHTTPCompressionKind fCompression = COMPRESSION_NONE;
+    };
     // Headers, compression and keep-alive of the answer; true to keep the
-    // connection open after it.
-    bool Finish(VHTTPResponse& ioResponse, int inRequestsOnConnection);
+    // connection open after it. inChoice, when given, is what KeepsConnection
+    // and CompressionFor have just answered for it.
+    bool Finish(VHTTPResponse& ioResponse, int inRequestsOnConnection,
+                const std::optional<AnswerChoice>& inChoice = std::nullopt);
     // How Finish compresses the answer's body (none when it does not).
     EHTTPCompressionKind CompressionFor(const VHTTPResponse& inResponse) const;
     // Whether the connection stays open after this answer (see Finish).
@@ -1239,17 +1273,19 @@ void VHTTPServerProject::Serve(VHTTPResponse& ioResponse)
         ioResponse.fStatus = 200;
 }
 
-bool VHTTPServerProject::Finish(VHTTPResponse& r, int inRequestsOnConnection)
+bool VHTTPServerProject::Finish(VHTTPResponse& r, int inRequestsOnConnection,
+                                const std::optional<AnswerChoice>& inChoice)
 {
     VHTTPHeader& h = r.fHeaders;
-    h.TakeHeaderValue("Server", Component().GetServerSignature());
+    Component().CopyServerSignature(h.SetHeaderSlot("Server"));
     h.SetHeaderValue("Date", DateHeaderOf(VTime::Now()));
     if (!r.fCacheable && !h.IsHeaderSet("Cache-Control"))
         h.SetHeaderValue("Cache-Control", "no-cache");
     if (r.fSecured && fSettings.GetHSTSEnabled())
         h.SetHeaderValue("Strict-Transport-Security", "max-age=" + std::to_string(fSettings.GetHSTSMaxAge()));
     // Compression of the body, within the thresholds.
-    if (const EHTTPCompressionKind kind = CompressionFor(r); kind != COMPRESSION_NONE) {
+    if (const EHTTPCompressionKind kind = inChoice ? inChoice->fCompression : CompressionFor(r);
+        kind != COMPRESSION_NONE) {
         std::string packed;
         if (HTTPCompress(r.fBody, kind, fSettings.GetCompressionLevel(), packed)) {
             r.fBody = std::move(packed);
@@ -1257,10 +1293,10 @@ bool VHTTPServerProject::Finish(VHTTPResponse& r, int inRequestsOnConnection)
             h.SetHeaderValue("Vary", "Accept-Encoding");
         }
     }
-    const bool keep = KeepsConnection(r, inRequestsOnConnection);
+    const bool keep = inChoice ? inChoice->fKeep : KeepsConnection(r, inRequestsOnConnection);
     if (keep) {
         h.SetHeaderValue("Connection", "Keep-Alive");
-        // Made in one buffer, and kept by the field.
+        // Written in the field's own text.
         char numbers[2][12];
         const auto number = [&numbers](int inIndex, int inValue) {
             return std::string_view(
@@ -1269,10 +1305,8 @@ bool VHTTPServerProject::Finish(VHTTPResponse& r, int inRequestsOnConnection)
         };
         const std::string_view timeout = number(0, fSettings.GetKeepAliveTimeout());
         const std::string_view max = number(1, fSettings.GetKeepAliveMaxRequests() - inRequestsOnConnection);
-        std::string value;
-        value.reserve(8 + timeout.size() + 6 + max.size());
-        value.append("timeout=").append(timeout).append(", max=").append(max);
-        h.TakeHeaderValue("Keep-Alive", std::move(value));
+        std::string& value = h.SetHeaderSlot("Keep-Alive");
+        value.assign("timeout=").append(timeout).append(", max=").append(max);
     } else {
         h.SetHeaderValue("Connection", "close");
         h.RemoveHeader("Keep-Alive");
@@ -1299,10 +1333,7 @@ bool VHTTPServerProject::KeepsConnection(const VHTTPResponse& inResponse, int in
     if (!fSettings.GetAcceptKeepAliveConnections() || inResponse.fClose ||
         inRequestsOnConnection >= fSettings.GetKeepAliveMaxRequests())
         return false;
-    const std::string connection = inResponse.fRequest.fHeaders.GetHeaderValue("Connection");
-    if (inResponse.fRequest.fVersion == 10)
-        return HTTPEqualNoCase(connection, "keep-alive");
-    return !HTTPEqualNoCase(connection, "close");
+    return inResponse.fRequest.AsksToKeepConnection();
 }
 
 void VHTTPServerProject::LogExchange(const VHTTPResponse& inResponse, uint64_t inBytesSent, uint64_t inBytesReceived,
@@ -1935,7 +1966,7 @@ private:
     {
         ++fRequests;
         auto req = fParser->release();
-        fResponse = std::make_unique<VHTTPResponse>(fProject, fSecured);
+        fResponse = std::make_unique<VHTTPResponse>(fProject, fSecured, std::move(fSpareFields));
         VHTTPRequest& q = fResponse->fRequest;
         q.fMethod = std::string(req.method_string());
         q.fRawTarget = std::string(req.target());
@@ -1966,6 +1997,7 @@ private:
         q.fPeerIP = fPeerIP;
         q.fLocalIP = fLocalIP;
         q.fLocalPort = fLocalPort;
+        (void)q.AsksToKeepConnection();   // here, not on the thread that answers
         if (!HTTPDecodeURLPath(q.fRawTarget, q.fPath, q.fQuery) || q.fPath.empty() || q.fPath.front() != '/') {
             fResponse->ReplyWithStatus(400);
             fResponse->fClose = true;
@@ -2036,11 +2068,11 @@ private:
 
     // The server's last fields of the answer served (see Finish), and the
     // answer's bytes.
-    PreparedAnswer Prepare()
+    PreparedAnswer Prepare(const std::optional<VHTTPServerProject::AnswerChoice>& inChoice = std::nullopt)
     {
         PreparedAnswer answer;
         const VHTTPRequest& q = fResponse->fRequest;
-        answer.fKeep = fProject->Finish(*fResponse, fRequests);
+        answer.fKeep = fProject->Finish(*fResponse, fRequests, inChoice);
         // An answer without a body has no length; HEAD gives the length of
         // the body it does not send.
         const int status = fResponse->fStatus;
@@ -2090,7 +2122,8 @@ private:
             return false;
         // From here the answer is this thread's: made once, sent here, or
         // from the connection's thread where this one could not send it all.
-        fPrepared = Prepare();
+        // Finish takes the two checks just made.
+        fPrepared = Prepare(VHTTPServerProject::AnswerChoice{true, COMPRESSION_NONE});
         if (!fPrepared->fKeep) {
             fSent = 0;
             fAnswers->Sent(false);
@@ -2146,6 +2179,9 @@ private:
         const auto end = fAnswered.value_or(std::chrono::steady_clock::now());
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(end - fStart);
         fProject->LogExchange(*fResponse, fSent, fReceived, fID, elapsed.count());
+        // The answer's fields leave their texts to the next answer's.
+        fSpareFields = std::move(fResponse->fHeaders);
+        fSpareFields.ClearKeepingRoom(kAnswerFieldsRoom, kMaxKeptFieldBytes);
         fResponse.reset();
         // A usual head's buffer is kept for the next answer; a large one is
         // not held by an idle connection.
@@ -2181,6 +2217,7 @@ private:
     VRefPtr<VConnectionAnswerQueue> fAnswers;
     std::optional<PreparedAnswer> fPrepared;
     std::string fSpareHead;   // the buffer of the last head sent, for the next
+    VHTTPHeader fSpareFields;   // the last answer's fields emptied, for the next
     std::optional<std::chrono::steady_clock::time_point> fAnswered;
     bool fNext = false;                       // a blocking connection reads another request
     bool fKeepStreaming = false;

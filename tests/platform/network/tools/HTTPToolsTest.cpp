@@ -293,6 +293,51 @@ TEST(HTTPTools, SettingAHeaderLeavesOneFieldOfItsNameInItsFirstPlace)
     EXPECT_EQ(header.ToText(), "Vary: c\r\nX-Kept: k2\r\nX-New: a value longer than a short string holds\r\n");
 }
 
+// A collection emptied with its room kept is refilled as a new one would
+// be: the texts left as room never show, whatever the next fields do with
+// them (replaced, removed, added again, copied or moved away).
+TEST(HTTPTools, FieldsRefilledInTheRoomOfOnesBeforeAreOnlyTheNewOnes)
+{
+    VHTTPHeader header;
+    header.AddHeaderValue("Server", "a server name longer than a short string");
+    header.AddHeaderValue("Date", "Sun, 03 Jan 2027 11:00:00 GMT");
+    header.AddHeaderValue("Set-Cookie", "a=1");
+    header.AddHeaderValue("Set-Cookie", "b=2");
+    header.AddHeaderValue("X-Long", std::string(400, 'x'));
+    header.ClearKeepingRoom(4, 256);
+    EXPECT_EQ(header.GetCount(), 0u);
+    EXPECT_TRUE(header.GetFields().empty());
+    EXPECT_FALSE(header.IsHeaderSet("Server"));
+    EXPECT_EQ(header.ToText(), "");
+
+    header.SetHeaderValue("Content-Type", "text/html");
+    header.AddHeaderValue("Set-Cookie", "c=3");
+    header.SetHeaderSlot("Keep-Alive").append("timeout=15");
+    header.AddHeaderValue("set-cookie", "d=4");
+    header.AddHeaderValue("X-More", "more than the room kept");
+    header.SetHeaderValue("SET-COOKIE", "e=5");
+    EXPECT_EQ(header.ToText(), "Content-Type: text/html\r\nSet-Cookie: e=5\r\nKeep-Alive: timeout=15\r\n"
+                               "X-More: more than the room kept\r\n");
+    header.RemoveHeader("content-type");
+    header.TakeHeaderValue("Keep-Alive", std::string("timeout=5, max=99"));
+    header.AddHeaderValue("Date", "now");
+    EXPECT_EQ(header.ToText(), "Set-Cookie: e=5\r\nKeep-Alive: timeout=5, max=99\r\nX-More: more than the room kept\r\n"
+                               "Date: now\r\n");
+
+    const VHTTPHeader copy = header;
+    VHTTPHeader assigned;
+    assigned.AddHeaderValue("Old", "1");
+    assigned.ClearKeepingRoom(4, 256);
+    assigned = copy;
+    EXPECT_EQ(copy.ToText(), header.ToText());
+    EXPECT_EQ(assigned.ToText(), header.ToText());
+    EXPECT_EQ(assigned.GetCount(), 4u);
+    VHTTPHeader moved = std::move(header);
+    EXPECT_EQ(moved.ToText(), copy.ToText());
+    EXPECT_EQ(header.GetCount(), 0u);   // NOLINT(bugprone-use-after-move): a moved collection is empty
+    header.AddHeaderValue("After", "move");
+    EXPECT_EQ(header.ToText(), "After: move\r\n");
+}
 TEST(HTTPTools, FormatsLogLinesOfTheFourFormats)
 {
     VHTTPLogRecord r;
