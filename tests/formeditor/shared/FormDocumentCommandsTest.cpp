@@ -1847,3 +1847,44 @@ TEST_F(FormDocumentCommands, ALongHistoryIsWalkedBothWaysAndANewChangeDropsTheRe
     }
     EXPECT_EQ(undo.CountUndoSteps(), 0u);
 }
+
+// A form closed and opened again keeps its reference: each command then
+// reaches the document opened last, never the one closed, whether one form
+// or every form was closed; a closed reference reaches nothing.
+TEST_F(FormDocumentCommands, AReferenceReachesTheFormOpenedLastUnderIt)
+{
+    const char* const closings[] = {"_8Z FORM CLOSE(vRef)\n", "_8Z FORM CLOSE(-1)\n"};
+    for (const char* closing : closings) {
+        SCOPED_TRACE(closing);
+        ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\nvLeft:=37\n"
+                                "vOK:=_8Z Form Set Object Property(vRef;\"B2\";210;vLeft)\n"),
+                  0);
+        ASSERT_TRUE(fHarness->Bool("vOK"));
+        const int32_t reference = int32_t(fHarness->Real("vRef"));
+        ASSERT_EQ(fHarness->Run(std::string(closing) + "vOK:=_8Z Form Set Object Property(vRef;\"B2\";210;vLeft)\n"
+                                                       "vU:=_8Z FORM UNDO(vRef)\n"),
+                  0);
+        EXPECT_FALSE(fHarness->Bool("vOK"));
+        EXPECT_FALSE(fHarness->Bool("vU"));
+        EXPECT_EQ(layouteditor_GetDocument(reference), nullptr);
+
+        // Opened again from the file the change was never saved to.
+        ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\nvLeft:=55\n"
+                                "vOK:=_8Z Form Set Object Property(vRef;\"B2\";210;vLeft)\n"
+                                "vB2:=_8Z Form Get Object(vRef;\"B2\")\nvAt:=vB2.left\n"),
+                  0);
+        ASSERT_EQ(int32_t(fHarness->Real("vRef")), reference);
+        EXPECT_TRUE(fHarness->Bool("vOK"));
+        EXPECT_EQ(fHarness->Real("vAt"), 55);
+        VJSONLayoutDocument* document = Document();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->GetUndoLayout().CountUndoSteps(), 1u);
+        ASSERT_EQ(fHarness->Run("vU:=_8Z FORM UNDO(vRef)\nvB2:=_8Z Form Get Object(vRef;\"B2\")\nvAt:=vB2.left\n"
+                                "vU2:=_8Z FORM UNDO(vRef)\n"),
+                  0);
+        EXPECT_TRUE(fHarness->Bool("vU"));
+        EXPECT_EQ(fHarness->Real("vAt"), 10);
+        EXPECT_FALSE(fHarness->Bool("vU2"));
+        ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(-1)\n"), 0);
+    }
+}
