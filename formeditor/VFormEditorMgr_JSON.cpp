@@ -41,6 +41,13 @@ namespace {
 
 bool LessRaw(const VString& inA, const VString& inB) { return inA.ToStdString() < inB.ToStdString(); }
 
+// The list of keyboard dialects, made at its first read.
+const VString& DialectListName()
+{
+    static const VString sName("keyboardDialect");
+    return sName;
+}
+
 std::atomic<VFormEditorMgr_JSON::EditorOpener> sOpener{nullptr};
 // Set once at start-up, before any window opens.
 VFormEditorMgr_JSON::BinaryEditors sBinaryEditors;
@@ -432,7 +439,7 @@ void LayoutEditor_Globals_JSONForm::_InitChoiceListEx()
                   GlobalsWord("PL_truncatedNonCentered", "truncatedTopLeft", 4),
                   GlobalsWord("Center", "truncatedCenter", 1)});
     _InitFontListEx();
-    _InitDialectEx();
+    fDialectsPending = true;
     _InitStandardActionEx();
     // The definition's lists of enumerated words get the words' numbers.
     for (const char* name : {"OP_LineStyle", "OP_BorderEffect_2004", "OP_BorderEffect"})
@@ -482,6 +489,7 @@ void LayoutEditor_Globals_JSONForm::_InitFontListEx()
 
 void LayoutEditor_Globals_JSONForm::_InitDialectEx()
 {
+    fDialectsPending = false;
     std::vector<int32_t> dialects;
     VIntlMgr::GetAllDialects(dialects);
     // The names are English, as the application's strings are; a dialect
@@ -504,7 +512,7 @@ void LayoutEditor_Globals_JSONForm::_InitDialectEx()
         return LessRaw(a.fLabel, b.fLabel);
     });
     entries.insert(entries.begin(), VChoiceListEx::Entry{VJSONValue(VString()), GlobalsLabel(VString("PL_none")), -2});
-    SetChoiceListEx(VString("keyboardDialect"), std::move(entries));
+    SetChoiceListEx(DialectListName(), std::move(entries));
 }
 
 void LayoutEditor_Globals_JSONForm::_InitStandardActionEx()
@@ -580,12 +588,17 @@ void LayoutEditor_Globals_JSONForm::_InitObjectKindNames()
 
 VChoiceListEx* LayoutEditor_Globals_JSONForm::GetChoiceListEx(const VString& inName) const
 {
+    if (fDialectsPending && inName.EqualToStringRaw(DialectListName()))
+        const_cast<LayoutEditor_Globals_JSONForm*>(this)->_InitDialectEx();
     auto it = fLists.find(inName);
     return it != fLists.end() ? it->second.get() : nullptr;
 }
 
 void LayoutEditor_Globals_JSONForm::SetChoiceListEx(const VString& inName, std::vector<VChoiceListEx::Entry> inEntries)
 {
+    // A list set before its first read replaces the one it was to be.
+    if (fDialectsPending && inName.EqualToStringRaw(DialectListName()))
+        fDialectsPending = false;
     auto it = fLists.find(inName);
     if (it != fLists.end())
         it->second->SetEntries(std::move(inEntries));

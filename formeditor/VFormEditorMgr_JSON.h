@@ -289,6 +289,9 @@ private:
     void _InitChoiceListEx();
     void _InitFontListEx();
     // "keyboardDialect": none, then every dialect by its language's name.
+    // Made at the list's first read: asking the system for every dialect's
+    // name costs more than all the other lists, and most changes never
+    // show it.
     void _InitDialectEx();
     // "action" and the "<kind>::action" lists: the standard actions an
     // object of the kind may take, in the action manager's order.
@@ -316,7 +319,10 @@ private:
     };
     KindList fKindLists[kTransformKindLists];
     std::map<int, VRefPtr<VJSONArray>> fKindNames;
-    std::map<VString, std::unique_ptr<VChoiceListEx>, bool (*)(const VString&, const VString&)> fLists;
+    // Mutable: a list made at its first read (the dialects) is added by
+    // the const reader.
+    mutable std::map<VString, std::unique_ptr<VChoiceListEx>, bool (*)(const VString&, const VString&)> fLists;
+    mutable bool fDialectsPending = false;
     std::map<int, std::set<int32_t>> fControls, fSubObjects;
     short fSubformTable = -1;
     const V8ZDatabase* fSubformDatabase = nullptr;

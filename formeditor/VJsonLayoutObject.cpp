@@ -325,12 +325,25 @@ void VJsonLayoutObject::DumpProps(VJSONArray*& outKeys) const
 
 bool VJsonLayoutObject::GeometryKeyHolds(const VString* inKey, const VJSONValue& inValue) const
 {
-    if (IsSubObject() || !inValue.IsNumber())
+    if (!inValue.IsNumber())
         return false;
-    for (const VJSONLayoutProp_sLONG* slot : {&fWidth, &fHeight, &fLeft, &fTop, &fRight, &fBottom})
-        if (slot->GetKey() == inKey)
-            return slot->HoldsOwnNumber(inValue.GetNumber());
-    return false;
+    // The slot of the key, its kind and the object's asked only then.
+    const VJSONLayoutProp_sLONG* slot = nullptr;
+    if (inKey == fLeft.GetKey())
+        slot = &fLeft;
+    else if (inKey == fTop.GetKey())
+        slot = &fTop;
+    else if (inKey == fWidth.GetKey())
+        slot = &fWidth;
+    else if (inKey == fHeight.GetKey())
+        slot = &fHeight;
+    else if (inKey == fRight.GetKey())
+        slot = &fRight;
+    else if (inKey == fBottom.GetKey())
+        slot = &fBottom;
+    else
+        return false;
+    return !IsSubObject() && slot->HoldsOwnNumber(inValue.GetNumber());
 }
 
 void VJsonLayoutObject::SetBounds(const Rect& inBounds)
@@ -384,20 +397,21 @@ void VJsonLayoutObject::Props2Bounds()
     SetBounds(bounds);
 }
 
-void VJsonLayoutObject::WriteGeometryKey(VJSONLayoutProp_sLONG& ioSlot, int inValue)
+// Inlined into its callers: the six keys' checks run without a call each,
+// and only a key that must change is written.
+[[gnu::always_inline]] inline void VJsonLayoutObject::WriteGeometryKey(VJSONLayoutProp_sLONG& ioSlot, int inValue)
 {
-    if (ioSlot.GetError() != 0 && int32_t(ioSlot) == inValue)
-        return;
-    // The object's own key holds that very number already (every save
-    // passes here for every object): nothing to write.
-    if (ioSlot.GetError() == 0 && !ioSlot.IsDefault() && int32_t(ioSlot) == inValue &&
-        ioSlot.HoldsNumber(double(inValue)))
+    // A key of the wrong JSON type that reads as the number stays as read;
+    // the object's own key holding that very number already (every save and
+    // every change passes here for every key) needs nothing written.
+    if (int32_t(ioSlot) == inValue &&
+        (ioSlot.GetError() != 0 || (!ioSlot.IsDefault() && ioSlot.HoldsNumber(double(inValue)))))
         return;
     ioSlot.Set(inValue, fAccessor, nullptr);
 }
 
-void VJsonLayoutObject::WriteExtent(VJSONLayoutProp_sLONG& ioEdge, VJSONLayoutProp_sLONG& ioExtent, int inEdge,
-                                    int inExtent)
+[[gnu::always_inline]] inline void
+VJsonLayoutObject::WriteExtent(VJSONLayoutProp_sLONG& ioEdge, VJSONLayoutProp_sLONG& ioExtent, int inEdge, int inExtent)
 {
     // The keys the object's own JSON holds are the ones written: a far edge
     // given by the object gets no extent from its type's defaults.

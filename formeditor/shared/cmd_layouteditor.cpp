@@ -69,6 +69,22 @@ std::map<int32_t, std::unique_ptr<VJSONLayoutDocument>>& Repository()
     return *sDocRepository;
 }
 
+// The document last found by its reference: a method changing one form
+// names it at each command. Forgotten whenever the repository changes, so
+// that it never outlives its document.
+struct LastDocument {
+    int32_t fReference = 0;
+    VJSONLayoutDocument* fDocument = nullptr;
+};
+
+LastDocument& LastFound()
+{
+    static LastDocument sLast;
+    return sLast;
+}
+
+void le_ForgetLastDocument() { LastFound() = LastDocument(); }
+
 // False, with the error raised, in a preemptive process.
 bool le_MayRun(runtime8zLink* ioLink)
 {
@@ -301,6 +317,7 @@ void do_JFO_OpenLayoutDoc(runtime8zLink* ioLink)
     // No editor asks: the document gives its silent answers (1675). Its
     // property commands are the project editor's, with the shared lists.
     document->InitCommandManager(gDatabase_dial8z, true);
+    le_ForgetLastDocument();
     Repository()[reference] = std::move(document);
     returnLong(ioLink, reference);
 }
@@ -325,6 +342,7 @@ void do_JFO_CloseLayoutDoc(runtime8zLink* ioLink)
             }
         }
         Repository().clear();
+        le_ForgetLastDocument();
         return;
     }
     auto found = reference >= 1 ? Repository().find(reference) : Repository().end();
@@ -333,6 +351,7 @@ void do_JFO_CloseLayoutDoc(runtime8zLink* ioLink)
     if (save && !found->second->Save())
         (void)vThrowError(MakeError(kCOMPONENT_TOOLBOX, 9), found->second->GetName());
     Repository().erase(found);
+    le_ForgetLastDocument();
 }
 
 void do_JFO_GetPageCount(runtime8zLink* ioLink)
@@ -1063,8 +1082,14 @@ VJSONLayoutDocument* layouteditor_GetDocument(int32_t inReference)
 {
     if (inReference < 1)
         return nullptr;
+    LastDocument& last = LastFound();
+    if (last.fReference == inReference)
+        return last.fDocument;
     auto found = Repository().find(inReference);
-    return found != Repository().end() ? found->second.get() : nullptr;
+    if (found == Repository().end())
+        return nullptr;
+    last = LastDocument{inReference, found->second.get()};
+    return last.fDocument;
 }
 
 std::vector<int32_t> layouteditor_GetOpenReferences()

@@ -161,6 +161,19 @@ TEST(EditorGlobals, TheDialectAndStandardActionListsAreTheApplications)
     fs::remove(GlobalsResources() / "PropertyListJson.json");
 }
 
+// The dialects are asked of the system at the list's first read: a list
+// given before that read is the one read, never replaced by the system's.
+TEST(EditorGlobals, ADialectListGivenBeforeItsFirstReadIsKept)
+{
+    WriteDefinition("PropertyListJson.json", R"({"lists":{}})");
+    LayoutEditor_Globals_JSONForm globals;
+    globals.Init(false);
+    globals.SetChoiceListEx(VString("keyboardDialect"),
+                            {VChoiceListEx::Entry{VJSONValue(VString("xx")), VString("Mine"), 7}});
+    EXPECT_EQ(Entries(globals.GetChoiceListEx(VString("keyboardDialect"))), "Mine=\"xx\"/7");
+    fs::remove(GlobalsResources() / "PropertyListJson.json");
+}
+
 TEST(EditorGlobals, TheRulesOfADefinitionsEntries)
 {
     WriteDefinition("Rules.json", R"({

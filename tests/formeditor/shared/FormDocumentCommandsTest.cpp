@@ -1967,3 +1967,106 @@ TEST_F(FormDocumentCommands, GeometryStepsAndRecordsOfOtherKindsShareAStepAndLea
     ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(vRef)\n"), 0);
     EXPECT_EQ(Document(), nullptr);
 }
+
+// A form closed and opened again keeps its reference: each command then
+// reaches the document opened last, never the one closed, whether one form
+// or every form was closed; a closed reference reaches nothing.
+TEST_F(FormDocumentCommands, AReferenceReachesTheFormOpenedLastUnderIt)
+{
+    const char* const closings[] = {"_8Z FORM CLOSE(vRef)\n", "_8Z FORM CLOSE(-1)\n"};
+    for (const char* closing : closings) {
+        SCOPED_TRACE(closing);
+        ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\nvLeft:=37\n"
+                                "vOK:=_8Z Form Set Object Property(vRef;\"B2\";210;vLeft)\n"),
+                  0);
+        ASSERT_TRUE(fHarness->Bool("vOK"));
+        const int32_t reference = int32_t(fHarness->Real("vRef"));
+        ASSERT_EQ(fHarness->Run(std::string(closing) + "vOK:=_8Z Form Set Object Property(vRef;\"B2\";210;vLeft)\n"
+                                                       "vU:=_8Z FORM UNDO(vRef)\n"),
+                  0);
+        EXPECT_FALSE(fHarness->Bool("vOK"));
+        EXPECT_FALSE(fHarness->Bool("vU"));
+        EXPECT_EQ(layouteditor_GetDocument(reference), nullptr);
+
+        // Opened again from the file the change was never saved to.
+        ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\nvLeft:=55\n"
+                                "vOK:=_8Z Form Set Object Property(vRef;\"B2\";210;vLeft)\n"
+                                "vB2:=_8Z Form Get Object(vRef;\"B2\")\nvAt:=vB2.left\n"),
+                  0);
+        ASSERT_EQ(int32_t(fHarness->Real("vRef")), reference);
+        EXPECT_TRUE(fHarness->Bool("vOK"));
+        EXPECT_EQ(fHarness->Real("vAt"), 55);
+        VJSONLayoutDocument* document = Document();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->GetUndoLayout().CountUndoSteps(), 1u);
+        ASSERT_EQ(fHarness->Run("vU:=_8Z FORM UNDO(vRef)\nvB2:=_8Z Form Get Object(vRef;\"B2\")\nvAt:=vB2.left\n"
+                                "vU2:=_8Z FORM UNDO(vRef)\n"),
+                  0);
+        EXPECT_TRUE(fHarness->Bool("vU"));
+        EXPECT_EQ(fHarness->Real("vAt"), 10);
+        EXPECT_FALSE(fHarness->Bool("vU2"));
+        ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(-1)\n"), 0);
+    }
+}
+
+// An object whose JSON gives only some of its geometry: each geometry
+// property set on it writes the keys its rectangle needs (the others come
+// from its type's defaults), the other objects untouched, and its undo takes
+// the new keys away again.
+TEST_F(FormDocumentCommands, GeometrySetOnAnObjectLackingKeysWritesThemAndItsUndoRemovesThem)
+{
+    struct Case {
+        const char* what;
+        int property;
+        int value;
+        const char* object;   // the object's JSON once changed, sorted
+    };
+    const Case cases[] = {
+        {"left", 210, 30, R"({"left":30,"top":0,"type":"button","width":W,"height":H})"},
+        {"top", 211, 44, R"({"left":5,"top":44,"type":"button","width":W,"height":H})"},
+        {"width", 214, 70, R"({"left":5,"top":0,"type":"button","width":70,"height":H})"},
+        {"height", 215, 33, R"({"left":5,"top":0,"type":"button","width":W,"height":33})"},
+        {"right edge", 212, 90, R"({"left":5,"right":90,"top":0,"type":"button","width":85,"height":H})"},
+        {"bottom edge", 213, 60, R"({"bottom":60,"left":5,"top":0,"type":"button","width":W,"height":60})"},
+    };
+    WriteBytes(FormFile(), R"({"pages": [null, {"objects": {
+        "Bare": {"type": "button", "left": 5},
+        "Full": {"type": "button", "left": 10, "top": 40, "width": 80, "height": 22}}}]})");
+    const auto object = [this](const char* inName) {
+        EXPECT_EQ(fHarness->Run(std::string("vState:=JSON Stringify(_8Z Form Get Object(vRef;\"") + inName + "\"))\n"),
+                  0);
+        return SortedJSONText(fRoot / "object.json", fHarness->Text("vState"), ".");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(-1)\nvRef:=_8Z Form Open(\"F\")\n"), 0);
+        VJSONLayoutDocument* document = Document();
+        ASSERT_NE(document, nullptr);
+        VJsonLayoutObject* bare = document->FindObject(VString("Bare"));
+        ASSERT_NE(bare, nullptr);
+        const Rect defaults = bare->GetBounds();
+        const std::string bareBefore = object("Bare");
+        const std::string fullBefore = object("Full");
+        ASSERT_EQ(fHarness->Run("vValue:=" + std::to_string(c.value) +
+                                "\nvOK:=_8Z Form Set Object Property(vRef;\"Bare\";" + std::to_string(c.property) +
+                                ";vValue)\n"),
+                  0);
+        ASSERT_TRUE(fHarness->Bool("vOK"));
+        // The extents the type gives, where the case keeps them.
+        std::string expected = c.object;
+        for (const auto& [mark, extent] : {std::pair<std::string, int>{"W", defaults.right - defaults.left},
+                                           std::pair<std::string, int>{"H", defaults.bottom - defaults.top}})
+            if (const size_t at = expected.find(":" + mark); at != std::string::npos)
+                expected.replace(at + 1, mark.size(), std::to_string(extent));
+        EXPECT_EQ(object("Bare"), SortedJSONText(fRoot / "expected.json", expected, "."));
+        EXPECT_EQ(object("Full"), fullBefore);
+        ASSERT_EQ(fHarness->Run("vU:=_8Z FORM UNDO(vRef)\n"), 0);
+        ASSERT_TRUE(fHarness->Bool("vU"));
+        EXPECT_EQ(object("Bare"), bareBefore);
+        const Rect back = bare->GetBounds();
+        EXPECT_EQ(back.left, defaults.left);
+        EXPECT_EQ(back.top, defaults.top);
+        EXPECT_EQ(back.right, defaults.right);
+        EXPECT_EQ(back.bottom, defaults.bottom);
+    }
+}
