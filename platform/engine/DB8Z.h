@@ -462,6 +462,11 @@ public:
     // are dropped, the others made for good.
     [[nodiscard]] VError _SettleProvisionalTables();
     [[nodiscard]] VError _SaveStructure();
+    // _SaveStructure, then (inWithDataFile) _SyncDataFile: the structure
+    // file's commit is synced on a helper thread while the data file's work
+    // and commit run, and both are durable when it returns (the first
+    // error reported).
+    [[nodiscard]] VError _SaveStructureAndSyncDataFile(bool inWithDataFile);
     db8z::Connection* _GetDataConnection() const { return fDataConn.get(); }
     void _BumpTransactions(int inDelta) { fTransactions += inDelta; }
     // The highest sequence number handed out for a table (by its UUID text)

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <sys/stat.h>
 
 #include <climits>
@@ -541,8 +542,25 @@ void CDB8ZBase::Close()
         std::lock_guard<std::mutex> lock(fHolderMutex);
         fRemoteHolder = nullptr;
     }
+    // The two files are checkpointed as they close, each on its own
+    // thread: the structure file's connection goes on a helper thread while
+    // this one closes the data file's. SQLite lets two connections work at
+    // once from two threads (each opened without its mutex, so each used by
+    // one thread at a time): nothing here touches the structure file's
+    // connection once it is handed over. Both are closed when this returns.
+    std::unique_ptr<Connection> structure = std::move(fStructConn);
+    std::thread alongside;
+    if (structure && fDataConn) {
+        try {
+            alongside = std::thread([&structure] { structure.reset(); });
+        } catch (...) {
+            // No thread to be had: one after the other.
+        }
+    }
     CloseDataFile();
-    fStructConn.reset();
+    if (alongside.joinable())
+        alongside.join();
+    structure.reset();
 }
 
 int16_t CDB8ZBase::CountTables() const
@@ -618,9 +636,7 @@ CDB8ZTable* CDB8ZBase::CreateTable(const VString& inName, const std::vector<DB8Z
     }
     fTables.push_back(table);
     _NextStamp();
-    outError = _SaveStructure();
-    if (outError == VE_OK && IsDataFileOpen())
-        outError = _SyncDataFile();
+    outError = _SaveStructureAndSyncDataFile(IsDataFileOpen());
     if (outError != VE_OK) {
         fTables.pop_back();
         return nullptr;
@@ -693,9 +709,7 @@ CDB8ZIndex* CDB8ZBase::CreateIndex(const std::vector<CDB8ZField*>& inFields, boo
         ix->fFields.emplace_back(f);
     fIndexes.push_back(ix);
     _NextStamp();
-    outError = _SaveStructure();
-    if (outError == VE_OK && IsDataFileOpen())
-        outError = _SyncDataFile();
+    outError = _SaveStructureAndSyncDataFile(IsDataFileOpen());
     if (outError != VE_OK) {
         fIndexes.pop_back();
         if (fDataConn)
@@ -731,10 +745,7 @@ VError CDB8ZTable::SetProvisional(bool inProvisional)
         return VE_OK;
     fProvisional = inProvisional;
     fBase->_NextStamp();
-    VError err = fBase->_SaveStructure();
-    if (err == VE_OK && fBase->IsDataFileOpen() && fBase->IsDataReadWrite())
-        err = fBase->_SyncDataFile();
-    return err;
+    return fBase->_SaveStructureAndSyncDataFile(fBase->IsDataFileOpen() && fBase->IsDataReadWrite());
 }
 
 VError CDB8ZTable::PauseIndexes()
@@ -953,9 +964,7 @@ VError CDB8ZBase::AddStructureFromDefinition(const VValueBag& inDefinition)
     std::lock_guard<std::recursive_mutex> lock(fMutex);
     VError err = _LoadTablesFromDefinition(inDefinition, true);
     if (err == VE_OK)
-        err = _SaveStructure();
-    if (err == VE_OK && IsDataFileOpen())
-        err = _SyncDataFile();
+        err = _SaveStructureAndSyncDataFile(IsDataFileOpen());
     return err;
 }
 
@@ -1331,10 +1340,7 @@ VError CDB8ZBase::_TakeUpDefinition(const VValueBag& inDefinition, bool& outChan
     outChanged = fStructureStamp != before;
     if (!outChanged)
         return VE_OK;
-    err = _SaveStructure();
-    if (err == VE_OK && IsDataFileOpen())
-        err = _SyncDataFile();
-    return err;
+    return _SaveStructureAndSyncDataFile(IsDataFileOpen());
 }
 
 VError CDB8ZBase::_SaveStructure()
@@ -1482,6 +1488,22 @@ void CDB8ZBase::CloseDataFile()
         (void)sqlite3_wal_checkpoint_v2(fDataConn->Get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     fDataConn.reset();
     fDataPath.clear();
+}
+
+VError CDB8ZBase::_SaveStructureAndSyncDataFile(bool inWithDataFile)
+{
+    if (!inWithDataFile || !fDataConn || !fStructConn) {
+        VError err = _SaveStructure();
+        if (err == VE_OK && inWithDataFile)
+            err = _SyncDataFile();
+        return err;
+    }
+    // The data file's work touches only its own connection: the structure
+    // file's sync runs beside it.
+    Connection::DeferredCommitSyncs structureSynced(fStructConn.get());
+    if (VError err = _SaveStructure(); err != VE_OK)
+        return err;
+    return structureSynced.FinishAlongside([this] { return _SyncDataFile(); });
 }
 
 VError CDB8ZBase::_SyncDataFile()

@@ -190,9 +190,7 @@ CDB8ZField* CDB8ZTable::AddField(const DB8ZFieldDef& inDef, VError& outError)
         VRefPtr<CDB8ZTable> registered(fBase->RetainTable(fNum), false);
         if (registered.Get() == this) {
             fBase->_NextStamp();
-            outError = fBase->_SaveStructure();
-            if (outError == VE_OK && fBase->IsDataFileOpen())
-                outError = fBase->_SyncDataFile();
+            outError = fBase->_SaveStructureAndSyncDataFile(fBase->IsDataFileOpen());
             if (outError != VE_OK) {
                 fFields.pop_back();
                 _ForgetLoadSQL();
