@@ -1875,6 +1875,10 @@ CDB8ZBaseContext::CDB8ZBaseContext(CDB8ZBase* inBase) : fBase(inBase)
 
 CDB8ZBaseContext::~CDB8ZBaseContext()
 {
+    // The spare records go with the context that kept them (each lets its
+    // table go).
+    for (auto& slot : fSpareRecords)
+        delete slot.exchange(nullptr, std::memory_order_acq_rel);
     // An unfinished transaction is rolled back with its connection.
     if (fConn && fLevel > 0) {
         for (size_t level = fLevel; level > 0; --level)
