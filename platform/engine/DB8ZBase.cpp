@@ -542,25 +542,29 @@ void CDB8ZBase::Close()
         std::lock_guard<std::mutex> lock(fHolderMutex);
         fRemoteHolder = nullptr;
     }
-    // The two files are checkpointed as they close, each on its own
-    // thread: the structure file's connection goes on a helper thread while
-    // this one closes the data file's. SQLite lets two connections work at
-    // once from two threads (each opened without its mutex, so each used by
-    // one thread at a time): nothing here touches the structure file's
-    // connection once it is handed over. Both are closed when this returns.
-    std::unique_ptr<Connection> structure = std::move(fStructConn);
+    // The two files are checkpointed at once: the structure file's on a
+    // helper thread while this one checkpoints and closes the data file's.
+    // SQLite lets two connections work at once from two threads (each is
+    // opened without its own mutex, so each is used by one thread at a
+    // time): this thread touches the structure file's connection only
+    // once the helper is joined. Its close then finds nothing left to copy
+    // (the helper's checkpoint synced the file) and only ends its log;
+    // the helper allocates and frees next to nothing, so that the memory
+    // of the closed connections goes back where this thread allocates.
     std::thread alongside;
-    if (structure && fDataConn) {
+    if (fStructConn && fDataConn) {
         try {
-            alongside = std::thread([&structure] { structure.reset(); });
+            alongside = std::thread([conn = fStructConn.get()] {
+                (void)sqlite3_wal_checkpoint_v2(conn->Get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            });
         } catch (...) {
-            // No thread to be had: one after the other.
+            // No thread to be had: each file at its own close.
         }
     }
     CloseDataFile();
     if (alongside.joinable())
         alongside.join();
-    structure.reset();
+    fStructConn.reset();
 }
 
 int16_t CDB8ZBase::CountTables() const
