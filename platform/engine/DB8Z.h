@@ -6,6 +6,7 @@
 // one reference to release. Failures push "dbmg" errors (DB8ZTypes.h).
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -462,6 +463,11 @@ public:
     // are dropped, the others made for good.
     [[nodiscard]] VError _SettleProvisionalTables();
     [[nodiscard]] VError _SaveStructure();
+    // _SaveStructure, then (inWithDataFile) _SyncDataFile: the structure
+    // file's commit is synced on a helper thread while the data file's work
+    // and commit run, and both are durable when it returns (the first
+    // error reported).
+    [[nodiscard]] VError _SaveStructureAndSyncDataFile(bool inWithDataFile);
     db8z::Connection* _GetDataConnection() const { return fDataConn.get(); }
     void _BumpTransactions(int inDelta) { fTransactions += inDelta; }
     // The highest sequence number handed out for a table (by its UUID text)
@@ -608,6 +614,17 @@ public:
     // An operation kept for saving records, emptied (its lists keep their
     // room), so that a save allocates no lists of its own.
     db8z::DataOperation& _SaveOperation();
+    // The records released last in this context, made empty: each holds
+    // its table (never its context: the context owns its slot and empties
+    // it when it goes), for the next NewRecord of that table here, so that
+    // a record's life counts no reference of its table. One slot for each
+    // table number modulo kSpareSlots. Take answers the table's spare, or
+    // null (a spare of another table or of an older shape in its slot is
+    // deleted); Keep is false when the slot is taken. Thread rule: any task
+    // (a record may go on another task than its context's); each slot is
+    // exchanged atomically.
+    CDB8ZRecord* _TakeSpareRecord(const CDB8ZTable* inTable);
+    bool _KeepSpareRecord(CDB8ZRecord* inRecord);
     // After a failure: when SQLite ended the transaction by itself, the
     // context's levels and kept locks end with it.
     void _CheckTransactionAlive();
@@ -692,6 +709,8 @@ private:
                                        std::vector<int32_t>& outIDs, std::vector<int32_t>* outLocked);
     friend class CDB8ZTable;
 
+    static constexpr size_t kSpareSlots = 4;
+    std::array<std::atomic<CDB8ZRecord*>, kSpareSlots> fSpareRecords{};
     VRefPtr<CDB8ZBase> fBase;
     // The connection as _GetConnection gives it: opened when missing, the
     // outside one while paused, a remote copy caught up first.
@@ -1111,10 +1130,6 @@ public:
     // already (an import, a save or an insert that gives the number).
     [[nodiscard]] VError _MoveSequencePast(CDB8ZBaseContext* inContext, int64_t inNumber);
     void _Detach() { fBase = nullptr; }
-    // A released record made empty, kept for the next NewRecord (one at a
-    // time; false when one is kept already). Thread rule: any task; the
-    // slot is exchanged atomically.
-    bool _KeepSpareRecord(CDB8ZRecord* inRecord);
 
 private:
     friend class CDB8ZBase;
@@ -1130,9 +1145,6 @@ private:
     std::atomic<uint64_t> fLoadSQLGeneration{0};
     static constexpr uint8_t kOutsideKinds = 1, kSaveChecks = 2, kAutoSequence = 4;
     std::atomic<uint8_t> fSaveKinds{0};   // made again with the shape (_ForgetLoadSQL)
-    // The released record NewRecord gives next (holding neither the table
-    // nor a context), or null.
-    std::atomic<CDB8ZRecord*> fSpareRecord{nullptr};
     VUUID fUUID;
     int32_t fStamp = 1;
     std::vector<VRefPtr<CDB8ZField>> fFields;
@@ -1282,15 +1294,11 @@ private:
     // (null) and its number (a new record's). False, with nothing changed,
     // for a record with subtable values (they belong to it).
     bool _Reset(bool inEmptyValues);
-    // Empties a released record for its table's next NewRecord: its lock
-    // given back, its values null, nothing modified, its context let go.
-    // False, with nothing changed, for a record with subtable values (they
-    // belong to it).
-    bool _MakeSpare();
 
     // Keeps the field's value as stored before its first change.
     void _KeepOld(size_t inIndex);
 
+    friend class CDB8ZBaseContext;
     friend class CDB8ZTable;
     friend class CDB8ZSubTable;
     CDB8ZRecord(CDB8ZTable* inTable, CDB8ZBaseContext* inContext);

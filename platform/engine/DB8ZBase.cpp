@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <sys/stat.h>
 
 #include <climits>
@@ -541,7 +542,28 @@ void CDB8ZBase::Close()
         std::lock_guard<std::mutex> lock(fHolderMutex);
         fRemoteHolder = nullptr;
     }
+    // The two files are checkpointed at once: the structure file's on a
+    // helper thread while this one checkpoints and closes the data file's.
+    // SQLite lets two connections work at once from two threads (each is
+    // opened without its own mutex, so each is used by one thread at a
+    // time): this thread touches the structure file's connection only
+    // once the helper is joined. Its close then finds nothing left to copy
+    // (the helper's checkpoint synced the file) and only ends its log;
+    // the helper allocates and frees next to nothing, so that the memory
+    // of the closed connections goes back where this thread allocates.
+    std::thread alongside;
+    if (fStructConn && fDataConn) {
+        try {
+            alongside = std::thread([conn = fStructConn.get()] {
+                (void)sqlite3_wal_checkpoint_v2(conn->Get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            });
+        } catch (...) {
+            // No thread to be had: each file at its own close.
+        }
+    }
     CloseDataFile();
+    if (alongside.joinable())
+        alongside.join();
     fStructConn.reset();
 }
 
@@ -618,9 +640,7 @@ CDB8ZTable* CDB8ZBase::CreateTable(const VString& inName, const std::vector<DB8Z
     }
     fTables.push_back(table);
     _NextStamp();
-    outError = _SaveStructure();
-    if (outError == VE_OK && IsDataFileOpen())
-        outError = _SyncDataFile();
+    outError = _SaveStructureAndSyncDataFile(IsDataFileOpen());
     if (outError != VE_OK) {
         fTables.pop_back();
         return nullptr;
@@ -693,9 +713,7 @@ CDB8ZIndex* CDB8ZBase::CreateIndex(const std::vector<CDB8ZField*>& inFields, boo
         ix->fFields.emplace_back(f);
     fIndexes.push_back(ix);
     _NextStamp();
-    outError = _SaveStructure();
-    if (outError == VE_OK && IsDataFileOpen())
-        outError = _SyncDataFile();
+    outError = _SaveStructureAndSyncDataFile(IsDataFileOpen());
     if (outError != VE_OK) {
         fIndexes.pop_back();
         if (fDataConn)
@@ -731,10 +749,7 @@ VError CDB8ZTable::SetProvisional(bool inProvisional)
         return VE_OK;
     fProvisional = inProvisional;
     fBase->_NextStamp();
-    VError err = fBase->_SaveStructure();
-    if (err == VE_OK && fBase->IsDataFileOpen() && fBase->IsDataReadWrite())
-        err = fBase->_SyncDataFile();
-    return err;
+    return fBase->_SaveStructureAndSyncDataFile(fBase->IsDataFileOpen() && fBase->IsDataReadWrite());
 }
 
 VError CDB8ZTable::PauseIndexes()
@@ -953,9 +968,7 @@ VError CDB8ZBase::AddStructureFromDefinition(const VValueBag& inDefinition)
     std::lock_guard<std::recursive_mutex> lock(fMutex);
     VError err = _LoadTablesFromDefinition(inDefinition, true);
     if (err == VE_OK)
-        err = _SaveStructure();
-    if (err == VE_OK && IsDataFileOpen())
-        err = _SyncDataFile();
+        err = _SaveStructureAndSyncDataFile(IsDataFileOpen());
     return err;
 }
 
@@ -1331,10 +1344,7 @@ VError CDB8ZBase::_TakeUpDefinition(const VValueBag& inDefinition, bool& outChan
     outChanged = fStructureStamp != before;
     if (!outChanged)
         return VE_OK;
-    err = _SaveStructure();
-    if (err == VE_OK && IsDataFileOpen())
-        err = _SyncDataFile();
-    return err;
+    return _SaveStructureAndSyncDataFile(IsDataFileOpen());
 }
 
 VError CDB8ZBase::_SaveStructure()
@@ -1482,6 +1492,22 @@ void CDB8ZBase::CloseDataFile()
         (void)sqlite3_wal_checkpoint_v2(fDataConn->Get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     fDataConn.reset();
     fDataPath.clear();
+}
+
+VError CDB8ZBase::_SaveStructureAndSyncDataFile(bool inWithDataFile)
+{
+    if (!inWithDataFile || !fDataConn || !fStructConn) {
+        VError err = _SaveStructure();
+        if (err == VE_OK && inWithDataFile)
+            err = _SyncDataFile();
+        return err;
+    }
+    // The data file's work touches only its own connection: the structure
+    // file's sync runs beside it.
+    Connection::DeferredCommitSyncs structureSynced(fStructConn.get());
+    if (VError err = _SaveStructure(); err != VE_OK)
+        return err;
+    return structureSynced.FinishAlongside([this] { return _SyncDataFile(); });
 }
 
 VError CDB8ZBase::_SyncDataFile()
@@ -1853,6 +1879,10 @@ CDB8ZBaseContext::CDB8ZBaseContext(CDB8ZBase* inBase) : fBase(inBase)
 
 CDB8ZBaseContext::~CDB8ZBaseContext()
 {
+    // The spare records go with the context that kept them (each lets its
+    // table go).
+    for (auto& slot : fSpareRecords)
+        delete slot.exchange(nullptr, std::memory_order_acq_rel);
     // An unfinished transaction is rolled back with its connection.
     if (fConn && fLevel > 0) {
         for (size_t level = fLevel; level > 0; --level)

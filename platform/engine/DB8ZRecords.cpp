@@ -112,12 +112,29 @@ CDB8ZTable::CDB8ZTable(CDB8ZBase* inBase, int16_t inNum, const VString& inName, 
     _ForgetLoadSQL();
 }
 
-CDB8ZTable::~CDB8ZTable() { delete fSpareRecord.exchange(nullptr); }
+CDB8ZTable::~CDB8ZTable() = default;
 
-bool CDB8ZTable::_KeepSpareRecord(CDB8ZRecord* inRecord)
+CDB8ZRecord* CDB8ZBaseContext::_TakeSpareRecord(const CDB8ZTable* inTable)
+{
+    std::atomic<CDB8ZRecord*>& slot = fSpareRecords[size_t(inTable->GetNum()) % kSpareSlots];
+    // An empty slot is seen without taking it.
+    if (slot.load(std::memory_order_relaxed) == nullptr)
+        return nullptr;
+    CDB8ZRecord* spare = slot.exchange(nullptr, std::memory_order_acq_rel);
+    if (spare == nullptr)
+        return nullptr;
+    if (spare->fTable.Get() == inTable && spare->fShape == inTable->_GetLoadSQLGeneration() &&
+        spare->fValues.size() == size_t(inTable->CountFields()))
+        return spare;
+    delete spare;
+    return nullptr;
+}
+
+bool CDB8ZBaseContext::_KeepSpareRecord(CDB8ZRecord* inRecord)
 {
     CDB8ZRecord* none = nullptr;
-    return fSpareRecord.compare_exchange_strong(none, inRecord, std::memory_order_acq_rel);
+    return fSpareRecords[size_t(inRecord->fTable->GetNum()) % kSpareSlots].compare_exchange_strong(
+        none, inRecord, std::memory_order_acq_rel);
 }
 
 const std::string& CDB8ZTable::_GetSQLName() const { return fSQLName; }
@@ -190,9 +207,7 @@ CDB8ZField* CDB8ZTable::AddField(const DB8ZFieldDef& inDef, VError& outError)
         VRefPtr<CDB8ZTable> registered(fBase->RetainTable(fNum), false);
         if (registered.Get() == this) {
             fBase->_NextStamp();
-            outError = fBase->_SaveStructure();
-            if (outError == VE_OK && fBase->IsDataFileOpen())
-                outError = fBase->_SyncDataFile();
+            outError = fBase->_SaveStructureAndSyncDataFile(fBase->IsDataFileOpen());
             if (outError != VE_OK) {
                 fFields.pop_back();
                 _ForgetLoadSQL();
@@ -262,15 +277,12 @@ CDB8ZRecord* CDB8ZTable::NewRecord(CDB8ZBaseContext* inContext, VError& outError
         return nullptr;
     }
     outError = VE_OK;
-    // The last record released, when its values still fit the table.
-    if (CDB8ZRecord* spare = fSpareRecord.exchange(nullptr, std::memory_order_acq_rel)) {
-        if (spare->fShape == _GetLoadSQLGeneration() && spare->fValues.size() == size_t(CountFields())) {
-            spare->_RestoreFirstHold();   // the slot was its only holder
-            spare->fTable = VRefPtr<CDB8ZTable>(this);
-            spare->fContext = VRefPtr<CDB8ZBaseContext>(inContext);
-            return spare;
-        }
-        delete spare;
+    // The context's last record of this table released, when its values
+    // still fit the table: it still holds the table.
+    if (CDB8ZRecord* spare = inContext->_TakeSpareRecord(this)) {
+        spare->_RestoreFirstHold();   // the slot was its only holder
+        spare->fContext = VRefPtr<CDB8ZBaseContext>(inContext);
+        return spare;
     }
     CDB8ZRecord* rec = new CDB8ZRecord(this, inContext);
     rec->_Init(-3, false, 0);
@@ -784,14 +796,15 @@ CDB8ZRecord::~CDB8ZRecord() { _GiveBackLock(); }
 
 void CDB8ZRecord::DoOnRefCountZero()
 {
-    if (!fTable || !_MakeSpare()) {
+    if (!fTable || !fContext || !_Reset(true)) {
         delete this;
         return;
     }
-    // The record lets its table go only once it is kept: the table lives
-    // until then.
-    VRefPtr<CDB8ZTable> table = std::move(fTable);
-    if (!table->_KeepSpareRecord(this))
+    // Kept by its context, the record holds its table and lets the context
+    // go (which may end the context, and with it the record): the context
+    // lives until the record is kept.
+    VRefPtr<CDB8ZBaseContext> context = std::move(fContext);
+    if (!context->_KeepSpareRecord(this))
         delete this;
 }
 
@@ -821,14 +834,6 @@ bool CDB8ZRecord::_Reset(bool inEmptyValues)
     fOld.clear();
     fPushed.clear();
     fSequence = -1;
-    return true;
-}
-
-bool CDB8ZRecord::_MakeSpare()
-{
-    if (!_Reset(true))
-        return false;
-    fContext = nullptr;
     return true;
 }
 

@@ -503,10 +503,7 @@ VError CDB8ZTable::SetReplicationEnabled(bool inEnabled)
     }
     fReplication.store(inEnabled);
     ++fStamp;
-    VError err = fBase->_SaveStructure();
-    if (err == VE_OK && c != nullptr)
-        err = fBase->_SyncDataFile();
-    return err;
+    return fBase->_SaveStructureAndSyncDataFile(c != nullptr);
 }
 
 int64_t CDB8ZTable::GetReplicationStamp(CDB8ZBaseContext* inContext, VError& outError) const

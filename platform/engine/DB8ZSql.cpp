@@ -424,6 +424,8 @@ Connection::DeferredCommitSyncs::~DeferredCommitSyncs()
 {
     // The outcome was reported already, or the caller gives up: the sync
     // is still made, so that nothing committed here waits for a later one.
+    if (fHelper.joinable())
+        fHelper.join();
     if (fConnection != nullptr)
         (void)Finish();
 }
@@ -439,6 +441,50 @@ VError Connection::DeferredCommitSyncs::Finish()
     std::vector<std::shared_ptr<JournalWriter>> journals;
     journals.swap(conn->fJournalsOwed);
     if (const int rc = owed ? conn->_SyncLog("main") : SQLITE_OK; rc != SQLITE_OK)
+        return conn->ThrowLast(rc);
+    for (const auto& journal : journals)
+        if (VError err = journal->SyncRecorded(); err != VE_OK)
+            return err;
+    return VE_OK;
+}
+
+int Connection::DeferredCommitSyncs::_StartSync()
+{
+    Connection* conn = fConnection;
+    fConnection = nullptr;
+    if (conn == nullptr || --conn->fSyncDeferrals > 0)
+        return SQLITE_OK;
+    fSyncing = conn;
+    if (!conn->fSyncOwed)
+        return SQLITE_OK;
+    conn->fSyncOwed = false;
+    // The helper uses this connection alone until _EndSync joins it: SQLite
+    // lets two connections, each opened without its own mutex, be used at
+    // once from two threads as long as each is used by one thread at a time.
+    fHelperResult = SQLITE_OK;
+    try {
+        fHelper = std::thread([this, conn] { fHelperResult = conn->_SyncLog("main"); });
+        return SQLITE_OK;
+    } catch (...) {
+        // No thread to be had: the sync is made here.
+        return conn->_SyncLog("main");
+    }
+}
+
+VError Connection::DeferredCommitSyncs::_EndSync(int inStarted)
+{
+    Connection* conn = fSyncing;
+    fSyncing = nullptr;
+    int rc = inStarted;
+    if (fHelper.joinable()) {
+        fHelper.join();
+        rc = fHelperResult;
+    }
+    if (conn == nullptr)
+        return VE_OK;
+    std::vector<std::shared_ptr<JournalWriter>> journals;
+    journals.swap(conn->fJournalsOwed);
+    if (rc != SQLITE_OK)
         return conn->ThrowLast(rc);
     for (const auto& journal : journals)
         if (VError err = journal->SyncRecorded(); err != VE_OK)

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -94,8 +95,28 @@ public:
         // disk (and the records of the journals it was given), the sync's
         // error pushed otherwise.
         [[nodiscard]] VError Finish();
+        // Finish, its WAL sync made on a helper thread while inWork runs on
+        // this one (inWork must not use this connection): the sync's error
+        // first, then inWork's.
+        template <class Work>
+        [[nodiscard]] VError FinishAlongside(Work&& inWork)
+        {
+            const int rc = _StartSync();
+            const VError worked = inWork();
+            if (VError err = _EndSync(rc); err != VE_OK)
+                return err;
+            return worked;
+        }
 
     private:
+        // The outermost deferral's sync begun on a helper thread (kept in
+        // fHelper), or SQLITE_OK at once when there is none to make; then
+        // its end: joined, reported, and the journals' records synced.
+        int _StartSync();
+        [[nodiscard]] VError _EndSync(int inStarted);
+        std::thread fHelper;
+        int fHelperResult = 0;
+        Connection* fSyncing = nullptr;
         Connection* fConnection;
     };
     // Syncs the records of a journal written for commits of this connection

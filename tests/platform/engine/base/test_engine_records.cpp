@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "platform/engine/DB8ZTriggers.h"
@@ -1010,11 +1014,11 @@ TEST_F(EngineDataTest, AReleasedRecordComesBackAsAnEmptyNewRecord)
         r->PushData();
         released = r.Get();
     }
-    auto again = Adopt(fTable->NewRecord(other.Get(), err));
+    auto again = Adopt(fTable->NewRecord(ctx.Get(), err));
     ASSERT_TRUE(again);
     EXPECT_EQ(again.Get(), released);   // the same object, so what follows checks its emptying
     EXPECT_TRUE(again->IsNew());
-    EXPECT_EQ(again->_GetContext(), other.Get());
+    EXPECT_EQ(again->_GetContext(), ctx.Get());
     for (int16_t n = 1; n <= fTable->CountFields(); ++n) {
         EXPECT_TRUE(again->IsFieldNull(n)) << n;
         EXPECT_TRUE(again->GetOldFieldValue(n)->IsNull()) << n;
@@ -1102,6 +1106,104 @@ TEST_F(EngineDataTest, OnlyARecordNobodyHoldsComesBackAndThenWithOneHolder)
     EXPECT_NE(again->GetID(), first);
     EXPECT_EQ(again->GetStamp(), 1);
     EXPECT_EQ(again->GetLockOwner(), ctx.Get());
+}
+
+// A released record waits as a spare in its own context: two contexts
+// inserting in turn each get their own record back, a context released
+// while its spare waits goes (its connection with it), and a spare outlives
+// neither the base's close nor the base.
+TEST_F(EngineDataTest, SpareRecordsStayWithTheirContextAndGoWithIt)
+{
+    VError err;
+    auto first = Adopt(fBase->NewContext());
+    auto second = Adopt(fBase->NewContext());
+    std::map<const CDB8ZBaseContext*, const CDB8ZRecord*> spares;
+    for (int i = 0; i < 8; ++i) {
+        CDB8ZBaseContext* ctx = i % 2 == 0 ? first.Get() : second.Get();
+        auto r = Adopt(fTable->NewRecord(ctx, err));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->_GetContext(), ctx) << i;
+        if (i >= 2)
+            EXPECT_EQ(r.Get(), spares[ctx]) << i;   // its own, never the other's
+        ASSERT_EQ(r->SetFieldValue(kLong, VLong(i)), VE_OK);
+        ASSERT_EQ(r->SetFieldValue(kWord, VWord(1)), VE_OK);
+        ASSERT_EQ(r->SetFieldValue(kString, VString(("n" + std::to_string(i)).c_str())), VE_OK);
+        ASSERT_EQ(r->Save(), VE_OK);
+        spares[ctx] = r.Get();
+    }
+    EXPECT_EQ(Count(first.Get()), 8);
+    // Both spares wait; the contexts go with them all the same.
+    EXPECT_EQ(fBase->CountOpenContexts(), 2);
+    second = nullptr;
+    EXPECT_EQ(fBase->CountOpenContexts(), 1);
+    first = nullptr;
+    EXPECT_EQ(fBase->CountOpenContexts(), 0);
+    // No connection of theirs is left: the base's close ends the data
+    // file's log.
+    fBase->Close();
+    EXPECT_FALSE(std::filesystem::exists(fDir + "/d.8zd-wal"));
+
+    // A spare waiting while the base closes, then while its last holder
+    // lets it go.
+    for (bool closeFirst : {true, false}) {
+        SCOPED_TRACE(closeFirst);
+        fTable = nullptr;
+        fBase = Adopt(CDB8ZManager::Get()->OpenBase(Path("s.8zs"), 0, true, err));
+        ASSERT_TRUE(fBase);
+        ASSERT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
+        fTable = Adopt(fBase->RetainTable(1));
+        auto ctx = Adopt(fBase->NewContext());
+        {
+            auto r = Adopt(fTable->NewRecord(ctx.Get(), err));
+            ASSERT_TRUE(r);
+        }
+        if (closeFirst)
+            fBase->Close();
+        fTable = nullptr;
+        fBase = nullptr;   // the context holds it
+        EXPECT_EQ(ctx->GetBase()->CountOpenContexts(), 1);
+        ctx = nullptr;   // the base, its table and the spare go
+    }
+    fBase = Adopt(CDB8ZManager::Get()->OpenBase(Path("s.8zs"), 0, true, err));
+    ASSERT_TRUE(fBase);
+    ASSERT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
+    fTable = Adopt(fBase->RetainTable(1));
+    auto ctx = Adopt(fBase->NewContext());
+    EXPECT_EQ(Count(ctx.Get()), 8);
+}
+
+// A spare of a table dropped since never serves another table (one whose
+// number shares its slot), and lets the dropped table go.
+TEST_F(EngineDataTest, ASpareOfADroppedTableLetsItGo)
+{
+    VError err;
+    std::vector<VRefPtr<CDB8ZTable>> tables{fTable};
+    for (int i = 2; i <= 5; ++i) {
+        std::vector<DB8ZFieldDef> fields(i);
+        for (int n = 0; n < i; ++n) {
+            fields[size_t(n)].fName = VString(("F" + std::to_string(n + 1)).c_str());
+            fields[size_t(n)].fType = DB8Z_Long;
+        }
+        tables.push_back(Adopt(fBase->CreateTable(VString(("T" + std::to_string(i)).c_str()), fields, err)));
+        ASSERT_TRUE(tables.back());
+    }
+    auto ctx = Adopt(fBase->NewContext());
+    {
+        auto r = Adopt(fTable->NewRecord(ctx.Get(), err));
+        ASSERT_TRUE(r);
+    }
+    ASSERT_EQ(fBase->DropTable(fTable.Get()), VE_OK);
+    tables.erase(tables.begin());
+    EXPECT_EQ(fTable->GetRefCount(), 2);       // ours and the spare's
+    CDB8ZTable* fifth = tables.back().Get();   // the number after 1 in the same slot
+    auto r = Adopt(fifth->NewRecord(ctx.Get(), err));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->GetTable(), fifth);
+    EXPECT_NE(r->GetFieldValue(5), nullptr);
+    EXPECT_EQ(fTable->GetRefCount(), 1);   // the spare went, and its hold of the table
+    ASSERT_EQ(r->SetFieldValue(5, VLong(7)), VE_OK);
+    ASSERT_EQ(r->Save(), VE_OK);
+    EXPECT_EQ(fifth->CountRecords(ctx.Get(), err), 1);
 }
 
 // A table whose fields asked nothing of a save checks the not-null field

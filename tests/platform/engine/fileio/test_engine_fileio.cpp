@@ -3,6 +3,7 @@
 // power loss. Each must be reported as an error and lose no committed record,
 // also while several writers commit at once and share their syncs.
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
@@ -740,6 +741,171 @@ TEST(EngineFileIOCreation, PowerLossDuringACreationNeverLeavesAHalfMadeBase)
     EXPECT_GT(refused, 0);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+// Fails every sync of the files whose path holds the text.
+class FailedSyncOfHook : public IDB8ZFileIOHook {
+public:
+    explicit FailedSyncOfHook(const char* inPath) : fPath(inPath) {}
+    DB8ZIOOutcome Before(Operation inOp, const char* inPath, int64_t, int64_t) override
+    {
+        if (inOp != kSync || std::strstr(inPath, fPath) == nullptr)
+            return DB8ZIOOutcome::kProceed;
+        ++fFailed;
+        return DB8ZIOOutcome::kIOError;
+    }
+    const char* fPath;
+    std::atomic<int> fFailed{0};
+};
+
+// A structure change made with the data file open writes both files, their
+// syncs made at once. A power loss at any point of it leaves a structure and
+// a data file that open together with every record committed before, and
+// the change, once it returned, in both.
+TEST_F(EngineFileIOTest, PowerLossDuringAChangeOfBothFilesKeepsThemOpeningTogether)
+{
+    auto ctx = Adopt(fBase->NewContext());
+    ASSERT_EQ(Batch(fBase.Get(), ctx.Get(), 0, 20), VE_OK);
+    ctx = nullptr;
+    // What the disk holds before the change: every commit is synced.
+    const std::string before = fDir + "-before";
+    std::filesystem::create_directories(before);
+    for (const auto& entry : std::filesystem::directory_iterator(fDir))
+        if (entry.path().string().find("-shm") == std::string::npos)
+            std::filesystem::copy_file(entry.path(), before + "/" + entry.path().filename().string());
+    PowerLossHook hook;
+    {
+        StHook installed(&hook);
+        hook.Record(true);
+        VError err;
+        auto ix = Adopt(fBase->CreateIndex({fTable->GetField(kLong)}, false, VString("byNum"), err));
+        ASSERT_TRUE(ix);
+        auto pets = Adopt(fBase->CreateTable(VString("Pets"), PeopleFields(), err));
+        ASSERT_TRUE(pets);
+        hook.Record(false);
+        hook.Snapshot(fDir, fDir + "-returned");
+    }
+    // Opens a folder's files; inChanged: the index and the second table must
+    // be in both files.
+    auto check = [&](const std::string& inFolder, bool inChanged) {
+        SCOPED_TRACE(inFolder);
+        VError err;
+        auto base = Adopt(CDB8ZManager::Get()->OpenBase(VString((inFolder + "/s.8zs").c_str()), 0, true, err));
+        ASSERT_TRUE(base);
+        ASSERT_EQ(base->OpenDataFile(VString((inFolder + "/d.8zd").c_str()), true), VE_OK);
+        auto context = Adopt(base->NewContext());
+        auto people = Adopt(base->RetainTable(1));
+        auto all = Adopt(people->AllRecords(context.Get(), err));
+        ASSERT_TRUE(all);
+        EXPECT_EQ(all->CountRecords(), 20);
+        if (inChanged) {
+            EXPECT_EQ(base->CountIndexes(), 1);
+            auto pets = Adopt(base->RetainTableByName(VString("Pets")));
+            ASSERT_TRUE(pets);
+            auto r = Adopt(pets->NewRecord(context.Get(), err));
+            ASSERT_TRUE(r);
+            (void)r->SetFieldValue(kLong, VLong(1));
+            EXPECT_EQ(r->Save(), VE_OK);
+        }
+        context = nullptr;
+        base->Close();
+    };
+    check(fDir + "-returned", true);
+    const std::vector<PowerLossHook::Durable> states = hook.States();
+    ASSERT_GT(states.size(), 4u);
+    for (size_t i = 0; i < states.size(); ++i) {
+        const std::string at = fDir + "-loss" + std::to_string(i);
+        std::filesystem::copy(before, at);
+        PowerLossHook::Write(states[i], at);
+        check(at, false);
+    }
+    std::error_code ec;
+    for (const std::string& folder : {before, fDir + "-returned"})
+        std::filesystem::remove_all(folder, ec);
+    for (size_t i = 0; i < states.size(); ++i)
+        std::filesystem::remove_all(fDir + "-loss" + std::to_string(i), ec);
+}
+
+// A sync that fails on either file of a change of both is reported, and
+// both files still open together with their records.
+TEST_F(EngineFileIOTest, AFailedSyncOfEitherFileFailsTheChangeOfBoth)
+{
+    for (const char* failing : {"s.8zs-wal", "d.8zd-wal"}) {
+        SCOPED_TRACE(failing);
+        TearDown();
+        SetUp();
+        auto ctx = Adopt(fBase->NewContext());
+        ASSERT_EQ(Batch(fBase.Get(), ctx.Get(), 0, 20), VE_OK);
+        {
+            FailedSyncOfHook hook(failing);
+            StHook installed(&hook);
+            VError err;
+            auto ix = Adopt(fBase->CreateIndex({fTable->GetField(kLong)}, false, VString("byNum"), err));
+            EXPECT_FALSE(ix);
+            EXPECT_NE(err, VE_OK);
+            EXPECT_EQ(ErrorComponent(err), kDB8ZComponentSignature);
+            EXPECT_GT(hook.fFailed.load(), 0);
+        }
+        VErrorContext::Current().Clear();
+        // The disk works again: the next commit goes through.
+        ASSERT_EQ(Batch(fBase.Get(), ctx.Get(), 20, 5), VE_OK);
+        ctx = nullptr;
+        EXPECT_EQ(Reopened(), Range(25));
+    }
+}
+
+// Closing the base checkpoints and closes both files before it returns: no
+// log is left beside them, and every record is there when they open again.
+TEST_F(EngineFileIOTest, CloseEndsBothFilesBeforeItReturns)
+{
+    auto ctx = Adopt(fBase->NewContext());
+    ASSERT_EQ(Batch(fBase.Get(), ctx.Get(), 0, 30), VE_OK);
+    ctx = nullptr;
+    fTable = nullptr;
+    fBase->Close();
+    EXPECT_FALSE(std::filesystem::exists(fDir + "/s.8zs-wal"));
+    EXPECT_FALSE(std::filesystem::exists(fDir + "/d.8zd-wal"));
+    EXPECT_EQ(Reopened(), Range(30));
+}
+
+// A process killed right after a change of both files and a commit keeps
+// both: the index in the structure and the data file, the records.
+TEST_F(EngineFileIOTest, ProcessKilledAfterCommitsToBothFilesKeepsThem)
+{
+    fTable = nullptr;
+    fBase->Close();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        VError err;
+        auto base = Adopt(CDB8ZManager::Get()->OpenBase(Path("s.8zs"), 0, true, err));
+        if (!base || base->OpenDataFile(Path("d.8zd"), true) != VE_OK)
+            ::_exit(2);
+        auto table = Adopt(base->RetainTable(1));
+        auto ix = Adopt(base->CreateIndex({table->GetField(kLong)}, false, VString("byNum"), err));
+        auto ctx = Adopt(base->NewContext());
+        if (!ix || Batch(base.Get(), ctx.Get(), 0, 15) != VE_OK)
+            ::_exit(3);
+        const char done = 1;
+        if (::write(fds[1], &done, 1) != 1)
+            ::_exit(4);
+        ::kill(::getpid(), SIGKILL);
+    }
+    ::close(fds[1]);
+    char done = 0;
+    EXPECT_EQ(::read(fds[0], &done, 1), 1);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    VError err;
+    fBase = Adopt(CDB8ZManager::Get()->OpenBase(Path("s.8zs"), 0, true, err));
+    ASSERT_TRUE(fBase);
+    EXPECT_EQ(fBase->CountIndexes(), 1);
+    EXPECT_EQ(Reopened(), Range(15));
 }
 
 }  // namespace
