@@ -184,18 +184,6 @@ void VJSONValue::DisposeOwned() noexcept
     }
 }
 
-double VJSONValue::GetNumber() const
-{
-    switch (fType) {
-        case JSON_number:
-            return fData.fNumber;
-        case JSON_true:
-            return 1.0;
-        default:
-            return 0.0;
-    }
-}
-
 void VJSONValue::GetString(VString& outString) const
 {
     switch (fType) {

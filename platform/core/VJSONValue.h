@@ -140,7 +140,7 @@ public:
     // Readers: the value of the wanted type, else an empty answer (false, 0,
     // null). GetNumber also reads booleans (0, 1).
     bool GetBool() const { return fType == JSON_true; }
-    double GetNumber() const;
+    double GetNumber() const { return fType == JSON_number ? fData.fNumber : fType == JSON_true ? 1.0 : 0.0; }
     // The date (the null date for other types).
     void GetTime(VTime& outTime) const;
     VJSONObject* GetObject() const { return fType == JSON_object ? fData.fObject : nullptr; }
