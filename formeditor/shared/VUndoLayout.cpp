@@ -1,13 +1,11 @@
 // The undo stack of a form document: groups of records, their redo groups
-// and the position of the last save. Each side keeps its records in one
-// list and its groups as ranges of it, so that a step takes no block of
-// its own, nor one for its list of records; a change of an object's
-// geometry is held in the list by value, without a record of its own.
+// and the position of the last save. The history keeps its records in one
+// list and its groups as ranges of it, undo and redo groups on either side
+// of a cursor, so that a step takes no block of its own, nor one for its
+// list of records, and an undo or a redo moves nothing; a change of an
+// object's geometry is held in the list by value, without a record of its
+// own.
 #include "formeditor/shared/detail/VUndoLayout.h"
-
-#include <algorithm>
-#include <iterator>
-#include <utility>
 
 #include "formeditor/VJsonLayoutObject.h"
 
@@ -15,21 +13,23 @@ namespace ovak {
 
 VUndoLayout::~VUndoLayout() { Reset(); }
 
-template <typename Records>
-void VUndoLayout::_Delete(Records& ioRecords, size_t inFirst, bool inFromRedo)
+void VUndoLayout::_Delete(size_t inFirst, size_t inLast, bool inBackward, bool inFromRedo)
 {
-    for (size_t i = inFirst; i < ioRecords.size(); ++i)
-        if (VUndoCmd* command = ioRecords[i].GetCommand()) {
+    for (size_t n = inFirst; n < inLast; ++n) {
+        Record& record = fRecords[inBackward ? inLast - 1 - (n - inFirst) : n];
+        if (VUndoCmd* command = record.GetCommand()) {
             command->fDestroyedFromRedo = inFromRedo;
-            ioRecords[i].Clear();
+            record.Clear();
         }
-    ioRecords.resize(inFirst);
+    }
 }
 
 void VUndoLayout::_Open(UndoSTRID inID, const VString& inText)
 {
+    if (fRunning)
+        return;
     ClearRedo();
-    if (fUndo.fGroups.empty())
+    if (fCursor == 0)
         fTexts.clear();
     // Steps of one property in a row show one text: it is kept once (the
     // same text shared by the caller is known without comparing units).
@@ -39,7 +39,8 @@ void VUndoLayout::_Open(UndoSTRID inID, const VString& inText)
          fTexts.back().EqualToStringRaw(inText));
     if (!same)
         fTexts.push_back(inText);
-    fUndo.fGroups.push_back(Group{inID, uint32_t(fTexts.size() - 1), uint32_t(fUndo.fRecords.size())});
+    fGroups.push_back(Group{inID, uint32_t(fTexts.size() - 1), uint32_t(fRecords.size()), 0});
+    fCursor = fGroups.size();
     fOpenTop = true;
 }
 
@@ -53,21 +54,25 @@ bool VUndoLayout::AddCmd(VUndoCmd* inCommand)
 {
     if (inCommand == nullptr)
         return false;
-    if (!fOpenTop) {
+    // The open group is the last: a group opened drops the redo groups, and
+    // an undo closes it.
+    if (!fOpenTop || fRunning) {
         // Left with the caller, the record would leak at every call site
         // that hands over a new record.
         delete inCommand;
         return false;
     }
-    fUndo.fRecords.emplace_back(inCommand);
+    fRecords.emplace_back(inCommand);
+    ++fGroups.back().fCount;
     return true;
 }
 
 bool VUndoLayout::AddGeometryStep(const VUndoGeometryStep& inStep)
 {
-    if (!fOpenTop || inStep.fObject == nullptr)
+    if (!fOpenTop || fRunning || inStep.fObject == nullptr)
         return false;
-    fUndo.fRecords.emplace_back(inStep);
+    fRecords.emplace_back(inStep);
+    ++fGroups.back().fCount;
     return true;
 }
 
@@ -90,135 +95,136 @@ bool VUndoLayout::_Run(Record& ioRecord)
     return !ioRecord.IsEmpty();
 }
 
-const VUndoCmdContainer* VUndoLayout::GetUndoGroup() const
+bool VUndoLayout::_RunGroup(const Group& inGroup, bool inBackward)
 {
-    if (fUndo.fGroups.empty())
-        return nullptr;
-    const Group& top = fUndo.fGroups.back();
-    fShown.fID = top.fID;
-    fShown.fText = &fTexts[top.fText];
-    fShown.fCommands = {fUndo.fRecords.cbegin() + ptrdiff_t(top.fFirst), fUndo.fRecords.cend()};
-    return &fShown;
+    // Walked by iterator: a step takes one look-up of the list, however
+    // many records it holds.
+    const auto first = fRecords.begin() + ptrdiff_t(inGroup.fFirst);
+    fRunning = true;
+    bool complete = true;
+    // Each record becomes its reverse where it lies: the reverse group
+    // then runs the other way, so that a redo does the first change first.
+    if (inGroup.fCount == 1) {
+        complete = _Run(*first);
+    } else if (inBackward) {
+        for (auto it = first + ptrdiff_t(inGroup.fCount); it != first;)
+            if (!_Run(*--it))
+                complete = false;
+    } else {
+        const auto last = first + ptrdiff_t(inGroup.fCount);
+        for (auto it = first; it != last; ++it)
+            if (!_Run(*it))
+                complete = false;
+    }
+    fRunning = false;
+    return complete;
 }
 
-bool VUndoLayout::_RunTop(Side& ioFrom, Side& ioTo, bool inKeep)
+const VUndoCmdContainer* VUndoLayout::GetUndoGroup() const
 {
-    // The records leave their side before they run: a record that opens a
-    // step of its own, or drops the redo steps, cannot reach them.
-    const Group group = ioFrom.fGroups.back();
-    // A group of one change (nearly every property change) moves to the
-    // other side as it is, or as the record it gives back, without the list
-    // of the running records.
-    if (group.fFirst + 1 == ioFrom.fRecords.size()) {
-        Record record = std::move(ioFrom.fRecords.back());
-        ioFrom.fRecords.pop_back();
-        ioFrom.fGroups.pop_back();
-        if (!_Run(record) || !inKeep)
-            return false;
-        ioTo.fGroups.push_back(Group{group.fID, group.fText, uint32_t(ioTo.fRecords.size())});
-        ioTo.fRecords.push_back(std::move(record));
-        return true;
-    }
-    std::vector<Record> running = std::move(fRunning);
-    running.clear();
-    std::move(ioFrom.fRecords.begin() + ptrdiff_t(group.fFirst), ioFrom.fRecords.end(), std::back_inserter(running));
-    ioFrom.fRecords.resize(group.fFirst);
-    ioFrom.fGroups.pop_back();
-    // The group becomes its own reverse: same id and text, each record
-    // replaced by the record it gives back, so that an undo or a redo makes
-    // no new group. The reverses are kept in the order of the runs: the
-    // reverse group runs from its last, so it redoes the first change first.
-    bool complete = true;
-    for (auto it = running.rbegin(); it != running.rend(); ++it)
-        if (!_Run(*it))
-            complete = false;
-    std::reverse(running.begin(), running.end());
-    const bool kept = inKeep && complete;
-    if (kept) {
-        // The records that gave none leave no place.
-        ioTo.fGroups.push_back(Group{group.fID, group.fText, uint32_t(ioTo.fRecords.size())});
-        for (Record& record : running)
-            if (!record.IsEmpty())
-                ioTo.fRecords.push_back(std::move(record));
-        if (ioTo.CountTop() == 0)
-            ioTo.fGroups.pop_back();
-    }
-    _Delete(running, 0, false);
-    fRunning = std::move(running);
-    return kept;
+    if (!CanUndo())
+        return nullptr;
+    const Group& top = fGroups[fCursor - 1];
+    fShown.fID = top.fID;
+    fShown.fText = &fTexts[top.fText];
+    const auto first = fRecords.cbegin() + ptrdiff_t(top.fFirst);
+    fShown.fCommands = {first, first + ptrdiff_t(top.fCount)};
+    return &fShown;
 }
 
 bool VUndoLayout::Undo(bool inKeepRedo)
 {
-    if (fUndo.fGroups.empty())
+    if (!CanUndo() || fRunning)
         return false;
     fOpenTop = false;
+    const size_t top = fCursor - 1;
+    const Group group = fGroups[top];
     // An action that recorded nothing changed nothing: the redo groups
     // still follow from here.
-    if (fUndo.CountTop() == 0) {
-        fUndo.fGroups.pop_back();
+    if (group.fCount == 0) {
+        fGroups.erase(fGroups.begin() + ptrdiff_t(top));
+        fCursor = top;
         return true;
     }
-    const size_t before = fRedo.fGroups.size();
-    if (_RunTop(fUndo, fRedo, inKeepRedo) && fRedo.fGroups.size() > before)
+    const bool complete = _RunGroup(group, true);
+    fCursor = top;
+    if (complete && inKeepRedo)
         return true;
     // The state the group left cannot come back: neither can a save made
-    // there or beyond.
-    if (fSaved > int64_t(fUndo.fGroups.size()))
-        fSaved = -1;
+    // there or beyond. Its records go first (the reverses it gave, the
+    // last made first), then the redo groups.
+    _Delete(group.fFirst, group.fFirst + group.fCount, true, false);
     ClearRedo();
     return true;
 }
 
 bool VUndoLayout::Redo()
 {
-    if (fRedo.fGroups.empty())
+    if (!CanRedo() || fRunning)
         return false;
-    const size_t before = fUndo.fGroups.size();
-    if (_RunTop(fRedo, fUndo, true) && fUndo.fGroups.size() > before)
+    const Group group = fGroups[fCursor];
+    if (_RunGroup(group, false)) {
+        ++fCursor;
         return true;
+    }
     // The redone change cannot be undone: the history before it is lost.
-    _Delete(fUndo.fRecords, 0, false);
-    fUndo.fGroups.clear();
-    fOpenTop = false;
+    // The group's records go first, then the undo groups', then the redo
+    // groups past it are dropped.
+    _Delete(group.fFirst, group.fFirst + group.fCount, false, false);
+    _Delete(0, group.fFirst, false, false);
+    ++fCursor;
     ClearRedo();
+    fRecords.clear();
+    fGroups.clear();
+    fCursor = 0;
+    fOpenTop = false;
     fSaved = -1;
     return true;
 }
 
 void VUndoLayout::ClearRedo()
 {
-    if (fSaved > int64_t(fUndo.fGroups.size()))
-        fSaved = -1;
-    if (fRedo.fGroups.empty())
+    if (fRunning)
         return;
-    for (Record& record : fRedo.fRecords)
-        if (VUndoCmd* command = record.GetCommand())
+    if (fSaved > int64_t(fCursor))
+        fSaved = -1;
+    if (!CanRedo())
+        return;
+    // From the oldest redo group (the last of the history), each from the
+    // last of its records.
+    const size_t first = _First(fCursor);
+    for (size_t i = fRecords.size(); i-- > first;)
+        if (VUndoCmd* command = fRecords[i].GetCommand())
             command->KillDeferred(true, false);
-    _Delete(fRedo.fRecords, 0, true);
-    fRedo.fGroups.clear();
+    _Delete(first, fRecords.size(), true, true);
+    fRecords.resize(first);
+    fGroups.resize(fCursor);
 }
 
 void VUndoLayout::Reset()
 {
+    if (fRunning)
+        return;
     fOpenTop = false;
-    _Delete(fUndo.fRecords, 0, false);
-    fUndo.fGroups.clear();
+    _Delete(0, _First(fCursor), false, false);
     ClearRedo();
+    fRecords.clear();
+    fGroups.clear();
+    fCursor = 0;
     fTexts.clear();
     fSaved = -1;
 }
 
-void VUndoLayout::Save() { fSaved = int64_t(fUndo.fGroups.size()); }
+void VUndoLayout::Save() { fSaved = int64_t(fCursor); }
 
 bool VUndoLayout::RevertToSaved()
 {
-    if (fSaved < 0 || fSaved > int64_t(fUndo.fGroups.size() + fRedo.fGroups.size()))
+    if (fSaved < 0 || fSaved > int64_t(fGroups.size()) || fRunning)
         return false;
-    while (int64_t(fUndo.fGroups.size()) > fSaved)
+    while (int64_t(fCursor) > fSaved)
         if (!Undo(true) || fSaved < 0)
             return false;
-    while (int64_t(fUndo.fGroups.size()) < fSaved)
+    while (int64_t(fCursor) < fSaved)
         if (!Redo() || fSaved < 0)
             return false;
     return true;
@@ -226,23 +232,25 @@ bool VUndoLayout::RevertToSaved()
 
 void VUndoLayout::KillDeferred(bool inKill)
 {
-    // The top group first, each group's records from the last added.
-    for (auto it = fUndo.fRecords.rbegin(); it != fUndo.fRecords.rend(); ++it)
-        if (VUndoCmd* command = it->GetCommand())
+    // The top undo group first, each undo group's records from the last
+    // added; then the next redo group first, each in the order it runs.
+    const size_t redo = _First(fCursor);
+    for (size_t i = redo; i-- > 0;)
+        if (VUndoCmd* command = fRecords[i].GetCommand())
             command->KillDeferred(inKill, true);
-    for (auto it = fRedo.fRecords.rbegin(); it != fRedo.fRecords.rend(); ++it)
-        if (VUndoCmd* command = it->GetCommand())
+    for (size_t i = redo; i < fRecords.size(); ++i)
+        if (VUndoCmd* command = fRecords[i].GetCommand())
             command->KillDeferred(inKill, false);
 }
 
 void VUndoLayout::GetUndoString(VString& outText) const
 {
-    outText = fUndo.fGroups.empty() ? VString() : fTexts[fUndo.fGroups.back().fText];
+    outText = CanUndo() ? fTexts[fGroups[fCursor - 1].fText] : VString();
 }
 
 void VUndoLayout::GetRedoString(VString& outText) const
 {
-    outText = fRedo.fGroups.empty() ? VString() : fTexts[fRedo.fGroups.back().fText];
+    outText = CanRedo() ? fTexts[fGroups[fCursor].fText] : VString();
 }
 
 }   // namespace ovak

@@ -209,6 +209,9 @@ public:
     void ClearRedo();
     void ResetRedo() { ClearRedo(); }
     // Forgets every group, undo and redo; no saved position remains.
+    // While a group runs, a record's call to open or fill a group, undo,
+    // redo, revert, drop the redo groups or forget them all is refused
+    // (nothing done; a record handed over is disposed of, false returned).
     void Reset();
     // The current position is the saved state of the document.
     void Save();
@@ -219,69 +222,76 @@ public:
     // deferred work is cancelled (or not).
     void KillDeferred(bool inKill);
 
-    bool CanUndo() const { return !fUndo.fGroups.empty(); }
-    bool CanRedo() const { return !fRedo.fGroups.empty(); }
-    size_t CountUndoSteps() const { return fUndo.fGroups.size(); }
-    size_t CountRedoSteps() const { return fRedo.fGroups.size(); }
+    bool CanUndo() const { return fCursor > 0; }
+    bool CanRedo() const { return fCursor < fGroups.size(); }
+    size_t CountUndoSteps() const { return fCursor; }
+    size_t CountRedoSteps() const { return fGroups.size() - fCursor; }
     // The id of the group Undo (Redo) would run, read as a 16-bit number
     // as the menus use it: 0 when none, -1 for a group named by text.
     int16_t GetUndoAct() const { return int16_t(GetUndoID()); }
     int16_t GetRedoAct() const { return int16_t(GetRedoID()); }
-    UndoSTRID GetUndoID() const { return fUndo.fGroups.empty() ? 0 : fUndo.fGroups.back().fID; }
-    UndoSTRID GetRedoID() const { return fRedo.fGroups.empty() ? 0 : fRedo.fGroups.back().fID; }
-    // The text of the top group (empty when none or named by id).
+    UndoSTRID GetUndoID() const { return CanUndo() ? fGroups[fCursor - 1].fID : 0; }
+    UndoSTRID GetRedoID() const { return CanRedo() ? fGroups[fCursor].fID : 0; }
     // The group Undo would run, null when none.
     const VUndoCmdContainer* GetUndoGroup() const;
+    // The text of the group Undo (Redo) would run (empty when none or
+    // named by id).
     void GetUndoString(VString& outText) const;
     void GetRedoString(VString& outText) const;
-    bool IsAtSavedPosition() const { return fSaved == int64_t(fUndo.fGroups.size()); }
+    bool IsAtSavedPosition() const { return fSaved == int64_t(fCursor); }
 
 private:
     using Record = VUndoRecord;
-    // A group is a range of its side's records: from its first to the next
-    // group's first (the last group: to the end). Its text is one of the
-    // stack's texts, each kept once however many groups show it.
+    // A group is a range of the records: fCount from its first. Its text
+    // is one of the stack's texts, each kept once however many groups show
+    // it.
     struct Group {
         UndoSTRID fID;
         uint32_t fText;
         uint32_t fFirst;
-    };
-    // Blocks of a few records each (not one block that grows): a long
-    // history neither copies its records as it grows nor takes fresh
-    // memory of its own, since each block comes from the blocks freed
-    // before it.
-    struct Side {
-        std::deque<Group> fGroups;
-        std::deque<Record> fRecords;
-        // The records of the top group.
-        size_t CountTop() const { return fRecords.size() - fGroups.back().fFirst; }
+        uint32_t fCount;
     };
     void _Open(UndoSTRID inID, const VString& inText);
-    // Moves the top group of inFrom off its side, runs its records from
-    // the last added to the first and, when every record gave back the
-    // record that reverses it (or reversed itself in place) and inKeep,
-    // puts the group, holding those records in the order of the runs, on
-    // top of ioTo; false when a record gave none (the records given back
-    // are then deleted).
-    bool _RunTop(Side& ioFrom, Side& ioTo, bool inKeep);
+    // The first record of the group at inGroup (past the last group: the
+    // end of the records).
+    size_t _First(size_t inGroup) const { return inGroup < fGroups.size() ? fGroups[inGroup].fFirst : fRecords.size(); }
     // Undoes one change: a step or a record that reverses itself stays as
     // it is, any other record is replaced by the one it gives back. False
     // when it gives none (the record is then empty).
     static bool _Run(Record& ioRecord);
-    // Tells each record whether its group died from the redo side, then
-    // deletes it.
-    template <typename Records>
-    static void _Delete(Records& ioRecords, size_t inFirst, bool inFromRedo);
+    // Runs the records of inGroup in place, from the last to the first
+    // (inBackward, an undo) or from the first (a redo): each becomes the
+    // record that reverses it. False when one gave none; every record runs
+    // all the same.
+    bool _RunGroup(const Group& inGroup, bool inBackward);
+    // Deletes the records in [inFirst, inLast), from the last when
+    // inBackward, each told first whether it dies from the redo side; the
+    // places stay, empty.
+    void _Delete(size_t inFirst, size_t inLast, bool inBackward, bool inFromRedo);
 
-    Side fUndo;
-    Side fRedo;
+    // Every group in the order of the history: the undo groups, the oldest
+    // first, then from fCursor the redo groups, the next to redo first. An
+    // undo moves the cursor back over the group it runs, a redo forth; the
+    // records stay where they are, each replaced by its reverse. The
+    // records of an undo group are in the order they were added (it runs
+    // from its last), those of a redo group in the order they run (from
+    // its first): a group that crosses the cursor keeps its order.
+    // Blocks of a few records each (not one block that grows): a long
+    // history neither copies its records as it grows nor takes fresh
+    // memory of its own, since each block comes from the blocks freed
+    // before it.
+    std::deque<Group> fGroups;
+    std::deque<Record> fRecords;
+    size_t fCursor = 0;
     std::vector<VString> fTexts;
-    // Room for the records of a group while they run, kept between runs.
-    std::vector<Record> fRunning;
     // What GetUndoGroup shows.
     mutable VUndoCmdContainer fShown;
     // The top undo group is the one AddCmd fills.
     bool fOpenTop = false;
+    // Set while the records of a group run: a record that calls back into
+    // the stack then (to open or fill a group, undo, redo, or drop groups)
+    // is refused, since its own group and those around it are in use.
+    bool fRunning = false;
     // How many undo groups the saved state had; -1 when it cannot be
     // reached any more.
     int64_t fSaved = -1;

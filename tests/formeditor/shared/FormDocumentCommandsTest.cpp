@@ -2070,3 +2070,116 @@ TEST_F(FormDocumentCommands, GeometrySetOnAnObjectLackingKeysWritesThemAndItsUnd
         EXPECT_EQ(back.bottom, defaults.bottom);
     }
 }
+
+// Groups of every kind the commands make, one after the other: a geometry
+// step, a rename, a key the object did not have, a reset that takes a
+// method file away, a group of geometry steps around a record, and a swap
+// in place. Undo and redo alternate across them in an uneven walk, the form
+// as it was at each position every time; all undone, a new change leaves
+// nothing to redo; the form then closes with groups on both sides (run
+// under the address sanitizer as well).
+TEST_F(FormDocumentCommands, UndoAndRedoAlternateAcrossGroupsOfMixedKinds)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument* document = Document();
+    ASSERT_NE(document, nullptr);
+    const VUndoLayout& undo = document->GetUndoLayout();
+    const auto state = [this]() {
+        std::string all;
+        for (const char* name : {"B1", "B2", "T1", "Moved", "N1"}) {
+            EXPECT_EQ(
+                fHarness->Run(std::string("vState:=JSON Stringify(_8Z Form Get Object(vRef;\"") + name + "\"))\n"), 0);
+            all += name + std::string("=") + fHarness->Text("vState") + "\n";
+        }
+        return all;
+    };
+    const auto run = [this](const std::string& inCode) {
+        ASSERT_EQ(fHarness->Run(inCode + "\n"), 0) << inCode;
+        ASSERT_TRUE(fHarness->Bool("vOK")) << inCode;
+    };
+    std::vector<std::string> states{state()};
+    run("vV:=31\nvOK:=_8Z Form Set Object Property(vRef;\"B1\";210;vV)");
+    states.push_back(state());
+    run("vV:=\"Moved\"\nvOK:=_8Z Form Set Object Property(vRef;\"B2\";201;vV)");
+    states.push_back(state());
+    run("vV:=\"hidden\"\nvOK:=_8Z Form Set Object Property(vRef;\"T1\";180;vV)");
+    states.push_back(state());
+    run("vOK:=True\nvNames:=JSON Parse(\"[\\\"Moved\\\"]\")\n_8Z FORM CREATE OBJECT METHOD(vRef;vNames)");
+    states.push_back(state());
+    {
+        struct Change {
+            const char* object;
+            int property;
+            VJSONValue value;
+        };
+        const Change changes[] = {
+            {"B1", 211, VJSONValue(17.0)},
+            {"Moved", 216, VJSONValue(VString("grow"))},
+            {"T1", 215, VJSONValue(40.0)},
+        };
+        for (const Change& c : changes) {
+            VJsonLayoutObject* object = document->FindObject(VString(c.object));
+            ASSERT_NE(object, nullptr) << c.object;
+            ASSERT_TRUE(document->AddObjectUndo(*object, c.property, &c == changes)) << c.object;
+            VJSONLayoutCommand command(c.property);
+            command.SetValue(c.value, false);
+            bool refresh = false, redraw = false;
+            ASSERT_TRUE(object->SetProperty(c.property, &command, refresh, redraw)) << c.object;
+        }
+        states.push_back(state());
+    }
+    run("vV:=True\nvOK:=_8Z Form Set Object Property(vRef;\"Moved\";247;vV)");
+    states.push_back(state());
+    run("vV:=False\nvOK:=_8Z Form Set Object Property(vRef;\"Moved\";247;vV)");
+    states.push_back(state());
+    run("vOK:=True\nvNew:=_8Z Form New Object(vRef;\"button\";\"N1\";100;100;50;20)");
+    states.push_back(state());
+    run("vOK:=True\nvDoomed:=JSON Parse(\"[\\\"B1\\\"]\")\n_8Z FORM DELETE OBJECTS(vRef;vDoomed)");
+    states.push_back(state());
+    const size_t steps = states.size() - 1;
+    for (size_t i = 1; i <= steps; ++i)
+        ASSERT_NE(states[i], states[i - 1]) << "step " << i;
+    ASSERT_EQ(undo.CountUndoSteps(), steps);
+
+    // u: undo, r: redo; the walk reaches both ends and turns in between.
+    size_t at = steps;
+    const auto walk = [&](const std::string& inMoves) {
+        for (char move : inMoves) {
+            const bool back = move == 'u';
+            ASSERT_EQ(fHarness->Run(back ? "vDone:=_8Z FORM UNDO(vRef)\n" : "vDone:=_8Z FORM REDO(vRef)\n"), 0);
+            const bool possible = back ? at > 0 : at < steps;
+            ASSERT_EQ(fHarness->Bool("vDone"), possible) << move << " at " << at;
+            if (possible)
+                at = back ? at - 1 : at + 1;
+            ASSERT_EQ(state(), states[at]) << move << " to " << at;
+            ASSERT_EQ(undo.CountUndoSteps(), at);
+            ASSERT_EQ(undo.CountRedoSteps(), steps - at);
+        }
+    };
+    walk("uuruurrruuuuuurrruruuuuuuuuuuu");
+    ASSERT_EQ(at, 0u);
+    walk("rrrrrrrrrrrruurrurruuuuuuuuuuuuu");
+    ASSERT_EQ(at, 0u);
+
+    // All undone, a new change: nothing to redo, and its undo gives the
+    // form as opened.
+    run("vV:=77\nvOK:=_8Z Form Set Object Property(vRef;\"T1\";214;vV)");
+    EXPECT_EQ(undo.CountUndoSteps(), 1u);
+    EXPECT_EQ(undo.CountRedoSteps(), 0u);
+    ASSERT_EQ(fHarness->Run("vR:=_8Z FORM REDO(vRef)\nvU:=_8Z FORM UNDO(vRef)\n"), 0);
+    EXPECT_FALSE(fHarness->Bool("vR"));
+    EXPECT_TRUE(fHarness->Bool("vU"));
+    EXPECT_EQ(state(), states[0]);
+
+    // Closed with groups of several kinds on both sides.
+    run("vV:=\"Moved\"\nvOK:=_8Z Form Set Object Property(vRef;\"B2\";201;vV)");
+    run("vV:=52\nvOK:=_8Z Form Set Object Property(vRef;\"Moved\";210;vV)");
+    run("vOK:=True\nvDoomed:=JSON Parse(\"[\\\"B1\\\"]\")\n_8Z FORM DELETE OBJECTS(vRef;vDoomed)");
+    run("vV:=\"hidden\"\nvOK:=_8Z Form Set Object Property(vRef;\"T1\";180;vV)");
+    ASSERT_EQ(fHarness->Run("vU:=_8Z FORM UNDO(vRef)\nvU:=_8Z FORM UNDO(vRef)\n"), 0);
+    ASSERT_TRUE(fHarness->Bool("vU"));
+    EXPECT_EQ(undo.CountUndoSteps(), 2u);
+    EXPECT_EQ(undo.CountRedoSteps(), 2u);
+    ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(vRef)\n"), 0);
+    EXPECT_EQ(Document(), nullptr);
+}

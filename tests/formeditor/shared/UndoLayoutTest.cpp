@@ -440,3 +440,153 @@ TEST(UndoLayout, StepsOfManyRecordsAndStepsOfNoneKeepTheirRecordsApart)
 }
 
 }   // namespace
+
+namespace {
+
+// A record that reverses itself a given number of times: run once more,
+// it gives no reverse. It counts the records of its kind alive.
+class UndoLayoutLimited : public VUndoCmd {
+public:
+    UndoLayoutLimited(UndoLayoutText& ioText, std::string inBefore, int inRuns, int& ioAlive)
+        : fText(ioText), fBefore(std::move(inBefore)), fRuns(inRuns), fAlive(ioAlive)
+    {
+        ++fAlive;
+    }
+    ~UndoLayoutLimited() override { --fAlive; }
+    VUndoCmd* Run() override
+    {
+        std::string now = fText.fValue;
+        fText.fValue = fBefore;
+        return fRuns > 1 ? new UndoLayoutLimited(fText, now, fRuns - 1, fAlive) : nullptr;
+    }
+
+private:
+    UndoLayoutText& fText;
+    std::string fBefore;
+    int fRuns;
+    int& fAlive;
+};
+
+// A step that cannot come back while other steps wait on either side: an
+// undo that gives no reverse drops the redo side past it and keeps the undo
+// side below; a redo that gives none loses the whole history. No record is
+// left behind either way.
+TEST(UndoLayout, AStepThatCannotComeBackDropsWhatLiesPastIt)
+{
+    int alive = 0;
+    UndoLayoutText text{"a"};
+    {
+        VUndoLayout undo;
+        const auto change = [&](const std::string& inValue, int inRuns) {
+            undo.StartCmd(1);
+            undo.AddCmd(new UndoLayoutLimited(text, text.fValue, inRuns, alive));
+            text.fValue = inValue;
+        };
+        change("b", 9);
+        change("c", 1);   // undone once, it is gone
+        change("d", 9);
+        undo.Save();
+        ASSERT_TRUE(undo.Undo());
+        EXPECT_EQ(text.fValue, "c");
+        ASSERT_EQ(undo.CountRedoSteps(), 1u);
+        ASSERT_TRUE(undo.Undo());
+        EXPECT_EQ(text.fValue, "b");
+        EXPECT_EQ(undo.CountUndoSteps(), 1u);
+        EXPECT_EQ(undo.CountRedoSteps(), 0u);
+        EXPECT_FALSE(undo.RevertToSaved());
+        EXPECT_EQ(alive, 1);
+        ASSERT_TRUE(undo.Undo());
+        EXPECT_EQ(text.fValue, "a");
+        ASSERT_TRUE(undo.Redo());
+        EXPECT_EQ(text.fValue, "b");
+
+        // Redone once, undone, then redone again with no reverse left: the
+        // change stays, nothing can be undone or redone.
+        change("x", 9);
+        change("y", 4);
+        change("z", 9);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(undo.Undo());
+        EXPECT_EQ(text.fValue, "b");
+        ASSERT_TRUE(undo.Redo());
+        ASSERT_TRUE(undo.Redo());
+        EXPECT_EQ(text.fValue, "y");
+        ASSERT_TRUE(undo.Undo());
+        EXPECT_EQ(text.fValue, "x");
+        EXPECT_EQ(undo.CountUndoSteps(), 2u);
+        EXPECT_EQ(undo.CountRedoSteps(), 2u);
+        ASSERT_TRUE(undo.Redo());
+        EXPECT_EQ(text.fValue, "y");
+        EXPECT_FALSE(undo.CanUndo());
+        EXPECT_FALSE(undo.CanRedo());
+        EXPECT_FALSE(undo.Undo());
+        EXPECT_EQ(alive, 0);
+
+        change("w", 9);
+        ASSERT_TRUE(undo.Undo());
+        EXPECT_EQ(text.fValue, "y");
+        EXPECT_EQ(alive, 1);
+    }
+    EXPECT_EQ(alive, 0);
+}
+
+// A record that calls back into the stack while its group runs: to open
+// and fill a group, drop the redo groups, forget everything, undo or redo.
+// Each call is refused, and the group it runs in crosses over whole.
+class UndoLayoutReentrant : public VUndoCmd {
+public:
+    UndoLayoutReentrant(VUndoLayout& ioUndo, UndoLayoutText& ioText, std::string inBefore, int& ioRefused)
+        : fUndo(ioUndo), fText(ioText), fBefore(std::move(inBefore)), fRefused(ioRefused)
+    {}
+    VUndoCmd* Run() override
+    {
+        fUndo.StartCmd(99);
+        fRefused += fUndo.AddCmd(new UndoLayoutSetText(fText, "inner")) ? 0 : 1;
+        fRefused += fUndo.Undo() ? 0 : 1;
+        fRefused += fUndo.Redo() ? 0 : 1;
+        fUndo.ClearRedo();
+        fUndo.Reset();
+        std::string now = fText.fValue;
+        fText.fValue = fBefore;
+        return new UndoLayoutReentrant(fUndo, fText, now, fRefused);
+    }
+
+private:
+    VUndoLayout& fUndo;
+    UndoLayoutText& fText;
+    std::string fBefore;
+    int& fRefused;
+};
+
+TEST(UndoLayout, ARecordThatCallsBackIntoTheStackWhileItRunsIsRefused)
+{
+    VUndoLayout undo;
+    UndoLayoutText text{"a"};
+    int refused = 0;
+    UndoLayoutChange(undo, text, "b", 1);
+    undo.StartCmd(2);
+    undo.AddCmd(new UndoLayoutSetText(text, text.fValue));
+    undo.AddCmd(new UndoLayoutReentrant(undo, text, "b", refused));
+    text.fValue = "c";
+    UndoLayoutChange(undo, text, "d", 3);
+    ASSERT_TRUE(undo.Undo());
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(text.fValue, "b");
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(undo.CountUndoSteps(), 1u);
+    EXPECT_EQ(undo.CountRedoSteps(), 2u);
+    EXPECT_EQ(undo.GetRedoID(), 2);
+    EXPECT_FALSE(undo.HasOpenGroup());
+    ASSERT_TRUE(undo.Redo());
+    EXPECT_EQ(text.fValue, "c");
+    EXPECT_EQ(refused, 6);
+    ASSERT_TRUE(undo.Redo());
+    EXPECT_EQ(text.fValue, "d");
+    ASSERT_TRUE(undo.Undo());
+    ASSERT_TRUE(undo.Undo());
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(text.fValue, "a");
+    EXPECT_EQ(undo.CountRedoSteps(), 3u);
+}
+
+}   // namespace
