@@ -936,12 +936,10 @@ void returnBool(runtime8zLink* inLink, bool inValue)
 {
     // Every command answering true or false passes here: a result cell of
     // no kind yet, or a boolean already, takes the flag where it lies, as
-    // the value source would write it (a fresh cell of the flag alone). Only
-    // the cell's head is cleared: a flag is read from its payload byte, and
-    // a whole-cell clear is a slow string store on every call.
+    // the value source would write it (a fresh cell of the flag alone).
     Cell* r = inLink != nullptr ? inLink->fResult : nullptr;
     if (r != nullptr && r->fKind == CV_Undefined) {
-        std::memset(r, 0, 16);
+        std::memset(r, 0, sizeof *r);
         r->fKind = CV_Bool;
     }
     if (r != nullptr && r->fKind == CV_Bool) {
