@@ -141,9 +141,12 @@ bool VUndoLayout::Undo(bool inKeepRedo)
     const Group group = fGroups[top];
     // An action that recorded nothing changed nothing: the redo groups
     // still follow from here.
+    // A save made after it stays the same state, one place earlier.
     if (group.fCount == 0) {
         fGroups.erase(fGroups.begin() + ptrdiff_t(top));
         fCursor = top;
+        if (fSaved > int64_t(top))
+            --fSaved;
         return true;
     }
     const bool complete = _RunGroup(group, true);

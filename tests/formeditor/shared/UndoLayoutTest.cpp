@@ -331,6 +331,43 @@ TEST(UndoLayout, RevertToSavedWalksBackOrForthToTheSavedStep)
     }
 }
 
+// A step that recorded nothing leaves the history when it is undone; a
+// save made after it is still the state reached, and reverting to it
+// redoes exactly the steps undone after it.
+TEST(UndoLayout, UndoingAStepOfNothingKeepsTheSavedState)
+{
+    struct Case {
+        const char* name;
+        bool changeAfterEmpty;   // a change "c" after the empty step
+        int undone;              // steps undone after the save
+        std::string valueThen;   // the text after those undos
+    };
+    const Case cases[] = {
+        {"saved on the empty step, the empty step undone", false, 1, "b"},
+        {"saved after a change past the empty step, both undone", true, 2, "b"},
+        {"saved after a change past the empty step, all undone", true, 3, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VUndoLayout undo;
+        UndoLayoutText text{"a"};
+        UndoLayoutChange(undo, text, "b");
+        undo.StartCmd(VString("nothing"));
+        if (c.changeAfterEmpty)
+            UndoLayoutChange(undo, text, "c");
+        undo.Save();
+        const std::string saved = text.fValue;
+        for (int i = 0; i < c.undone; ++i)
+            ASSERT_TRUE(undo.Undo());
+        EXPECT_EQ(text.fValue, c.valueThen);
+        EXPECT_EQ(undo.IsAtSavedPosition(), text.fValue == saved && !c.changeAfterEmpty);
+        ASSERT_TRUE(undo.RevertToSaved());
+        EXPECT_EQ(text.fValue, saved);
+        EXPECT_TRUE(undo.IsAtSavedPosition());
+        EXPECT_FALSE(undo.CanRedo());
+    }
+}
+
 TEST(UndoLayout, ASavedStateOnADroppedBranchCannotBeReached)
 {
     VUndoLayout undo;
