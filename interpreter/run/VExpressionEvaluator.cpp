@@ -2281,14 +2281,20 @@ bool calculLink::ResumeWalk(const VSiteArgument& inArgument, int16_t inNumber, o
     return BindArgumentList(inNumber, proto, inArgument.fResume, false, ioCache, ioSlots, nullptr);
 }
 
-[[gnu::always_inline]] inline void calculLink::RunCommandHandler(ovak::V8ZCommandHandler inHandler, int16_t inNumber,
-                                                                 Cell** inParameters, int inCount,
-                                                                 VBoundVariable* inBound, uint32_t inBoundMask,
-                                                                 Cell* outResult)
+namespace {
+
+// A command's handler called with its slots and the variables it was
+// handed, its result first made undefined, the debug log told when it is
+// on; the error stack checked after. Every path that calls a handler of a
+// kept site calls it so.
+[[gnu::always_inline]] inline void ev_RunHandler(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
+                                                 ovak::V8ZCommandHandler inHandler, int16_t inNumber,
+                                                 Cell** inParameters, int inCount, VBoundVariable* inBound,
+                                                 uint32_t inBoundMask, Cell* outResult)
 {
     ovak::runtime8zLink link;
     link.fResult = outResult;
-    link.fBlock = fBlock;
+    link.fBlock = inBlock;
     link.fParameters = inParameters;
     link.fParameterCount = int32_t(inCount);
     link.fCommandNumber = inNumber;
@@ -2297,11 +2303,21 @@ bool calculLink::ResumeWalk(const VSiteArgument& inArgument, int16_t inNumber, o
         link.fBoundMask = inBoundMask;
     }
     cell_Undefined(outResult);
-    if (fContext->HasActiveDebugLogger()) [[unlikely]]
+    if (inContext->HasActiveDebugLogger()) [[unlikely]]
         VDebugLogger::RunLoggedCommand(inHandler, link);
     else
         inHandler(&link);
-    (void)fContext->CheckErrorStack();
+    (void)inContext->CheckErrorStack();
+}
+
+}   // namespace
+
+[[gnu::always_inline]] inline void calculLink::RunCommandHandler(ovak::V8ZCommandHandler inHandler, int16_t inNumber,
+                                                                 Cell** inParameters, int inCount,
+                                                                 VBoundVariable* inBound, uint32_t inBoundMask,
+                                                                 Cell* outResult)
+{
+    ev_RunHandler(fContext, fBlock, inHandler, inNumber, inParameters, inCount, inBound, inBoundMask, outResult);
 }
 
 bool calculLink::CallFromValueSite(const VCommandSite& inSite, const champoper* inToken,
@@ -2609,22 +2625,8 @@ bool VLineCode::CallFromFixedValueSite(cctLink& ioLink, const VCommandSite& inSi
         if ((inSite.fOwned & (uint64_t(1) << n)) != 0)
             owned |= bit;
     }
-    ovak::runtime8zLink link;
-    link.fResult = &result;
-    link.fBlock = ioLink.fBlock;
-    link.fParameters = count == 0 ? nullptr : pointers;
-    link.fParameterCount = int32_t(count);
-    link.fCommandNumber = number;
-    if (boundMask != 0) {
-        link.fBound = bound;
-        link.fBoundMask = boundMask;
-    }
-    cell_Undefined(&result);
-    if (ctx->HasActiveDebugLogger()) [[unlikely]]
-        VDebugLogger::RunLoggedCommand(handler, link);
-    else
-        handler(&link);
-    (void)ctx->CheckErrorStack();
+    ev_RunHandler(ctx, ioLink.fBlock, handler, number, count == 0 ? nullptr : pointers, count, bound, boundMask,
+                  &result);
     // The values the command was given, where they were bound (no command
     // moves them), and its result, dropped.
     for (uint32_t o = owned; o != 0; o &= o - 1)
