@@ -157,19 +157,26 @@ const ovak::VRect kTrashRows{0, 60, 2000, 2000};
 const ovak::VRect kConfirmation{300, 250, 840, 400};
 
 // A right click on the group's row of the trash page, then Put Back in the
-// row's menu; why it failed, empty when it went.
+// row's menu; why it failed, empty when it went. The page may still be
+// laying its rows out again after an earlier put back (a slow machine shows
+// it): a click that brings no menu is made again where the row is then.
 std::string PutBackGroup(const std::string& inShot, const char* inGroup)
 {
     const std::string explorer = WindowMatching("^Explorer$");
-    ovak::VPoint row, item;
-    if (!WaitUntil([&] { return FindOnScreen(explorer, inShot, inGroup, kTrashRows, row); }, 5))
-        return std::string("the trash page does not list ") + inGroup;
-    xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(row.x)), std::to_string(int(row.y)), "click", "3"});
-    const ovak::VRect menu{std::max(0.0, row.x - 20), std::max(0.0, row.y - 300), 400, 600};
-    if (!WaitUntil([&] { return FindOnScreen("root", inShot, "Put Back", menu, item, Drawing::kMenus); }, 6))
-        return std::string("no Put Back item in the menu of ") + inGroup;
-    ClickAt(item);
-    return std::string();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ovak::VPoint row, item;
+        if (!WaitUntil([&] { return FindOnScreen(explorer, inShot, inGroup, kTrashRows, row); }, 5))
+            return std::string("the trash page does not list ") + inGroup;
+        xvfb::Run(
+            {"xdotool", "mousemove", "--sync", std::to_string(int(row.x)), std::to_string(int(row.y)), "click", "3"});
+        const ovak::VRect menu{std::max(0.0, row.x - 20), std::max(0.0, row.y - 300), 400, 600};
+        if (WaitUntil([&] { return FindOnScreen("root", inShot, "Put Back", menu, item, Drawing::kMenus); }, 6)) {
+            ClickAt(item);
+            return std::string();
+        }
+        xvfb::Run({"xdotool", "key", "Escape"});   // whatever menu came instead
+    }
+    return std::string("no Put Back item in the menu of ") + inGroup;
 }
 
 // The confirmation on the screen: where its first button, "No to all",
