@@ -1032,6 +1032,25 @@ VError BindCell(sqlite3_stmt* inStmt, int inIndex, const Cell& inCell, TextRoom*
     return rc == SQLITE_OK ? VE_OK : ThrowSQLite(sqlite3_db_handle(inStmt), rc);
 }
 
+namespace {
+
+// The values BindFieldValue does not bind itself, and its failures: apart,
+// so that the usual kinds pass through a light frame.
+[[gnu::noinline]] VError BindOtherFieldValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType,
+                                             const VValueSingle* inValue, TextRoom* ioRoom, Cell& ioSpare)
+{
+    if (VError err = MakeCell(inType, inValue, true, ioSpare); err != VE_OK)
+        return err;
+    return BindCell(inStmt, inIndex, ioSpare, ioRoom);
+}
+
+[[gnu::noinline]] VError ThrowBindFailure(sqlite3_stmt* inStmt, int inResult)
+{
+    return ThrowSQLite(sqlite3_db_handle(inStmt), inResult);
+}
+
+}   // namespace
+
 VError BindFieldValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValueSingle* inValue, TextRoom* ioRoom,
                       Cell& ioSpare)
 {
@@ -1066,12 +1085,10 @@ VError BindFieldValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const V
                 }
                 [[fallthrough]];
             default:
-                if (VError err = MakeCell(inType, inValue, true, ioSpare); err != VE_OK)
-                    return err;
-                return BindCell(inStmt, inIndex, ioSpare, ioRoom);
+                return BindOtherFieldValue(inStmt, inIndex, inType, inValue, ioRoom, ioSpare);
         }
     }
-    return rc == SQLITE_OK ? VE_OK : ThrowSQLite(sqlite3_db_handle(inStmt), rc);
+    return rc == SQLITE_OK ? VE_OK : ThrowBindFailure(inStmt, rc);
 }
 
 VError BindValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValueSingle* inValue, bool inInPlace)
