@@ -162,6 +162,11 @@ V8ZPictureProxyCache_PictLib::~V8ZPictureProxyCache_PictLib()
 bool V8ZPictureProxyCache_PictLib::ReadPublished(int32_t inID, VPicture& outPicture)
 {
     VReadSections::StRead section;
+    return ReadPublishedInSection(inID, outPicture);
+}
+
+bool V8ZPictureProxyCache_PictLib::ReadPublishedInSection(int32_t inID, VPicture& outPicture)
+{
     const V8ZPictLibPublished* published = fPublished.load(std::memory_order_acquire);
     Block* block = published != nullptr ? published->Find(inID) : nullptr;
     if (block == nullptr)

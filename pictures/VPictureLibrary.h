@@ -111,6 +111,9 @@ public:
     // listed in the current map); false (outPicture untouched) when none
     // is, and the caller reads under the lock.
     bool ReadPublished(int32_t inID, VPicture& outPicture);
+    // ReadPublished for a caller inside a read section
+    // (VReadSections::StRead) for the whole read.
+    bool ReadPublishedInSection(int32_t inID, VPicture& outPicture);
     // Publishes, for ReadPublished, every block read under the current
     // time stamp whose id inListed holds; under the library's lock.
     void Publish(bool (*inListed)(int32_t inID, const void* inData), const void* inData);
@@ -227,6 +230,12 @@ public:
         // The common case: a picture read before under this map and this
         // time stamp, published for reads without the lock.
         return fPictures->ReadPublished(inID, outPicture) || GetUnpublishedPicture(inID, outPicture);
+    }
+    // GetPicture for a caller inside a read section (VReadSections::StRead)
+    // for the whole read.
+    bool GetPictureInSection(int32_t inID, VPicture& outPicture)
+    {
+        return fPictures->ReadPublishedInSection(inID, outPicture) || GetUnpublishedPicture(inID, outPicture);
     }
     bool GetPicture(const VString& inName, VPicture& outPicture);
     bool GetThumbnail(int32_t inID, VPicture& outPicture);

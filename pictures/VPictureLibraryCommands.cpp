@@ -65,17 +65,9 @@ private:
     V8ZUserLock* fLock;
 };
 
-// The id of parameter n: a number is an id, a text a name (-1 when no
-// item has it).
-bool ItemParam(runtime8zLink* inLink, int inNumber, const VPictureLibrary& inLibrary, int32_t& outID)
+// ItemParam for any parameter but a number passed as a value.
+bool ItemParamInFull(runtime8zLink* inLink, int inNumber, const VPictureLibrary& inLibrary, int32_t& outID)
 {
-    // The common case, a number passed as a value, is converted once in its
-    // cell, as the general read converts it.
-    if (inNumber >= 1 && inNumber <= inLink->fParameterCount && inLink->fParameters != nullptr) {
-        const champvar_template<256>* cell = inLink->fParameters[inNumber - 1];
-        if (cell != nullptr && cell->fSpare != kParamMode_Reference && ReadLongInCellInline(*cell, outID))
-            return true;
-    }
     outID = -1;
     if (IsNumericalKind(GetParamKind(inLink, inNumber))) {
         outID = GetLongParam(inLink, inNumber);
@@ -87,6 +79,21 @@ bool ItemParam(runtime8zLink* inLink, int inNumber, const VPictureLibrary& inLib
     if (!inLibrary.GetIDFromName(name, outID))
         outID = -1;
     return true;
+}
+
+// The id of parameter n: a number is an id, a text a name (-1 when no
+// item has it).
+[[gnu::always_inline]] inline bool ItemParam(runtime8zLink* inLink, int inNumber, const VPictureLibrary& inLibrary,
+                                             int32_t& outID)
+{
+    // The common case, a number passed as a value, is converted once in its
+    // cell, as the general read converts it, here in the command.
+    if (inNumber >= 1 && inNumber <= inLink->fParameterCount && inLink->fParameters != nullptr) {
+        const champvar_template<256>* cell = inLink->fParameters[inNumber - 1];
+        if (cell != nullptr && cell->fSpare != kParamMode_Reference && ReadLongInCellInline(*cell, outID))
+            return true;
+    }
+    return ItemParamInFull(inLink, inNumber, inLibrary, outID);
 }
 
 void do_PictureLibraryList(runtime8zLink* inLink)
@@ -123,7 +130,7 @@ void do_GetPictureFromLibrary(runtime8zLink* inLink)
     // parameter's general fill.
     VVariableEntry* entry = nullptr;
     if (VPicture* picture = GetHandedPicture(inLink, 2, entry)) {
-        const bool found = id >= 0 && library->GetPicture(id, *picture);
+        const bool found = id >= 0 && library->GetPictureInSection(id, *picture);
         if (!found)
             picture->Clear();
         entry->MarkChanged();
