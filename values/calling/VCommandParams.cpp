@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/core/VDefended.h"
 #include "values/context/V8ZPointer.h"
@@ -860,6 +861,27 @@ void cp_Return(runtime8zLink* inLink, uint8_t inKind, uint32_t inOptions, Setter
     (void)ReportDataSourceError(cp_Block(inLink), inSetter(ds), inKind);
 }
 
+// Every byte of a cell cleared by 16-byte stores: a clear of the cell's
+// constant size is otherwise made a string store, whose start-up costs
+// more than the whole clear (every flag result passes here).
+template <size_t... I>
+[[gnu::always_inline]] inline void cp_ClearChunks(unsigned char* ioBytes, std::index_sequence<I...>)
+{
+    struct Chunk {
+        uint64_t fLow, fHigh;
+    };
+    const Chunk zero{};
+    (std::memcpy(ioBytes + sizeof(Chunk) * I, &zero, sizeof(Chunk)), ...);
+}
+
+[[gnu::always_inline]] inline void cp_ClearCell(Cell* ioCell)
+{
+    auto* bytes = reinterpret_cast<unsigned char*>(ioCell);
+    constexpr size_t kChunks = sizeof(Cell) / 16;
+    cp_ClearChunks(bytes, std::make_index_sequence<kChunks>());
+    std::memset(bytes + kChunks * 16, 0, sizeof(Cell) - kChunks * 16);
+}
+
 uint32_t cp_ObjectOptions(runtime8zLink* inLink)
 {
     VDBLanguageContext* c = runtime8zLink::LanguageContextOf(inLink);
@@ -939,7 +961,7 @@ void returnBool(runtime8zLink* inLink, bool inValue)
     // the value source would write it (a fresh cell of the flag alone).
     Cell* r = inLink != nullptr ? inLink->fResult : nullptr;
     if (r != nullptr && r->fKind == CV_Undefined) {
-        std::memset(r, 0, sizeof *r);
+        cp_ClearCell(r);
         r->fKind = CV_Bool;
     }
     if (r != nullptr && r->fKind == CV_Bool) {
