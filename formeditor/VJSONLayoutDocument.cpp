@@ -530,26 +530,46 @@ void CollectChain(::LayoutObject* inFirst, std::vector<VJsonLayoutObject*>& ioOb
 
 namespace {
 
+// The index's hash of a name: FNV-1a over its units.
+uint32_t ld_NameHash(const UniChar* inUnits, size_t inLength)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < inLength; ++i) {
+        hash ^= inUnits[i];
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
 // Whether the place holds the name: its hash, length and first units,
 // then the rest of a longer name in the object's own.
-bool ld_PlaceHolds(const UniChar* inShort, uint16_t inLength, const VJsonLayoutObject* inObject, const VString& inName,
-                   size_t inShortCount)
+bool ld_PlaceHolds(const UniChar* inShort, uint16_t inLength, const VJsonLayoutObject* inObject, const UniChar* inUnits,
+                   size_t inCount, size_t inShortCount)
 {
-    const VIndex length = inName.GetLength();
-    if (inLength != uint16_t(std::min<VIndex>(length, 0xFFFF)))
+    if (inLength != uint16_t(std::min<size_t>(inCount, 0xFFFF)))
         return false;
-    const size_t shown = std::min<size_t>(size_t(length), inShortCount);
-    if (std::memcmp(inShort, inName.GetCPointer(), shown * sizeof(UniChar)) != 0)
+    const size_t shown = std::min(inCount, inShortCount);
+    if (std::memcmp(inShort, inUnits, shown * sizeof(UniChar)) != 0)
         return false;
-    return size_t(length) <= inShortCount || inObject->GetName().EqualToStringRaw(inName);
+    if (inCount <= inShortCount)
+        return true;
+    const VString& name = inObject->GetName();
+    return size_t(name.GetLength()) == inCount &&
+           std::memcmp(name.GetCPointer() + shown, inUnits + shown, (inCount - shown) * sizeof(UniChar)) == 0;
 }
 
 }   // namespace
 
 VJsonLayoutObject* VJSONLayoutDocument::FindFirstNamed(const VString& inName) const
 {
-    if (inName.IsEmpty())
+    return FindFirstNamed(inName.GetCPointer(), inName.GetLength());
+}
+
+VJsonLayoutObject* VJSONLayoutDocument::FindFirstNamed(const UniChar* inUnits, VIndex inLength) const
+{
+    if (inUnits == nullptr || inLength <= 0)
         return nullptr;
+    const size_t count = size_t(inLength);
     // Read before the walk: a change made meanwhile leaves the index stale
     // by its generation.
     const uint64_t generation = ::LayoutObject::GetStructureGeneration();
@@ -565,30 +585,33 @@ VJsonLayoutObject* VJSONLayoutDocument::FindFirstNamed(const VString& inName) co
         fNameIndex.assign(places, NameIndexPlace());
         for (VJsonLayoutObject* object : objects) {
             const VString& name = object->GetName();
-            const uint32_t hash = name.GetHashValue();
+            const UniChar* units = name.GetCPointer();
+            const size_t length = size_t(std::max<VIndex>(name.GetLength(), 0));
+            const uint32_t hash = ld_NameHash(units, length);
             size_t i = hash & (places - 1);
             while (fNameIndex[i].fObject != nullptr &&
                    !(fNameIndex[i].fHash == hash && ld_PlaceHolds(fNameIndex[i].fShort, fNameIndex[i].fLength,
-                                                                  fNameIndex[i].fObject, name, kShortName)))
+                                                                  fNameIndex[i].fObject, units, length, kShortName)))
                 i = (i + 1) & (places - 1);
             if (fNameIndex[i].fObject == nullptr) {
                 NameIndexPlace& place = fNameIndex[i];
                 place.fHash = hash;
-                place.fLength = uint16_t(std::min<VIndex>(name.GetLength(), 0xFFFF));
-                const size_t shown = std::min<size_t>(size_t(name.GetLength()), kShortName);
+                place.fLength = uint16_t(std::min<size_t>(length, 0xFFFF));
+                const size_t shown = std::min(length, kShortName);
                 if (shown > 0)
-                    std::memcpy(place.fShort, name.GetCPointer(), shown * sizeof(UniChar));
+                    std::memcpy(place.fShort, units, shown * sizeof(UniChar));
                 place.fObject = object;
             }
         }
         fNameIndexGeneration = generation;
         fNameIndexBuilt = true;
     }
-    const uint32_t hash = inName.GetHashValue();
+    const uint32_t hash = ld_NameHash(inUnits, count);
     const size_t mask = fNameIndex.size() - 1;
     for (size_t i = hash & mask; fNameIndex[i].fObject != nullptr; i = (i + 1) & mask) {
         const NameIndexPlace& place = fNameIndex[i];
-        if (place.fHash == hash && ld_PlaceHolds(place.fShort, place.fLength, place.fObject, inName, kShortName))
+        if (place.fHash == hash &&
+            ld_PlaceHolds(place.fShort, place.fLength, place.fObject, inUnits, count, kShortName))
             return place.fObject;
     }
     return nullptr;

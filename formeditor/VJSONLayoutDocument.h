@@ -436,6 +436,9 @@ public:
     // over). Answered from an index of the names, built again after any
     // change of a layout object's name or links.
     VJsonLayoutObject* FindFirstNamed(const VString& inName) const;
+    // The same for a name given by its units (a command's text argument
+    // read where it lies).
+    VJsonLayoutObject* FindFirstNamed(const UniChar* inUnits, VIndex inLength) const;
     // Puts an object back at the end of a page's chain (an undo of its
     // deletion).
     void AddObjectToPage(VJsonLayoutObject* inObject, int inPage);

@@ -110,7 +110,17 @@ bool CVToLong(const Cell& inCell, int32_t* outValue, bool inBooleansAsNumbers, b
     bool overflow = false;
     switch (inCell.fKind) {
         case CV_Real: {
-            double r = std::nearbyint(cv_Get<double>(inCell, kCVOffPayload));
+            // A whole number within the longint range (nearly every number
+            // a command takes) is itself: no rounding call.
+            const double raw = cv_Get<double>(inCell, kCVOffPayload);
+            if (raw >= -2147483648.0 && raw <= 2147483647.0) {
+                const int32_t whole = int32_t(raw);
+                if (double(whole) == raw) {
+                    v = whole;
+                    break;
+                }
+            }
+            double r = std::nearbyint(raw);
             v = Num2Longint(r);
             overflow = double(v) != r;
             break;

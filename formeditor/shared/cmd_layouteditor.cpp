@@ -115,9 +115,9 @@ VJsonLayoutObject* _GetObject(VJSONLayoutDocument* inDocument, const VString& in
     return inDocument != nullptr ? inDocument->FindFirstNamed(inName) : nullptr;
 }
 
-bool le_IsFormLevel(int32_t inProperty, const VString& inName)
+bool le_IsFormLevel(int32_t inProperty, VIndex inNameLength)
 {
-    return (inProperty >= kFormPropFirst && inProperty <= kFormPropLast) || inName.IsEmpty();
+    return (inProperty >= kFormPropFirst && inProperty <= kFormPropLast) || inNameLength <= 0;
 }
 
 VJSONValue le_DeepCopy(const VJSONValue& inValue)
@@ -485,22 +485,31 @@ void do_JFO_GetRegisteredJSONProp(runtime8zLink* ioLink)
     returnJSONArray(ioLink, result.Get());
 }
 
-// 1620: sets a property of an object or of the form through a property
-// command, as the property list does, with undo.
-void do_JFO_ObjectSetProp(runtime8zLink* ioLink)
+// Sets a property of an object or of the form through a property command,
+// as the property list does, with undo; true when it is set.
+bool le_SetProperty(runtime8zLink* ioLink)
 {
-    returnBool(ioLink, false);
     VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
     if (document == nullptr || document->IsLocked())
-        return;
-    const VString name = _GetObjectName(ioLink);
+        return false;
+    // The name only looked up: a text value is read where it lies (no
+    // method runs before the look-up), another value converted.
+    const UniChar* units = nullptr;
+    VIndex length = 0;
+    VString converted;
+    if (!PeekUnicodeParam(ioLink, 2, units, length)) {
+        if (!GetStringParam(ioLink, 2, converted))
+            converted.Clear();
+        units = converted.GetCPointer();
+        length = converted.GetLength();
+    }
     const int32_t property = GetLongParam(ioLink, 3);
     if (property < 0 || property > kObjectPropLast)
-        return;
-    const bool formLevel = le_IsFormLevel(property, name);
-    VJsonLayoutObject* object = formLevel ? nullptr : _GetObject(document, name);
+        return false;
+    const bool formLevel = le_IsFormLevel(property, length);
+    VJsonLayoutObject* object = formLevel ? nullptr : document->FindFirstNamed(units, length);
     if (!formLevel && object == nullptr)
-        return;
+        return false;
     VJSONLayoutCommand command(property);
     if (object != nullptr)
         object->UpdateChoiceList(property, &command);
@@ -510,7 +519,7 @@ void do_JFO_ObjectSetProp(runtime8zLink* ioLink)
     bool redraw = false;
     if (object != nullptr) {
         if (object->CanHandleProperty(property) != 1 || !le_FillCommand(ioLink, *document, command))
-            return;
+            return false;
         if (property == VJsonLayoutObject::kProp_ObjectName) {
             // A rename is the document's: it keeps names unique, renames the
             // object's method file and the form's size anchor, and records
@@ -520,8 +529,7 @@ void do_JFO_ObjectSetProp(runtime8zLink* ioLink)
             const bool renamed = document->RenameObject(object, newName, true);
             if (renamed && !oldName.EqualToStringRaw(newName))
                 document->SetDirty(true);
-            returnBool(ioLink, renamed);
-            return;
+            return renamed;
         }
         // The undo step of a change of the selection, made for the one
         // object (whatever page it is on) without walking the others.
@@ -531,18 +539,20 @@ void do_JFO_ObjectSetProp(runtime8zLink* ioLink)
             object->UpdateJsonObject();
         if (set)
             document->SetDirty(true);
-        returnBool(ioLink, set && command.GetError() == 0);
-        return;
+        return set && command.GetError() == 0;
     }
     le_DeselectEverything(*document);
     if (document->CanHandleProperty(property) != 1 || !le_FillCommand(ioLink, *document, command))
-        return;
+        return false;
     document->BuildUndoSetProp(property);
     const bool set = document->SetProperty(property, &command, refresh, redraw);
     if (set)
         document->SetDirty(true);
-    returnBool(ioLink, set && command.GetError() == 0);
+    return set && command.GetError() == 0;
 }
+
+// 1620: the property set, its flag returned once (at the end).
+void do_JFO_ObjectSetProp(runtime8zLink* ioLink) { returnBool(ioLink, le_SetProperty(ioLink)); }
 
 // ---- The command list (1621)
 
@@ -728,7 +738,7 @@ void do_JFO_ObjectCanHandleProp(runtime8zLink* ioLink)
     }
     const VString name = _GetObjectName(ioLink);
     const int32_t property = GetLongParam(ioLink, 3);
-    if (le_IsFormLevel(property, name)) {
+    if (le_IsFormLevel(property, name.GetLength())) {
         returnLong(ioLink, document->CanHandleProperty(property) == 1 ? 1 : 0);
         return;
     }

@@ -6,8 +6,10 @@
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VHandedParams.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/core/VDefended.h"
 #include "values/context/V8ZPointer.h"
@@ -860,6 +862,33 @@ void cp_Return(runtime8zLink* inLink, uint8_t inKind, uint32_t inOptions, Setter
     (void)ReportDataSourceError(cp_Block(inLink), inSetter(ds), inKind);
 }
 
+// A fresh cell of a flag written by 16-byte stores, its head (kind, spare
+// and the flag) in one: a write of the cell's constant size is otherwise
+// made a string store, whose start-up costs more than the whole write, and
+// the caller's read of the head then finds it in a single store.
+template <size_t... I>
+[[gnu::always_inline]] inline void cp_WriteChunks(unsigned char* ioBytes, std::index_sequence<I...>)
+{
+    struct Chunk {
+        uint64_t fLow, fHigh;
+    };
+    const Chunk zero{};
+    (std::memcpy(ioBytes + sizeof(Chunk) * (I + 1), &zero, sizeof(Chunk)), ...);
+}
+
+[[gnu::always_inline]] inline void cp_WriteFreshFlag(Cell* ioCell, bool inValue)
+{
+    static_assert(kCVOffPayload < 16 && offsetof(Cell, fKind) == 0 && offsetof(Cell, fSpare) == 1);
+    auto* bytes = reinterpret_cast<unsigned char*>(ioCell);
+    unsigned char head[16] = {};
+    head[0] = CV_Bool;
+    head[kCVOffPayload] = inValue ? 1 : 0;
+    std::memcpy(bytes, head, sizeof head);
+    constexpr size_t kChunks = sizeof(Cell) / 16;
+    cp_WriteChunks(bytes, std::make_index_sequence<kChunks - 1>());
+    std::memset(bytes + kChunks * 16, 0, sizeof(Cell) - kChunks * 16);
+}
+
 uint32_t cp_ObjectOptions(runtime8zLink* inLink)
 {
     VDBLanguageContext* c = runtime8zLink::LanguageContextOf(inLink);
@@ -939,8 +968,8 @@ void returnBool(runtime8zLink* inLink, bool inValue)
     // the value source would write it (a fresh cell of the flag alone).
     Cell* r = inLink != nullptr ? inLink->fResult : nullptr;
     if (r != nullptr && r->fKind == CV_Undefined) {
-        std::memset(r, 0, sizeof *r);
-        r->fKind = CV_Bool;
+        cp_WriteFreshFlag(r, inValue);
+        return;
     }
     if (r != nullptr && r->fKind == CV_Bool) {
         cv_Set(*r, kCVOffPayload, uint8_t(inValue ? 1 : 0));

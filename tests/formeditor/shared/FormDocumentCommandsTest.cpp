@@ -1590,6 +1590,49 @@ TEST_F(FormDocumentCommands, ObjectsFoundByNameFollowRenamesMovesDeletionsAndUnd
     EXPECT_EQ(found("Dup"), column);
 }
 
+// The object's name as the method gives it: a constant, a variable, a
+// text computed or read from a collection; a name alike in length and
+// first units finds nothing. The flag lands in a new variable and in one
+// holding a flag already.
+TEST_F(FormDocumentCommands, TheObjectNameIsTakenInEachFormItIsGiven)
+{
+    WriteBytes(FormFile(), kNamesForm);
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\nvName:=\"ButtonNumberTwo\"\n"
+                            "vNames:=JSON Parse(\"[\\\"C\\\",\\\"ButtonNumberTwo\\\"]\")\n"),
+              0);
+    struct Case {
+        const char* fName;
+        const char* fExpected;
+    };
+    const Case cases[] = {
+        {"\"ButtonNumberTwo\"", "ButtonNumberTwo"},
+        {"vName", "ButtonNumberTwo"},
+        {"\"ButtonNumber\"+\"Two\"", "ButtonNumberTwo"},
+        {"vNames[1]", "ButtonNumberTwo"},
+        {"vNames[0]", "C"},
+        {"\"ButtonNumberOnf\"", nullptr},
+        {"\"ButtonNumberTw\"+\"o \"", nullptr},
+    };
+    int left = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ++left;
+        const std::string set = std::string("_8Z Form Set Object Property(vRef;") + c.fName + ";210;vValue)";
+        const std::string fresh = "vFresh" + std::to_string(left);
+        ASSERT_EQ(fHarness->Run("vValue:=" + std::to_string(left) + "\nvOK:=False\nvOK:=" + set + "\n" + fresh +
+                                ":=" + set + "\n"),
+                  0);
+        EXPECT_EQ(fHarness->Bool("vOK"), c.fExpected != nullptr);
+        EXPECT_EQ(fHarness->Bool(fresh), c.fExpected != nullptr);
+        if (c.fExpected == nullptr)
+            continue;
+        ASSERT_EQ(fHarness->Run(std::string("vObject:=_8Z Form Get Object(vRef;\"") + c.fExpected +
+                                "\")\nvLeft:=vObject.left\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vLeft"), left);
+    }
+}
+
 // Each kind of property change undone and redone twice: the object's JSON
 // and its bounds are those before and after the change each time; a record
 // that swaps its values in place stays the same record across the runs
