@@ -657,8 +657,13 @@ public:
         last.fRealStep = inFirst == inEnd ? NumberOp::kRealFail : NumberOp::kRealEnd;
         for (size_t i = inFirst; i < inEnd; ++i) {
             const NumberOp& op = ops[i];
+            // The end of a group without a sign that is the first operand
+            // of the values around it ("(v%7)+1") takes the group's value
+            // off the stack and pushes it back: it changes nothing.
+            if (op.fRealStep == NumberOp::kGroupEnd * 8 + NumberOp::kRealPush && !op.fNegate)
+                continue;
             reals.push_back(op);
-            if (i == inFirst || i + 2 >= inEnd || op.fRealStep % 8 != NumberOp::kRealPush)
+            if (i + 1 >= inEnd || op.fRealStep % 8 != NumberOp::kRealPush)
                 continue;
             const uint8_t code = op.fRealStep / 8;
             const int operand = code == NumberOp::kVariable              ? 0
@@ -666,9 +671,30 @@ public:
                                 : code == NumberOp::kRealProcessVariable ? 2
                                                                          : -1;
             const NumberOp& constant = ops[i + 1];
+            if (operand < 0 || constant.fRealStep / 8 != NumberOp::kConstant)
+                continue;
+            if (i == inFirst) {
+                // The first step, a remainder by a constant ("v%500",
+                // "(v%50)+1"), is one step pushed; its group's end, when it
+                // has a sign, comes with it. (Any other first step stays as
+                // it is: a statement whose target it reads starts after it.)
+                if (constant.fRealStep % 8 != NumberOp::kRealModuloLong)
+                    continue;
+                const bool grouped = i + 2 < inEnd && ops[i + 2].fRealStep / 8 == NumberOp::kGroupEnd;
+                NumberOp& group = reals.back();
+                group.fRealConstant = constant.fRealConstant;
+                group.fModulus = constant.fModulus;
+                group.fModulusMagnitude = constant.fModulusMagnitude;
+                group.fModulusMagic = constant.fModulusMagic;
+                group.fGroupNegate = grouped && ops[i + 2].fNegate;
+                group.fRealStep = uint8_t((NumberOp::kRealGroupOfOperand + operand * 5 + 4) * 8 + NumberOp::kRealPush);
+                i += grouped ? 2 : 1;
+                continue;
+            }
+            if (i + 2 >= inEnd)
+                continue;
             const NumberOp& end = ops[i + 2];
-            if (operand < 0 || constant.fRealStep / 8 != NumberOp::kConstant ||
-                end.fRealStep / 8 != NumberOp::kGroupEnd)
+            if (end.fRealStep / 8 != NumberOp::kGroupEnd)
                 continue;
             int operation = -1;
             switch (constant.fRealStep % 8) {
@@ -1027,7 +1053,8 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
             const NumberOp& first = code->fNumberOps[e.fProgram];
             code->fTargetIsFirstOperand = e.fProgramCount != 0 && first.fCode == NumberOp::kVariable &&
                                           first.fScope == code->fTargetScope && first.fNameID == code->fTargetNameID &&
-                                          first.fRealStep % 8 == NumberOp::kRealPush;
+                                          first.fRealStep % 8 == NumberOp::kRealPush &&
+                                          code->fRealOps[e.fRealProgram].fRealStep / 8 < NumberOp::kRealGroupOfOperand;
         }
         // The steps are all made: their place is known for good.
         code->fStatementOps = code->fRealOps.data() + code->fExpressions[0].fRealProgram;

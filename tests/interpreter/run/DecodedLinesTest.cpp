@@ -310,6 +310,68 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
     dl_ExpectAsEvaluated(all);
 }
 
+TEST(DecodedLines, AFirstRemainderByAConstantGivesWhatTheEvaluatorGives)
+{
+    // A line that starts with an operand's remainder by a constant, alone
+    // or in parentheses, runs it as one step: signs on the operand and the
+    // group, a zero divisor, negative operands and divisors, values past the
+    // longint range, reals with fractions, operands of other kinds, and the
+    // remainder followed by more steps, compared, inside an index, an
+    // argument and a group, or the target itself.
+    dl_ExpectAsEvaluated({
+        "vR:=vA%3",
+        "vR:=-vA%3",
+        "vR:=(vA%3)+1",
+        "vR:=-(vA%3)+1",
+        "vR:=-(-vA%-3)*2",
+        "vR:=((vA%3))+1",
+        "vR:=-((vA%3))+1",
+        "vR:=(-(vA%3))-1",
+        "vR:=(vA%3+1)*2",
+        "vR:=(vA%3)-1",
+        "vR:=(vA%3)-1.5+vB",
+        "vR:=(-vA%3)-0.5",
+        "vR:=(vA%3-1)*2",
+        "vR:=((vA%3)+1)*2",
+        "vR:=-((vA%3)+1)",
+        "vR:=(vA%3)+-1",
+        "vR:=(vA%3)+1>2",
+        "vR:=(vA%3)*(vB%3)-(vA%4)",
+        "vR:=vA%0",
+        "vR:=(vA%0)+1",
+        "vR:=vA%-3+0.5",
+        "vR:=(vA%3)=1",
+        "vR:=(vA%3)>vB",
+        "vX:=-7\nvR:=(vX%3)+(vX%-3)*10",
+        "vX:=-2147483648\nvR:=(vX%-1)+1",
+        "vX:=-2147483648\nvR:=-vX%7",
+        "vX:=2147483647\nvR:=(vX%-2147483648)+1",
+        "vX:=3000000000000\nvR:=(vX%7)+1",
+        "vX:=-3000000000000\nvR:=vX%1000",
+        "vX:=-23.5\nvR:=(vX%7)+0.25",
+        "vX:=2.5\nvR:=(vX%2)*10",
+        "vX:=1.5\nvR:=vX%2.5",
+        "vR:=(vT%3)+1",
+        "vR:=(vUnset%3)+1",
+        "vR:=(vO%2)+1",
+        "Declare longint(vL)\nvL:=-7\nvR:=(vL%3)+1",
+        "Declare longint(vL)\nvL:=-7\nvR:=vL%3",
+        "Declare longint(vL)\nvL:=17\nvL:=(vL%5)+1\nvR:=vL",
+        "Declare longint(vL)\nvL:=17\nvL:=vL%5\nvR:=vL",
+        "vR:=9\nvR:=(vR%4)+1",
+        "vR:=9\nvR:=-(vR%4)*vR",
+        "vR:=\"x\"\nvR:=(vR%4)+1",
+        "<>vG:=11\nvR:=(<>vG%4)+1",
+        "$x:=11\nvR:=($x%4)+1",
+        "vR:=aL{(vA%3)+1}",
+        "vR:=aL{vA%3}",
+        "vR:=vC[vA%1]",
+        "vR:=inc((vA%3)+1)",
+        "vR:=String((vA%50)+1)",
+        "vR:=vA+((vB%3)+1)",
+    });
+}
+
 TEST(DecodedLines, GroupsOfAnOperandAndAConstantGiveWhatTheEvaluatorGives)
 {
     // A group of one variable and a constant after a line's first operand
