@@ -1781,7 +1781,7 @@ bool calculLink::FindSiteEntries(VDBLanguageContext_interpreted* inContext, calc
                 cell_Undefined(slot);
             } else if ((inSite.fCopyMask & (1u << n)) != 0) {
                 cell_Undefined(slot);
-                if (!copycv(&entry->fValue, slot)) {
+                if (!cell_CopyIntoUndefined(&entry->fValue, slot)) {
                     cell_Undefined(slot);
                     ev_DisposeCopies(ioSlots.fInlinePointers, copied);
                     ioSlots.Unbind();
@@ -1869,7 +1869,7 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
                 return false;
             if ((copies & (1u << n)) != 0) [[unlikely]] {
                 cell_Undefined(&cells[n]);
-                if (!copycv(&entry->fValue, &cells[n]))
+                if (!cell_CopyIntoUndefined(&entry->fValue, &cells[n]))
                     return false;
                 copied |= 1u << n;
             } else {
@@ -2475,7 +2475,7 @@ bool calculLink::CallFromValueSite(const VCommandSite& inSite, const champoper* 
             cell_Undefined(slot);
         } else if (ev_CopiesText(a)) {
             cell_Undefined(slot);
-            if (!copycv(&entry->fValue, slot)) {
+            if (!cell_CopyIntoUndefined(&entry->fValue, slot)) {
                 disposeOwned();
                 return false;
             }

@@ -70,6 +70,26 @@ inline bool lc_Copy(const Cell* inSource, Cell* outDest)
     return copycv(inSource, outDest);
 }
 
+// A text element of a collection read by its position (a list of names
+// walked by a counter, nearly always), into outValue (undefined): the
+// stored buffer shared, as do_ObGet gives it, without its dispatch on the
+// container's and the key's kinds; false, with nothing done, for any other
+// case (no collection, a position outside it, an element of another kind),
+// which do_ObGet reads and reports.
+bool lc_ReadTextElement(const Cell& inCollection, int32_t inIndex, Cell* outValue)
+{
+    const ovak::VJSONArray* array = cv_Get<ovak::VJSONArray*>(inCollection, kCVOffPayload);
+    if (array == nullptr || inIndex < 0 || int64_t(inIndex) >= int64_t(array->GetCount()))
+        return false;
+    ovak::StStorageLockerUse use(array->GetStorage());
+    const ovak::VJSONValue* value = array->GetAtPtr(size_t(inIndex));
+    if (value == nullptr || value->GetType() != ovak::JSON_string)
+        return false;
+    std::memset(outValue, 0, 24);
+    (void)VStringToCV(*value->GetStringPtr(), outValue);
+    return true;
+}
+
 // An object or collection as the whole value of an expression (a container
 // read for its members, a value passed on), into outValue (undefined): one
 // reference more, the copy that the steps' start would make; false, with
@@ -2526,6 +2546,11 @@ void VLineCode::ReadOperandSubscript(cctLink& ioLink, const Step& inStep, Cell* 
         cell = &entry->fValue;
     }
     if (cell != nullptr && (cell->fKind == CV_Object || cell->fKind == CV_Collection)) {
+        if (cell->fKind == CV_Collection && key.fKind == CV_Long &&
+            lc_ReadTextElement(*cell, cv_Get<int32_t>(key, kCVOffPayload), outValue)) {
+            (void)ctx->CheckErrorStack();
+            return;
+        }
         ReadSubscriptOf(ctx, *cell, &key, outValue);
         return;
     }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "values/ChampVar.h"
+#include "values/detail/CellSlots.h"
 
 namespace interp_cells {
 
@@ -64,11 +65,29 @@ inline constexpr size_t kStartKindBytes = 24;
 // caller forgets it).
 inline void cell_MoveStartKind(Cell* outDest, const Cell* inSource) { std::memcpy(outDest, inSource, kStartKindBytes); }
 
-// DisposeCV, without the call for cells that own nothing.
+// DisposeCV, without the call for cells that own nothing; a shared text
+// (the most frequent owner: an argument, a name read) drops its share here.
 inline void cell_Dispose(Cell* c)
 {
-    if (!cell_IsScalar(c->fKind))
+    if (cell_IsScalar(c->fKind))
+        return;
+    if (c->fKind == CV_StrUnicode)
+        cvdetail::CellInline(*c)->ReleaseBuffer();
+    else
         DisposeCV(c);
+}
+
+// copycv into an undefined cell; a shared text takes one more share of the
+// source's buffer, as copycv gives it, without its general dispatch. False
+// when memory runs out.
+inline bool cell_CopyIntoUndefined(const Cell* inSource, Cell* ioUndefined)
+{
+    if (inSource->fKind == CV_StrUnicode) {
+        ioUndefined->fKind = CV_StrUnicode;
+        cvdetail::CellInline(*ioUndefined)->InitWithString(*cvdetail::CellInline(*inSource));
+        return true;
+    }
+    return copycv(inSource, ioUndefined);
 }
 
 // A scalar cell's kind, the given spare byte and its payload (at most 8

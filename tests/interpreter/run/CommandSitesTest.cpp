@@ -697,6 +697,10 @@ TEST(CommandSites, TextVariablesPassedByValueAreTheCommandsOwnCopies)
         {"vR:=site retext(vT;vU)\nvT:=vU", "a,a!,a!!,a!!!,", "a!!!!"},
         {"vR:=site any(vN;vT;2;vT)\nvR:=site retext(vT;vT)", "a,a!,a!!,a!!!,", "a!!!!"},
         {"If (vI=2)\nvT:=5\nEnd if\nIf (vI=3)\nvT:=\"b\"\nEnd if\nvR:=site retext(vT;vT)", "a,n,b,b!,", "b!!"},
+        // A text read from a collection shares the element's buffer: the
+        // command writing the variable leaves the element as it was.
+        {"vC:=New json array()\nvC.push(\"a\")\nvT:=vC[0]\nvR:=site retext(vT;vT)+vC[0]", "aa,aa,aa,aa,", "a!"},
+        {"vT:=\"\"\nvR:=site retext(vT;vT)", ",,,,", "!"},
     };
     for (const Case& c : cases) {
         std::string method =

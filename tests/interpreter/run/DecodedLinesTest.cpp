@@ -1442,6 +1442,18 @@ TEST(DecodedLines, ElementsReadIntoVariablesKeepTheirValueOnceTheContainerChange
         "vR:=aL{vA%3+1}",
         "vR:=aL{vA}",
         "vR:=vC[inc(-1)]",
+        // Text elements by position: into a variable of another kind, over
+        // a text, an empty one, into declared variables, out of range, and
+        // within larger expressions.
+        "vC.push(\"s\")\nvI:=1\nvR:=vC[vI]",
+        "vC.push(\"s\")\nvR:=\"old\"\nvR:=vC[vA-6]+vR\nvR:=vC[1]",
+        "vC.push(\"\")\nvR:=vC[1]",
+        "vC.push(\"s\")\nDeclare text(vS)\nvS:=vC[1]\nvR:=vS+vS",
+        "vC.push(\"12\")\nDeclare longint(vL)\nvL:=vC[1]\nvR:=vL",
+        "vC.push(\"s\")\nvR:=vC[2]",
+        "vC.push(\"s\")\nvR:=vC[vA-8]",
+        "vC.push(\"s\")\nvR:=vC[vA%6]+vC[1]",
+        "vC.push(\"s\")\nvR:=echo(vC[1])",
     });
 }
 
