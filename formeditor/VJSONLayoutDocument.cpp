@@ -23,6 +23,7 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormCSSParser.h"
+#include "platform/core/VUnitsHash.h"
 #include "forms/records/VFormInfo.h"
 #include "database/V8ZUserLockManager.h"
 #include "methods/VDatabaseMethods.h"
@@ -530,17 +531,6 @@ void CollectChain(::LayoutObject* inFirst, std::vector<VJsonLayoutObject*>& ioOb
 
 namespace {
 
-// The index's hash of a name: FNV-1a over its units.
-uint32_t ld_NameHash(const UniChar* inUnits, size_t inLength)
-{
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < inLength; ++i) {
-        hash ^= inUnits[i];
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
 // Whether the place holds the name: its hash, length and first units,
 // then the rest of a longer name in the object's own.
 bool ld_PlaceHolds(const UniChar* inShort, uint16_t inLength, const VJsonLayoutObject* inObject, const UniChar* inUnits,
@@ -587,7 +577,7 @@ VJsonLayoutObject* VJSONLayoutDocument::FindFirstNamed(const UniChar* inUnits, V
             const VString& name = object->GetName();
             const UniChar* units = name.GetCPointer();
             const size_t length = size_t(std::max<VIndex>(name.GetLength(), 0));
-            const uint32_t hash = ld_NameHash(units, length);
+            const uint32_t hash = HashUnits(units, length);
             size_t i = hash & (places - 1);
             while (fNameIndex[i].fObject != nullptr &&
                    !(fNameIndex[i].fHash == hash && ld_PlaceHolds(fNameIndex[i].fShort, fNameIndex[i].fLength,
@@ -606,7 +596,7 @@ VJsonLayoutObject* VJSONLayoutDocument::FindFirstNamed(const UniChar* inUnits, V
         fNameIndexGeneration = generation;
         fNameIndexBuilt = true;
     }
-    const uint32_t hash = ld_NameHash(inUnits, count);
+    const uint32_t hash = HashUnits(inUnits, count);
     const size_t mask = fNameIndex.size() - 1;
     for (size_t i = hash & mask; fNameIndex[i].fObject != nullptr; i = (i + 1) & mask) {
         const NameIndexPlace& place = fNameIndex[i];

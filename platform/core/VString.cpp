@@ -21,6 +21,7 @@
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VTextConverter.h"
+#include "platform/core/VUnitsHash.h"
 #include "platform/core/VValueBag.h"
 #include "platform/core/VWildcard.h"
 
@@ -784,16 +785,7 @@ CompareResult VString::CompareToSameKind(const VValueSingle& inValue, bool inDia
     return CompareToString(static_cast<const VString&>(inValue), inDiacritical);
 }
 
-uint32_t VString::GetHashValue() const
-{
-    // FNV-1a over the code units.
-    uint32_t hash = 2166136261u;
-    for (VIndex i = 0; i < fLength; ++i) {
-        hash ^= fString[i];
-        hash *= 16777619u;
-    }
-    return hash;
-}
+uint32_t VString::GetHashValue() const { return HashUnits(fString, size_t(fLength > 0 ? fLength : 0)); }
 
 VSize VString::GetSpace(VSize) const
 {

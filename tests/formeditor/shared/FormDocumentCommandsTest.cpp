@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -255,6 +256,19 @@ protected:
         return SortedJSONText(fRoot / "edited.json", edited);
     }
     VJSONLayoutDocument* Document() { return layouteditor_GetDocument(int32_t(fHarness->Real("vRef"))); }
+
+    // The named objects of the open form as the command gives them, one
+    // "name=JSON" line each: the form's state at one point of a history.
+    std::string ObjectsState(std::initializer_list<const char*> inNames)
+    {
+        std::string all;
+        for (const char* name : inNames) {
+            EXPECT_EQ(
+                fHarness->Run(std::string("vState:=JSON Stringify(_8Z Form Get Object(vRef;\"") + name + "\"))\n"), 0);
+            all += name + std::string("=") + fHarness->Text("vState") + "\n";
+        }
+        return all;
+    }
 
     // Made once the commands are installed: the language binds them then.
     std::unique_ptr<interp_test::Harness> fHarness;
@@ -1855,15 +1869,7 @@ TEST_F(FormDocumentCommands, ALongHistoryIsWalkedBothWaysAndANewChangeDropsTheRe
     VJSONLayoutDocument* document = Document();
     ASSERT_NE(document, nullptr);
     const VUndoLayout& undo = document->GetUndoLayout();
-    const auto state = [this]() {
-        std::string all;
-        for (const char* name : {"H0", "B1", "B2", "T1", "Moved"}) {
-            EXPECT_EQ(
-                fHarness->Run(std::string("vState:=JSON Stringify(_8Z Form Get Object(vRef;\"") + name + "\"))\n"), 0);
-            all += name + std::string("=") + fHarness->Text("vState") + "\n";
-        }
-        return all;
-    };
+    const auto state = [this]() { return ObjectsState({"H0", "B1", "B2", "T1", "Moved"}); };
     const auto undoText = [&undo]() {
         VString text;
         undo.GetUndoString(text);
@@ -1939,15 +1945,7 @@ TEST_F(FormDocumentCommands, GeometryStepsAndRecordsOfOtherKindsShareAStepAndLea
     VJSONLayoutDocument* document = Document();
     ASSERT_NE(document, nullptr);
     const VUndoLayout& undo = document->GetUndoLayout();
-    const auto state = [this]() {
-        std::string all;
-        for (const char* name : {"B1", "B2", "T1"}) {
-            EXPECT_EQ(
-                fHarness->Run(std::string("vState:=JSON Stringify(_8Z Form Get Object(vRef;\"") + name + "\"))\n"), 0);
-            all += name + std::string("=") + fHarness->Text("vState") + "\n";
-        }
-        return all;
-    };
+    const auto state = [this]() { return ObjectsState({"B1", "B2", "T1"}); };
     struct Change {
         const char* object;
         int property;
@@ -2127,15 +2125,7 @@ TEST_F(FormDocumentCommands, UndoAndRedoAlternateAcrossGroupsOfMixedKinds)
     VJSONLayoutDocument* document = Document();
     ASSERT_NE(document, nullptr);
     const VUndoLayout& undo = document->GetUndoLayout();
-    const auto state = [this]() {
-        std::string all;
-        for (const char* name : {"B1", "B2", "T1", "Moved", "N1"}) {
-            EXPECT_EQ(
-                fHarness->Run(std::string("vState:=JSON Stringify(_8Z Form Get Object(vRef;\"") + name + "\"))\n"), 0);
-            all += name + std::string("=") + fHarness->Text("vState") + "\n";
-        }
-        return all;
-    };
+    const auto state = [this]() { return ObjectsState({"B1", "B2", "T1", "Moved", "N1"}); };
     const auto run = [this](const std::string& inCode) {
         ASSERT_EQ(fHarness->Run(inCode + "\n"), 0) << inCode;
         ASSERT_TRUE(fHarness->Bool("vOK")) << inCode;
