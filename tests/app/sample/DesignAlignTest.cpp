@@ -183,7 +183,7 @@ TEST(DesignAlign, RightAndBottomClickedApplyCancelAndOkArrangeTheSelection)
             if (std::string failed = save(); !failed.empty())
                 return failed;
             reached = "validated";
-            ChooseInFirstMenu("Up");   // File > Quit
+            QuitFromMenu();   // File > Quit
             return std::string();
         },
         240000);

@@ -312,7 +312,7 @@ TEST(DesignEnvironment, ProjectFormsOpenFromTheExplorerAndNewFormMakesOne)
                 if (WindowMatching("Form1$").empty())
                     return false;
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                ChooseInFirstMenu("Up");   // File > Quit
+                QuitFromMenu();   // File > Quit
                 step = kQuit;
                 return false;
             case kQuit:
@@ -504,7 +504,7 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
         if (!FileHolds(form, {"\"text\": \"Checkout\"", "\"left\": 136", "\"top\": 78"}))
             return "Save on closing did not write the move:\n" + apptest::ReadFile(form.string());
         reached = "closed";
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return std::string();
     };
     const auto drive = [&] {
@@ -627,7 +627,7 @@ TEST(DesignEnvironment, AFormRenamedInItsEditorMovesOnlyWhenSaved)
         if (!WaitUntil([&] { return !WindowMatching("^Form: Counter$").empty(); }, 5))
             return "the editor's window did not take the saved name";
         reached = "saved";
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return std::string();
     };
     const auto drive = [&] {
@@ -686,7 +686,7 @@ TEST(DesignEnvironment, ABinaryDatabasesFormOpensInTheBinaryFormEditor)
             failed = "no field tool on the window's object bar";
             return true;
         }
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return false;
     };
     const auto r = apptest::Run(OVAK_8Z_EXE, {"--structure", (root / "Bin.8ZB").string(), "--create-data"},

@@ -172,7 +172,7 @@ TEST(DesignExplorer, DeleteRemovesADatabaseMethodAndATriggerOnceConfirmed)
         if (!WaitUntil([&] { return !FindOnScreen(explorer, shot, "Triggers", rows, where); }, 5))
             return "the empty Triggers folder stayed on the page";
         reached = "trigger deleted";
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return std::string();
     });
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
@@ -245,7 +245,7 @@ TEST(DesignExplorer, ThePagesFollowFilesAddedAndRemovedOnDisk)
         if (!shows("Database Methods"))
             return "the database methods' folder left with the form method";
         reached = "form method removed";
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return std::string();
     });
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
@@ -373,7 +373,7 @@ TEST(DesignExplorer, AFormChangedOnDiskAsksBeforeItsEditorWritesIt)
                           Drawing::kLabels))
             return "the editor does not show the outside version's button";
         reached = "reloaded";
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return std::string();
     });
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
@@ -448,7 +448,7 @@ TEST(DesignExplorer, PutBackFromTheTrashPageReturnsAForm)
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         if (!WaitUntil([&] { return FindOnScreen(explorer, shot, "Panel", rows, where); }, 5))
             return "the forms page does not list the form put back";
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return std::string();
     });
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
@@ -521,7 +521,7 @@ TEST(DesignExplorer, ThePagesStayListedOnceAnObjectLibraryOpens)
         if (!WaitUntil([&] { return shows("Fresh"); }, 10))
             return "the methods page did not list the method file moved in";
         reached = "methods followed";
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return std::string();
     });
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
@@ -589,7 +589,7 @@ TEST(DesignExplorer, TheFormsPageFollowsTableFormsAddedAndRemovedOnDisk)
         if (!WaitUntil([&] { return shows("Shelf"); }, 10))
             return "the Product table did not show its first form";
         reached = "first table form";
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return std::string();
     });
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
@@ -661,7 +661,7 @@ TEST(DesignExplorer, DeleteRemovesABinaryFormsMethodOnceConfirmed)
         }
         if (!WaitUntil([&] { return !shows("Form Methods"); }, 5))
             return "the form methods' folder stayed once its only method went";
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return std::string();
     });
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
@@ -683,7 +683,7 @@ TEST(DesignExplorer, DeleteRemovesABinaryFormsMethodOnceConfirmed)
         xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Down", "Down", "Return"});
         if (!WaitUntil([&] { return FindOnScreen(explorer, shot, "Panel", rows, where); }, 5))
             return "the form went with its method";
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return std::string();
     });
     EXPECT_EQ(again.fFailed, "") << shot << "\n" << again.fResult.fErr;

@@ -182,7 +182,7 @@ std::string OpenLibraryAgainWithItem(const fs::path& inLibraryFile, const std::s
             },
             8))
         return "the library opened again without its item";
-    ChooseInFirstMenu("Up");   // File > Quit
+    QuitFromMenu();   // File > Quit
     return std::string();
 }
 
@@ -297,7 +297,7 @@ TEST(DesignLibrary, AButtonGoesIntoAProjectLibraryAndOutIntoAnotherForm)
             if (!WaitUntil([&] { return HoldsAll(apptest::ReadFile(otherFile.string()), button); }, 8))
                 return "Other's file does not hold the pasted button:\n" + apptest::ReadFile(otherFile.string());
             reached = "pasted into Other";
-            ChooseInFirstMenu("Up");   // File > Quit
+            QuitFromMenu();   // File > Quit
             return std::string();
         },
         180000);
@@ -374,7 +374,7 @@ TEST(DesignLibrary, AButtonDraggedOutOfAFormOntoALibraryWindowBecomesAnItem)
             reached = "item listed";
             if (WindowMatching("^Form: Panel$").empty())
                 return "Panel shows unsaved changes after a drag that changed nothing";
-            ChooseInFirstMenu("Up");   // File > Quit
+            QuitFromMenu();   // File > Quit
             return std::string();
         },
         180000);
@@ -481,7 +481,7 @@ TEST(DesignLibrary, AnItemDraggedFromALibraryWindowOntoAFormLandsAtTheDropPoint)
             xvfb::Run({"xdotool", "key", "ctrl+s"});
             if (!WaitUntil([&] { return !placeOfButton(left, top); }, 8))
                 return "the undone drop is still in Other's file:\n" + apptest::ReadFile(otherFile.string());
-            ChooseInFirstMenu("Up");   // File > Quit
+            QuitFromMenu();   // File > Quit
             return std::string();
         },
         180000);

@@ -88,7 +88,7 @@ TEST(DesignModal, ASignalUnderTheFormWizardQuitsCleanly)
         for (const auto& entry : fs::directory_iterator(root))
             EXPECT_EQ(entry.path().string().find("-wal"), std::string::npos) << entry.path();
         const auto again = RunInDesign(root, args, [] {
-            ChooseInFirstMenu("Up");   // File > Quit
+            QuitFromMenu();   // File > Quit
             return std::string();
         });
         EXPECT_TRUE(again.fStarted) << again.fResult.fErr;
@@ -275,7 +275,7 @@ TEST(DesignModal, TheConfirmationsFourButtonsReplaceOrKeepEachMethodPutBack)
                 return failed;
             if (std::string failed = answer(other, otherAnswers, otherAsked); !failed.empty())
                 return failed;
-            ChooseInFirstMenu("Up");   // File > Quit
+            QuitFromMenu();   // File > Quit
             return std::string();
         },
         300000);

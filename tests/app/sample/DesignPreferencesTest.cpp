@@ -152,7 +152,7 @@ TEST(DesignPreferences, RulersAndMarkersFollowThePreferencesDialogAcrossARestart
         if (!WaitUntil([&] { return apptest::ReadFile(prefs.string()).find("rulers=\"0\"") != std::string::npos; }, 5))
             return "the preferences file does not hold the rulers off:\n" + apptest::ReadFile(prefs.string());
         reached = "changed";
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return std::string();
     });
     ASSERT_TRUE(first.fStarted) << "no Explorer on the display\n" << first.fResult.fErr;
@@ -168,7 +168,7 @@ TEST(DesignPreferences, RulersAndMarkersFollowThePreferencesDialogAcrossARestart
             return "the editor draws rulers after they were turned off";
         if (!CloseEditor(editor, "^Form: Lines$"))
             return "the list form's editor did not close";
-        ChooseInFirstMenu("Up");
+        QuitFromMenu();
         return std::string();
     });
     ASSERT_TRUE(second.fStarted) << second.fResult.fErr;
@@ -213,7 +213,7 @@ TEST(DesignPreferences, MagneticAlignmentFollowsItsPreference)
             xvfb::Run({"xdotool", "key", "ctrl+s"});
             if (!WaitUntil([&] { return !WindowMatching("^Form: Panel$").empty(); }, 5))
                 return "Ctrl+S did not save the form";
-            ChooseInFirstMenu("Up");
+            QuitFromMenu();
             return std::string();
         });
         ASSERT_TRUE(run.fStarted) << run.fResult.fErr;

@@ -233,6 +233,19 @@ inline bool WaitUntil(const std::function<bool()>& inCondition, int inSeconds = 
     return true;
 }
 
+// File > Quit, chosen again while the menu bar still shows a while later:
+// on a loaded machine the menu may open only after its keys went out, and
+// the application then runs on until the test's deadline.
+inline void QuitFromMenu()
+{
+    for (int tries = 0; tries < 3; ++tries) {
+        ChooseInFirstMenu("Up");
+        if (WaitUntil([] { return WindowMatching("^Menu bar$").empty(); }, 20))
+            return;
+        xvfb::Run({"xdotool", "key", "Escape"});
+    }
+}
+
 // A press at one point, moves, and the release at the other.
 inline void DragFromTo(const ovak::VPoint& inFrom, const ovak::VPoint& inTo)
 {

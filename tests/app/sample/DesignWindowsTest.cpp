@@ -72,7 +72,7 @@ TEST(DesignWindows, RunRuntimeExplorerShowsTheWatchPageOfARunningProcess)
         if (!WaitUntil([&] { return FindOnScreen(window, shot, "Design process", list, where); }, 8))
             return "the Processes category did not list the Design process";
         xvfb::Run({"import", "-window", window, explorerShot});
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return std::string();
     });
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
@@ -96,7 +96,7 @@ TEST(DesignWindows, TheRuntimeExplorerStaysClosedWithoutItsPreference)
             return "the runtime explorer opened without its preference";
         xvfb::Run({"xdotool", "key", "Escape"});   // the menu, left open by a click on a disabled item
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return std::string();
     });
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
@@ -152,7 +152,7 @@ TEST(DesignWindows, NewObjectLibraryMakesOneThatOpensAgain)
         if (!WaitUntil([&] { return WindowMatching("^New Object Library$").empty(); }, 5))
             return "Escape left the file chooser open";
         reached = "refused";
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return std::string();
     });
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
@@ -169,7 +169,7 @@ TEST(DesignWindows, NewObjectLibraryMakesOneThatOpensAgain)
             return "no file chooser for the library to open";
         if (!WaitUntil([&] { return !WindowMatching("^Object Library : Shapes$").empty(); }))
             return "the library did not open again";
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return std::string();
     });
     EXPECT_EQ(again.fFailed, "") << again.fResult.fErr;
@@ -294,7 +294,7 @@ TEST(DesignWindows, AnObjectLibrarysWindowClosesFromCtrlWFileCloseAndItsCloseBox
         reached = "close box";
         if (std::string problem = openAgain(); !problem.empty())
             return problem;
-        ChooseInFirstMenu("Up");   // File > Quit, the library open
+        QuitFromMenu();   // File > Quit, the library open
         return std::string();
     });
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
@@ -358,7 +358,7 @@ TEST(DesignWindows, TheExplorersDeleteMovesAFormToTheTrashOnceConfirmed)
                                   entry.path().parent_path().filename().string().find("Panel") != std::string::npos);
         if (!trashed)
             return "the form's file went away instead of into the trash";
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return std::string();
     });
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
@@ -413,7 +413,7 @@ TEST(DesignWindows, TheMethodsPageFollowsTheMethodsFolderAndDeletesToTheTrash)
         if (!WaitUntil([&] { return !fs::exists(methods / "Freshly.8zm"); }, 5))
             return "the method's file stayed in the methods folder";
         reached = "trashed";
-        ChooseInFirstMenu("Up");   // File > Quit
+        QuitFromMenu();   // File > Quit
         return std::string();
     });
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;

@@ -46,7 +46,7 @@ std::string CheckTableForms(const std::string& inShot, bool inExpected)
         WaitUntil([&] { return FindOnScreen(explorer, inShot, "Form", rows, form); }, inExpected ? 10 : 3);
     if (listed != inExpected)
         return inExpected ? "the new form is not among the table's forms" : "the table has a form";
-    ChooseInFirstMenu("Up");   // File > Quit
+    QuitFromMenu();   // File > Quit
     return std::string();
 }
 
@@ -91,7 +91,7 @@ TEST(DesignWizard, TheWizardShowsTheTablesFieldsAndEscapeMakesNothing)
             // menu bar are the only windows of the process.
             if (!WindowMatching("Form").empty())
                 return "a window opened after the wizard was cancelled";
-            ChooseInFirstMenu("Up");   // File > Quit
+            QuitFromMenu();   // File > Quit
             return std::string();
         },
         120000);
@@ -164,7 +164,7 @@ TEST(DesignWizard, FieldsChosenWithClicksMakeAFormThatOpensInTheEditorAndStays)
                 return "the new form did not open in the binary form editor";
             reached = "editor open";
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
-            ChooseInFirstMenu("Up");   // File > Quit
+            QuitFromMenu();   // File > Quit
             return std::string();
         },
         120000);
