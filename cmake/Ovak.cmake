@@ -196,7 +196,7 @@ endfunction()
 # child processes) rather than compute: each runs as that many processes at
 # once, every one with its share of the tests (GoogleTest's shards), so that
 # one long program does not hold the end of a run.
-set(OVAK_TEST_SHARDS "test_forms_runtime=4;test_app_usermode=2;test_web_e2e=2;test_clientserver_legacy=2;test_app_sample=4;test_app_serve=2"
+set(OVAK_TEST_SHARDS "test_forms_runtime=4;test_app_usermode=2;test_web_e2e=2;test_clientserver_legacy=2;test_app_sample=6;test_app_serve=2"
     CACHE STRING "Test programs run as several shards: name=count, separated by semicolons")
 
 # ovak_tests(<target> LIBS <targets>... [DIR <dir>] [EXCLUDE <subfolders>...]
