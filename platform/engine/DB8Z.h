@@ -647,9 +647,9 @@ public:
     // a record's life counts no reference of its table. One slot for each
     // table number modulo kSpareSlots. Take answers the table's spare, or
     // null (a spare of another table or of an older shape in its slot is
-    // deleted); Keep is false when the slot is taken. Thread rule: any task
-    // (a record may go on another task than its context's); each slot is
-    // exchanged atomically.
+    // deleted); Keep is false when the slot is taken. Thread rule: Take on
+    // the context's task only; Keep on any task (a record may go on another
+    // task than its context's), which fills an empty slot atomically.
     CDB8ZRecord* _TakeSpareRecord(const CDB8ZTable* inTable);
     bool _KeepSpareRecord(CDB8ZRecord* inRecord);
     // After a failure: when SQLite ended the transaction by itself, the

@@ -2,6 +2,9 @@
 // fields, and sorting part of a table against a brute-force sort.
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -228,6 +231,52 @@ TEST_F(EngineOperationsTest, TheBaseConnectionChangesHandsWhileTheBaseReadsOnAno
     base.join();
     auto ctx = Adopt(fBase->NewContext());
     EXPECT_EQ(Count(ctx.Get()), 30);
+}
+
+// Records let go on another thread wait in their context's slots while the
+// context's own thread takes new records from them: each record handed out
+// is held by its taker alone.
+TEST_F(EngineOperationsTest, RecordsLetGoOnAnotherThreadComeBackToTheirContext)
+{
+    auto ctx = Adopt(fBase->NewContext());
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<CDB8ZRecord*> handed;
+    bool done = false;
+    std::thread releaser([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!done || !handed.empty()) {
+            if (handed.empty()) {
+                ready.wait(lock);
+                continue;
+            }
+            CDB8ZRecord* r = handed.front();
+            handed.pop_front();
+            lock.unlock();
+            r->Release();
+            lock.lock();
+        }
+    });
+    VError err;
+    for (int32_t i = 0; i < 200; ++i) {
+        CDB8ZRecord* r = fTable->NewRecord(ctx.Get(), err);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->GetRefCount(), 1);
+        EXPECT_TRUE(r->IsNew());
+        EXPECT_TRUE(r->IsFieldNull(kLong));
+        EXPECT_EQ(r->SetFieldValue(kLong, VLong(i)), VE_OK);
+        EXPECT_EQ(r->Save(), VE_OK);
+        std::lock_guard<std::mutex> lock(mutex);
+        handed.push_back(r);
+        ready.notify_one();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        ready.notify_one();
+    }
+    releaser.join();
+    EXPECT_EQ(Count(ctx.Get()), 200);
 }
 
 TEST_F(EngineOperationsTest, PausedTransactionWorksOutsideAndResumes)
