@@ -897,6 +897,16 @@ bool VString::FromBlock(const void* inBytes, VSize inLength, CharSet inSet)
         for (VSize i = 0; i < inLength; ++i)
             any |= bytes[i];
         if (any < 0x80) {
+            // A text that fits the room this string holds alone (the room
+            // _AssignUnits would write into) widens there at once.
+            const VIndex count = VIndex(inLength);
+            if (count <= fMaxLength && !(_UsesSharedHeap() && VStringBuffer::GetCount(fString, fMaxLength) >= 2)) {
+                for (VIndex i = 0; i < count; ++i)
+                    fString[i] = UniChar(bytes[i]);
+                fLength = count;
+                fString[count] = 0;
+                return true;
+            }
             _AssignUnits(nullptr, 0);
             UniChar* dst = GetCPointerForWrite(VIndex(inLength));
             if (dst == nullptr)

@@ -468,7 +468,22 @@ public:
     // and commit run, and both are durable when it returns (the first
     // error reported).
     [[nodiscard]] VError _SaveStructureAndSyncDataFile(bool inWithDataFile);
-    db8z::Connection* _GetDataConnection() const { return fDataConn.get(); }
+    // The base's own connection to the data file, for the base's own
+    // statements; null without a data file. The caller holds the base's
+    // mutex (_GetMutex) for as long as it uses the connection: the first
+    // context of a local base takes the base's connection as its own under
+    // that mutex (its schema is read already, so the context's first
+    // statement reads none), and the base then opens another when it needs
+    // one again (null, with the error pushed, when that fails).
+    db8z::Connection* _GetDataConnection() const;
+    // The base's connection handed to a context that has none yet (null
+    // when the base has none to give: a remote base, no data file, a
+    // connection busy or opened with settings that have changed since);
+    // outGeneration names the data file it belongs to. A context gives its
+    // connection back when it goes (_TakeBackDataConnection): the base
+    // keeps it when it has no other for that data file, else it closes.
+    std::unique_ptr<db8z::Connection> _LendDataConnection(uint64_t& outGeneration);
+    void _TakeBackDataConnection(std::unique_ptr<db8z::Connection> inConnection, uint64_t inGeneration);
     void _BumpTransactions(int inDelta) { fTransactions += inDelta; }
     // The highest sequence number handed out for a table (by its UUID text)
     // since the data file was opened: a number taken inside a transaction
@@ -482,6 +497,9 @@ public:
 private:
     friend class CDB8ZManager;
     CDB8ZBase();
+    // A new data file's number and the settings its connections open with
+    // (before its first connection opens).
+    void _NoteDataConnectionSettings();
     [[nodiscard]] VError _LoadTablesFromDefinition(const VValueBag& inDefinition, bool inSkipExisting);
     VValueBag* _RetainTableDefinition(const CDB8ZTable& inTable) const;   // retained
     [[nodiscard]] VError _LoadTableFromDefinition(const VValueBag& inTable, bool inSkipExisting);
@@ -492,7 +510,16 @@ private:
 
     mutable std::recursive_mutex fMutex;
     std::unique_ptr<db8z::Connection> fStructConn;
-    std::unique_ptr<db8z::Connection> fDataConn;
+    // Null while a data file is open only when a context took it (made
+    // again by _GetDataConnection). Guarded by fMutex.
+    mutable std::unique_ptr<db8z::Connection> fDataConn;
+    // Each data file opened or created gets a new number (a connection lent
+    // for an older one never comes back), and the settings its connections
+    // were opened with: a connection lent or made again is one a context
+    // would open itself.
+    uint64_t fDataGeneration = 0;
+    bool fDataFaster = false;
+    uint64_t fDataCacheSize = 0;
     VString fStructurePath;
     std::string fDataPath;
     VUUID fUUID;
@@ -620,9 +647,9 @@ public:
     // a record's life counts no reference of its table. One slot for each
     // table number modulo kSpareSlots. Take answers the table's spare, or
     // null (a spare of another table or of an older shape in its slot is
-    // deleted); Keep is false when the slot is taken. Thread rule: any task
-    // (a record may go on another task than its context's); each slot is
-    // exchanged atomically.
+    // deleted); Keep is false when the slot is taken. Thread rule: Take on
+    // the context's task only; Keep on any task (a record may go on another
+    // task than its context's), which fills an empty slot atomically.
     CDB8ZRecord* _TakeSpareRecord(const CDB8ZTable* inTable);
     bool _KeepSpareRecord(CDB8ZRecord* inRecord);
     // After a failure: when SQLite ended the transaction by itself, the
@@ -716,6 +743,10 @@ private:
     // outside one while paused, a remote copy caught up first.
     db8z::Connection* _ReachConnection();
     std::unique_ptr<db8z::Connection> fConn;
+    // fConn was the base's (lent for data file fLentGeneration): given back
+    // when the context goes.
+    bool fConnLent = false;
+    uint64_t fLentGeneration = 0;
     std::unique_ptr<db8z::Connection> fOutsideConn;   // used while paused
     bool fPaused = false;
     bool fDescribeQueries = false;

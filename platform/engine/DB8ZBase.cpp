@@ -321,15 +321,16 @@ VString CDB8ZBase::CheckDataFile(bool inFull)
 {
     std::lock_guard<std::recursive_mutex> lock(fMutex);
     std::string answer = "ok";
-    if (!fDataConn)
+    Connection* data = _GetDataConnection();
+    if (data == nullptr)
         return VString("ok");
+    const char* check = inFull ? "PRAGMA integrity_check" : "PRAGMA quick_check";
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(fDataConn->Get(), inFull ? "PRAGMA integrity_check" : "PRAGMA quick_check", -1, &st,
-                           nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr)
+    if (sqlite3_prepare_v2(data->Get(), check, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+        sqlite3_column_text(st, 0) != nullptr)
         answer = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     else
-        answer = sqlite3_errmsg(fDataConn->Get());
+        answer = sqlite3_errmsg(data->Get());
     sqlite3_finalize(st);
     VString text;
     text.FromStdString(answer);
@@ -552,7 +553,12 @@ void CDB8ZBase::Close()
     // the helper allocates and frees next to nothing, so that the memory
     // of the closed connections goes back where this thread allocates.
     std::thread alongside;
-    if (fStructConn && fDataConn) {
+    bool both = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(fMutex);
+        both = fStructConn && fDataConn;
+    }
+    if (both) {
         try {
             alongside = std::thread([conn = fStructConn.get()] {
                 (void)sqlite3_wal_checkpoint_v2(conn->Get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
@@ -669,18 +675,18 @@ VError CDB8ZBase::DropTable(CDB8ZTable* inTable)
     fTables[size_t(num) - 1] = nullptr;
     _NextStamp();
     VError err = _SaveStructure();
-    if (err == VE_OK && fDataConn)
-        err = fDataConn->Exec("DROP TABLE IF EXISTS " + inTable->_GetSQLName());
-    if (err == VE_OK && fDataConn) {
+    if (err == VE_OK && _GetDataConnection() != nullptr)
+        err = _GetDataConnection()->Exec("DROP TABLE IF EXISTS " + inTable->_GetSQLName());
+    if (err == VE_OK && _GetDataConnection() != nullptr) {
         // The data went with the table: nothing is left to take up again.
-        sqlite3_stmt* st = fDataConn->Prepare("DELETE FROM db8z_tables WHERE uuid = ?", err);
+        sqlite3_stmt* st = _GetDataConnection()->Prepare("DELETE FROM db8z_tables WHERE uuid = ?", err);
         const std::string uuid = UUIDText(inTable->GetUUID()).ToStdString();
         if (st != nullptr) {
             sqlite3_bind_text(st, 1, uuid.c_str(), -1, SQLITE_TRANSIENT);
             const int rc = sqlite3_step(st);
             sqlite3_reset(st);
             if (rc != SQLITE_DONE)
-                err = fDataConn->ThrowLast(rc);
+                err = _GetDataConnection()->ThrowLast(rc);
         }
     }
     inTable->_Detach();
@@ -716,8 +722,8 @@ CDB8ZIndex* CDB8ZBase::CreateIndex(const std::vector<CDB8ZField*>& inFields, boo
     outError = _SaveStructureAndSyncDataFile(IsDataFileOpen());
     if (outError != VE_OK) {
         fIndexes.pop_back();
-        if (fDataConn)
-            (void)fDataConn->Exec("DROP INDEX IF EXISTS " + ix->_GetSQLName());
+        if (_GetDataConnection() != nullptr)
+            (void)_GetDataConnection()->Exec("DROP INDEX IF EXISTS " + ix->_GetSQLName());
         (void)_SaveStructure();
         return nullptr;
     }
@@ -735,8 +741,8 @@ VError CDB8ZBase::DropIndex(CDB8ZIndex* inIndex)
     fIndexes.erase(it);
     _NextStamp();
     VError err = _SaveStructure();
-    if (err == VE_OK && fDataConn)
-        err = fDataConn->Exec("DROP INDEX IF EXISTS " + keep->_GetSQLName());
+    if (err == VE_OK && _GetDataConnection() != nullptr)
+        err = _GetDataConnection()->Exec("DROP INDEX IF EXISTS " + keep->_GetSQLName());
     return err;
 }
 
@@ -763,8 +769,10 @@ VError CDB8ZTable::PauseIndexes()
     VError err = VE_OK;
     for (int32_t n = 1; n <= fBase->CountIndexes() && err == VE_OK; ++n) {
         VRefPtr<CDB8ZIndex> ix(fBase->RetainNthIndex(n), false);
-        if (ix && !ix->IsUnique() && ix->GetTable() == this)
-            err = fBase->_GetDataConnection()->Exec("DROP INDEX IF EXISTS " + ix->_GetSQLName());
+        if (!ix || ix->IsUnique() || ix->GetTable() != this)
+            continue;
+        Connection* data = fBase->_GetDataConnection();
+        err = data != nullptr ? data->Exec("DROP INDEX IF EXISTS " + ix->_GetSQLName()) : vGetLastError();
     }
     return err;
 }
@@ -978,20 +986,20 @@ VError CDB8ZBase::GetTablesToResurrect(std::vector<VString>& outNames)
 {
     outNames.clear();
     std::lock_guard<std::recursive_mutex> lock(fMutex);
-    if (!fDataConn)
+    if (_GetDataConnection() == nullptr)
         return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
     VError err;
     // A data file never written since definitions were kept (opened read
     // only) has none: nothing to take up.
     sqlite3_stmt* kept =
-        fDataConn->Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'db8z_tables'", err);
+        _GetDataConnection()->Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'db8z_tables'", err);
     if (kept == nullptr)
         return err;
     const bool any = sqlite3_step(kept) == SQLITE_ROW;
     sqlite3_reset(kept);
     if (!any)
         return VE_OK;
-    sqlite3_stmt* st = fDataConn->Prepare(
+    sqlite3_stmt* st = _GetDataConnection()->Prepare(
         "SELECT t.name, t.uuid FROM db8z_tables t WHERE EXISTS "
         "(SELECT 1 FROM sqlite_master m WHERE m.type = 'table' AND m.name = t.name COLLATE NOCASE) ORDER BY t.name",
         err);
@@ -1007,7 +1015,7 @@ VError CDB8ZBase::GetTablesToResurrect(std::vector<VString>& outNames)
             outNames.push_back(name);
     }
     sqlite3_reset(st);
-    return rc == SQLITE_DONE ? VE_OK : fDataConn->ThrowLast(rc);
+    return rc == SQLITE_DONE ? VE_OK : _GetDataConnection()->ThrowLast(rc);
 }
 
 VError CDB8ZManager::RebuildStructureFromData(const VString& inDataPath, const VString& inStructurePath)
@@ -1064,7 +1072,7 @@ VError CDB8ZBase::ResurrectTable(const VString& inName)
     if (found == names.end())
         return db8z_ThrowError(DB8Z_ERR_TABLE_NOT_FOUND, &inName);
     VError err;
-    sqlite3_stmt* st = fDataConn->Prepare("SELECT definition FROM db8z_tables WHERE name = ?", err);
+    sqlite3_stmt* st = _GetDataConnection()->Prepare("SELECT definition FROM db8z_tables WHERE name = ?", err);
     if (st == nullptr)
         return err;
     const std::string name = inName.ToStdString();
@@ -1377,7 +1385,8 @@ VError CDB8ZBase::CreateDataFile(const VString& inPath)
     if (FileExists(path))
         return db8z_ThrowError(DB8Z_ERR_FILE_EXISTS, &inPath);
     VError err;
-    fDataConn = Connection::Create(path, err, HasFasterCommits(), &kBlankData);
+    _NoteDataConnectionSettings();
+    fDataConn = Connection::Create(path, err, fDataFaster, &kBlankData);
     if (!fDataConn)
         return err;
     fDataUUID.Regenerate();
@@ -1416,7 +1425,8 @@ VError CDB8ZBase::OpenDataFile(const VString& inPath, bool inReadWrite)
     if (inReadWrite && ::access(path.c_str(), W_OK) != 0)
         return db8z_ThrowError(DB8Z_ERR_DATA_READ_ONLY, &inPath);
     VError err;
-    fDataConn = Connection::Open(path, inReadWrite, false, err, HasFasterCommits());
+    _NoteDataConnectionSettings();
+    fDataConn = Connection::Open(path, inReadWrite, false, err, fDataFaster);
     if (!fDataConn)
         return err;
     std::string kind, uuid, dummy;
@@ -1459,14 +1469,14 @@ VError CDB8ZBase::_SettleProvisionalTables()
     for (auto& t : provisional) {
         if (err != VE_OK)
             break;
-        sqlite3_stmt* st = fDataConn->Prepare("SELECT EXISTS (SELECT 1 FROM " + t->_GetSQLName() + ")", err);
+        sqlite3_stmt* st = _GetDataConnection()->Prepare("SELECT EXISTS (SELECT 1 FROM " + t->_GetSQLName() + ")", err);
         if (st == nullptr)
             break;
         const int rc = sqlite3_step(st);
         const bool holdsRecords = rc == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
         sqlite3_reset(st);
         if (rc != SQLITE_ROW)
-            err = fDataConn->ThrowLast(rc);
+            err = _GetDataConnection()->ThrowLast(rc);
         else if (holdsRecords)
             err = t->SetProvisional(false);
         else
@@ -1492,11 +1502,57 @@ void CDB8ZBase::CloseDataFile()
         (void)sqlite3_wal_checkpoint_v2(fDataConn->Get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     fDataConn.reset();
     fDataPath.clear();
+    ++fDataGeneration;
+}
+
+void CDB8ZBase::_NoteDataConnectionSettings()
+{
+    ++fDataGeneration;
+    fDataFaster = HasFasterCommits();
+    fDataCacheSize = Connection::GetNextCacheSize();
+}
+
+Connection* CDB8ZBase::_GetDataConnection() const
+{
+    if (!fDataConn && !fDataPath.empty()) {
+        // A context took the base's connection: the base opens another as
+        // the first was opened.
+        VError err;
+        fDataConn = Connection::Open(fDataPath, fDataReadWrite, false, err, fDataFaster);
+    }
+    return fDataConn.get();
+}
+
+std::unique_ptr<Connection> CDB8ZBase::_LendDataConnection(uint64_t& outGeneration)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    // The connection is lent only when it is the one the context would
+    // open now, and only while nothing is under way on it.
+    if (IsRemote() || !fDataConn || fDataPath.empty() || fDataFaster != HasFasterCommits() ||
+        fDataCacheSize != Connection::GetNextCacheSize() || !fDataConn->IsIdle())
+        return nullptr;
+    outGeneration = fDataGeneration;
+    return std::move(fDataConn);
+}
+
+void CDB8ZBase::_TakeBackDataConnection(std::unique_ptr<Connection> inConnection, uint64_t inGeneration)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(fMutex);
+        if (inConnection && !fDataConn && !fDataPath.empty() && inGeneration == fDataGeneration &&
+            inConnection->IsIdle()) {
+            fDataConn = std::move(inConnection);
+            return;
+        }
+    }
+    // Not needed: it closes outside the lock (a last close checkpoints).
+    inConnection.reset();
 }
 
 VError CDB8ZBase::_SaveStructureAndSyncDataFile(bool inWithDataFile)
 {
-    if (!inWithDataFile || !fDataConn || !fStructConn) {
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (!inWithDataFile || _GetDataConnection() == nullptr || !fStructConn) {
         VError err = _SaveStructure();
         if (err == VE_OK && inWithDataFile)
             err = _SyncDataFile();
@@ -1512,9 +1568,11 @@ VError CDB8ZBase::_SaveStructureAndSyncDataFile(bool inWithDataFile)
 
 VError CDB8ZBase::_SyncDataFile()
 {
-    if (!fDataConn)
-        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
-    Connection& c = *fDataConn;
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    Connection* data = _GetDataConnection();
+    if (data == nullptr)
+        return IsDataFileOpen() ? vGetLastError() : db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    Connection& c = *data;
     VError err = c.Exec("SAVEPOINT db8z_sync");
     if (err != VE_OK)
         return err;
@@ -1663,8 +1721,8 @@ CDB8ZBaseContext* CDB8ZBase::NewContext() { return new CDB8ZBaseContext(this); }
 void CDB8ZBase::Flush(bool inWait)
 {
     std::lock_guard<std::recursive_mutex> lock(fMutex);
-    if (fDataConn)
-        (void)sqlite3_wal_checkpoint_v2(fDataConn->Get(), nullptr,
+    if (_GetDataConnection() != nullptr)
+        (void)sqlite3_wal_checkpoint_v2(_GetDataConnection()->Get(), nullptr,
                                         inWait ? SQLITE_CHECKPOINT_FULL : SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
@@ -1906,6 +1964,10 @@ CDB8ZBaseContext::~CDB8ZBaseContext()
             (void)request->Send();
         }
     }
+    // A connection the base lent goes back to it, as it stands (the base
+    // keeps its cache of statements).
+    if (fConnLent && fConn)
+        fBase->_TakeBackDataConnection(std::move(fConn), fLentGeneration);
     fBase->_ContextRemoved();
     db8z_ForgetContextSession(this);
 }
@@ -1919,9 +1981,16 @@ db8z::Connection* CDB8ZBaseContext::_ReachConnection()
             db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
             return nullptr;
         }
-        VError err;
-        fConn =
-            Connection::Open(fBase->_GetDataPath(), fBase->IsDataReadWrite(), false, err, fBase->HasFasterCommits());
+        // The base's own connection when it has one to give: it has read
+        // the file's schema already, which a new one would read again at
+        // its first statement.
+        fConn = fBase->_LendDataConnection(fLentGeneration);
+        fConnLent = fConn != nullptr;
+        if (!fConn) {
+            VError err;
+            fConn = Connection::Open(fBase->_GetDataPath(), fBase->IsDataReadWrite(), false, err,
+                                     fBase->HasFasterCommits());
+        }
     }
     // A remote base's copy takes up the server's changes before it is read
     // (once for a whole read scope: inside one it is not asked again).

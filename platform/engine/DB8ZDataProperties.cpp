@@ -47,7 +47,10 @@ VValueBag* ReadProperties(db8z::Connection* conn)
 
 VValueBag* db8z_RetainDataFileExtraProperties(const CDB8ZBase* inBase)
 {
-    db8z::Connection* conn = inBase != nullptr ? inBase->_GetDataConnection() : nullptr;
+    if (inBase == nullptr)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(inBase->_GetMutex());
+    db8z::Connection* conn = inBase->_GetDataConnection();
     return conn != nullptr ? ReadProperties(conn) : nullptr;
 }
 
@@ -86,16 +89,19 @@ VError db8z_RebuildDataFileFromJournal(CDB8ZBase* inBase, const VString& inDataP
     inDataLink.GetString(link);
     const std::string text = link.ToStdString();
     VError err;
-    db8z::Connection* conn = inBase->_GetDataConnection();
-    sqlite3_stmt* st =
-        conn != nullptr ? conn->Prepare("UPDATE db8z_info SET value = ? WHERE key = 'uuid'", err) : nullptr;
-    if (st == nullptr)
-        return err != VE_OK ? err : db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
-    sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE)
-        return conn->ThrowLast(rc);
+    {
+        std::lock_guard<std::recursive_mutex> lock(inBase->_GetMutex());
+        db8z::Connection* conn = inBase->_GetDataConnection();
+        sqlite3_stmt* st =
+            conn != nullptr ? conn->Prepare("UPDATE db8z_info SET value = ? WHERE key = 'uuid'", err) : nullptr;
+        if (st == nullptr)
+            return err != VE_OK ? err : db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+        sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE)
+            return conn->ThrowLast(rc);
+    }
     inBase->CloseDataFile();
     if ((err = inBase->OpenDataFile(inDataPath, true)) != VE_OK)
         return err;
@@ -104,7 +110,10 @@ VError db8z_RebuildDataFileFromJournal(CDB8ZBase* inBase, const VString& inDataP
 
 VError db8z_SetDataFileExtraProperties(CDB8ZBase* inBase, const VValueBag* inBag)
 {
-    db8z::Connection* conn = inBase != nullptr ? inBase->_GetDataConnection() : nullptr;
+    if (inBase == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    std::lock_guard<std::recursive_mutex> lock(inBase->_GetMutex());
+    db8z::Connection* conn = inBase->_GetDataConnection();
     if (conn == nullptr)
         return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
     VError err;

@@ -982,6 +982,7 @@ namespace {
 
 bool DataFileHoldsRecords(CDB8ZBase& inBase)
 {
+    std::lock_guard<std::recursive_mutex> lock(inBase._GetMutex());
     db8z::Connection* conn = inBase._GetDataConnection();
     if (conn == nullptr)
         return false;

@@ -153,8 +153,8 @@ VError CDB8ZBase::ChangeTableForTrash(CDB8ZTable* inTable, const VString& inName
     bool dataRenamed = false;
     if (renamed) {
         inTable->_SetName(inName);
-        if (fDataConn != nullptr) {
-            err = fDataConn->Exec("ALTER TABLE " + oldSQL + " RENAME TO " + inTable->_GetSQLName());
+        if (db8z::Connection* data = _GetDataConnection(); data != nullptr) {
+            err = data->Exec("ALTER TABLE " + oldSQL + " RENAME TO " + inTable->_GetSQLName());
             dataRenamed = err == VE_OK;
         }
     }
@@ -166,7 +166,7 @@ VError CDB8ZBase::ChangeTableForTrash(CDB8ZTable* inTable, const VString& inName
     if (err == VE_OK)
         return VE_OK;
     if (dataRenamed)
-        (void)fDataConn->Exec("ALTER TABLE " + inTable->_GetSQLName() + " RENAME TO " + oldSQL);
+        (void)_GetDataConnection()->Exec("ALTER TABLE " + inTable->_GetSQLName() + " RENAME TO " + oldSQL);
     if (renamed)
         inTable->_SetName(oldName);
     inTable->fExtra = oldExtra;

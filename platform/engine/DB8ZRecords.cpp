@@ -117,12 +117,13 @@ CDB8ZTable::~CDB8ZTable() = default;
 CDB8ZRecord* CDB8ZBaseContext::_TakeSpareRecord(const CDB8ZTable* inTable)
 {
     std::atomic<CDB8ZRecord*>& slot = fSpareRecords[size_t(inTable->GetNum()) % kSpareSlots];
-    // An empty slot is seen without taking it.
-    if (slot.load(std::memory_order_relaxed) == nullptr)
-        return nullptr;
-    CDB8ZRecord* spare = slot.exchange(nullptr, std::memory_order_acq_rel);
+    CDB8ZRecord* spare = slot.load(std::memory_order_acquire);
     if (spare == nullptr)
         return nullptr;
+    // Only the context's task takes from its slots, and a keep fills only
+    // an empty slot: nobody changes this one meanwhile, so that emptying it
+    // needs no exchange.
+    slot.store(nullptr, std::memory_order_relaxed);
     if (spare->fTable.Get() == inTable && spare->fShape == inTable->_GetLoadSQLGeneration() &&
         spare->fValues.size() == size_t(inTable->CountFields()))
         return spare;

@@ -607,6 +607,18 @@ std::unique_ptr<Connection> Connection::_Open(const std::string& inPath, bool in
     return conn;
 }
 
+bool Connection::IsIdle() const
+{
+    if (fDB == nullptr || sqlite3_get_autocommit(fDB) == 0 || fSnapshotHolds > 0 || fSnapshotOpen ||
+        fSyncDeferrals > 0 || fSyncOwed || !fJournalsOwed.empty() || fLevelAfterCreation)
+        return false;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(fDB, nullptr); st != nullptr; st = sqlite3_next_stmt(fDB, st)) {
+        if (sqlite3_stmt_busy(st) != 0)
+            return false;
+    }
+    return true;
+}
+
 uint64_t Connection::GetOpenCacheBudget() { return sOpenCacheBudget.load(std::memory_order_relaxed); }
 
 void Connection::SetNextCacheSize(uint64_t inBytes) { sNextCacheSize.store(inBytes, std::memory_order_relaxed); }

@@ -65,6 +65,10 @@ public:
     bool BegunAsBlankCopy() const { return fBegunAsBlankCopy; }
     ~Connection();
     sqlite3* Get() const { return fDB; }
+    // Nothing under way: no transaction, no statement stepping, no read
+    // snapshot held, no commit's sync owed and the file's making finished,
+    // so that another owner may take the connection over as it stands.
+    bool IsIdle() const;
     // A cached prepared statement, reset and with bindings cleared (kept
     // with inClearBindings false, for a caller that binds every parameter).
     sqlite3_stmt* Prepare(const std::string& inSQL, VError& outError, bool inClearBindings = true);

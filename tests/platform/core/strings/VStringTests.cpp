@@ -158,6 +158,44 @@ TEST(VString, CopiesAndMovesOfShortTextsGiveTheTextWhateverTheTargetHeld)
     }
 }
 
+TEST(VString, AsciiTextsReplaceWhatTheStringHeldWithoutTouchingSharers)
+{
+    // Plain ASCII widens into the string's own room when it fits: over
+    // inline, private heap and shared heap text, shorter and longer than
+    // the room. A string that shared the buffer keeps its text.
+    const char* const texts[] = {"", "n42", "hello world!", "a text longer than any room before it was"};
+    const char* const befores[] = {"", "xyz", "a private heap text of some length"};
+    for (const char* t : texts) {
+        for (const char* before : befores) {
+            for (bool shared : {false, true}) {
+                SCOPED_TRACE(std::string(t) + " over " + before + (shared ? ", shared" : ""));
+                VString s(before);
+                VString sharer(s);
+                if (!shared)
+                    sharer = VString();
+                s.FromCString(t);
+                EXPECT_EQ(s.ToStdString(), t);
+                EXPECT_EQ(s.GetLength(), VIndex(std::strlen(t)));
+                EXPECT_EQ(s.GetCPointer()[s.GetLength()], 0);
+                EXPECT_EQ(sharer.ToStdString(), shared ? before : "");
+            }
+        }
+    }
+    // A borrowed room takes a text that fits in place, and is left for the
+    // heap by one that does not.
+    UniChar room[8] = {'a', 'b', 'c', 0};
+    VString s;
+    s.SetBorrowedBuffer(room, 3, 7);
+    s.FromCString("wxyz");
+    EXPECT_EQ(room[0], 'w');
+    EXPECT_EQ(room[4], 0);
+    EXPECT_EQ(s.ToStdString(), "wxyz");
+    EXPECT_TRUE(s.GetFlags() & VString::kFlagBorrowedBuffer);
+    s.FromCString("longer than seven");
+    EXPECT_EQ(s.ToStdString(), "longer than seven");
+    EXPECT_FALSE(s.GetFlags() & VString::kFlagBorrowedBuffer);
+}
+
 TEST(VString, BorrowedBufferIsWrittenInPlaceAndNeverFreed)
 {
     UniChar room[8] = {'a', 'b', 'c', 0};

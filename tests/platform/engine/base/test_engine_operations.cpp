@@ -1,10 +1,16 @@
 // Process contexts, pausing and resuming transactions, renaming tables and
 // fields, and sorting part of a table against a brute-force sort.
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <random>
 #include <thread>
 
 #include "platform/core/VIntlMgr.h"
+#include "platform/core/VValueBag.h"
+#include "platform/engine/DB8ZDataProperties.h"
 #include "tests/platform/engine/base/EngineFixture.h"
 
 namespace ovak::test {
@@ -45,19 +51,27 @@ protected:
 
 TEST_F(EngineOperationsTest, CacheSizeCountsTheOpenConnections)
 {
-    // A process context's connection adds its page cache; closing it takes
-    // the cache away again.
+    // The first context takes the base's own connection to the data file
+    // (nothing more is opened); a context that opens its own adds its page
+    // cache; closing them takes it away again.
     const uint64_t before = CDB8ZManager::GetCacheSize();
     EXPECT_GT(before, 0u);   // the structure and data connections of the fixture
-    auto process = Adopt(CDB8ZManager::Get()->NewContext());
+    auto first = Adopt(CDB8ZManager::Get()->NewContext());
+    auto second = Adopt(CDB8ZManager::Get()->NewContext());
     {
-        auto ctx = Adopt(process->RetainDataBaseContext(fBase.Get()));
+        auto ctx = Adopt(first->RetainDataBaseContext(fBase.Get()));
         ASSERT_TRUE(ctx);
         Save(ctx.Get(), 1);
+        EXPECT_EQ(CDB8ZManager::GetCacheSize(), before);
+        auto other = Adopt(second->RetainDataBaseContext(fBase.Get()));
+        ASSERT_TRUE(other);
+        Save(other.Get(), 2);
         EXPECT_GT(CDB8ZManager::GetCacheSize(), before);
-        process->CloseDataBaseContext(fBase.Get());
+        first->CloseDataBaseContext(fBase.Get());
+        second->CloseDataBaseContext(fBase.Get());
     }
-    process = nullptr;
+    first = nullptr;
+    second = nullptr;
     EXPECT_EQ(CDB8ZManager::GetCacheSize(), before);
 }
 
@@ -130,6 +144,139 @@ TEST_F(EngineOperationsTest, ContextsOfOneBaseOpenAndCloseOnSeveralThreads)
     other.join();
     auto ctx = Adopt(fBase->NewContext());
     EXPECT_EQ(Count(ctx.Get()), 20);
+}
+
+// The first context works on the connection the base made the data file
+// with; the base's own statements then go through another, so that they
+// stay outside the context's transaction as before.
+TEST_F(EngineOperationsTest, TheBaseGoesOnWithItsOwnConnectionOnceAContextTookIt)
+{
+    auto ctx = Adopt(fBase->NewContext());
+    auto reader = Adopt(fBase->NewContext());
+    ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+    Save(ctx.Get(), 1);
+    // The base reads beside the open transaction and does not see its record.
+    EXPECT_EQ(fBase->CheckDataFile(false).ToStdString(), "ok");
+    VRefPtr<VValueBag> none(db8z_RetainDataFileExtraProperties(fBase.Get()), false);
+    EXPECT_EQ(Count(reader.Get()), 0);
+    ASSERT_EQ(ctx->CommitTransaction(), VE_OK);
+    EXPECT_EQ(Count(reader.Get()), 1);
+    // A structure change and the file's properties, written by the base, are
+    // the context's to use at once; its roll back takes neither away.
+    VError err;
+    DB8ZFieldDef late;
+    late.fName = "Late";
+    late.fType = DB8Z_Long;
+    auto field = Adopt(fTable->AddField(late, err));
+    ASSERT_TRUE(field);
+    VValueBag bag;
+    bag.SetString(VValueBag::StKey("note"), VString("kept"));
+    ASSERT_EQ(db8z_SetDataFileExtraProperties(fBase.Get(), &bag), VE_OK);
+    ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+    auto r = Adopt(fTable->NewRecord(ctx.Get(), err));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->SetFieldValue(field->GetPosInRec(), VLong(7)), VE_OK);
+    ASSERT_EQ(r->Save(), VE_OK);
+    r = nullptr;
+    ASSERT_EQ(ctx->RollBackTransaction(), VE_OK);
+    EXPECT_EQ(Count(ctx.Get()), 1);
+    Save(ctx.Get(), 2);
+    EXPECT_EQ(Count(reader.Get()), 2);
+    VRefPtr<VValueBag> kept(db8z_RetainDataFileExtraProperties(fBase.Get()), false);
+    ASSERT_TRUE(kept);
+    VString note;
+    EXPECT_TRUE(kept->GetString(VValueBag::StKey("note"), note));
+    EXPECT_EQ(note.ToStdString(), "kept");
+}
+
+// A context gives the base's connection back when it goes, unless the base
+// has another for the data file open now: a connection of a data file closed
+// meanwhile never comes back as the new file's.
+TEST_F(EngineOperationsTest, AConnectionOfADataFileClosedSinceIsNotTakenBack)
+{
+    auto onFirst = Adopt(fBase->NewContext());
+    Save(onFirst.Get(), 1);
+    Save(onFirst.Get(), 2);
+    ASSERT_EQ(fBase->CreateDataFile(Path("e.8zd")), VE_OK);
+    auto onSecond = Adopt(fBase->NewContext());
+    Save(onSecond.Get(), 3);
+    onFirst = nullptr;   // gives back the first file's connection
+    auto later = Adopt(fBase->NewContext());
+    EXPECT_EQ(Count(later.Get()), 1);
+    Save(later.Get(), 4);
+    EXPECT_EQ(Count(onSecond.Get()), 2);
+    later = nullptr;
+    onSecond = nullptr;
+    ASSERT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
+    auto back = Adopt(fBase->NewContext());
+    EXPECT_EQ(Count(back.Get()), 2);
+}
+
+// Contexts take and give back the base's connection on their threads while
+// another thread reads the data file through the base.
+TEST_F(EngineOperationsTest, TheBaseConnectionChangesHandsWhileTheBaseReadsOnAnotherThread)
+{
+    std::atomic<bool> done{false};
+    std::thread base([&] {
+        while (!done.load()) {
+            VRefPtr<VValueBag> bag(db8z_RetainDataFileExtraProperties(fBase.Get()), false);
+            EXPECT_EQ(fBase->CheckDataFile(false).ToStdString(), "ok");
+        }
+    });
+    for (int32_t i = 0; i < 30; ++i) {
+        auto ctx = Adopt(fBase->NewContext());
+        Save(ctx.Get(), i);
+    }
+    done.store(true);
+    base.join();
+    auto ctx = Adopt(fBase->NewContext());
+    EXPECT_EQ(Count(ctx.Get()), 30);
+}
+
+// Records let go on another thread wait in their context's slots while the
+// context's own thread takes new records from them: each record handed out
+// is held by its taker alone.
+TEST_F(EngineOperationsTest, RecordsLetGoOnAnotherThreadComeBackToTheirContext)
+{
+    auto ctx = Adopt(fBase->NewContext());
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<CDB8ZRecord*> handed;
+    bool done = false;
+    std::thread releaser([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!done || !handed.empty()) {
+            if (handed.empty()) {
+                ready.wait(lock);
+                continue;
+            }
+            CDB8ZRecord* r = handed.front();
+            handed.pop_front();
+            lock.unlock();
+            r->Release();
+            lock.lock();
+        }
+    });
+    VError err;
+    for (int32_t i = 0; i < 200; ++i) {
+        CDB8ZRecord* r = fTable->NewRecord(ctx.Get(), err);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->GetRefCount(), 1);
+        EXPECT_TRUE(r->IsNew());
+        EXPECT_TRUE(r->IsFieldNull(kLong));
+        EXPECT_EQ(r->SetFieldValue(kLong, VLong(i)), VE_OK);
+        EXPECT_EQ(r->Save(), VE_OK);
+        std::lock_guard<std::mutex> lock(mutex);
+        handed.push_back(r);
+        ready.notify_one();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        ready.notify_one();
+    }
+    releaser.join();
+    EXPECT_EQ(Count(ctx.Get()), 200);
 }
 
 TEST_F(EngineOperationsTest, PausedTransactionWorksOutsideAndResumes)
