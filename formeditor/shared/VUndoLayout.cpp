@@ -28,7 +28,10 @@ void VUndoLayout::_Open(UndoSTRID inID, const VString& inText)
 {
     if (fRunning)
         return;
-    ClearRedo();
+    // Nearly always there is nothing to drop (no redo group, no save past
+    // the cursor), and ClearRedo would do nothing.
+    if (CanRedo() || fSaved > int64_t(fCursor))
+        ClearRedo();
     if (fCursor == 0)
         fTexts.clear();
     // Steps of one property in a row show one text: it is kept once (the
