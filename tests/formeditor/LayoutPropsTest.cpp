@@ -4,6 +4,8 @@
 // clones.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -153,6 +155,36 @@ TEST(LayoutProps, ValuesOfEachKindSetThroughJSONAndCommands)
         EXPECT_EQ(p.JSON(), "{}");
         EXPECT_EQ(slot.Get().GetStringPtr()->ToStdString(), "solid");
     }
+}
+
+// A number read as a whole one: truncated toward zero and held in the
+// 32-bit range at both ends, whatever its size; NaN gives 0.
+TEST(LayoutProps, NumbersTruncateTowardZeroIntoTheLongRange)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        int32_t expected;
+    } cases[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {2.9, 2},
+        {-2.9, -2},
+        {2147483647.0, INT32_MAX},
+        {2147483647.9, INT32_MAX},
+        {2147483648.0, INT32_MAX},
+        {1e300, INT32_MAX},
+        {inf, INT32_MAX},
+        {-2147483648.0, INT32_MIN},
+        {-2147483648.9, INT32_MIN},
+        {-2147483649.0, INT32_MIN},
+        {-1e300, INT32_MIN},
+        {-inf, INT32_MIN},
+        {nan, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formeditor::ToLong(c.value), c.expected) << c.value;
 }
 
 TEST(LayoutProps, EnumerationsByWordOrNumber)
