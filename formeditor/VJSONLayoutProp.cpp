@@ -147,7 +147,8 @@ bool VJSONLayoutProp::WriteAtPlace(VJSONFormPropsAccessor& ioAccessor)
         fJSONValue.IsArray())
         return false;
     const VString* name = json->GetNthName(fPlaceHint);
-    VJSONValue* here = name != nullptr && name->EqualToStringRaw(*fKey) ? json->GetNthValueRef(fPlaceHint) : nullptr;
+    VJSONValue* here =
+        name != nullptr && formeditor::SameKeyText(*name, *fKey) ? json->GetNthValueRef(fPlaceHint) : nullptr;
     if (here == nullptr)
         return false;
     *here = fJSONValue;

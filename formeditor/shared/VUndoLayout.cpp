@@ -8,6 +8,7 @@
 #include "formeditor/shared/detail/VUndoLayout.h"
 
 #include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/detail/VJSONLayoutProp.h"
 
 namespace ovak {
 
@@ -39,7 +40,7 @@ void VUndoLayout::_Open(UndoSTRID inID, const VString& inText)
     const bool same =
         !fTexts.empty() &&
         ((fTexts.back().GetCPointer() == inText.GetCPointer() && fTexts.back().GetLength() == inText.GetLength()) ||
-         fTexts.back().EqualToStringRaw(inText));
+         formeditor::SameKeyText(fTexts.back(), inText));
     if (!same)
         fTexts.push_back(inText);
     fGroups.push_back(Group{inID, uint32_t(fTexts.size() - 1), uint32_t(fRecords.size()), 0});

@@ -187,6 +187,24 @@ TEST(LayoutProps, NumbersTruncateTowardZeroIntoTheLongRange)
         EXPECT_EQ(formeditor::ToLong(c.value), c.expected) << c.value;
 }
 
+// Key texts compared in words of four units and then unit by unit: a
+// difference in any unit of any length is seen, at a word's end too.
+TEST(LayoutProps, KeyTextsDifferByAnyUnit)
+{
+    for (int length = 1; length <= 13; ++length) {
+        const std::string text = std::string("geometryStamp").substr(0, size_t(length));
+        EXPECT_TRUE(formeditor::SameKeyText(VString(text.c_str()), VString(text.c_str()))) << text;
+        for (int at = 0; at < length; ++at) {
+            std::string other = text;
+            other[size_t(at)] = '_';
+            EXPECT_FALSE(formeditor::SameKeyText(VString(text.c_str()), VString(other.c_str()))) << text << " " << at;
+        }
+        EXPECT_FALSE(formeditor::SameKeyText(VString(text.c_str()), VString((text + "s").c_str()))) << text;
+    }
+    EXPECT_TRUE(formeditor::SameKeyText(VString(), VString("")));
+    EXPECT_FALSE(formeditor::SameKeyText(VString(), VString("a")));
+}
+
 TEST(LayoutProps, EnumerationsByWordOrNumber)
 {
     Props p(R"({"sizingX":"grow","sizingY":"sideways"})", "{}");
