@@ -691,18 +691,42 @@ void LayoutEditor_Globals_JSONForm::BuildComponentFormList(V8ZDatabase* inHost)
     SetChoiceListEx(VString(kComponentForms), std::move(entries));
 }
 
+void LayoutEditor_Globals_JSONForm::SetListedBits(std::vector<ListedBits>& ioBits, int inKind,
+                                                  const std::set<int32_t>& inIDs)
+{
+    if (inKind < 0 || inKind >= kListedKinds)
+        return;
+    if (ioBits.empty())
+        ioBits.resize(kListedKinds);
+    ListedBits& bits = ioBits[size_t(inKind)];
+    bits = ListedBits();
+    bits.fDefined = true;
+    for (int32_t id : inIDs)
+        if (id >= 0 && id < kListedIDs)
+            bits.fBits[id / 64] |= uint64_t(1) << (id % 64);
+}
+
 void LayoutEditor_Globals_JSONForm::SetControlDefinition(int inKind, std::set<int32_t> inIDs)
 {
+    SetListedBits(fControlBits, inKind, inIDs);
     fControls[inKind] = std::move(inIDs);
 }
 
 void LayoutEditor_Globals_JSONForm::SetSubObjectDefinition(int inKind, std::set<int32_t> inIDs)
 {
+    SetListedBits(fSubObjectBits, inKind, inIDs);
     fSubObjects[inKind] = std::move(inIDs);
 }
 
 bool LayoutEditor_Globals_JSONForm::IsListed(int inKind, bool inSubObject, int32_t inID) const
 {
+    // A kind and an id the bits hold are answered there; any other through
+    // the definitions themselves.
+    const std::vector<ListedBits>& flat = inSubObject ? fSubObjectBits : fControlBits;
+    if (inKind >= 0 && size_t(inKind) < flat.size() && inID >= 0 && inID < kListedIDs) {
+        const ListedBits& bits = flat[size_t(inKind)];
+        return !bits.fDefined || (bits.fBits[inID / 64] & (uint64_t(1) << (inID % 64))) != 0;
+    }
     const auto& definitions = inSubObject ? fSubObjects : fControls;
     auto it = definitions.find(inKind);
     return it == definitions.end() || it->second.count(inID) != 0;

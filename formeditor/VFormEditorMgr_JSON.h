@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -324,6 +325,16 @@ private:
     mutable std::map<VString, std::unique_ptr<VChoiceListEx>, bool (*)(const VString&, const VString&)> fLists;
     mutable bool fDialectsPending = false;
     std::map<int, std::set<int32_t>> fControls, fSubObjects;
+    // The same definitions as bits, for the kinds below kListedKinds and
+    // the ids below kListedIDs, read by every property command (IsListed):
+    // a kind's bits are there only while it has a definition.
+    static constexpr int kListedKinds = 128, kListedIDs = 1024;
+    struct ListedBits {
+        bool fDefined = false;
+        uint64_t fBits[kListedIDs / 64] = {};
+    };
+    std::vector<ListedBits> fControlBits, fSubObjectBits;
+    static void SetListedBits(std::vector<ListedBits>& ioBits, int inKind, const std::set<int32_t>& inIDs);
     short fSubformTable = -1;
     const V8ZDatabase* fSubformDatabase = nullptr;
     // Set by any task (the design lists tell the editors of their changes).

@@ -106,7 +106,8 @@ VJSONLayoutCommand& VJSONLayoutCommand::operator=(const VJSONLayoutCommand& inOt
 
 void VJSONLayoutCommand::_DropLists()
 {
-    if (fOwnsLists) {
+    // Most commands never own a list: nothing is deleted for them.
+    if (fOwnsLists && (fPlainList != nullptr || fChoiceList != nullptr)) {
         delete fPlainList;
         delete fChoiceList;
     }

@@ -538,9 +538,12 @@ bool ld_PlaceHolds(const UniChar* inShort, uint16_t inLength, const VJsonLayoutO
 {
     if (inLength != uint16_t(std::min<size_t>(inCount, 0xFFFF)))
         return false;
+    // The first units unit by unit: names are short, shorter than a call
+    // to a block comparison.
     const size_t shown = std::min(inCount, inShortCount);
-    if (std::memcmp(inShort, inUnits, shown * sizeof(UniChar)) != 0)
-        return false;
+    for (size_t i = 0; i < shown; ++i)
+        if (inShort[i] != inUnits[i])
+            return false;
     if (inCount <= inShortCount)
         return true;
     const VString& name = inObject->GetName();

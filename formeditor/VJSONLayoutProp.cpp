@@ -3,6 +3,7 @@
 #include "formeditor/detail/VJSONLayoutProp.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "forms/model/VJSONForm.h"
@@ -26,10 +27,13 @@ bool AsBool(const VJSONValue& inValue) { return inValue.IsBool() ? inValue.GetBo
 
 int32_t formeditor::ToLong(double inValue)
 {
+    // Inside the range the conversion itself truncates toward zero: no call
+    // to round (nearly every number a slot reads).
+    if (inValue > -2147483649.0 && inValue < 2147483648.0)
+        return int32_t(inValue);
     if (std::isnan(inValue))
         return 0;
-    double t = std::trunc(inValue);
-    return int32_t(t < -2147483648.0 ? -2147483648.0 : t > 2147483647.0 ? 2147483647.0 : t);
+    return inValue < 0 ? INT32_MIN : INT32_MAX;
 }
 
 // ---- The base slot
@@ -143,7 +147,8 @@ bool VJSONLayoutProp::WriteAtPlace(VJSONFormPropsAccessor& ioAccessor)
         fJSONValue.IsArray())
         return false;
     const VString* name = json->GetNthName(fPlaceHint);
-    VJSONValue* here = name != nullptr && name->EqualToStringRaw(*fKey) ? json->GetNthValueRef(fPlaceHint) : nullptr;
+    VJSONValue* here =
+        name != nullptr && formeditor::SameKeyText(*name, *fKey) ? json->GetNthValueRef(fPlaceHint) : nullptr;
     if (here == nullptr)
         return false;
     *here = fJSONValue;

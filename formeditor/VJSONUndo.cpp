@@ -49,32 +49,13 @@ VJSONFormPropsAccessor* VJSONUndo_JSONProp::Accessor() const
     return fFormDocument != nullptr ? &fFormDocument->GetProps().GetAccessor() : nullptr;
 }
 
-namespace {
-
-// The same key text, compared unit by unit where it lies: keys are a few
-// units long, shorter than a call to a block comparison.
-bool SameKeyText(const VString& inA, const VString& inB)
-{
-    const VIndex length = inA.GetLength();
-    if (length != inB.GetLength())
-        return false;
-    const UniChar* a = inA.GetCPointer();
-    const UniChar* b = inB.GetCPointer();
-    for (VIndex i = 0; i < length; ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
-}   // namespace
-
 void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
 {
     // A key recorded twice keeps its first value: the state before the
     // change, not one the change already made.
     const VString* const keyRef = inSlot.GetKey();
     for (size_t i = 0; i < fEntries.size(); ++i)
-        if (const Entry& entry = fEntries[i]; entry.fKey == keyRef || SameKeyText(*entry.fKey, *keyRef))
+        if (const Entry& entry = fEntries[i]; entry.fKey == keyRef || formeditor::SameKeyText(*entry.fKey, *keyRef))
             return;
     AddDistinctProperty(inSlot);
 }
@@ -92,7 +73,7 @@ void VJSONUndo_JSONProp::AddDistinctProperty(const VJSONLayoutProp& inSlot)
         // place the slot's key had at its last record is looked at first.
         VIndex found = -1;
         if (const int32_t hint = inSlot.GetPlaceHint(); hint >= 0)
-            if (const VString* name = json->GetNthName(hint); name != nullptr && SameKeyText(*name, key))
+            if (const VString* name = json->GetNthName(hint); name != nullptr && formeditor::SameKeyText(*name, key))
                 found = hint;
         if (found < 0) {
             found = json->IndexOfProperty(key);
@@ -140,7 +121,7 @@ void VJSONUndo_JSONProp::AddDistinctProperties(std::span<const VJSONLayoutProp* 
         const VString& key = *slot->GetKey();
         VIndex found = -1;
         if (const int32_t hint = slot->GetPlaceHint(); hint >= 0)
-            if (const VString* name = json->GetNthName(hint); name != nullptr && SameKeyText(*name, key))
+            if (const VString* name = json->GetNthName(hint); name != nullptr && formeditor::SameKeyText(*name, key))
                 found = hint;
         if (found < 0) {
             found = json->IndexOfProperty(key);
@@ -197,7 +178,7 @@ VJSONValue* VJSONUndo_JSONProp::FindPlainValue(VJSONObject& ioJSON, const Entry&
     // a key still there is written without a search.
     if (inNow != nullptr && inNow->fPosition >= 0)
         if (const VString* name = ioJSON.GetNthName(inNow->fPosition);
-            name != nullptr && SameKeyText(*name, *inEntry.fKey))
+            name != nullptr && formeditor::SameKeyText(*name, *inEntry.fKey))
             return ioJSON.GetNthValueRef(inNow->fPosition);
     return ioJSON.FindPlainProperty(*inEntry.fKey);
 }
@@ -298,7 +279,7 @@ bool VJSONUndo_JSONProp::RunInPlace()
         VIndex found = -1;
         if (entry.fPosition >= 0) {
             if (const VString* name = json->GetNthName(entry.fPosition);
-                name != nullptr && SameKeyText(*name, *entry.fKey))
+                name != nullptr && formeditor::SameKeyText(*name, *entry.fKey))
                 found = entry.fPosition;
         } else if (sameCount && entry.fValue.IsUndefined()) {
             place[i] = -1;

@@ -717,6 +717,14 @@ private:
     // until the rectangle moves away from what the slot reads.
     void WriteGeometryKey(VJSONLayoutProp_sLONG& ioSlot, int inValue);
     bool SetGeometryProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
+    // The geometry keys the object's own JSON holds, one bit a key (left,
+    // top, right, bottom, width, height from the lowest bit), as a geometry
+    // step keeps them.
+    uint8_t GeometryKeysHeld() const;
+    // Hands each geometry slot of a bit of inKeys, with its bit, to inVisit
+    // in the order of the bits.
+    template <class Visit>
+    void ForEachGeometrySlot(uint8_t inKeys, Visit&& inVisit);
     bool SetFontProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList, bool& outRelayout);
     void TouchGeometry();
 

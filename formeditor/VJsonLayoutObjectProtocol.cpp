@@ -3,6 +3,7 @@
 // object has (kind, name, geometry, method, events), with their undo
 // records.
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <utility>
 
@@ -797,6 +798,24 @@ constexpr uint8_t kStepLeft = 1, kStepTop = 2, kStepRight = 4, kStepBottom = 8, 
 
 }   // namespace
 
+uint8_t VJsonLayoutObject::GeometryKeysHeld() const
+{
+    return uint8_t((fLeft.IsDefault() ? 0 : kStepLeft) | (fTop.IsDefault() ? 0 : kStepTop) |
+                   (fRight.IsDefault() ? 0 : kStepRight) | (fBottom.IsDefault() ? 0 : kStepBottom) |
+                   (fWidth.IsDefault() ? 0 : kStepWidth) | (fHeight.IsDefault() ? 0 : kStepHeight));
+}
+
+template <class Visit>
+void VJsonLayoutObject::ForEachGeometrySlot(uint8_t inKeys, Visit&& inVisit)
+{
+    // In the order of the bits.
+    VJSONLayoutProp_sLONG* const slots[] = {&fLeft, &fTop, &fRight, &fBottom, &fWidth, &fHeight};
+    for (unsigned rest = inKeys & 0x3Fu; rest != 0; rest &= rest - 1) {
+        const int n = std::countr_zero(rest);
+        inVisit(*slots[n], uint8_t(1u << n));
+    }
+}
+
 bool VJsonLayoutObject::MakeGeometryStep(ObjectProperty inID, VUndoGeometryStep& outStep)
 {
     if (!IsGeometryID(inID) || IsSubObject() || !RecordsGeometryOnly() || GetOwnSlot(inID) != nullptr)
@@ -837,20 +856,14 @@ bool VJsonLayoutObject::SwapGeometryStep(VUndoGeometryStep& ioStep)
     // The keys are written from the rectangle below, each one the step
     // shows there: what they hold now is not read.
     const Rect now = fBounds;
-    const struct {
-        VJSONLayoutProp_sLONG* fSlot;
-        uint8_t fBit;
-    } slots[] = {{&fLeft, kStepLeft},     {&fTop, kStepTop},     {&fRight, kStepRight},
-                 {&fBottom, kStepBottom}, {&fWidth, kStepWidth}, {&fHeight, kStepHeight}};
-    uint8_t keys = 0;
-    for (const auto& slot : slots)
-        if (!slot.fSlot->IsDefault())
-            keys |= slot.fBit;
-    // A key the change brought goes again (nearly always the change kept
-    // the same keys, and nothing is done here).
-    for (const auto& slot : slots)
-        if ((keys & slot.fBit) != 0 && (ioStep.fKeys & slot.fBit) == 0)
-            slot.fSlot->Default(fAccessor);
+    const uint8_t keys = GeometryKeysHeld();
+    // Nearly always the change kept the same keys: nothing more is done
+    // for them than writing the rectangle.
+    const uint8_t brought = keys & uint8_t(~ioStep.fKeys);
+    const uint8_t taken = uint8_t(~keys) & ioStep.fKeys;
+    // A key the change brought goes again.
+    if (brought != 0) [[unlikely]]
+        ForEachGeometrySlot(brought, [this](VJSONLayoutProp_sLONG& ioSlot, uint8_t) { ioSlot.Default(fAccessor); });
     Rect bounds;
     bounds.left = ioStep.fLeft;
     bounds.top = ioStep.fTop;
@@ -858,10 +871,10 @@ bool VJsonLayoutObject::SwapGeometryStep(VUndoGeometryStep& ioStep)
     bounds.bottom = ioStep.fBottom;
     SetBounds(bounds);
     // A key the change took comes back with its number.
-    for (const auto& slot : slots)
-        if ((keys & slot.fBit) == 0 && (ioStep.fKeys & slot.fBit) != 0) {
+    if (taken != 0) [[unlikely]]
+        ForEachGeometrySlot(taken, [this, &bounds](VJSONLayoutProp_sLONG& ioSlot, uint8_t inBit) {
             int32_t value = 0;
-            switch (slot.fBit) {
+            switch (inBit) {
                 case kStepLeft:
                     value = bounds.left;
                     break;
@@ -881,8 +894,8 @@ bool VJsonLayoutObject::SwapGeometryStep(VUndoGeometryStep& ioStep)
                     value = int32_t(bounds.bottom) - bounds.top;
                     break;
             }
-            slot.fSlot->Set(value, fAccessor, nullptr);
-        }
+            ioSlot.Set(value, fAccessor, nullptr);
+        });
     Bounds2Props();
     if (fNamedSelection != nullptr)
         fNamedSelection->IncrementChangeCount();

@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "formeditor/detail/VJSONFormPropsAccessor.h"
@@ -27,6 +28,36 @@ namespace ovak {
 namespace formeditor {
 // A number truncated toward zero into the 32-bit range (NaN gives 0).
 int32_t ToLong(double inValue);
+
+// The same text, unit for unit, compared where it lies: keys and titles
+// are a few units long, shorter than a call to a block comparison, and
+// are compared four units at a time.
+inline bool SameKeyText(const VString& inA, const VString& inB)
+{
+    const VIndex length = inA.GetLength();
+    if (length != inB.GetLength())
+        return false;
+    if (length <= 0)
+        return true;
+    const auto* a = reinterpret_cast<const unsigned char*>(inA.GetCPointer());
+    const auto* b = reinterpret_cast<const unsigned char*>(inB.GetCPointer());
+    size_t bytes = size_t(length) * sizeof(UniChar);
+    for (; bytes >= sizeof(uint64_t); bytes -= sizeof(uint64_t), a += sizeof(uint64_t), b += sizeof(uint64_t)) {
+        uint64_t wordA, wordB;
+        std::memcpy(&wordA, a, sizeof wordA);
+        std::memcpy(&wordB, b, sizeof wordB);
+        if (wordA != wordB)
+            return false;
+    }
+    for (; bytes >= sizeof(UniChar); bytes -= sizeof(UniChar), a += sizeof(UniChar), b += sizeof(UniChar)) {
+        UniChar unitA, unitB;
+        std::memcpy(&unitA, a, sizeof unitA);
+        std::memcpy(&unitB, b, sizeof unitB);
+        if (unitA != unitB)
+            return false;
+    }
+    return true;
+}
 }   // namespace formeditor
 
 class VJSONLayoutProp : public VObject {

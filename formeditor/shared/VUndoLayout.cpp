@@ -8,6 +8,7 @@
 #include "formeditor/shared/detail/VUndoLayout.h"
 
 #include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/detail/VJSONLayoutProp.h"
 
 namespace ovak {
 
@@ -28,7 +29,10 @@ void VUndoLayout::_Open(UndoSTRID inID, const VString& inText)
 {
     if (fRunning)
         return;
-    ClearRedo();
+    // Nearly always there is nothing to drop (no redo group, no save past
+    // the cursor), and ClearRedo would do nothing.
+    if (CanRedo() || fSaved > int64_t(fCursor))
+        ClearRedo();
     if (fCursor == 0)
         fTexts.clear();
     // Steps of one property in a row show one text: it is kept once (the
@@ -36,7 +40,7 @@ void VUndoLayout::_Open(UndoSTRID inID, const VString& inText)
     const bool same =
         !fTexts.empty() &&
         ((fTexts.back().GetCPointer() == inText.GetCPointer() && fTexts.back().GetLength() == inText.GetLength()) ||
-         fTexts.back().EqualToStringRaw(inText));
+         formeditor::SameKeyText(fTexts.back(), inText));
     if (!same)
         fTexts.push_back(inText);
     fGroups.push_back(Group{inID, uint32_t(fTexts.size() - 1), uint32_t(fRecords.size()), 0});

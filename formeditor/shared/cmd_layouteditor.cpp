@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
@@ -496,12 +497,14 @@ bool le_SetProperty(runtime8zLink* ioLink)
     // method runs before the look-up), another value converted.
     const UniChar* units = nullptr;
     VIndex length = 0;
-    VString converted;
+    // Made only for a name that is not a text already.
+    std::optional<VString> converted;
     if (!PeekUnicodeParam(ioLink, 2, units, length)) {
-        if (!GetStringParam(ioLink, 2, converted))
-            converted.Clear();
-        units = converted.GetCPointer();
-        length = converted.GetLength();
+        converted.emplace();
+        if (!GetStringParam(ioLink, 2, *converted))
+            converted->Clear();
+        units = converted->GetCPointer();
+        length = converted->GetLength();
     }
     const int32_t property = GetLongParam(ioLink, 3);
     if (property < 0 || property > kObjectPropLast)

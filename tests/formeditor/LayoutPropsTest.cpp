@@ -4,6 +4,8 @@
 // clones.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -153,6 +155,54 @@ TEST(LayoutProps, ValuesOfEachKindSetThroughJSONAndCommands)
         EXPECT_EQ(p.JSON(), "{}");
         EXPECT_EQ(slot.Get().GetStringPtr()->ToStdString(), "solid");
     }
+}
+
+// A number read as a whole one: truncated toward zero and held in the
+// 32-bit range at both ends, whatever its size; NaN gives 0.
+TEST(LayoutProps, NumbersTruncateTowardZeroIntoTheLongRange)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        int32_t expected;
+    } cases[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {2.9, 2},
+        {-2.9, -2},
+        {2147483647.0, INT32_MAX},
+        {2147483647.9, INT32_MAX},
+        {2147483648.0, INT32_MAX},
+        {1e300, INT32_MAX},
+        {inf, INT32_MAX},
+        {-2147483648.0, INT32_MIN},
+        {-2147483648.9, INT32_MIN},
+        {-2147483649.0, INT32_MIN},
+        {-1e300, INT32_MIN},
+        {-inf, INT32_MIN},
+        {nan, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formeditor::ToLong(c.value), c.expected) << c.value;
+}
+
+// Key texts compared in words of four units and then unit by unit: a
+// difference in any unit of any length is seen, at a word's end too.
+TEST(LayoutProps, KeyTextsDifferByAnyUnit)
+{
+    for (int length = 1; length <= 13; ++length) {
+        const std::string text = std::string("geometryStamp").substr(0, size_t(length));
+        EXPECT_TRUE(formeditor::SameKeyText(VString(text.c_str()), VString(text.c_str()))) << text;
+        for (int at = 0; at < length; ++at) {
+            std::string other = text;
+            other[size_t(at)] = '_';
+            EXPECT_FALSE(formeditor::SameKeyText(VString(text.c_str()), VString(other.c_str()))) << text << " " << at;
+        }
+        EXPECT_FALSE(formeditor::SameKeyText(VString(text.c_str()), VString((text + "s").c_str()))) << text;
+    }
+    EXPECT_TRUE(formeditor::SameKeyText(VString(), VString("")));
+    EXPECT_FALSE(formeditor::SameKeyText(VString(), VString("a")));
 }
 
 TEST(LayoutProps, EnumerationsByWordOrNumber)

@@ -418,6 +418,14 @@ int32_t GetLongParam(runtime8zLink* inLink, int inNumber)
         return 0;
     int32_t v = 0;
     if (!cp_IsReference(*cell)) {
+        // A whole real within the longint range (the number of a document,
+        // an object, a property) is itself, as CVToLong reads it, without
+        // the call.
+        if (cell->fKind == CV_Real) {
+            const double raw = cv_Get<double>(*cell, kCVOffPayload);
+            if (raw >= -2147483648.0 && raw <= 2147483647.0 && double(int32_t(raw)) == raw)
+                return int32_t(raw);
+        }
         if (!CVToLong(*cell, &v, false, nullptr)) {
             SyntaxError(cp_Block(inLink), 7);
             return 0;

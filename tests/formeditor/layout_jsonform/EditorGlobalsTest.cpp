@@ -209,6 +209,18 @@ TEST(EditorGlobals, TheRulesOfADefinitionsEntries)
     EXPECT_TRUE(globals.IsListed(7, false, 700)) << "the count follows the largest id";
     EXPECT_FALSE(globals.IsListed(7, false, 243));
     EXPECT_TRUE(globals.IsListed(12, false, 243)) << "a kind the definition leaves out lists every id";
+    EXPECT_FALSE(globals.IsListed(7, false, 5000)) << "an id far past the others";
+    EXPECT_FALSE(globals.IsListed(7, false, -1));
+    EXPECT_TRUE(globals.IsListed(100, false, 201)) << "a kind of a high number";
+    EXPECT_FALSE(globals.IsListed(100, false, 202));
+    EXPECT_TRUE(globals.IsListed(-3, false, 202)) << "a kind of no definition";
+    // A definition given again replaces the one before.
+    globals.SetControlDefinition(7, {243, 5000});
+    EXPECT_FALSE(globals.IsListed(7, false, 242));
+    EXPECT_TRUE(globals.IsListed(7, false, 243));
+    EXPECT_TRUE(globals.IsListed(7, false, 5000));
+    EXPECT_TRUE(globals.IsListed(7, true, 242)) << "sub-objects have definitions of their own";
+    EXPECT_FALSE(globals.IsListed(2, true, 242));
 
     // A second Init changes nothing.
     const std::string before = Entries(globals.GetChoiceListEx(VString("plain")));

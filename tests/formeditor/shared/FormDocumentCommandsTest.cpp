@@ -2109,6 +2109,15 @@ TEST_F(FormDocumentCommands, GeometrySetOnAnObjectLackingKeysWritesThemAndItsUnd
         EXPECT_EQ(back.top, defaults.top);
         EXPECT_EQ(back.right, defaults.right);
         EXPECT_EQ(back.bottom, defaults.bottom);
+        // Redone, the keys the undo took come back with their numbers; undone
+        // again, they go.
+        ASSERT_EQ(fHarness->Run("vR:=_8Z FORM REDO(vRef)\n"), 0);
+        ASSERT_TRUE(fHarness->Bool("vR"));
+        EXPECT_EQ(object("Bare"), SortedJSONText(fRoot / "expected.json", expected, "."));
+        EXPECT_EQ(object("Full"), fullBefore);
+        ASSERT_EQ(fHarness->Run("vU:=_8Z FORM UNDO(vRef)\n"), 0);
+        ASSERT_TRUE(fHarness->Bool("vU"));
+        EXPECT_EQ(object("Bare"), bareBefore);
     }
 }
 

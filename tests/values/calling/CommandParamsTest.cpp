@@ -28,6 +28,12 @@ TEST(CommandParams, LongAndShortReadersConvertValuesAndRaiseByKind)
     } cases[] = {
         {Real(2.5), 2, {}},
         {Real(3.5), 4, {}},
+        {Real(-2.5), -2, {}},
+        {Real(210), 210, {}},
+        {Real(-0.0), 0, {}},
+        {Real(2147483647.0), 2147483647, {}},
+        {Real(-2147483648.0), -2147483647 - 1, {}},
+        {Real(2147483647.4), 2147483647, {}},
         {Long8(4294967297LL), 1, {}},
         {Bool(true), 0, {7}},
         {Date(1, 2, 2000), 0, {7}},
