@@ -1414,6 +1414,18 @@ template <bool kLoops>
                     if (!step.fCode->RunStatementInFull(ioLink))
                         (void)ctx->CheckErrorStack();
                     ++ioLink.fCurrentLine;
+                    // After the last line that does something, a clean run
+                    // with no turn or request due ends here: the lines left
+                    // (empty lines, End if, Else) would each only go on.
+                    // (A method without loops: in a program of loops the
+                    // statements that take this road run in its loops.)
+                    if constexpr (!kLoops) {
+                        if (step.fTarget > ioLink.fLineCount && ioLink.fCurrentLine == line + 1 &&
+                            ctx->GetError() == 0 && !ctx->IsAborting() && !inChecks.Due()) {
+                            ioLink.fCurrentLine = step.fTarget;
+                            break;
+                        }
+                    }
                 }
             } else if (kLoops && step.fKind == VMethodForm::FlatStep::kEndFor) [[likely]] {
                 if constexpr (kLoops) {
