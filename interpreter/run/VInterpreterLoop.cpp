@@ -1370,7 +1370,10 @@ struct lp_Loops {
 // them, chosen once: those of its flat program (kLoops false: a method
 // without loops, cases, Use or SQL blocks) or of its program of loops, whose
 // End for steps in place and whose other keywords run through lp_Action.
-template <bool kLoops>
+// kEndAtLastLine (flat programs only): the run ends right after the last
+// line that does something when nothing is due (the calls of methods run
+// so; a run of the outermost method keeps each line).
+template <bool kLoops, bool kEndAtLastLine = false>
 [[gnu::always_inline]] inline void lp_RunSteps(cctLink& ioLink, const VMethodForm::FlatStep* inSteps,
                                                const VDBLanguageContext_interpreted::TaskChecks& inChecks)
 {
@@ -1414,6 +1417,18 @@ template <bool kLoops>
                     if (!step.fCode->RunStatementInFull(ioLink))
                         (void)ctx->CheckErrorStack();
                     ++ioLink.fCurrentLine;
+                    // After the last line that does something, a clean run
+                    // with no turn or request due ends here: the lines left
+                    // (empty lines, End if, Else) would each only go on.
+                    // (A method without loops: in a program of loops the
+                    // statements that take this road run in its loops.)
+                    if constexpr (!kLoops && kEndAtLastLine) {
+                        if (step.fTarget > ioLink.fLineCount && ioLink.fCurrentLine == line + 1 &&
+                            ctx->GetError() == 0 && !ctx->IsAborting() && !inChecks.Due()) {
+                            ioLink.fCurrentLine = step.fTarget;
+                            break;
+                        }
+                    }
                 }
             } else if (kLoops && step.fKind == VMethodForm::FlatStep::kEndFor) [[likely]] {
                 if constexpr (kLoops) {
@@ -1575,7 +1590,7 @@ int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps, int32_t inFirs
     ioLink.fValue.fSpare = 0;
     ioLink.fCurrentLine = inFirstLine;
     lp_DebugRun debugRun(ioLink);
-    lp_RunSteps<false>(ioLink, static_cast<const VMethodForm::FlatStep*>(inSteps), ctx->GetRunChecks());
+    lp_RunSteps<false, true>(ioLink, static_cast<const VMethodForm::FlatStep*>(inSteps), ctx->GetRunChecks());
     debugRun.AtEnd();
     lp_ResetValue(ioLink.fValue);
     ioLink.fValue.fKind = CV_Undefined;

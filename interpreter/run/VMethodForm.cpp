@@ -166,10 +166,12 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
     }
     // A parameter moved in place goes on at the line after it, past the
     // empty lines, End if and forward Else lines that follow (they do
-    // nothing in place).
+    // nothing in place); a statement with its code finds there whether it
+    // is the last line that does something (the loop ends the run after it).
     for (int32_t l = 1; flat && l <= fCount; ++l) {
         FlatStep& step = steps[l - 1];
-        if (step.fKind != FlatStep::kMoveParameter)
+        if (step.fKind != FlatStep::kMoveParameter && step.fKind != FlatStep::kCode &&
+            step.fKind != FlatStep::kAddToVariable)
             continue;
         int32_t next = l + 1;
         while (next <= fCount) {

@@ -158,7 +158,9 @@ public:
         // kElse: the line after the End if; kWhile, kEndWhile: as above;
         // kMoveParameter: the line
         // RunInPlace goes on at after it (the next one past the empty lines,
-        // End if and forward Else lines after it).
+        // End if and forward Else lines after it); kCode, kAddToVariable:
+        // that line too (past the count: the method's last line that does
+        // something).
         int32_t fTarget = 0;
         const VLineCode* fCode = nullptr;
         VLineCode::ParameterTest fTest;

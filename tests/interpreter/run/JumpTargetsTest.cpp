@@ -146,6 +146,13 @@ TEST(JumpTargets, MethodsWithoutLoopsRaiseOnTheirLinesAndGoOnAsTheLineLoop)
         // An error in a method called from a line: reported on the
         // callee's line; the callee and then the caller go on.
         {"On error call(\"catcher\")\nvR:=bad(1)\nvAfter:=vAfter+\"n\"", "15@2;", "cn"},
+        // The last lines that do something, followed only by an Else, End
+        // if, empty lines and comments: an error there is raised on its
+        // line (the method's own, a callee's), and the run ends as the line
+        // loop ends it, the branches after it not taken.
+        {"On error call(\"catcher\")\nvA:=1\nIf (vA=1)\nvA:=vA+\"x\"\nElse\nvAfter:=\"e\"\nEnd if", "15@4;", ""},
+        {"On error call(\"catcher\")\nvA:=1\nIf (vA=1)\nvR:=bad(1)\nEnd if\n\n// end", "15@2;", "c"},
+        {"vA:=1\nIf (vA=1)\nvAfter:=Value to text(vA)\nElse\nvAfter:=\"e\"\nEnd if\n", "", "1"},
     };
     jt_ExpectCaught(std::begin(cases), std::end(cases));
 }
