@@ -937,19 +937,50 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
     ++ioLink.fCurrentLine;
 }
 
+// The End while of a While whose condition is one command call alone
+// (lp_EndWhileTurn, its conditions met): the While line's turn run here,
+// the link on the While line (ioLine with it) as the line loop would put
+// it there. A true answer without an error or an abort goes back into the
+// loop with the record kept (true); any other moves the loop as the While
+// line moves it, its record gone first (false: the line loop then looks
+// at the error, on the While line).
+[[gnu::noinline]] bool lp_EndWhileCommandTurn(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
+                                              std::vector<ControlRecord>& ioStack, int32_t& ioLine)
+{
+    const int32_t whileLine = inStep.fTarget;
+    ioLine = whileLine;
+    ioLink.fCurrentLine = whileLine;
+    ioLink.fLine = (*ioLink.fLines)[whileLine - 1];
+    ioLink.fPosition = 0;
+    ioLink.fToken = &sNullToken;
+    const int c = lp_FullCondition(ioLink, inStep.fCode);
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    if (c == 1 && ctx->GetError() == 0 && !ctx->IsAborting()) [[likely]] {
+        ioLink.fCurrentLine = whileLine + 1;
+        return true;
+    }
+    ioStack.pop_back();
+    lp_WhileGoesOn(ioLink, whileLine, c, ioLink.fForm->WhileFalseTarget(whileLine), ioStack);
+    return false;
+}
+
 // The End while of a While with its decoded condition (inStep): while the
 // record on top is that While's, the run is neither aborted nor due for its
 // checks and the condition is of numbers (which raises nothing), its answer
 // moves the loop here, as the While line would: back into the loop with
 // the same record, or past the End while with the record gone. True then;
-// else the End while goes back to the While line, which tests it as any
+// a condition of one command call runs here as well (lp_EndWhileCommandTurn).
+// Else the End while goes back to the While line, which tests it as any
 // condition.
 [[gnu::always_inline]] inline bool lp_EndWhileTurn(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
                                                    std::vector<ControlRecord>& ioStack,
-                                                   const VDBLanguageContext_interpreted::TaskChecks& inChecks)
+                                                   const VDBLanguageContext_interpreted::TaskChecks& inChecks,
+                                                   int32_t& ioLine)
 {
     if (!ioStack.empty() && ioStack.back().fWhileLoop && ioStack.back().fStartLine == inStep.fTarget &&
         !ioLink.fContext->IsAborting() && !inChecks.Due()) [[likely]] {
+        if (inStep.fCode->IsCommandCondition())
+            return lp_EndWhileCommandTurn(ioLink, inStep, ioStack, ioLine);
         const int c = lp_StepTestOnNumbers(ioLink, inStep);
         if (c == 1) [[likely]] {
             ioLink.fCurrentLine = inStep.fTarget + 1;
@@ -1425,7 +1456,7 @@ template <bool kLoops>
             } else if (kLoops && step.fKind == VMethodForm::FlatStep::kEndWhile) [[likely]] {
                 // A turn tested here raises nothing and met no abort.
                 if constexpr (kLoops) {
-                    if (lp_EndWhileTurn(ioLink, step, loops.fStack, inChecks)) [[likely]] {
+                    if (lp_EndWhileTurn(ioLink, step, loops.fStack, inChecks, line)) [[likely]] {
                         line = ioLink.fCurrentLine;
                         continue;
                     }

@@ -1087,6 +1087,13 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
         if (code->fForm == Form::kAssignment && code->fTargetIndexCount == 0 && !code->fExpressions[0].fNumbers &&
             code->fExpressions[0].fSingle == Expression::Single::kCallAlone)
             code->fForm = Form::kCallAlone;
+        // "v:=w[key]": one operand read by brackets alone into a variable.
+        if (code->fForm == Form::kAssignment && code->fTargetIndexCount == 0 && !code->fTargetIsParameter &&
+            code->fExpressions[0].fCount == 1) {
+            const Step& s = code->fSteps[code->fExpressions[0].fFirst];
+            code->fElementIntoVariable = s.fSubscriptInPlace && s.fMemberCount == 1 && !s.fNegate &&
+                                         s.fOperator == stmultiplie && !code->fExpressions[0].fNumbers;
+        }
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -2529,6 +2536,16 @@ void VLineCode::ReadSubscriptOf(VDBLanguageContext_interpreted* ioContext, const
     cell_Dispose(ioKey);
 }
 
+const Cell* VLineCode::OperandCell(cctLink& ioLink, const Step& inStep) const
+{
+    if (inStep.fKind == OperandKind::kParameter)
+        return ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(inStep.fParameter) : nullptr;
+    if (const V8ZVariables::Entry* entry =
+            ioLink.fContext->FindVariableByID(inStep.fScope, inStep.fNameID, Name(inStep.fName), false))
+        return &entry->fValue;
+    return nullptr;
+}
+
 void VLineCode::ReadOperandSubscript(cctLink& ioLink, const Step& inStep, Cell* outValue) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
@@ -2538,13 +2555,7 @@ void VLineCode::ReadOperandSubscript(cctLink& ioLink, const Step& inStep, Cell* 
     Cell key;
     if (!ReadSubscriptKey(ioLink, fMemberSubscripts[inStep.fMembers], &key))
         return;
-    const Cell* cell = nullptr;
-    if (inStep.fKind == OperandKind::kParameter) {
-        cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(inStep.fParameter) : nullptr;
-    } else if (const V8ZVariables::Entry* entry =
-                   ctx->FindVariableByID(inStep.fScope, inStep.fNameID, Name(inStep.fName), false)) {
-        cell = &entry->fValue;
-    }
+    const Cell* cell = OperandCell(ioLink, inStep);
     if (cell != nullptr && (cell->fKind == CV_Object || cell->fKind == CV_Collection)) {
         if (cell->fKind == CV_Collection && key.fKind == CV_Long &&
             lc_ReadTextElement(*cell, cv_Get<int32_t>(key, kCVOffPayload), outValue)) {
@@ -2968,6 +2979,68 @@ template <bool kCalls, bool kAlone>
 }
 
 bool VLineCode::RunOtherStatement(cctLink& ioLink) const { return RunAssignment<false>(ioLink); }
+
+bool VLineCode::RunElementStatement(cctLink& ioLink) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    const Step& s = fSteps[fExpressions[0].fFirst];
+    // The steps' start: the check of the stack, then the key (which runs
+    // no code: computed again by the full path it stays the same).
+    if (!ctx->CheckFreeStack())
+        return false;
+    // A key of reals that is a whole longint (a counter, a remainder) is
+    // the position as ReadSubscriptKey makes it; it raises nothing.
+    const uint32_t keyExpression = uint32_t(fMemberSubscripts[s.fMembers]);
+    const Expression& keyCode = fExpressions[keyExpression];
+    double tolerance = -1;
+    Number n{};
+    int32_t position = 0;
+    if (keyCode.fReals && EvaluateReals(ioLink, keyCode, tolerance, n) && n.fKind == CV_Real &&
+        n.fReal >= -2147483648.0 && n.fReal <= 2147483647.0 && double(int32_t(n.fReal)) == n.fReal) [[likely]] {
+        position = int32_t(n.fReal);
+    } else {
+        Cell key;
+        if (!ReadSubscriptKey(ioLink, int32_t(keyExpression), &key))
+            return false;
+        if (key.fKind != CV_Long) {
+            cell_Dispose(&key);
+            return RunOtherStatement(ioLink);
+        }
+        position = cv_Get<int32_t>(key, kCVOffPayload);
+    }
+    const Cell* cell = OperandCell(ioLink, s);
+    Cell value;
+    if (cell == nullptr || cell->fKind != CV_Collection || !lc_ReadTextElement(*cell, position, &value))
+        return RunOtherStatement(ioLink);
+    (void)ctx->CheckErrorStack();
+    if (ctx->GetError() != 0) {
+        DisposeCV(&value);
+        return false;
+    }
+    value.fSpare = 0;
+    V8ZVariables::Entry* entry = ctx->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), true);
+    if (entry == nullptr) {
+        DisposeCV(&value);
+        lc_Raise(ctx, -108);
+        return false;
+    }
+    // The text into a variable that is no array and takes a text as it is
+    // (of no fixed kind, or a text already): its old value released and
+    // the share moved in, its declared mark kept, as AssignCell does.
+    Cell* slot = &entry->fValue;
+    if (!IsArrayKind(slot->fKind) && ((entry->fAttributes & kVarAttr_KindFixed) == 0 || slot->fKind == value.fKind)) {
+        const uint8_t spare = slot->fSpare;
+        cell_Dispose(slot);
+        cell_MoveStartKind(slot, &value);
+        slot->fSpare = spare;
+        ++entry->fStamp;
+        // Nothing after the check of the error stack above raises.
+        return true;
+    }
+    if (const int err = AssignCell(entry, slot, &value, false); err != 0)
+        lc_Raise(ctx, err);
+    return false;
+}
 
 bool VLineCode::RunCallsStatement(cctLink& ioLink) const { return RunAssignment<true>(ioLink); }
 

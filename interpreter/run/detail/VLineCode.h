@@ -74,6 +74,8 @@ public:
                 return false;
             }
         }
+        if (fElementIntoVariable)
+            return RunElementStatement(ioLink);
         return RunOtherStatement(ioLink);
     }
     // Evaluates the condition into outValue (undefined first); true as for
@@ -84,6 +86,9 @@ public:
     // another kind or the result is not a boolean (EvaluateCondition then
     // gives its value).
     int TestOnNumbers(cctLink& ioLink) const;
+    // Whether the condition is one command call alone ("_8Z FORM
+    // UNDO(vRef)"), which is never of numbers.
+    bool IsCommandCondition() const { return fCommandCondition; }
 
     // A condition that compares one parameter with a real constant ("$1<2",
     // "-$2#0.5"), laid out for the line loop, which computes it where it
@@ -445,6 +450,10 @@ private:
     template <bool kFast, bool kLongs>
     bool RunRealsStatementAs(cctLink& ioLink) const;
     bool RunOtherStatement(cctLink& ioLink) const;
+    // The statement marked fElementIntoVariable: a text element of a
+    // collection read by its position straight into the variable; any other
+    // key, operand or element through RunOtherStatement.
+    bool RunElementStatement(cctLink& ioLink) const;
     // The form kCalls: its value computed by EvaluateCalls, then assigned
     // as RunOtherStatement assigns it.
     bool RunCallsStatement(cctLink& ioLink) const;
@@ -517,6 +526,9 @@ private:
     // A step marked fSubscriptInPlace: its operand's first member into
     // outValue (undefined before).
     void ReadOperandSubscript(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
+    // The cell of a variable or parameter step without indexes (no copy),
+    // or null.
+    const champvar_template<256>* OperandCell(cctLink& ioLink, const Step& inStep) const;
     // The member form "target.a.b:=value".
     void AssignMember(cctLink& ioLink) const;
     // The member call "target.a.f(...)" as a statement.
@@ -612,4 +624,8 @@ private:
     // Its site of values computed (VCommandSite::fValueArguments) once
     // found, the same way.
     mutable std::atomic<const VCommandSite*> fValueSite{nullptr};
+    // An assignment to a variable (no index) of a variable or parameter
+    // read by one member by brackets whose key runs no code, alone
+    // ("vName:=vNames[vI%500]"): RunElementStatement.
+    bool fElementIntoVariable = false;
 };

@@ -1454,6 +1454,19 @@ TEST(DecodedLines, ElementsReadIntoVariablesKeepTheirValueOnceTheContainerChange
         "vC.push(\"s\")\nvR:=vC[vA-8]",
         "vC.push(\"s\")\nvR:=vC[vA%6]+vC[1]",
         "vC.push(\"s\")\nvR:=echo(vC[1])",
+        // Read alone into a variable: twice, into a local, into an array,
+        // over the collection itself; a number element, a key of another
+        // kind or outside the longints, and containers that are no
+        // collection.
+        "vC.push(\"s\")\nvR:=vC[vA-6]\nvR:=vC[vA-6]",
+        "vC.push(\"s\")\n$t:=vC[vB-1]\nvR:=$t",
+        "vC.push(\"s\")\nDeclare text array(aT;2)\naT:=vC[vB-1]\nvR:=aT",
+        "vC.push(\"s\")\nvC:=vC[vB-1]\nvR:=vC",
+        "vC.push(\"s\")\nvR:=vC[vB-2]",
+        "vC.push(\"s\")\nvR:=vC[vT]",
+        "vC.push(\"s\")\nvR:=vC[vA*1000000000]",
+        "vC.push(\"s\")\nvR:=vO[vB-1]",
+        "vC.push(\"s\")\nvR:=vT[vB-1]",
     });
 }
 
