@@ -939,16 +939,15 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
 
 // The End while of a While whose condition is one command call alone
 // (lp_EndWhileTurn, its conditions met): the While line's turn run here,
-// the link on the While line (ioLine with it) as the line loop would put
-// it there. A true answer without an error or an abort goes back into the
-// loop with the record kept (true); any other moves the loop as the While
-// line moves it, its record gone first (false: the line loop then looks
-// at the error, on the While line).
+// the link on the While line as the line loop would put it there. A true
+// answer without an error or an abort goes back into the loop with the
+// record kept (true); any other moves the loop as the While line moves it,
+// its record gone first (false: the line loop then looks at the error, on
+// the While line).
 [[gnu::noinline]] bool lp_EndWhileCommandTurn(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
-                                              std::vector<ControlRecord>& ioStack, int32_t& ioLine)
+                                              std::vector<ControlRecord>& ioStack)
 {
     const int32_t whileLine = inStep.fTarget;
-    ioLine = whileLine;
     ioLink.fCurrentLine = whileLine;
     ioLink.fLine = (*ioLink.fLines)[whileLine - 1];
     ioLink.fPosition = 0;
@@ -968,32 +967,34 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
 // record on top is that While's, the run is neither aborted nor due for its
 // checks and the condition is of numbers (which raises nothing), its answer
 // moves the loop here, as the While line would: back into the loop with
-// the same record, or past the End while with the record gone. True then;
-// a condition of one command call runs here as well (lp_EndWhileCommandTurn).
-// Else the End while goes back to the While line, which tests it as any
-// condition.
-[[gnu::always_inline]] inline bool lp_EndWhileTurn(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
-                                                   std::vector<ControlRecord>& ioStack,
-                                                   const VDBLanguageContext_interpreted::TaskChecks& inChecks,
-                                                   int32_t& ioLine)
+// the same record, or past the End while with the record gone: 0 then.
+// A condition of one command call runs here as well
+// (lp_EndWhileCommandTurn): 0 when the loop goes on in place, else the
+// While line, where the line loop looks at the error. Else the End while
+// goes back to the While line, which tests it as any condition: inLine, the
+// End while's own.
+[[gnu::always_inline]] inline int32_t lp_EndWhileTurn(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
+                                                      std::vector<ControlRecord>& ioStack,
+                                                      const VDBLanguageContext_interpreted::TaskChecks& inChecks,
+                                                      int32_t inLine)
 {
     if (!ioStack.empty() && ioStack.back().fWhileLoop && ioStack.back().fStartLine == inStep.fTarget &&
         !ioLink.fContext->IsAborting() && !inChecks.Due()) [[likely]] {
         if (inStep.fCode->IsCommandCondition())
-            return lp_EndWhileCommandTurn(ioLink, inStep, ioStack, ioLine);
+            return lp_EndWhileCommandTurn(ioLink, inStep, ioStack) ? 0 : inStep.fTarget;
         const int c = lp_StepTestOnNumbers(ioLink, inStep);
         if (c == 1) [[likely]] {
             ioLink.fCurrentLine = inStep.fTarget + 1;
-            return true;
+            return 0;
         }
         if (c == 0) {
             ioStack.pop_back();
             ioLink.fCurrentLine = ioLink.fForm->WhileFalseTarget(inStep.fTarget);
-            return true;
+            return 0;
         }
     }
     lp_EndWhile(ioLink, ioStack);
-    return false;
+    return inLine;
 }
 
 // A statement with its decoded code. Decoded statements compute into cells
@@ -1456,10 +1457,12 @@ template <bool kLoops>
             } else if (kLoops && step.fKind == VMethodForm::FlatStep::kEndWhile) [[likely]] {
                 // A turn tested here raises nothing and met no abort.
                 if constexpr (kLoops) {
-                    if (lp_EndWhileTurn(ioLink, step, loops.fStack, inChecks, line)) [[likely]] {
+                    const int32_t at = lp_EndWhileTurn(ioLink, step, loops.fStack, inChecks, line);
+                    if (at == 0) [[likely]] {
                         line = ioLink.fCurrentLine;
                         continue;
                     }
+                    line = at;
                 }
             } else {
                 // The steps that end in place raise nothing either.

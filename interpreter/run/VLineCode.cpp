@@ -1087,6 +1087,10 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
         if (code->fForm == Form::kAssignment && code->fTargetIndexCount == 0 && !code->fExpressions[0].fNumbers &&
             code->fExpressions[0].fSingle == Expression::Single::kCallAlone)
             code->fForm = Form::kCallAlone;
+        if (code->fForm == Form::kAssignment && code->fTargetIndexCount == 0 && !code->fExpressions[0].fNumbers &&
+            code->fExpressions[0].fSingle == Expression::Single::kCommandAlone &&
+            code->fSteps[code->fExpressions[0].fFirst].fKind == OperandKind::kCommandCall)
+            code->fForm = Form::kCommandAlone;
         // "v:=w[key]": one operand read by brackets alone into a variable.
         if (code->fForm == Form::kAssignment && code->fTargetIndexCount == 0 && !code->fTargetIsParameter &&
             code->fExpressions[0].fCount == 1) {
@@ -2839,12 +2843,15 @@ void VLineCode::RunOtherForm(cctLink& ioLink) const
         case Form::kCallAlone:
             (void)RunCallAloneStatement(ioLink);
             return;
+        case Form::kCommandAlone:
+            (void)RunCommandAloneStatement(ioLink);
+            return;
         case Form::kAssignment:
             return;
     }
 }
 
-template <bool kCalls, bool kAlone>
+template <bool kCalls, bool kAlone, VLineCode::OperandKind kAloneKind>
 [[gnu::always_inline]] inline bool VLineCode::RunAssignment(cctLink& ioLink) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
@@ -2876,7 +2883,10 @@ template <bool kCalls, bool kAlone>
     } else {
         // A method's result (nearly every statement that is not of numbers)
         // without the rest of the evaluation; its numbers were tried.
-        if constexpr (kCalls && kAlone) {
+        if constexpr (kCalls && kAlone && kAloneKind == OperandKind::kCommandCall) {
+            cell_Undefined(&value);
+            EvaluateAlone<OperandKind::kCommandCall>(ioLink, fExpressions[0], &value);
+        } else if constexpr (kCalls && kAlone) {
             cell_Undefined(&value);
             EvaluateAlone<OperandKind::kMethodCall, true>(ioLink, fExpressions[0], &value);
         } else if constexpr (kCalls) {
@@ -3045,6 +3055,11 @@ bool VLineCode::RunElementStatement(cctLink& ioLink) const
 bool VLineCode::RunCallsStatement(cctLink& ioLink) const { return RunAssignment<true>(ioLink); }
 
 bool VLineCode::RunCallAloneStatement(cctLink& ioLink) const { return RunAssignment<true, true>(ioLink); }
+
+bool VLineCode::RunCommandAloneStatement(cctLink& ioLink) const
+{
+    return RunAssignment<true, true, OperandKind::kCommandCall>(ioLink);
+}
 
 int VLineCode::TestOnNumbers(cctLink& ioLink) const
 {

@@ -67,6 +67,8 @@ public:
         if (fForm != Form::kAssignment) {
             if (fForm == Form::kCallAlone)
                 return RunCallAloneStatement(ioLink);
+            if (fForm == Form::kCommandAlone)
+                return RunCommandAloneStatement(ioLink);
             if (fForm == Form::kCalls)
                 return RunCallsStatement(ioLink);
             if (fForm == Form::kCommand) {
@@ -460,9 +462,14 @@ private:
     // The form kCallAlone: the call's result taken as EvaluateCallAlone
     // gives it, then assigned as RunOtherStatement assigns it.
     bool RunCallAloneStatement(cctLink& ioLink) const;
+    // The form kCommandAlone: the command's result taken as
+    // EvaluateCommandAlone gives it, then assigned as RunOtherStatement
+    // assigns it.
+    bool RunCommandAloneStatement(cctLink& ioLink) const;
     // Their one body (kCalls: RunCallsStatement's, and with kAlone
-    // RunCallAloneStatement's).
-    template <bool kCalls, bool kAlone = false>
+    // RunCallAloneStatement's, or with kAloneKind kCommandCall
+    // RunCommandAloneStatement's).
+    template <bool kCalls, bool kAlone = false, OperandKind kAloneKind = OperandKind::kMethodCall>
     inline bool RunAssignment(cctLink& ioLink) const;
     // RunOtherStatement for the forms other than an assignment to a
     // variable, element or parameter.
@@ -579,8 +586,9 @@ private:
     // kCalls: an assignment to a variable or a parameter (no element)
     // whose value is calls alone (its expression fCallsCombined);
     // kCallAlone: one whose value is one method's result (its expression
-    // of the shape kCallAlone).
-    enum class Form : uint8_t { kAssignment, kMemberAssignment, kMemberCall, kCommand, kCalls, kCallAlone };
+    // of the shape kCallAlone); kCommandAlone: one whose value is one
+    // command's result ("vOK:=_8Z Form Set Object Property(...)").
+    enum class Form : uint8_t { kAssignment, kMemberAssignment, kMemberCall, kCommand, kCalls, kCallAlone, kCommandAlone };
     Form fForm = Form::kAssignment;
     uint32_t fCallArguments = 0;
     uint32_t fCallCount = 0;
