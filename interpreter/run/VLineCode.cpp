@@ -76,7 +76,7 @@ inline bool lc_Copy(const Cell* inSource, Cell* outDest)
 // container's and the key's kinds; false, with nothing done, for any other
 // case (no collection, a position outside it, an element of another kind),
 // which do_ObGet reads and reports.
-bool lc_ReadTextElement(const Cell& inCollection, int32_t inIndex, Cell* outValue)
+[[gnu::always_inline]] inline bool lc_ReadTextElement(const Cell& inCollection, int32_t inIndex, Cell* outValue)
 {
     const ovak::VJSONArray* array = cv_Get<ovak::VJSONArray*>(inCollection, kCVOffPayload);
     if (array == nullptr || inIndex < 0 || int64_t(inIndex) >= int64_t(array->GetCount()))
@@ -2540,7 +2540,7 @@ void VLineCode::ReadSubscriptOf(VDBLanguageContext_interpreted* ioContext, const
     cell_Dispose(ioKey);
 }
 
-const Cell* VLineCode::OperandCell(cctLink& ioLink, const Step& inStep) const
+[[gnu::always_inline]] inline const Cell* VLineCode::OperandCell(cctLink& ioLink, const Step& inStep) const
 {
     if (inStep.fKind == OperandKind::kParameter)
         return ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(inStep.fParameter) : nullptr;
@@ -3005,10 +3005,15 @@ bool VLineCode::RunElementStatement(cctLink& ioLink) const
     double tolerance = -1;
     Number n{};
     int32_t position = 0;
-    if (keyCode.fReals && EvaluateReals(ioLink, keyCode, tolerance, n) && n.fKind == CV_Real &&
-        n.fReal >= -2147483648.0 && n.fReal <= 2147483647.0 && double(int32_t(n.fReal)) == n.fReal) [[likely]] {
-        position = int32_t(n.fReal);
-    } else {
+    if (keyCode.fReals) [[likely]] {
+        LC_REALS(keyCode, tolerance, n, keyNotReals);
+        if (n.fKind == CV_Real && n.fReal >= -2147483648.0 && n.fReal <= 2147483647.0 &&
+            double(int32_t(n.fReal)) == n.fReal) [[likely]] {
+            position = int32_t(n.fReal);
+            goto keyRead;
+        }
+    }
+keyNotReals: {
         Cell key;
         if (!ReadSubscriptKey(ioLink, int32_t(keyExpression), &key))
             return false;
@@ -3018,6 +3023,7 @@ bool VLineCode::RunElementStatement(cctLink& ioLink) const
         }
         position = cv_Get<int32_t>(key, kCVOffPayload);
     }
+keyRead:
     const Cell* cell = OperandCell(ioLink, s);
     Cell value;
     if (cell == nullptr || cell->fKind != CV_Collection || !lc_ReadTextElement(*cell, position, &value))
@@ -3236,14 +3242,8 @@ notReals:
     return -1;
 }
 
-bool VLineCode::EvaluateCondition(cctLink& ioLink, Cell* outValue) const
+bool VLineCode::EvaluateOtherCondition(cctLink& ioLink, Cell* outValue) const
 {
-    // One command call alone: called straight, from its own site when it
-    // has a plain one (TryNumbers and the steps would come to the same call).
-    if (fCommandCondition) {
-        EvaluateCommandAlone(ioLink, fExpressions[0], outValue);
-        return false;
-    }
     // A condition of numbers calls nothing: it needs no check of the stack.
     double tolerance = -1;
     Number n{};

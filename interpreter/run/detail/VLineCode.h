@@ -82,7 +82,17 @@ public:
     }
     // Evaluates the condition into outValue (undefined first); true as for
     // RunStatement.
-    bool EvaluateCondition(cctLink& ioLink, champvar_template<256>* outValue) const;
+    bool EvaluateCondition(cctLink& ioLink, champvar_template<256>* outValue) const
+    {
+        // One command call alone: called straight, from its own site when
+        // it has a plain one (TryNumbers and the steps would come to the
+        // same call).
+        if (fCommandCondition) {
+            EvaluateCommandAlone(ioLink, fExpressions[0], outValue);
+            return false;
+        }
+        return EvaluateOtherCondition(ioLink, outValue);
+    }
     // The condition computed on numbers alone, where nothing can be raised:
     // 1 true, 0 false; -1 when it is not of numbers, an operand holds
     // another kind or the result is not a boolean (EvaluateCondition then
@@ -391,6 +401,8 @@ private:
     // EvaluateRest's path for a call alone (the expression's single shape).
     inline void EvaluateCallAlone(cctLink& ioLink, const Expression& inExpression,
                                   champvar_template<256>* outValue) const;
+    // EvaluateCondition for a condition that is not one command call.
+    bool EvaluateOtherCondition(cctLink& ioLink, champvar_template<256>* outValue) const;
     // The same for a command call alone.
     void EvaluateCommandAlone(cctLink& ioLink, const Expression& inExpression, champvar_template<256>* outValue) const;
     // Their common body (kKind: kMethodCall or kCommandCall; kInlineCall:
