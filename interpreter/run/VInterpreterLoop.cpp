@@ -938,7 +938,7 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
 }
 
 // The End while of a While whose condition is one command call alone
-// (lp_EndWhileTurn, its conditions met): the While line's turn run here,
+// (lp_EndWhileCommandStep, its conditions met): the While line's turn run here,
 // the link on the While line as the line loop would put it there. A true
 // answer without an error or an abort goes back into the loop with the
 // record kept (true); any other moves the loop as the While line moves it,
@@ -967,32 +967,44 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
 // record on top is that While's, the run is neither aborted nor due for its
 // checks and the condition is of numbers (which raises nothing), its answer
 // moves the loop here, as the While line would: back into the loop with
-// the same record, or past the End while with the record gone: 0 then.
-// A condition of one command call runs here as well
-// (lp_EndWhileCommandTurn): 0 when the loop goes on in place, else the
-// While line, where the line loop looks at the error. Else the End while
-// goes back to the While line, which tests it as any condition: inLine, the
-// End while's own.
-[[gnu::always_inline]] inline int32_t lp_EndWhileTurn(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
-                                                      std::vector<ControlRecord>& ioStack,
-                                                      const VDBLanguageContext_interpreted::TaskChecks& inChecks,
-                                                      int32_t inLine)
+// the same record, or past the End while with the record gone. True then;
+// else the End while goes back to the While line, which tests it as any
+// condition.
+[[gnu::always_inline]] inline bool lp_EndWhileTurn(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
+                                                   std::vector<ControlRecord>& ioStack,
+                                                   const VDBLanguageContext_interpreted::TaskChecks& inChecks)
 {
     if (!ioStack.empty() && ioStack.back().fWhileLoop && ioStack.back().fStartLine == inStep.fTarget &&
         !ioLink.fContext->IsAborting() && !inChecks.Due()) [[likely]] {
-        if (inStep.fCode->IsCommandCondition())
-            return lp_EndWhileCommandTurn(ioLink, inStep, ioStack) ? 0 : inStep.fTarget;
         const int c = lp_StepTestOnNumbers(ioLink, inStep);
         if (c == 1) [[likely]] {
             ioLink.fCurrentLine = inStep.fTarget + 1;
-            return 0;
+            return true;
         }
         if (c == 0) {
             ioStack.pop_back();
             ioLink.fCurrentLine = ioLink.fForm->WhileFalseTarget(inStep.fTarget);
-            return 0;
+            return true;
         }
     }
+    lp_EndWhile(ioLink, ioStack);
+    return false;
+}
+
+// The End while of a While whose condition is one command call (a
+// kEndWhileCommand step), under the same conditions: its turn runs here
+// (lp_EndWhileCommandTurn), 0 when the loop goes on in place, else the
+// While line, where the line loop looks at the error. Else the End while
+// goes back to the While line, which calls it as any condition: inLine, the
+// End while's own.
+[[gnu::always_inline]] inline int32_t lp_EndWhileCommandStep(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
+                                                             std::vector<ControlRecord>& ioStack,
+                                                             const VDBLanguageContext_interpreted::TaskChecks& inChecks,
+                                                             int32_t inLine)
+{
+    if (!ioStack.empty() && ioStack.back().fWhileLoop && ioStack.back().fStartLine == inStep.fTarget &&
+        !ioLink.fContext->IsAborting() && !inChecks.Due()) [[likely]]
+        return lp_EndWhileCommandTurn(ioLink, inStep, ioStack) ? 0 : inStep.fTarget;
     lp_EndWhile(ioLink, ioStack);
     return inLine;
 }
@@ -1457,12 +1469,10 @@ template <bool kLoops>
             } else if (kLoops && step.fKind == VMethodForm::FlatStep::kEndWhile) [[likely]] {
                 // A turn tested here raises nothing and met no abort.
                 if constexpr (kLoops) {
-                    const int32_t at = lp_EndWhileTurn(ioLink, step, loops.fStack, inChecks, line);
-                    if (at == 0) [[likely]] {
+                    if (lp_EndWhileTurn(ioLink, step, loops.fStack, inChecks)) [[likely]] {
                         line = ioLink.fCurrentLine;
                         continue;
                     }
-                    line = at;
                 }
             } else {
                 // The steps that end in place raise nothing either.
@@ -1482,6 +1492,25 @@ template <bool kLoops>
                         break;
                     case VMethodForm::FlatStep::kDeclareParameters:
                         plain = lp_DeclareParameters(ioLink, line, step);
+                        break;
+                    case VMethodForm::FlatStep::kElementIntoVariable:
+                        // As a statement with its code, which it is.
+                        ioLink.fLine = (*ioLink.fLines)[line - 1];
+                        plain = step.fCode->RunElementStatement(ioLink);
+                        if (!plain)
+                            (void)ctx->CheckErrorStack();
+                        ++ioLink.fCurrentLine;
+                        break;
+                    case VMethodForm::FlatStep::kEndWhileCommand:
+                        // Only in a program of loops. A turn that goes on
+                        // in place met no error or abort; any other is
+                        // looked at on the line it names.
+                        if constexpr (kLoops) {
+                            const int32_t at = lp_EndWhileCommandStep(ioLink, step, loops.fStack, inChecks, line);
+                            plain = at == 0;
+                            if (!plain)
+                                line = at;
+                        }
                         break;
                     default:
                         plain = false;

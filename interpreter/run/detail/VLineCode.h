@@ -76,8 +76,6 @@ public:
                 return false;
             }
         }
-        if (fElementIntoVariable)
-            return RunElementStatement(ioLink);
         return RunOtherStatement(ioLink);
     }
     // Evaluates the condition into outValue (undefined first); true as for
@@ -101,6 +99,15 @@ public:
     // Whether the condition is one command call alone ("_8Z FORM
     // UNDO(vRef)"), which is never of numbers.
     bool IsCommandCondition() const { return fCommandCondition; }
+    // Whether the statement assigns to a variable (no element) a variable
+    // or a parameter read by one member by brackets whose key runs no
+    // code, alone ("vName:=vNames[vI%500]"), which RunElementStatement
+    // runs as RunStatement would.
+    bool IsElementIntoVariable() const { return fElementIntoVariable; }
+    // That statement: a text element of a collection read by its position
+    // straight into the variable; any other key, operand or element through
+    // the full statement. True as for RunStatement.
+    bool RunElementStatement(cctLink& ioLink) const;
 
     // A condition that compares one parameter with a real constant ("$1<2",
     // "-$2#0.5"), laid out for the line loop, which computes it where it
@@ -464,10 +471,6 @@ private:
     template <bool kFast, bool kLongs>
     bool RunRealsStatementAs(cctLink& ioLink) const;
     bool RunOtherStatement(cctLink& ioLink) const;
-    // The statement marked fElementIntoVariable: a text element of a
-    // collection read by its position straight into the variable; any other
-    // key, operand or element through RunOtherStatement.
-    bool RunElementStatement(cctLink& ioLink) const;
     // The form kCalls: its value computed by EvaluateCalls, then assigned
     // as RunOtherStatement assigns it.
     bool RunCallsStatement(cctLink& ioLink) const;
@@ -644,8 +647,6 @@ private:
     // Its site of values computed (VCommandSite::fValueArguments) once
     // found, the same way.
     mutable std::atomic<const VCommandSite*> fValueSite{nullptr};
-    // An assignment to a variable (no index) of a variable or parameter
-    // read by one member by brackets whose key runs no code, alone
-    // ("vName:=vNames[vI%500]"): RunElementStatement.
+    // IsElementIntoVariable.
     bool fElementIntoVariable = false;
 };

@@ -1388,6 +1388,9 @@ TEST(DecodedLines, ElementsReadIntoVariablesKeepTheirValueOnceTheContainerChange
         {collection + "vR:=vC[vI+4]\nvC[4]:=0", CV_Collection, "[5]", 0, ""},
         {collection + "vR:=vC[3]\nvC[3]:=\"o\"", CV_Object, "{\"k\":1}", 0, ""},
         {collection + "vR:=vC[5]", CV_Null, "", 0, ""},
+        // In a loop: a null element first, then a text one over it.
+        {collection + "vC.push(\"b\")\nFor ($k;5;6)\nvR:=vC[$k]\nEnd for\nvC[6]:=\"c\"", CV_StrUnicode, "b", 0,
+         "vS:=vC[6]"},
         {collection + "vR:=vO[\"t\"]\nvO.t:=\"y\"", CV_StrUnicode, "x", 0, "vS:=vO.t"},
         {collection + "vR:=vO[\"n\"]+1\nvO.n:=0", CV_Real, "", 4, ""},
         {collection + "vR:=vO[\"missing\"]", CV_Undefined, "", 0, ""},
