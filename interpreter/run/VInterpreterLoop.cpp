@@ -997,16 +997,29 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
 // While line, where the line loop looks at the error. Else the End while
 // goes back to the While line, which calls it as any condition: inLine, the
 // End while's own.
-[[gnu::always_inline]] inline int32_t lp_EndWhileCommandStep(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
-                                                             std::vector<ControlRecord>& ioStack,
-                                                             const VDBLanguageContext_interpreted::TaskChecks& inChecks,
-                                                             int32_t inLine)
+[[gnu::noinline]] int32_t lp_EndWhileCommandStep(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
+                                                std::vector<ControlRecord>& ioStack,
+                                                const VDBLanguageContext_interpreted::TaskChecks& inChecks,
+                                                int32_t inLine)
 {
     if (!ioStack.empty() && ioStack.back().fWhileLoop && ioStack.back().fStartLine == inStep.fTarget &&
         !ioLink.fContext->IsAborting() && !inChecks.Due()) [[likely]]
         return lp_EndWhileCommandTurn(ioLink, inStep, ioStack) ? 0 : inStep.fTarget;
     lp_EndWhile(ioLink, ioStack);
     return inLine;
+}
+
+// A statement with its decoded code that reads an element into a variable
+// (a kElementIntoVariable step), run as a statement with its code is: true
+// when it raised nothing (the line loop goes straight on).
+[[gnu::noinline]] bool lp_ElementStatement(cctLink& ioLink, int32_t inLine, const VLineCode* inCode)
+{
+    ioLink.fLine = (*ioLink.fLines)[inLine - 1];
+    const bool plain = inCode->RunElementStatement(ioLink);
+    if (!plain)
+        (void)ioLink.fContext->CheckErrorStack();
+    ++ioLink.fCurrentLine;
+    return plain;
 }
 
 // A statement with its decoded code. Decoded statements compute into cells
@@ -1494,12 +1507,7 @@ template <bool kLoops>
                         plain = lp_DeclareParameters(ioLink, line, step);
                         break;
                     case VMethodForm::FlatStep::kElementIntoVariable:
-                        // As a statement with its code, which it is.
-                        ioLink.fLine = (*ioLink.fLines)[line - 1];
-                        plain = step.fCode->RunElementStatement(ioLink);
-                        if (!plain)
-                            (void)ctx->CheckErrorStack();
-                        ++ioLink.fCurrentLine;
+                        plain = lp_ElementStatement(ioLink, line, step.fCode);
                         break;
                     case VMethodForm::FlatStep::kEndWhileCommand:
                         // Only in a program of loops. A turn that goes on
