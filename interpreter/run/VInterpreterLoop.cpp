@@ -998,9 +998,9 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
 // goes back to the While line, which calls it as any condition: inLine, the
 // End while's own.
 [[gnu::noinline]] int32_t lp_EndWhileCommandStep(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
-                                                std::vector<ControlRecord>& ioStack,
-                                                const VDBLanguageContext_interpreted::TaskChecks& inChecks,
-                                                int32_t inLine)
+                                                 std::vector<ControlRecord>& ioStack,
+                                                 const VDBLanguageContext_interpreted::TaskChecks& inChecks,
+                                                 int32_t inLine)
 {
     if (!ioStack.empty() && ioStack.back().fWhileLoop && ioStack.back().fStartLine == inStep.fTarget &&
         !ioLink.fContext->IsAborting() && !inChecks.Due()) [[likely]]

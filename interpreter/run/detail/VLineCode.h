@@ -67,14 +67,14 @@ public:
         if (fForm != Form::kAssignment) {
             if (fForm == Form::kCallAlone)
                 return RunCallAloneStatement(ioLink);
-            if (fForm == Form::kCommandAlone)
-                return RunCommandAloneStatement(ioLink);
             if (fForm == Form::kCalls)
                 return RunCallsStatement(ioLink);
             if (fForm == Form::kCommand) {
                 RunCommandLine(ioLink);
                 return false;
             }
+            if (fForm == Form::kCommandAlone)
+                return RunCommandAloneStatement(ioLink);
         }
         return RunOtherStatement(ioLink);
     }
@@ -603,7 +603,15 @@ private:
     // kCallAlone: one whose value is one method's result (its expression
     // of the shape kCallAlone); kCommandAlone: one whose value is one
     // command's result ("vOK:=_8Z Form Set Object Property(...)").
-    enum class Form : uint8_t { kAssignment, kMemberAssignment, kMemberCall, kCommand, kCalls, kCallAlone, kCommandAlone };
+    enum class Form : uint8_t {
+        kAssignment,
+        kMemberAssignment,
+        kMemberCall,
+        kCommand,
+        kCalls,
+        kCallAlone,
+        kCommandAlone
+    };
     Form fForm = Form::kAssignment;
     uint32_t fCallArguments = 0;
     uint32_t fCallCount = 0;

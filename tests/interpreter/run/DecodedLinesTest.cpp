@@ -1162,14 +1162,17 @@ TEST(DecodedLines, CommandAndMemberCallLinesGiveWhatTheEvaluatorGives)
         "vO.a.push(1)\nvR:=1",   // a number on the way
         "vO.n.push(1)\nvR:=1",   // an undefined member on the way
         "vR:=vC.push(2)",        // a call inside an expression
-        // A command's result alone into a local, over a text, into
-        // declared variables and an array.
-        "$r:=Value to text(vA)\nvR:=$r", "vR:=Upper case(vT)\nvR:=Upper case(vR)",
+    };
+    dl_ExpectAsEvaluated(std::vector<const char*>(std::begin(snippets), std::end(snippets)));
+    // A command's result alone into a local, over a text, into declared
+    // variables and an array.
+    dl_ExpectAsEvaluated({
+        "$r:=Value to text(vA)\nvR:=$r",
+        "vR:=Upper case(vT)\nvR:=Upper case(vR)",
         "Declare longint(vL)\nvL:=Absolute value(-2.5)\nvR:=vL",
         "Declare text(vS)\nvS:=Absolute value(-vA)\nvR:=vS",
         "Declare longint array(aX;2)\naX:=Absolute value(-2)\nvR:=aX",
-    };
-    dl_ExpectAsEvaluated(std::vector<const char*>(std::begin(snippets), std::end(snippets)));
+    });
 }
 
 TEST(DecodedLines, CommandAndMemberCallLinesAreDecoded)
