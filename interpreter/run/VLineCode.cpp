@@ -3005,24 +3005,24 @@ bool VLineCode::RunElementStatement(cctLink& ioLink) const
     double tolerance = -1;
     Number n{};
     int32_t position = 0;
-    bool whole = false;
+    Cell key;
     if (keyCode.fReals) [[likely]] {
         LC_REALS(keyCode, tolerance, n, keyNotReals);
-        whole = n.fKind == CV_Real && n.fReal >= -2147483648.0 && n.fReal <= 2147483647.0 &&
-                double(int32_t(n.fReal)) == n.fReal;
-        position = whole ? int32_t(n.fReal) : 0;
+        if (n.fKind == CV_Real && n.fReal >= -2147483648.0 && n.fReal <= 2147483647.0 &&
+            double(int32_t(n.fReal)) == n.fReal) [[likely]] {
+            position = int32_t(n.fReal);
+            goto keyRead;
+        }
     }
 keyNotReals:
-    if (!whole) {
-        Cell key;
-        if (!ReadSubscriptKey(ioLink, int32_t(keyExpression), &key))
-            return false;
-        if (key.fKind != CV_Long) {
-            cell_Dispose(&key);
-            return RunOtherStatement(ioLink);
-        }
-        position = cv_Get<int32_t>(key, kCVOffPayload);
+    if (!ReadSubscriptKey(ioLink, int32_t(keyExpression), &key))
+        return false;
+    if (key.fKind != CV_Long) {
+        cell_Dispose(&key);
+        return RunOtherStatement(ioLink);
     }
+    position = cv_Get<int32_t>(key, kCVOffPayload);
+keyRead:
     const Cell* cell = OperandCell(ioLink, s);
     Cell value;
     if (cell == nullptr || cell->fKind != CV_Collection || !lc_ReadTextElement(*cell, position, &value))
