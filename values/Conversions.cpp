@@ -314,8 +314,14 @@ int VStringToCV(const ovak::VString& inString, Cell* outCell)
 {
     outCell->fKind = CV_StrUnicode;
     ovak::VInlineString* s = cvdetail::CellInline(*outCell);
-    cvdetail::InitEmptyInline(s);
-    s->FromString(inString);
+    // A share of the text's buffer; without memory for one (the error
+    // thrown), the empty text.
+    ovak::VIndex length = 0;
+    ovak::VIndex capacity = 0;
+    ovak::UniChar* buffer = inString.RetainBuffer(length, capacity);
+    s->fLength = buffer != nullptr ? length : 0;
+    s->fString = buffer;
+    s->fMaxLength = buffer != nullptr ? capacity : 0;
     s->fTag = ovak::VInlineString::NextTag();
     return kCV_OK;
 }

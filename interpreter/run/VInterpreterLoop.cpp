@@ -937,6 +937,32 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
     ++ioLink.fCurrentLine;
 }
 
+// The End while of a While whose condition is one command call alone
+// (lp_EndWhileCommandStep, its conditions met): the While line's turn run here,
+// the link on the While line as the line loop would put it there. A true
+// answer without an error or an abort goes back into the loop with the
+// record kept (true); any other moves the loop as the While line moves it,
+// its record gone first (false: the line loop then looks at the error, on
+// the While line).
+[[gnu::noinline]] bool lp_EndWhileCommandTurn(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
+                                              std::vector<ControlRecord>& ioStack)
+{
+    const int32_t whileLine = inStep.fTarget;
+    ioLink.fCurrentLine = whileLine;
+    ioLink.fLine = (*ioLink.fLines)[whileLine - 1];
+    ioLink.fPosition = 0;
+    ioLink.fToken = &sNullToken;
+    const int c = lp_FullCondition(ioLink, inStep.fCode);
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    if (c == 1 && ctx->GetError() == 0 && !ctx->IsAborting()) [[likely]] {
+        ioLink.fCurrentLine = whileLine + 1;
+        return true;
+    }
+    ioStack.pop_back();
+    lp_WhileGoesOn(ioLink, whileLine, c, ioLink.fForm->WhileFalseTarget(whileLine), ioStack);
+    return false;
+}
+
 // The End while of a While with its decoded condition (inStep): while the
 // record on top is that While's, the run is neither aborted nor due for its
 // checks and the condition is of numbers (which raises nothing), its answer
@@ -963,6 +989,37 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
     }
     lp_EndWhile(ioLink, ioStack);
     return false;
+}
+
+// The End while of a While whose condition is one command call (a
+// kEndWhileCommand step), under the same conditions: its turn runs here
+// (lp_EndWhileCommandTurn), 0 when the loop goes on in place, else the
+// While line, where the line loop looks at the error. Else the End while
+// goes back to the While line, which calls it as any condition: inLine, the
+// End while's own.
+[[gnu::noinline]] int32_t lp_EndWhileCommandStep(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
+                                                 std::vector<ControlRecord>& ioStack,
+                                                 const VDBLanguageContext_interpreted::TaskChecks& inChecks,
+                                                 int32_t inLine)
+{
+    if (!ioStack.empty() && ioStack.back().fWhileLoop && ioStack.back().fStartLine == inStep.fTarget &&
+        !ioLink.fContext->IsAborting() && !inChecks.Due()) [[likely]]
+        return lp_EndWhileCommandTurn(ioLink, inStep, ioStack) ? 0 : inStep.fTarget;
+    lp_EndWhile(ioLink, ioStack);
+    return inLine;
+}
+
+// A statement with its decoded code that reads an element into a variable
+// (a kElementIntoVariable step), run as a statement with its code is: true
+// when it raised nothing (the line loop goes straight on).
+[[gnu::noinline]] bool lp_ElementStatement(cctLink& ioLink, int32_t inLine, const VLineCode* inCode)
+{
+    ioLink.fLine = (*ioLink.fLines)[inLine - 1];
+    const bool plain = inCode->RunElementStatement(ioLink);
+    if (!plain)
+        (void)ioLink.fContext->CheckErrorStack();
+    ++ioLink.fCurrentLine;
+    return plain;
 }
 
 // A statement with its decoded code. Decoded statements compute into cells
@@ -1463,6 +1520,20 @@ template <bool kLoops, bool kEndAtLastLine = false>
                         break;
                     case VMethodForm::FlatStep::kDeclareParameters:
                         plain = lp_DeclareParameters(ioLink, line, step);
+                        break;
+                    case VMethodForm::FlatStep::kElementIntoVariable:
+                        plain = lp_ElementStatement(ioLink, line, step.fCode);
+                        break;
+                    case VMethodForm::FlatStep::kEndWhileCommand:
+                        // Only in a program of loops. A turn that goes on
+                        // in place met no error or abort; any other is
+                        // looked at on the line it names.
+                        if constexpr (kLoops) {
+                            const int32_t at = lp_EndWhileCommandStep(ioLink, step, loops.fStack, inChecks, line);
+                            plain = at == 0;
+                            if (!plain)
+                                line = at;
+                        }
                         break;
                     default:
                         plain = false;

@@ -76,7 +76,7 @@ inline bool lc_Copy(const Cell* inSource, Cell* outDest)
 // container's and the key's kinds; false, with nothing done, for any other
 // case (no collection, a position outside it, an element of another kind),
 // which do_ObGet reads and reports.
-bool lc_ReadTextElement(const Cell& inCollection, int32_t inIndex, Cell* outValue)
+[[gnu::always_inline]] inline bool lc_ReadTextElement(const Cell& inCollection, int32_t inIndex, Cell* outValue)
 {
     const ovak::VJSONArray* array = cv_Get<ovak::VJSONArray*>(inCollection, kCVOffPayload);
     if (array == nullptr || inIndex < 0 || int64_t(inIndex) >= int64_t(array->GetCount()))
@@ -1087,6 +1087,17 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
         if (code->fForm == Form::kAssignment && code->fTargetIndexCount == 0 && !code->fExpressions[0].fNumbers &&
             code->fExpressions[0].fSingle == Expression::Single::kCallAlone)
             code->fForm = Form::kCallAlone;
+        if (code->fForm == Form::kAssignment && code->fTargetIndexCount == 0 && !code->fExpressions[0].fNumbers &&
+            code->fExpressions[0].fSingle == Expression::Single::kCommandAlone &&
+            code->fSteps[code->fExpressions[0].fFirst].fKind == OperandKind::kCommandCall)
+            code->fForm = Form::kCommandAlone;
+        // "v:=w[key]": one operand read by brackets alone into a variable.
+        if (code->fForm == Form::kAssignment && code->fTargetIndexCount == 0 && !code->fTargetIsParameter &&
+            code->fExpressions[0].fCount == 1) {
+            const Step& s = code->fSteps[code->fExpressions[0].fFirst];
+            code->fElementIntoVariable = s.fSubscriptInPlace && s.fMemberCount == 1 && !s.fNegate &&
+                                         s.fOperator == stmultiplie && !code->fExpressions[0].fNumbers;
+        }
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -2529,6 +2540,16 @@ void VLineCode::ReadSubscriptOf(VDBLanguageContext_interpreted* ioContext, const
     cell_Dispose(ioKey);
 }
 
+[[gnu::always_inline]] inline const Cell* VLineCode::OperandCell(cctLink& ioLink, const Step& inStep) const
+{
+    if (inStep.fKind == OperandKind::kParameter)
+        return ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(inStep.fParameter) : nullptr;
+    if (const V8ZVariables::Entry* entry =
+            ioLink.fContext->FindVariableByID(inStep.fScope, inStep.fNameID, Name(inStep.fName), false))
+        return &entry->fValue;
+    return nullptr;
+}
+
 void VLineCode::ReadOperandSubscript(cctLink& ioLink, const Step& inStep, Cell* outValue) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
@@ -2538,13 +2559,7 @@ void VLineCode::ReadOperandSubscript(cctLink& ioLink, const Step& inStep, Cell* 
     Cell key;
     if (!ReadSubscriptKey(ioLink, fMemberSubscripts[inStep.fMembers], &key))
         return;
-    const Cell* cell = nullptr;
-    if (inStep.fKind == OperandKind::kParameter) {
-        cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(inStep.fParameter) : nullptr;
-    } else if (const V8ZVariables::Entry* entry =
-                   ctx->FindVariableByID(inStep.fScope, inStep.fNameID, Name(inStep.fName), false)) {
-        cell = &entry->fValue;
-    }
+    const Cell* cell = OperandCell(ioLink, inStep);
     if (cell != nullptr && (cell->fKind == CV_Object || cell->fKind == CV_Collection)) {
         if (cell->fKind == CV_Collection && key.fKind == CV_Long &&
             lc_ReadTextElement(*cell, cv_Get<int32_t>(key, kCVOffPayload), outValue)) {
@@ -2828,12 +2843,15 @@ void VLineCode::RunOtherForm(cctLink& ioLink) const
         case Form::kCallAlone:
             (void)RunCallAloneStatement(ioLink);
             return;
+        case Form::kCommandAlone:
+            (void)RunCommandAloneStatement(ioLink);
+            return;
         case Form::kAssignment:
             return;
     }
 }
 
-template <bool kCalls, bool kAlone>
+template <bool kCalls, bool kAlone, VLineCode::OperandKind kAloneKind>
 [[gnu::always_inline]] inline bool VLineCode::RunAssignment(cctLink& ioLink) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
@@ -2865,7 +2883,10 @@ template <bool kCalls, bool kAlone>
     } else {
         // A method's result (nearly every statement that is not of numbers)
         // without the rest of the evaluation; its numbers were tried.
-        if constexpr (kCalls && kAlone) {
+        if constexpr (kCalls && kAlone && kAloneKind == OperandKind::kCommandCall) {
+            cell_Undefined(&value);
+            EvaluateAlone<OperandKind::kCommandCall>(ioLink, fExpressions[0], &value);
+        } else if constexpr (kCalls && kAlone) {
             cell_Undefined(&value);
             EvaluateAlone<OperandKind::kMethodCall, true>(ioLink, fExpressions[0], &value);
         } else if constexpr (kCalls) {
@@ -2969,9 +2990,81 @@ template <bool kCalls, bool kAlone>
 
 bool VLineCode::RunOtherStatement(cctLink& ioLink) const { return RunAssignment<false>(ioLink); }
 
+bool VLineCode::RunElementStatement(cctLink& ioLink) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    const Step& s = fSteps[fExpressions[0].fFirst];
+    // The steps' start: the check of the stack, then the key (which runs
+    // no code: computed again by the full path it stays the same).
+    if (!ctx->CheckFreeStack())
+        return false;
+    // A key of reals that is a whole longint (a counter, a remainder) is
+    // the position as ReadSubscriptKey makes it; it raises nothing.
+    const uint32_t keyExpression = uint32_t(fMemberSubscripts[s.fMembers]);
+    const Expression& keyCode = fExpressions[keyExpression];
+    double tolerance = -1;
+    Number n{};
+    int32_t position = 0;
+    Cell key;
+    if (keyCode.fReals) [[likely]] {
+        LC_REALS(keyCode, tolerance, n, keyNotReals);
+        if (n.fKind == CV_Real && n.fReal >= -2147483648.0 && n.fReal <= 2147483647.0 &&
+            double(int32_t(n.fReal)) == n.fReal) [[likely]] {
+            position = int32_t(n.fReal);
+            goto keyRead;
+        }
+    }
+keyNotReals:
+    if (!ReadSubscriptKey(ioLink, int32_t(keyExpression), &key))
+        return false;
+    if (key.fKind != CV_Long) {
+        cell_Dispose(&key);
+        return RunOtherStatement(ioLink);
+    }
+    position = cv_Get<int32_t>(key, kCVOffPayload);
+keyRead:
+    const Cell* cell = OperandCell(ioLink, s);
+    Cell value;
+    if (cell == nullptr || cell->fKind != CV_Collection || !lc_ReadTextElement(*cell, position, &value))
+        return RunOtherStatement(ioLink);
+    (void)ctx->CheckErrorStack();
+    if (ctx->GetError() != 0) {
+        DisposeCV(&value);
+        return false;
+    }
+    value.fSpare = 0;
+    V8ZVariables::Entry* entry = ctx->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), true);
+    if (entry == nullptr) {
+        DisposeCV(&value);
+        lc_Raise(ctx, -108);
+        return false;
+    }
+    // The text into a variable that is no array and takes a text as it is
+    // (of no fixed kind, or a text already): its old value released and
+    // the share moved in, its declared mark kept, as AssignCell does.
+    Cell* slot = &entry->fValue;
+    if (!IsArrayKind(slot->fKind) && ((entry->fAttributes & kVarAttr_KindFixed) == 0 || slot->fKind == value.fKind)) {
+        const uint8_t spare = slot->fSpare;
+        cell_Dispose(slot);
+        cell_MoveStartKind(slot, &value);
+        slot->fSpare = spare;
+        ++entry->fStamp;
+        // Nothing after the check of the error stack above raises.
+        return true;
+    }
+    if (const int err = AssignCell(entry, slot, &value, false); err != 0)
+        lc_Raise(ctx, err);
+    return false;
+}
+
 bool VLineCode::RunCallsStatement(cctLink& ioLink) const { return RunAssignment<true>(ioLink); }
 
 bool VLineCode::RunCallAloneStatement(cctLink& ioLink) const { return RunAssignment<true, true>(ioLink); }
+
+bool VLineCode::RunCommandAloneStatement(cctLink& ioLink) const
+{
+    return RunAssignment<true, true, OperandKind::kCommandCall>(ioLink);
+}
 
 int VLineCode::TestOnNumbers(cctLink& ioLink) const
 {
@@ -3148,14 +3241,8 @@ notReals:
     return -1;
 }
 
-bool VLineCode::EvaluateCondition(cctLink& ioLink, Cell* outValue) const
+bool VLineCode::EvaluateOtherCondition(cctLink& ioLink, Cell* outValue) const
 {
-    // One command call alone: called straight, from its own site when it
-    // has a plain one (TryNumbers and the steps would come to the same call).
-    if (fCommandCondition) {
-        EvaluateCommandAlone(ioLink, fExpressions[0], outValue);
-        return false;
-    }
     // A condition of numbers calls nothing: it needs no check of the stack.
     double tolerance = -1;
     Number n{};

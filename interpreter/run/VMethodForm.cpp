@@ -125,6 +125,8 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
                     step.fCode->GetVariableAddition(step.fVariableScope, step.fVariableNameID, step.fMoveOperation,
                                                     step.fTest.fConstant))
                     step.fKind = FlatStep::kAddToVariable;
+                if (step.fKind == FlatStep::kCode && step.fCode->IsElementIntoVariable())
+                    step.fKind = FlatStep::kElementIntoVariable;
                 if (step.fKind == FlatStep::kMoveParameter || step.fKind == FlatStep::kAddToVariable)
                     step.fWholeConstant = FlatStep::WholeConstant(step.fTest.fConstant, step.fWholeConstantValue);
                 if (step.fKind == FlatStep::kCode) {
@@ -159,7 +161,7 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
         if (loop.fKind != FlatStep::kWhile || end <= l || end > fCount || Kind(end) != fintant)
             continue;
         FlatStep& step = steps[end - 1];
-        step.fKind = FlatStep::kEndWhile;
+        step.fKind = loop.fCode->IsCommandCondition() ? FlatStep::kEndWhileCommand : FlatStep::kEndWhile;
         step.fCode = loop.fCode;
         step.fOperands = loop.fOperands;
         step.fTarget = l;

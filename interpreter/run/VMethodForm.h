@@ -149,7 +149,16 @@ public:
             // line, the While's record kept for the next turn.
             kWhile,
             kEndWhile,
-            kUntil
+            kUntil,
+            // An End while whose While's condition is one command call
+            // (VLineCode::IsCommandCondition): the loop calls it at the End
+            // while, on the While line, and goes back into the loop's first
+            // line while it holds.
+            kEndWhileCommand,
+            // A statement with its decoded code that reads an element into
+            // a variable (VLineCode::IsElementIntoVariable): the loop runs
+            // it through VLineCode::RunElementStatement.
+            kElementIntoVariable
         };
         uint8_t fKind = kNext;
         uint8_t fMoveOperation = VLineCode::kMoveAsIs;

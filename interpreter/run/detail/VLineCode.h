@@ -73,17 +73,41 @@ public:
                 RunCommandLine(ioLink);
                 return false;
             }
+            if (fForm == Form::kCommandAlone)
+                return RunCommandAloneStatement(ioLink);
         }
         return RunOtherStatement(ioLink);
     }
     // Evaluates the condition into outValue (undefined first); true as for
     // RunStatement.
-    bool EvaluateCondition(cctLink& ioLink, champvar_template<256>* outValue) const;
+    bool EvaluateCondition(cctLink& ioLink, champvar_template<256>* outValue) const
+    {
+        // One command call alone: called straight, from its own site when
+        // it has a plain one (TryNumbers and the steps would come to the
+        // same call).
+        if (fCommandCondition) {
+            EvaluateCommandAlone(ioLink, fExpressions[0], outValue);
+            return false;
+        }
+        return EvaluateOtherCondition(ioLink, outValue);
+    }
     // The condition computed on numbers alone, where nothing can be raised:
     // 1 true, 0 false; -1 when it is not of numbers, an operand holds
     // another kind or the result is not a boolean (EvaluateCondition then
     // gives its value).
     int TestOnNumbers(cctLink& ioLink) const;
+    // Whether the condition is one command call alone ("_8Z FORM
+    // UNDO(vRef)"), which is never of numbers.
+    bool IsCommandCondition() const { return fCommandCondition; }
+    // Whether the statement assigns to a variable (no element) a variable
+    // or a parameter read by one member by brackets whose key runs no
+    // code, alone ("vName:=vNames[vI%500]"), which RunElementStatement
+    // runs as RunStatement would.
+    bool IsElementIntoVariable() const { return fElementIntoVariable; }
+    // That statement: a text element of a collection read by its position
+    // straight into the variable; any other key, operand or element through
+    // the full statement. True as for RunStatement.
+    bool RunElementStatement(cctLink& ioLink) const;
 
     // A condition that compares one parameter with a real constant ("$1<2",
     // "-$2#0.5"), laid out for the line loop, which computes it where it
@@ -384,6 +408,8 @@ private:
     // EvaluateRest's path for a call alone (the expression's single shape).
     inline void EvaluateCallAlone(cctLink& ioLink, const Expression& inExpression,
                                   champvar_template<256>* outValue) const;
+    // EvaluateCondition for a condition that is not one command call.
+    bool EvaluateOtherCondition(cctLink& ioLink, champvar_template<256>* outValue) const;
     // The same for a command call alone.
     void EvaluateCommandAlone(cctLink& ioLink, const Expression& inExpression, champvar_template<256>* outValue) const;
     // Their common body (kKind: kMethodCall or kCommandCall; kInlineCall:
@@ -451,9 +477,14 @@ private:
     // The form kCallAlone: the call's result taken as EvaluateCallAlone
     // gives it, then assigned as RunOtherStatement assigns it.
     bool RunCallAloneStatement(cctLink& ioLink) const;
+    // The form kCommandAlone: the command's result taken as
+    // EvaluateCommandAlone gives it, then assigned as RunOtherStatement
+    // assigns it.
+    bool RunCommandAloneStatement(cctLink& ioLink) const;
     // Their one body (kCalls: RunCallsStatement's, and with kAlone
-    // RunCallAloneStatement's).
-    template <bool kCalls, bool kAlone = false>
+    // RunCallAloneStatement's, or with kAloneKind kCommandCall
+    // RunCommandAloneStatement's).
+    template <bool kCalls, bool kAlone = false, OperandKind kAloneKind = OperandKind::kMethodCall>
     inline bool RunAssignment(cctLink& ioLink) const;
     // RunOtherStatement for the forms other than an assignment to a
     // variable, element or parameter.
@@ -517,6 +548,9 @@ private:
     // A step marked fSubscriptInPlace: its operand's first member into
     // outValue (undefined before).
     void ReadOperandSubscript(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
+    // The cell of a variable or parameter step without indexes (no copy),
+    // or null.
+    const champvar_template<256>* OperandCell(cctLink& ioLink, const Step& inStep) const;
     // The member form "target.a.b:=value".
     void AssignMember(cctLink& ioLink) const;
     // The member call "target.a.f(...)" as a statement.
@@ -567,8 +601,17 @@ private:
     // kCalls: an assignment to a variable or a parameter (no element)
     // whose value is calls alone (its expression fCallsCombined);
     // kCallAlone: one whose value is one method's result (its expression
-    // of the shape kCallAlone).
-    enum class Form : uint8_t { kAssignment, kMemberAssignment, kMemberCall, kCommand, kCalls, kCallAlone };
+    // of the shape kCallAlone); kCommandAlone: one whose value is one
+    // command's result ("vOK:=_8Z Form Set Object Property(...)").
+    enum class Form : uint8_t {
+        kAssignment,
+        kMemberAssignment,
+        kMemberCall,
+        kCommand,
+        kCalls,
+        kCallAlone,
+        kCommandAlone
+    };
     Form fForm = Form::kAssignment;
     uint32_t fCallArguments = 0;
     uint32_t fCallCount = 0;
@@ -612,4 +655,6 @@ private:
     // Its site of values computed (VCommandSite::fValueArguments) once
     // found, the same way.
     mutable std::atomic<const VCommandSite*> fValueSite{nullptr};
+    // IsElementIntoVariable.
+    bool fElementIntoVariable = false;
 };

@@ -1164,6 +1164,15 @@ TEST(DecodedLines, CommandAndMemberCallLinesGiveWhatTheEvaluatorGives)
         "vR:=vC.push(2)",        // a call inside an expression
     };
     dl_ExpectAsEvaluated(std::vector<const char*>(std::begin(snippets), std::end(snippets)));
+    // A command's result alone into a local, over a text, into declared
+    // variables and an array.
+    dl_ExpectAsEvaluated({
+        "$r:=Value to text(vA)\nvR:=$r",
+        "vR:=Upper case(vT)\nvR:=Upper case(vR)",
+        "Declare longint(vL)\nvL:=Absolute value(-2.5)\nvR:=vL",
+        "Declare text(vS)\nvS:=Absolute value(-vA)\nvR:=vS",
+        "Declare longint array(aX;2)\naX:=Absolute value(-2)\nvR:=aX",
+    });
 }
 
 TEST(DecodedLines, CommandAndMemberCallLinesAreDecoded)
@@ -1382,6 +1391,9 @@ TEST(DecodedLines, ElementsReadIntoVariablesKeepTheirValueOnceTheContainerChange
         {collection + "vR:=vC[vI+4]\nvC[4]:=0", CV_Collection, "[5]", 0, ""},
         {collection + "vR:=vC[3]\nvC[3]:=\"o\"", CV_Object, "{\"k\":1}", 0, ""},
         {collection + "vR:=vC[5]", CV_Null, "", 0, ""},
+        // In a loop: a null element first, then a text one over it.
+        {collection + "vC.push(\"b\")\nFor ($k;5;6)\nvR:=vC[$k]\nEnd for\nvC[6]:=\"c\"", CV_StrUnicode, "b", 0,
+         "vS:=vC[6]"},
         {collection + "vR:=vO[\"t\"]\nvO.t:=\"y\"", CV_StrUnicode, "x", 0, "vS:=vO.t"},
         {collection + "vR:=vO[\"n\"]+1\nvO.n:=0", CV_Real, "", 4, ""},
         {collection + "vR:=vO[\"missing\"]", CV_Undefined, "", 0, ""},
@@ -1454,6 +1466,19 @@ TEST(DecodedLines, ElementsReadIntoVariablesKeepTheirValueOnceTheContainerChange
         "vC.push(\"s\")\nvR:=vC[vA-8]",
         "vC.push(\"s\")\nvR:=vC[vA%6]+vC[1]",
         "vC.push(\"s\")\nvR:=echo(vC[1])",
+        // Read alone into a variable: twice, into a local, into an array,
+        // over the collection itself; a number element, a key of another
+        // kind or outside the longints, and containers that are no
+        // collection.
+        "vC.push(\"s\")\nvR:=vC[vA-6]\nvR:=vC[vA-6]",
+        "vC.push(\"s\")\n$t:=vC[vB-1]\nvR:=$t",
+        "vC.push(\"s\")\nDeclare text array(aT;2)\naT:=vC[vB-1]\nvR:=aT",
+        "vC.push(\"s\")\nvC:=vC[vB-1]\nvR:=vC",
+        "vC.push(\"s\")\nvR:=vC[vB-2]",
+        "vC.push(\"s\")\nvR:=vC[vT]",
+        "vC.push(\"s\")\nvR:=vC[vA*1000000000]",
+        "vC.push(\"s\")\nvR:=vO[vB-1]",
+        "vC.push(\"s\")\nvR:=vT[vB-1]",
     });
 }
 

@@ -256,6 +256,36 @@ TEST(JumpTargets, WhileAndRepeatOnNumbersTurnAsTheirConditionsSay)
     jt_ExpectCaught(std::begin(cases), std::end(cases));
 }
 
+// While loops whose condition is one command call: each turn after the
+// first is called at the End while; an error the call raises and a
+// condition that is no boolean are reported on the While line, at the
+// first turn as at a later one, and the loop goes on past its End while.
+TEST(JumpTargets, WhileOnACommandTurnsAsItsAnswersSay)
+{
+    const CaughtCase cases[] = {
+        {"vD:=False\nvN:=0\nWhile (Not(vD))\nvN:=vN+1\nIf (vN=3)\nvD:=True\nEnd if\nvAfter:=vAfter+\"w\"\n"
+         "End while\nvAfter:=vAfter+Value to text(vN)",
+         "", "www3"},
+        {"vD:=True\nWhile (Not(vD))\nvAfter:=vAfter+\"w\"\nEnd while\nvAfter:=vAfter+\"e\"", "", "e"},
+        // Nested, the inner loop run again at each outer turn.
+        {"vI:=0\nWhile (Not(vI>=2))\nvI:=vI+1\nvD:=False\nWhile (Not(vD))\nvD:=True\nvAfter:=vAfter+\"i\"\n"
+         "End while\nvAfter:=vAfter+\"o\"\nEnd while",
+         "", "ioio"},
+        // The argument turns to a text at the first turn and at the second.
+        {"On error call(\"catcher\")\nvD:=\"x\"\nWhile (Not(vD))\nvAfter:=vAfter+\"w\"\nEnd while\n"
+         "vAfter:=vAfter+\"e\"",
+         "55@3;", "e"},
+        {"On error call(\"catcher\")\nvD:=False\nWhile (Not(vD))\nvD:=\"x\"\nvAfter:=vAfter+\"w\"\nEnd while\n"
+         "vAfter:=vAfter+\"e\"",
+         "55@3;", "we"},
+        // A condition of a command that gives no boolean.
+        {"On error call(\"catcher\")\nvN:=-1\nWhile (Absolute value(vN))\nvAfter:=vAfter+\"w\"\nEnd while\n"
+         "vAfter:=vAfter+\"e\"",
+         "55@3;", "e"},
+    };
+    jt_ExpectCaught(std::begin(cases), std::end(cases));
+}
+
 // Methods with loops run from their program of steps: End for steps
 // counters of every kind and leaves at the same pass, a parameter compared
 // in place inside a loop raises on its line at each pass and goes on as a
