@@ -2241,7 +2241,7 @@ bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, ovak
         }
         if (a.fAction == VSiteArgument::kValue) {
             if (a.fFitsAsIs) {
-                cell_Move(slot, &cache.fValue);
+                cell_MoveHead(slot, &cache.fValue);
                 cell_Undefined(&cache.fValue);
             } else {
                 cell_Undefined(slot);
@@ -2250,7 +2250,7 @@ bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, ovak
                         // Not met: the kind is the one the site took.
                         return ResumeWalk(a, inNumber, inLanguage, cache, ioSlots);
                     case ev_Fit::kAsIs:
-                        cell_Move(slot, &cache.fValue);
+                        cell_MoveHead(slot, &cache.fValue);
                         cell_Undefined(&cache.fValue);
                         break;
                     case ev_Fit::kConverted:
@@ -3037,10 +3037,7 @@ int AssignCell(V8ZVariables::Entry* ioEntry, Cell* ioSlot, Cell* ioValue, bool i
     uint8_t spare = ioSlot->fSpare;
     cell_Dispose(ioSlot);
     // The value's storage moves into the target.
-    if (cell_MovesAsStart(ioValue->fKind))
-        cell_MoveStartKind(ioSlot, ioValue);
-    else
-        cell_Move(ioSlot, ioValue);
+    cell_MoveHead(ioSlot, ioValue);
     ioSlot->fSpare = spare;
     if (ioEntry != nullptr)
         ++ioEntry->fStamp;

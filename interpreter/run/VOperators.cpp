@@ -571,9 +571,13 @@ int do_oper(Cell* inLeft, Cell* inRight, unsigned char inOp, Cell* outResult, un
                 return done;
         }
     }
-    Cell leftCopy = *inLeft, rightCopy = *inRight;
-    Cell* l = &leftCopy;
-    Cell* r = &rightCopy;
+    // The operands are read where they lie. The bit operators take a real
+    // as a longint: that longint is written into a cell of its own (its
+    // kind and number only), so the caller's cells stay as they were, and
+    // no operand is copied whole.
+    const Cell* l = inLeft;
+    const Cell* r = inRight;
+    Cell leftLong, rightLong;
     switch (inOp) {
         case stet:
         case stou:
@@ -583,9 +587,15 @@ int do_oper(Cell* inLeft, Cell* inRight, unsigned char inOp, Cell* outResult, un
         case stbitset:
         case stbitclear:
         case stbittest:
-            for (Cell* c : {l, r}) {
-                if (c->fKind == CV_Real)
-                    op_SetLong(c, Num2Longint(cv_Get<double>(*c, kCVOffPayload)));
+            if (l->fKind == CV_Real) {
+                leftLong.fSpare = l->fSpare;
+                op_SetLong(&leftLong, Num2Longint(cv_Get<double>(*l, kCVOffPayload)));
+                l = &leftLong;
+            }
+            if (r->fKind == CV_Real) {
+                rightLong.fSpare = r->fSpare;
+                op_SetLong(&rightLong, Num2Longint(cv_Get<double>(*r, kCVOffPayload)));
+                r = &rightLong;
             }
             break;
         default:

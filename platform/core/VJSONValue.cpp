@@ -415,7 +415,10 @@ VIndex VJSONObject::_Find(const VString& inName) const
 void VJSONObject::_RebuildIndex(size_t inFrom)
 {
     if (fProperties.size() <= kLinearLimit) {
-        fIndex.clear();
+        // An empty index is left alone: clearing one still writes its
+        // bucket array, a library call at every property set.
+        if (!fIndex.empty())
+            fIndex.clear();
         return;
     }
     if (fIndex.empty())
@@ -598,7 +601,8 @@ void VJSONObject::Clear()
     {
         StStorageLockerUse use(fStorage);
         fProperties.TakeAll(first, rest);
-        fIndex.clear();
+        if (!fIndex.empty())
+            fIndex.clear();
     }
     // The values go after the object is consistent: a release may reach it.
 }

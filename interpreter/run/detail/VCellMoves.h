@@ -113,6 +113,20 @@ inline void cell_Move(Cell* outDest, const Cell* inSource)
         *outDest = *inSource;
 }
 
+// cell_Move for a destination whose readers read the value by its kind (a
+// command's argument slot, a variable's cell taking a new value): a kind
+// that cell_MovesAsStart takes moves by the bytes that hold its value and
+// the rest of the destination keeps what it held; any other kind moves as
+// cell_Move moves it. Where the rest must be the source's (a cell copied
+// whole later, or written out byte for byte), cell_Move.
+inline void cell_MoveHead(Cell* outDest, const Cell* inSource)
+{
+    if (cell_MovesAsStart(inSource->fKind))
+        cell_MoveStartKind(outDest, inSource);
+    else
+        cell_Move(outDest, inSource);
+}
+
 // cell_Move for a value that carries no mark of a variable (a method's
 // result): a scalar's spare byte is not read but left 0, so that the copy
 // reads only the kind and the number the callee wrote last.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "InterpreterHarness.h"
 #include "interpreter/run/VOperators.h"
@@ -167,6 +168,49 @@ TEST(Operators, LongintRules)
     EXPECT_EQ(do_oper(&l, &r, stbittest, &out, 0, nullptr), 0);
     EXPECT_EQ(out.fKind, CV_Bool);
     EXPECT_EQ(out.fPayload[0], 0);
+}
+
+// The bit operators take a real as the longint it rounds to, and leave
+// the operands' cells as they were, byte for byte (the caller still holds
+// the reals, their marks and whatever lies after their values).
+TEST(Operators, BitOperatorsOnRealsLeaveTheOperandsAsTheyWere)
+{
+    const auto real = [](double inValue) {
+        champvar_template<256> c;
+        std::memset(&c, 0xA5, sizeof c);
+        c.fKind = CV_Real;
+        c.fSpare = 3;
+        cv_Set(c, kCVOffPayload, inValue);
+        return c;
+    };
+    struct Case {
+        double fLeft;
+        unsigned char fOp;
+        double fRight;
+        int32_t fValue;
+    } cases[] = {
+        {6.2, stet, 3.9, 4},          // 6 & 4
+        {6.2, stou, 1.1, 7},          // 6 | 1
+        {12.2, stxor, 10.9, 7},       // 12 ^ 11
+        {1.2, stshiftleft, 3.1, 8},   // 1 << 3
+        {1.0, stbitset, 2.8, 9},      // bit 3 of 1 set
+    };
+    for (const Case& c : cases) {
+        auto l = real(c.fLeft), r = real(c.fRight), out = MakeKind(CV_Undefined);
+        const auto l0 = l, r0 = r;
+        EXPECT_EQ(do_oper(&l, &r, c.fOp, &out, 0, nullptr), 0);
+        EXPECT_EQ(out.fKind, CV_Long);
+        EXPECT_EQ(cv_Get<int32_t>(out, kCVOffPayload), c.fValue) << c.fLeft << " op " << int(c.fOp) << " " << c.fRight;
+        EXPECT_EQ(std::memcmp(&l, &l0, sizeof l), 0);
+        EXPECT_EQ(std::memcmp(&r, &r0, sizeof r), 0);
+    }
+    // A longint beside a real, and the bit test.
+    auto l = MakeLong(5), r = real(2.1), out = MakeKind(CV_Undefined);
+    const auto r0 = r;
+    EXPECT_EQ(do_oper(&l, &r, stbittest, &out, 0, nullptr), 0);
+    EXPECT_EQ(out.fKind, CV_Bool);
+    EXPECT_EQ(out.fPayload[0], 1);
+    EXPECT_EQ(std::memcmp(&r, &r0, sizeof r), 0);
 }
 
 TEST(Operators, NullUndefinedAndIncompatibleKinds)
