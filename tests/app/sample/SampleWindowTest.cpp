@@ -1267,6 +1267,15 @@ std::string ProjectWithTracedObjectMethod(const fs::path& inRoot)
     return (inRoot / "Shop/Project/Sample.8ZProject").string();
 }
 
+// Toggles the break point of the debugger's code row at inY from the
+// row's menu (Toggle Break Point is its sixth item).
+void ToggleBreakPoint(const std::string& inWindow, int inY)
+{
+    xvfb::Run({"xdotool", "mousemove", "--window", inWindow, "--sync", "200", std::to_string(inY), "click", "3"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    xvfb::Run({"xdotool", "mousemove", "--window", inWindow, "--sync", "260", std::to_string(inY + 118), "click", "1"});
+}
+
 // The code view's row the pointer stands on: the row with the most ink
 // before its text, -1 when none has any.
 int PointerRow(const WindowShot& inShot)
@@ -1302,7 +1311,7 @@ TEST(SampleProjectDebugger, ABreakPointSetInAnObjectMethodStopsItInTheNextRun)
     const std::string project = ProjectWithTracedObjectMethod(root);
     const std::string shot = (root / "debugger.png").string();
     size_t markBefore = 0, markAfter = 0;
-    int pointerRow = -1, step = 0;
+    int pointerRow = -1, step = 0, toggles = 1;
     std::string form, window;
     auto nextLook = std::chrono::steady_clock::now();
     const auto wait = [&](int inMs) { nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMs); };
@@ -1341,13 +1350,19 @@ TEST(SampleProjectDebugger, ABreakPointSetInAnObjectMethodStopsItInTheNextRun)
             ++step;
             const int row = kCodeTop + (pointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
             markBefore = stopped.Ink(18, row - 6, 28, row + 6);
-            // Toggle Break Point is the menu's sixth item.
-            xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "200", std::to_string(row), "click", "3"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
-            xvfb::Run(
-                {"xdotool", "mousemove", "--window", window, "--sync", "260", std::to_string(row + 118), "click", "1"});
+            ToggleBreakPoint(window, row);
         } else if (step == 1) {
             markAfter = WindowShot(window, shot).Ink(18, y - 6, 28, y + 6);
+            // On a loaded machine the row's menu may open after the click
+            // meant for its item: with no mark shown, the break point is
+            // toggled again (a menu left open closes at the first click),
+            // twice at most.
+            if (markAfter <= 10 && toggles < 3) {
+                ToggleBreakPoint(window, y);
+                ++toggles;
+                wait(1500);
+                return false;
+            }
             ClickButton(window, kRunX, kDebuggerButtonsY);
             window.clear();
             ++step;
@@ -1433,7 +1448,7 @@ TEST(SampleProjectDebugger, ABreakPointSetInATriggerStopsItInTheNextRun)
     const std::string project = (root / "Shop/Project/Sample.8ZProject").string();
     const std::string shot = (root / "debugger.png").string();
     size_t markAfter = 0;
-    int pointerRow = -1, step = 0;
+    int pointerRow = -1, step = 0, toggles = 1;
     std::string window;
     auto nextLook = std::chrono::steady_clock::now();
     const auto wait = [&](int inMs) { nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMs); };
@@ -1455,13 +1470,19 @@ TEST(SampleProjectDebugger, ABreakPointSetInATriggerStopsItInTheNextRun)
                 return false;
             ++step;
             const int row = kCodeTop + (pointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
-            // Toggle Break Point is the menu's sixth item.
-            xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "200", std::to_string(row), "click", "3"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
-            xvfb::Run(
-                {"xdotool", "mousemove", "--window", window, "--sync", "260", std::to_string(row + 118), "click", "1"});
+            ToggleBreakPoint(window, row);
         } else if (step == 1) {
             markAfter = WindowShot(window, shot).Ink(18, y - 6, 28, y + 6);
+            // On a loaded machine the row's menu may open after the click
+            // meant for its item: with no mark shown, the break point is
+            // toggled again (a menu left open closes at the first click),
+            // twice at most.
+            if (markAfter <= 10 && toggles < 3) {
+                ToggleBreakPoint(window, y);
+                ++toggles;
+                wait(1500);
+                return false;
+            }
             ClickButton(window, kRunX, kDebuggerButtonsY);
             window.clear();
             ++step;
