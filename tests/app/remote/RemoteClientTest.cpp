@@ -65,19 +65,28 @@ std::string Errors()
     return text;
 }
 
-// The rows of the served data file's customers, "name/city" in record order,
-// read with SQLite itself.
-std::string ServedCustomers(const fs::path& inDataFile)
+// The served data file opened for reading with SQLite itself. The server may
+// still hold a lock on it for a moment after the client's session ends (its
+// connections close and the journal is checkpointed on the server's own
+// threads), so every read waits for it instead of failing at once.
+sqlite3* OpenServedFile(const fs::path& inDataFile)
 {
     sqlite3* db = nullptr;
-    std::string rows;
     if (sqlite3_open_v2(inDataFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
-        return "unreadable";
+        return nullptr;
     }
-    // The server may still hold its write lock for a moment after the
-    // client's session ends.
     sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+// The rows of the served data file's customers, "name/city" in record order.
+std::string ServedCustomers(const fs::path& inDataFile)
+{
+    sqlite3* db = OpenServedFile(inDataFile);
+    std::string rows;
+    if (db == nullptr)
+        return "unreadable";
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT Name, City FROM Customer ORDER BY rowid", -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -96,9 +105,9 @@ std::string ServedCustomers(const fs::path& inDataFile)
 // The number of rows of a table of the served data file.
 int64_t ServedCount(const fs::path& inDataFile, const std::string& inTable)
 {
-    sqlite3* db = nullptr;
+    sqlite3* db = OpenServedFile(inDataFile);
     int64_t count = -1;
-    if (sqlite3_open_v2(inDataFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (db != nullptr) {
         sqlite3_stmt* st = nullptr;
         const std::string sql = "SELECT count(*) FROM \"" + inTable + "\"";
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
