@@ -336,6 +336,7 @@ VError VFastCGI::_SendRequest(const std::string& inBytes)
         return VE_OK;
     // The kept connection may have been closed by the peer: once more on a new one.
     CloseConnexion();
+    fResent = true;
     if (_OpenConnexion() == VE_OK && writeAll())
         return VE_OK;
     return vThrowError(VE_FCGI_IO, VString("the request could not be written"));
@@ -426,6 +427,7 @@ VError VFastCGI::SendRequest(std::string* outStdOut, std::string* outStdErr, int
     fStdErr.clear();
     fAppStatus = 0;
     fProtocolStatus = 0;
+    fResent = false;
     std::string bytes;
     VError error = BuildRequest(bytes);
     if (error != VE_OK)

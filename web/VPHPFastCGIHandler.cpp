@@ -419,15 +419,26 @@ void VPHPFastCGIHandler::HandleRelaunch(VFastCGI* inClient)
         return;
     StErrorDrop quiet;
     // Probes run while they succeed; the first that fails took the end of
-    // a worker, which no real request then meets. A worker serves at most
-    // its request limit, which bounds the series.
+    // a worker, which no real request then meets. A probe that found its
+    // kept connection closed by an ended worker and went out on a new one
+    // met an end too, and ends the series. A worker serves at most its
+    // request limit, which bounds the series.
     for (int32_t probe = 0; probe <= fMaxRequests; ++probe) {
         if (!SendDummyRequest(inClient, fMainScript))
             break;
         ++fRequestCounter;
+        if (inClient->WasResentOnNewConnexion())
+            break;
     }
     ++fRequestCounter;
-    fNextProbePoint += int64_t(fMaxRequests) + 1;
+    // The probes' kept connection may lead to a worker about to end: the
+    // real request goes out on a new one, which an ended worker never takes
+    // (the next worker takes it from the socket's queue).
+    inClient->CloseConnexion();
+    // The next series comes a worker's life after this one. Counted from the
+    // last one's point, a series that ran longer than a life would leave the
+    // count past the next point and make every later request run a series.
+    fNextProbePoint = fRequestCounter + int64_t(fMaxRequests);
 }
 
 bool VPHPFastCGIHandler::SendDummyRequest(VFastCGI* inClient, const std::string& inMainScript)

@@ -76,6 +76,9 @@ public:
                     int32_t* outProtocolStatus) const;
     void CloseConnexion();
     bool IsConnected() const { return fSocket >= 0; }
+    // Whether the last request found its kept connection closed by the
+    // responder and went out on a new one.
+    bool WasResentOnNewConnexion() const { return fResent; }
 
     // The bytes of the request as they would be sent (tests and tools).
     [[nodiscard]] VError BuildRequest(std::string& outBytes) const;
@@ -108,6 +111,7 @@ private:
     std::string fStdErr;
     int32_t fAppStatus = 0;
     uint8_t fProtocolStatus = 0;
+    bool fResent = false;
 };
 
 }   // namespace ovak

@@ -336,6 +336,9 @@ TEST_F(PHPCommands, RecyclingProbesAbsorbTheEndOfWorkersAndQuitStopsTheInterpret
               0);
     EXPECT_EQ(h.Real("vFailed"), 0);
     EXPECT_GT(handler.GetNextProbePoint(), 200);   // two series of probes ran
+    // A series comes once a worker's life, not before every request after
+    // the first: at most a worker's life of probes each.
+    EXPECT_LT(handler.GetRequestCounter(), 230 + 2 * 101 + 10);
     const pid_t first = handler.GetInterpreterPid();
     ASSERT_GT(first, 0);
     // "quit_8z_php" stops it and leaves no child; the next run starts it again.
