@@ -550,7 +550,9 @@ void CDB8ZBase::Close()
     // base gives the structure file's connection to the helper, which
     // checkpoints it (a sync of the file) and closes it (its log and shared
     // memory taken away, the slow part of a close beside the syncs), while
-    // this thread does the same for the data file.
+    // this thread does the same for the data file. What the helper frees
+    // goes back to the allocator's arena of this thread, which made it (the
+    // blocks its own cache kept go back when it ends, before the join).
     std::thread alongside;
     std::unique_ptr<Connection> structure;
     {
