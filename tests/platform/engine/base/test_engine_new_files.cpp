@@ -94,8 +94,9 @@ TEST_F(EngineTest, ClosingABaseEndsTheLogsOfBothItsFiles)
         f[0].fType = DB8Z_Long;
         auto first = Adopt(base->CreateTable(VString("T"), f, err));
         ASSERT_TRUE(first);
-        if (withData)
+        if (withData) {
             ASSERT_EQ(base->CreateDataFile(Path(d.c_str())), VE_OK);
+        }
         auto second = Adopt(base->CreateTable(VString("U"), f, err));
         ASSERT_TRUE(second);
         auto ix = Adopt(base->CreateIndex({second->GetField(1)}, false, VString("u_num"), err));
