@@ -543,33 +543,39 @@ void CDB8ZBase::Close()
         std::lock_guard<std::mutex> lock(fHolderMutex);
         fRemoteHolder = nullptr;
     }
-    // The two files are checkpointed at once: the structure file's on a
-    // helper thread while this one checkpoints and closes the data file's.
-    // SQLite lets two connections work at once from two threads (each is
-    // opened without its own mutex, so each is used by one thread at a
-    // time): this thread touches the structure file's connection only
-    // once the helper is joined. Its close then finds nothing left to copy
-    // (the helper's checkpoint synced the file) and only ends its log;
-    // the helper allocates and frees next to nothing, so that the memory
-    // of the closed connections goes back where this thread allocates.
+    // The two files are closed at once: the structure file's on a helper
+    // thread while this one checkpoints and closes the data file's. SQLite
+    // lets two connections work at once from two threads (each is opened
+    // without its own mutex, so each is used by one thread at a time): the
+    // base gives the structure file's connection to the helper, which
+    // checkpoints it (a sync of the file) and closes it (its log and shared
+    // memory taken away, the slow part of a close beside the syncs), while
+    // this thread does the same for the data file. What the helper frees
+    // goes back to the allocator's arena of this thread, which made it (the
+    // blocks its own cache kept go back when it ends, before the join).
     std::thread alongside;
-    bool both = false;
+    std::unique_ptr<Connection> structure;
     {
         std::lock_guard<std::recursive_mutex> lock(fMutex);
-        both = fStructConn && fDataConn;
+        if (fStructConn && fDataConn)
+            structure = std::move(fStructConn);
     }
-    if (both) {
+    if (structure) {
+        Connection* conn = structure.release();
         try {
-            alongside = std::thread([conn = fStructConn.get()] {
+            alongside = std::thread([conn] {
                 (void)sqlite3_wal_checkpoint_v2(conn->Get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                delete conn;
             });
         } catch (...) {
             // No thread to be had: each file at its own close.
+            structure.reset(conn);
         }
     }
     CloseDataFile();
     if (alongside.joinable())
         alongside.join();
+    structure.reset();
     fStructConn.reset();
 }
 

@@ -70,6 +70,66 @@ TEST_F(EngineTest, NewFilesAreWALFilesAndKeepWhatWasSaved)
     }
 }
 
+// A base's close ends both files at once: the structure file's log and
+// shared memory go with the data file's, the structure changes made last
+// (a table and an index after the data file) are in the file itself, and
+// a base whose data file never opened closes its structure file alone.
+TEST_F(EngineTest, ClosingABaseEndsTheLogsOfBothItsFiles)
+{
+    const auto companions = [this](const std::string& inName) {
+        std::vector<std::string> left;
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            if (std::filesystem::exists(fDir + "/" + inName + suffix))
+                left.push_back(inName + suffix);
+        return left;
+    };
+    for (const bool withData : {true, false}) {
+        SCOPED_TRACE(withData ? "with its data file" : "structure alone");
+        const std::string s = withData ? "s.8zs" : "alone.8zs", d = "d.8zd";
+        VError err;
+        auto base = Adopt(CDB8ZManager::Get()->CreateBase(Path(s.c_str()), nullptr, err));
+        ASSERT_TRUE(base);
+        std::vector<DB8ZFieldDef> f(1);
+        f[0].fName = "Num";
+        f[0].fType = DB8Z_Long;
+        auto first = Adopt(base->CreateTable(VString("T"), f, err));
+        ASSERT_TRUE(first);
+        if (withData) {
+            ASSERT_EQ(base->CreateDataFile(Path(d.c_str())), VE_OK);
+        }
+        auto second = Adopt(base->CreateTable(VString("U"), f, err));
+        ASSERT_TRUE(second);
+        auto ix = Adopt(base->CreateIndex({second->GetField(1)}, false, VString("u_num"), err));
+        ASSERT_TRUE(ix);
+        if (withData) {
+            auto ctx = Adopt(base->NewContext());
+            auto rec = Adopt(second->NewRecord(ctx.Get(), err));
+            ASSERT_TRUE(rec);
+            ASSERT_EQ(rec->SetFieldValue(1, VLong(7)), VE_OK);
+            ASSERT_EQ(rec->Save(), VE_OK);
+        }
+        base->Close();
+        EXPECT_EQ(companions(s), std::vector<std::string>());
+        EXPECT_EQ(companions(d), std::vector<std::string>());
+        base->Close();   // a second close finds nothing left to do
+        base = nullptr;
+
+        base = Adopt(CDB8ZManager::Get()->OpenBase(Path(s.c_str()), 0, true, err));
+        ASSERT_TRUE(base);
+        ASSERT_EQ(base->CountTables(), 2);
+        auto table = Adopt(base->RetainTableByName(VString("U")));
+        ASSERT_TRUE(table);
+        if (withData) {
+            ASSERT_EQ(base->OpenDataFile(Path(d.c_str()), true), VE_OK);
+            auto ctx = Adopt(base->NewContext());
+            auto rec = Adopt(table->LoadRecord(1, DB8Z_ReadOnly, ctx.Get(), err));
+            ASSERT_TRUE(rec);
+            EXPECT_EQ(rec->GetFieldValue(1)->GetLong(), 7);
+        }
+        base->Close();
+    }
+}
+
 // Fields added while the data file is closed get their columns when it next
 // opens, also those whose names SQLite reads as the record number when no
 // column has them ("oid", "_rowid_"); those it has already are left alone,
