@@ -1178,7 +1178,7 @@ struct VCommandSite {
     // entry as it is and whose every other argument is copied from its image
     // (a reference keeping its name there, an operator, a constant): a
     // line's call whose record holds binds it without the evaluator
-    // (VLineCode::CallFromFixedValueSite).
+    // (VLineCode::CallFromFixedValueSite), fCount arguments.
     bool fBindsFixed = false;
     // The generation of the language (VLegacyLanguage::GetGeneration) whose
     // prototype of the command was last found to be fPrototype (0: none
@@ -1655,6 +1655,7 @@ void calculLink::KeepCommandSite(short inAt, const VSyntTable& inProto, SiteReco
         site->fValueArguments = computed && computing && !site->fPlain && site->fKeepsEntries;
         if (site->fValueArguments) {
             site->fBindsFixed = true;
+            site->fCount = uint8_t(site->fArguments.size());
             for (const VSiteArgument& a : site->fArguments) {
                 const bool fixed =
                     (site->fExpressionMask & (1u << (&a - site->fArguments.data()))) != 0
@@ -2285,12 +2286,13 @@ namespace {
 
 // A command's handler called with its slots and the variables it was
 // handed, its result first made undefined, the debug log told when it is
-// on; the error stack checked after. Every path that calls a handler of a
-// kept site calls it so.
-[[gnu::always_inline]] inline void ev_RunHandler(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
-                                                 ovak::V8ZCommandHandler inHandler, int16_t inNumber,
-                                                 Cell** inParameters, int inCount, VBoundVariable* inBound,
-                                                 uint32_t inBoundMask, Cell* outResult)
+// on. Every path that calls a handler of a kept site calls it so, through
+// ev_RunHandler, which checks the error stack after, or straight from a
+// statement's line, whose loop checks the stack after the line.
+[[gnu::always_inline]] inline void ev_CallHandler(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
+                                                  ovak::V8ZCommandHandler inHandler, int16_t inNumber,
+                                                  Cell** inParameters, int inCount, VBoundVariable* inBound,
+                                                  uint32_t inBoundMask, Cell* outResult)
 {
     ovak::runtime8zLink link;
     link.fResult = outResult;
@@ -2307,6 +2309,14 @@ namespace {
         VDebugLogger::RunLoggedCommand(inHandler, link);
     else
         inHandler(&link);
+}
+
+[[gnu::always_inline]] inline void ev_RunHandler(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
+                                                 ovak::V8ZCommandHandler inHandler, int16_t inNumber,
+                                                 Cell** inParameters, int inCount, VBoundVariable* inBound,
+                                                 uint32_t inBoundMask, Cell* outResult)
+{
+    ev_CallHandler(inContext, inBlock, inHandler, inNumber, inParameters, inCount, inBound, inBoundMask, outResult);
     (void)inContext->CheckErrorStack();
 }
 
@@ -2553,7 +2563,7 @@ bool VLineCode::CallFromFixedValueSite(cctLink& ioLink, const VCommandSite& inSi
         record.fFrameID != (inSite.fNamesLocals ? ctx->GetCurrentFrameID() : 0)) [[unlikely]]
         return false;
     constexpr int kSlots = VDBLanguageContext_interpreted::SiteEntries::kArguments;
-    const int count = int(inSite.fArguments.size());
+    const int count = inSite.fCount;
     // Each computed value is the decoded call's argument that starts where
     // the site's does, found before anything is evaluated.
     const Step& step = fSteps[fCommandStep];
@@ -2625,8 +2635,9 @@ bool VLineCode::CallFromFixedValueSite(cctLink& ioLink, const VCommandSite& inSi
         if ((inSite.fOwned & (uint64_t(1) << n)) != 0)
             owned |= bit;
     }
-    ev_RunHandler(ctx, ioLink.fBlock, handler, number, count == 0 ? nullptr : pointers, count, bound, boundMask,
-                  &result);
+    // (A statement: the line loop checks the error stack after it.)
+    ev_CallHandler(ctx, ioLink.fBlock, handler, number, count == 0 ? nullptr : pointers, count, bound, boundMask,
+                   &result);
     // The values the command was given, where they were bound (no command
     // moves them), and its result, dropped.
     for (uint32_t o = owned; o != 0; o &= o - 1)

@@ -355,6 +355,14 @@ TEST(CommandSites, ExpressionArgumentsGiveEveryPassWhatAFirstCallGives)
         // A longint where the site took a real: the entry converts it.
         {"site conv((vX))", {"1", "2", "3", "vL", "4", "vL"}},
         {"site put real(vY;(vX))", {"1", "2", "3", "vL", "4", "vL"}},
+        // A division by zero, a text where a number goes and a value a
+        // longint entry rounds, computed at a later pass.
+        {"site put(vY;(vX%3)/(vX-2))", {"1", "3", "2", "4"}},
+        {"site put real(vY;(vX*2)+1)", {"1", "2", "3", "\"t\""}},
+        {"site write(vY;(vX/2)+1)\nsite show(vY)", {"1", "2", "3", "\"t\""}},
+        // More or fewer arguments than the prototype takes.
+        {"site put(vY;vX+1;3)", {"1", "2"}},
+        {"site rank(vX*2)", {"1", "2"}},
         // Operators and constants around computed values.
         {"site rank(vX*2;>)", {"1", "2", "3", "4"}},
         {"site rank(vX-1;<)", {"1", "2", "3", "\"t\""}},

@@ -740,6 +740,87 @@ TEST_F(PictureLibrary, LibraryReadsIntoVariablesKeepCopiesApart)
     db_SetHostDatabase(nullptr);
 }
 
+// A method's line run again reads as its first run did when its first
+// argument is an expression: numbers and names in turn (the kind of the
+// argument changing between runs), an id no item has, a number computed
+// from a variable, and a variable of another kind to read into.
+TEST_F(PictureLibrary, ReadsByComputedArgumentsGiveEveryRunWhatAFirstRunGives)
+{
+    V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+    VRefPtr<V8ZPictureManager> manager = AdoptRef(V8ZPictureManager::RetainManager(fDatabase.Get()));
+    ASSERT_TRUE(manager && manager->GetPictureLibrary() != nullptr);
+    int32_t id = 12;
+    ASSERT_EQ(manager->GetPictureLibrary()->AddPicture(nullptr, id, VString("Twelve"), Square(8, 6), 0), VE_OK);
+    id = 3;
+    ASSERT_EQ(manager->GetPictureLibrary()->AddPicture(nullptr, id, VString("Three"), Square(4, 4), 0), VE_OK);
+    db_SetHostDatabase(fDatabase.Get());
+    InstallPictureLibraryCommands();
+    struct Outcome {
+        int fError;
+        double fOK;
+        std::pair<int32_t, int32_t> fSize;
+    };
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"byKey", "Get picture from library((vX);vPic)\nvOK:=OK"},
+        {"byNumber", "Get picture from library((vX%50)+2;vPic)\nvOK:=OK"},
+        {"intoText", "vPic:=\"not a picture\"\nGet picture from library((vX%50)+2;vPic)\nvOK:=OK"},
+        {"byVariable", "Get picture from library(vX;vPic)\nvOK:=OK"}};
+    auto run = [&](interp_test::Harness& ioHarness, const std::string& inMethod, const std::string& inValue) {
+        Outcome outcome{ioHarness.Run("vX:=" + inValue), -1, {-1, -1}};
+        if (outcome.fError == 0)
+            outcome.fError = ioHarness.Run(inMethod);
+        outcome.fOK = ioHarness.Real("vOK");
+        // (An empty picture is not decoded: that would leave an error on
+        // the task's stack for the next run to find.)
+        const champvar_template<256>* cell = ioHarness.Cell("vPic");
+        const VPicture* picture =
+            cell != nullptr && cell->fKind == CV_Picture ? cv_Get<VPicture*>(*cell, kCVOffPayload) : nullptr;
+        if (picture != nullptr)
+            outcome.fSize = picture->IsPictEmpty() ? std::make_pair(0, 0) : SizeOf(*picture);
+        return outcome;
+    };
+    auto harness = [&](interp_test::Harness& ioHarness) {
+        std::vector<std::string> names;
+        for (const auto& [name, text] : methods)
+            names.push_back(name);
+        ioHarness.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            ioHarness.AddMethod(name, text);
+    };
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"byKey", {"12", "\"three\"", "99", "3", "\"nobody\"", "12.4", "3"}},
+        {"byNumber", {"10", "1", "51", "7", "60", "\"t\"", "1"}},
+        {"intoText", {"1", "10", "7", "1"}},
+        {"byVariable", {"12", "99", "3", "12"}},
+    };
+    for (const auto& [method, values] : cases) {
+        // What a first run gives for each value, then the same values as
+        // runs of one method, whose line keeps what its first runs found.
+        std::vector<Outcome> expected, got;
+        for (const std::string& v : values) {
+            interp_test::Harness first;
+            harness(first);
+            expected.push_back(run(first, method, v));
+        }
+        interp_test::Harness h;
+        harness(h);
+        for (const std::string& v : values)
+            got.push_back(run(h, method, v));
+        // (After an error the variables hold what the runs before left.)
+        for (size_t i = 0; i < values.size(); ++i) {
+            EXPECT_EQ(got[i].fError, expected[i].fError) << method << " " << values[i];
+            if (expected[i].fError != 0)
+                continue;
+            EXPECT_EQ(got[i].fOK, expected[i].fOK) << method << " " << values[i];
+            EXPECT_EQ(got[i].fSize, expected[i].fSize) << method << " " << values[i];
+        }
+        // The first runs themselves: found, not found, by id or by name.
+        EXPECT_EQ(expected[0].fError, 0) << method;
+        EXPECT_EQ(expected[0].fOK, 1) << method;
+    }
+    db_SetHostDatabase(nullptr);
+}
+
 // The library commands of the language work on the library of the calling
 // code's database: listing it in id order, getting a picture by id or by
 // name (any case; an empty picture and OK 0 when none matches), storing
