@@ -364,6 +364,12 @@ public:
     static inline champvar_template<256>* FrameCells(CallFrame& ioFrame);
     inline int32_t RunSiteMethod(CallFrame& ioFrame, CalledMethod& ioSlot, const ovak::VString& inFrameName,
                                  int32_t inCount);
+    // RunSiteMethod's run of a callee whose lines computed in place reached
+    // its last line that does something, line inLine of the slot's flat
+    // program, a statement with its decoded code: out of line, off the path
+    // of the calls that end in place.
+    [[gnu::noinline]] int32_t RunSiteLastStatement(CallFrame& ioFrame, CalledMethod& ioSlot,
+                                                   const ovak::VString& inFrameName, int32_t inCount, int32_t inLine);
     // The hash of a method token's name that chooses its slot among the
     // methods called last (never 0): a decoded call keeps it.
     static uint32_t CalledMethodHash(const unsigned char* inName);

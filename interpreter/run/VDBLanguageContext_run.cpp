@@ -351,6 +351,48 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const un
     return CallDecodedMethod(inName, inFrameName, inCount, ioCells, inNameHash);
 }
 
+// RunSiteMethod's callee whose lines computed in place reached its last
+// line that does something: that line run in the callee's frame.
+int32_t VDBLanguageContext_interpreted::RunSiteLastStatement(CallFrame& ioFrame, CalledMethod& ioSlot,
+                                                             const ovak::VString& inFrameName, int32_t inCount,
+                                                             int32_t inLine)
+{
+    // (Read now: the slot may take another method while the line runs.)
+    const void* const flat = ioSlot.fFlat;
+    const auto& step = static_cast<const VMethodForm::FlatStep*>(flat)[inLine - 1];
+    const SlotRun run(*this, ioSlot);
+    cctLink& link = interp_calls::ctx_StartFrameRun(ioFrame, ioSlot, ioSlot.fTokens.Get(), inCount);
+    PushFrameInline(&link, inFrameName, nullptr);
+    // The run started as cct_interpretedFlat starts it (no debugger or
+    // debug log to register with, the error 0 already), its line run as its
+    // loop runs a statement; a clean end with nothing due and no debugger
+    // come meanwhile ends the run as the loop would (the lines after it do
+    // nothing), any other goes on in the loop.
+    link.fEndStamp = 0;
+    link.fArmed = 0;
+    link.fStepOver = 0;
+    link.fCodeID = 0;
+    link.fValue.fSpare = 0;
+    link.fCurrentLine = inLine;
+    link.fLine = (*link.fLines)[inLine - 1];
+    if (!step.fCode->RunStatement(link))
+        (void)CheckErrorStack();
+    ++link.fCurrentLine;
+    int32_t err = 0;
+    if (link.fCurrentLine == inLine + 1 && fError == 0 && !fAborting && !fRunChecks.Due() &&
+        GetDebugContext() == nullptr) [[likely]] {
+        link.fCurrentLine = step.fTarget;
+        if (!interp_cells::cell_IsScalar(link.fValue.fKind)) [[unlikely]]
+            DisposeCV(&link.fValue);
+        link.fValue.fKind = CV_Undefined;
+    } else {
+        err = cct_interpretedFlat(link, flat, inLine, inLine);
+    }
+    PopFrameInline();
+    ioFrame.fCells[0].fSpare = 0;   // a declaration of $0 types it for the callee only
+    return err;
+}
+
 void VDBLanguageContext_interpreted::RetireSlotReferences(CalledMethod& ioSlot)
 {
     if (ioSlot.fRuns == 0)

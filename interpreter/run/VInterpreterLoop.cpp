@@ -1268,6 +1268,11 @@ inline bool lp_DebugWanted(const cctLink& inLink)
 // statement loop it wraps holds no more values than before.
 class lp_DebugRun {
 public:
+    // A run that another function started with neither a debugger nor a
+    // debug log (cct_interpretedFlat's rest of a run): nothing registered
+    // or logged.
+    struct Unregistered {};
+    lp_DebugRun(cctLink& ioLink, Unregistered) : fLink(ioLink) {}
     explicit lp_DebugRun(cctLink& ioLink) : fLink(ioLink)
     {
         ioLink.fEndStamp = 0;
@@ -1653,15 +1658,47 @@ void lp_RunOnErrorCallback(VDBLanguageContext_interpreted* ioContext, int32_t in
         run(ioContext, database, int16_t(inError));
 }
 
-int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps, int32_t inFirstLine)
+namespace {
+
+// The start of cct_interpretedFlat's rest of a run (after line inLine): as
+// lp_RunSteps goes on after a statement with its code, the end after the
+// last line that does something, else the line's error or abort; true when
+// the lines left run.
+[[gnu::noinline]] bool lp_GoesOnAfter(cctLink& ioLink, const VMethodForm::FlatStep* inSteps, int32_t inLine,
+                                      const VDBLanguageContext_interpreted::TaskChecks& inChecks)
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    ctx->SetError(0);
-    ioLink.fValue.fKind = CV_Undefined;
-    ioLink.fValue.fSpare = 0;
-    ioLink.fCurrentLine = inFirstLine;
-    lp_DebugRun debugRun(ioLink);
-    lp_RunSteps<false, true>(ioLink, static_cast<const VMethodForm::FlatStep*>(inSteps), ctx->GetRunChecks());
+    if (inSteps[inLine - 1].fTarget > ioLink.fLineCount && ioLink.fCurrentLine == inLine + 1 && ctx->GetError() == 0 &&
+        !ctx->IsAborting() && !inChecks.Due()) {
+        ioLink.fCurrentLine = inSteps[inLine - 1].fTarget;
+        return false;
+    }
+    if (ctx->GetError() != 0 || ctx->IsAborting()) {
+        lp_LineFailedOrAborted(ioLink, inLine);
+        if (ctx->GetError() != 0)
+            return false;
+    }
+    return lp_InRange(ioLink);
+}
+
+}   // namespace
+
+int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps, int32_t inFirstLine, int32_t inAfterLine)
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    const auto* const steps = static_cast<const VMethodForm::FlatStep*>(inSteps);
+    const VDBLanguageContext_interpreted::TaskChecks& checks = ctx->GetRunChecks();
+    if (inAfterLine == 0) [[likely]] {
+        ctx->SetError(0);
+        ioLink.fValue.fKind = CV_Undefined;
+        ioLink.fValue.fSpare = 0;
+        ioLink.fCurrentLine = inFirstLine;
+    }
+    // (The rest of a run started elsewhere registers nothing: there was no
+    // debugger or debug log at its start.)
+    lp_DebugRun debugRun = inAfterLine == 0 ? lp_DebugRun(ioLink) : lp_DebugRun(ioLink, lp_DebugRun::Unregistered{});
+    if (inAfterLine == 0 || lp_GoesOnAfter(ioLink, steps, inAfterLine, checks)) [[likely]]
+        lp_RunSteps<false, true>(ioLink, steps, checks);
     debugRun.AtEnd();
     lp_ResetValue(ioLink.fValue);
     ioLink.fValue.fKind = CV_Undefined;

@@ -23,7 +23,13 @@ int32_t cct_interpreted(cctLink& ioLink);
 // has the flat program inSteps: the run without the form checks and the
 // line loop's state, from line inFirstLine (1 to the count; the lines
 // before it computed in place, VMethodForm::RunInPlace).
-int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps, int32_t inFirstLine = 1);
+// inAfterLine (not 0): the rest of such a run whose line inAfterLine, a
+// statement with its decoded code, the caller ran itself after starting the
+// run as this starts it (the link's debugger fields cleared, the current
+// line inAfterLine, no debugger or debug log following it then) and moving
+// the current line past it: what the loop does after that line (its error
+// or abort, the lines left, the end position), to the run's end.
+int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps, int32_t inFirstLine = 1, int32_t inAfterLine = 0);
 // Runs the error-catching method of a context for an error, through the
 // database's entry point (error variables, no re-entry, a failing handler
 // reported); used for the errors of lines and of SQL statements alike.

@@ -243,6 +243,34 @@ struct CallFrame {
     champvar_template<256> fCells[VDBLanguageContext_interpreted::kFrameArguments + 1];
 };
 
+// The frame's block and link set up for a run of the slot's tokens (the
+// lines run in place read the cells as the frame holds them); the link.
+[[gnu::always_inline]] inline cctLink& ctx_StartFrameRun(CallFrame& ioFrame,
+                                                         VDBLanguageContext_interpreted::CalledMethod& ioSlot,
+                                                         V8ZTokens* inTokens, int32_t inCount)
+{
+    calcblock& block = ioFrame.fBlock;
+    block.fParameters = ioFrame.fCells;
+    block.fParameterCount = inCount;
+    block.fCode = nullptr;
+    block.fTable = 0;
+    block.fFormContext = nullptr;
+    block.fFormEvent = 0;
+    cctLink& link = ioFrame.fLink;
+    link.fCurrentLine = 0;
+    link.fPosition = 0;
+    link.fLine = nullptr;
+    link.fValue.fKind = CV_Undefined;
+    link.fToken = nullptr;
+    link.fLines = inTokens->GetLines();
+    link.fLineCount = inTokens->GetCount();
+    link.fVersion = inTokens->GetVersion();
+    link.fTable = 0;
+    link.fEndMark = 0;
+    link.fForm = ioSlot.fForm.Get();
+    return link;
+}
+
 }   // namespace interp_calls
 
 [[gnu::always_inline]] inline VDBLanguageContext_interpreted::CallFrame* VDBLanguageContext_interpreted::NextCallFrame()
@@ -290,33 +318,18 @@ struct CallFrame {
         // block's, without reading its fields back.)
         const VMethodForm::FrameParameters parameters{frame.fCells, uint32_t(inCount)};
         const int32_t lineCount = tokens->GetCount();
-        firstLine =
-            VMethodForm::RunInPlace(static_cast<const VMethodForm::FlatStep*>(flat), lineCount, parameters, fRoot);
+        const auto* const steps = static_cast<const VMethodForm::FlatStep*>(flat);
+        firstLine = VMethodForm::RunInPlace(steps, lineCount, parameters, fRoot);
         if (firstLine > lineCount)
             return 0;
+        // Their last line that does something, a statement with its code
+        // ("$0:=fib($1-1)+fib($1-2)" after its If).
+        if (const VMethodForm::FlatStep& step = steps[firstLine - 1];
+            step.fKind == VMethodForm::FlatStep::kCode && step.fTarget > lineCount)
+            return RunSiteLastStatement(frame, ioSlot, inFrameName, inCount, firstLine);
     }
-    // The frame's block, for a run of the callee's lines (the lines run in
-    // place read the cells as the frame holds them).
-    calcblock& block = frame.fBlock;
-    block.fParameters = frame.fCells;
-    block.fParameterCount = inCount;
     const SlotRun run(*this, ioSlot);
-    block.fCode = nullptr;
-    block.fTable = 0;
-    block.fFormContext = nullptr;
-    block.fFormEvent = 0;
-    cctLink& link = frame.fLink;
-    link.fCurrentLine = 0;
-    link.fPosition = 0;
-    link.fLine = nullptr;
-    link.fValue.fKind = CV_Undefined;
-    link.fToken = nullptr;
-    link.fLines = tokens->GetLines();
-    link.fLineCount = tokens->GetCount();
-    link.fVersion = tokens->GetVersion();
-    link.fTable = 0;
-    link.fEndMark = 0;
-    link.fForm = ioSlot.fForm.Get();
+    cctLink& link = interp_calls::ctx_StartFrameRun(frame, ioSlot, tokens, inCount);
     PushFrameInline(&link, inFrameName, nullptr);
     const int32_t err = flat != nullptr ? cct_interpretedFlat(link, flat, firstLine) : cct_interpreted(link);
     PopFrameInline();

@@ -107,6 +107,43 @@ TEST(TraceCommand, StepsIntoAMethodOfParameterTestsAndMovesCalledAfterIt)
     VScriptedDebugFront::Get().Reset();
 }
 
+// Tracing started in a call that a callee's last line makes: the steps
+// after it stop alike whether the callee's first lines are of the shapes
+// computed in place (a parameter compared with a constant) or not, as the
+// same lines run through the line loop from the first one.
+TEST(TraceCommand, StartedInACallOfACalleesLastLineStepsOnAsThroughItsLoop)
+{
+    SetDesktopInteractionAllowed(true);
+    Harness h;
+    ASSERT_NE(VDebugger::InstallOn(&h.Root(), h.ApplicationDatabase()), nullptr);
+    h.DeclareMethods({"traced", "inPlace", "steps", "tracer"});
+    h.AddMethod("tracer", "Start tracing\n$0:=$1");
+    h.AddMethod("inPlace", "If ($1<0)\n$0:=0\nElse\n$0:=tracer($1)+1\nEnd if");
+    h.AddMethod("steps", "If (($1)<0)\n$0:=0\nElse\n$0:=tracer($1)+1\nEnd if");
+    std::vector<std::string> stops[2];
+    for (int which = 0; which < 2; ++which) {
+        const std::string callee = which == 0 ? "inPlace" : "steps";
+        h.AddMethod("traced", "<>vA:=" + callee + "(5)\n<>vB:=<>vA+1");
+        VScriptedDebugFront::Get().Reset();
+        for (int i = 0; i < 6; ++i)
+            VScriptedDebugFront::Get().Push(Command::StepOver);
+        VScriptedDebugFront::Get().Push(Command::Run);
+        ASSERT_EQ(h.Run("vP:=Start new process(\"traced\";0;\"traced\")"), 0);
+        ASSERT_TRUE(tc_RunUntilIdle());
+        stops[which] = tc_Stops();
+        EXPECT_EQ(h.Real("<>vA"), 6) << callee;
+        EXPECT_EQ(h.Real("<>vB"), 7) << callee;
+    }
+    for (std::string& stop : stops[1]) {
+        if (stop.rfind("steps:", 0) == 0)
+            stop.replace(0, 5, "inPlace");
+    }
+    EXPECT_EQ(stops[0], stops[1]);
+    EXPECT_GE(stops[0].size(), 3u);
+    SetDesktopInteractionAllowed(false);
+    VScriptedDebugFront::Get().Reset();
+}
+
 TEST(TraceCommand, DoesNothingWithoutADebugContext)
 {
     SetDesktopInteractionAllowed(false);

@@ -850,6 +850,16 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
          "End case"},
         {"If ($1#0)\nIf ($1>0)\n$0:=$1\nElse\n$0:=$1-1\nEnd if\nEnd if\n$0:=$0*2",
          "If (($1)#0)\nIf (($1)>0)\n$0:=($1)\nElse\n$0:=($1)-1\nEnd if\nEnd if\n$0:=$0*2"},
+        // A last working line reached by the lines computed in place, run
+        // outside the line loop: calls in it, a call that fails, a line
+        // that raises after its call. (A local after it keeps the other
+        // one in the loop.)
+        {"If ($1<0)\n$0:=$1\nElse\n$0:=down(2)+down(1)\nEnd if",
+         "If (($1)<0)\n$0:=($1)\nElse\n$0:=down(2)+down(1)\nEnd if\n$n:=0"},
+        {"If ($1<0)\n$0:=$1\nElse\n$0:=down(1)+down(vT)\nEnd if",
+         "If (($1)<0)\n$0:=($1)\nElse\n$0:=down(1)+down(vT)\nEnd if\n$n:=0"},
+        {"$1:=$1+1\n$0:=down(1)+vT", "$1:=($1)+1\n$0:=down(1)+vT\n$n:=0"},
+        {"$0:=$1+$2\n\n", "$0:=$1+$2\n$n:=0"},
     };
     const char* const arguments[] = {"1.5",   "-2",     "0",    "2147483647",   "-2147483648", "1e308",
                                      "\"x\"", "",       "True", "!2020-01-02!", "?01:02:03?",  "->vL",
