@@ -5,6 +5,8 @@
 #include "database/V8ZDatabase.h"
 #include "platform/core/VError.h"
 #include "platform/core/VTimeFormats.h"
+#include "platform/ipc/VMessage.h"
+#include "platform/ipc/VTask.h"
 #include "web/V8ZTagsParser.h"
 #include "web/V8ZWebSessionManager.h"
 #include "web/detail/VSQLSync.h"
@@ -48,6 +50,14 @@ bool StartsWith(const std::string& inLowerURL, const VString& inConstant)
 }
 
 bool Equals(const std::string& inLowerURL, const VString& inConstant) { return inLowerURL == inConstant.ToStdString(); }
+
+// Whether the calling web process has other messages in line.
+bool MoreRequestsInLine()
+{
+    const VTask* task = VTask::GetCurrent();
+    const VMessageQueue* queue = task != nullptr ? task->GetMessageQueue() : nullptr;
+    return queue != nullptr && queue->IsAnyMessagePending();
+}
 
 void NoCacheAnswer(IHTTPResponse* ioResponse, std::string inBody, const char* inType)
 {
@@ -162,9 +172,14 @@ VError V8ZURLHTTPRequestHandler::_Call8ZMethod(IHTTPResponse* ioResponse, const 
     auto message = AdoptRef(new VWebMessage_Call8ZMethod(ioResponse, method, parameter, db));
     // A complete answer may leave from the web process at once, settled as
     // Handle8ZACTION settles it; the connection's thread settles it again
-    // to the same.
+    // to the same. With more requests in line the process leaves the send
+    // to the connection's thread, which it wakes: the send (the loopback's
+    // whole delivery, more than half of a short method's time in the
+    // process) then runs beside the next request instead of before it, on
+    // the one thread that serves the session's requests one by one. The
+    // last answer of a line leaves from here and wakes nobody.
     message->SetBeforeAnswer([this, ioResponse] {
-        if (fServer == nullptr || !fServer->IsRunning())
+        if (fServer == nullptr || !fServer->IsRunning() || MoreRequestsInLine())
             return;
         SettleActionAnswer(ioResponse);
         (void)ioResponse->AnswerNow();

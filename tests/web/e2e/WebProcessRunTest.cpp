@@ -241,6 +241,50 @@ TEST_F(WebProcessRun, ConcurrentRequestsOfOneSessionEachGetTheirOwnAnswerInTurn)
         EXPECT_TRUE(wrong[t].empty()) << "thread " << t << ": " << wrong[t].front();
 }
 
+// Keep-alive connections of one session sending request after request at
+// once: with requests in line the process leaves the answers' sends to the
+// connections' threads, and every answer is byte for byte the one a lone
+// connection gets (its Date aside), head and body, in its order.
+TEST_F(WebProcessRun, AnswersOfASessionsLineAreTheBytesOfALoneConnections)
+{
+    Start({{"Methods/Who", kWho},
+           {"Methods/Echo", "//%attributes = {\"publishedWeb\":true}\n"
+                            "Send html text(Value to text(Current process number)+$1)\n"}});
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    const std::string jar = fTemp.Path() + "/jar";
+    ASSERT_FALSE(Body(nettest::Curl({"-i", "-c", jar, URL("/8zaction/Who")}).fOut).empty());
+    constexpr int kConnections = 8, kRequests = 40;
+    // The answers of one curl over one connection, each without its Date.
+    const auto answers = [&] {
+        std::vector<std::string> args = {"-s", "-i", "-m", "60", "-b", jar};
+        for (int i = 0; i < kRequests; ++i)
+            args.push_back(URL("/8zaction/Echo/" + std::to_string(i)));
+        std::string out = nettest::Curl(args).fOut;
+        std::vector<std::string> list;
+        for (size_t at = out.find("HTTP/1.1 "); at != std::string::npos;) {
+            const size_t next = out.find("HTTP/1.1 ", at + 1);
+            std::string one = out.substr(at, next == std::string::npos ? std::string::npos : next - at);
+            const size_t date = one.find("\r\nDate: ");
+            if (date != std::string::npos)
+                one.erase(date, one.find("\r\n", date + 2) - date);
+            list.push_back(one);
+            at = next;
+        }
+        return list;
+    };
+    const std::vector<std::string> lone = answers();
+    ASSERT_EQ(lone.size(), size_t(kRequests));
+    EXPECT_NE(lone[1].find("/1"), std::string::npos) << lone[1];
+    std::vector<std::vector<std::string>> together(kConnections);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < kConnections; ++c)
+        threads.emplace_back([&, c] { together[size_t(c)] = answers(); });
+    for (auto& thread : threads)
+        thread.join();
+    for (int c = 0; c < kConnections; ++c)
+        EXPECT_EQ(together[size_t(c)], lone) << "connection " << c;
+}
+
 // A method that aborts itself ends there; the session's process is not left
 // aborting: the web authentication method and the action method of its
 // next request run to their end. The same holds after an abort in the
