@@ -244,7 +244,8 @@ TEST_F(WebProcessRun, ConcurrentRequestsOfOneSessionEachGetTheirOwnAnswerInTurn)
 // Keep-alive connections of one session sending request after request at
 // once: with requests in line the process leaves the answers' sends to the
 // connections' threads, and every answer is byte for byte the one a lone
-// connection gets (its Date aside), head and body, in its order.
+// connection gets (its Date and its cookie's expiry aside), head and body,
+// in its order.
 TEST_F(WebProcessRun, AnswersOfASessionsLineAreTheBytesOfALoneConnections)
 {
     Start({{"Methods/Who", kWho},
@@ -267,6 +268,10 @@ TEST_F(WebProcessRun, AnswersOfASessionsLineAreTheBytesOfALoneConnections)
             const size_t date = one.find("\r\nDate: ");
             if (date != std::string::npos)
                 one.erase(date, one.find("\r\n", date + 2) - date);
+            // The cookie's expiry is counted from the answer's time too.
+            const size_t expires = one.find("; Expires=");
+            if (expires != std::string::npos)
+                one.erase(expires, one.find(';', expires + 2) - expires);
             list.push_back(one);
             at = next;
         }
@@ -281,8 +286,16 @@ TEST_F(WebProcessRun, AnswersOfASessionsLineAreTheBytesOfALoneConnections)
         threads.emplace_back([&, c] { together[size_t(c)] = answers(); });
     for (auto& thread : threads)
         thread.join();
-    for (int c = 0; c < kConnections; ++c)
-        EXPECT_EQ(together[size_t(c)], lone) << "connection " << c;
+    for (size_t c = 0; c < together.size(); ++c) {
+        EXPECT_EQ(together[c].size(), lone.size()) << "connection " << c;
+        for (size_t i = 0; i < std::min(together[c].size(), lone.size()); ++i)
+            if (together[c][i] != lone[i]) {
+                ADD_FAILURE() << "connection " << c << ", answer " << i << ":\n"
+                              << together[c][i] << "\nalone:\n"
+                              << lone[i];
+                break;
+            }
+    }
 }
 
 // A method that aborts itself ends there; the session's process is not left
