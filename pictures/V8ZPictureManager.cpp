@@ -88,11 +88,6 @@ void V8ZPictureManager::SetDialect(uint32_t inDialect)
         fFolderCache->SetAlternateDialect(inDialect);
 }
 
-V8ZPictureManager* V8ZPictureManager::Of(const V8ZDatabase* inDatabase)
-{
-    return inDatabase != nullptr ? static_cast<V8ZPictureManager*>(inDatabase->GetPictureManager()) : nullptr;
-}
-
 V8ZPictureManager* V8ZPictureManager::RetainManager(const V8ZDatabase* inDatabase)
 {
     return RetainRefCountable(Of(inDatabase));

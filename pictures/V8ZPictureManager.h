@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "database/V8ZDatabase.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VPictureValue.h"
@@ -20,7 +21,6 @@
 
 namespace ovak {
 
-class V8ZDatabase;
 class VPictureLibrary;
 class VPictureProxyCache_LocalizedFolder;
 class VPictureProxyFileCache;
@@ -39,7 +39,10 @@ public:
     // The manager of a database without a count, or null: it stays valid
     // while code runs on the database (the database holds it until it
     // closes, and keeps a replaced one until then).
-    static V8ZPictureManager* Of(const V8ZDatabase* inDatabase);
+    static V8ZPictureManager* Of(const V8ZDatabase* inDatabase)
+    {
+        return inDatabase != nullptr ? static_cast<V8ZPictureManager*>(inDatabase->GetPictureManager()) : nullptr;
+    }
     // Gives the database its manager (retained) or, with null, releases
     // the database's managers: what its close does.
     static void SetManager(V8ZDatabase* inDatabase, V8ZPictureManager* inManager);

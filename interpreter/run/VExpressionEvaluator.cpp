@@ -2601,7 +2601,7 @@ bool VLineCode::CallFromFixedValueSite(cctLink& ioLink, const VCommandSite& inSi
         const uint32_t bit = 1u << n;
         if ((inSite.fExpressionMask & bit) != 0) {
             // Computed straight into its slot, in the call's order.
-            Evaluate(ioLink, expressions[n], slot);
+            EvaluateInLeaf(ioLink, expressions[n], slot);
             if (ctx->GetError() != 0) [[unlikely]] {
                 // Raised: the call is skipped, as the full path skips it.
                 cell_Dispose(slot);

@@ -1861,6 +1861,25 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
     LC_EVALUATE(inExpression, outValue);
 }
 
+void VLineCode::EvaluateInLeaf(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
+{
+    // A plain operand is Evaluate's to take (its kinds are not all numbers);
+    // steps that would call leave nothing changed for Evaluate to start
+    // from.
+    const Expression& e = fExpressions[inExpression];
+    if (!e.fReals || e.fSingle == Expression::Single::kPlainOperand)
+        goto other;
+    {
+        double tolerance = -1;
+        Number value{};
+        LC_REALS_FROM(fRealOps.data() + e.fRealProgram, false, 0.0, false, tolerance, value, other, true, other, false);
+        lc_NumberCell(value.fKind, value.fLong, value.fReal, *outValue);
+        return;
+    }
+other:
+    Evaluate(ioLink, inExpression, outValue);
+}
+
 namespace {
 
 // The result of a call alone becomes the value (outValue undefined), as

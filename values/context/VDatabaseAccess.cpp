@@ -3,20 +3,15 @@
 
 #include <atomic>
 
-namespace {
+std::atomic<const VDatabaseAccess*> VDatabaseAccess::sInstalled{nullptr};
 
-std::atomic<const VDatabaseAccess*> gAccess{nullptr};
-
-}  // namespace
-
-const VDatabaseAccess& VDatabaseAccess::Get()
+const VDatabaseAccess& VDatabaseAccess::Neutral()
 {
     static const VDatabaseAccess sNeutral;
-    const VDatabaseAccess* access = gAccess.load();
-    return access != nullptr ? *access : sNeutral;
+    return sNeutral;
 }
 
 void VDatabaseAccess::Install(const VDatabaseAccess* inAccess)
 {
-    gAccess.store(inAccess);
+    sInstalled.store(inAccess, std::memory_order_release);
 }

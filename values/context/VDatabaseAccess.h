@@ -6,6 +6,7 @@
 // asked by the process that owns what it names.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class VDBBaseContext;
@@ -23,8 +24,13 @@ class VDatabaseAccess {
 public:
     virtual ~VDatabaseAccess() = default;
 
-    // The installed answers, else the neutral ones.
-    static const VDatabaseAccess& Get();
+    // The installed answers, else the neutral ones (inline: the table and
+    // picture commands ask at every call).
+    static const VDatabaseAccess& Get()
+    {
+        const VDatabaseAccess* access = sInstalled.load(std::memory_order_acquire);
+        return access != nullptr ? *access : Neutral();
+    }
     // Installs the answers (kept alive by the caller for the program's life).
     static void Install(const VDatabaseAccess* inAccess);
 
@@ -91,4 +97,8 @@ public:
     {
         return false;
     }
+
+private:
+    static const VDatabaseAccess& Neutral();
+    static std::atomic<const VDatabaseAccess*> sInstalled;
 };

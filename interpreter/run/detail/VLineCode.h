@@ -379,6 +379,12 @@ private:
     static bool FirstOperandCombined(const NumberOp* inSteps);
 
     void Evaluate(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
+    // Evaluate for a caller that keeps many values live across it: an
+    // expression of numbers whose steps call nothing is computed in a leaf
+    // (its entry saves no registers), any other through Evaluate (a tail
+    // call).
+    [[gnu::noinline]] void EvaluateInLeaf(cctLink& ioLink, uint32_t inExpression,
+                                          champvar_template<256>* outValue) const;
     // Evaluate without its numbers (for an expression whose numbers failed).
     void EvaluateRest(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
     // Its body, inline in the statement's run as well: a statement whose

@@ -523,6 +523,37 @@ TEST(CommandSites, ANumberWrittenThroughAReferenceToAnArraySelectsItsElement)
     EXPECT_EQ(h.Real("vP"), 8.0);
 }
 
+TEST(CommandSites, NumbersComputedForAKeptCallAreWhatAFirstCallComputes)
+{
+    // A computed number written through a reference at every pass of a
+    // loop (the later passes take the call's kept site): each pass writes
+    // what a first call of the line writes with the same variables, also
+    // where an operand is a longint. (The passes' values are gathered in
+    // vS, two digits each.)
+    cs_DeclareProbes();
+    const char* const expressions[] = {"-vI", "(vI%3)*-2", "vI/4", "(vI*0.5)-vI", "(vI*2)+vL", "(vL%2)+vI"};
+    const int kPasses = 6;
+    const char* kSetUp = "Declare longint(vL)\nvL:=3\nvP:=0\nvS:=0";
+    for (const char* x : expressions) {
+        const std::string call = std::string("site write(vP;") + x + ")";
+        double expected = 0;
+        for (int i = 1; i <= kPasses; ++i) {
+            Harness first;
+            ASSERT_EQ(first.Run(kSetUp), 0);
+            ASSERT_EQ(first.Run("vI:=" + std::to_string(i) + "\n" + call), 0) << x;
+            expected = expected * 100 + first.Real("vP");
+        }
+        Harness h;
+        h.DeclareMethods({"m"});
+        h.AddMethod("m", "For (vI;1;" + std::to_string(kPasses) + ")\n" + call + "\nvS:=(vS*100)+vP\nEnd for");
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_EQ(h.Run(kSetUp), 0);
+            EXPECT_EQ(h.Run("m"), 0) << x;
+            EXPECT_EQ(h.Real("vS"), expected) << x << " run " << run;
+        }
+    }
+}
+
 TEST(CommandSites, ASourceKeptAcrossAMethodRunReachesTheLocalsOfTheFrameThatRuns)
 {
     // A handler reads its local by reference through one source, runs a
