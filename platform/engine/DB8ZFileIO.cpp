@@ -910,7 +910,17 @@ void db8z_ForgetFileKey(const std::string& inPath)
     sKeys.erase(full);
 }
 
-bool db8z_HasFileKey(const std::string& inPath) { return FindKey(FullPath(inPath)) != nullptr; }
+bool db8z_HasFileKey(const std::string& inPath)
+{
+    // With no key held there is nothing to find: the path is not resolved
+    // (a look-up of each of its folders) for a file that cannot have one.
+    {
+        std::lock_guard<std::mutex> lock(sKeysMutex);
+        if (sKeys.empty())
+            return false;
+    }
+    return FindKey(FullPath(inPath)) != nullptr;
+}
 
 IDB8ZFileIOHook* db8z_SetFileIOHook(IDB8ZFileIOHook* inHook)
 {
