@@ -859,6 +859,10 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
         {"If ($1<0)\n$0:=$1\nElse\n$0:=down(1)+down(vT)\nEnd if",
          "If (($1)<0)\n$0:=($1)\nElse\n$0:=down(1)+down(vT)\nEnd if\n$n:=0"},
         {"$1:=$1+1\n$0:=down(1)+vT", "$1:=($1)+1\n$0:=down(1)+vT\n$n:=0"},
+        // The sum into a process variable, its second call on the
+        // caller's argument (of every kind: the callee may fail on it).
+        {"If ($1<0)\n$0:=$1\nElse\nvS:=down(1)+twice($1)\nEnd if",
+         "If (($1)<0)\n$0:=($1)\nElse\nvS:=down(1)+twice($1)\nEnd if\n$n:=0"},
         {"$0:=$1+$2\n\n", "$0:=$1+$2\n$n:=0"},
     };
     const char* const arguments[] = {"1.5",   "-2",     "0",    "2147483647",   "-2147483648", "1e308",
@@ -870,13 +874,14 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
         "On error call(\"catcher\")\nvR:=F(A)+F(A)\n$s:=Get call stack\nvK:=$s.length\nOn error call(\"\")",
     };
     Harness h;
-    h.DeclareMethods({"inPlace", "steps", "catcher", "fib", "fibSteps", "down", "downSteps"});
+    h.DeclareMethods({"inPlace", "steps", "catcher", "fib", "fibSteps", "down", "downSteps", "twice"});
     // Recursions whose base case is computed in place, and one that reaches
     // the stack's limit through such calls: as through their steps.
     h.AddMethod("fib", "If ($1<2)\n$0:=$1\nElse\n$0:=fib($1-1)+fib($1-2)\nEnd if");
     h.AddMethod("fibSteps", "If (($1)<2)\n$0:=($1)\nElse\n$0:=fibSteps($1-1)+fibSteps($1-2)\nEnd if");
     h.AddMethod("down", "If ($1<1)\n$0:=$1\nElse\n$0:=down($1-1)+1\nEnd if");
     h.AddMethod("downSteps", "If (($1)<1)\n$0:=($1)\nElse\n$0:=downSteps($1-1)+1\nEnd if");
+    h.AddMethod("twice", "$0:=$1*2");
     ASSERT_EQ(h.Run("vR:=fib(15)+fib(1.5)\nvS:=fibSteps(15)+fibSteps(1.5)"), 0);
     EXPECT_EQ(h.Real("vR"), 610 + 1.5);
     EXPECT_EQ(h.Real("vS"), h.Real("vR"));
