@@ -187,6 +187,8 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
         }
         step.fTarget = next;
     }
+    if (flat && !inLoops)
+        steps[0].fCallShape = CallShapeOf(steps.get(), fCount);
     const FlatStep* mine = flat ? steps.get() : NoFlat();
     const FlatStep* expected = nullptr;
     if ((inLoops ? fLoops : fFlat).compare_exchange_strong(expected, mine, std::memory_order_acq_rel)) {
@@ -195,6 +197,22 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
         return mine;
     }
     return expected;   // another process published its program first
+}
+
+uint8_t VMethodForm::CallShapeOf(const FlatStep* inSteps, int32_t inCount)
+{
+    if (inCount < 3)
+        return 0;
+    const FlatStep& test = inSteps[0];
+    const FlatStep& base = inSteps[1];
+    if (test.fKind != FlatStep::kIfParameter || test.fTarget <= 2 || test.fTarget > inCount)
+        return 0;
+    if (base.fKind != FlatStep::kMoveParameter || base.fTarget <= inCount)
+        return 0;
+    const FlatStep& rest = inSteps[test.fTarget - 1];
+    if (rest.fKind != FlatStep::kCode || rest.fTarget <= inCount)
+        return 0;
+    return kCallShapeBaseCase;
 }
 
 const VLineCode* VMethodForm::Decode(int32_t inLine, calcrec** inTokens) const

@@ -181,6 +181,9 @@ public:
         // number in the longint range, and that number (fWholeConstantValue,
         // below; WholeStep). (Both in room the fields around leave free.)
         bool fWholeConstant = false;
+        // The first step only: the shape of the whole method when a call can
+        // decide it in one step (kCallShapeBaseCase, below; 0 for any other).
+        uint8_t fCallShape = 0;
         uint32_t fVariableNameID = 0;
         // kDeclareParameters: the command, the kind it declares and the
         // parameters it names.
@@ -365,6 +368,13 @@ public:
             return fTest.fAnswers[sign + 1] != 0 ? inLine + 1 : fTarget;
         }
     };
+    // The shape of a method whose first line is a kIfParameter, whose next
+    // line a kMoveParameter that ends the method (the base case,
+    // "$0:=$1"), and whose line after its Else a kCode statement that ends
+    // it (the rest, "$0:=fib($1-1)+fib($1-2)"): a call computes the If and
+    // then either the move or, in the callee's frame, that last statement,
+    // as RunInPlace would come to them, without its loop over the steps.
+    static constexpr uint8_t kCallShapeBaseCase = 1;
     // (A step of 128 bytes, found by a shift: the line loops index the
     // steps at every line, and a step never spans more cache lines than it
     // must. A new field goes into room the others leave free.)
@@ -475,6 +485,9 @@ private:
     // The flat program (inLoops false: null for a method with another
     // keyword than If and Else) or the program of loops, published once.
     const FlatStep* MakeProgram(calcrec**** inLines, bool inLoops) const;
+    // The call shape of a flat program of inCount lines (kCallShapeBaseCase
+    // or 0).
+    static uint8_t CallShapeOf(const FlatStep* inSteps, int32_t inCount);
     static constexpr int32_t kUnknown = INT32_MIN;
     using Scan = int32_t (VMethodForm::*)(int32_t) const;
 
