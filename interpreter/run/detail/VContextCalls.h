@@ -322,7 +322,7 @@ struct CallFrame {
         // A callee of the base case's shape decided at its If: the base
         // case moved and done, or its last statement run; the If or the
         // move not computed in place, the run goes on at their line.
-        if (steps[0].fCallShape == VMethodForm::kCallShapeBaseCase) [[likely]] {
+        if (steps[0].fKind == VMethodForm::FlatStep::kIfBaseCase) [[unlikely]] {
             const int32_t next = steps[0].TestInPlace(
                 parameters, 1, [this] { return fRoot != nullptr ? fRoot->GetEpsilon() : kDefaultRealTolerance; });
             if (next > 2)
