@@ -1518,6 +1518,7 @@ template <bool kLoops, bool kEndAtLastLine = false>
                         ioLink.fCurrentLine = step.fTarget;
                         break;
                     case VMethodForm::FlatStep::kIfParameter:
+                    case VMethodForm::FlatStep::kIfBaseCase:
                         plain = lp_IfParameter(ioLink, line, step);
                         break;
                     case VMethodForm::FlatStep::kMoveParameter:

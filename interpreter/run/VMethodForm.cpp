@@ -187,6 +187,8 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
         }
         step.fTarget = next;
     }
+    if (flat && !inLoops && IsBaseCaseShape(steps.get(), fCount))
+        steps[0].fKind = FlatStep::kIfBaseCase;
     const FlatStep* mine = flat ? steps.get() : NoFlat();
     const FlatStep* expected = nullptr;
     if ((inLoops ? fLoops : fFlat).compare_exchange_strong(expected, mine, std::memory_order_acq_rel)) {
@@ -195,6 +197,20 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
         return mine;
     }
     return expected;   // another process published its program first
+}
+
+bool VMethodForm::IsBaseCaseShape(const FlatStep* inSteps, int32_t inCount)
+{
+    if (inCount < 3)
+        return false;
+    const FlatStep& test = inSteps[0];
+    const FlatStep& base = inSteps[1];
+    if (test.fKind != FlatStep::kIfParameter || test.fTarget <= 2 || test.fTarget > inCount)
+        return false;
+    if (base.fKind != FlatStep::kMoveParameter || base.fTarget <= inCount)
+        return false;
+    const FlatStep& rest = inSteps[test.fTarget - 1];
+    return rest.fKind == FlatStep::kCode && rest.fTarget > inCount;
 }
 
 const VLineCode* VMethodForm::Decode(int32_t inLine, calcrec** inTokens) const

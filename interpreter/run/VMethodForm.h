@@ -158,7 +158,14 @@ public:
             // A statement with its decoded code that reads an element into
             // a variable (VLineCode::IsElementIntoVariable): the loop runs
             // it through VLineCode::RunElementStatement.
-            kElementIntoVariable
+            kElementIntoVariable,
+            // Only as the first step of a flat program: a kIfParameter whose
+            // next line is a kMoveParameter that ends the method (the base
+            // case, "$0:=$1") and whose line after its Else (fTarget) a
+            // kCode that ends it too ("$0:=fib($1-1)+fib($1-2)"; IsBaseCaseShape).
+            // The line loop and RunInPlace run it as a kIfParameter; a call
+            // decides the whole method at it (RunSiteMethod).
+            kIfBaseCase
         };
         uint8_t fKind = kNext;
         uint8_t fMoveOperation = VLineCode::kMoveAsIs;
@@ -382,8 +389,12 @@ public:
     [[gnu::always_inline]] static int32_t RunInPlace(const FlatStep* inSteps, int32_t inCount,
                                                      const Parameters& inBlock, const VDBLanguageRoot* inRoot)
     {
+        // (The first line tested once, before the loop: the loop goes on
+        // while the line is one of the method's.)
+        if (inCount == 0)
+            return 1;
         int32_t line = 1;
-        while (uint32_t(line - 1) < uint32_t(inCount)) {
+        do {
             const FlatStep& step = inSteps[line - 1];
             // The lines a callee starts with, nearly always: its parameters
             // declared, then a parameter moved (one compare each, before
@@ -409,7 +420,8 @@ public:
                         return line;
                     line = step.fTarget;
                     break;
-                case FlatStep::kIfParameter: {
+                case FlatStep::kIfParameter:
+                case FlatStep::kIfBaseCase: {
                     const int32_t next = step.TestInPlace(inBlock, line, [inRoot] {
                         return inRoot != nullptr ? inRoot->GetEpsilon() : kDefaultRealTolerance;
                     });
@@ -421,7 +433,7 @@ public:
                 default:
                     return line;
             }
-        }
+        } while (uint32_t(line - 1) < uint32_t(inCount));
         return inCount + 1;
     }
     const FlatStep* FlatProgram(calcrec**** inLines) const
@@ -475,6 +487,9 @@ private:
     // The flat program (inLoops false: null for a method with another
     // keyword than If and Else) or the program of loops, published once.
     const FlatStep* MakeProgram(calcrec**** inLines, bool inLoops) const;
+    // Whether the flat program inSteps of inCount lines is of the shape of
+    // kIfBaseCase (its first step a kIfParameter so far).
+    static bool IsBaseCaseShape(const FlatStep* inSteps, int32_t inCount);
     static constexpr int32_t kUnknown = INT32_MIN;
     using Scan = int32_t (VMethodForm::*)(int32_t) const;
 

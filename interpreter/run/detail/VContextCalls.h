@@ -319,7 +319,20 @@ struct CallFrame {
         const VMethodForm::FrameParameters parameters{frame.fCells, uint32_t(inCount)};
         const int32_t lineCount = tokens->GetCount();
         const auto* const steps = static_cast<const VMethodForm::FlatStep*>(flat);
-        firstLine = VMethodForm::RunInPlace(steps, lineCount, parameters, fRoot);
+        // A callee of the base case's shape decided at its If: the base
+        // case moved and done, or its last statement run; the If or the
+        // move not computed in place, the run goes on at their line.
+        if (steps[0].fKind == VMethodForm::FlatStep::kIfBaseCase) [[unlikely]] {
+            const int32_t next = steps[0].TestInPlace(
+                parameters, 1, [this] { return fRoot != nullptr ? fRoot->GetEpsilon() : kDefaultRealTolerance; });
+            if (next > 2)
+                return RunSiteLastStatement(frame, ioSlot, inFrameName, inCount, next);
+            if (next == 2 && steps[1].MoveInPlace(parameters))
+                return 0;
+            firstLine = next == 2 ? 2 : 1;
+        } else {
+            firstLine = VMethodForm::RunInPlace(steps, lineCount, parameters, fRoot);
+        }
         if (firstLine > lineCount)
             return 0;
         // Their last line that does something, a statement with its code

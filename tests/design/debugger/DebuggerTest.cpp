@@ -175,27 +175,46 @@ TEST_F(Debugging, ABreakPointInAMethodOfOneParameterMoveStopsAtEachCall)
 }
 
 // A method whose lines compare and move its parameters (computed before its
-// frame while nothing follows the run) stops at its break points in either
+// frame while nothing follows the run), or whose base case a call decides
+// at its If (its Else a sum of calls), stops at its break points in either
 // branch and at its first line when stepped into.
 TEST_F(Debugging, BreakPointsAndStepsInAMethodOfParameterTestsAndMovesStopInEachBranch)
 {
-    fHarness.DeclareMethods({"work", "pick"});
-    fHarness.AddMethod("pick", "If ($1<2)\n$0:=$1\nElse\n$0:=$1*2\nEnd if");
-    fHarness.AddMethod("work", "<>vA:=pick(1)\n<>vB:=pick(5)\n<>vC:=pick(1.5)");
-    ASSERT_GT(AddBreak("pick", 2), 0);
-    ASSERT_GT(AddBreak("pick", 4), 0);
-    ASSERT_GT(AddBreak("work", 2), 0);
-    VScriptedDebugFront& front = VScriptedDebugFront::Get();
-    for (Command c : {Command::Run, Command::StepInto, Command::Run, Command::Run, Command::Run})
-        front.Push(c);
-    RunInProcess("work");
-    EXPECT_EQ(StopPlaces(), (std::vector<std::string>{"pick:2", "work:2", "pick:1", "pick:4", "pick:2"}));
-    const std::vector<VScriptedDebugFront::Stop> stops = front.GetStops();
-    ASSERT_EQ(stops.size(), 5u);
-    EXPECT_EQ(stops[3].fChain, (std::vector<std::string>{"work:2", "pick:4"}));
-    EXPECT_EQ(fHarness.Real("<>vA"), 1);
-    EXPECT_EQ(fHarness.Real("<>vB"), 10);
-    EXPECT_EQ(fHarness.Real("<>vC"), 1.5);
+    struct Case {
+        const char* fCallee;
+        const char* fWork;
+        const char* fBody;
+        double fB;
+    };
+    const Case cases[] = {
+        {"pick", "work", "If ($1<2)\n$0:=$1\nElse\n$0:=$1*2\nEnd if", 10},
+        {"pickSum", "workSum", "If ($1<2)\n$0:=$1\nElse\n$0:=twice($1)+twice(1)\nEnd if", 12},
+    };
+    fHarness.DeclareMethods({"work", "pick", "workSum", "pickSum", "twice"});
+    fHarness.AddMethod("twice", "$0:=$1*2");
+    for (const Case& c : cases) {
+        const std::string callee = c.fCallee;
+        fHarness.AddMethod(callee, c.fBody);
+        fHarness.AddMethod(c.fWork, "<>vA:=" + callee + "(1)\n<>vB:=" + callee + "(5)\n<>vC:=" + callee + "(1.5)");
+        ASSERT_GT(AddBreak(callee, 2), 0);
+        ASSERT_GT(AddBreak(callee, 4), 0);
+        ASSERT_GT(AddBreak(c.fWork, 2), 0);
+        VScriptedDebugFront& front = VScriptedDebugFront::Get();
+        front.Reset();
+        front.SetWaitLimit(20000);
+        for (Command command : {Command::Run, Command::StepInto, Command::Run, Command::Run, Command::Run})
+            front.Push(command);
+        RunInProcess(c.fWork);
+        const std::string work = c.fWork;
+        EXPECT_EQ(StopPlaces(),
+                  (std::vector<std::string>{callee + ":2", work + ":2", callee + ":1", callee + ":4", callee + ":2"}));
+        const std::vector<VScriptedDebugFront::Stop> stops = front.GetStops();
+        ASSERT_EQ(stops.size(), 5u);
+        EXPECT_EQ(stops[3].fChain, (std::vector<std::string>{work + ":2", callee + ":4"}));
+        EXPECT_EQ(fHarness.Real("<>vA"), 1);
+        EXPECT_EQ(fHarness.Real("<>vB"), c.fB);
+        EXPECT_EQ(fHarness.Real("<>vC"), 1.5);
+    }
 }
 
 // The code editor's break points are the debugger's: one added at a line of

@@ -859,7 +859,23 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
         {"If ($1<0)\n$0:=$1\nElse\n$0:=down(1)+down(vT)\nEnd if",
          "If (($1)<0)\n$0:=($1)\nElse\n$0:=down(1)+down(vT)\nEnd if\n$n:=0"},
         {"$1:=$1+1\n$0:=down(1)+vT", "$1:=($1)+1\n$0:=down(1)+vT\n$n:=0"},
+        // The sum into a process variable, its second call on the
+        // caller's argument (of every kind: the callee may fail on it).
+        {"If ($1<0)\n$0:=$1\nElse\nvS:=down(1)+twice($1)\nEnd if",
+         "If (($1)<0)\n$0:=($1)\nElse\nvS:=down(1)+twice($1)\nEnd if\n$n:=0"},
         {"$0:=$1+$2\n\n", "$0:=$1+$2\n$n:=0"},
+        // A base case decided at the call's If: compares of every kind, a
+        // base case that moves with an operation or into a parameter the
+        // call did not pass, an Else branch that is a sum, one that is not,
+        // one that raises, and an Else that is a move (not of that shape).
+        {"If ($1<=1)\n$0:=$1\nElse\n$0:=$1*2\nEnd if", "If (($1)<=1)\n$0:=($1)\nElse\n$0:=($1)*2\nEnd if"},
+        {"If ($1>1)\n$0:=$1-1\nElse\n$0:=down(1)+twice($1)\nEnd if",
+         "If (($1)>1)\n$0:=($1)-1\nElse\n$0:=down(1)+twice($1)\nEnd if\n$n:=0"},
+        {"If ($1#0)\n$0:=$1\n// base\nElse\n$0:=vT+String($1)\nEnd if\n\n",
+         "If (($1)#0)\n$0:=($1)\n// base\nElse\n$0:=vT+String($1)\nEnd if\n$n:=0"},
+        {"If ($1<2)\n$2:=$1\nElse\n$0:=twice($1)+$2\nEnd if",
+         "If (($1)<2)\n$2:=($1)\nElse\n$0:=twice($1)+$2\nEnd if\n$n:=0"},
+        {"If ($1>=0)\n$0:=$1*3\nElse\n$0:=$1/0\nEnd if", "If (($1)>=0)\n$0:=($1)*3\nElse\n$0:=$1/0\nEnd if\n$n:=0"},
     };
     const char* const arguments[] = {"1.5",   "-2",     "0",    "2147483647",   "-2147483648", "1e308",
                                      "\"x\"", "",       "True", "!2020-01-02!", "?01:02:03?",  "->vL",
@@ -870,13 +886,14 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
         "On error call(\"catcher\")\nvR:=F(A)+F(A)\n$s:=Get call stack\nvK:=$s.length\nOn error call(\"\")",
     };
     Harness h;
-    h.DeclareMethods({"inPlace", "steps", "catcher", "fib", "fibSteps", "down", "downSteps"});
+    h.DeclareMethods({"inPlace", "steps", "catcher", "fib", "fibSteps", "down", "downSteps", "twice"});
     // Recursions whose base case is computed in place, and one that reaches
     // the stack's limit through such calls: as through their steps.
     h.AddMethod("fib", "If ($1<2)\n$0:=$1\nElse\n$0:=fib($1-1)+fib($1-2)\nEnd if");
     h.AddMethod("fibSteps", "If (($1)<2)\n$0:=($1)\nElse\n$0:=fibSteps($1-1)+fibSteps($1-2)\nEnd if");
     h.AddMethod("down", "If ($1<1)\n$0:=$1\nElse\n$0:=down($1-1)+1\nEnd if");
     h.AddMethod("downSteps", "If (($1)<1)\n$0:=($1)\nElse\n$0:=downSteps($1-1)+1\nEnd if");
+    h.AddMethod("twice", "$0:=$1*2");
     ASSERT_EQ(h.Run("vR:=fib(15)+fib(1.5)\nvS:=fibSteps(15)+fibSteps(1.5)"), 0);
     EXPECT_EQ(h.Real("vR"), 610 + 1.5);
     EXPECT_EQ(h.Real("vS"), h.Real("vR"));
@@ -990,6 +1007,22 @@ TEST(DecodedLines, ACalleeComputedBeforeItsFrameRunsAsEditedOrReplacedSinceItsLa
     ASSERT_EQ(h.Run("m"), 0);
     EXPECT_EQ(h.Real("vA"), 4.0);
     EXPECT_EQ(h.Real("vB"), 0.0);
+    // A recursion whose base case its calls decide at the If: its sum
+    // deleted in place, then replaced by a method of another shape.
+    h.AddMethod("f", "If ($1<2)\n$0:=$1\nElse\n$0:=f($1-1)+f($1-2)\nEnd if");
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Real("vA"), 5.0);
+    EXPECT_EQ(h.Real("vB"), 1.0);
+    tokens = ovak::VRefPtr<V8ZTokens>(h.Root().RetainMethod(ovak::VString("f")), false);
+    ASSERT_TRUE(tokens);
+    ASSERT_TRUE(tokens->DeleteLine(4));   // "If ($1<2)\n$0:=$1\nElse\nEnd if"
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Kind("vA"), CV_Undefined);
+    EXPECT_EQ(h.Real("vB"), 1.0);
+    h.AddMethod("f", "If ($1>=2)\n$0:=$1\nElse\n$0:=f($1+4)+1\nEnd if");
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Real("vA"), 5.0);
+    EXPECT_EQ(h.Real("vB"), 6.0);
 }
 
 TEST(DecodedLines, CallbackAndTextLinesAreDecoded)
