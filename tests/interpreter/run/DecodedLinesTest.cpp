@@ -864,6 +864,13 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
         {"If ($1<0)\n$0:=$1\nElse\nvS:=down(1)+twice($1)\nEnd if",
          "If (($1)<0)\n$0:=($1)\nElse\nvS:=down(1)+twice($1)\nEnd if\n$n:=0"},
         {"$0:=$1+$2\n\n", "$0:=$1+$2\n$n:=0"},
+        // A last working line that reads its own frame (its name, the
+        // chain) or makes a local in it, the frame then used again by the
+        // next call at its depth.
+        {"If ($1<0)\n$0:=$1\nElse\nvS:=Get current method name+String(down(1))+vS\nEnd if",
+         "If (($1)<0)\n$0:=($1)\nElse\nvS:=Get current method name+String(down(1))+vS\nEnd if\n$n:=0"},
+        {"If ($1<0)\n$0:=$1\nElse\n$t:=down(1)+twice($1)\nEnd if",
+         "If (($1)<0)\n$0:=($1)\nElse\n$t:=down(1)+twice($1)\nEnd if\n$n:=0"},
         // A base case decided at the call's If: compares of every kind, a
         // base case that moves with an operation or into a parameter the
         // call did not pass, an Else branch that is a sum, one that is not,
