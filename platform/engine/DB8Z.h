@@ -783,6 +783,19 @@ private:
     ApplyText fApplyTexts[kApplyTexts];
     size_t fLastApplyText = 0;   // the one used last, looked at first
     size_t fNextApplyText = 0;   // the one a new text takes
+    // _Apply's roads: the kept text of a change that needs nothing but its
+    // statement (null when it needs more, or has no text yet), that change
+    // applied, and every other change; both end a failed step alike.
+    ApplyText* _LeanApplyText(const db8z::DataOperation& inOperation);
+    [[nodiscard]] VError _ApplyLean(db8z::Connection& inConnection, ApplyText& inText,
+                                    db8z::DataOperation& ioOperation);
+    [[nodiscard, gnu::noinline]] VError _ApplyInFull(db8z::Connection& inConnection,
+                                                     db8z::DataOperation& ioOperation);
+    [[nodiscard, gnu::cold]] VError _ApplyFailure(db8z::Connection& inConnection, int inResult, bool inAlone,
+                                                  const db8z::DataOperation& inOperation,
+                                                  const std::vector<db8z::Cell>* inCells);
+    // The change's values made as cells in fApplyCells (sized already).
+    [[nodiscard]] VError _MakeApplyCells(const db8z::DataOperation& inOperation);
     std::unique_ptr<db8z::DataOperation> fSaveOp;
     std::vector<std::string> fSequencesTaken;   // table UUIDs, inside a transaction
     // The cells of the change being applied, kept between changes.
