@@ -360,6 +360,9 @@ public:
     // so that a plain copy of either file is whole (a backup reads them).
     void FlushData();
     std::shared_ptr<db8z::JournalWriter> _GetJournal() const;
+    // Whether a journal is set (as _GetJournal would answer, without its
+    // reference).
+    bool _HasJournal() const { return fHasJournal.load(std::memory_order_acquire); }
 
     // Writes the WAL into the data file (wait: a full checkpoint).
     void Flush(bool inWait);

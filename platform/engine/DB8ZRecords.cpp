@@ -999,8 +999,14 @@ VError CDB8ZRecord::Save()
     // A remote base's copy takes up the server's changes once for the save,
     // not at each of its reads of the copy.
     CDB8ZCatchUpRun once(fContext.Get());
+    if (!fHasSubTables) {
+        VError err = _SaveRow();
+        if (err == VE_OK)
+            fOld.clear();
+        return err;
+    }
     std::vector<CDB8ZSubTable*> subs;
-    for (int16_t n = 1; fHasSubTables && n <= int16_t(fValues.size()); ++n) {
+    for (int16_t n = 1; n <= int16_t(fValues.size()); ++n) {
         if (CDB8ZSubTable* sub = GetSubTable(n); sub != nullptr && sub->_NeedsSave())
             subs.push_back(sub);
     }
@@ -1280,16 +1286,24 @@ CDB8ZBaseContext::ApplyText* CDB8ZBaseContext::_LeanApplyText(const db8z::DataOp
         fBase->IsRemote())
         return nullptr;
     const CDB8ZTable* t = inOp.fTable;
-    if (t->_HasAutoSequence() || t->IsReplicationEnabled() || (!t->IsPreventJournaling() && fBase->_GetJournal()))
+    if (t->_HasAutoSequence() || t->IsReplicationEnabled() || (fBase->_HasJournal() && !t->IsPreventJournaling()))
         return nullptr;
     const bool firstStamp = inOp.fKind == db8z::DataOperation::kInsert && inOp.fStamp == 1;
     const int32_t structureStamp = fBase->GetStructureStamp();
     const uint64_t shape = t->_GetLoadSQLGeneration();
-    for (size_t i = 0; i < kApplyTexts; ++i) {
+    const size_t fieldCount = inOp.fFields.size();
+    const auto same = [&](const ApplyKey& inKey) {
+        return inKey.fTable == t && inKey.fKind == int(inOp.fKind) && inKey.fFirstStamp == firstStamp &&
+               !inKey.fCells && inKey.fShape == shape && inKey.fStructureStamp == structureStamp &&
+               inKey.fFields.size() == fieldCount &&
+               std::equal(inKey.fFields.begin(), inKey.fFields.end(), inOp.fFields.begin());
+    };
+    // The text used last first: a run of saves of one table finds it there.
+    if (same(fApplyTexts[fLastApplyText].fKey))
+        return &fApplyTexts[fLastApplyText];
+    for (size_t i = 1; i < kApplyTexts; ++i) {
         const size_t at = (fLastApplyText + i) % kApplyTexts;
-        const ApplyKey& key = fApplyTexts[at].fKey;
-        if (key.fKind == int(inOp.fKind) && key.fTable == t && key.fStructureStamp == structureStamp &&
-            key.fShape == shape && !key.fCells && key.fFirstStamp == firstStamp && key.fFields == inOp.fFields) {
+        if (same(fApplyTexts[at].fKey)) {
             fLastApplyText = at;
             return &fApplyTexts[at];
         }
