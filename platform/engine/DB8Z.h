@@ -792,8 +792,7 @@ private:
     ApplyText* _LeanApplyText(const db8z::DataOperation& inOperation);
     [[nodiscard]] VError _ApplyLean(db8z::Connection& inConnection, ApplyText& inText,
                                     db8z::DataOperation& ioOperation);
-    [[nodiscard, gnu::noinline]] VError _ApplyInFull(db8z::Connection& inConnection,
-                                                     db8z::DataOperation& ioOperation);
+    [[nodiscard, gnu::noinline]] VError _ApplyInFull(db8z::Connection& inConnection, db8z::DataOperation& ioOperation);
     [[nodiscard, gnu::cold]] VError _ApplyFailure(db8z::Connection& inConnection, int inResult, bool inAlone,
                                                   const db8z::DataOperation& inOperation,
                                                   const std::vector<db8z::Cell>* inCells);

@@ -1282,8 +1282,7 @@ CDB8ZBaseContext::ApplyText* CDB8ZBaseContext::_LeanApplyText(const db8z::DataOp
     // and touching no sequence or replication stamp, with its text built
     // already: nothing but its statement runs.
     if (inOp.fCells != nullptr ||
-        (inOp.fKind != db8z::DataOperation::kInsert && inOp.fKind != db8z::DataOperation::kUpdate) ||
-        fBase->IsRemote())
+        (inOp.fKind != db8z::DataOperation::kInsert && inOp.fKind != db8z::DataOperation::kUpdate) || fBase->IsRemote())
         return nullptr;
     const CDB8ZTable* t = inOp.fTable;
     if (t->_HasAutoSequence() || t->IsReplicationEnabled() || (fBase->_HasJournal() && !t->IsPreventJournaling()))
@@ -1365,7 +1364,8 @@ VError CDB8ZBaseContext::_MakeApplyCells(const db8z::DataOperation& inOp)
     db8z::Cell* made = fApplyCells.data();
     for (size_t i = 0; i < inOp.fFields.size(); ++i) {
         // The values outlive the step: texts are bound in place.
-        if (VError bad = db8z::MakeCell(inOp.fTable->GetField(inOp.fFields[i])->GetTyp(), inOp.fValues[i], true, made[i]);
+        if (VError bad =
+                db8z::MakeCell(inOp.fTable->GetField(inOp.fFields[i])->GetTyp(), inOp.fValues[i], true, made[i]);
             bad != VE_OK)
             return bad;
     }
