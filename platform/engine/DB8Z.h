@@ -360,6 +360,9 @@ public:
     // so that a plain copy of either file is whole (a backup reads them).
     void FlushData();
     std::shared_ptr<db8z::JournalWriter> _GetJournal() const;
+    // Whether a journal is set (as _GetJournal would answer, without its
+    // reference).
+    bool _HasJournal() const { return fHasJournal.load(std::memory_order_acquire); }
 
     // Writes the WAL into the data file (wait: a full checkpoint).
     void Flush(bool inWait);
@@ -783,6 +786,18 @@ private:
     ApplyText fApplyTexts[kApplyTexts];
     size_t fLastApplyText = 0;   // the one used last, looked at first
     size_t fNextApplyText = 0;   // the one a new text takes
+    // _Apply's roads: the kept text of a change that needs nothing but its
+    // statement (null when it needs more, or has no text yet), that change
+    // applied, and every other change; both end a failed step alike.
+    ApplyText* _LeanApplyText(const db8z::DataOperation& inOperation);
+    [[nodiscard]] VError _ApplyLean(db8z::Connection& inConnection, ApplyText& inText,
+                                    db8z::DataOperation& ioOperation);
+    [[nodiscard, gnu::noinline]] VError _ApplyInFull(db8z::Connection& inConnection, db8z::DataOperation& ioOperation);
+    [[nodiscard, gnu::cold]] VError _ApplyFailure(db8z::Connection& inConnection, int inResult, bool inAlone,
+                                                  const db8z::DataOperation& inOperation,
+                                                  const std::vector<db8z::Cell>* inCells);
+    // The change's values made as cells in fApplyCells (sized already).
+    [[nodiscard]] VError _MakeApplyCells(const db8z::DataOperation& inOperation);
     std::unique_ptr<db8z::DataOperation> fSaveOp;
     std::vector<std::string> fSequencesTaken;   // table UUIDs, inside a transaction
     // The cells of the change being applied, kept between changes.

@@ -999,8 +999,14 @@ VError CDB8ZRecord::Save()
     // A remote base's copy takes up the server's changes once for the save,
     // not at each of its reads of the copy.
     CDB8ZCatchUpRun once(fContext.Get());
+    if (!fHasSubTables) {
+        VError err = _SaveRow();
+        if (err == VE_OK)
+            fOld.clear();
+        return err;
+    }
     std::vector<CDB8ZSubTable*> subs;
-    for (int16_t n = 1; fHasSubTables && n <= int16_t(fValues.size()); ++n) {
+    for (int16_t n = 1; n <= int16_t(fValues.size()); ++n) {
         if (CDB8ZSubTable* sub = GetSubTable(n); sub != nullptr && sub->_NeedsSave())
             subs.push_back(sub);
     }
@@ -1265,6 +1271,129 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     // wait for this very context.
     if (_IsOutsideWriteBlocked())
         return db8z_ThrowError(DB8Z_ERR_BUSY);
+    if (ApplyText* text = _LeanApplyText(ioOp))
+        return _ApplyLean(*c, *text, ioOp);
+    return _ApplyInFull(*c, ioOp);
+}
+
+CDB8ZBaseContext::ApplyText* CDB8ZBaseContext::_LeanApplyText(const db8z::DataOperation& inOp)
+{
+    // Only an insert or update of a local table's values, kept by no journal
+    // and touching no sequence or replication stamp, with its text built
+    // already: nothing but its statement runs.
+    if (inOp.fCells != nullptr ||
+        (inOp.fKind != db8z::DataOperation::kInsert && inOp.fKind != db8z::DataOperation::kUpdate) || fBase->IsRemote())
+        return nullptr;
+    const CDB8ZTable* t = inOp.fTable;
+    if (t->_HasAutoSequence() || t->IsReplicationEnabled() || (fBase->_HasJournal() && !t->IsPreventJournaling()))
+        return nullptr;
+    const bool firstStamp = inOp.fKind == db8z::DataOperation::kInsert && inOp.fStamp == 1;
+    const int32_t structureStamp = fBase->GetStructureStamp();
+    const uint64_t shape = t->_GetLoadSQLGeneration();
+    const size_t fieldCount = inOp.fFields.size();
+    const auto same = [&](const ApplyKey& inKey) {
+        return inKey.fTable == t && inKey.fKind == int(inOp.fKind) && inKey.fFirstStamp == firstStamp &&
+               !inKey.fCells && inKey.fShape == shape && inKey.fStructureStamp == structureStamp &&
+               inKey.fFields.size() == fieldCount &&
+               std::equal(inKey.fFields.begin(), inKey.fFields.end(), inOp.fFields.begin());
+    };
+    // The text used last first: a run of saves of one table finds it there.
+    if (same(fApplyTexts[fLastApplyText].fKey))
+        return &fApplyTexts[fLastApplyText];
+    for (size_t i = 1; i < kApplyTexts; ++i) {
+        const size_t at = (fLastApplyText + i) % kApplyTexts;
+        if (same(fApplyTexts[at].fKey)) {
+            fLastApplyText = at;
+            return &fApplyTexts[at];
+        }
+    }
+    return nullptr;
+}
+
+VError CDB8ZBaseContext::_ApplyLean(Connection& inConnection, ApplyText& inText, db8z::DataOperation& ioOp)
+{
+    CDB8ZTable* t = ioOp.fTable;
+    const size_t fieldCount = ioOp.fFields.size();
+    if (fApplyCells.size() != fieldCount)
+        fApplyCells.resize(fieldCount);
+    VError err;
+    sqlite3_stmt* st = inConnection.PrepareKept(inText.fSQL, inText.fStatement, err, false);
+    if (st == nullptr)
+        return err;
+    int idx = 1;
+    char textBytes[512];
+    db8z::TextRoom room{textBytes, sizeof textBytes};
+    if (!inText.fKey.fFirstStamp)
+        sqlite3_bind_int(st, idx++, ioOp.fStamp);
+    for (size_t i = 0; i < fieldCount; ++i) {
+        err = db8z::BindFieldValue(st, idx++, t->GetField(ioOp.fFields[i])->GetTyp(), ioOp.fValues[i], &room,
+                                   fApplyCells[i]);
+        if (err != VE_OK) {
+            sqlite3_reset(st);
+            return err;
+        }
+    }
+    const bool insert = ioOp.fKind == db8z::DataOperation::kInsert;
+    if (!insert)
+        sqlite3_bind_int64(st, idx++, ioOp.fRecordID);
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(st);
+        if (_RestartStaleReadTransaction())
+            rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(st);
+            return _ApplyFailure(inConnection, rc, false, ioOp, nullptr);
+        }
+    }
+    // A statement that ran to its end is reset at its next use.
+    if (insert) {
+        ioOp.fRecordID = sqlite3_last_insert_rowid(inConnection.Get());
+        if (ioOp.fRecordID > INT32_MAX)
+            return db8z_ThrowError(DB8Z_ERR_INVALID_RECORD_NUMBER);
+    } else if (sqlite3_changes64(inConnection.Get()) == 0) {
+        return db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND);
+    }
+    if (fBase->_IsServed())
+        _NoteServedChange(ioOp);
+    return VE_OK;
+}
+
+VError CDB8ZBaseContext::_MakeApplyCells(const db8z::DataOperation& inOp)
+{
+    db8z::Cell* made = fApplyCells.data();
+    for (size_t i = 0; i < inOp.fFields.size(); ++i) {
+        // The values outlive the step: texts are bound in place.
+        if (VError bad =
+                db8z::MakeCell(inOp.fTable->GetField(inOp.fFields[i])->GetTyp(), inOp.fValues[i], true, made[i]);
+            bad != VE_OK)
+            return bad;
+    }
+    return VE_OK;
+}
+
+VError CDB8ZBaseContext::_ApplyFailure(Connection& inConnection, int inResult, bool inAlone,
+                                       const db8z::DataOperation& inOp, const std::vector<db8z::Cell>* inCells)
+{
+    // A value used already says where: the table, the field and the value.
+    const bool insertOrUpdate =
+        inOp.fKind == db8z::DataOperation::kInsert || inOp.fKind == db8z::DataOperation::kUpdate;
+    VError failed;
+    if (inResult == SQLITE_CONSTRAINT_UNIQUE && insertOrUpdate && inCells == nullptr && _MakeApplyCells(inOp) == VE_OK)
+        inCells = &fApplyCells;
+    if (inResult == SQLITE_CONSTRAINT_UNIQUE && insertOrUpdate && inCells != nullptr)
+        failed = db8z_ThrowDuplicatedKey(*inOp.fTable, inOp.fFields, *inCells, sqlite3_errmsg(inConnection.Get()));
+    else
+        failed = inConnection.ThrowLast(inResult);
+    if (inAlone && sqlite3_get_autocommit(inConnection.Get()) == 0)
+        (void)sqlite3_exec(inConnection.Get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    _CheckTransactionAlive();
+    return failed;
+}
+
+VError CDB8ZBaseContext::_ApplyInFull(Connection& inConnection, db8z::DataOperation& ioOp)
+{
+    Connection* c = &inConnection;
     // A remote base's change is the server's first: the copy then takes the
     // very cells the server wrote, with the record number it gave.
     struct RemoteCells {
@@ -1364,22 +1493,12 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     const size_t fieldCount = ioOp.fFields.size();
     if (insertOrUpdate && cells == nullptr && fApplyCells.size() != fieldCount)
         fApplyCells.resize(fieldCount);
-    const auto makeCells = [&]() -> VError {
-        db8z::Cell* made = fApplyCells.data();
-        for (size_t i = 0; i < fieldCount; ++i) {
-            // The values outlive the step: texts are bound in place.
-            if (VError bad = db8z::MakeCell(t->GetField(ioOp.fFields[i])->GetTyp(), ioOp.fValues[i], true, made[i]);
-                bad != VE_OK)
-                return bad;
-        }
-        cells = &fApplyCells;
-        return VE_OK;
-    };
     if (insertOrUpdate && cells == nullptr && (journal || t->_HasAutoSequence())) {
-        if (err = makeCells(); err != VE_OK) {
+        if (err = _MakeApplyCells(ioOp); err != VE_OK) {
             sqlite3_reset(st);
             return err;
         }
+        cells = &fApplyCells;
     }
     // A replayed insert keeps its number; one sent by a remote client
     // without a number (-1) gets the next one.
@@ -1474,18 +1593,8 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
             return committed;
         }
     }
-    if (rc != SQLITE_DONE) {
-        // A value used already says where: the table, the field and the value.
-        VError failed;
-        if (rc == SQLITE_CONSTRAINT_UNIQUE && insertOrUpdate && (cells != nullptr || makeCells() == VE_OK))
-            failed = db8z_ThrowDuplicatedKey(*t, ioOp.fFields, *cells, sqlite3_errmsg(c->Get()));
-        else
-            failed = c->ThrowLast(rc);
-        if (alone && sqlite3_get_autocommit(c->Get()) == 0)
-            (void)sqlite3_exec(c->Get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        _CheckTransactionAlive();
-        return failed;
-    }
+    if (rc != SQLITE_DONE)
+        return _ApplyFailure(*c, rc, alone, ioOp, cells);
     if (ioOp.fKind == db8z::DataOperation::kInsert) {
         ioOp.fRecordID = insertedID;
         if (ioOp.fRecordID > INT32_MAX)

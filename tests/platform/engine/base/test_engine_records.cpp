@@ -427,6 +427,72 @@ TEST_F(EngineDataTest, GivenSequenceNumbersMoveTheSequencePastThem)
     errors.Clear();
 }
 
+// A table with nothing to check before a write (no auto-sequence, no
+// journal) refuses a value its unique field holds already as any other
+// does: with the table, the field and the value, on an insert or a change
+// whose statement ran before, inside a transaction or not, and the next
+// saves go on as before.
+TEST_F(EngineDataTest, UniqueValueRefusedOnTablesWithoutChecks)
+{
+    VError err;
+    std::vector<DB8ZFieldDef> fields(2);
+    fields[0].fName = "Code";
+    fields[0].fType = DB8Z_String;
+    fields[0].fUnique = true;
+    fields[1].fName = "Num";
+    fields[1].fType = DB8Z_Long;
+    auto codes = Adopt(fBase->CreateTable(VString("Codes"), fields, err));
+    ASSERT_TRUE(codes) << err;
+    auto ctx = Adopt(fBase->NewContext());
+    auto add = [&](const char* inCode) {
+        auto r = Adopt(codes->NewRecord(ctx.Get(), err));
+        EXPECT_EQ(r->SetFieldValue(1, VString(inCode)), VE_OK);
+        EXPECT_EQ(r->SetFieldValue(2, VLong(7)), VE_OK);
+        const VError saved = r->Save();
+        return std::make_pair(saved, r->GetID());
+    };
+    auto& errors = VErrorContext::Current();
+    auto expectRefused = [&](VError inSaved, const char* inCode) {
+        EXPECT_EQ(ErrorNumber(inSaved), DB8Z_ERR_DUPLICATED_KEY) << inCode;
+        ASSERT_GE(errors.GetCount(), 1u);
+        const std::string said = errors.GetNth(errors.GetCount())->GetMessage().ToStdString();
+        EXPECT_NE(said.find("table \"Codes\""), std::string::npos) << said;
+        EXPECT_NE(said.find("field \"Code\""), std::string::npos) << said;
+        EXPECT_NE(said.find("value \"" + std::string(inCode) + "\""), std::string::npos) << said;
+        errors.Clear();
+    };
+    for (bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "inside a transaction" : "outside");
+        const std::string a = inTransaction ? "ta" : "a", b = inTransaction ? "tb" : "b";
+        if (inTransaction)
+            ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+        ASSERT_EQ(add(a.c_str()).first, VE_OK);
+        const auto [bSaved, bID] = add(b.c_str());
+        ASSERT_EQ(bSaved, VE_OK);
+        expectRefused(add(a.c_str()).first, a.c_str());
+        {
+            auto r = Adopt(codes->LoadRecord(bID, DB8Z_Lock, ctx.Get(), err));
+            ASSERT_TRUE(r) << err;
+            ASSERT_EQ(r->SetFieldValue(1, VString("c")), VE_OK);
+            ASSERT_EQ(r->Save(), VE_OK);   // the change's statement, run once
+            ASSERT_EQ(r->SetFieldValue(1, VString(a.c_str())), VE_OK);
+            expectRefused(r->Save(), a.c_str());
+            ASSERT_EQ(r->SetFieldValue(1, VString(b.c_str())), VE_OK);
+            EXPECT_EQ(r->Save(), VE_OK);
+        }
+        const auto [after, afterID] = add((a + "2").c_str());
+        EXPECT_EQ(after, VE_OK);
+        EXPECT_GT(afterID, bID);
+        if (inTransaction)
+            ASSERT_EQ(ctx->CommitTransaction(), VE_OK);
+    }
+    EXPECT_EQ(codes->CountRecords(ctx.Get(), err), 6);
+    auto r = Adopt(codes->LoadRecord(2, DB8Z_ReadOnly, ctx.Get(), err));
+    ASSERT_TRUE(r) << err;
+    EXPECT_EQ(r->GetFieldValue(1)->GetValueKind(), VK_STRING);
+    EXPECT_EQ(static_cast<const VString*>(r->GetFieldValue(1))->ToStdString(), "b");
+}
+
 TEST_F(EngineDataTest, SequenceNumbersAreNeverReusedAfterRollBack)
 {
     int serial = 0;
