@@ -117,6 +117,9 @@ void do_GetPictureFromLibrary(runtime8zLink* inLink)
     // The library's manager stays alive for the read even when another
     // task closes the database meanwhile.
     VReadSections::StRead section;
+    // The context that OK is written through, found before the library:
+    // its loads then run beside the read instead of after it.
+    VDBLanguageContext_interpreted* context = valuecmds::InterpretedInline(inLink);
     VPictureLibrary* library = LibraryOf(inLink);
     if (!library) {
         valuecmds::SetOK(inLink, false);
@@ -134,7 +137,7 @@ void do_GetPictureFromLibrary(runtime8zLink* inLink)
         if (!found)
             picture->Clear();
         entry->MarkChanged();
-        valuecmds::SetOKInline(inLink, found);
+        valuecmds::SetOKInline(context, found);
         return;
     }
     struct Read {
