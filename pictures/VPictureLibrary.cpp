@@ -405,25 +405,24 @@ void VPictureLibraryEntry::SaveToBag(VValueBag& ioBag) const
 
 // ---- the library
 
-VPictureLibrary::VPictureLibrary(V8ZDatabase* inDatabase) : fDatabase(inDatabase)
+VPictureLibrary::VPictureLibrary(V8ZDatabase* inDatabase)
+    : fDatabase(inDatabase), fPictures(inDatabase, kPictLibPictureType, 1, fMutex),
+      fThumbnails(inDatabase, kPictLibThumbnailType, 1, fMutex)
 {
     Load();
+    // The caches hold nothing yet: they take the library's stamp as it is.
     uint32_t stamp = 1;
     if (!ReadStampResource(Store(), stamp))
         stamp = 1;
-    fPictures = new V8ZPictureProxyCache_PictLib(inDatabase, kPictLibPictureType, stamp, fMutex);
-    fThumbnails = new V8ZPictureProxyCache_PictLib(inDatabase, kPictLibThumbnailType, stamp, fMutex);
+    fPictures.SetDirty(stamp);
+    fThumbnails.SetDirty(stamp);
     if (!fByID.empty())
         fLastID = fByID.rbegin()->first;
     if (fDatabase != nullptr)
         (void)fDatabase->CreateSignalMail(VString("PictureLibrary"));
 }
 
-VPictureLibrary::~VPictureLibrary()
-{
-    delete fPictures;
-    delete fThumbnails;
-}
+VPictureLibrary::~VPictureLibrary() = default;
 
 CPseudoResContainer* VPictureLibrary::Store() const
 {
@@ -432,8 +431,7 @@ CPseudoResContainer* VPictureLibrary::Store() const
 
 void VPictureLibrary::Empty()
 {
-    if (fPictures != nullptr)
-        fPictures->Unpublish();
+    fPictures.Unpublish();
     fByID.clear();
     ++fMapGeneration;
     fByName.clear();
@@ -614,17 +612,17 @@ std::vector<VRefPtr<VPictureLibraryEntry>> VPictureLibrary::GetEntryList() const
 bool VPictureLibrary::GetUnpublishedPicture(int32_t inID, VPicture& outPicture)
 {
     std::lock_guard<std::recursive_mutex> guard(fMutex);
-    if (!fPictures->ReadListedHeld(inID, fMapGeneration, outPicture)) {
+    if (!fPictures.ReadListedHeld(inID, fMapGeneration, outPicture)) {
         if (fByID.count(inID) == 0)   // Exist, under the lock taken here
             return false;
-        if (!fPictures->ReadHeld(inID, outPicture, fMapGeneration))
+        if (!fPictures.ReadHeld(inID, outPicture, fMapGeneration))
             return true;   // an item whose picture does not read: empty
     }
     // What is published lacks this picture (a change withdrew it, or it
     // was read for the first time): published anew with the others, once
     // enough such reads came.
-    if (fPictures->NoteLockedRead())
-        fPictures->Publish(
+    if (fPictures.NoteLockedRead())
+        fPictures.Publish(
             [](int32_t inListedID, const void* inLibrary) {
                 return static_cast<const VPictureLibrary*>(inLibrary)->fByID.count(inListedID) != 0;
             },
@@ -641,7 +639,7 @@ bool VPictureLibrary::GetPicture(const VString& inName, VPicture& outPicture)
 bool VPictureLibrary::GetThumbnail(int32_t inID, VPicture& outPicture)
 {
     std::lock_guard<std::recursive_mutex> guard(fMutex);
-    return Exist(inID) && fThumbnails->GetPicture(inID, outPicture);
+    return Exist(inID) && fThumbnails.GetPicture(inID, outPicture);
 }
 
 V8ZPictureProxy* VPictureLibrary::CreatePictureProxy(int32_t inID, bool inSynchronize)
@@ -742,7 +740,7 @@ VError VPictureLibrary::SaveThumbnail(const VPicture& inPicture, int32_t inID)
             PutBytes(store, kPictLibThumbnailType, inID, bytes.data(), bytes.size()) != 0)
             result = VE_PICTLIB_MEMORY;
     }
-    fThumbnails->Clear(inID);
+    fThumbnails.Clear(inID);
     return result;
 }
 
@@ -798,7 +796,7 @@ VError VPictureLibrary::AddPicture(V8ZUserLock* inLibraryLock, int32_t& ioID, co
                 err = VE_PICTLIB_MEMORY;
             } else {
                 fLastID = id;
-                fPictures->Clear(id);
+                fPictures.Clear(id);
                 err = SaveThumbnail(inPicture, id);
                 if (err == VE_OK)
                     err = WritePictureMap();
@@ -837,7 +835,7 @@ VError VPictureLibrary::UpdatePicture(V8ZUserLock* inItemLock, int32_t inID, con
         return VE_PICTLIB_MEMORY;
     err = SaveThumbnail(inPicture, inID);
     IncrementTimeStamp();
-    fPictures->Clear(inID);
+    fPictures.Clear(inID);
     return err;
 }
 
@@ -878,8 +876,8 @@ VError VPictureLibrary::DeletePicture(V8ZUserLock* inLibraryLock, V8ZUserLock* i
     (void)store->RemoveResource(kPictLibPictureType, inID);
     if (store->FindID(kPictLibThumbnailType, inID))
         (void)store->RemoveResource(kPictLibThumbnailType, inID);
-    fPictures->Clear(inID);
-    fThumbnails->Clear(inID);
+    fPictures.Clear(inID);
+    fThumbnails.Clear(inID);
     const VError err = WritePictureMap();
     PostChange();
     return err;
@@ -892,8 +890,8 @@ void VPictureLibrary::AutoWashAt(bool inForce, uint32_t inNow)
     // Tables published while some reader was inside a read section are
     // freed here when nothing else freed them since.
     VReadSections::Reclaim();
-    fPictures->_AutoWashAt(inForce, inNow);
-    fThumbnails->_AutoWashAt(inForce, inNow);
+    fPictures._AutoWashAt(inForce, inNow);
+    fThumbnails._AutoWashAt(inForce, inNow);
 }
 
 void VPictureLibrary::UpdateTimeStamp()
@@ -904,9 +902,9 @@ void VPictureLibrary::UpdateTimeStamp()
         return;
     bool dirty = false;
     uint32_t stamp = 0;
-    if (ReadStampResource(store, stamp) && stamp != fPictures->GetParentTimeStamp()) {
-        fPictures->SetDirty(stamp);
-        fThumbnails->SetDirty(stamp);
+    if (ReadStampResource(store, stamp) && stamp != fPictures.GetParentTimeStamp()) {
+        fPictures.SetDirty(stamp);
+        fThumbnails.SetDirty(stamp);
         dirty = true;
     }
     if (store->GetResStamp(kPictLibMapType, kPictLibMapID, stamp) == 0 && stamp != fMapStamp) {
