@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
@@ -125,19 +126,40 @@ V8ZPictureProxyCache_PictLib::V8ZPictureProxyCache_PictLib(V8ZDatabase* inDataba
 
 // The published blocks by id: a table indexed from the first id when the
 // ids lie close together (the common case: ids given in turn), else the
-// ids in order, searched by halves.
+// ids in order, searched by halves. The table lies right after the object,
+// in the same allocation, so that a read reaches its entry in one load
+// from the object.
 struct V8ZPictLibPublished {
     using Block = V8ZPictureProxyCache_PictLib::Block;
     std::vector<VRefPtr<Block>> fHeld;
-    int32_t fFirst = 0;
-    std::vector<Block*> fTable;
     std::vector<std::pair<int32_t, Block*>> fSorted;
+    int32_t fFirst = 0;
+    uint32_t fSpan = 0;   // entries of the table (0: the ids are in fSorted)
+
+    // An object with a table of inSpan entries, all null.
+    static V8ZPictLibPublished* Make(uint32_t inSpan)
+    {
+        void* memory = ::operator new(sizeof(V8ZPictLibPublished) + size_t(inSpan) * sizeof(Block*));
+        auto* published = new (memory) V8ZPictLibPublished;
+        published->fSpan = inSpan;
+        std::fill_n(published->Table(), inSpan, nullptr);
+        return published;
+    }
+    static void Free(const V8ZPictLibPublished* inPublished)
+    {
+        if (inPublished == nullptr)
+            return;
+        inPublished->~V8ZPictLibPublished();
+        ::operator delete(const_cast<V8ZPictLibPublished*>(inPublished));
+    }
+    Block** Table() { return reinterpret_cast<Block**>(this + 1); }
+    Block* const* Table() const { return reinterpret_cast<Block* const*>(this + 1); }
 
     Block* Find(int32_t inID) const
     {
-        if (!fTable.empty()) {
+        if (fSpan != 0) {
             const uint32_t index = uint32_t(inID) - uint32_t(fFirst);
-            return index < fTable.size() ? fTable[index] : nullptr;
+            return index < fSpan ? Table()[index] : nullptr;
         }
         auto found = std::lower_bound(
             fSorted.begin(), fSorted.end(), inID,
@@ -145,12 +167,14 @@ struct V8ZPictLibPublished {
         return found != fSorted.end() && found->first == inID ? found->second : nullptr;
     }
 };
+static_assert(sizeof(V8ZPictLibPublished) % alignof(V8ZPictLibPublished::Block*) == 0,
+              "the table after the object is aligned");
 
 // Frees a table that no reader sees any more (on the thread that found it
 // so: its blocks' counts are atomic).
 void V8ZPictureProxyCache_PictLib::FreePublished(void* inPublished)
 {
-    delete static_cast<V8ZPictLibPublished*>(inPublished);
+    V8ZPictLibPublished::Free(static_cast<const V8ZPictLibPublished*>(inPublished));
 }
 
 V8ZPictureProxyCache_PictLib::~V8ZPictureProxyCache_PictLib()
@@ -185,24 +209,29 @@ bool V8ZPictureProxyCache_PictLib::ReadPublishedInSection(int32_t inID, VPicture
 void V8ZPictureProxyCache_PictLib::Publish(bool (*inListed)(int32_t, const void*), const void* inData)
 {
     std::lock_guard<std::recursive_mutex> guard(fMutex);
-    auto published = std::make_unique<V8ZPictLibPublished>();
+    std::vector<VRefPtr<Block>> held;
     std::vector<std::pair<int32_t, Block*>> items;   // in id order, as fBlocks
     for (const auto& [id, block] : fBlocks)
         if (block->fParentStamp == fParentTimeStamp && inListed(id, inData)) {
-            published->fHeld.push_back(block);
+            held.push_back(block);
             items.emplace_back(id, block.Get());
         }
+    int64_t span = 0;
     if (!items.empty()) {
+        span = int64_t(items.back().first) - items.front().first + 1;
+        if (span > int64_t(items.size()) * 8 + 64)
+            span = 0;
+    }
+    std::unique_ptr<V8ZPictLibPublished, void (*)(const V8ZPictLibPublished*)> published(
+        V8ZPictLibPublished::Make(uint32_t(span)), &V8ZPictLibPublished::Free);
+    published->fHeld = std::move(held);
+    if (span != 0) {
         const int32_t first = items.front().first;
-        const int64_t span = int64_t(items.back().first) - first + 1;
-        if (span <= int64_t(items.size()) * 8 + 64) {
-            published->fFirst = first;
-            published->fTable.assign(size_t(span), nullptr);
-            for (const auto& [id, block] : items)
-                published->fTable[size_t(int64_t(id) - first)] = block;
-        } else {
-            published->fSorted = std::move(items);
-        }
+        published->fFirst = first;
+        for (const auto& [id, block] : items)
+            published->Table()[size_t(int64_t(id) - first)] = block;
+    } else {
+        published->fSorted = std::move(items);
     }
     fPublishedCount = published->fHeld.size();
     fLockedReads = 0;
@@ -376,25 +405,24 @@ void VPictureLibraryEntry::SaveToBag(VValueBag& ioBag) const
 
 // ---- the library
 
-VPictureLibrary::VPictureLibrary(V8ZDatabase* inDatabase) : fDatabase(inDatabase)
+VPictureLibrary::VPictureLibrary(V8ZDatabase* inDatabase)
+    : fDatabase(inDatabase), fPictures(inDatabase, kPictLibPictureType, 1, fMutex),
+      fThumbnails(inDatabase, kPictLibThumbnailType, 1, fMutex)
 {
     Load();
+    // The caches hold nothing yet: they take the library's stamp as it is.
     uint32_t stamp = 1;
     if (!ReadStampResource(Store(), stamp))
         stamp = 1;
-    fPictures = new V8ZPictureProxyCache_PictLib(inDatabase, kPictLibPictureType, stamp, fMutex);
-    fThumbnails = new V8ZPictureProxyCache_PictLib(inDatabase, kPictLibThumbnailType, stamp, fMutex);
+    fPictures.SetDirty(stamp);
+    fThumbnails.SetDirty(stamp);
     if (!fByID.empty())
         fLastID = fByID.rbegin()->first;
     if (fDatabase != nullptr)
         (void)fDatabase->CreateSignalMail(VString("PictureLibrary"));
 }
 
-VPictureLibrary::~VPictureLibrary()
-{
-    delete fPictures;
-    delete fThumbnails;
-}
+VPictureLibrary::~VPictureLibrary() = default;
 
 CPseudoResContainer* VPictureLibrary::Store() const
 {
@@ -403,8 +431,7 @@ CPseudoResContainer* VPictureLibrary::Store() const
 
 void VPictureLibrary::Empty()
 {
-    if (fPictures != nullptr)
-        fPictures->Unpublish();
+    fPictures.Unpublish();
     fByID.clear();
     ++fMapGeneration;
     fByName.clear();
@@ -585,17 +612,17 @@ std::vector<VRefPtr<VPictureLibraryEntry>> VPictureLibrary::GetEntryList() const
 bool VPictureLibrary::GetUnpublishedPicture(int32_t inID, VPicture& outPicture)
 {
     std::lock_guard<std::recursive_mutex> guard(fMutex);
-    if (!fPictures->ReadListedHeld(inID, fMapGeneration, outPicture)) {
+    if (!fPictures.ReadListedHeld(inID, fMapGeneration, outPicture)) {
         if (fByID.count(inID) == 0)   // Exist, under the lock taken here
             return false;
-        if (!fPictures->ReadHeld(inID, outPicture, fMapGeneration))
+        if (!fPictures.ReadHeld(inID, outPicture, fMapGeneration))
             return true;   // an item whose picture does not read: empty
     }
     // What is published lacks this picture (a change withdrew it, or it
     // was read for the first time): published anew with the others, once
     // enough such reads came.
-    if (fPictures->NoteLockedRead())
-        fPictures->Publish(
+    if (fPictures.NoteLockedRead())
+        fPictures.Publish(
             [](int32_t inListedID, const void* inLibrary) {
                 return static_cast<const VPictureLibrary*>(inLibrary)->fByID.count(inListedID) != 0;
             },
@@ -612,7 +639,7 @@ bool VPictureLibrary::GetPicture(const VString& inName, VPicture& outPicture)
 bool VPictureLibrary::GetThumbnail(int32_t inID, VPicture& outPicture)
 {
     std::lock_guard<std::recursive_mutex> guard(fMutex);
-    return Exist(inID) && fThumbnails->GetPicture(inID, outPicture);
+    return Exist(inID) && fThumbnails.GetPicture(inID, outPicture);
 }
 
 V8ZPictureProxy* VPictureLibrary::CreatePictureProxy(int32_t inID, bool inSynchronize)
@@ -713,7 +740,7 @@ VError VPictureLibrary::SaveThumbnail(const VPicture& inPicture, int32_t inID)
             PutBytes(store, kPictLibThumbnailType, inID, bytes.data(), bytes.size()) != 0)
             result = VE_PICTLIB_MEMORY;
     }
-    fThumbnails->Clear(inID);
+    fThumbnails.Clear(inID);
     return result;
 }
 
@@ -769,7 +796,7 @@ VError VPictureLibrary::AddPicture(V8ZUserLock* inLibraryLock, int32_t& ioID, co
                 err = VE_PICTLIB_MEMORY;
             } else {
                 fLastID = id;
-                fPictures->Clear(id);
+                fPictures.Clear(id);
                 err = SaveThumbnail(inPicture, id);
                 if (err == VE_OK)
                     err = WritePictureMap();
@@ -808,7 +835,7 @@ VError VPictureLibrary::UpdatePicture(V8ZUserLock* inItemLock, int32_t inID, con
         return VE_PICTLIB_MEMORY;
     err = SaveThumbnail(inPicture, inID);
     IncrementTimeStamp();
-    fPictures->Clear(inID);
+    fPictures.Clear(inID);
     return err;
 }
 
@@ -849,8 +876,8 @@ VError VPictureLibrary::DeletePicture(V8ZUserLock* inLibraryLock, V8ZUserLock* i
     (void)store->RemoveResource(kPictLibPictureType, inID);
     if (store->FindID(kPictLibThumbnailType, inID))
         (void)store->RemoveResource(kPictLibThumbnailType, inID);
-    fPictures->Clear(inID);
-    fThumbnails->Clear(inID);
+    fPictures.Clear(inID);
+    fThumbnails.Clear(inID);
     const VError err = WritePictureMap();
     PostChange();
     return err;
@@ -863,8 +890,8 @@ void VPictureLibrary::AutoWashAt(bool inForce, uint32_t inNow)
     // Tables published while some reader was inside a read section are
     // freed here when nothing else freed them since.
     VReadSections::Reclaim();
-    fPictures->_AutoWashAt(inForce, inNow);
-    fThumbnails->_AutoWashAt(inForce, inNow);
+    fPictures._AutoWashAt(inForce, inNow);
+    fThumbnails._AutoWashAt(inForce, inNow);
 }
 
 void VPictureLibrary::UpdateTimeStamp()
@@ -875,9 +902,9 @@ void VPictureLibrary::UpdateTimeStamp()
         return;
     bool dirty = false;
     uint32_t stamp = 0;
-    if (ReadStampResource(store, stamp) && stamp != fPictures->GetParentTimeStamp()) {
-        fPictures->SetDirty(stamp);
-        fThumbnails->SetDirty(stamp);
+    if (ReadStampResource(store, stamp) && stamp != fPictures.GetParentTimeStamp()) {
+        fPictures.SetDirty(stamp);
+        fThumbnails.SetDirty(stamp);
         dirty = true;
     }
     if (store->GetResStamp(kPictLibMapType, kPictLibMapID, stamp) == 0 && stamp != fMapStamp) {

@@ -229,13 +229,13 @@ public:
     {
         // The common case: a picture read before under this map and this
         // time stamp, published for reads without the lock.
-        return fPictures->ReadPublished(inID, outPicture) || GetUnpublishedPicture(inID, outPicture);
+        return fPictures.ReadPublished(inID, outPicture) || GetUnpublishedPicture(inID, outPicture);
     }
     // GetPicture for a caller inside a read section (VReadSections::StRead)
     // for the whole read.
     bool GetPictureInSection(int32_t inID, VPicture& outPicture)
     {
-        return fPictures->ReadPublishedInSection(inID, outPicture) || GetUnpublishedPicture(inID, outPicture);
+        return fPictures.ReadPublishedInSection(inID, outPicture) || GetUnpublishedPicture(inID, outPicture);
     }
     bool GetPicture(const VString& inName, VPicture& outPicture);
     bool GetThumbnail(int32_t inID, VPicture& outPicture);
@@ -272,8 +272,8 @@ public:
     // Stores the older pictures of the map's items in the current form.
     static void ConvertPictureInLib(CPseudoResContainer* inStore);
 
-    V8ZPictureProxyCache_PictLib* GetPictureCache() const { return fPictures; }
-    V8ZPictureProxyCache_PictLib* GetThumbnailCache() const { return fThumbnails; }
+    V8ZPictureProxyCache_PictLib* GetPictureCache() const { return &fPictures; }
+    V8ZPictureProxyCache_PictLib* GetThumbnailCache() const { return &fThumbnails; }
     V8ZDatabase* GetDatabase() const { return fDatabase; }
 
 private:
@@ -299,8 +299,10 @@ private:
     uint32_t fMapStamp = 1;
     int32_t fLastID = -1;
     int32_t fCount = 0;
-    V8ZPictureProxyCache_PictLib* fPictures = nullptr;
-    V8ZPictureProxyCache_PictLib* fThumbnails = nullptr;
+    // The caches lie inside the library (after the lock they take): a read
+    // reaches what the picture cache published without a load on the way.
+    mutable V8ZPictureProxyCache_PictLib fPictures;
+    mutable V8ZPictureProxyCache_PictLib fThumbnails;
 };
 
 }   // namespace ovak

@@ -81,19 +81,26 @@ bool ItemParamInFull(runtime8zLink* inLink, int inNumber, const VPictureLibrary&
     return true;
 }
 
-// The id of parameter n: a number is an id, a text a name (-1 when no
-// item has it).
-[[gnu::always_inline]] inline bool ItemParam(runtime8zLink* inLink, int inNumber, const VPictureLibrary& inLibrary,
-                                             int32_t& outID)
+// The common case of ItemParam, a number passed as a value, converted once
+// in its cell as the general read converts it, here in the command; false
+// (outID untouched) for any other parameter. It needs no library, so that
+// a read can start from it before the library is found.
+[[gnu::always_inline]] inline bool ItemNumberInCell(runtime8zLink* inLink, int inNumber, int32_t& outID)
 {
-    // The common case, a number passed as a value, is converted once in its
-    // cell, as the general read converts it, here in the command.
     if (inNumber >= 1 && inNumber <= inLink->fParameterCount && inLink->fParameters != nullptr) {
         const champvar_template<256>* cell = inLink->fParameters[inNumber - 1];
         if (cell != nullptr && cell->fSpare != kParamMode_Reference && ReadLongInCellInline(*cell, outID))
             return true;
     }
-    return ItemParamInFull(inLink, inNumber, inLibrary, outID);
+    return false;
+}
+
+// The id of parameter n: a number is an id, a text a name (-1 when no
+// item has it).
+[[gnu::always_inline]] inline bool ItemParam(runtime8zLink* inLink, int inNumber, const VPictureLibrary& inLibrary,
+                                             int32_t& outID)
+{
+    return ItemNumberInCell(inLink, inNumber, outID) || ItemParamInFull(inLink, inNumber, inLibrary, outID);
 }
 
 void do_PictureLibraryList(runtime8zLink* inLink)
@@ -117,13 +124,19 @@ void do_GetPictureFromLibrary(runtime8zLink* inLink)
     // The library's manager stays alive for the read even when another
     // task closes the database meanwhile.
     VReadSections::StRead section;
+    // The context that OK is written through, found before the library:
+    // its loads then run beside the read instead of after it.
+    VDBLanguageContext_interpreted* context = valuecmds::InterpretedInline(inLink);
+    // A number id is read before the library is found: the picture's
+    // look-up waits for both, and the number comes through the longer way.
+    int32_t id = -1;
+    const bool idInCell = ItemNumberInCell(inLink, 1, id);
     VPictureLibrary* library = LibraryOf(inLink);
     if (!library) {
         valuecmds::SetOK(inLink, false);
         return;
     }
-    int32_t id = -1;
-    if (!ItemParam(inLink, 1, *library, id))
+    if (!idInCell && !ItemParamInFull(inLink, 1, *library, id))
         return;
     // The cached picture goes straight into the variable's picture: in its
     // cell for a picture variable the call handed, else through the
@@ -134,7 +147,7 @@ void do_GetPictureFromLibrary(runtime8zLink* inLink)
         if (!found)
             picture->Clear();
         entry->MarkChanged();
-        valuecmds::SetOKInline(inLink, found);
+        valuecmds::SetOKInline(context, found);
         return;
     }
     struct Read {

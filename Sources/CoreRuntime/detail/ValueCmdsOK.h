@@ -19,15 +19,22 @@ namespace ovak::valuecmds {
     return context != nullptr ? VDBLanguageContext_interpreted::From(context) : nullptr;
 }
 
-// valuecmds::SetOK, inline.
-[[gnu::always_inline]] inline void SetOKInline(runtime8zLink* inLink, bool inOK)
+// SetOKInline through the context InterpretedInline found (null: no
+// interpreted context, nothing written). A handler that finds it first
+// has the loads that reach it run beside its own work rather than after.
+[[gnu::always_inline]] inline void SetOKInline(VDBLanguageContext_interpreted* inContext, bool inOK)
 {
-    VDBLanguageContext_interpreted* context = InterpretedInline(inLink);
-    if (context == nullptr)
+    if (inContext == nullptr)
         return;
     // OK keeps its frozen kind (an integer): writing it as a boolean made a
     // later "OK:=1" in the method fail with a type mismatch.
-    context->SetOKVariable(inOK);
+    inContext->SetOKVariable(inOK);
+}
+
+// valuecmds::SetOK, inline.
+[[gnu::always_inline]] inline void SetOKInline(runtime8zLink* inLink, bool inOK)
+{
+    SetOKInline(InterpretedInline(inLink), inOK);
 }
 
 }   // namespace ovak::valuecmds

@@ -477,6 +477,38 @@ TEST_F(PictureLibrary, ReadsWithoutTheLockCountAsUsesForTheWash)
     EXPECT_EQ(cache.CountReads(), 2u) << "read again from the store";
 }
 
+// What a library publishes for reads without the lock finds each of its
+// pictures and nothing else, whether its ids lie close together (a table
+// from the first id, with holes) or far apart (ids searched in order).
+TEST_F(PictureLibrary, PublishedReadsFindTheLibraryIdsAndNoOthers)
+{
+    const std::vector<std::pair<std::vector<int32_t>, std::vector<int32_t>>> cases = {
+        {{3, 4, 6}, {2, 5, 7, -1, 0}},
+        {{2, 30000}, {1, 3, 29999, 30001, 15000}},
+    };
+    for (const auto& [ids, others] : cases) {
+        VRefPtr<VPictureLibrary> library = AdoptRef(new VPictureLibrary(fDatabase.Get()));
+        for (int32_t id : ids) {
+            int32_t given = id;
+            ASSERT_EQ(library->AddPicture(nullptr, given, VString("p"), Square(id % 7 + 1, 2), 0), VE_OK);
+        }
+        V8ZPictureProxyCache_PictLib& cache = *library->GetPictureCache();
+        VPicture picture;
+        // Read under the lock once each, which publishes what was read.
+        for (int32_t id : ids)
+            ASSERT_TRUE(library->GetPicture(id, picture)) << id;
+        for (int32_t id : ids) {
+            picture.Clear();
+            ASSERT_TRUE(cache.ReadPublished(id, picture)) << id;
+            EXPECT_EQ(SizeOf(picture), std::make_pair(id % 7 + 1, 2)) << id;
+        }
+        for (int32_t id : others)
+            EXPECT_FALSE(cache.ReadPublished(id, picture)) << id;
+        for (int32_t id : ids)
+            ASSERT_EQ(library->DeletePicture(nullptr, nullptr, id), VE_OK) << id;
+    }
+}
+
 // Changes another process made reach a library through its stamps; the
 // picture info and the component's manager that shares its host's folder.
 TEST_F(PictureLibrary, LibrariesFollowTheStoreAndManagersAnswerForTheirDatabase)
