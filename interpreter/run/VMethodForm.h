@@ -188,22 +188,30 @@ public:
         // number in the longint range, and that number (fWholeConstantValue,
         // below; WholeStep). (Both in room the fields around leave free.)
         bool fWholeConstant = false;
+        // kDeclareParameters: the kind of fDeclaredEmptyPayload (below).
+        uint8_t fDeclaredEmptyKind = 0;
         uint32_t fVariableNameID = 0;
         // kDeclareParameters: the command, the kind it declares and the
         // parameters it names.
         static constexpr uint8_t kMaxDeclared = 8;
         int16_t fDeclaredCommand = 0;
+        uint8_t fDeclaredKind = 0;
+        uint8_t fDeclaredCount = 0;
         int32_t fWholeConstantValue = 0;
         // The command's handler as the command themes add it: a language
         // that runs another one for it (none, or one of its stand-ins)
         // runs the command.
         ovak::V8ZCommandHandler fDeclaredHandler = nullptr;
-        uint8_t fDeclaredKind = 0;
-        uint8_t fDeclaredCount = 0;
         int16_t fDeclared[kMaxDeclared] = {};
+        // The generation of the last language found to run fDeclaredHandler
+        // for the command (0: none yet). A language's generation changes
+        // with its jump tables and no two languages share one, so a language
+        // of that generation runs it still: its table is not read again.
+        // (Written by whichever process checked it, every one writing a
+        // generation it checked.)
+        mutable std::atomic<uint64_t> fDeclaredGeneration{0};
         // An undefined cell so redefined (the kind's empty value, typed):
-        // its kind and payload, made once with the step.
-        uint8_t fDeclaredEmptyKind = 0;
+        // its kind (fDeclaredEmptyKind) and payload, made once with the step.
         uint64_t fDeclaredEmptyPayload = 0;
 
         // kDeclareParameters run on the parameters of inBlock (a calcblock,
@@ -219,9 +227,14 @@ public:
         [[gnu::always_inline]] bool DeclareInPlace(const Parameters& inBlock, const VDBLanguageRoot* inRoot) const
         {
             const ovak::VLegacyLanguage* language = inRoot != nullptr ? inRoot->GetLanguage() : nullptr;
-            if (language == nullptr || language->GetCooperativeHandler(fDeclaredCommand) != fDeclaredHandler)
-                [[unlikely]]
+            if (language == nullptr) [[unlikely]]
                 return false;
+            if (const uint64_t generation = language->GetGeneration();
+                fDeclaredGeneration.load(std::memory_order_relaxed) != generation) [[unlikely]] {
+                if (language->GetCooperativeHandler(fDeclaredCommand) != fDeclaredHandler)
+                    return false;
+                fDeclaredGeneration.store(generation, std::memory_order_relaxed);
+            }
             // (A cell of another kind stops the declaration half done: the
             // command then declares every one, those done again as they are.)
             // (The declared kinds and the undefined cell are scalars: the
