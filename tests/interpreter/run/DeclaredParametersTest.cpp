@@ -83,6 +83,23 @@ TEST(DeclaredParameters, InPlaceGivesWhatTheCommandGives)
         {"$1", "boolean", "$1:=1\n$0:=$1", "True"},   // error 54, as for a declared local
         // A parameter the call did not pass has nothing to declare.
         {"$0;$1;$2", "longint", "$0:=$1+1", "4.5"},
+        // Arguments of the declared kind already (vL a declared longint,
+        // reals, booleans), the declaration in any order, with one of
+        // another kind after one of the declared kind, one not passed, and
+        // what the callee assigns to them later converted or refused.
+        {"$0;$1", "longint", "$0:=$1+1", "vL"},
+        {"$1;$0", "longint", "$0:=$1*1.5", "vL"},
+        {"$0;$1;$2", "longint", "$0:=$1+$2", "vL;2.5"},
+        {"$0;$1;$2", "longint", "$0:=$1+$2", "vL;True"},
+        {"$0;$1;$2", "longint", "$0:=$1+Parameter count", "vL"},
+        {"$0;$1;$2", "real", "$0:=$1+$2", "0.5;0.25"},
+        {"$0;$1", "real", "$0:=$1", "vL"},
+        {"$0;$1", "longint", "$0:=\"x\"", "vL"},
+        {"$0;$1", "longint", "$1:=\"x\"\n$0:=$1", "vL"},
+        {"$0;$1", "longint", "$1:=$1/4\n$0:=$1*2.5", "vL"},
+        {"$0;$1", "real", "$0:=$1>0", "0.5"},
+        {"$0;$1", "boolean", "$0:=Not($1)", "True"},
+        {"$0;$1", "boolean", "$0:=$1\n$0:=1.5", "False"},
         // Declared twice, differently: the second declaration wins.
         {"$1", "longint", "Declare real($1)\n$0:=$1/2", "5.5"},
         {"$0;$1", "real", "Declare longint($0;$1)\n$0:=$1/2", "5.5"},
@@ -94,6 +111,7 @@ TEST(DeclaredParameters, InPlaceGivesWhatTheCommandGives)
         Harness h;
         h.DeclareMethods({"fast", "bound", "framed"});
         dp_AddCallees(h, c);
+        ASSERT_EQ(h.Run("Declare longint(vL)\nvL:=7"), 0);
         std::string expected;
         for (const std::string callee : {"bound", "fast", "framed"}) {
             SCOPED_TRACE(callee);
