@@ -43,6 +43,23 @@ VMethodForm::~VMethodForm()
     }
 }
 
+namespace {
+
+// The parameters of a declaration as bits (bit n: $n), 0 when it names one
+// past $3 (a call's frame holds $0 and three arguments).
+uint8_t DeclaredFrameBits(const int16_t* inDeclared, uint8_t inCount)
+{
+    uint32_t bits = 0;
+    for (uint8_t i = 0; i < inCount; ++i) {
+        if (inDeclared[i] < 0 || inDeclared[i] > 3)
+            return 0;
+        bits |= 1u << inDeclared[i];
+    }
+    return uint8_t(bits);
+}
+
+}   // namespace
+
 const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool inLoops) const
 {
     // The lines are decoded here rather than on their first run: decoding
@@ -146,6 +163,7 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
                             step.fDeclaredEmptyKind = empty.fKind;
                             std::memcpy(&step.fDeclaredEmptyPayload, empty.fPayload, sizeof step.fDeclaredEmptyPayload);
                             step.fKind = FlatStep::kDeclareParameters;
+                            step.fDeclaredFrame = DeclaredFrameBits(step.fDeclared, step.fDeclaredCount);
                         }
                     }
                 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "interpreter/run/detail/VCellMoves.h"
@@ -188,22 +189,34 @@ public:
         // number in the longint range, and that number (fWholeConstantValue,
         // below; WholeStep). (Both in room the fields around leave free.)
         bool fWholeConstant = false;
+        // kDeclareParameters: the kind of fDeclaredEmptyPayload (below).
+        uint8_t fDeclaredEmptyKind = 0;
+        // kDeclareParameters: the parameters it names as bits (bit n: $n)
+        // when it names only $0 to $3, the cells of a call's frame
+        // (DeclareFrame); 0 when it names another.
+        uint8_t fDeclaredFrame = 0;
         uint32_t fVariableNameID = 0;
         // kDeclareParameters: the command, the kind it declares and the
         // parameters it names.
         static constexpr uint8_t kMaxDeclared = 8;
         int16_t fDeclaredCommand = 0;
+        uint8_t fDeclaredKind = 0;
+        uint8_t fDeclaredCount = 0;
         int32_t fWholeConstantValue = 0;
         // The command's handler as the command themes add it: a language
         // that runs another one for it (none, or one of its stand-ins)
         // runs the command.
         ovak::V8ZCommandHandler fDeclaredHandler = nullptr;
-        uint8_t fDeclaredKind = 0;
-        uint8_t fDeclaredCount = 0;
         int16_t fDeclared[kMaxDeclared] = {};
+        // The generation of the last language found to run fDeclaredHandler
+        // for the command (0: none yet). A language's generation changes
+        // with its jump tables and no two languages share one, so a language
+        // of that generation runs it still: its table is not read again.
+        // (Written by whichever process checked it, every one writing a
+        // generation it checked.)
+        mutable std::atomic<uint64_t> fDeclaredGeneration{0};
         // An undefined cell so redefined (the kind's empty value, typed):
-        // its kind and payload, made once with the step.
-        uint8_t fDeclaredEmptyKind = 0;
+        // its kind (fDeclaredEmptyKind) and payload, made once with the step.
         uint64_t fDeclaredEmptyPayload = 0;
 
         // kDeclareParameters run on the parameters of inBlock (a calcblock,
@@ -218,9 +231,13 @@ public:
         template <class Parameters>
         [[gnu::always_inline]] bool DeclareInPlace(const Parameters& inBlock, const VDBLanguageRoot* inRoot) const
         {
-            const ovak::VLegacyLanguage* language = inRoot != nullptr ? inRoot->GetLanguage() : nullptr;
-            if (language == nullptr || language->GetCooperativeHandler(fDeclaredCommand) != fDeclaredHandler)
-                [[unlikely]]
+            // (The cells of a call's frame: nearly always only $0 and the
+            // arguments passed, of the declared kind or $0 undefined.)
+            if constexpr (std::is_same_v<Parameters, FrameParameters>) {
+                if (DeclareFrame(inBlock.fCells, int32_t(inBlock.fCount), inRoot)) [[likely]]
+                    return true;
+            }
+            if (!RunsDeclaredHandler(inRoot)) [[unlikely]]
                 return false;
             // (A cell of another kind stops the declaration half done: the
             // command then declares every one, those done again as they are.)
@@ -245,6 +262,59 @@ public:
                 }
             }
             return true;
+        }
+
+        // Whether the language of inRoot runs fDeclaredHandler for the
+        // command (its table read once per generation, fDeclaredGeneration).
+        [[gnu::always_inline]] bool RunsDeclaredHandler(const VDBLanguageRoot* inRoot) const
+        {
+            const ovak::VLegacyLanguage* language = inRoot != nullptr ? inRoot->GetLanguage() : nullptr;
+            if (language == nullptr) [[unlikely]]
+                return false;
+            if (const uint64_t generation = language->GetGeneration();
+                fDeclaredGeneration.load(std::memory_order_relaxed) != generation) [[unlikely]] {
+                if (language->GetCooperativeHandler(fDeclaredCommand) != fDeclaredHandler)
+                    return false;
+                fDeclaredGeneration.store(generation, std::memory_order_relaxed);
+            }
+            return true;
+        }
+
+        // kDeclareParameters on the inCount + 1 cells of a call's frame
+        // (inCells: $0 and the arguments) when it names only cells of the
+        // frame (fDeclaredFrame) and each one holds the declared kind
+        // already or nothing (the kind's empty value, typed, as the line
+        // makes it): the cells left as DeclareInPlace leaves them. False for
+        // a parameter not passed, a cell of another kind or another handler
+        // (the line then runs, which declares each cell again as it would).
+        // The step's fields are read before any cell is written: a cell's
+        // byte could alias them.
+        [[gnu::always_inline]] bool DeclareFrame(champvar_template<256>* inCells, int32_t inCount,
+                                                 const VDBLanguageRoot* inRoot) const
+        {
+            const uint32_t frame = fDeclaredFrame;
+            if (frame == 0 || (frame >> inCount) > 1 || !RunsDeclaredHandler(inRoot)) [[unlikely]]
+                return false;
+            const uint8_t declared = fDeclaredKind;
+            const uint8_t emptyKind = fDeclaredEmptyKind;
+            const uint64_t emptyPayload = fDeclaredEmptyPayload;
+            const auto declare = [&](champvar_template<256>& ioCell) {
+                const uint8_t kind = ioCell.fKind;
+                if (kind == declared) [[likely]] {
+                    ioCell.fSpare = 1;
+                } else if (kind == CV_Undefined) {
+                    // Field by field, as cells are written (cell_CopyScalar).
+                    ioCell.fKind = emptyKind;
+                    ioCell.fSpare = 1;
+                    std::memcpy(ioCell.fPayload, &emptyPayload, sizeof emptyPayload);
+                } else {
+                    return false;
+                }
+                return true;
+            };
+            // (Each cell by its bit, those past inCount tested zero above.)
+            return ((frame & 1u) == 0 || declare(inCells[0])) && ((frame & 2u) == 0 || declare(inCells[1])) &&
+                   ((frame & 4u) == 0 || declare(inCells[2])) && ((frame & 8u) == 0 || declare(inCells[3]));
         }
 
         // kMoveParameter computed where the parameters of inBlock lie (a

@@ -107,6 +107,37 @@ TEST(TraceCommand, StepsIntoAMethodOfParameterTestsAndMovesCalledAfterIt)
     VScriptedDebugFront::Get().Reset();
 }
 
+// The same for a method that declares its result and parameter, called
+// with a declared longint (declared in the call's frame while nothing
+// follows the run): stepped into at its declaration, which then runs.
+TEST(TraceCommand, StepsIntoAMethodThatDeclaresItsParametersAtItsDeclaration)
+{
+    SetDesktopInteractionAllowed(true);
+    Harness h;
+    ASSERT_NE(VDebugger::InstallOn(&h.Root(), h.ApplicationDatabase()), nullptr);
+    h.DeclareMethods({"traced", "next"});
+    h.AddMethod("next", "Declare longint($0;$1)\n$0:=$1+1");
+    h.AddMethod("traced", "Declare longint($l)\n$l:=4\n<>vA:=next($l)\nStart tracing\n<>vB:=next($l)\n"
+                          "<>vC:=next(<>vA)\n<>vD:=Value type(<>vC)\n<>vE:=Value type($l)");
+    VScriptedDebugFront::Get().Reset();
+    VScriptedDebugFront::Get().Push(Command::StepInto);
+    VScriptedDebugFront::Get().Push(Command::StepOver);
+    VScriptedDebugFront::Get().Push(Command::Run);
+    ASSERT_EQ(h.Run("vP:=Start new process(\"traced\";0;\"traced\")"), 0);
+    ASSERT_TRUE(tc_RunUntilIdle());
+    const std::vector<std::string> stops = tc_Stops();
+    ASSERT_EQ(stops.size(), 3u);
+    EXPECT_EQ(stops[0], "traced:5 Trace command");
+    EXPECT_EQ(stops[1].substr(0, 7), "next:1 ");
+    EXPECT_EQ(stops[2].substr(0, 7), "next:2 ");
+    EXPECT_EQ(h.Real("<>vA"), 5);
+    EXPECT_EQ(h.Real("<>vB"), 5);
+    EXPECT_EQ(h.Real("<>vC"), 6);
+    EXPECT_EQ(h.Real("<>vD"), h.Real("<>vE"));
+    SetDesktopInteractionAllowed(false);
+    VScriptedDebugFront::Get().Reset();
+}
+
 // Tracing started in a call that a callee's last line makes: the steps
 // after it stop alike whether the callee's first lines are of the shapes
 // computed in place (a parameter compared with a constant) or not, as the

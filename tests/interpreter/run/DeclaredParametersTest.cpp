@@ -12,6 +12,8 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "language/definition/VCommandRegistration.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "values/ChampVar.h"
 
 using interp_test::Harness;
@@ -81,6 +83,23 @@ TEST(DeclaredParameters, InPlaceGivesWhatTheCommandGives)
         {"$1", "boolean", "$1:=1\n$0:=$1", "True"},   // error 54, as for a declared local
         // A parameter the call did not pass has nothing to declare.
         {"$0;$1;$2", "longint", "$0:=$1+1", "4.5"},
+        // Arguments of the declared kind already (vL a declared longint,
+        // reals, booleans), the declaration in any order, with one of
+        // another kind after one of the declared kind, one not passed, and
+        // what the callee assigns to them later converted or refused.
+        {"$0;$1", "longint", "$0:=$1+1", "vL"},
+        {"$1;$0", "longint", "$0:=$1*1.5", "vL"},
+        {"$0;$1;$2", "longint", "$0:=$1+$2", "vL;2.5"},
+        {"$0;$1;$2", "longint", "$0:=$1+$2", "vL;True"},
+        {"$0;$1;$2", "longint", "$0:=$1+Parameter count", "vL"},
+        {"$0;$1;$2", "real", "$0:=$1+$2", "0.5;0.25"},
+        {"$0;$1", "real", "$0:=$1", "vL"},
+        {"$0;$1", "longint", "$0:=\"x\"", "vL"},
+        {"$0;$1", "longint", "$1:=\"x\"\n$0:=$1", "vL"},
+        {"$0;$1", "longint", "$1:=$1/4\n$0:=$1*2.5", "vL"},
+        {"$0;$1", "real", "$0:=$1>0", "0.5"},
+        {"$0;$1", "boolean", "$0:=Not($1)", "True"},
+        {"$0;$1", "boolean", "$0:=$1\n$0:=1.5", "False"},
         // Declared twice, differently: the second declaration wins.
         {"$1", "longint", "Declare real($1)\n$0:=$1/2", "5.5"},
         {"$0;$1", "real", "Declare longint($0;$1)\n$0:=$1/2", "5.5"},
@@ -92,6 +111,7 @@ TEST(DeclaredParameters, InPlaceGivesWhatTheCommandGives)
         Harness h;
         h.DeclareMethods({"fast", "bound", "framed"});
         dp_AddCallees(h, c);
+        ASSERT_EQ(h.Run("Declare longint(vL)\nvL:=7"), 0);
         std::string expected;
         for (const std::string callee : {"bound", "fast", "framed"}) {
             SCOPED_TRACE(callee);
@@ -363,4 +383,62 @@ TEST(DeclaredParameters, OneLocalArgumentGivesWhatAnEvaluatedOneGives)
     h.AddMethod("callee", "$0:=Value to text($1)+\"!\"");
     ASSERT_EQ(h.Run(loop), 0);
     EXPECT_EQ(dp_Shown(h), "2/10!");
+}
+
+namespace {
+
+// The declaration command's own handler, counted, for a language that runs
+// this one instead.
+int sCountedDeclarations = 0;
+ovak::V8ZCommandHandler sDeclarationHandler = nullptr;
+void dp_CountedDeclaration(ovak::runtime8zLink* ioLink)
+{
+    ++sCountedDeclarations;
+    sDeclarationHandler(ioLink);
+}
+
+}   // namespace
+
+// A declaration is carried out in place only while the language runs the
+// command's own handler: one that runs another runs the command at every
+// call, after calls that declared in place under its earlier tables too,
+// and calls go back in place once the handler is the command's again.
+TEST(DeclaredParameters, AnotherHandlerOfTheLanguageRunsTheCommand)
+{
+    ovak::VLegacyLanguage* language = interp_test::EnglishLanguage();
+    const int number = language->FindCommandByName(ovak::VString("Declare longint"));
+    ASSERT_GT(number, 0);
+    sDeclarationHandler = ovak::FindAddedCommandHandler(number);
+    ASSERT_NE(sDeclarationHandler, nullptr);
+    Harness h;   // (made first: a harness brings the command's own handler back)
+    h.DeclareMethods({"next", "calls"});
+    h.AddMethod("next", "Declare longint($0;$1)\n$0:=$1+1");
+    h.AddMethod("calls", "Declare longint($n;$i)\n$n:=0\n$i:=1\nWhile ($i<=$1)\n$n:=next($n)\n$i:=$i+1\n"
+                         "End while\n$0:=$n");
+    const auto run = [&h](int inCalls) {
+        EXPECT_EQ(h.Run("vR:=calls(" + std::to_string(inCalls) + ")"), 0);
+        EXPECT_EQ(h.Kind("vR"), CV_Long);
+        return h.Real("vR");
+    };
+    sCountedDeclarations = 0;
+    EXPECT_EQ(run(3), 3);
+    EXPECT_EQ(sCountedDeclarations, 0);
+    struct Restore {
+        ovak::VLegacyLanguage* fLanguage;
+        int fNumber;
+        ~Restore()
+        {
+            fLanguage->DeclareCommand(fNumber, sDeclarationHandler, 0);
+            fLanguage->BuildJumpTables();
+        }
+    };
+    {
+        const Restore restore{language, number};
+        language->DeclareCommand(number, &dp_CountedDeclaration, 0);
+        language->BuildJumpTables();
+        EXPECT_EQ(run(3), 3);
+        EXPECT_EQ(sCountedDeclarations, 1 + 3);   // the locals' declaration, then each call's
+    }
+    EXPECT_EQ(run(4), 4);
+    EXPECT_EQ(sCountedDeclarations, 1 + 3);
 }

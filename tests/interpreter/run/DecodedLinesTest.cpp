@@ -883,6 +883,19 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
         {"If ($1<2)\n$2:=$1\nElse\n$0:=twice($1)+$2\nEnd if",
          "If (($1)<2)\n$2:=($1)\nElse\n$0:=twice($1)+$2\nEnd if\n$n:=0"},
         {"If ($1>=0)\n$0:=$1*3\nElse\n$0:=$1/0\nEnd if", "If (($1)>=0)\n$0:=($1)*3\nElse\n$0:=$1/0\nEnd if\n$n:=0"},
+        // A first line that declares $0 and the parameters only (declared
+        // in the frame when each argument is of the declared kind), against
+        // the same declaration naming a local too, which runs the command:
+        // later lines that assign another kind, read the count and the
+        // name, a parameter not passed, the names in another order.
+        {"Declare longint($0;$1)\n$0:=$1+1", "Declare longint($0;$1;$unused)\n$0:=($1)+1"},
+        {"Declare longint($1;$0)\n$1:=$1*1.5\n$0:=$1", "Declare longint($1;$0;$unused)\n$1:=($1)*1.5\n$0:=$1"},
+        {"Declare longint($0;$1)\n$0:=vT", "Declare longint($0;$1;$unused)\n$0:=vT"},
+        {"Declare longint($0;$1;$2)\nvS:=Get current method name+String(Parameter count)\n$0:=$1+$2",
+         "Declare longint($0;$1;$2;$unused)\nvS:=Get current method name+String(Parameter count)\n$0:=$1+$2"},
+        {"Declare real($0;$1;$2)\n$0:=$1+$2\n$2:=vT", "Declare real($0;$1;$2;$unused)\n$0:=($1)+$2\n$2:=vT"},
+        {"Declare boolean($0;$1)\n$0:=$1", "Declare boolean($0;$1;$unused)\n$0:=($1)"},
+        {"Declare longint($0;$1)\n$0:=down(1)+$1", "Declare longint($0;$1;$unused)\n$0:=down(1)+$1\n$n:=0"},
     };
     const char* const arguments[] = {"1.5",   "-2",     "0",    "2147483647",   "-2147483648", "1e308",
                                      "\"x\"", "",       "True", "!2020-01-02!", "?01:02:03?",  "->vL",
