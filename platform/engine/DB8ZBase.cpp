@@ -12,6 +12,7 @@
 #include <climits>
 
 #include "platform/core/VError.h"
+#include "platform/core/VHotCode.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VProgressIndicator.h"
 #include "platform/core/VStream.h"
@@ -1742,7 +1743,7 @@ void CDB8ZBase::FlushData()
 
 bool CDB8ZBase::IsBusy() const { return fTransactions.load() > 0; }
 
-bool CDB8ZBase::_TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner)
+OVAK_HOT_CODE bool CDB8ZBase::_TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner)
 {
     // Each take of the owner's is one hold of the lock, given back on its
     // own (a query that finds the record its context holds loads it once
@@ -2199,7 +2200,7 @@ void CDB8ZBase::_ForgetSequenceHighs()
     fSequenceHighs.clear();
 }
 
-void CDB8ZBaseContext::_KeepLockUntilEnd(int16_t inTable, int32_t inRecord)
+OVAK_HOT_CODE void CDB8ZBaseContext::_KeepLockUntilEnd(int16_t inTable, int32_t inRecord)
 {
     if (!fHeldLocks.empty() && fHeldLocks.back().fTable == inTable && fHeldLocks.back().fLast < INT32_MAX &&
         fHeldLocks.back().fLast + 1 == inRecord)
@@ -2217,7 +2218,7 @@ void CDB8ZBaseContext::_ExpectNewRecords(int32_t inCount)
     fBase->_ReserveLocks(size_t(inCount));
 }
 
-db8z::DataOperation& CDB8ZBaseContext::_SaveOperation()
+OVAK_HOT_CODE db8z::DataOperation& CDB8ZBaseContext::_SaveOperation()
 {
     if (!fSaveOp)
         fSaveOp = std::make_unique<db8z::DataOperation>();
