@@ -298,6 +298,23 @@ VString::VString()
 
 OVAK_HOT_CODE VString::VString(const char* inUTF8) : VString()
 {
+    // A short plain ASCII text (most literals and numbers written out)
+    // widens into the inline room as its end is looked for: one pass, as
+    // FromCString would leave it. Anything else goes the long way, which
+    // writes the whole text again.
+    if (inUTF8 != nullptr) {
+        for (VIndex i = 0; i <= kInlineCapacity; ++i) {
+            const auto c = static_cast<unsigned char>(inUTF8[i]);
+            if (c == 0) {
+                fBuffer[i] = 0;
+                fLength = i;
+                return;
+            }
+            if (c >= 0x80 || i == kInlineCapacity)
+                break;
+            fBuffer[i] = UniChar(c);
+        }
+    }
     FromCString(inUTF8);
 }
 
