@@ -75,7 +75,8 @@ std::pair<DB8ZLockTable::Owner*, bool> DB8ZLockTable::_EmplaceSlot(uint64_t inKe
     return {&s.fOwner, true};
 }
 
-OVAK_HOT_CODE std::pair<DB8ZLockTable::Owner*, bool> DB8ZLockTable::Emplace(int16_t inTable, int32_t inRecord, Owner inOwner)
+OVAK_HOT_CODE std::pair<DB8ZLockTable::Owner*, bool> DB8ZLockTable::Emplace(int16_t inTable, int32_t inRecord,
+                                                                            Owner inOwner)
 {
     // One walk through the runs finds the one holding the record, or the
     // run of its owner that it would lengthen (taken only once no slot

@@ -1311,7 +1311,8 @@ OVAK_HOT_CODE CDB8ZBaseContext::ApplyText* CDB8ZBaseContext::_LeanApplyText(cons
     return nullptr;
 }
 
-OVAK_HOT_CODE VError CDB8ZBaseContext::_ApplyLean(Connection& inConnection, ApplyText& inText, db8z::DataOperation& ioOp)
+OVAK_HOT_CODE VError CDB8ZBaseContext::_ApplyLean(Connection& inConnection, ApplyText& inText,
+                                                  db8z::DataOperation& ioOp)
 {
     CDB8ZTable* t = ioOp.fTable;
     const size_t fieldCount = ioOp.fFields.size();

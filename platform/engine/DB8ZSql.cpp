@@ -662,7 +662,8 @@ uint64_t NextCacheStamp() { return sCacheStamps.fetch_add(1, std::memory_order_r
 
 }   // namespace
 
-OVAK_HOT_CODE sqlite3_stmt* Connection::PrepareKept(const std::string& inSQL, Kept& ioKept, VError& outError, bool inClearBindings)
+OVAK_HOT_CODE sqlite3_stmt* Connection::PrepareKept(const std::string& inSQL, Kept& ioKept, VError& outError,
+                                                    bool inClearBindings)
 {
     if (fCacheStamp == 0)
         fCacheStamp = NextCacheStamp();
@@ -983,8 +984,8 @@ bool BindASCIIText(sqlite3_stmt* inStmt, int inIndex, const void* inUnits, size_
 
 // The same into the caller's room, bound in place; false, with nothing
 // bound or taken, for a text that does not fit or is not plain ASCII.
-OVAK_HOT_CODE bool BindASCIITextInRoom(sqlite3_stmt* inStmt, int inIndex, const void* inUnits, size_t inBytes, TextRoom& ioRoom,
-                         int& outResult)
+OVAK_HOT_CODE bool BindASCIITextInRoom(sqlite3_stmt* inStmt, int inIndex, const void* inUnits, size_t inBytes,
+                                       TextRoom& ioRoom, int& outResult)
 {
     const auto* units = static_cast<const char16_t*>(inUnits);
     const size_t count = inBytes / 2;
@@ -1064,8 +1065,8 @@ namespace {
 
 }   // namespace
 
-OVAK_HOT_CODE VError BindFieldValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValueSingle* inValue, TextRoom* ioRoom,
-                      Cell& ioSpare)
+OVAK_HOT_CODE VError BindFieldValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValueSingle* inValue,
+                                    TextRoom* ioRoom, Cell& ioSpare)
 {
     // What MakeCell and BindCell would bind, without the cell for numbers
     // and text values.

@@ -217,9 +217,9 @@ TEST(VString, MadeFromCTextHoldsWhatFillingFromItGives)
         filled.FromCString(t);
         const VString made(t);
         ASSERT_EQ(made.GetLength(), filled.GetLength());
-        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(made.GetCPointer()), size_t(made.GetLength()) + 1),
-                  std::u16string(reinterpret_cast<const char16_t*>(filled.GetCPointer()),
-                                 size_t(filled.GetLength()) + 1));
+        EXPECT_EQ(
+            std::u16string(reinterpret_cast<const char16_t*>(made.GetCPointer()), size_t(made.GetLength()) + 1),
+            std::u16string(reinterpret_cast<const char16_t*>(filled.GetCPointer()), size_t(filled.GetLength()) + 1));
         EXPECT_EQ(made.UsesInlineBuffer(), filled.UsesInlineBuffer());
     }
     EXPECT_EQ(VString("0123456789a").GetLength(), 11);
