@@ -1,10 +1,26 @@
 #include "platform/engine/detail/DB8ZLockTable.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/core/VHotCode.h"
 
 namespace ovak {
+
+void DB8ZLockTableMutex::_Wait()
+{
+    for (int spins = 0;; ++spins) {
+        if (!fHeld.load(std::memory_order_relaxed) && !fHeld.exchange(true, std::memory_order_acquire))
+            return;
+        if (spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
 
 namespace {
 
