@@ -3,6 +3,7 @@
 #include "platform/core/VObject.h"
 
 #include "platform/core/VString.h"
+#include "platform/core/VHotCode.h"
 
 namespace ovak {
 
@@ -15,12 +16,12 @@ void VObject::DebugDump(VString& ioDump) const
 
 IRefCountable::~IRefCountable() = default;
 
-int32_t IRefCountable::Retain(const char*) const
+OVAK_HOT_CODE int32_t IRefCountable::Retain(const char*) const
 {
     return fRefCount.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-int32_t IRefCountable::Release(const char*) const
+OVAK_HOT_CODE int32_t IRefCountable::Release(const char*) const
 {
     int32_t now = fRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (now == 0)

@@ -19,6 +19,7 @@
 
 #include "platform/core/VError.h"
 #include "platform/core/VIntlMgr.h"
+#include "platform/core/VHotCode.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/core/VUnitsHash.h"
@@ -295,8 +296,25 @@ VString::VString()
     fBuffer[0] = 0;
 }
 
-VString::VString(const char* inUTF8) : VString()
+OVAK_HOT_CODE VString::VString(const char* inUTF8) : VString()
 {
+    // A short plain ASCII text (most literals and numbers written out)
+    // widens into the inline room as its end is looked for: one pass, as
+    // FromCString would leave it. Anything else goes the long way, which
+    // writes the whole text again.
+    if (inUTF8 != nullptr) {
+        for (VIndex i = 0; i <= kInlineCapacity; ++i) {
+            const auto c = static_cast<unsigned char>(inUTF8[i]);
+            if (c == 0) {
+                fBuffer[i] = 0;
+                fLength = i;
+                return;
+            }
+            if (c >= 0x80 || i == kInlineCapacity)
+                break;
+            fBuffer[i] = UniChar(c);
+        }
+    }
     FromCString(inUTF8);
 }
 
@@ -847,7 +865,7 @@ VError VString::ReadFromStream(VStream* ioStream, uint32_t)
 // ---------------------------------------------------------------------------
 // Filling and reading out
 
-void VString::FromCString(const char* inUTF8)
+OVAK_HOT_CODE void VString::FromCString(const char* inUTF8)
 {
     if (inUTF8 == nullptr) {
         _AssignUnits(nullptr, 0);
@@ -866,7 +884,7 @@ void VString::FromUniChar(UniChar inChar)
     _AssignUnits(&inChar, 1);
 }
 
-bool VString::FromBlock(const void* inBytes, VSize inLength, CharSet inSet)
+OVAK_HOT_CODE bool VString::FromBlock(const void* inBytes, VSize inLength, CharSet inSet)
 {
     if (inSet == VTC_UTF_16 && inBytes != nullptr) {
         VSize units = inLength / 2;

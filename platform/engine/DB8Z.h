@@ -545,7 +545,7 @@ private:
     friend void db8z_ForgetTriggerManager(const CDB8ZBase*);
     VRefPtr<VValueBag> fExtra;
     DB8ZLockTable fLocks;
-    mutable std::mutex fLockMutex;
+    mutable DB8ZLockTableMutex fLockMutex;
     std::atomic<int> fOpenContexts{0};
     std::atomic<int> fTransactions{0};
     std::unordered_map<std::string, int64_t> fSequenceHighs;

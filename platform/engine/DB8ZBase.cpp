@@ -12,6 +12,7 @@
 #include <climits>
 
 #include "platform/core/VError.h"
+#include "platform/core/VHotCode.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VProgressIndicator.h"
 #include "platform/core/VStream.h"
@@ -1742,7 +1743,7 @@ void CDB8ZBase::FlushData()
 
 bool CDB8ZBase::IsBusy() const { return fTransactions.load() > 0; }
 
-bool CDB8ZBase::_TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner)
+OVAK_HOT_CODE bool CDB8ZBase::_TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner)
 {
     // Each take of the owner's is one hold of the lock, given back on its
     // own (a query that finds the record its context holds loads it once
@@ -1751,7 +1752,7 @@ bool CDB8ZBase::_TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* in
         {
             // Held here already: one more hold here, while the server
             // keeps one for them all (given back with the last).
-            std::lock_guard<std::mutex> lock(fLockMutex);
+            std::lock_guard<DB8ZLockTableMutex> lock(fLockMutex);
             if (fLocks.Find(inTable, inRecord) != nullptr)
                 return fLocks.Take(inTable, inRecord, inOwner);
         }
@@ -1759,12 +1760,12 @@ bool CDB8ZBase::_TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* in
         if (!inOwner->_RemoteLock(1, {std::make_pair(inTable, inRecord)}, nullptr))
             return false;
         // A holder kept here that the server no longer knows hands it over.
-        std::lock_guard<std::mutex> lock(fLockMutex);
+        std::lock_guard<DB8ZLockTableMutex> lock(fLockMutex);
         if (!fLocks.Take(inTable, inRecord, inOwner))
             fLocks.Assign(inTable, inRecord, inOwner);
         return true;
     }
-    std::lock_guard<std::mutex> lock(fLockMutex);
+    std::lock_guard<DB8ZLockTableMutex> lock(fLockMutex);
     return fLocks.Take(inTable, inRecord, inOwner);
 }
 
@@ -1772,7 +1773,7 @@ void CDB8ZBase::_Unlock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inO
 {
     bool held = false;
     {
-        std::lock_guard<std::mutex> lock(fLockMutex);
+        std::lock_guard<DB8ZLockTableMutex> lock(fLockMutex);
         held = fLocks.EraseOwned(inTable, inRecord, inOwner);
     }
     if (held && IsRemote() && inOwner != nullptr)
@@ -1783,7 +1784,7 @@ void CDB8ZBase::_UnlockAll(CDB8ZBaseContext* inOwner)
 {
     bool held = false;
     {
-        std::lock_guard<std::mutex> lock(fLockMutex);
+        std::lock_guard<DB8ZLockTableMutex> lock(fLockMutex);
         held = fLocks.EraseAllOwned(inOwner);
     }
     if (held && IsRemote() && inOwner != nullptr)
@@ -1792,7 +1793,7 @@ void CDB8ZBase::_UnlockAll(CDB8ZBaseContext* inOwner)
 
 void CDB8ZBase::_ReserveLocks(size_t inCount)
 {
-    std::lock_guard<std::mutex> lock(fLockMutex);
+    std::lock_guard<DB8ZLockTableMutex> lock(fLockMutex);
     fLocks.Reserve(fLocks.Size() + inCount);
 }
 
@@ -1807,7 +1808,7 @@ void CDB8ZBase::_GiveBackInReverse(CDB8ZBaseContext* inOwner, EachReversed inEac
     const bool tell = IsRemote() && inOwner != nullptr;
     std::vector<std::pair<int16_t, int32_t>> given;
     {
-        std::lock_guard<std::mutex> lock(fLockMutex);
+        std::lock_guard<DB8ZLockTableMutex> lock(fLockMutex);
         inEachReversed([&](int16_t inTable, int32_t inRecord) {
             if (fLocks.EraseOwned(inTable, inRecord, inOwner) && tell)
                 given.emplace_back(inTable, inRecord);
@@ -1831,7 +1832,7 @@ void CDB8ZBase::_UnlockRuns(const std::vector<LockRun>& inRuns, CDB8ZBaseContext
     // Without a server to tell which were given back, each run's locks go
     // in one walk.
     if (!IsRemote() || inOwner == nullptr) {
-        std::lock_guard<std::mutex> lock(fLockMutex);
+        std::lock_guard<DB8ZLockTableMutex> lock(fLockMutex);
         for (auto it = inRuns.rbegin(); it != inRuns.rend(); ++it)
             fLocks.EraseOwnedDown(it->fTable, it->fFirst, it->fLast, inOwner);
         return;
@@ -1847,7 +1848,7 @@ bool CDB8ZBase::_GetLockHolder(int16_t inTable, int32_t inRecord, const CDB8ZBas
                                VValueBag& outHolder) const
 {
     // Under the lock mutex, so that the holder stays alive while copied.
-    std::lock_guard<std::mutex> lock(fLockMutex);
+    std::lock_guard<DB8ZLockTableMutex> lock(fLockMutex);
     const auto* owner = fLocks.Find(inTable, inRecord);
     if (owner == nullptr || *owner == nullptr || *owner == inExcept)
         return false;
@@ -1915,7 +1916,7 @@ void CDB8ZBase::GetTableLocks(int16_t inTable, std::vector<LockHolder>& outLocks
     outLocks.clear();
     // A context gives back its locks under this mutex before it goes, so
     // every holder listed here is alive while its data is copied.
-    std::lock_guard<std::mutex> lock(fLockMutex);
+    std::lock_guard<DB8ZLockTableMutex> lock(fLockMutex);
     fLocks.ForEach([&](int16_t table, int32_t record, CDB8ZBaseContext* owner) {
         if (table == inTable && owner != nullptr)
             outLocks.push_back(LockHolder{record, owner->GetExtraData()});
@@ -1926,7 +1927,7 @@ void CDB8ZBase::GetTableLocks(int16_t inTable, std::vector<LockHolder>& outLocks
 
 CDB8ZBaseContext* CDB8ZBase::_GetLockOwner(int16_t inTable, int32_t inRecord) const
 {
-    std::lock_guard<std::mutex> lock(fLockMutex);
+    std::lock_guard<DB8ZLockTableMutex> lock(fLockMutex);
     const auto* owner = fLocks.Find(inTable, inRecord);
     return owner == nullptr ? nullptr : *owner;
 }
@@ -2199,7 +2200,7 @@ void CDB8ZBase::_ForgetSequenceHighs()
     fSequenceHighs.clear();
 }
 
-void CDB8ZBaseContext::_KeepLockUntilEnd(int16_t inTable, int32_t inRecord)
+OVAK_HOT_CODE void CDB8ZBaseContext::_KeepLockUntilEnd(int16_t inTable, int32_t inRecord)
 {
     if (!fHeldLocks.empty() && fHeldLocks.back().fTable == inTable && fHeldLocks.back().fLast < INT32_MAX &&
         fHeldLocks.back().fLast + 1 == inRecord)
@@ -2217,7 +2218,7 @@ void CDB8ZBaseContext::_ExpectNewRecords(int32_t inCount)
     fBase->_ReserveLocks(size_t(inCount));
 }
 
-db8z::DataOperation& CDB8ZBaseContext::_SaveOperation()
+OVAK_HOT_CODE db8z::DataOperation& CDB8ZBaseContext::_SaveOperation()
 {
     if (!fSaveOp)
         fSaveOp = std::make_unique<db8z::DataOperation>();

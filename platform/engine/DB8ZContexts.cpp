@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/VError.h"
+#include "platform/core/VHotCode.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/detail/DB8ZSql.h"
 
@@ -65,7 +66,7 @@ VError CDB8ZBaseContext::PauseTransaction()
     return VE_OK;
 }
 
-bool CDB8ZBaseContext::_IsOutsideWriteBlocked() const
+OVAK_HOT_CODE bool CDB8ZBaseContext::_IsOutsideWriteBlocked() const
 {
     return fPaused && fConn && sqlite3_txn_state(fConn->Get(), "main") == SQLITE_TXN_WRITE;
 }

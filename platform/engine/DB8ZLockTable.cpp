@@ -1,8 +1,26 @@
 #include "platform/engine/detail/DB8ZLockTable.h"
 
 #include <algorithm>
+#include <thread>
+
+#include "platform/core/VHotCode.h"
 
 namespace ovak {
+
+void DB8ZLockTableMutex::_Wait()
+{
+    for (int spins = 0;; ++spins) {
+        if (!fHeld.load(std::memory_order_relaxed) && !fHeld.exchange(true, std::memory_order_acquire))
+            return;
+        if (spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
 
 namespace {
 
@@ -21,7 +39,7 @@ size_t SlotsFor(size_t inCount, size_t inAtLeast)
 
 }   // namespace
 
-size_t DB8ZLockTable::_Probe(uint64_t inKey) const
+OVAK_HOT_CODE size_t DB8ZLockTable::_Probe(uint64_t inKey) const
 {
     const size_t mask = fSlots.size() - 1;
     size_t i = _Home(inKey);
@@ -30,7 +48,7 @@ size_t DB8ZLockTable::_Probe(uint64_t inKey) const
     return i;
 }
 
-DB8ZLockTable::Slot* DB8ZLockTable::_FindSlot(uint64_t inKey)
+OVAK_HOT_CODE DB8ZLockTable::Slot* DB8ZLockTable::_FindSlot(uint64_t inKey)
 {
     if (fSize == 0)
         return nullptr;
@@ -73,7 +91,8 @@ std::pair<DB8ZLockTable::Owner*, bool> DB8ZLockTable::_EmplaceSlot(uint64_t inKe
     return {&s.fOwner, true};
 }
 
-std::pair<DB8ZLockTable::Owner*, bool> DB8ZLockTable::Emplace(int16_t inTable, int32_t inRecord, Owner inOwner)
+OVAK_HOT_CODE std::pair<DB8ZLockTable::Owner*, bool> DB8ZLockTable::Emplace(int16_t inTable, int32_t inRecord,
+                                                                            Owner inOwner)
 {
     // One walk through the runs finds the one holding the record, or the
     // run of its owner that it would lengthen (taken only once no slot
@@ -113,7 +132,7 @@ std::pair<DB8ZLockTable::Owner*, bool> DB8ZLockTable::Emplace(int16_t inTable, i
     return _EmplaceSlot(key, inOwner);
 }
 
-bool DB8ZLockTable::Take(int16_t inTable, int32_t inRecord, Owner inOwner)
+OVAK_HOT_CODE bool DB8ZLockTable::Take(int16_t inTable, int32_t inRecord, Owner inOwner)
 {
     auto [holder, added] = Emplace(inTable, inRecord, inOwner);
     if (added)

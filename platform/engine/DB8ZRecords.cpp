@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/VError.h"
+#include "platform/core/VHotCode.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZJournal.h"
@@ -114,7 +115,7 @@ CDB8ZTable::CDB8ZTable(CDB8ZBase* inBase, int16_t inNum, const VString& inName, 
 
 CDB8ZTable::~CDB8ZTable() = default;
 
-CDB8ZRecord* CDB8ZBaseContext::_TakeSpareRecord(const CDB8ZTable* inTable)
+OVAK_HOT_CODE CDB8ZRecord* CDB8ZBaseContext::_TakeSpareRecord(const CDB8ZTable* inTable)
 {
     std::atomic<CDB8ZRecord*>& slot = fSpareRecords[size_t(inTable->GetNum()) % kSpareSlots];
     CDB8ZRecord* spare = slot.load(std::memory_order_acquire);
@@ -131,7 +132,7 @@ CDB8ZRecord* CDB8ZBaseContext::_TakeSpareRecord(const CDB8ZTable* inTable)
     return nullptr;
 }
 
-bool CDB8ZBaseContext::_KeepSpareRecord(CDB8ZRecord* inRecord)
+OVAK_HOT_CODE bool CDB8ZBaseContext::_KeepSpareRecord(CDB8ZRecord* inRecord)
 {
     CDB8ZRecord* none = nullptr;
     return fSpareRecords[size_t(inRecord->fTable->GetNum()) % kSpareSlots].compare_exchange_strong(
@@ -271,7 +272,7 @@ int32_t CDB8ZTable::CountRecords(CDB8ZBaseContext* inContext, VError& outError) 
     return n;
 }
 
-CDB8ZRecord* CDB8ZTable::NewRecord(CDB8ZBaseContext* inContext, VError& outError)
+OVAK_HOT_CODE CDB8ZRecord* CDB8ZTable::NewRecord(CDB8ZBaseContext* inContext, VError& outError)
 {
     if (inContext == nullptr || inContext->_GetConnection() == nullptr) {
         outError = vGetLastError() != VE_OK ? vGetLastError() : db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
@@ -795,7 +796,7 @@ bool CDB8ZRecord::_ReadyForReload(const CDB8ZTable* inTable, const CDB8ZBaseCont
 
 CDB8ZRecord::~CDB8ZRecord() { _GiveBackLock(); }
 
-void CDB8ZRecord::DoOnRefCountZero()
+OVAK_HOT_CODE void CDB8ZRecord::DoOnRefCountZero()
 {
     if (!fTable || !fContext || !_Reset(true)) {
         delete this;
@@ -809,7 +810,7 @@ void CDB8ZRecord::DoOnRefCountZero()
         delete this;
 }
 
-bool CDB8ZRecord::_Reset(bool inEmptyValues)
+OVAK_HOT_CODE bool CDB8ZRecord::_Reset(bool inEmptyValues)
 {
     if (fHasSubTables)
         return false;
@@ -838,7 +839,7 @@ bool CDB8ZRecord::_Reset(bool inEmptyValues)
     return true;
 }
 
-void CDB8ZRecord::_GiveBackLock()
+OVAK_HOT_CODE void CDB8ZRecord::_GiveBackLock()
 {
     if (fLocked && fContext && fTable && fTable->GetOwner() != nullptr) {
         if (fContext->CurrentTransactionLevel() > 0)
@@ -941,7 +942,7 @@ bool CDB8ZRecord::IsFieldNull(int16_t inField) const
     return v == nullptr || v->IsNull();
 }
 
-VError CDB8ZRecord::SetFieldValue(int16_t inField, const VValueSingle& inValue)
+OVAK_HOT_CODE VError CDB8ZRecord::SetFieldValue(int16_t inField, const VValueSingle& inValue)
 {
     if (inField < 1 || size_t(inField) > fValues.size())
         return db8z_ThrowError(DB8Z_ERR_FIELD_NOT_FOUND);
@@ -992,7 +993,7 @@ int64_t CDB8ZRecord::GetSequenceNumber(VError& outError)
     return fSequence;
 }
 
-VError CDB8ZRecord::Save()
+OVAK_HOT_CODE VError CDB8ZRecord::Save()
 {
     if (fReadOnly)
         return db8z_ThrowError(DB8Z_ERR_READ_ONLY_RECORD);
@@ -1063,7 +1064,7 @@ VError CDB8ZRecord::Save()
     return err;
 }
 
-VError CDB8ZRecord::_SaveRow()
+OVAK_HOT_CODE VError CDB8ZRecord::_SaveRow()
 {
     if (!IsNew() && !_IsRowModified())
         return VE_OK;
@@ -1260,7 +1261,7 @@ VError db8z_ThrowDuplicatedKey(const CDB8ZTable& inTable, const std::vector<int1
 
 }   // namespace
 
-VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
+OVAK_HOT_CODE VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
 {
     Connection* c = _GetConnection();
     if (c == nullptr)
@@ -1276,7 +1277,7 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     return _ApplyInFull(*c, ioOp);
 }
 
-CDB8ZBaseContext::ApplyText* CDB8ZBaseContext::_LeanApplyText(const db8z::DataOperation& inOp)
+OVAK_HOT_CODE CDB8ZBaseContext::ApplyText* CDB8ZBaseContext::_LeanApplyText(const db8z::DataOperation& inOp)
 {
     // Only an insert or update of a local table's values, kept by no journal
     // and touching no sequence or replication stamp, with its text built
@@ -1310,7 +1311,8 @@ CDB8ZBaseContext::ApplyText* CDB8ZBaseContext::_LeanApplyText(const db8z::DataOp
     return nullptr;
 }
 
-VError CDB8ZBaseContext::_ApplyLean(Connection& inConnection, ApplyText& inText, db8z::DataOperation& ioOp)
+OVAK_HOT_CODE VError CDB8ZBaseContext::_ApplyLean(Connection& inConnection, ApplyText& inText,
+                                                  db8z::DataOperation& ioOp)
 {
     CDB8ZTable* t = ioOp.fTable;
     const size_t fieldCount = ioOp.fFields.size();

@@ -18,6 +18,7 @@
 
 #include "platform/core/VBlob.h"
 #include "platform/core/VDefended.h"
+#include "platform/core/VHotCode.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONObjectValue.h"
 #include "platform/core/VPictureValue.h"
@@ -661,7 +662,8 @@ uint64_t NextCacheStamp() { return sCacheStamps.fetch_add(1, std::memory_order_r
 
 }   // namespace
 
-sqlite3_stmt* Connection::PrepareKept(const std::string& inSQL, Kept& ioKept, VError& outError, bool inClearBindings)
+OVAK_HOT_CODE sqlite3_stmt* Connection::PrepareKept(const std::string& inSQL, Kept& ioKept, VError& outError,
+                                                    bool inClearBindings)
 {
     if (fCacheStamp == 0)
         fCacheStamp = NextCacheStamp();
@@ -982,8 +984,8 @@ bool BindASCIIText(sqlite3_stmt* inStmt, int inIndex, const void* inUnits, size_
 
 // The same into the caller's room, bound in place; false, with nothing
 // bound or taken, for a text that does not fit or is not plain ASCII.
-bool BindASCIITextInRoom(sqlite3_stmt* inStmt, int inIndex, const void* inUnits, size_t inBytes, TextRoom& ioRoom,
-                         int& outResult)
+OVAK_HOT_CODE bool BindASCIITextInRoom(sqlite3_stmt* inStmt, int inIndex, const void* inUnits, size_t inBytes,
+                                       TextRoom& ioRoom, int& outResult)
 {
     const auto* units = static_cast<const char16_t*>(inUnits);
     const size_t count = inBytes / 2;
@@ -1004,7 +1006,7 @@ bool BindASCIITextInRoom(sqlite3_stmt* inStmt, int inIndex, const void* inUnits,
 }
 
 // Binds UTF-16 units that stay alive until the statement has stepped.
-int BindText16(sqlite3_stmt* inStmt, int inIndex, const void* inUnits, size_t inBytes, TextRoom* ioRoom)
+OVAK_HOT_CODE int BindText16(sqlite3_stmt* inStmt, int inIndex, const void* inUnits, size_t inBytes, TextRoom* ioRoom)
 {
     // Plain ASCII goes as the UTF-8 it is (SQLite would convert the UTF-16
     // form at each step); other texts are bound in place.
@@ -1063,8 +1065,8 @@ namespace {
 
 }   // namespace
 
-VError BindFieldValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValueSingle* inValue, TextRoom* ioRoom,
-                      Cell& ioSpare)
+OVAK_HOT_CODE VError BindFieldValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValueSingle* inValue,
+                                    TextRoom* ioRoom, Cell& ioSpare)
 {
     // What MakeCell and BindCell would bind, without the cell for numbers
     // and text values.

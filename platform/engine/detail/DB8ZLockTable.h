@@ -12,6 +12,7 @@
 // owner's records still counts on.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -21,6 +22,28 @@
 namespace ovak {
 
 class CDB8ZBaseContext;
+
+// The lock that guards a base's lock table: its sections are short (a
+// lock taken or given back, a holder looked up), so that taking it is one
+// exchange and giving it back one store; a waiter spins a little, then
+// lets other threads run until it is free.
+class DB8ZLockTableMutex {
+public:
+    void lock()
+    {
+        if (fHeld.exchange(true, std::memory_order_acquire))
+            _Wait();
+    }
+    bool try_lock()
+    {
+        return !fHeld.load(std::memory_order_relaxed) && !fHeld.exchange(true, std::memory_order_acquire);
+    }
+    void unlock() { fHeld.store(false, std::memory_order_release); }
+
+private:
+    void _Wait();
+    std::atomic<bool> fHeld{false};
+};
 
 class DB8ZLockTable {
 public:

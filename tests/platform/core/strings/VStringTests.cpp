@@ -196,6 +196,37 @@ TEST(VString, AsciiTextsReplaceWhatTheStringHeldWithoutTouchingSharers)
     EXPECT_FALSE(s.GetFlags() & VString::kFlagBorrowedBuffer);
 }
 
+TEST(VString, MadeFromCTextHoldsWhatFillingFromItGives)
+{
+    // Around the inline room's size (11 units), with a multi-byte or
+    // invalid character at the start, in the middle and just past the room.
+    const char* const texts[] = {"",
+                                 "a",
+                                 "0123456789",
+                                 "0123456789a",
+                                 "0123456789ab",
+                                 "a text much longer than the inline room",
+                                 "\xc3\xa9t\xc3\xa9",
+                                 "caf\xc3\xa9",
+                                 "0123456789a\xc3\xa9",
+                                 "\xe2\x82\xac and more than the room holds",
+                                 "bad \xff byte"};
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        VString filled;
+        filled.FromCString(t);
+        const VString made(t);
+        ASSERT_EQ(made.GetLength(), filled.GetLength());
+        EXPECT_EQ(
+            std::u16string(reinterpret_cast<const char16_t*>(made.GetCPointer()), size_t(made.GetLength()) + 1),
+            std::u16string(reinterpret_cast<const char16_t*>(filled.GetCPointer()), size_t(filled.GetLength()) + 1));
+        EXPECT_EQ(made.UsesInlineBuffer(), filled.UsesInlineBuffer());
+    }
+    EXPECT_EQ(VString("0123456789a").GetLength(), 11);
+    EXPECT_EQ(VString("caf\xc3\xa9").GetLength(), 4);
+    EXPECT_TRUE(VString(static_cast<const char*>(nullptr)).IsEmpty());
+}
+
 TEST(VString, BorrowedBufferIsWrittenInPlaceAndNeverFreed)
 {
     UniChar room[8] = {'a', 'b', 'c', 0};

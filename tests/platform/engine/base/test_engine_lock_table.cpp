@@ -7,6 +7,7 @@
 #include <climits>
 #include <map>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -352,6 +353,35 @@ TEST(EngineLockTable, HoldsAgreeWithAMapThroughRunsAndRanges)
                 ASSERT_EQ(t.CountHolds(k.first, k.second), held.second) << k.second;
         }
     }
+}
+
+TEST(EngineLockTable, ItsMutexLetsOneThreadInAtATime)
+{
+    // Threads that take it at once, each adding to counts only the holder
+    // may touch: none is lost, and it is not taken again while held.
+    DB8ZLockTableMutex mutex;
+    int64_t plain = 0;
+    int64_t doubled = 0;
+    constexpr int kThreads = 4, kRounds = 20000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                std::lock_guard<DB8ZLockTableMutex> lock(mutex);
+                const int64_t seen = plain;
+                plain = seen + 1;
+                doubled += 2;
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(plain, int64_t(kThreads) * kRounds);
+    EXPECT_EQ(doubled, 2 * plain);
+    ASSERT_TRUE(mutex.try_lock());
+    EXPECT_FALSE(mutex.try_lock());
+    mutex.unlock();
+    EXPECT_TRUE(mutex.try_lock());
+    mutex.unlock();
 }
 
 }   // namespace
