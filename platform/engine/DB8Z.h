@@ -1257,7 +1257,10 @@ private:
 };
 
 // A record in memory: its field values (owned) and their change flags.
-class CDB8ZRecord : public VObject, public IRefCountable {
+// Counted first: a release reaches DoOnRefCountZero itself, not a thunk
+// that moves the object's address first; the class being final, a holder's
+// Retain and Release are direct calls.
+class CDB8ZRecord final : public IRefCountable, public VObject {
 public:
     ~CDB8ZRecord() override;
     // Released by its last holder, a record gives back its lock as its

@@ -2,6 +2,7 @@
 // place where every change of data is applied (CDB8ZBaseContext::_Apply):
 // the journal of data operations will record them there.
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/core/VError.h"
 #include "platform/core/VHotCode.h"
@@ -947,16 +948,20 @@ OVAK_HOT_CODE VError CDB8ZRecord::SetFieldValue(int16_t inField, const VValueSin
     if (inField < 1 || size_t(inField) > fValues.size())
         return db8z_ThrowError(DB8Z_ERR_FIELD_NOT_FOUND);
     VValueSingle& v = *fValues[size_t(inField) - 1];
-    // Each kind asked once: a value of the field's own kind (the usual
-    // case) needs no look at the field's type.
-    const ValueKind kind = inValue.GetValueKind();
-    const bool sameKind = kind == v.GetValueKind();
-    // Binary kinds only take their own kind (a blob field's value is a
-    // blob, a picture field's a picture: the same kind always passes).
+    // A value of the field value's own class (the usual case) is of its
+    // kind: told by the two classes' type records, without asking either
+    // value its kind. Otherwise each kind is asked once.
+    bool sameKind = &typeid(inValue) == &typeid(v);
     if (!sameKind) {
-        const int16_t type = fTable->GetField(inField)->GetTyp();
-        if ((type == DB8Z_Blob && kind != VK_BLOB) || (type == DB8Z_Image && kind != VK_IMAGE))
-            return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
+        const ValueKind kind = inValue.GetValueKind();
+        sameKind = kind == v.GetValueKind();
+        // Binary kinds only take their own kind (a blob field's value is a
+        // blob, a picture field's a picture: the same kind always passes).
+        if (!sameKind) {
+            const int16_t type = fTable->GetField(inField)->GetTyp();
+            if ((type == DB8Z_Blob && kind != VK_BLOB) || (type == DB8Z_Image && kind != VK_IMAGE))
+                return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
+        }
     }
     if (!IsNew())
         _KeepOld(size_t(inField) - 1);
