@@ -654,6 +654,12 @@ private:
     // FindCalledMethod when the slot does not hold the name for this
     // generation: the tokens looked up and the slot refilled.
     CalledMethod* RefillCalledMethod(const unsigned char* inName, CalledMethod& ioSlot, uint32_t inGeneration);
+    // FindSiteMethod when the slot did not serve the site last: out of line,
+    // so that the call that finds its slot again runs straight through, and
+    // cold, so that it lies apart from the code that runs (where it would
+    // move the loops after it).
+    [[gnu::noinline, gnu::cold]] CalledMethod* FindSiteMethodAgain(const unsigned char* inName, uint32_t inHash,
+                                                                   uint64_t inSite);
     // A run of a slot's tokens and form: counted on the slot while it lasts.
     struct SlotRun {
         VDBLanguageContext_interpreted& fContext;

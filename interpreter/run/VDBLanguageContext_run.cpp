@@ -336,6 +336,15 @@ VDBLanguageContext_interpreted::RefillCalledMethod(const unsigned char* inName, 
     return &ioSlot;
 }
 
+VDBLanguageContext_interpreted::CalledMethod*
+VDBLanguageContext_interpreted::FindSiteMethodAgain(const unsigned char* inName, uint32_t inHash, uint64_t inSite)
+{
+    CalledMethod* found = FindCalledMethod(inName, inHash);
+    if (found != nullptr)
+        found->fSite = inSite;
+    return found;
+}
+
 int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const unsigned char* inName, int32_t inCount,
                                                                         champvar_template<256>* ioCells)
 {

@@ -2974,10 +2974,12 @@ template <bool kCalls, bool kAlone, VLineCode::OperandKind kAloneKind>
     // A scalar over a scalar of the same kind, or of a variable whose kind
     // may change: the value's bytes replace the old ones (its declared mark
     // stays), as AssignCell does.
-    if (cell_IsScalar(value.fKind) && cell_IsScalar(slot->fKind) &&
+    // (The same kind first: one look at the table of kinds then.)
+    if (cell_IsScalar(value.fKind) &&
         (slot->fKind == value.fKind ||
-         (entry == nullptr ? !IsTypedParameterCell(*slot, fTargetParameter)
-                           : (entry->fAttributes & kVarAttr_KindFixed) == 0 && value.fKind != CV_Long8))) {
+         (cell_IsScalar(slot->fKind) &&
+          (entry == nullptr ? !IsTypedParameterCell(*slot, fTargetParameter)
+                            : (entry->fAttributes & kVarAttr_KindFixed) == 0 && value.fKind != CV_Long8)))) {
         cell_CopyScalar(slot, &value, slot->fSpare);
         if (entry != nullptr)
             ++entry->fStamp;

@@ -21,38 +21,51 @@ inline void cell_Undefined(Cell* c)
     c->fSpare = 0;
 }
 
-// Kinds whose cell owns nothing and whose value fits in its first 16 bytes.
-// Read from a table of the 256 kinds: one load where a switch took a few
-// compares on every move and disposal.
-struct ScalarKinds {
-    bool fScalar[256] = {};
-    constexpr ScalarKinds()
+// What the hot paths ask of a cell's kind, one byte of marks for each of
+// the 256 kinds: one load and a test where a switch took a few compares on
+// every move and disposal, and where the scalars taken as they are took
+// two compares before the load.
+struct KindMarks {
+    // Kinds whose cell owns nothing and whose value fits in its first 16
+    // bytes.
+    static constexpr uint8_t kScalar = 1;
+    // The scalar kinds that the first step of an expression takes as they
+    // are (an expression of one such operand is its value): the scalars but
+    // the undefined and null cells.
+    static constexpr uint8_t kTakenAsItIs = 2;
+    // Kinds whose cell owns its storage (texts, BLOBs, objects and
+    // collections), which the start of an expression takes as it is:
+    // do_oper's start makes a copy equal to it.
+    static constexpr uint8_t kMovesAsStart = 4;
+    uint8_t fMarks[256] = {};
+    constexpr KindMarks()
     {
         for (const uint8_t k : {CV_Real, CV_Date, CV_Undefined, CV_Bool, CV_Word, CV_Long, CV_Time, CV_Long8, CV_Null})
-            fScalar[k] = true;
-    }
-};
-inline constexpr ScalarKinds kScalarKinds{};
-inline bool cell_IsScalar(uint8_t k) { return kScalarKinds.fScalar[k]; }
-
-// The scalar kinds that the first step of an expression takes as they are
-// (an expression of one such operand is its value): the scalars but the
-// undefined and null cells.
-inline bool cell_TakenAsItIs(uint8_t k) { return k != CV_Undefined && k != CV_Null && cell_IsScalar(k); }
-
-// Kinds whose cell owns its storage (texts, BLOBs, objects and
-// collections), which the start of an expression takes as it is: do_oper's
-// start makes a copy equal to it.
-struct StartKinds {
-    bool fMoves[256] = {};
-    constexpr StartKinds()
-    {
+            fMarks[k] |= kScalar;
+        for (const uint8_t k : {CV_Real, CV_Date, CV_Bool, CV_Word, CV_Long, CV_Time, CV_Long8})
+            fMarks[k] |= kTakenAsItIs;
         for (const uint8_t k : {CV_StrUnicode, CV_Text, CV_Blob, CV_Object, CV_Collection})
-            fMoves[k] = true;
+            fMarks[k] |= kMovesAsStart;
     }
 };
-inline constexpr StartKinds kStartKinds{};
-inline bool cell_MovesAsStart(uint8_t k) { return kStartKinds.fMoves[k]; }
+inline constexpr KindMarks kKindMarks{};
+// The kinds taken as they are are exactly the scalars but the undefined and
+// null cells: the two lists above change together.
+static_assert([] {
+    for (int k = 0; k < 256; ++k) {
+        const uint8_t marks = kKindMarks.fMarks[k];
+        const bool scalar = (marks & KindMarks::kScalar) != 0;
+        const bool taken = (marks & KindMarks::kTakenAsItIs) != 0;
+        if (taken != (scalar && k != CV_Undefined && k != CV_Null))
+            return false;
+        if (scalar && (marks & KindMarks::kMovesAsStart) != 0)
+            return false;
+    }
+    return true;
+}());
+inline bool cell_IsScalar(uint8_t k) { return (kKindMarks.fMarks[k] & KindMarks::kScalar) != 0; }
+inline bool cell_TakenAsItIs(uint8_t k) { return (kKindMarks.fMarks[k] & KindMarks::kTakenAsItIs) != 0; }
+inline bool cell_MovesAsStart(uint8_t k) { return (kKindMarks.fMarks[k] & KindMarks::kMovesAsStart) != 0; }
 
 // The bytes of a cell of those kinds that hold its value: the kind, the
 // spare byte and at most a shared text's record (length, buffer, capacity

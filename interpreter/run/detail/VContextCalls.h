@@ -116,10 +116,7 @@ VDBLanguageContext_interpreted::FindSiteMethod(const unsigned char* inName, uint
     CalledMethod& slot = fCalledMethods[inHash % fCalledMethods.size()];
     if (slot.fSite == inSite && slot.fGeneration == fRoot->GetMethodsGeneration() && slot.fTokens) [[likely]]
         return &slot;
-    CalledMethod* found = FindCalledMethod(inName, inHash);
-    if (found != nullptr)
-        found->fSite = inSite;
-    return found;
+    return FindSiteMethodAgain(inName, inHash, inSite);
 }
 
 // The flat program of tokens run with their form, or null (another shape,
