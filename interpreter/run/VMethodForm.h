@@ -293,7 +293,9 @@ public:
                                                  const VDBLanguageRoot* inRoot) const
         {
             const uint32_t frame = fDeclaredFrame;
-            if (frame == 0 || (frame >> inCount) > 1 || !RunsDeclaredHandler(inRoot)) [[unlikely]]
+            // (With three arguments or more, $0 to $3 are all in the frame;
+            // the shift is taken only below, where it is defined.)
+            if (frame == 0 || (inCount < 3 && (frame >> inCount) > 1) || !RunsDeclaredHandler(inRoot)) [[unlikely]]
                 return false;
             const uint8_t declared = fDeclaredKind;
             const uint8_t emptyKind = fDeclaredEmptyKind;

@@ -100,6 +100,9 @@ TEST(DeclaredParameters, InPlaceGivesWhatTheCommandGives)
         {"$0;$1", "real", "$0:=$1>0", "0.5"},
         {"$0;$1", "boolean", "$0:=Not($1)", "True"},
         {"$0;$1", "boolean", "$0:=$1\n$0:=1.5", "False"},
+        // Far more arguments than the declaration names (35).
+        {"$0;$1", "longint", "$0:=$1+Parameter count",
+         "vL;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27;28;29;30;31;32;33;34;35"},
         // Declared twice, differently: the second declaration wins.
         {"$1", "longint", "Declare real($1)\n$0:=$1/2", "5.5"},
         {"$0;$1", "real", "Declare longint($0;$1)\n$0:=$1/2", "5.5"},
