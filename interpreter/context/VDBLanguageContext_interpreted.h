@@ -331,6 +331,9 @@ public:
     // (The fields a call reads come first, in one cache line; the name last.)
     struct CalledMethod {
         uint32_t fGeneration = 0;
+        // Whether every line of fFlat runs in place (VMethodForm::
+        // RunsWhollyInPlace), found with it; false while fForm is not set.
+        bool fInPlace = false;
         ovak::VRefPtr<V8ZTokens> fTokens;
         // The executable form of the tokens when they were last run (kept
         // while the tokens still have it).
@@ -364,6 +367,22 @@ public:
     static inline champvar_template<256>* FrameCells(CallFrame& ioFrame);
     inline int32_t RunSiteMethod(CallFrame& ioFrame, CalledMethod& ioSlot, const ovak::VString& inFrameName,
                                  int32_t inCount);
+    // RunSiteMethod's run of a callee whose lines all run in place
+    // (fInPlace), for a caller that can take the call's result from the
+    // frame: true when they took the method to its end, as RunSiteMethod
+    // would (its error 0, $0 in the frame's first cell, typed or not);
+    // false when the call must run through RunSiteMethod, the frame's
+    // cells then left as the lines in place left them (scalars all: the
+    // caller sets them again for that run).
+    inline bool RunSiteMethodInPlace(CallFrame& ioFrame, CalledMethod& ioSlot, int32_t inCount);
+    // Whether nothing could tell a callee's lines run in place from a run
+    // in its frame: no error or abort, no debugger or debug log following
+    // the run, no turn or request due.
+    [[gnu::always_inline]] bool InPlaceRunsUnseen() const
+    {
+        return fError == 0 && !fAborting && GetDebugContext() == nullptr && !HasActiveDebugLogger() &&
+               !fRunChecks.Due();
+    }
     // RunSiteMethod's run of a callee whose lines computed in place reached
     // its last line that does something, line inLine of the slot's flat
     // program, a statement with its decoded code: out of line, off the path

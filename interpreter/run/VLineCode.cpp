@@ -1087,6 +1087,12 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
         if (code->fForm == Form::kAssignment && code->fTargetIndexCount == 0 && !code->fExpressions[0].fNumbers &&
             code->fExpressions[0].fSingle == Expression::Single::kCallAlone)
             code->fForm = Form::kCallAlone;
+        if (code->fForm == Form::kCallAlone) {
+            const Step& s = code->fSteps[code->fExpressions[0].fFirst];
+            code->fCallInPlace =
+                s.fQuickArguments && s.fCount == 1 &&
+                code->fExpressions[code->fArguments[s.fIndex]].fArgument != Expression::Argument::kOther;
+        }
         if (code->fForm == Form::kAssignment && code->fTargetIndexCount == 0 && !code->fExpressions[0].fNumbers &&
             code->fExpressions[0].fSingle == Expression::Single::kCommandAlone &&
             code->fSteps[code->fExpressions[0].fFirst].fKind == OperandKind::kCommandCall)
@@ -1435,6 +1441,29 @@ inline bool lc_StoreNumberAs(Cell& ioSlot, uint8_t inKind, int32_t inLong, doubl
     }
     std::memcpy(ioSlot.fPayload, payload, sizeof payload);
     return true;
+}
+
+// Whether a scalar of kind inKind replaces the scalar of a target's cell
+// inSlot by its bytes (the cell's declared mark kept), as AssignCell would
+// give it: a cell of the same kind, or of a variable (inEntry) or a
+// parameter (inEntry null, its number inParameter) whose kind may change.
+inline bool lc_ScalarReplaces(const V8ZVariables::Entry* inEntry, const Cell& inSlot, int16_t inParameter,
+                              uint8_t inKind)
+{
+    // (The same kind first: one look at the table of kinds then.)
+    return cell_IsScalar(inKind) &&
+           (inSlot.fKind == inKind ||
+            (cell_IsScalar(inSlot.fKind) &&
+             (inEntry == nullptr ? !IsTypedParameterCell(inSlot, inParameter)
+                                 : (inEntry->fAttributes & kVarAttr_KindFixed) == 0 && inKind != CV_Long8)));
+}
+
+// Whether a target's cell keeps its kind (a declared variable, or a typed
+// parameter), which lc_StoreNumberAs converts a number into.
+inline bool lc_TargetKindFixed(const V8ZVariables::Entry* inEntry, const Cell& inSlot, int16_t inParameter)
+{
+    return inEntry != nullptr ? (inEntry->fAttributes & kVarAttr_KindFixed) != 0
+                              : IsTypedParameterCell(inSlot, inParameter);
 }
 
 // The comparison tolerance of the root, read once a run.
@@ -2974,12 +3003,7 @@ template <bool kCalls, bool kAlone, VLineCode::OperandKind kAloneKind>
     // A scalar over a scalar of the same kind, or of a variable whose kind
     // may change: the value's bytes replace the old ones (its declared mark
     // stays), as AssignCell does.
-    // (The same kind first: one look at the table of kinds then.)
-    if (cell_IsScalar(value.fKind) &&
-        (slot->fKind == value.fKind ||
-         (cell_IsScalar(slot->fKind) &&
-          (entry == nullptr ? !IsTypedParameterCell(*slot, fTargetParameter)
-                            : (entry->fAttributes & kVarAttr_KindFixed) == 0 && value.fKind != CV_Long8)))) {
+    if (lc_ScalarReplaces(entry, *slot, fTargetParameter, value.fKind)) {
         cell_CopyScalar(slot, &value, slot->fSpare);
         if (entry != nullptr)
             ++entry->fStamp;
@@ -2995,9 +3019,7 @@ template <bool kCalls, bool kAlone, VLineCode::OperandKind kAloneKind>
     } else if (!plain) {
         n.fKind = CV_Undefined;
     }
-    if ((entry != nullptr ? (entry->fAttributes & kVarAttr_KindFixed) != 0
-                          : IsTypedParameterCell(*slot, fTargetParameter)) &&
-        lc_StoreNumberAs(*slot, n.fKind, n.fLong, n.fReal)) {
+    if (lc_TargetKindFixed(entry, *slot, fTargetParameter) && lc_StoreNumberAs(*slot, n.fKind, n.fLong, n.fReal)) {
         if (entry != nullptr)
             ++entry->fStamp;
         return plain;
@@ -3080,7 +3102,67 @@ keyRead:
 
 bool VLineCode::RunCallsStatement(cctLink& ioLink) const { return RunAssignment<true>(ioLink); }
 
-bool VLineCode::RunCallAloneStatement(cctLink& ioLink) const { return RunAssignment<true, true>(ioLink); }
+[[gnu::always_inline]] inline bool VLineCode::RunCallInPlace(cctLink& ioLink) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    const Step& s = fSteps[fExpressions[0].fFirst];
+    // The callee first (finding it raises nothing): most that do not run
+    // wholly in place leave here. Then the checks and finds of the full
+    // road. A stack too short raises its error here: the full road then
+    // finds the error set and calls nothing, as after its own check.
+    VDBLanguageContext_interpreted::CalledMethod* method =
+        ctx->FindSiteMethod(Name(s.fName), s.fNameHash, fCallSites | s.fName);
+    if (method == nullptr || !method->fInPlace || !ctx->CheckFreeStack()) [[unlikely]]
+        return false;
+    VDBLanguageContext_interpreted::CallFrame* frame = ctx->NextCallFrame();
+    if (frame == nullptr) [[unlikely]]
+        return false;
+    Cell* const cells = VDBLanguageContext_interpreted::FrameCells(*frame);
+    if (!TakeShapedArgument(ioLink, fExpressions[fArguments[s.fIndex]], cells + 1))
+        return false;
+    cell_Undefined(cells);
+    if (!ctx->RunSiteMethodInPlace(*frame, *method, int32_t(s.fCount)))
+        return false;
+    // $0 is the value as a call's result is taken: a scalar as it is, its
+    // mark left behind (the target is never a cell of this frame).
+    Cell& result = cells[0];
+    const uint8_t kind = result.fKind;
+    if (!cell_TakenAsItIs(kind)) [[unlikely]]
+        return false;
+    Cell* slot = nullptr;
+    V8ZVariables::Entry* entry = nullptr;
+    if (fTargetIsParameter) {
+        slot = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(fTargetParameter) : nullptr;
+        if (slot == nullptr) [[unlikely]]
+            return false;
+    } else {
+        entry = ctx->FindVariableByIDFast(fTargetScope, fTargetNameID);
+        if (entry == nullptr) [[unlikely]]
+            entry = ctx->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), true);
+        if (entry == nullptr) [[unlikely]]
+            return false;
+        slot = &entry->fValue;
+    }
+    // Assigned as RunAssignment assigns a call's result of these kinds.
+    if (lc_ScalarReplaces(entry, *slot, fTargetParameter, kind)) [[likely]] {
+        cell_CopyScalar(slot, &result, slot->fSpare);
+    } else if (!lc_TargetKindFixed(entry, *slot, fTargetParameter) ||
+               !lc_StoreNumberAs(*slot, kind, kind == CV_Long ? cv_Get<int32_t>(result, kCVOffPayload) : 0,
+                                 kind == CV_Real ? cv_Get<double>(result, kCVOffPayload) : 0)) {
+        return false;
+    }
+    cell_Undefined(&result);
+    if (entry != nullptr)
+        ++entry->fStamp;
+    return true;
+}
+
+bool VLineCode::RunCallAloneStatement(cctLink& ioLink) const
+{
+    return (fCallInPlace && RunCallInPlace(ioLink)) || RunCallAloneInFull(ioLink);
+}
+
+bool VLineCode::RunCallAloneInFull(cctLink& ioLink) const { return RunAssignment<true, true>(ioLink); }
 
 bool VLineCode::RunCommandAloneStatement(cctLink& ioLink) const
 {

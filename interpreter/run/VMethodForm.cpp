@@ -217,6 +217,19 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
     return expected;   // another process published its program first
 }
 
+bool VMethodForm::RunsWhollyInPlace(const FlatStep* inSteps, int32_t inCount)
+{
+    if (inSteps == nullptr)
+        return false;
+    for (int32_t l = 0; l < inCount; ++l) {
+        const uint8_t kind = inSteps[l].fKind;
+        if (kind != FlatStep::kNext && kind != FlatStep::kElse && kind != FlatStep::kIfParameter &&
+            kind != FlatStep::kMoveParameter && kind != FlatStep::kDeclareParameters)
+            return false;
+    }
+    return true;
+}
+
 bool VMethodForm::IsBaseCaseShape(const FlatStep* inSteps, int32_t inCount)
 {
     if (inCount < 3)

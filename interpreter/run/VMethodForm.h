@@ -109,6 +109,10 @@ public:
             return uint32_t(inNumber) <= fCount ? fCells + inNumber : nullptr;
         }
     };
+    // FrameParameters of a run that declares cells only as DeclareFrame
+    // declares them (a declaration it does not take stops the lines run in
+    // place there).
+    struct FrameMaskParameters : FrameParameters {};
     struct FlatStep {
         enum Kind : uint8_t {
             kNext,        // an empty line, a comment, an End if
@@ -233,7 +237,9 @@ public:
         {
             // (The cells of a call's frame: nearly always only $0 and the
             // arguments passed, of the declared kind or $0 undefined.)
-            if constexpr (std::is_same_v<Parameters, FrameParameters>) {
+            if constexpr (std::is_same_v<Parameters, FrameMaskParameters>) {
+                return DeclareFrame(inBlock.fCells, int32_t(inBlock.fCount), inRoot);
+            } else if constexpr (std::is_same_v<Parameters, FrameParameters>) {
                 if (DeclareFrame(inBlock.fCells, int32_t(inBlock.fCount), inRoot)) [[likely]]
                     return true;
             }
@@ -508,6 +514,12 @@ public:
         } while (uint32_t(line - 1) < uint32_t(inCount));
         return inCount + 1;
     }
+    // Whether every step of the flat program inSteps of inCount lines is of
+    // a kind RunInPlace takes (no statement of its own code, no base case
+    // decided at its If): a call of it runs wholly in place whenever its
+    // parameters hold what those steps take. False for no program. (Out of
+    // line: asked only when a caller's slot takes a form.)
+    [[gnu::noinline]] static bool RunsWhollyInPlace(const FlatStep* inSteps, int32_t inCount);
     const FlatStep* FlatProgram(calcrec**** inLines) const
     {
         const FlatStep* flat = fFlat.load(std::memory_order_acquire);

@@ -182,6 +182,8 @@ VDBLanguageContext_interpreted::RunTokens(V8ZTokens* inTokens, VMethodForm* inFo
         RetireSlotReferences(ioSlot);
         ioSlot.fForm = ovak::VRefPtr<VMethodForm>(VMethodForm::RetainFor(*tokens), false);
         ioSlot.fFlat = FlatProgramOf(tokens, ioSlot.fForm.Get());
+        ioSlot.fInPlace =
+            VMethodForm::RunsWhollyInPlace(static_cast<const VMethodForm::FlatStep*>(ioSlot.fFlat), tokens->GetCount());
     }
     if (!ioSlot.fForm && tokens->GetCount() > 0) [[unlikely]] {
         ovak::RaiseLanguageError(-108);
@@ -309,8 +311,7 @@ struct CallFrame {
     // its end is not run at all; another runs from the line where they
     // stopped.
     int32_t firstLine = 1;
-    if (flat != nullptr && fError == 0 && !fAborting && GetDebugContext() == nullptr && !HasActiveDebugLogger() &&
-        !fRunChecks.Due()) {
+    if (flat != nullptr && InPlaceRunsUnseen()) {
         // (The cells read where the frame holds them: the same cells as the
         // block's, without reading its fields back.)
         const VMethodForm::FrameParameters parameters{frame.fCells, uint32_t(inCount)};
@@ -345,4 +346,21 @@ struct CallFrame {
     PopFrameInline();
     frame.fCells[0].fSpare = 0;   // a declaration of $0 types it for the callee only
     return err;
+}
+
+[[gnu::always_inline]] inline bool
+VDBLanguageContext_interpreted::RunSiteMethodInPlace(CallFrame& ioFrame, CalledMethod& ioSlot, int32_t inCount)
+{
+    // The slot's form is the tokens' own still (fInPlace is set with it and
+    // cleared when the slot takes other tokens), the method is not compiled
+    // and the run would go to its flat program.
+    V8ZTokens* const tokens = ioSlot.fTokens.Get();
+    if (!ioSlot.fInPlace || tokens->PeekForm() != ioSlot.fForm.Get() || !fRunChecksKnown ||
+        CompiledNumberOf(tokens) != 0 || !InPlaceRunsUnseen()) [[unlikely]]
+        return false;
+    const int32_t lineCount = tokens->GetCount();
+    // (A declaration of the cells by its mask only: any other runs in full.)
+    const VMethodForm::FrameMaskParameters parameters{{ioFrame.fCells, uint32_t(inCount)}};
+    return VMethodForm::RunInPlace(static_cast<const VMethodForm::FlatStep*>(ioSlot.fFlat), lineCount, parameters,
+                                   fRoot) > lineCount;
 }

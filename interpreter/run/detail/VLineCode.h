@@ -481,8 +481,21 @@ private:
     // as RunOtherStatement assigns it.
     bool RunCallsStatement(cctLink& ioLink) const;
     // The form kCallAlone: the call's result taken as EvaluateCallAlone
-    // gives it, then assigned as RunOtherStatement assigns it.
+    // gives it, then assigned as RunOtherStatement assigns it; first on
+    // its short road when it has one (RunCallInPlace).
     bool RunCallAloneStatement(cctLink& ioLink) const;
+    // That form's short road (fCallInPlace: one argument of a shape read
+    // where it lies): the argument taken into the callee's frame, whose
+    // lines all run in place there (RunSiteMethodInPlace), and their result
+    // a scalar that the target takes by its bytes or converts as a declared
+    // number; true then, nothing raised. False when the call must run
+    // through RunCallAloneInFull, which runs it again from the start:
+    // nothing was done that it does not do the same (the frame's cells
+    // hold scalars, the target's variable is the one it makes).
+    inline bool RunCallInPlace(cctLink& ioLink) const;
+    // The form kCallAlone's full road, out of line: its cells and saved
+    // registers stay off the short road.
+    [[gnu::noinline]] bool RunCallAloneInFull(cctLink& ioLink) const;
     // The form kCommandAlone: the command's result taken as
     // EvaluateCommandAlone gives it, then assigned as RunOtherStatement
     // assigns it.
@@ -663,4 +676,6 @@ private:
     mutable std::atomic<const VCommandSite*> fValueSite{nullptr};
     // IsElementIntoVariable.
     bool fElementIntoVariable = false;
+    // The form kCallAlone with RunCallInPlace's shape of call.
+    bool fCallInPlace = false;
 };

@@ -1354,6 +1354,130 @@ TEST(DecodedLines, ParametersAndProcessVariablesPassedOnGiveWhatTheStepsGive)
     }
 }
 
+// A method's result assigned alone in a loop, its one argument read where it
+// lies (a process variable, a local, a parameter, a parameter with a
+// constant), from callees whose lines all run in place: what it gives is what
+// the same call gives with its argument an interprocess variable, which is
+// evaluated and run in full. Targets of every kind (declared of the result's
+// kind, of another number kind, a text; holding a text; a local, a typed or
+// untyped parameter, the argument's own variable); callees that leave $0
+// unset, stop in place at a move into a typed boolean, or give a date.
+TEST(DecodedLines, ACallAloneOfACalleeInPlaceGivesWhatAnEvaluatedArgumentGives)
+{
+    const char* const callees[] = {
+        "$0:=$1+1",
+        "$0:=$1",
+        "Declare longint($0;$1)\n$0:=$1+1",
+        "Declare real($0;$1)\n$0:=$1*0.5",
+        "Declare boolean($0)\n$0:=$1",
+        "If ($1<0)\n$0:=$1\nEnd if",
+        "If ($1<2)\n$0:=$1\nElse\n$0:=$1*2\nEnd if",
+    };
+    // Declarations before the loop, the statement of the call F, and what
+    // reads its target after the loop (S: the argument's own variable).
+    const struct {
+        const char* fSetUp;
+        const char* fStatement;
+        const char* fRead;
+    } targets[] = {
+        {"", "vR:=F", ""},
+        {"Declare longint(vR)", "vR:=F", ""},
+        {"Declare real(vR)", "vR:=F", ""},
+        {"Declare text(vR)", "vR:=F", ""},
+        {"vR:=\"t\"", "vR:=F", ""},
+        {"", "$r:=F", "vR:=$r"},
+        {"Declare longint($r)", "$r:=F", "vR:=$r"},
+        {"", "$2:=F", "vR:=$2"},
+        {"Declare longint($2)", "$2:=F", "vR:=$2"},
+        {"", "S:=F", "vR:=S"},
+    };
+    // The argument read where it lies and its variable, then the same
+    // evaluated.
+    const char* const arguments[][4] = {
+        {"vX", "vX", "<>vX", "<>vX"},
+        {"$x", "$x", "<>vX", "<>vX"},
+        {"$1", "$1", "<>vX", "<>vX"},
+        {"$1-1", "$1", "<>vX-1", "<>vX"},
+    };
+    const char* const values[] = {"4", "2.5", "-3", "True", "\"12\"", "!2020-01-02!"};
+    const auto replaced = [](std::string inText, const std::string& inWhat, const std::string& inBy) {
+        for (size_t at = 0; (at = inText.find(inWhat, at)) != std::string::npos; at += inBy.size())
+            inText.replace(at, inWhat.size(), inBy);
+        return inText;
+    };
+    for (const char* callee : callees) {
+        for (const auto& target : targets) {
+            for (const auto& argument : arguments) {
+                Harness shaped, evaluated;
+                Harness* const harnesses[] = {&shaped, &evaluated};
+                for (int which = 0; which < 2; ++which) {
+                    const std::string call = std::string("f(") + argument[which * 2] + ")";
+                    const std::string self = argument[which * 2 + 1];
+                    harnesses[which]->DeclareMethods({"f", "caller"});
+                    harnesses[which]->AddMethod("f", callee);
+                    harnesses[which]->AddMethod("caller",
+                                                "vX:=$1\n$x:=$1\n<>vX:=$1\n" + std::string(target.fSetUp) +
+                                                    "\n$k:=0\nWhile ($k<3)\n" +
+                                                    replaced(replaced(target.fStatement, "F", call), "S", self) +
+                                                    "\n$k:=$k+1\nEnd while\n" + replaced(target.fRead, "S", self));
+                }
+                for (const char* value : values) {
+                    const std::string run = std::string("caller(") + value + ";0)";
+                    const Outcome fromShape = dl_Read(shaped, shaped.Run(run));
+                    const Outcome fromEvaluation = dl_Read(evaluated, evaluated.Run(run));
+                    const std::string what = std::string(callee) + " | " + target.fSetUp + " " + target.fStatement +
+                                             " | f(" + argument[0] + ") with " + value;
+                    EXPECT_EQ(fromShape.fError, fromEvaluation.fError) << what;
+                    EXPECT_EQ(fromShape.fKind, fromEvaluation.fKind) << what;
+                    EXPECT_EQ(fromShape.fNumber, fromEvaluation.fNumber) << what;
+                    EXPECT_EQ(fromShape.fText, fromEvaluation.fText) << what;
+                }
+            }
+        }
+    }
+    // A callee edited in place between two runs of the loop: lines that
+    // stop in place, then all in place, then replaced by a method of another
+    // shape.
+    Harness h;
+    h.DeclareMethods({"f"});
+    h.AddMethod("f", "$y:=1\n$0:=$1*5");
+    const std::string loop = "vX:=2\n$k:=0\nWhile ($k<3)\nvR:=f(vX)\n$k:=$k+1\nEnd while";
+    ASSERT_EQ(h.Run(loop), 0);
+    EXPECT_EQ(h.Real("vR"), 10);
+    ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString("f")), false);
+    ASSERT_TRUE(tokens);
+    ASSERT_TRUE(tokens->DeleteLine(1));   // "$0:=$1*5"
+    ASSERT_EQ(h.Run(loop), 0);
+    EXPECT_EQ(h.Real("vR"), 10);
+    h.AddMethod("f", "$0:=$1+1");
+    ASSERT_EQ(h.Run(loop), 0);
+    EXPECT_EQ(h.Real("vR"), 3);
+    h.AddMethod("f", "$0:=Value to text($1)+\"!\"");
+    ASSERT_EQ(h.Run(loop), 0);
+    EXPECT_EQ(h.Text("vR"), "2!");
+}
+
+// A recursion made only of calls alone of a parameter with a constant,
+// decided at its If, reaches the stack's limit with the error its steps
+// reach it with, and the context runs on after it.
+TEST(DecodedLines, ARecursionOfCallsAloneEndsAtTheStackAsItsStepsDo)
+{
+    Harness h;
+    h.DeclareMethods({"down", "downSteps"});
+    h.AddMethod("down", "If ($1<1)\n$0:=$1\nElse\n$0:=down($1-1)\nEnd if");
+    h.AddMethod("downSteps", "If (($1)<1)\n$0:=($1)\nElse\n$0:=downSteps(($1)-1)\nEnd if\n$n:=0");
+    ASSERT_EQ(h.Run("vR:=down(300)\nvS:=downSteps(300)"), 0);
+    EXPECT_EQ(h.Real("vR"), 0);
+    EXPECT_EQ(h.Real("vS"), 0);
+    const int deep = h.Run("vR:=-1\nvR:=down(10000000)");
+    EXPECT_EQ(deep, -9996);
+    EXPECT_EQ(h.Real("vR"), -1);
+    EXPECT_EQ(h.Run("vS:=-1\nvS:=downSteps(10000000)"), deep);
+    EXPECT_EQ(h.Real("vS"), -1);
+    ASSERT_EQ(h.Run("vR:=down(3)"), 0);
+    EXPECT_EQ(h.Real("vR"), 0);
+}
+
 TEST(DecodedLines, CallsInTheFramesOfTheirDepthKeepTheirParametersApart)
 {
     // Calls whose arguments run no code compute them into their callee's
