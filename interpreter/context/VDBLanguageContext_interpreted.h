@@ -364,6 +364,20 @@ public:
     static inline champvar_template<256>* FrameCells(CallFrame& ioFrame);
     inline int32_t RunSiteMethod(CallFrame& ioFrame, CalledMethod& ioSlot, const ovak::VString& inFrameName,
                                  int32_t inCount);
+    // A call of one argument holding the real inArgument to a callee of
+    // the base case's shape whose If tests $1 and whose base case moves $1
+    // into $0 ("$0:=$1", or with an operation by a constant), decided at
+    // the If before any cell of its frame is written, under RunSiteMethod's
+    // conditions for lines computed in place: -1 for the base case, its
+    // result in outValue as the move gives it to an untyped $0; the line of
+    // the last statement the If goes on at (for RunSiteLastStatement, the
+    // frame's cells holding $0 undefined and the argument); 0 when not
+    // decided so (RunSiteMethod then runs the call). Raises nothing.
+    inline int32_t DecideSiteBaseCase(CalledMethod& ioSlot, double inArgument, champvar_template<256>* outValue);
+    // Whether nothing could tell lines computed in place from lines run:
+    // the run is not failing or aborted, no debugger or debug log follows
+    // it, and no turn or request is due.
+    inline bool InPlaceUnobserved() const;
     // RunSiteMethod's run of a callee whose lines computed in place reached
     // its last line that does something, line inLine of the slot's flat
     // program, a statement with its decoded code: out of line, off the path
