@@ -26,6 +26,7 @@
 #include "interpreter/run/VOperators.h"
 #include "language/parser/V8ZObjectPrimitives.h"
 #include "platform/core/VDefended.h"
+#include "platform/core/VHotCode.h"
 #include "values/datasources/VDataSources.h"
 #include "platform/core/VJSONValue.h"
 #include "values/ArrayElements.h"
@@ -2332,7 +2333,9 @@ void VLineCode::ReadVariable(cctLink& ioLink, const Step& inStep, Cell* outValue
         DisposeCV(&element);
 }
 
-void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) const
+// (The calls of a recursion, this, RunCallsStatement and the context's
+// RunSiteLastStatement, lie side by side in the hot section.)
+OVAK_HOT_CODE void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) const
 {
     CallMethodInline<true>(ioLink, inStep, outValue);
 }
@@ -3111,7 +3114,7 @@ keyRead:
     return false;
 }
 
-bool VLineCode::RunCallsStatement(cctLink& ioLink) const { return RunAssignment<true>(ioLink); }
+OVAK_HOT_CODE bool VLineCode::RunCallsStatement(cctLink& ioLink) const { return RunAssignment<true>(ioLink); }
 
 bool VLineCode::RunCallAloneStatement(cctLink& ioLink) const { return RunAssignment<true, true>(ioLink); }
 
