@@ -383,6 +383,16 @@ public:
         return fError == 0 && !fAborting && GetDebugContext() == nullptr && !HasActiveDebugLogger() &&
                !fRunChecks.Due();
     }
+    // A call of one argument holding the real inArgument to a callee of
+    // the base case's shape whose If tests $1 and whose base case moves $1
+    // into $0 ("$0:=$1", or with an operation by a constant), decided at
+    // the If before any cell of its frame is written, under RunSiteMethod's
+    // conditions for lines computed in place: -1 for the base case, its
+    // result in outValue as the move gives it to an untyped $0; the line of
+    // the last statement the If goes on at (for RunSiteLastStatement, the
+    // frame's cells holding $0 undefined and the argument); 0 when not
+    // decided so (RunSiteMethod then runs the call). Raises nothing.
+    inline int32_t DecideSiteBaseCase(CalledMethod& ioSlot, double inArgument, champvar_template<256>* outValue);
     // RunSiteMethod's run of a callee whose lines computed in place reached
     // its last line that does something, line inLine of the slot's flat
     // program, a statement with its decoded code: out of line, off the path

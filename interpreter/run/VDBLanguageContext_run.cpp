@@ -27,6 +27,7 @@
 #include "interpreter/run/VMethodForm.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VError.h"
+#include "platform/core/VHotCode.h"
 #include "platform/ipc/VSliceWatch.h"
 #include "platform/ipc/VTask.h"
 #include "values/ArrayElements.h"
@@ -363,9 +364,9 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const un
 
 // RunSiteMethod's callee whose lines computed in place reached its last
 // line that does something: that line run in the callee's frame.
-int32_t VDBLanguageContext_interpreted::RunSiteLastStatement(CallFrame& ioFrame, CalledMethod& ioSlot,
-                                                             const ovak::VString& inFrameName, int32_t inCount,
-                                                             int32_t inLine)
+OVAK_HOT_CODE int32_t VDBLanguageContext_interpreted::RunSiteLastStatement(CallFrame& ioFrame, CalledMethod& ioSlot,
+                                                                           const ovak::VString& inFrameName,
+                                                                           int32_t inCount, int32_t inLine)
 {
     // (Read now: the slot may take another method while the line runs.)
     const void* const flat = ioSlot.fFlat;

@@ -26,6 +26,7 @@
 #include "interpreter/run/VOperators.h"
 #include "language/parser/V8ZObjectPrimitives.h"
 #include "platform/core/VDefended.h"
+#include "platform/core/VHotCode.h"
 #include "values/datasources/VDataSources.h"
 #include "platform/core/VJSONValue.h"
 #include "values/ArrayElements.h"
@@ -1816,6 +1817,26 @@ notReals:
     return true;
 }
 
+[[gnu::always_inline]] inline bool VLineCode::TakeShapedReal(cctLink& ioLink, const Expression& inExpression,
+                                                             double& outValue) const
+{
+    using Argument = Expression::Argument;
+    const Argument shape = inExpression.fArgument;
+    if (shape < Argument::kParameterAdd)
+        return false;
+    // A parameter with a real constant (the shapes last in their order).
+    const Cell* cell =
+        ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(inExpression.fArgumentParameter) : nullptr;
+    if (cell == nullptr || cell->fKind != CV_Real)
+        return false;
+    double l = cv_Get<double>(*cell, kCVOffPayload);
+    if (inExpression.fArgumentNegate)
+        l = -l;
+    const double r = inExpression.fArgumentConstant;
+    outValue = shape == Argument::kParameterAdd ? l + r : shape == Argument::kParameterSubtract ? l - r : l * r;
+    return true;
+}
+
 [[gnu::always_inline]] inline bool VLineCode::TakeShapedArgument(cctLink& ioLink, const Expression& inExpression,
                                                                  Cell* outValue) const
 {
@@ -1832,20 +1853,12 @@ notReals:
                 inExpression.fArgumentNameID, Name(inExpression.fArgumentName)))
             cell = &entry->fValue;
     } else if (shape >= Argument::kParameterAdd) {
-        // A parameter with a real constant (the shapes last in their order).
-        cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(inExpression.fArgumentParameter) : nullptr;
-        if (cell == nullptr || cell->fKind != CV_Real)
+        double value;
+        if (!TakeShapedReal(ioLink, inExpression, value))
             return false;
-        double l = cv_Get<double>(*cell, kCVOffPayload);
-        if (inExpression.fArgumentNegate)
-            l = -l;
-        const double r = inExpression.fArgumentConstant;
         outValue->fKind = CV_Real;
         outValue->fSpare = 0;
-        cv_Set(*outValue, kCVOffPayload,
-               shape == Argument::kParameterAdd        ? l + r
-               : shape == Argument::kParameterSubtract ? l - r
-                                                       : l * r);
+        cv_Set(*outValue, kCVOffPayload, value);
         return true;
     } else if (shape == Argument::kParameter && ioLink.fBlock != nullptr) {
         cell = ioLink.fBlock->GetParameter(inExpression.fArgumentParameter);
@@ -2349,11 +2362,14 @@ void VLineCode::ReadVariable(cctLink& ioLink, const Step& inStep, Cell* outValue
         DisposeCV(&element);
 }
 
-void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) const
+// (The calls of a recursion, this, RunCallsStatement and the context's
+// RunSiteLastStatement, lie side by side in the hot section.)
+OVAK_HOT_CODE void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) const
 {
-    CallMethodInline(ioLink, inStep, outValue);
+    CallMethodInline<true>(ioLink, inStep, outValue);
 }
 
+template <bool kDecideBaseCase>
 [[gnu::always_inline]] inline void VLineCode::CallMethodInline(cctLink& ioLink, const Step& inStep,
                                                                Cell* outValue) const
 {
@@ -2365,7 +2381,7 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
         if (VDBLanguageContext_interpreted::CalledMethod* slot =
                 ctx->FindSiteMethod(Name(inStep.fName), inStep.fNameHash, fCallSites | inStep.fName)) {
             if (VDBLanguageContext_interpreted::CallFrame* frame = ctx->NextCallFrame()) {
-                CallInFrame(ioLink, inStep, *frame, *slot, outValue);
+                CallInFrame<kDecideBaseCase>(ioLink, inStep, *frame, *slot, outValue);
                 return;
             }
         }
@@ -2392,22 +2408,40 @@ struct lc_FrameCells {
 
 }   // namespace
 
-[[gnu::always_inline]] inline void VLineCode::CallInFrame(cctLink& ioLink, const Step& inStep,
-                                                          VDBLanguageContext_interpreted::CallFrame& ioFrame,
-                                                          VDBLanguageContext_interpreted::CalledMethod& ioSlot,
-                                                          Cell* outValue) const
+template <bool kDecideBaseCase>
+[[gnu::always_inline]] inline void
+VLineCode::CallInFrame(cctLink& ioLink, const Step& inStep, VDBLanguageContext_interpreted::CallFrame& ioFrame,
+                       VDBLanguageContext_interpreted::CalledMethod& ioSlot, Cell* outValue) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     Cell* const cells = VDBLanguageContext_interpreted::FrameCells(ioFrame);
-    cell_Undefined(&cells[0]);
-    lc_FrameCells held{cells, cells + 1};
     const uint32_t* const arguments = fArguments.data() + inStep.fIndex;
     const uint32_t count = inStep.fCount;
+    // One real argument of a parameter and a constant ("fib($1-1)"): a
+    // callee of the base case's shape decides its If on it before its frame
+    // is written, and its base case ends the call there; the line it goes
+    // on at otherwise is run at once.
+    int32_t decided = 0;
+    double real = 0;
+    const bool shapedReal = kDecideBaseCase && count == 1 && TakeShapedReal(ioLink, fExpressions[arguments[0]], real);
+    if (shapedReal) [[likely]] {
+        decided = ctx->DecideSiteBaseCase(ioSlot, real, outValue);
+        if (decided < 0)
+            return;
+    }
+    cell_Undefined(&cells[0]);
+    lc_FrameCells held{cells, cells + 1};
     // One argument read where it lies, the most common call, without the
     // loop (a scalar copied: nothing to dispose of, nothing raised); any
     // other through it.
     uint32_t a = 0;
-    if (count == 1 && TakeShapedArgument(ioLink, fExpressions[arguments[0]], cells + 1)) [[likely]] {
+    if (shapedReal) [[likely]] {
+        cells[1].fKind = CV_Real;
+        cells[1].fSpare = 0;
+        cv_Set(cells[1], kCVOffPayload, real);
+        held.fEnd = cells + 2;
+        a = 1;
+    } else if (count == 1 && TakeShapedArgument(ioLink, fExpressions[arguments[0]], cells + 1)) [[likely]] {
         held.fEnd = cells + 2;
         a = 1;
     }
@@ -2426,7 +2460,9 @@ struct lc_FrameCells {
         if (ctx->GetError() != 0)
             return;   // a failed argument skips the call
     }
-    const int32_t err = ctx->RunSiteMethod(ioFrame, ioSlot, fFrameNames[inStep.fFrameName], int32_t(count));
+    const int32_t err = decided > 0
+                            ? ctx->RunSiteLastStatement(ioFrame, ioSlot, fFrameNames[inStep.fFrameName], 1, decided)
+                            : ctx->RunSiteMethod(ioFrame, ioSlot, fFrameNames[inStep.fFrameName], int32_t(count));
     if (err != 0 && ctx->GetError() == 0)
         ctx->SetError(err);
     cell_MoveValue(outValue, &cells[0]);   // $0 moves into the result
@@ -3100,7 +3136,7 @@ keyRead:
     return false;
 }
 
-bool VLineCode::RunCallsStatement(cctLink& ioLink) const { return RunAssignment<true>(ioLink); }
+OVAK_HOT_CODE bool VLineCode::RunCallsStatement(cctLink& ioLink) const { return RunAssignment<true>(ioLink); }
 
 [[gnu::always_inline]] inline bool VLineCode::RunCallInPlace(cctLink& ioLink) const
 {

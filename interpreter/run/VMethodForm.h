@@ -365,19 +365,7 @@ public:
             } else {
                 return false;
             }
-            switch (fMoveOperation) {
-                case VLineCode::kMoveAdd:
-                    value += fTest.fConstant;
-                    break;
-                case VLineCode::kMoveSubtract:
-                    value -= fTest.fConstant;
-                    break;
-                case VLineCode::kMoveMultiply:
-                    value *= fTest.fConstant;
-                    break;
-                default:
-                    break;
-            }
+            value = MovedReal(value);
             if (to->fKind == CV_Real || !IsTypedParameterCell(*to, fMoveTo)) [[likely]] {
                 to->fKind = CV_Real;
                 cv_Set(*to, kCVOffPayload, value);
@@ -388,6 +376,20 @@ public:
             // A typed longint: the real rounded as it is stored there.
             StoreLongint(*to, Num2LongintInline(value));
             return true;
+        }
+        // kMoveParameter's real result from a real source.
+        [[gnu::always_inline]] double MovedReal(double inValue) const
+        {
+            switch (fMoveOperation) {
+                case VLineCode::kMoveAdd:
+                    return inValue + fTest.fConstant;
+                case VLineCode::kMoveSubtract:
+                    return inValue - fTest.fConstant;
+                case VLineCode::kMoveMultiply:
+                    return inValue * fTest.fConstant;
+                default:
+                    return inValue;
+            }
         }
         // A longint and the step's real constant combined by fMoveOperation
         // (kMoveAdd, kMoveSubtract, kMoveMultiply) for a longint target: with a whole
@@ -443,10 +445,16 @@ public:
             const champvar_template<256>* cell = inBlock.GetParameter(fTest.fParameter);
             if (cell == nullptr || cell->fKind != CV_Real) [[unlikely]]
                 return 0;
-            double value = cv_Get<double>(*cell, kCVOffPayload);
+            return TestReal(cv_Get<double>(*cell, kCVOffPayload), inLine, inTolerance);
+        }
+        // kIfParameter at line inLine for its parameter holding the real
+        // inValue: the line the If goes on at.
+        template <class Tolerance>
+        [[gnu::always_inline]] int32_t TestReal(double inValue, int32_t inLine, const Tolerance& inTolerance) const
+        {
             if (fTest.fNegate)
-                value = -value;
-            const int sign = VLineCode::RealSign(value, fTest.fConstant, inTolerance());
+                inValue = -inValue;
+            const int sign = VLineCode::RealSign(inValue, fTest.fConstant, inTolerance());
             return fTest.fAnswers[sign + 1] != 0 ? inLine + 1 : fTarget;
         }
     };

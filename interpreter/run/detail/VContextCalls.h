@@ -285,6 +285,39 @@ struct CallFrame {
     return ioFrame.fCells;
 }
 
+[[gnu::always_inline]] inline int32_t
+VDBLanguageContext_interpreted::DecideSiteBaseCase(CalledMethod& ioSlot, double inArgument,
+                                                   champvar_template<256>* outValue)
+{
+    // A callee of another shape first (the slot's form, which it keeps,
+    // holds the flat program: a form no longer current still holds it).
+    const void* const flat = ioSlot.fFlat;
+    if (!ioSlot.fForm || flat == nullptr) [[unlikely]]
+        return 0;
+    const auto* const steps = static_cast<const VMethodForm::FlatStep*>(flat);
+    if (steps[0].fKind != VMethodForm::FlatStep::kIfBaseCase || steps[0].fTest.fParameter != 1 ||
+        steps[1].fTest.fParameter != 1 || steps[1].fMoveTo != 0)
+        return 0;
+    // Then RunSiteMethod's way to its base case's test, with nothing to
+    // ready: the slot's form current, no compiled code and nothing to tell
+    // (any other call goes that way).
+    V8ZTokens* const tokens = ioSlot.fTokens.Get();
+    if (tokens->PeekForm() != ioSlot.fForm.Get() || !fRunChecksKnown || CompiledNumberOf(tokens) != 0 ||
+        !InPlaceRunsUnseen()) [[unlikely]]
+        return 0;
+    const int32_t next = steps[0].TestReal(
+        inArgument, 1, [this] { return fRoot != nullptr ? fRoot->GetEpsilon() : kDefaultRealTolerance; });
+    if (next == 2) {
+        // MoveInPlace from a real into the untyped, undefined $0; $0 moved
+        // into the result.
+        outValue->fKind = CV_Real;
+        outValue->fSpare = 0;
+        cv_Set(*outValue, kCVOffPayload, steps[1].MovedReal(inArgument));
+        return -1;
+    }
+    return next > 2 ? next : 0;
+}
+
 // The slot's method run in the frame of this depth (NextCallFrame), whose
 // cells hold $0 and the arguments. The caller checked the free stack before
 // the call's arguments (the expression of the call checks it, a few hundred

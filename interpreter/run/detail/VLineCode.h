@@ -372,6 +372,9 @@ private:
     // scalar taken as it is for the others).
     inline bool TakeShapedArgument(cctLink& ioLink, const Expression& inExpression,
                                    champvar_template<256>* outValue) const;
+    // The same for the shapes of a parameter and a real constant, the real
+    // into outValue.
+    inline bool TakeShapedReal(cctLink& ioLink, const Expression& inExpression, double& outValue) const;
     class Decoder;
     void ChooseShapes();
     // Whether the reals steps inSteps (the first one an operand pushed)
@@ -531,13 +534,19 @@ private:
     [[gnu::noinline]] bool CallFromFixedValueSite(cctLink& ioLink, const VCommandSite& inSite) const;
     void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // Its body, inline in the assignment of a call's result alone.
-    inline void CallMethodInline(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
+    // kDecideBaseCase: a callee of the base case's shape called with a
+    // parameter and a constant decides its If before its frame is written
+    // (CallMethod's calls, those of recursions).
+    template <bool kDecideBaseCase = false>
+    [[gnu::always_inline]] inline void CallMethodInline(cctLink& ioLink, const Step& inStep,
+                                                        champvar_template<256>* outValue) const;
     // CallMethod's two paths: the arguments computed into the cells of the
     // callee's frame (fQuickArguments, the callee a method of the root),
     // and any call, its cells on the stack.
-    inline void CallInFrame(cctLink& ioLink, const Step& inStep, VDBLanguageContext_interpreted::CallFrame& ioFrame,
-                            VDBLanguageContext_interpreted::CalledMethod& ioSlot,
-                            champvar_template<256>* outValue) const;
+    template <bool kDecideBaseCase>
+    [[gnu::always_inline]] inline void
+    CallInFrame(cctLink& ioLink, const Step& inStep, VDBLanguageContext_interpreted::CallFrame& ioFrame,
+                VDBLanguageContext_interpreted::CalledMethod& ioSlot, champvar_template<256>* outValue) const;
     [[gnu::noinline]] void CallWithCells(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // A command or plug-in command called through the evaluator's binding
     // of its arguments (its site), with the value arguments computed here.

@@ -883,6 +883,14 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
         {"If ($1<2)\n$2:=$1\nElse\n$0:=twice($1)+$2\nEnd if",
          "If (($1)<2)\n$2:=($1)\nElse\n$0:=twice($1)+$2\nEnd if\n$n:=0"},
         {"If ($1>=0)\n$0:=$1*3\nElse\n$0:=$1/0\nEnd if", "If (($1)>=0)\n$0:=($1)*3\nElse\n$0:=$1/0\nEnd if\n$n:=0"},
+        // The If or the move on another parameter than the first, a negated
+        // parameter compared.
+        {"If ($2<1)\n$0:=$1\nElse\n$0:=down(1)+twice($1)\nEnd if",
+         "If (($2)<1)\n$0:=($1)\nElse\n$0:=down(1)+twice($1)\nEnd if\n$n:=0"},
+        {"If ($1<1)\n$0:=$2+1\nElse\n$0:=down(1)+twice($1)\nEnd if",
+         "If (($1)<1)\n$0:=($2)+1\nElse\n$0:=down(1)+twice($1)\nEnd if\n$n:=0"},
+        {"If (-$1>-2)\n$0:=$1*-1\nElse\n$0:=down(1)+twice($1)\nEnd if",
+         "If ((-$1)>-2)\n$0:=($1)*-1\nElse\n$0:=down(1)+twice($1)\nEnd if\n$n:=0"},
         // A first line that declares $0 and the parameters only (declared
         // in the frame when each argument is of the declared kind), against
         // the same declaration naming a local too, which runs the command:
@@ -904,9 +912,17 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
     const char* const callers[] = {
         "vR:=F(A)\nvN:=Get current method name\n$s:=Get call stack\nvK:=Json stringify($s)",
         "On error call(\"catcher\")\nvR:=F(A)+F(A)\n$s:=Get call stack\nvK:=$s.length\nOn error call(\"\")",
+        // Through a method whose calls pass its parameter with a constant
+        // (a base case then decided before the callee's frame is written).
+        "On error call(\"catcher\")\nvR:=V(A)\n$s:=Get call stack\nvK:=Json stringify($s)\nOn error call(\"\")",
     };
     Harness h;
-    h.DeclareMethods({"inPlace", "steps", "catcher", "fib", "fibSteps", "down", "downSteps", "twice"});
+    h.DeclareMethods(
+        {"inPlace", "steps", "inPlaceVia", "stepsVia", "catcher", "fib", "fibSteps", "down", "downSteps", "twice"});
+    // (Results of one sign summed, where they may be infinite; one of
+    // another sign read as a text.)
+    h.AddMethod("inPlaceVia", "$0:=inPlace($1-0.5)+inPlace($1*2)\nvE:=vE+String(inPlace(-$1+1))");
+    h.AddMethod("stepsVia", "$0:=steps($1-0.5)+steps($1*2)\nvE:=vE+String(steps(-$1+1))");
     // Recursions whose base case is computed in place, and one that reaches
     // the stack's limit through such calls: as through their steps.
     h.AddMethod("fib", "If ($1<2)\n$0:=$1\nElse\n$0:=fib($1-1)+fib($1-2)\nEnd if");
@@ -937,10 +953,11 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
                 std::string reads[2];
                 for (int which = 0; which < 2; ++which) {
                     std::string call = caller;
-                    call.replace(call.find("F(A)"), 4,
-                                 std::string(which == 0 ? "inPlace" : "steps") + "(" + argument + ")");
-                    if (size_t at = call.find("F(A)"); at != std::string::npos)
-                        call.replace(at, 4, std::string(which == 0 ? "inPlace" : "steps") + "(" + argument + ")");
+                    const std::string callee = which == 0 ? "inPlace" : "steps";
+                    for (const auto& [mark, name] : {std::pair{"F(A)", callee}, std::pair{"V(A)", callee + "Via"}}) {
+                        for (size_t at = 0; (at = call.find(mark)) != std::string::npos;)
+                            call.replace(at, 4, name + "(" + argument + ")");
+                    }
                     for (int pass = 0; pass < 2; ++pass) {
                         ASSERT_EQ(h.Run("vR:=0\nvS:=0\nvE:=\"\"\nvN:=\"\"\nvK:=0\nvT:=\"t\"\nvO:=New object\n"
                                         "Declare longint(vL)\nvL:=2\nvX:=1.25"),
@@ -1005,42 +1022,60 @@ TEST(DecodedLines, ACalledMethodEditedInPlaceAndFramesUsedAgainRunAsNew)
 // code where parameter tests were, an Else deleted, and back.
 TEST(DecodedLines, ACalleeComputedBeforeItsFrameRunsAsEditedOrReplacedSinceItsLastCall)
 {
+    // (The same calls from g, whose argument is its parameter with a
+    // constant, give the same: vC and vD.)
     Harness h;
-    h.DeclareMethods({"f", "m"});
+    h.DeclareMethods({"f", "m", "g"});
     h.AddMethod("f", "If ($1<2)\n$0:=$1\nElse\n$0:=$1*2\nEnd if");
-    h.AddMethod("m", "vA:=f(5)\nvB:=f(1)");
+    h.AddMethod("g", "$0:=f($1-1)");
+    h.AddMethod("m", "vA:=f(5)\nvB:=f(1)\nvC:=g(6)\nvD:=g(2)");
+    const auto throughG = [&h] {
+        EXPECT_EQ(h.Kind("vC"), h.Kind("vA"));
+        EXPECT_EQ(h.Kind("vD"), h.Kind("vB"));
+        if (h.Kind("vA") == CV_Real)
+            EXPECT_EQ(h.Real("vC"), h.Real("vA"));
+        if (h.Kind("vB") == CV_Real)
+            EXPECT_EQ(h.Real("vD"), h.Real("vB"));
+    };
     ASSERT_EQ(h.Run("m"), 0);
+    throughG();
     EXPECT_EQ(h.Real("vA"), 10.0);
     EXPECT_EQ(h.Real("vB"), 1.0);
     ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString("f")), false);
     ASSERT_TRUE(tokens);
     ASSERT_TRUE(tokens->DeleteLine(3));   // "If ($1<2)\n$0:=$1\n$0:=$1*2\nEnd if"
     ASSERT_EQ(h.Run("m"), 0);
+    throughG();
     EXPECT_EQ(h.Kind("vA"), CV_Undefined);
     EXPECT_EQ(h.Real("vB"), 2.0);
     h.AddMethod("f", "vS:=$1\n$0:=$1+100");
     ASSERT_EQ(h.Run("m"), 0);
+    throughG();
     EXPECT_EQ(h.Real("vA"), 105.0);
     EXPECT_EQ(h.Real("vB"), 101.0);
     EXPECT_EQ(h.Real("vS"), 1.0);
     h.AddMethod("f", "$0:=$1-1");
     ASSERT_EQ(h.Run("m"), 0);
+    throughG();
     EXPECT_EQ(h.Real("vA"), 4.0);
     EXPECT_EQ(h.Real("vB"), 0.0);
     // A recursion whose base case its calls decide at the If: its sum
     // deleted in place, then replaced by a method of another shape.
     h.AddMethod("f", "If ($1<2)\n$0:=$1\nElse\n$0:=f($1-1)+f($1-2)\nEnd if");
     ASSERT_EQ(h.Run("m"), 0);
+    throughG();
     EXPECT_EQ(h.Real("vA"), 5.0);
     EXPECT_EQ(h.Real("vB"), 1.0);
     tokens = ovak::VRefPtr<V8ZTokens>(h.Root().RetainMethod(ovak::VString("f")), false);
     ASSERT_TRUE(tokens);
     ASSERT_TRUE(tokens->DeleteLine(4));   // "If ($1<2)\n$0:=$1\nElse\nEnd if"
     ASSERT_EQ(h.Run("m"), 0);
+    throughG();
     EXPECT_EQ(h.Kind("vA"), CV_Undefined);
     EXPECT_EQ(h.Real("vB"), 1.0);
     h.AddMethod("f", "If ($1>=2)\n$0:=$1\nElse\n$0:=f($1+4)+1\nEnd if");
     ASSERT_EQ(h.Run("m"), 0);
+    throughG();
     EXPECT_EQ(h.Real("vA"), 5.0);
     EXPECT_EQ(h.Real("vB"), 6.0);
 }
