@@ -143,6 +143,17 @@ void do_GetPictureFromLibrary(runtime8zLink* inLink)
     // parameter's general fill.
     VVariableEntry* entry = nullptr;
     if (VPicture* picture = GetHandedPicture(inLink, 2, entry)) {
+        // A published picture: the variable's change and OK are written
+        // before the copy, which ends the read. The copy hands the bytes'
+        // count over by atomic operations, which the loads after them wait
+        // for; with the writes after it the read was slower and moved with
+        // the code's layout (the same writes, in the same process).
+        if (const VPicture* published = id >= 0 ? library->FindPublishedPictureInSection(id) : nullptr) {
+            entry->MarkChanged();
+            valuecmds::SetOKInline(context, true);
+            V8ZPictureProxyCache_PictLib::CopyPublished(*published, *picture);
+            return;
+        }
         const bool found = id >= 0 && library->GetPictureInSection(id, *picture);
         if (!found)
             picture->Clear();
