@@ -191,19 +191,31 @@ bool V8ZPictureProxyCache_PictLib::ReadPublished(int32_t inID, VPicture& outPict
 
 bool V8ZPictureProxyCache_PictLib::ReadPublishedInSection(int32_t inID, VPicture& outPicture)
 {
+    const VPicture* picture = FindPublishedInSection(inID);
+    if (picture == nullptr)
+        return false;
+    CopyPublished(*picture, outPicture);
+    return true;
+}
+
+const VPicture* V8ZPictureProxyCache_PictLib::FindPublishedInSection(int32_t inID)
+{
     const V8ZPictLibPublished* published = fPublished.load(std::memory_order_acquire);
     Block* block = published != nullptr ? published->Find(inID) : nullptr;
     if (block == nullptr)
-        return false;
+        return nullptr;
     // Written once per wash at most: readers of one picture on several
     // threads do not pass its line between them.
     if (!block->fReadUnlocked.load(std::memory_order_relaxed))
         block->fReadUnlocked.store(true, std::memory_order_relaxed);
-    // A picture read again into the value that holds it is left as it is:
-    // neither its bytes' count nor its texts change hands.
-    if (!IsSamePicture(outPicture, block->fPicture))
-        outPicture = block->fPicture;
-    return true;
+    return &block->fPicture;
+}
+
+void V8ZPictureProxyCache_PictLib::CopyPublished(const VPicture& inPicture, VPicture& outPicture)
+{
+    // A picture read again into the value that holds it is left as it is.
+    if (!IsSamePicture(outPicture, inPicture))
+        outPicture = inPicture;
 }
 
 void V8ZPictureProxyCache_PictLib::Publish(bool (*inListed)(int32_t, const void*), const void* inData)

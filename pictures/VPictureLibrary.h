@@ -112,8 +112,17 @@ public:
     // is, and the caller reads under the lock.
     bool ReadPublished(int32_t inID, VPicture& outPicture);
     // ReadPublished for a caller inside a read section
-    // (VReadSections::StRead) for the whole read.
+    // (VReadSections::StRead) for the whole read: FindPublishedInSection,
+    // then CopyPublished.
     bool ReadPublishedInSection(int32_t inID, VPicture& outPicture);
+    // The picture of a published block, for a caller inside a read section
+    // who copies it (CopyPublished) before the section ends; null when no
+    // block of that id is published.
+    const VPicture* FindPublishedInSection(int32_t inID);
+    // A published picture copied into outPicture, which is left as it is
+    // when it already holds that picture (same bytes, texts, offset and
+    // split): neither its bytes' count nor its texts change hands then.
+    static void CopyPublished(const VPicture& inPicture, VPicture& outPicture);
     // Publishes, for ReadPublished, every block read under the current
     // time stamp whose id inListed holds; under the library's lock.
     void Publish(bool (*inListed)(int32_t inID, const void* inData), const void* inData);
@@ -237,6 +246,11 @@ public:
     {
         return fPictures.ReadPublishedInSection(inID, outPicture) || GetUnpublishedPicture(inID, outPicture);
     }
+    // The published picture of an id, for a caller inside a read section
+    // who copies it (V8ZPictureProxyCache_PictLib::CopyPublished) before
+    // the section ends; null when it is not published (GetPictureInSection
+    // then reads it under the lock).
+    const VPicture* FindPublishedPictureInSection(int32_t inID) { return fPictures.FindPublishedInSection(inID); }
     bool GetPicture(const VString& inName, VPicture& outPicture);
     bool GetThumbnail(int32_t inID, VPicture& outPicture);
     // A reference to the library's picture of that id (made whether or not

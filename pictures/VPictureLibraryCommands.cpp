@@ -37,18 +37,22 @@ constexpr int32_t kErrLibraryLocked = -9957;
 constexpr int32_t kErrCannotStore = -111;
 constexpr uint32_t kMaxStoredID = 0x7FFF;
 
-// The library of the database the calling code works on, or null. The
-// database holds its manager, and the manager its library, for as long as
-// code runs on it: no count is taken.
-VPictureLibrary* LibraryOf(runtime8zLink* inLink)
+// The library of the database the calling code works on (inDatabase, as
+// tableparams::Database finds it), or null. The database holds its
+// manager, and the manager its library, for as long as code runs on it: no
+// count is taken.
+VPictureLibrary* LibraryOfDatabase(V8ZDatabase* inDatabase)
 {
-    V8ZDatabase* database = tableparams::Database(inLink);
+    V8ZDatabase* database = inDatabase;
     if (database != nullptr && (database == GetDialogsDatabase() ||
                                 (database->IsComponent() && database->IsUnrestrictedAccessToHostFromCommands())))
         database = GetApplicationDatabase();
     V8ZPictureManager* manager = V8ZPictureManager::Of(database);
     return manager != nullptr ? manager->GetPictureLibrary() : nullptr;
 }
+
+// The library of the calling code's database.
+VPictureLibrary* LibraryOf(runtime8zLink* inLink) { return LibraryOfDatabase(tableparams::Database(inLink)); }
 
 // The design lock of a library for one change, released when it goes.
 class StLibraryLock {
@@ -126,12 +130,14 @@ void do_GetPictureFromLibrary(runtime8zLink* inLink)
     VReadSections::StRead section;
     // The context that OK is written through, found before the library:
     // its loads then run beside the read instead of after it.
-    VDBLanguageContext_interpreted* context = valuecmds::InterpretedInline(inLink);
+    // The language context is found once, for both.
+    VDBLanguageContext* language = valuecmds::LanguageContextInline(inLink);
+    VDBLanguageContext_interpreted* context = valuecmds::InterpretedInline(language);
     // A number id is read before the library is found: the picture's
     // look-up waits for both, and the number comes through the longer way.
     int32_t id = -1;
     const bool idInCell = ItemNumberInCell(inLink, 1, id);
-    VPictureLibrary* library = LibraryOf(inLink);
+    VPictureLibrary* library = LibraryOfDatabase(tableparams::DatabaseOf(language));
     if (!library) {
         valuecmds::SetOK(inLink, false);
         return;
@@ -143,6 +149,17 @@ void do_GetPictureFromLibrary(runtime8zLink* inLink)
     // parameter's general fill.
     VVariableEntry* entry = nullptr;
     if (VPicture* picture = GetHandedPicture(inLink, 2, entry)) {
+        // A published picture: the variable's change and OK are written
+        // before the copy, which ends the read. The copy hands the bytes'
+        // count over by atomic operations, which the loads after them wait
+        // for; with the writes after it the read was slower and moved with
+        // the code's layout (the same writes, in the same process).
+        if (const VPicture* published = id >= 0 ? library->FindPublishedPictureInSection(id) : nullptr) {
+            entry->MarkChanged();
+            valuecmds::SetOKInline(context, true);
+            V8ZPictureProxyCache_PictLib::CopyPublished(*published, *picture);
+            return;
+        }
         const bool found = id >= 0 && library->GetPictureInSection(id, *picture);
         if (!found)
             picture->Clear();

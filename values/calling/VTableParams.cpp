@@ -25,10 +25,16 @@ using Cell = champvar_template<256>;
 constexpr int16_t tp_kMaxPath = 5;
 constexpr int tp_kMaxSortLevels = 30;
 
+// The base context of the process whose code runs in inContext (null:
+// none).
+VDBBaseContext* tp_BaseContextOf(VDBLanguageContext* inContext)
+{
+    return inContext != nullptr ? inContext->GetParentOwner()->GetAttachedBaseContext() : nullptr;
+}
+
 VDBBaseContext* tp_BaseContext(runtime8zLink* inLink)
 {
-    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
-    return context != nullptr ? context->GetParentOwner()->GetAttachedBaseContext() : nullptr;
+    return tp_BaseContextOf(runtime8zLink::LanguageContextOf(inLink));
 }
 
 const Cell* tp_Cell(runtime8zLink* inLink, int inNumber)
@@ -366,9 +372,11 @@ void returnFieldPointer(runtime8zLink* inLink, VDB8ZTableProxy* inTable, int16_t
 
 namespace ovak::tableparams {
 
-V8ZDatabase* Database(runtime8zLink* inLink)
+V8ZDatabase* Database(runtime8zLink* inLink) { return DatabaseOf(runtime8zLink::LanguageContextOf(inLink)); }
+
+V8ZDatabase* DatabaseOf(VDBLanguageContext* inContext)
 {
-    VDBBaseContext* base = tp_BaseContext(inLink);
+    VDBBaseContext* base = tp_BaseContextOf(inContext);
     const VDatabaseAccess& access = VDatabaseAccess::Get();
     if (V8ZDatabase* database = base != nullptr ? access.GetContextDatabase(base) : nullptr)
         return database;

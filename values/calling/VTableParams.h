@@ -72,6 +72,9 @@ namespace ovak::tableparams {
 
 // The database of the calling code: its process's one, else the host one.
 V8ZDatabase* Database(runtime8zLink* inLink);
+// Database for a caller that found the calling code's language context
+// (runtime8zLink::GetLanguageContext; null: none, the host database).
+V8ZDatabase* DatabaseOf(VDBLanguageContext* inContext);
 // A table number with a table proxy in that database.
 bool IsValidTable(runtime8zLink* inLink, int16_t inTable);
 // The table proxy of a number in that database, or null.

@@ -10,13 +10,23 @@
 
 namespace ovak::valuecmds {
 
+// runtime8zLink::GetLanguageContext, inline (null for a null link).
+[[gnu::always_inline]] inline VDBLanguageContext* LanguageContextInline(runtime8zLink* inLink)
+{
+    return inLink != nullptr && inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
+}
+
+// The interpreted context of a language context found before (null for
+// none).
+[[gnu::always_inline]] inline VDBLanguageContext_interpreted* InterpretedInline(VDBLanguageContext* inContext)
+{
+    return inContext != nullptr ? VDBLanguageContext_interpreted::From(inContext) : nullptr;
+}
+
 // valuecmds::Interpreted, inline.
 [[gnu::always_inline]] inline VDBLanguageContext_interpreted* InterpretedInline(runtime8zLink* inLink)
 {
-    // The block's context read here (runtime8zLink::GetLanguageContext).
-    VDBLanguageContext* context =
-        inLink != nullptr && inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
-    return context != nullptr ? VDBLanguageContext_interpreted::From(context) : nullptr;
+    return InterpretedInline(LanguageContextInline(inLink));
 }
 
 // SetOKInline through the context InterpretedInline found (null: no

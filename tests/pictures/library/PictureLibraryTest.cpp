@@ -996,6 +996,11 @@ TEST_F(PictureLibrary, ALibraryReadIsTheVariablesOwnPicture)
         ASSERT_EQ(h.Run("Transform picture(vNew;1;3;3)\nGet picture from library(12;vAgain)"), 0);
         EXPECT_EQ(VariableSize(h, "vNew"), std::make_pair(6, 9));
         EXPECT_EQ(VariableSize(h, "vAgain"), std::make_pair(2, 3)) << "the cache kept its own picture";
+        // The same id read again into a variable that held its picture and
+        // was transformed in place since: the library's picture again.
+        ASSERT_EQ(h.Run("Transform picture(vAgain;1;2;2)\nGet picture from library(12;vAgain)\nvGot:=OK"), 0);
+        EXPECT_EQ(VariableSize(h, "vAgain"), std::make_pair(2, 3));
+        EXPECT_EQ(h.Real("vGot"), 1);
         VPicture stored;
         ASSERT_TRUE(library->GetPicture(12, stored));
         EXPECT_EQ(SizeOf(stored), std::make_pair(2, 3));
