@@ -79,8 +79,10 @@ VString ACompilerError::GetStatement() const
             const size_t last = line.find_last_not_of(u" \t");
             line = first == std::u16string::npos ? std::u16string() : line.substr(first, last - first + 1);
             constexpr size_t kMostShown = 200;
-            if (line.size() > kMostShown)
-                line = line.substr(0, kMostShown) + u"…";
+            if (line.size() > kMostShown) {
+                line.resize(kMostShown);
+                line += u'…';
+            }
             statement.FromUniString(reinterpret_cast<const UniChar*>(line.data()), VIndex(line.size()));
         }
     }
