@@ -318,17 +318,55 @@ std::unique_ptr<Connection> Connection::Create(const std::string& inPath, VError
 
 void Connection::SetBlankCopiesOff(bool inOff) { sBlankCopiesOff.store(inOff, std::memory_order_relaxed); }
 
+namespace {
+
+// The frames of room a new file's log gets past its first commit.
+constexpr int64_t kLogRoomFrames = 2;
+constexpr int64_t kWalHeaderBytes = 32, kWalFrameHeaderBytes = 24;
+
+// Zeros written past the end of a new file's log, synced with its first
+// commit: the commits that follow a creation (the structure's next change,
+// the data file's first index or records) then write over blocks the file
+// system has allocated already, and their syncs need no change of its
+// metadata, which costs a journal commit of the file system more. SQLite
+// reads a log up to its first frame that does not check, and a frame of
+// zeros never does: the log's content is the same. An SQLite result code.
+int MakeLogRoom(sqlite3_file* inLog)
+{
+    unsigned char header[kWalHeaderBytes];
+    sqlite3_int64 size = 0;
+    int rc = inLog->pMethods->xFileSize(inLog, &size);
+    if (rc != SQLITE_OK || size < kWalHeaderBytes)
+        return rc;
+    if ((rc = inLog->pMethods->xRead(inLog, header, int(sizeof header), 0)) != SQLITE_OK)
+        return rc;
+    // The page size, as the log's header gives it (big-endian, bytes 8-11).
+    const int64_t page = (int64_t(header[8]) << 24) | (int64_t(header[9]) << 16) | (int64_t(header[10]) << 8) |
+                         int64_t(header[11]);
+    if (page < 512 || page > 65536 || (page & (page - 1)) != 0)
+        return SQLITE_OK;
+    const std::string zeros(size_t(kLogRoomFrames * (kWalFrameHeaderBytes + page)), '\0');
+    return inLog->pMethods->xWrite(inLog, zeros.data(), int(zeros.size()), size);
+}
+
+}   // namespace
+
 VError Connection::FinishCreation()
 {
     if (!fLevelAfterCreation)
         return VE_OK;
     // The file first, then its log, whose first sync also syncs the
     // folder: until the log is on the disk the file holds no identity, so
-    // a creation cut short never opens as a base.
+    // a creation cut short never opens as a base. A blank copy is a file
+    // in the clear, whose log gets room for its next commits.
     for (int op : {SQLITE_FCNTL_FILE_POINTER, SQLITE_FCNTL_JOURNAL_POINTER}) {
         sqlite3_file* file = nullptr;
         if (sqlite3_file_control(fDB, "main", op, &file) != SQLITE_OK || file == nullptr || file->pMethods == nullptr)
             continue;
+        if (op == SQLITE_FCNTL_JOURNAL_POINTER && fBegunAsBlankCopy) {
+            if (int rc = MakeLogRoom(file); rc != SQLITE_OK)
+                return ThrowLast(rc);
+        }
         if (int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL); rc != SQLITE_OK)
             return ThrowLast(rc);
     }
