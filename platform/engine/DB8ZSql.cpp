@@ -341,8 +341,8 @@ int MakeLogRoom(sqlite3_file* inLog)
     if ((rc = inLog->pMethods->xRead(inLog, header, int(sizeof header), 0)) != SQLITE_OK)
         return rc;
     // The page size, as the log's header gives it (big-endian, bytes 8-11).
-    const int64_t page = (int64_t(header[8]) << 24) | (int64_t(header[9]) << 16) | (int64_t(header[10]) << 8) |
-                         int64_t(header[11]);
+    const int64_t page =
+        (int64_t(header[8]) << 24) | (int64_t(header[9]) << 16) | (int64_t(header[10]) << 8) | int64_t(header[11]);
     if (page < 512 || page > 65536 || (page & (page - 1)) != 0)
         return SQLITE_OK;
     const std::string zeros(size_t(kLogRoomFrames * (kWalFrameHeaderBytes + page)), '\0');
