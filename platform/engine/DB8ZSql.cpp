@@ -358,15 +358,28 @@ VError Connection::FinishCreation()
     // The file first, then its log, whose first sync also syncs the
     // folder: until the log is on the disk the file holds no identity, so
     // a creation cut short never opens as a base. A blank copy is a file
-    // in the clear, whose log gets room for its next commits.
-    for (int op : {SQLITE_FCNTL_FILE_POINTER, SQLITE_FCNTL_JOURNAL_POINTER}) {
-        sqlite3_file* file = nullptr;
-        if (sqlite3_file_control(fDB, "main", op, &file) != SQLITE_OK || file == nullptr || file->pMethods == nullptr)
-            continue;
-        if (op == SQLITE_FCNTL_JOURNAL_POINTER && fBegunAsBlankCopy) {
-            if (int rc = MakeLogRoom(file); rc != SQLITE_OK)
+    // in the clear, whose log gets room for its next commits. The log's
+    // pages start for the disk before the file's sync, which then commits
+    // the file system's metadata of both: the log's own sync finds its
+    // blocks allocated (its frames are checked when read, and it is made
+    // durable only after the file, as before).
+    sqlite3_file* files[2] = {nullptr, nullptr};
+    for (int i : {0, 1}) {
+        const int op = i == 0 ? SQLITE_FCNTL_FILE_POINTER : SQLITE_FCNTL_JOURNAL_POINTER;
+        if (sqlite3_file_control(fDB, "main", op, &files[i]) != SQLITE_OK || files[i] == nullptr ||
+            files[i]->pMethods == nullptr)
+            files[i] = nullptr;
+    }
+    if (sqlite3_file* log = files[1]; log != nullptr) {
+        if (fBegunAsBlankCopy) {
+            if (int rc = MakeLogRoom(log); rc != SQLITE_OK)
                 return ThrowLast(rc);
         }
+        db8z_BeginLogWriteBack(log);
+    }
+    for (sqlite3_file* file : files) {
+        if (file == nullptr)
+            continue;
         if (int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL); rc != SQLITE_OK)
             return ThrowLast(rc);
     }
