@@ -340,10 +340,14 @@ int MakeLogRoom(sqlite3_file* inLog)
         return rc;
     if ((rc = inLog->pMethods->xRead(inLog, header, int(sizeof header), 0)) != SQLITE_OK)
         return rc;
-    // The page size, as the log's header gives it (big-endian, bytes 8-11).
-    const int64_t page =
-        (int64_t(header[8]) << 24) | (int64_t(header[9]) << 16) | (int64_t(header[10]) << 8) | int64_t(header[11]);
-    if (page < 512 || page > 65536 || (page & (page - 1)) != 0)
+    // A write-ahead log's magic number and page size, as its header gives
+    // them (big-endian, bytes 0-3 and 8-11); anything else gets no room.
+    const auto word = [&header](int inAt) {
+        return (uint32_t(header[inAt]) << 24) | (uint32_t(header[inAt + 1]) << 16) | (uint32_t(header[inAt + 2]) << 8) |
+               uint32_t(header[inAt + 3]);
+    };
+    const int64_t page = int64_t(word(8));
+    if ((word(0) & 0xFFFFFFFEu) != 0x377F0682u || page < 512 || page > 65536 || (page & (page - 1)) != 0)
         return SQLITE_OK;
     const std::string zeros(size_t(kLogRoomFrames * (kWalFrameHeaderBytes + page)), '\0');
     return inLog->pMethods->xWrite(inLog, zeros.data(), int(zeros.size()), size);
