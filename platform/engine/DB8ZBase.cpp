@@ -123,6 +123,28 @@ VError WriteInfo(Connection& inConn, const char* inKey, const void* inData, size
     return rc == SQLITE_DONE ? VE_OK : inConn.ThrowLast(rc);
 }
 
+// Writes the value of a key that is there already most of the time (the
+// catalog, at each change of the structure): an update in place changes the
+// row's page alone, where INSERT OR REPLACE also moves the key's entry in the
+// index, one page more for each commit to log, sync and checkpoint. A key
+// not there yet is inserted.
+VError UpdateInfo(Connection& inConn, const char* inKey, const void* inData, size_t inSize)
+{
+    VError err;
+    sqlite3_stmt* st = inConn.Prepare("UPDATE db8z_info SET value = ? WHERE key = ?", err);
+    if (st == nullptr)
+        return err;
+    sqlite3_bind_blob64(st, 1, inData, inSize, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, inKey, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        return inConn.ThrowLast(rc);
+    if (sqlite3_changes(inConn.Get()) > 0)
+        return VE_OK;
+    return WriteInfo(inConn, inKey, inData, inSize, false);
+}
+
 VError WriteInfoInt(Connection& inConn, const char* inKey, int64_t inValue)
 {
     VError err;
@@ -1377,7 +1399,7 @@ VError CDB8ZBase::_SaveStructure()
         err = stream.CloseWriting();
     if (err != VE_OK)
         return err;
-    return WriteInfo(*fStructConn, "catalog", stream.GetDataPtr(), stream.GetDataSize(), false);
+    return UpdateInfo(*fStructConn, "catalog", stream.GetDataPtr(), stream.GetDataSize());
 }
 
 // ---------------------------------------------------------------------------

@@ -927,6 +927,27 @@ IDB8ZFileIOHook* db8z_SetFileIOHook(IDB8ZFileIOHook* inHook)
     return sHook.exchange(inHook, std::memory_order_acq_rel);
 }
 
+void db8z_BeginLogWriteBack(sqlite3_file* inLog)
+{
+#if defined(SYNC_FILE_RANGE_WRITE)
+    if (inLog == nullptr || inLog->pMethods != &kMethods || W(inLog)->fPath == nullptr)
+        return;
+    const std::string& path = *W(inLog)->fPath;
+    const std::string suffix = "-wal";
+    if (path.size() <= suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return;
+    // A handle of its own: SQLite takes no lock on a log (its locks are on
+    // the shared memory), so closing this one gives none of them away.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    (void)::close(fd);
+#else
+    (void)inLog;
+#endif
+}
+
 int db8z_WriteNewFile(const std::string& inPath, const void* inBytes, size_t inSize)
 {
     if (db8z_InstallFileIO() == nullptr || inSize > size_t(INT32_MAX))

@@ -26,6 +26,8 @@
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"
 
+struct sqlite3_file;
+
 namespace ovak {
 
 class VJSONObject;
@@ -55,6 +57,12 @@ public:
 IDB8ZFileIOHook* db8z_SetFileIOHook(IDB8ZFileIOHook* inHook);
 // The name of the engine's SQLite VFS, registered once per process.
 const char* db8z_InstallFileIO();
+// Starts writing the pages of a log (a file of the engine's VFS named
+// "<file>-wal") to the disk, without waiting for them and without making
+// them durable, which only its sync does: a sync of another file made next
+// commits the file system's metadata of both, and the log's own sync then
+// finds its blocks allocated. Anything else is left alone.
+void db8z_BeginLogWriteBack(sqlite3_file* inLog);
 // Makes a new engine file holding the bytes (never over a file already
 // there), through the engine's VFS so that the hook sees the write; nothing
 // is synced. Answers an SQLite result code; a failure leaves no file.

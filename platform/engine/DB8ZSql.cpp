@@ -318,16 +318,71 @@ std::unique_ptr<Connection> Connection::Create(const std::string& inPath, VError
 
 void Connection::SetBlankCopiesOff(bool inOff) { sBlankCopiesOff.store(inOff, std::memory_order_relaxed); }
 
+namespace {
+
+// The frames of room a new file's log gets past its first commit.
+constexpr int64_t kLogRoomFrames = 2;
+constexpr int64_t kWalHeaderBytes = 32, kWalFrameHeaderBytes = 24;
+
+// Zeros written past the end of a new file's log, synced with its first
+// commit: the commits that follow a creation (the structure's next change,
+// the data file's first index or records) then write over blocks the file
+// system has allocated already, and their syncs need no change of its
+// metadata, which costs a journal commit of the file system more. SQLite
+// reads a log up to its first frame that does not check, and a frame of
+// zeros never does: the log's content is the same. An SQLite result code.
+int MakeLogRoom(sqlite3_file* inLog)
+{
+    unsigned char header[kWalHeaderBytes];
+    sqlite3_int64 size = 0;
+    int rc = inLog->pMethods->xFileSize(inLog, &size);
+    if (rc != SQLITE_OK || size < kWalHeaderBytes)
+        return rc;
+    if ((rc = inLog->pMethods->xRead(inLog, header, int(sizeof header), 0)) != SQLITE_OK)
+        return rc;
+    // A write-ahead log's magic number and page size, as its header gives
+    // them (big-endian, bytes 0-3 and 8-11); anything else gets no room.
+    const auto word = [&header](int inAt) {
+        return (uint32_t(header[inAt]) << 24) | (uint32_t(header[inAt + 1]) << 16) | (uint32_t(header[inAt + 2]) << 8) |
+               uint32_t(header[inAt + 3]);
+    };
+    const int64_t page = int64_t(word(8));
+    if ((word(0) & 0xFFFFFFFEu) != 0x377F0682u || page < 512 || page > 65536 || (page & (page - 1)) != 0)
+        return SQLITE_OK;
+    const std::string zeros(size_t(kLogRoomFrames * (kWalFrameHeaderBytes + page)), '\0');
+    return inLog->pMethods->xWrite(inLog, zeros.data(), int(zeros.size()), size);
+}
+
+}   // namespace
+
 VError Connection::FinishCreation()
 {
     if (!fLevelAfterCreation)
         return VE_OK;
     // The file first, then its log, whose first sync also syncs the
     // folder: until the log is on the disk the file holds no identity, so
-    // a creation cut short never opens as a base.
-    for (int op : {SQLITE_FCNTL_FILE_POINTER, SQLITE_FCNTL_JOURNAL_POINTER}) {
-        sqlite3_file* file = nullptr;
-        if (sqlite3_file_control(fDB, "main", op, &file) != SQLITE_OK || file == nullptr || file->pMethods == nullptr)
+    // a creation cut short never opens as a base. A blank copy is a file
+    // in the clear, whose log gets room for its next commits. The log's
+    // pages start for the disk before the file's sync, which then commits
+    // the file system's metadata of both: the log's own sync finds its
+    // blocks allocated (its frames are checked when read, and it is made
+    // durable only after the file, as before).
+    sqlite3_file* files[2] = {nullptr, nullptr};
+    for (int i : {0, 1}) {
+        const int op = i == 0 ? SQLITE_FCNTL_FILE_POINTER : SQLITE_FCNTL_JOURNAL_POINTER;
+        if (sqlite3_file_control(fDB, "main", op, &files[i]) != SQLITE_OK || files[i] == nullptr ||
+            files[i]->pMethods == nullptr)
+            files[i] = nullptr;
+    }
+    if (sqlite3_file* log = files[1]; log != nullptr) {
+        if (fBegunAsBlankCopy) {
+            if (int rc = MakeLogRoom(log); rc != SQLITE_OK)
+                return ThrowLast(rc);
+        }
+        db8z_BeginLogWriteBack(log);
+    }
+    for (sqlite3_file* file : files) {
+        if (file == nullptr)
             continue;
         if (int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL); rc != SQLITE_OK)
             return ThrowLast(rc);

@@ -53,7 +53,8 @@ public:
     // inBlank, when given, lists the statements (CREATE ... IF NOT EXISTS)
     // every new file of its kind starts with: a plain file then starts as a
     // copy of the blank file they make, made once per process, instead of
-    // running them.
+    // running them; its WAL gets room for the commits that follow at
+    // FinishCreation.
     static std::unique_ptr<Connection> Create(const std::string& inPath, VError& outError, bool inFasterCommits = false,
                                               const std::vector<std::string>* inBlank = nullptr);
     [[nodiscard]] VError FinishCreation();

@@ -335,5 +335,59 @@ TEST_F(EngineTest, ANewFileThatCannotBeWrittenLeavesNothing)
     }
 }
 
+// A new file's log has room for the commits that follow its creation:
+// they write into it without growing the log, and a copy of the files taken
+// as a power loss would leave them (every commit synced, no close) opens
+// with all of them and nothing more.
+TEST_F(EngineTest, ANewFilesLogTakesItsNextCommitsInItsRoomAndReadsBackTheSame)
+{
+    const auto sizeOf = [this](const char* inName) { return std::filesystem::file_size(fDir + "/" + inName); };
+    VError err;
+    auto base = Adopt(CDB8ZManager::Get()->CreateBase(Path("s.8zs"), nullptr, err));
+    ASSERT_TRUE(base);
+    const auto structureLog = sizeOf("s.8zs-wal");
+    std::vector<DB8ZFieldDef> f(1);
+    f[0].fName = "Num";
+    f[0].fType = DB8Z_Long;
+    auto table = Adopt(base->CreateTable(VString("T"), f, err));
+    ASSERT_TRUE(table);
+    ASSERT_EQ(base->CreateDataFile(Path("d.8zd")), VE_OK);
+    const auto dataLog = sizeOf("d.8zd-wal");
+    auto index = Adopt(base->CreateIndex({table->GetField(1)}, false, VString("ByNum"), err));
+    ASSERT_TRUE(index);
+    EXPECT_EQ(sizeOf("s.8zs-wal"), structureLog);
+    EXPECT_EQ(sizeOf("d.8zd-wal"), dataLog);
+    auto ctx = Adopt(base->NewContext());
+    auto rec = Adopt(table->NewRecord(ctx.Get(), err));
+    ASSERT_TRUE(rec);
+    ASSERT_EQ(rec->SetFieldValue(1, VLong(42)), VE_OK);
+    ASSERT_EQ(rec->Save(), VE_OK);
+    rec = nullptr;
+    const std::string lost = fDir + "/lost";
+    std::filesystem::create_directories(lost);
+    for (const char* name : {"s.8zs", "s.8zs-wal", "d.8zd", "d.8zd-wal"})
+        std::filesystem::copy_file(fDir + "/" + name, lost + "/" + name);
+    ctx = nullptr;
+    base->Close();
+
+    auto copy = Adopt(CDB8ZManager::Get()->OpenBase(VString((lost + "/s.8zs").c_str()), 0, true, err));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->CountIndexes(), 1);
+    ASSERT_EQ(copy->OpenDataFile(VString((lost + "/d.8zd").c_str()), true), VE_OK);
+    auto copied = Adopt(copy->RetainTable(1));
+    ASSERT_TRUE(copied);
+    auto reading = Adopt(copy->NewContext());
+    auto all = Adopt(copied->AllRecords(reading.Get(), err));
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->CountRecords(), 1);
+    auto found = Adopt(copied->LoadRecord(all->GetRecordID(1), DB8Z_ReadOnly, reading.Get(), err));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->GetFieldValue(1)->GetLong(), 42);
+    found = nullptr;
+    all = nullptr;
+    reading = nullptr;
+    copy->Close();
+}
+
 }   // namespace
 }   // namespace ovak::test
