@@ -1180,6 +1180,15 @@ struct VCommandSite {
     // line's call whose record holds binds it without the evaluator
     // (VLineCode::CallFromFixedValueSite), fCount arguments.
     bool fBindsFixed = false;
+    // Such a site's computed values as the line's decoded call computes
+    // them: for argument n of fExpressionMask, the decoded expression that
+    // starts where it does, found at the first call bound fixed
+    // (VLineCode::FindFixedExpressions) and then only read. Every process
+    // finds the same ones (the site and the decoded call come from the same
+    // tokens of the line), so whichever finds them writes them, before
+    // fFixedFound.
+    mutable std::atomic<uint32_t> fFixedExpressions[6] = {};
+    mutable std::atomic<bool> fFixedFound{false};
     // The generation of the language (VLegacyLanguage::GetGeneration) whose
     // prototype of the command was last found to be fPrototype (0: none
     // yet): while the language keeps it, calls bind without comparing the
@@ -2544,6 +2553,25 @@ void calculLink::ResumeFromValueSite(const VSiteArgument& inArgument, int inInde
     RunCommandHandler(inHandler, inNumber, resumed, slots.GetCount(), slots.fBound, slots.fBoundMask, outResult);
 }
 
+bool VLineCode::FindFixedExpressions(const VCommandSite& inSite) const
+{
+    const Step& step = fSteps[fCommandStep];
+    const short* starts = fArgumentStarts.data() + step.fIndex;
+    const uint32_t* decoded = fArguments.data() + step.fIndex;
+    uint32_t k = 0;
+    for (uint32_t m = inSite.fExpressionMask; m != 0; m &= m - 1) {
+        const int n = std::countr_zero(m);
+        const short start = inSite.fArguments[size_t(n)].fStart;
+        while (k < step.fCount && starts[k] < start)
+            ++k;
+        if (k == step.fCount || starts[k] != start)
+            return false;
+        inSite.fFixedExpressions[n].store(decoded[k], std::memory_order_relaxed);
+    }
+    inSite.fFixedFound.store(true, std::memory_order_release);
+    return true;
+}
+
 bool VLineCode::CallFromFixedValueSite(cctLink& ioLink, const VCommandSite& inSite) const
 {
     // The command and the variables as this process found them at the
@@ -2563,23 +2591,12 @@ bool VLineCode::CallFromFixedValueSite(cctLink& ioLink, const VCommandSite& inSi
         record.fFrameID != (inSite.fNamesLocals ? ctx->GetCurrentFrameID() : 0)) [[unlikely]]
         return false;
     constexpr int kSlots = VDBLanguageContext_interpreted::SiteEntries::kArguments;
+    static_assert(std::extent_v<decltype(VCommandSite::fFixedExpressions)> == kSlots);
     const int count = inSite.fCount;
     // Each computed value is the decoded call's argument that starts where
-    // the site's does, found before anything is evaluated.
-    const Step& step = fSteps[fCommandStep];
-    const short* starts = fArgumentStarts.data() + step.fIndex;
-    const uint32_t* decoded = fArguments.data() + step.fIndex;
-    uint32_t expressions[kSlots];
-    uint32_t k = 0;
-    for (uint32_t m = inSite.fExpressionMask; m != 0; m &= m - 1) {
-        const int n = std::countr_zero(m);
-        const short start = inSite.fArguments[size_t(n)].fStart;
-        while (k < step.fCount && starts[k] < start)
-            ++k;
-        if (k == step.fCount || starts[k] != start) [[unlikely]]
-            return false;
-        expressions[n] = decoded[k];
-    }
+    // the site's does, found once before anything is evaluated.
+    if (!inSite.fFixedFound.load(std::memory_order_acquire) && !FindFixedExpressions(inSite)) [[unlikely]]
+        return false;
     // Taken out of the record before anything is evaluated: an argument
     // may reach this site again (in another frame) and rewrite it.
     const int16_t number = record.fNumber;
@@ -2594,20 +2611,25 @@ bool VLineCode::CallFromFixedValueSite(cctLink& ioLink, const VCommandSite& inSi
     uint32_t boundMask = 0;
     uint32_t owned = 0;
     Cell result;
-    for (int n = 0; n < count; ++n) {
-        const VSiteArgument& a = inSite.fArguments[size_t(n)];
+    const uint32_t computed = inSite.fExpressionMask;
+    const uint64_t siteOwned = inSite.fOwned;
+    const VSiteArgument* arguments = inSite.fArguments.data();
+    // Argument n into its slot, at fixed places, in the call's order: false
+    // when the call ended there.
+    auto bind = [&]<int n>(std::integral_constant<int, n>) [[gnu::always_inline]] {
+        const VSiteArgument& a = arguments[n];
         Cell* slot = &cells[n];
         pointers[n] = slot;
-        const uint32_t bit = 1u << n;
-        if ((inSite.fExpressionMask & bit) != 0) {
-            // Computed straight into its slot, in the call's order.
-            EvaluateInLeaf(ioLink, expressions[n], slot);
+        constexpr uint32_t bit = 1u << n;
+        if ((computed & bit) != 0) {
+            // Computed straight into its slot.
+            EvaluateInLeaf(ioLink, inSite.fFixedExpressions[n].load(std::memory_order_relaxed), slot);
             if (ctx->GetError() != 0) [[unlikely]] {
                 // Raised: the call is skipped, as the full path skips it.
                 cell_Dispose(slot);
                 for (uint32_t o = owned; o != 0; o &= o - 1)
                     cell_Dispose(&cells[std::countr_zero(o)]);
-                return true;
+                return false;
             }
             if (slot->fKind != a.fValueKind) [[unlikely]] {
                 // Another kind than the site was made with: the walk goes on
@@ -2617,11 +2639,11 @@ bool VLineCode::CallFromFixedValueSite(cctLink& ioLink, const VCommandSite& inSi
                 cell_Undefined(&result);
                 eval.ResumeLineCall(a, n, cells, bound, boundMask, owned, number, language, handler, &result);
                 cell_Dispose(&result);
-                return true;
+                return false;
             }
             slot->fSpare = 0;
             owned |= bit;
-            continue;
+            return true;
         }
         // Fixed by the site (a reference, an operator, a constant).
         a.CopyImage(slot);
@@ -2632,9 +2654,18 @@ bool VLineCode::CallFromFixedValueSite(cctLink& ioLink, const VCommandSite& inSi
             bound[n] = VBoundVariable{entries[n], removals, seen};
             boundMask |= bit;
         }
-        if ((inSite.fOwned & (uint64_t(1) << n)) != 0)
+        if ((siteOwned & (uint64_t(1) << n)) != 0)
             owned |= bit;
-    }
+        return true;
+    };
+    static_assert(kSlots == 6);
+    if ((count > 0 && !bind(std::integral_constant<int, 0>{})) ||
+        (count > 1 && !bind(std::integral_constant<int, 1>{})) ||
+        (count > 2 && !bind(std::integral_constant<int, 2>{})) ||
+        (count > 3 && !bind(std::integral_constant<int, 3>{})) ||
+        (count > 4 && !bind(std::integral_constant<int, 4>{})) ||
+        (count > 5 && !bind(std::integral_constant<int, 5>{})))
+        return true;
     // (A statement: the line loop checks the error stack after it.)
     ev_CallHandler(ctx, ioLink.fBlock, handler, number, count == 0 ? nullptr : pointers, count, bound, boundMask,
                    &result);

@@ -532,6 +532,9 @@ private:
     // line's own expressions while the site's record holds; false, with
     // nothing done, when it does not.
     [[gnu::noinline]] bool CallFromFixedValueSite(cctLink& ioLink, const VCommandSite& inSite) const;
+    // Its computed values' decoded expressions, kept in the site
+    // (VCommandSite::fFixedExpressions): false when an argument has none.
+    [[gnu::noinline]] bool FindFixedExpressions(const VCommandSite& inSite) const;
     void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // Its body, inline in the assignment of a call's result alone.
     // kDecideBaseCase: a callee of the base case's shape called with a

@@ -367,6 +367,13 @@ TEST(CommandSites, ExpressionArgumentsGiveEveryPassWhatAFirstCallGives)
         {"site rank(vX*2;>)", {"1", "2", "3", "4"}},
         {"site rank(vX-1;<)", {"1", "2", "3", "\"t\""}},
         {"site show(7;vX*2;True;vX-1)", {"1", "2", "3", "4"}},
+        // Computed values in the first and the last of six places, the last
+        // dividing by zero, taking a text, or reading a longint at a later
+        // pass; a computed value with a reference after it.
+        {"site show((vX%3)+1;7;\"c\";True;8;vX/(vX-4))", {"1", "2", "3", "5", "4", "6"}},
+        {"site show(vX*2;1;2;3;4;vX+vX)", {"1", "2", "3", "\"t\"", "4", "5"}},
+        {"site show(vX-1;1;2;3;4;(vL%2)+vX)", {"1", "2", "3", "vL", "4"}},
+        {"site retext(vX+vX;vY)", {"1", "2", "3", "\"t\"", "4", "\"u\""}},
     };
     const char* kSetUp = "vS:=\"s\"\nvY:=0\nDeclare longint(vL)\nvL:=3";
     const char* kBump = "vX:=vX*2\n$0:=vX";
