@@ -383,6 +383,10 @@ public:
         return fError == 0 && !fAborting && GetDebugContext() == nullptr && !HasActiveDebugLogger() &&
                !fRunChecks.Due();
     }
+    // Whether the slot's method can run in place now, unseen, without
+    // readying anything: its form is still its tokens' own, it is not
+    // compiled, the run's checks are known and nothing could tell.
+    [[gnu::always_inline]] inline bool SlotRunsInPlaceUnseen(CalledMethod& ioSlot) const;
     // A call of one argument holding the real inArgument to a callee of
     // the base case's shape whose If tests $1 and whose base case moves $1
     // into $0 ("$0:=$1", or with an operation by a constant), decided at

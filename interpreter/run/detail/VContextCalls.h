@@ -285,6 +285,13 @@ struct CallFrame {
     return ioFrame.fCells;
 }
 
+[[gnu::always_inline]] inline bool VDBLanguageContext_interpreted::SlotRunsInPlaceUnseen(CalledMethod& ioSlot) const
+{
+    V8ZTokens* const tokens = ioSlot.fTokens.Get();
+    return tokens->PeekForm() == ioSlot.fForm.Get() && fRunChecksKnown && CompiledNumberOf(tokens) == 0 &&
+           InPlaceRunsUnseen();
+}
+
 [[gnu::always_inline]] inline int32_t
 VDBLanguageContext_interpreted::DecideSiteBaseCase(CalledMethod& ioSlot, double inArgument,
                                                    champvar_template<256>* outValue)
@@ -301,9 +308,7 @@ VDBLanguageContext_interpreted::DecideSiteBaseCase(CalledMethod& ioSlot, double 
     // Then RunSiteMethod's way to its base case's test, with nothing to
     // ready: the slot's form current, no compiled code and nothing to tell
     // (any other call goes that way).
-    V8ZTokens* const tokens = ioSlot.fTokens.Get();
-    if (tokens->PeekForm() != ioSlot.fForm.Get() || !fRunChecksKnown || CompiledNumberOf(tokens) != 0 ||
-        !InPlaceRunsUnseen()) [[unlikely]]
+    if (!SlotRunsInPlaceUnseen(ioSlot)) [[unlikely]]
         return 0;
     const int32_t next = steps[0].TestReal(
         inArgument, 1, [this] { return fRoot != nullptr ? fRoot->GetEpsilon() : kDefaultRealTolerance; });
@@ -387,11 +392,9 @@ VDBLanguageContext_interpreted::RunSiteMethodInPlace(CallFrame& ioFrame, CalledM
     // The slot's form is the tokens' own still (fInPlace is set with it and
     // cleared when the slot takes other tokens), the method is not compiled
     // and the run would go to its flat program.
-    V8ZTokens* const tokens = ioSlot.fTokens.Get();
-    if (!ioSlot.fInPlace || tokens->PeekForm() != ioSlot.fForm.Get() || !fRunChecksKnown ||
-        CompiledNumberOf(tokens) != 0 || !InPlaceRunsUnseen()) [[unlikely]]
+    if (!ioSlot.fInPlace || !SlotRunsInPlaceUnseen(ioSlot)) [[unlikely]]
         return false;
-    const int32_t lineCount = tokens->GetCount();
+    const int32_t lineCount = ioSlot.fTokens.Get()->GetCount();
     // (A declaration of the cells by its mask only: any other runs in full.)
     const VMethodForm::FrameMaskParameters parameters{{ioFrame.fCells, uint32_t(inCount)}};
     return VMethodForm::RunInPlace(static_cast<const VMethodForm::FlatStep*>(ioSlot.fFlat), lineCount, parameters,
