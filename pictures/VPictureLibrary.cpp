@@ -96,19 +96,6 @@ bool PictureFromBytes(const void* inData, size_t inSize, VPicture& outPicture)
     return read;
 }
 
-// True when inTarget already is inSource: the same bytes, kind, file name,
-// offset and split, so that giving it inSource again would change nothing.
-bool IsSamePicture(const VPicture& inTarget, const VPicture& inSource)
-{
-    int16_t targetRows = 0, targetColumns = 0, sourceRows = 0, sourceColumns = 0;
-    return inTarget.SharesDataWith(inSource) && inTarget.IsNull() == inSource.IsNull() &&
-           inTarget.GetOffsetX() == inSource.GetOffsetX() && inTarget.GetOffsetY() == inSource.GetOffsetY() &&
-           inTarget.IsSplited(targetRows, targetColumns) == inSource.IsSplited(sourceRows, sourceColumns) &&
-           targetRows == sourceRows && targetColumns == sourceColumns &&
-           inTarget.GetKindText().EqualToStringRaw(inSource.GetKindText()) &&
-           inTarget.GetSourceFileName().EqualToStringRaw(inSource.GetSourceFileName());
-}
-
 bool ReadStampResource(CPseudoResContainer* inStore, uint32_t& outStamp)
 {
     return inStore != nullptr && inStore->GetResStamp(kPictLibStampType, 0, outStamp) == 0;
@@ -213,9 +200,9 @@ const VPicture* V8ZPictureProxyCache_PictLib::FindPublishedInSection(int32_t inI
 
 void V8ZPictureProxyCache_PictLib::CopyPublished(const VPicture& inPicture, VPicture& outPicture)
 {
-    // A picture read again into the value that holds it is left as it is.
-    if (!IsSamePicture(outPicture, inPicture))
-        outPicture = inPicture;
+    // A picture read again into the value that holds it is left as it is,
+    // and the texts of one of the same kind are not copied again.
+    outPicture.AssignChanged(inPicture);
 }
 
 void V8ZPictureProxyCache_PictLib::Publish(bool (*inListed)(int32_t, const void*), const void* inData)

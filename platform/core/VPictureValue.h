@@ -9,6 +9,7 @@
 // columns) between the size and the bytes.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,24 @@ public:
     }
     // True when both pictures use the same bytes (copies share them).
     bool SharesDataWith(const VPicture& inOther) const { return fData && fData == inOther.fData; }
+    // Makes this picture what inOther is, as a copy does, leaving as it is
+    // each part that already holds the same: the bytes' count when both
+    // share the bytes, a text of the same units. A value given again the
+    // picture it holds changes nothing, and one given another picture of
+    // the same kind copies only the bytes' count.
+    void AssignChanged(const VPicture& inOther)
+    {
+        if (fData != inOther.fData)
+            fData = inOther.fData;
+        AssignTextChanged(fKind, inOther.fKind);
+        AssignTextChanged(fSourceFileName, inOther.fSourceFileName);
+        fOffsetX = inOther.fOffsetX;
+        fOffsetY = inOther.fOffsetY;
+        fSplit = inOther.fSplit;
+        fRows = inOther.fRows;
+        fColumns = inOther.fColumns;
+        VValueSingle::operator=(inOther);
+    }
     // How many picture values share these bytes (0 for none): a cache
     // frees a picture only it still holds.
     long GetDataUseCount() const { return fData ? fData.use_count() : 0; }
@@ -79,6 +98,14 @@ public:
     [[nodiscard]] VError ReadFromStream(VStream* ioStream, uint32_t inParam = 0) override;
 
 private:
+    static void AssignTextChanged(VString& ioText, const VString& inText)
+    {
+        const VIndex length = inText.GetLength();
+        if (ioText.IsNull() != inText.IsNull() || ioText.GetLength() != length ||
+            std::memcmp(ioText.GetCPointer(), inText.GetCPointer(), size_t(length) * sizeof(UniChar)) != 0)
+            ioText = inText;
+    }
+
     std::shared_ptr<const std::vector<uint8_t>> fData;
     VString fKind;
     VString fSourceFileName;

@@ -175,6 +175,58 @@ TEST(VPicture, CopiesShareTheEncodedBytes)
     EXPECT_EQ(p.GetDataSize(), 6u);
 }
 
+// AssignChanged leaves a picture as the copy would, whatever it held
+// before; the bytes it already shares keep their count of holders.
+TEST(VPicture, AssignChangedEndsAsACopy)
+{
+    VPicture source;
+    ASSERT_EQ(source.FromPtr("GIF89a", 6, VString("image/gif")), VE_OK);
+    source.SetOffset(3, -2);
+    source.SetSourceFileName(VString("a picture file with a long name.gif"));
+    source.SetSplitInfo(true, 2, 5);
+    VPicture shortName(source);
+    shortName.SetSourceFileName(VString("b.gif"));
+
+    const auto sameAs = [](const VPicture& a, const VPicture& b) {
+        int16_t ar = 0, ac = 0, br = 0, bc = 0;
+        return a.GetDataPtr() == b.GetDataPtr() && a.IsNull() == b.IsNull() && a.GetOffsetX() == b.GetOffsetX() &&
+               a.GetOffsetY() == b.GetOffsetY() && a.IsSplited(ar, ac) == b.IsSplited(br, bc) && ar == br && ac == bc &&
+               a.GetKindText().EqualToStringRaw(b.GetKindText()) &&
+               a.GetKindText().IsNull() == b.GetKindText().IsNull() &&
+               a.GetSourceFileName().EqualToStringRaw(b.GetSourceFileName());
+    };
+    struct Case {
+        const char* what;
+        VPicture target;
+    };
+    VPicture otherBytes;
+    ASSERT_EQ(otherBytes.FromPtr("\x89PNG", 4, VString("image/png")), VE_OK);
+    std::vector<Case> cases;
+    cases.push_back({"empty", VPicture()});
+    cases.push_back({"the same picture", VPicture(source)});
+    cases.push_back({"other bytes of another kind", otherBytes});
+    cases.push_back({"a shorter file name", shortName});
+    VPicture sameLength(shortName);
+    sameLength.SetSourceFileName(VString("c.gif"));
+    cases.push_back({"a file name of the same length", sameLength});
+    VPicture null;
+    null.SetNull(true);
+    cases.push_back({"null", null});
+    for (Case& c : cases) {
+        for (const VPicture* from : {&source, &shortName, &null, &otherBytes}) {
+            VPicture target(c.target);
+            target.AssignChanged(*from);
+            EXPECT_TRUE(sameAs(target, *from)) << c.what;
+        }
+    }
+
+    // Given again, the picture it holds changes nothing: no holder is added.
+    VPicture held(source);
+    const long holders = source.GetDataUseCount();
+    held.AssignChanged(source);
+    EXPECT_EQ(source.GetDataUseCount(), holders);
+}
+
 // A split into cells goes with copies and through both stored forms; an
 // unsplit picture's forms have no split block, and a damaged block is
 // refused.
