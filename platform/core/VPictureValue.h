@@ -102,7 +102,8 @@ private:
     {
         const VIndex length = inText.GetLength();
         if (ioText.IsNull() != inText.IsNull() || ioText.GetLength() != length ||
-            std::memcmp(ioText.GetCPointer(), inText.GetCPointer(), size_t(length) * sizeof(UniChar)) != 0)
+            (length != 0 &&
+             std::memcmp(ioText.GetCPointer(), inText.GetCPointer(), size_t(length) * sizeof(UniChar)) != 0))
             ioText = inText;
     }
 
