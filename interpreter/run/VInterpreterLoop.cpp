@@ -698,7 +698,7 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
         // A real counter (a For's variable is one unless declared): the
         // step added and the value compared without reading its kind again.
         value = cv_Get<double>(v, kCVOffPayload);
-        if (rec.fStarted) [[likely]] {
+        if (rec.fStarted) {
             value += rec.fStep;
             cv_Set(v, kCVOffPayload, value);
             ++e->fStamp;
