@@ -81,6 +81,9 @@ struct ControlRecord {
     uint32_t fNameID = 0;
     uint8_t fScope = 0;
     bool fStarted = false;
+    // fStep's longint (Num2Longint), which a longint counter adds at each
+    // turn: found once, with the step (SetBounds).
+    int32_t fLongStep = 1;
     double fStep = 1.0;
     double fEnd = 0.0;
     // A For's test, taken from its step and end (SetBounds): the loop goes
@@ -115,6 +118,7 @@ struct ControlRecord {
             fNameID = inOther.fNameID;
             fScope = inOther.fScope;
             fStarted = inOther.fStarted;
+            fLongStep = inOther.fLongStep;
             fStep = inOther.fStep;
             fEnd = inOther.fEnd;
             fDirection = inOther.fDirection;
@@ -139,6 +143,7 @@ struct ControlRecord {
     {
         fEnd = inEnd;
         fStep = inStep;
+        fLongStep = Num2Longint(inStep);
         const bool up = inStep >= 0;
         fDirection = up ? 1.0 : -1.0;
         fBound = up ? inEnd + 0.000001 : -(inEnd - 0.000001);
@@ -705,8 +710,8 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
         // wrap of longints, as lp_StepCounter adds it, which raises nothing
         // either.
         int32_t counter = cv_Get<int32_t>(v, kCVOffPayload);
-        if (rec.fStarted) {
-            counter = int32_t(uint32_t(counter) + uint32_t(Num2LongintInline(rec.fStep)));
+        if (rec.fStarted) [[likely]] {
+            counter = int32_t(uint32_t(counter) + uint32_t(rec.fLongStep));
             cv_Set(v, kCVOffPayload, counter);
             ++e->fStamp;
         } else {

@@ -1665,11 +1665,22 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
     LC_REALS_STEPS(CODE##Subtract, LC_REALS_GROUP(CELL, r -= lc_op->fRealConstant), OUT, TOLERANCE)                    \
     LC_REALS_STEPS(CODE##Multiply, LC_REALS_GROUP(CELL, r *= lc_op->fRealConstant), OUT, TOLERANCE)                    \
     LC_REALS_STEPS(CODE##Divide, LC_REALS_GROUP(CELL, r /= lc_op->fRealConstant), OUT, TOLERANCE)                      \
-    LC_REALS_STEPS(CODE##Modulo, LC_REALS_GROUP(CELL, LC_REALS_REMAINDER(r)), OUT, TOLERANCE)
+    LC_REALS_STEPS(CODE##Modulo, LC_REALS_GROUP(CELL, LC_REALS_GROUP_REMAINDER(r)), OUT, TOLERANCE)
 // The real VALUE replaced by its remainder by the step's longint constant.
 #define LC_REALS_REMAINDER(VALUE)                                                                                      \
     int32_t lc_whole;                                                                                                  \
     LC_REALS_LONGINT(VALUE, lc_whole)                                                                                  \
+    VALUE = double(lc_RemainderByMagic(lc_whole, lc_op->fModulusMagnitude, lc_op->fModulusMagic))
+// LC_REALS_REMAINDER for a group's operand VALUE, read from its cell: a
+// longint there (lc_rLong) is VALUE's longint as it is, with nothing to
+// check or round.
+#define LC_REALS_GROUP_REMAINDER(VALUE)                                                                                \
+    int32_t lc_whole;                                                                                                  \
+    if (lc_rLong) {                                                                                                    \
+        lc_whole = int32_t(VALUE);                                                                                     \
+    } else {                                                                                                           \
+        LC_REALS_LONGINT(VALUE, lc_whole)                                                                              \
+    }                                                                                                                  \
     VALUE = double(lc_RemainderByMagic(lc_whole, lc_op->fModulusMagnitude, lc_op->fModulusMagic))
 #define LC_REALS(EXPRESSION, TOLERANCE, OUT, FAIL)                                                                     \
     LC_REALS_FROM(fRealOps.data() + (EXPRESSION).fRealProgram, false, 0.0, false, TOLERANCE, OUT, FAIL, false, FAIL,   \
@@ -2819,10 +2830,7 @@ bool VLineCode::RunRealsStatementAs(cctLink& ioLink) const
             if ((entry->fAttributes & kVarAttr_KindFixed) != 0) {
                 // A declared longint: the real rounded, as lc_StoreNumberAs
                 // stores it.
-                uint8_t payload[8] = {};
-                const int32_t v = Num2LongintInline(n.fReal);
-                std::memcpy(payload, &v, sizeof v);
-                std::memcpy(slot->fPayload, payload, sizeof payload);
+                cell_SetLongintPayload(*slot, Num2LongintInline(n.fReal));
                 ++entry->fStamp;
                 return true;
             }
@@ -2850,9 +2858,7 @@ bool VLineCode::RunRealsStatementAs(cctLink& ioLink) const
         if (n.fKind == CV_Real) {
             cv_Set(*slot, kCVOffPayload, n.fReal);
         } else if (kLongs && n.fKind == CV_Long) {
-            uint8_t payload[8] = {};
-            std::memcpy(payload, &n.fLong, sizeof n.fLong);
-            std::memcpy(slot->fPayload, payload, sizeof payload);
+            cell_SetLongintPayload(*slot, n.fLong);
         } else {
             slot->fPayload[0] = n.fLong != 0 ? 1 : 0;
         }

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <atomic>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -424,14 +423,10 @@ public:
             return double(outValue) == inConstant;
         }
         // A longint into a cell, the rest of its payload cleared.
-        // (One store of the eight bytes: the longint's four, little-endian
-        // as the cells are, then four zero bytes.)
         static void StoreLongint(champvar_template<256>& ioCell, int32_t inValue)
         {
-            static_assert(std::endian::native == std::endian::little);
-            const uint64_t payload = uint32_t(inValue);
             ioCell.fKind = CV_Long;
-            std::memcpy(ioCell.fPayload, &payload, sizeof payload);
+            interp_cells::cell_SetLongintPayload(ioCell, inValue);
         }
         // kIfParameter at line inLine computed on the parameters of inBlock
         // while its parameter holds a real: the line the If goes on at (the

@@ -4,6 +4,7 @@
 // Thread rule: plain functions on the caller's cells.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -149,6 +150,17 @@ inline void cell_MoveValue(Cell* outDest, const Cell* inSource)
         cell_CopyScalar(outDest, inSource, 0);
     else
         *outDest = *inSource;
+}
+
+// A longint into a cell's payload, the payload's other bytes cleared, the
+// kind left as it is: one store of the eight bytes (the longint's four,
+// little-endian as the cells are, then four zero bytes), from which a later
+// read of the longint is forwarded whole.
+inline void cell_SetLongintPayload(Cell& ioCell, int32_t inValue)
+{
+    static_assert(std::endian::native == std::endian::little);
+    const uint64_t payload = uint32_t(inValue);
+    std::memcpy(ioCell.fPayload, &payload, sizeof payload);
 }
 
 }   // namespace interp_cells

@@ -191,6 +191,12 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
         "vR:=(vA+(vB<1))*2",                               // a comparison inside a group operated on
         "vR:=(vA>(vB+(vA*2)))",                            // a condition
         "Declare longint(vL)\nvL:=6\nvR:=(vL/(vL-6))+1",   // two longints divided by zero
+        // A declared longint's remainder by a constant in a group, its
+        // value taken as it is: at the ends of the range, negated, by
+        // negative divisors, into a longint that wraps.
+        "Declare longint(vL)\nvL:=-2147483648\nvR:=1+(vL%7)+(-vL%7)+(vL%-1)+(vL%2147483647)+(-vL%-2147483648)",
+        "Declare longint(vL)\nvL:=2147483647\nvR:=1+((vL%10)*3)-(-vL%-9)",
+        "Declare longint($s;$i)\n$s:=2147483646\n$i:=-23\n$s:=$s+(($i%7)*3)+(-$i%5)\nvR:=$s",
         // Reals alone: modulo of rounded operands, division by zero, signs,
         // a comparison last, and targets whose declared kind differs.
         "vR:=vA%2.5+(-vA%-3)+(vA%0.4)",

@@ -60,12 +60,44 @@ TEST(StatementLoop, ForBounds)
         {"For (vI;2;1.0000005;-1)", 2, 0},   // 2 1: within the tolerance below the end
         {"For (vI;-1;-2;-0.5)", 3, -2.5},    // -1 -1.5 -2
         {"For (vI;1;vUnset)", 0, 1},         // an end that is no number: 0
+        // A declared longint counter adds the step's longint, rounded to
+        // the nearest even.
+        {"Declare longint(vI)\nFor (vI;1;10;2.5)", 5, 11},   // 1 3 5 7 9
+        {"Declare longint(vI)\nFor (vI;1;10;3.5)", 3, 13},   // 1 5 9
+        {"Declare longint(vI)\nFor (vI;9;0;-2.5)", 5, -1},   // 9 7 5 3 1
     };
     for (const Case& c : cases) {
         Harness h;
         EXPECT_EQ(h.Run(std::string("vN:=0\n") + c.fHeader + "\nvN:=vN+1\nEnd for"), 0) << c.fHeader;
         EXPECT_EQ(h.Real("vN"), c.fCount) << c.fHeader;
         EXPECT_NEAR(h.Real("vI"), c.fLast, 1e-9) << c.fHeader;
+    }
+}
+
+// Loops over declared longints give what the same loops give over reals
+// while every value stays whole and in range: the counter stepped as a
+// longint, remainders of negative longints by constants in groups, a
+// longint target rounded from the real its line computes.
+TEST(StatementLoop, DeclaredLongintLoopsGiveWhatRealLoopsGive)
+{
+    const char* const bodies[] = {
+        "For ($i;-9;9)\n$s:=$s+(($i%7)*3)\nEnd for",
+        "For ($i;9;-9;-2)\n$s:=$s+((-$i%-5)*2)-($i%3)\nEnd for",
+        "For ($i;1;20;3)\n$s:=$s-(($i%4)*$i)+$i\nEnd for",
+        "For ($i;-2147483648;-2147483640)\n$s:=$s+(($i%7)*3)\nEnd for",
+    };
+    for (const char* body : bodies) {
+        double sums[2] = {}, counters[2] = {};
+        for (int declared = 0; declared < 2; ++declared) {
+            Harness h;
+            const std::string method =
+                std::string(declared != 0 ? "Declare longint($s;$i)\n" : "") + "$s:=5\n" + body + "\nvR:=$s\nvI:=$i";
+            ASSERT_EQ(h.Run(method), 0) << method;
+            sums[declared] = h.Real("vR");
+            counters[declared] = h.Real("vI");
+        }
+        EXPECT_EQ(sums[1], sums[0]) << body;
+        EXPECT_EQ(counters[1], counters[0]) << body;
     }
 }
 
