@@ -477,12 +477,8 @@ private:
     // two longints on the operators' rules of longints, as EvaluateNumbers
     // computes them. Either stores a number into a declared longint,
     // integer or real as the full path converts it.
-    // (Each starts on a cache line: where its steps' code falls across the
-    // lines depends on where the linker puts it, and that moved a loop of
-    // declared longints by 7 % from one build to the next, with no change
-    // to the function itself.)
     template <bool kFast, bool kLongs>
-    [[gnu::aligned(64)]] bool RunRealsStatementAs(cctLink& ioLink) const;
+    bool RunRealsStatementAs(cctLink& ioLink) const;
     bool RunOtherStatement(cctLink& ioLink) const;
     // The form kCalls: its value computed by EvaluateCalls, then assigned
     // as RunOtherStatement assigns it.
