@@ -220,11 +220,16 @@ TEST(VPicture, AssignChangedEndsAsACopy)
         }
     }
 
-    // Given again, the picture it holds changes nothing: no holder is added.
+    // A part that already holds the same is left as it is: a file name of
+    // the same units in a room of its own keeps that room (a copy would
+    // share the source's).
     VPicture held(source);
-    const long holders = source.GetDataUseCount();
+    held.SetSourceFileName(VString("a picture file with a long name.gif"));
+    const UniChar* ownRoom = held.GetSourceFileName().GetCPointer();
+    ASSERT_NE(ownRoom, source.GetSourceFileName().GetCPointer());
     held.AssignChanged(source);
-    EXPECT_EQ(source.GetDataUseCount(), holders);
+    EXPECT_EQ(held.GetSourceFileName().GetCPointer(), ownRoom);
+    EXPECT_TRUE(sameAs(held, source));
 }
 
 // A split into cells goes with copies and through both stored forms; an
