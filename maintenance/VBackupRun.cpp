@@ -484,7 +484,9 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
             entry.fStarting = start;
             entry.fEnding = VTime::Now();
             entry.fScheduled = scheduled;
-            entry.fStatus = kBackup_Running;
+            // Only a backup that succeeded writes its entry: the entry says so,
+            // never the "running" code the last error still holds at this point.
+            entry.fStatus = kBackup_OK;
             entry.fBackupNumber = number;
             entry.fDuration = entry.fEnding.GetStamp() - start.GetStamp();
             entry.fAttachments = attachmentsFound;

@@ -146,6 +146,7 @@ TEST_F(BackupRun, BackupRestoreAndIntegrationGiveTheOriginalRecords)
     ASSERT_EQ(reread.GetEntries().size(), 1u);
     EXPECT_EQ(reread.GetEntries()[0].fBackupPath.ToStdString(), P("backups/Invoices[0001].8BK"));
     EXPECT_EQ(reread.GetEntries()[0].fLogPath.ToStdString(), P("backups/Invoices[0000].8BL"));
+    EXPECT_EQ(reread.GetEntries()[0].fStatus, kBackup_OK);   // a good backup says it succeeded
     std::string journalText = fTemp->Read("db/Logs/Backup journal[001].txt");
     EXPECT_NE(journalText.find("*** Full Backup\r\nCreating archive : " + P("backups/Invoices[0001].8BK")),
               std::string::npos);
