@@ -724,11 +724,12 @@ void IE::RefuseValue(int32_t inIndex, const VString& inField, const VString& inT
     fRefusedReason.Clear();
 }
 
-void IE::RefuseRecord(int32_t inIndex, const VString& inField, const VString& inReason)
+void IE::RefuseRecord(int32_t inIndex, const VString& inField, const VString& inReason, bool inShape)
 {
-    if (fPreview || fRefusedRecord >= 0)
+    const int32_t record = (fWindowStart == 0x7fffffff ? 0 : fWindowStart) + inIndex;
+    if (fPreview || (fRefusedRecord >= 0 && !(inShape && fRefusedRecord == record)))
         return;
-    fRefusedRecord = (fWindowStart == 0x7fffffff ? 0 : fWindowStart) + inIndex;
+    fRefusedRecord = record;
     fRefusedField = inField;
     fRefusedText.Clear();
     fRefusedReason = inReason;

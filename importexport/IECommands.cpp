@@ -96,7 +96,7 @@ bool DoCmdImport(VDBLanguageContext* inContext, const VString& inFile, int16_t i
     }
     (void)engine->BuildCurrentRecord();
     if (!settings.ImportFieldsFromForm(inContext))
-        settings.ImportFieldsFromDefaults(proxy);
+        settings.ImportFieldsFromDefaults(proxy, true);
     if (!engine->DoImport())
         return false;
     outPath = inFile;

@@ -180,7 +180,7 @@ bool DoImport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const V
         if (fields != nullptr && !fields->IsEmpty())
             (void)settings.LoadImportFieldsFromBag(ioSettings);
         else
-            settings.ImportFieldsFromDefaults(GetCritHandle(settings.GetTable()));
+            settings.ImportFieldsFromDefaults(GetCritHandle(settings.GetTable()), true);
     } else {
         if (settings.NewIEForFile(inContext) == nullptr) {
             IE::IE_Alert(6, 0, path);

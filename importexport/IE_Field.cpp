@@ -263,16 +263,38 @@ void IE_Field::SetValue(const VString& inText, int32_t inIndex, bool inAsText)
     if (IsAlpha(target)) {
         v.fKind = CV_Text;
         v.fText = inText;
+        // A text longer than its field's limiting length would be stored
+        // whole past the limit, or cut: neither is the file's value.
+        const int16_t limit = inAsText ? int16_t(0) : fItem->GetAlphaLength();
+        if (limit > 0 && inText.GetLength() > limit && fEngine != nullptr) {
+            VString name;
+            GetName(name, false);
+            fEngine->RefuseRecord(inIndex, name,
+                                  VString(("a text of " + std::to_string(inText.GetLength()) +
+                                           " characters for a field of " + std::to_string(limit))
+                                              .c_str()));
+        }
         return;
     }
     const VString text = Trimmed(inText);
     if (fEngine != nullptr && fEngine->GetKind() == kIE_XML && ParseXMLValue(text, target, v))
         return;
+    // A value its field cannot hold (a text in a number, a number past the
+    // field's range, a date that is no day) stops the import on its record;
+    // storing 0 or a null date instead would lose the file's value unseen.
+    const auto refuse = [&]() {
+        if (fEngine == nullptr)
+            return;
+        VString name;
+        GetName(name, false);
+        fEngine->RefuseValue(inIndex, name, text);
+    };
     switch (target) {
         case 1:
         case 35: {
             v.fKind = CV_Real;
-            v.fReal = ParseReal(text);
+            if (!ParseReal(text, v.fReal))
+                refuse();
             return;
         }
         case 6:
@@ -280,21 +302,25 @@ void IE_Field::SetValue(const VString& inText, int32_t inIndex, bool inAsText)
             v.fBool = GetBoolFromString(text);
             return;
         case 8:
-        case 9:
+        case 9: {
             v.fKind = CV_Long;
-            v.fInteger = int32_t(ParseInteger(text));
+            int64_t number = 0;
+            const int64_t low = target == 8 ? INT16_MIN : INT32_MIN, high = target == 8 ? INT16_MAX : INT32_MAX;
+            if (!ParseInteger(text, number) || number < low || number > high)
+                refuse();
+            else
+                v.fInteger = int32_t(number);
             return;
+        }
         case 25:
             v.fKind = CV_Long8;
-            v.fInteger = ParseInteger(text);
+            if (!ParseInteger(text, v.fInteger))
+                refuse();
             return;
         case 4: {
             v.fKind = CV_Date;
-            if (!ReadImportedDate(text, v.fDate) && fEngine != nullptr) {
-                VString name;
-                GetName(name, false);
-                fEngine->RefuseValue(inIndex, name, text);
-            }
+            if (!ReadImportedDate(text, v.fDate))
+                refuse();
             return;
         }
         case 11: {
@@ -429,13 +455,16 @@ void IE_VarField::SetValue(int32_t inIndex)
 // ---------------------------------------------------------------------------
 // Values
 
-double ParseReal(const VString& inText)
+bool ParseReal(const VString& inText, double& outValue)
 {
+    outValue = 0;
     std::string s = inText.ToStdString();
     std::string cleaned;
     for (char c : s)
         if (c != ' ')
             cleaned += c;
+    if (cleaned.empty())
+        return true;
     const size_t comma = cleaned.rfind(',');
     if (comma != std::string::npos) {
         cleaned[comma] = '.';
@@ -449,22 +478,39 @@ double ParseReal(const VString& inText)
     if (!cleaned.empty() && cleaned[0] == '+')
         cleaned.erase(0, 1);
     double value = 0;
-    const auto r = std::from_chars(cleaned.data(), cleaned.data() + cleaned.size(), value);
-    return r.ec == std::errc() ? value : 0;
+    const char* end = cleaned.data() + cleaned.size();
+    const auto r = std::from_chars(cleaned.data(), end, value);
+    // The whole text is the number: "12abc" or "1,Ann" is none.
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(value))
+        return false;
+    outValue = value;
+    return true;
 }
 
-int64_t ParseInteger(const VString& inText)
+bool ParseInteger(const VString& inText, int64_t& outValue)
 {
-    std::string s = inText.ToStdString();
-    if (!s.empty() && s[0] == '+')
+    outValue = 0;
+    std::string s;
+    for (char c : inText.ToStdString())
+        if (c != ' ')
+            s += c;
+    if (s.empty())
+        return true;
+    if (s[0] == '+')
         s.erase(0, 1);
     int64_t value = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (r.ec == std::errc())
-        return value;
-    // A real in an integer column: rounded.
-    const double real = ParseReal(inText);
-    return std::isfinite(real) ? int64_t(std::llround(real)) : 0;
+    const char* end = s.data() + s.size();
+    const auto r = std::from_chars(s.data(), end, value);
+    if (r.ec == std::errc() && r.ptr == end) {
+        outValue = value;
+        return true;
+    }
+    // A real in an integer column: rounded, when it fits.
+    double real = 0;
+    if (!ParseReal(inText, real) || !(real >= -9.2233720368547e18 && real <= 9.2233720368547e18))
+        return false;
+    outValue = int64_t(std::llround(real));
+    return true;
 }
 
 void CellToValue(const champvar_template<256>& inCell, IE_Value& outValue)

@@ -114,7 +114,7 @@ void IE_Settings::ExportFieldsFromDefaults(IE* inEngine, VDB8ZTableProxy* inTabl
     }
 }
 
-void IE_Settings::ImportFieldsFromDefaults(VDB8ZTableProxy* inTable)
+void IE_Settings::ImportFieldsFromDefaults(VDB8ZTableProxy* inTable, bool inEveryField)
 {
     if (inTable == nullptr)
         return;
@@ -127,6 +127,17 @@ void IE_Settings::ImportFieldsFromDefaults(VDB8ZTableProxy* inTable)
     for (short f : fields)
         if (IsDefaultExportKind(inTable, f))
             bindable.push_back(f);
+    // Where the columns are the table's fields in order (no titles, no list
+    // of fields the user chose): every record must give one value a field,
+    // the first one too, so that a file read with the wrong delimiter, or a
+    // short first line, is refused instead of filling the fields with pieces
+    // of lines.
+    if (inEveryField && !fTitles) {
+        while (fImport.size() < bindable.size())
+            (void)AddStreamField(0, VString(), 0);
+        if (fEngine)
+            fEngine->SetExpectedColumns(bindable.size());
+    }
     size_t next = 0;
     for (auto& column : fImport) {
         short field = 0;

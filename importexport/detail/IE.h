@@ -375,7 +375,9 @@ public:
     // named its columns and a field has that name (not a subtable), else in
     // column order to the fields a default export writes; columns beyond
     // them stay unbound.
-    void ImportFieldsFromDefaults(VDB8ZTableProxy* inTable);
+    // With inEveryField, each record of a file without titles must give a
+    // value to every field a default export writes.
+    void ImportFieldsFromDefaults(VDB8ZTableProxy* inTable, bool inEveryField = false);
     // The lists from the table's current input (import) or output (export)
     // form in the process: its input objects, check boxes and radio buttons
     // in document order, each bound to a field or, for an input object, to a
@@ -488,8 +490,14 @@ public:
     void RefuseValue(int32_t inIndex, const VString& inField, const VString& inText);
     // A record of the file that does not fit the columns (a row with more or
     // fewer values): refused as a value is, with the reason.
-    void RefuseRecord(int32_t inIndex, const VString& inField, const VString& inReason);
+    // A refusal for the record's number of values (inShape) replaces one of
+    // a value of the same record: the values were read into the wrong fields.
+    void RefuseRecord(int32_t inIndex, const VString& inField, const VString& inReason, bool inShape = false);
     bool HasRefusedValue() const { return fRefusedRecord >= 0; }
+    // The number of values every record of the file must have, when the
+    // columns go to the table's fields in order (0: the file's own columns).
+    void SetExpectedColumns(size_t inCount) { fExpectedColumns = inCount; }
+    size_t GetExpectedColumns(size_t inColumns) const { return fExpectedColumns > 0 ? fExpectedColumns : inColumns; }
     // The scope of a variable's name ("<>" interprocess 2, "$" local 0,
     // else process 1), the prefix taken off; false for a name that is no
     // variable (an expression of a form).
@@ -613,6 +621,7 @@ protected:
     int32_t fFailedRecord = -1;
     int32_t fRefusedRecord = -1;   // 0-based, -1 for none
     VString fRefusedField, fRefusedText, fRefusedReason;
+    size_t fExpectedColumns = 0;
     int32_t fWindowCount = 0;   // records held in the import window
     bool fUseArray = false;
     std::unique_ptr<VFormContext_runtime> fFormContext;

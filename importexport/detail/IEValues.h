@@ -11,10 +11,11 @@
 namespace ovak::ie {
 
 // A real from text: spaces dropped, the last "," read as the decimal
-// point and earlier ones as thousands separators; 0 when it is no number.
-double ParseReal(const VString& inText);
-// A 64-bit integer from text; a real is rounded.
-int64_t ParseInteger(const VString& inText);
+// point and earlier ones as thousands separators; an empty text is 0.
+// False (and 0) when the whole text is no number.
+[[nodiscard]] bool ParseReal(const VString& inText, double& outValue);
+// A 64-bit integer from text, a real rounded; false when it is no number.
+[[nodiscard]] bool ParseInteger(const VString& inText, int64_t& outValue);
 void CellToValue(const champvar_template<256>& inCell, IE_Value& outValue);
 // A cell that owns its payload (the caller disposes it); false for a kind
 // without stored form here.

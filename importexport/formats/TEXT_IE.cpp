@@ -253,6 +253,10 @@ int16_t TEXT_IE::GetStreamRecord()
     auto readValue = [&](VString& outText) {
         std::string bytes;
         const int stop = ReadDelimitedValue(bytes, field, fEndRec, false, quoted);
+        // Records that end with a line feed may come from a file whose lines
+        // end with CR LF: the CR is the line end's, not the last value's.
+        if (!quoted && stop == 1 && fEndRec == "\n" && !bytes.empty() && bytes.back() == '\r')
+            bytes.pop_back();
         // A quoted value is the file's own, line ends and all.
         if (!quoted && OnlyControls(bytes))
             bytes.clear();
@@ -286,15 +290,16 @@ int16_t TEXT_IE::GetStreamRecord()
     }
     // A record with more or fewer values than the file's columns would put
     // its values into the wrong fields: the import is refused on it.
-    if (!emptyLine && column != columns.size()) {
-        const size_t named = std::min(column, columns.size() - 1);
+    const size_t expected = GetExpectedColumns(columns.size());
+    if (!emptyLine && column != expected) {
+        const size_t named = std::min(column, std::min(expected, columns.size()) - 1);
         VString name;
         columns[named]->GetName(name, false);
         if (name.IsEmpty())
             name = columns[named]->GetColumnName();
         const std::string reason = std::to_string(column) + (column == 1 ? " value" : " values") + " for " +
-                                   std::to_string(columns.size()) + (columns.size() == 1 ? " column" : " columns");
-        RefuseRecord(at, column < columns.size() ? name : VString(), VString(reason.c_str()));
+                                   std::to_string(expected) + (expected == 1 ? " column" : " columns");
+        RefuseRecord(at, column < expected ? name : VString(), VString(reason.c_str()), true);
     }
     // Columns the record has no value for are left empty.
     for (; column < columns.size(); ++column)

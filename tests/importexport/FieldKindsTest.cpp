@@ -530,8 +530,11 @@ TEST_F(FieldKindsTest, XMLImportsAreValidatedAgainstTheirDTD)
         std::string doc = valid;
         const size_t from = doc.find("SYSTEM \"v.dtd\"");
         doc.replace(from, 14, "SYSTEM \"" + inSystemId + "\"");
+        // After a record's last field, where an unchecked document's extra
+        // child is ignored (before it, it would feed its value to the wrong
+        // field, which refuses a value of another kind).
         if (!inExtra.empty())
-            doc.insert(doc.find("</Alpha>") + 8, inExtra);
+            doc.insert(doc.find("</Kinds>"), inExtra);
         return doc;
     };
     const struct {

@@ -150,6 +150,68 @@ TEST_F(QuotedTextTest, ARecordThatDoesNotFitTheColumnsRefusesTheImport)
     }
 }
 
+// Every record is held to the table's fields, the first and a lone one
+// too, and a value its field cannot hold refuses the import: nothing is
+// stored and the error names the record, the field and the value.
+TEST_F(QuotedTextTest, AValueOrARecordTheTableCannotHoldRefusesTheImport)
+{
+    const std::string title41(41, 'T');
+    const struct {
+        std::string fFile;
+        const char* fSaid;
+    } kCases[] = {
+        // A wrong first line is the one refused, not the right one after it.
+        {"1,A,Ann,1901,True,More\r2,B,Bob,1902,False\r", "record 1: 6 values for 5 columns"},
+        {"1,A,Ann\r", "record 1, field Year: 3 values for 5 columns"},
+        {"1,A,Ann\r2,B,Bob\r", "record 1, field Year: 3 values for 5 columns"},
+        {"1,A,Ann,1901,True\r2,B,Bob,abc,False\r", "record 2, field Year: \"abc\""},
+        {"1,A,Ann,1901x,True\r", "record 1, field Year: \"1901x\""},
+        {"1,A,Ann,99999999999,True\r", "record 1, field Year: \"99999999999\""},
+        {"1,A,Ann,1901,True\r2," + title41 + ",Bob,1902,False\r",
+         "record 2, field Title: a text of 41 characters for a field of 40"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.fFile);
+        WriteFile(Path("bad.csv"), c.fFile);
+        ASSERT_EQ(Run("<>caught:=0\nImport delimited text([Books];\"" + Path("bad.csv") +
+                      "\")\nvOK:=OK\nvCount:=Records in table([Books])"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vOK"), 0);
+        EXPECT_EQ(fHarness->Real("vCount"), 0);
+        EXPECT_EQ(fHarness->Real("<>caught"), 1);
+        const std::string said = Errors();
+        EXPECT_NE(said.find(c.fSaid), std::string::npos) << said;
+        EXPECT_NE(said.find("bad.csv"), std::string::npos) << said;
+    }
+
+    // A comma-separated file read with the default tab delimiter: each line
+    // is one value, refused on the first record instead of storing the line's
+    // leading digits as the ID and nothing else.
+    WriteFile(Path("commas.csv"), "1,Nu\xc3\xb1o,\"O'Brien, SA\",1901,True\r2,Ann,Bob,1902,False\r");
+    ASSERT_EQ(Run("<>caught:=0\nFldDelimit:=9\nImport delimited text([Books];\"" + Path("commas.csv") +
+                  "\")\nvOK:=OK\nvCount:=Records in table([Books])\nFldDelimit:=44"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_EQ(fHarness->Real("vCount"), 0);
+    EXPECT_NE(Errors().find("record 1, field Title: 1 value for 5 columns"), std::string::npos) << Errors();
+}
+
+// Records that end with a line feed keep no CR of a CR LF line end in their
+// last value; numbers with a decimal comma, spaces or a sign still read.
+TEST_F(QuotedTextTest, ALineEndIsTakenWholeWhateverItIs)
+{
+    WriteFile(Path("crlf.csv"), "1,A,Ann,+1901,True\r\n2,B,Bob, 1902 ,False\r\n3,C,Cy,1903,True\r\n");
+    ASSERT_EQ(Run("RecDelimit:=10\nImport delimited text([Books];\"" + Path("crlf.csv") +
+                  "\")\nvOK:=OK\nvCount:=Records in table([Books])\nRecDelimit:=13\n"
+                  "Query records([Books];[Books]Available;=;True)\nvTrue:=Records in selection([Books])"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << Errors();
+    EXPECT_EQ(fHarness->Real("vCount"), 3);
+    EXPECT_EQ(fHarness->Real("vTrue"), 2);
+    EXPECT_EQ(Field(0, 4), "1901");
+    EXPECT_EQ(Field(1, 4), "1902");
+}
+
 // Imported IDs up to 1,099 (then 10 and 11): the next new record takes 1,100
 // and saves. A save that gives a number, and one that gives a number used
 // already, which is refused with the table, the field and the value.
