@@ -480,6 +480,9 @@ VError SOAP_SendBuffer(const StStringBuffer& inBuffer, const VSOAPContext* inCon
     return VE_OK;
 }
 
+// The text an empty date element of a date array converts to.
+constexpr char kSOAP_EmptyDateText[] = "0000-00-00";
+
 void SOAP_ArrayToText(const VSOAPContext* inContext, const Cell& inArray, StStringBuffer& ioBuffer,
                       bool inDocumentStyle)
 {
@@ -498,6 +501,12 @@ void SOAP_ArrayToText(const VSOAPContext* inContext, const Cell& inArray, StStri
         SOAP_GetTabElem(inArray, i, item);
         VString text;
         item.GetString(text);
+        // An empty date has no xsd:date form ("0000-00-00" is none): the item
+        // is nil, as the WSDL's items allow.
+        if (inArray.fKind == CV_DateArray && text.EqualToString(VString(kSOAP_EmptyDateText), true)) {
+            ioBuffer.AppendCString(" xsi:nil=\"true\"/>\n");
+            continue;
+        }
         ioBuffer.AppendCString(">").AppendXMLString(text);
         if (inDocumentStyle)
             ioBuffer.AppendCString("</ns1:item");
@@ -607,14 +616,27 @@ VError SOAP_MakeSOAPResult(VDBLanguageServices* inVariables, VSOAPContext* inCon
             b.AppendCString("</rpc:result>\n");
             rpcResultWritten = true;
         }
+        // An empty date has no xsd:date form ("0000-00-00" is none, and a
+        // schema-checking client cannot read it): it travels as nil.
+        bool emptyDate = false;
+        if (value != nullptr && value->fKind == CV_Date) {
+            const datum d = cv_Get<datum>(*value, kCVOffPayload);
+            emptyDate = d.day == 0 && d.month == 0 && d.year == 0;
+        }
         if (document)
-            b.AppendCString(open).AppendXMLString(name).AppendCString(">");
+            b.AppendCString(open).AppendXMLString(name);
         else
             b.AppendCString("\t<")
                 .AppendXMLString(name)
                 .AppendCString(" xsi:type=\"xsd:")
                 .AppendCString(TypeNameOf(kind, declared).c_str())
-                .AppendCString("\">");
+                .AppendCString("\"");
+        if (emptyDate) {
+            b.AppendCString(" xsi:nil=\"true\"/>\n");
+            DisposeCV(&typed);
+            continue;
+        }
+        b.AppendCString(">");
         if (value != nullptr) {
             VStringOrBlob text;
             VSOAPClient::CVtoText(*value, text);

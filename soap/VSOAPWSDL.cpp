@@ -181,6 +181,9 @@ VError SOAP_GenerateWSDL(IHTTPResponse* ioResponse, VProcInfoManager* inManager,
                     }
                     b.AppendCString("<element minOccurs=\"1\" maxOccurs=\"1\" name=\"")
                         .AppendXMLString(a->getSoapName());
+                    // An empty date travels as nil.
+                    if (a->fType == CV_Date)
+                        b.AppendCString("\" nillable=\"true");
                     b.AppendCString("\" type=\"");
                     AppendTypeAttribute(a->fType, b);
                     b.AppendCString("\"/>\n");

@@ -94,6 +94,10 @@ protected:
         methods["Methods/TooBig"] = std::string(kPublished) + "Declare longint($0)\n$0:=1000000000000\n";
         methods["Methods/ByZero"] = std::string(kPublished) + "Declare longint($0)\n$0:=1/0\n";
         methods["Methods/NoInputs"] = std::string(kPublished) + "Declare longint($0)\n$0:=7\n";
+        // A date result, empty for 0: an empty date travels as nil.
+        methods["Methods/DayOf"] = std::string(kPublished) +
+                                   "Declare longint($1)\nDeclare date($0)\n$0:=!00-00-00!\n"
+                                   "If ($1#0)\n\t$0:=Add to date(!2024-03-01!;0;0;$1-1)\nEnd if\n";
         // A text array declared with the language's text array kind.
         methods["Methods/EchoWords"] = std::string(kPublished) + "Send soap arg(aWords;18;1)\n"
                                                                  "Declare text($0)\n"
@@ -229,6 +233,26 @@ TEST_F(SOAPServerRun, ZeepGetsTheLanguageErrorsOfAMethodAndUnicodeArrayTexts)
     // every call of the pooled process; declared again later it is emptied.
     EXPECT_EQ(lines[4], "a|b|0");
     EXPECT_EQ(lines[5], "a|bb|0");
+}
+
+// A date result reaches zeep as a date, and an empty one as None (nil),
+// never as "0000-00-00", which no xsd:date reader takes.
+TEST_F(SOAPServerRun, ZeepReadsDatesAndEmptyDates)
+{
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    const std::string script = fTemp.Path() + "/dates.py";
+    apptest::WriteFile(script, "import sys, zeep\n"
+                               "client = zeep.Client(sys.argv[1])\n"
+                               "for n in [7, 0]:\n"
+                               "    print(repr(client.service.DayOf(EightZ_arg1=n)))\n");
+    auto r = nettest::Run({"/usr/bin/python3", script, URL("/8zwsdl/doc")});
+    EXPECT_EQ(r.fExit, 0) << r.fOut << r.fErr;
+    EXPECT_EQ(r.fOut, "datetime.date(2024, 3, 7)\nNone\n") << r.fErr;
+    const std::string out =
+        Post("/8zsoap/", Env11("<m:DayOf xmlns:m=\"urn:m\"><a xsi:type=\"xsd:int\">0</a></m:DayOf>"));
+    EXPECT_EQ(Lint(Body(out)), "");
+    EXPECT_NE(out.find("<EightZ_arg0 xsi:type=\"xsd:date\" xsi:nil=\"true\"/>"), std::string::npos) << out;
+    EXPECT_EQ(out.find("0000-00-00"), std::string::npos) << out;
 }
 
 // Results typed xsd:int reach zeep as integers: a real rounded, a value out
