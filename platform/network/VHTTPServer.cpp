@@ -2029,7 +2029,7 @@ private:
         }
         if (fResponse->fStreaming) {
             beast::error_code wec;
-            if (!fResponse->fStreamFailed)
+            if (!fResponse->fStreamFailed && !fRawStream)
                 fSent += WriteNow(http::make_chunk_last(), wec);
             bool keep = !fResponse->fStreamFailed && !wec && fKeepStreaming;
             fServing = false;
@@ -2154,9 +2154,15 @@ private:
             if (fResponse->fStatus == 0)
                 fResponse->fStatus = 200;
             fResponse->fHeaders.RemoveHeader("Content-Length");
-            fResponse->fHeaders.SetHeaderValue("Transfer-Encoding", "chunked");
+            // An HTTP/1.0 client reads no chunks: its answer's body is the
+            // bytes as they come, ended by closing the connection.
+            fRawStream = fResponse->fRequest.fVersion == 10;
+            if (!fRawStream)
+                fResponse->fHeaders.SetHeaderValue("Transfer-Encoding", "chunked");
             fResponse->fCompressionAllowed = false;
-            fKeepStreaming = fProject->Finish(*fResponse, fRequests);
+            fKeepStreaming = fProject->Finish(*fResponse, fRequests) && !fRawStream;
+            if (fRawStream)
+                fResponse->fHeaders.SetHeaderValue("Connection", "close");
             std::string head = "HTTP/1.1 " + std::to_string(fResponse->fStatus) + " " +
                                HTTPReasonPhrase(fResponse->fStatus) + "\r\n" + fResponse->fHeaders.ToText() + "\r\n";
             fSent += WriteNow(net::buffer(head), ec);
@@ -2167,7 +2173,10 @@ private:
         }
         if (inSize == 0)
             return true;
-        fSent += WriteNow(http::make_chunk(net::const_buffer(inData, inSize)), ec);
+        if (fRawStream)
+            fSent += WriteNow(net::const_buffer(inData, inSize), ec);
+        else
+            fSent += WriteNow(http::make_chunk(net::const_buffer(inData, inSize)), ec);
         if (ec)
             fResponse->fStreamFailed = true;
         return !ec;
@@ -2221,6 +2230,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> fAnswered;
     bool fNext = false;                       // a blocking connection reads another request
     bool fKeepStreaming = false;
+    bool fRawStream = false;             // the streamed answer goes unchunked (an HTTP/1.0 request)
     std::atomic<bool> fServing{false};   // a pool thread runs the handler of a worker-served connection
     uint64_t fSent = 0;
     uint64_t fReceived = 0;

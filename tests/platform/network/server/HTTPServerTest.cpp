@@ -371,6 +371,30 @@ TEST_F(HTTPServerTest, DispatchesClaimedURLsToHandlersWithErrorsAuthFormsCookies
     EXPECT_EQ(fProject->GetHitsCount(), 9u);
 }
 
+// An HTTP/1.0 client reads no chunks: a streamed answer to it is the bytes
+// as they came, ended by closing the connection, even when it asked to
+// keep it.
+TEST_F(HTTPServerTest, AStreamedAnswerToHTTP10IsUnchunkedAndEndsWithTheConnection)
+{
+    StartOrFail();
+    auto curl = nettest::Curl({"--http1.0", "-i", URL("/api/stream")});
+    EXPECT_EQ(curl.fOut.find("Transfer-Encoding"), std::string::npos) << curl.fOut;
+    EXPECT_TRUE(curl.fOut.ends_with("\r\n\r\npiece0;piece1;piece2;")) << curl.fOut << curl.fErr;
+    bool closed = false;
+    const std::string bytes = nettest::RawExchange(
+        fPort, "GET /api/stream HTTP/1.0\r\nConnection: keep-alive\r\n\r\nGET /hello.txt HTTP/1.0\r\n\r\n", 3000,
+        &closed);
+    EXPECT_TRUE(closed);
+    const size_t end = bytes.find("\r\n\r\n");
+    ASSERT_NE(end, std::string::npos) << bytes;
+    const std::string head = bytes.substr(0, end);
+    EXPECT_EQ(head.find("Transfer-Encoding"), std::string::npos) << head;
+    EXPECT_NE(head.find("Connection: close"), std::string::npos) << head;
+    // The second request is never answered: the body ends where the
+    // connection does.
+    EXPECT_EQ(bytes.substr(end + 4), "piece0;piece1;piece2;") << bytes;
+}
+
 TEST_F(HTTPServerTest, DigestCredentialsPassOnlyWithThePasswordOurNonceAndTheirOwnURI)
 {
     StartOrFail();
