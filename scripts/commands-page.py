@@ -89,7 +89,9 @@ SERVER_SECTION = [
     "",
     "The administration commands act on that server: `Send message to user session` (1632),",
     "`Drop user session` (1633), `Abort process` (1634) and `Reject new remote connections` (1635);",
-    "`Open administration window` (1047) is logged (there is no administration window).",
+    "`Open administration window` (1047) opens the server's administration window where a display exists",
+    "(it is also Help > Monitor in the development application's menu bar; on a remote client, for the",
+    "Designer and the Administrator only); on a headless server it is logged.",
     "",
 ]
 
