@@ -379,7 +379,16 @@ std::string WebErrorDocument(const VString& inMethod, const std::vector<VRefPtr<
         inErrors.back()->GetErrorDescription(newest);
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<error>";
     element(xml, "method", inMethod.ToStdString());
-    element(xml, "line", std::string());
+    // The line of the statement that failed, from the newest error that
+    // knows it (a language error placed in its method).
+    std::string line;
+    for (auto e = inErrors.rbegin(); e != inErrors.rend() && line.empty(); ++e) {
+        const VValueBag* bag = (*e)->GetBagIfAny();
+        int32_t number = 0;
+        if (bag != nullptr && bag->GetLong(VValueBag::StKey("line"), number) && number > 0)
+            line = std::to_string(number);
+    }
+    element(xml, "line", line);
     element(xml, "contents", newest.ToStdString());
     element(xml, "description", "[" + FormatRFC3339(VTime::Now()) + "] ");
     xml += "<error_stack>";

@@ -861,7 +861,9 @@ TEST_F(WebProcessRun, AnErrorInAWebMethodSendsTheErrorDocumentToTheClient)
     EXPECT_NE(r.fOut.find("Content-Type: application/xml; charset=UTF-8"), std::string::npos) << r.fOut;
     const std::string body = Body(r.fOut);
     EXPECT_EQ(body.find("after"), std::string::npos) << body;
-    for (const char* part : {"<error><method>Broken</method>", "<contents>", "<description>[",
+    // The line is the failing statement's, counted from the method file's
+    // first line.
+    for (const char* part : {"<error><method>Broken</method><line>3</line>", "<contents>", "<description>[",
                              "<error_stack><frame component=\"", "task_name=\""})
         EXPECT_NE(body.find(part), std::string::npos) << part << "\n" << body;
     // The web process goes on serving.
