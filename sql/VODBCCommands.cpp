@@ -857,8 +857,8 @@ int16_t ODBCCommands::Execute(runtime8zLink* inLink, const VString& inStatement,
         for (auto& [number, bind] : fParameterBinds) {
             const int32_t count = bind->ArraySize();
             if (first) {
-                fArraySize = int16_t(count);
-                fRemainingRows = count > 1 ? int16_t(count) : int16_t(0);
+                fArraySize = count;
+                fRemainingRows = count > 1 ? count : 0;
                 first = false;
             } else if (count != fArraySize) {
                 Procerr(9907, nullptr);
@@ -962,8 +962,12 @@ int16_t ODBCCommands::UpdateParam(bool inInput, int32_t inRow)
                     (void)table->GotoSelectedRecord(0, 0);
                 tables.push_back(table);
             }
-            if (bind->UpdateBuffer(*p, inRow) != 0)
+            // A reference whose value cannot be read is refused here, not
+            // sent as whatever the buffer held.
+            if (bind->UpdateBuffer(*p, inRow) != 0) {
+                Procerr(9904, nullptr);
                 return 1;
+            }
             reachedLast = reachedLast || bind->ArraySize() == inRow;
             (void)set->RebindIfNull(i);
             p->SetAtExecutionLength();
@@ -988,26 +992,35 @@ int16_t ODBCCommands::ExecuteWrapper()
     VODBCRecordSet* set = fConnection ? fConnection->GetRecordSet() : nullptr;
     if (set == nullptr)
         return 1;
-    if (fRemainingRows > 1)
+    // The rows of parameter arrays are one write: they run in one
+    // transaction, committed after the last row, and a row that fails (or a
+    // stopped progress) takes back the rows before it. A commit per row
+    // would also make a long array crawl.
+    const bool transaction = fRemainingRows > 1;
+    if (transaction) {
+        if (fConnection->BeginTransaction() != 0) {
+            Procerr(9921, nullptr);
+            fParametersUsed = true;
+            return 1;
+        }
         set->ProgressStart(VString("Binding in progress..."), fRemainingRows);
+    }
     int16_t result = 0;
     int32_t row = 0;
     for (;;) {
         ++row;
         if ((result = BindParam(row)) != 0 || (result = UpdateParam(true, row)) != 0)
             break;
-        if (set->Execute() != 0 || fConnection->Commit() != 0) {
+        if (set->Execute() != 0 || (!transaction && fConnection->Commit() != 0)) {
             Procerr(9922, nullptr);
             result = 1;
             break;
         }
         // What the driver wrote into output parameters goes back to their
         // variables, one element per row for arrays.
-        if ((result = UpdateParam(false, fArraySize > 1 ? row : 0)) != 0) {
-            fParametersUsed = true;
-            return result;
-        }
-        const int16_t before = fRemainingRows;
+        if ((result = UpdateParam(false, fArraySize > 1 ? row : 0)) != 0)
+            break;
+        const int32_t before = fRemainingRows;
         if (fRemainingRows > 0)
             --fRemainingRows;
         if (before <= 1)
@@ -1017,6 +1030,14 @@ int16_t ODBCCommands::ExecuteWrapper()
             result = 1;
             break;
         }
+    }
+    if (transaction) {
+        if (fConnection->EndTransaction(result == 0) != 0 && result == 0) {
+            Procerr(9922, nullptr);
+            result = 1;
+        }
+        if (result != 0)
+            fRemainingRows = 0;
     }
     if (result == 0 && fRemainingRows == 0 && fArraySize > 1)
         set->ProgressStop();

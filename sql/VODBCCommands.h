@@ -139,11 +139,13 @@ private:
     std::map<int32_t, std::unique_ptr<VODBCBind>> fColumnBinds;
     std::map<int32_t, std::unique_ptr<VODBCBind>> fParameterBinds;
     std::unique_ptr<VODBCConnection> fConnection;
-    int16_t fArraySize = 0;
+    // Element counts of parameter arrays: as wide as an array's length, so
+    // that no count wraps.
+    int32_t fArraySize = 0;
     bool fParametersUsed = false;
-    int16_t fRemainingRows = 0;
-    int16_t fParameterCounter = 0;
-    int16_t fFieldTargetCount = 0;
+    int32_t fRemainingRows = 0;
+    int32_t fParameterCounter = 0;
+    int32_t fFieldTargetCount = 0;
     int16_t fFieldTable = 0;
     VDBTableContext* fFieldTableContext = nullptr;
     // The variable of the single target when it names an array list box:

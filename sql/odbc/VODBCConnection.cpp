@@ -288,6 +288,38 @@ int16_t VODBCConnection::Commit()
     return 0;
 }
 
+int16_t VODBCConnection::BeginTransaction()
+{
+    if (Init() != 0 || fConnection == nullptr)
+        return 1;
+    if (!ODBC_Succeeded(SQLSetConnectAttr(fConnection, SQL_ATTR_AUTOCOMMIT,
+                                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_INTEGER))) {
+        PushODBCStackedErrorsOn8ZErrorsStack();
+        return 1;
+    }
+    fAutoCommit = false;
+    return 0;
+}
+
+int16_t VODBCConnection::EndTransaction(bool inCommit)
+{
+    if (fAutoCommit || fConnection == nullptr)
+        return 0;
+    int16_t result = 0;
+    if (!ODBC_Succeeded(SQLEndTran(SQL_HANDLE_DBC, fConnection, inCommit ? SQL_COMMIT : SQL_ROLLBACK))) {
+        PushODBCStackedErrorsOn8ZErrorsStack();
+        result = 1;
+        // Switching automatic commit on would commit what is left open:
+        // a refused commit takes it back first.
+        if (inCommit)
+            (void)SQLEndTran(SQL_HANDLE_DBC, fConnection, SQL_ROLLBACK);   // the refusal is already pushed
+    }
+    // Back to what every other statement runs under.
+    if (SetAutoCommit() != 0)
+        result = 1;
+    return result;
+}
+
 int16_t VODBCConnection::SetConnectionTimeout(int32_t inSeconds)
 {
     if (Init() != 0 || fConnection == nullptr)

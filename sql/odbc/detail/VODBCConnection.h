@@ -72,6 +72,12 @@ public:
 
     int16_t SetAutoCommit();
     int16_t Commit();
+    // One transaction around the rows of parameter arrays: automatic commit
+    // off until EndTransaction commits (inCommit) or takes everything back.
+    // 0 on success; a refused end pushes the driver's diagnostics and
+    // answers 1, automatic commit is on again in every case.
+    [[nodiscard]] int16_t BeginTransaction();
+    [[nodiscard]] int16_t EndTransaction(bool inCommit);
     int16_t SetConnectionTimeout(int32_t inSeconds);
     int16_t GetConnectionTimeout(int32_t& outSeconds);
     int16_t SetMaxDatas(int32_t inBytes);

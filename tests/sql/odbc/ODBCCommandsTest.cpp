@@ -25,6 +25,7 @@
 #include "sql/odbc/detail/VODBCRecordSet.h"
 #include "values/Conversions.h"
 #include "values/VLocalizedStrings.h"
+#include "tests/sql/support/ODBCArrays.h"
 #include "tests/sql/support/ODBCDrivers.h"
 
 using sqltest::kSQLiteDriver;
@@ -191,6 +192,38 @@ TEST_F(ODBCCommandsTest, ParameterArraysRunOncePerElementAndMustAgree)
         EXPECT_TRUE(Raised(c.fError)) << AllErrorTexts();
     }
     EXPECT_EQ(Tool("SELECT count(*) FROM t;"), "3\n") << "refused arrays insert nothing";
+}
+
+TEST_F(ODBCCommandsTest, ParameterArraysOfAnyLengthWriteEveryRowInOneTransaction)
+{
+    Login();
+    ASSERT_EQ(Run(sqltest::ArrayTable()), 0);
+    int total = 0;
+    for (const int size : sqltest::kArraySizes) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ(Run(sqltest::ArrayRoundTrip(size)), 0);
+        total += size;
+        EXPECT_EQ(fHarness->Real("vWritten"), 1) << AllErrorTexts();
+        EXPECT_EQ(fHarness->Real("vCount"), size);
+        EXPECT_EQ(fHarness->Real("vBad"), 0);
+        EXPECT_EQ(fHarness->Real("vTotal"), total);
+        EXPECT_EQ(fHarness->Real("<>errors"), 0) << AllErrorTexts();
+    }
+    EXPECT_EQ(Tool("SELECT count(*), count(DISTINCT size || '-' || n) FROM rows;"),
+              std::to_string(total) + "|" + std::to_string(total) + "\n");
+
+    // A row the database refuses part-way writes none of the array's rows:
+    // the statement fails, and the rows before it are taken back.
+    ASSERT_EQ(Run("<>errors:=0\n"
+                  "External sql execute(\"CREATE TABLE once (n INTEGER PRIMARY KEY)\")\nExternal sql load row(-1)\n"
+                  "Declare longint array(aOnce;40000)\n"
+                  "For ($i;1;40000)\naOnce{$i}:=$i\nEnd for\naOnce{39000}:=5\n"
+                  "External sql execute(\"INSERT INTO once (n) VALUES (:aOnce)\")\nvOK:=OK\n"
+                  "External sql cancel load\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_TRUE(Raised(9922)) << AllErrorTexts();
+    EXPECT_EQ(Tool("SELECT count(*) FROM once;"), "0\n");
 }
 
 TEST_F(ODBCCommandsTest, OutputParametersAreWrittenBackAfterTheStatementRuns)
