@@ -215,11 +215,20 @@ int16_t VODBCConnection::_EnstackODBC(void* inHandle, int16_t inKind)
         // Drop the bracketed names of driver manager, driver and server.
         if (size_t close = text.rfind(']'); close != std::string::npos)
             text.erase(0, close + 1);
-        VString detail;
-        detail.FromUTF8(text.data(), text.size());
+        // The line ends that drivers leave after their words.
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+            text.pop_back();
+        VString words;
+        words.FromUTF8(text.data(), text.size());
         VString action;
         action.FromUTF8(st.data(), st.size());
-        (void)ThrowErrorAndRelease(nullptr, new VError8Z_generic(int16_t(native), action, detail));
+        // The driver's number is the driver's, not a language error: read
+        // as one, it would take the words of that language error and reach
+        // the error-catching method as that error.
+        auto* error = new VErrorBase(MakeError(kODBCDriverComponent, uint32_t(native)));
+        error->SetMessage(words);
+        error->SetString("action_description", action);
+        (void)ThrowErrorAndRelease(nullptr, error);
     }
     return result;
 }

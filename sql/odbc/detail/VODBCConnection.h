@@ -11,10 +11,16 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/VError.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 
 class VODBCRecordSet;
+
+// The component of the errors that carry a driver's diagnostic record: the
+// driver's native error number, its words as the message and its SQLSTATE
+// as "action_description".
+constexpr ovak::OsType kODBCDriverComponent = ovak::FourCC("ODBC");
 
 // True when the driver manager's entry point is there (its address given);
 // false after an alert when it is missing.

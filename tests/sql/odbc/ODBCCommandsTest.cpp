@@ -404,8 +404,9 @@ TEST_F(ODBCCommandsTest, ErrorsLastErrorAndTheRowCountCheck)
     EXPECT_EQ(fHarness->Real("vCode"), 9900);
     EXPECT_EQ(fHarness->Text("vState").size(), 5u);
     EXPECT_NE(fHarness->Text("vText").find("syntax"), std::string::npos) << fHarness->Text("vText");
-    // The pushed diagnostics lose the bracketed names of manager and driver.
-    EXPECT_EQ(AllErrorTexts().find('['), AllErrorTexts().find("[8ZRT")) << AllErrorTexts();
+    // The pushed diagnostics lose the bracketed names of manager and driver,
+    // and keep the driver's number and words: no language error's words.
+    EXPECT_EQ(AllErrorTexts().rfind("[ODBC 1] near \"SELEC\": syntax error", 0), 0u) << AllErrorTexts();
     // The language reads them on its error stack: the driver's message, then
     // the statement command's failure.
     ASSERT_EQ(Run("External sql execute(\"SELEC nothing\")\n"
@@ -415,7 +416,7 @@ TEST_F(ODBCCommandsTest, ErrorsLastErrorAndTheRowCountCheck)
                   "vStack:=vStack+aS{$i}+\" \"+Value to text(aC{$i})+\": \"+aT{$i}+\"|\"\nEnd for\n"),
               0);
     const std::string stack = fHarness->Text("vStack");
-    EXPECT_EQ(stack.rfind("8ZRT 1: ", 0), 0u) << stack;
+    EXPECT_EQ(stack.rfind("ODBC 1: ", 0), 0u) << stack;
     EXPECT_NE(stack.find("near \"SELEC\": syntax error"), std::string::npos) << stack;
     EXPECT_EQ(stack.find('['), std::string::npos) << stack;
     EXPECT_NE(stack.find("|8ZRT 9922: "), std::string::npos) << stack;
