@@ -392,10 +392,32 @@ int16_t VODBCBind::UpdateBuffer(VODBCParameter& ioParameter, int32_t inRow)
     return ODBCToolBox::CVToColumn(ioParameter, *v, 1, charset);
 }
 
+namespace {
+
+// A character column read into a Boolean: drivers that give booleans as
+// characters (PostgreSQL's "1" and "0" under its default, "t" and "f", or
+// "true") mean true by a first character "1" or "T" in either case, as a
+// character buffer reads as a Boolean; the text itself would convert to
+// False whatever it says.
+std::unique_ptr<VValueSingle> BooleanOfText(const VValueSingle& inValue)
+{
+    if (inValue.GetValueKind() != VK_STRING)
+        return nullptr;
+    const auto& text = static_cast<const VString&>(inValue);
+    const UniChar first = text.GetLength() > 0 ? text.GetUniChar(1) : 0;
+    return std::make_unique<VBoolean>(first == '1' || first == 'T' || first == 't');
+}
+
+}   // namespace
+
 int16_t VODBCBind::UpdateVar(const VValueSingle* inValue)
 {
     int16_t length = 0;
     const uint8_t kind = fSource->GetValueKind(length);
+    if (inValue != nullptr && (kind == CV_Bool || kind == CV_BoolArray)) {
+        if (std::unique_ptr<VValueSingle> boolean = BooleanOfText(*inValue))
+            return UpdateVar(boolean.get());
+    }
     if (IsArrayKind(kind)) {
         // Rows are appended to one loaded copy, written back once per load.
         if (!fArray)
