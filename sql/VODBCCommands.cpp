@@ -812,6 +812,26 @@ void ODBCCommands::AddParam(runtime8zLink* /*inLink*/, const Target& inTarget, i
     fPendingParameters[fParameterCounter] = {inTarget, inType};
 }
 
+namespace {
+
+// Whether a statement begins with INSERT, UPDATE or DELETE.
+bool WritesRows(const VString& inStatement)
+{
+    VIndex i = 1;
+    while (i <= inStatement.GetLength() && (inStatement.GetUniChar(i) <= ' ' || inStatement.GetUniChar(i) == '('))
+        ++i;
+    std::string word;
+    for (; i <= inStatement.GetLength() && word.size() < 7; ++i) {
+        const UniChar c = inStatement.GetUniChar(i);
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            break;
+        word.push_back(char(c >= 'a' ? c - 'a' + 'A' : c));
+    }
+    return word == "INSERT" || word == "UPDATE" || word == "DELETE";
+}
+
+}   // namespace
+
 int16_t ODBCCommands::Execute(runtime8zLink* inLink, const VString& inStatement, std::vector<Target>& inTargets)
 {
     FlushErrors();
@@ -833,6 +853,7 @@ int16_t ODBCCommands::Execute(runtime8zLink* inLink, const VString& inStatement,
     set->SetDirectExecution(!placeholders && fParameterBinds.empty() && fPendingParameters.empty());
     if (fConnection->SetAutoCommit() != 0)
         return 1;
+    fWritesRows = WritesRows(pre.GetOutput());
     if (set->PrepareSQL(pre.GetOutput()) != 0) {
         Procerr(9922, nullptr);
         return 1;
@@ -1029,7 +1050,14 @@ int16_t ODBCCommands::ExecuteWrapper()
     }
     int16_t result = 0;
     int32_t row = 0;
-    for (;;) {
+    // Many rows to one execution where the driver takes parameter arrays;
+    // else (or when it takes none) one execution per row.
+    const int16_t atOnce = transaction && CanSendRowsAtOnce() ? ExecuteRowsAtOnce() : int16_t(-1);
+    if (atOnce >= 0) {
+        result = atOnce;
+        fRemainingRows = result == 0 ? 0 : fRemainingRows;
+    }
+    for (; atOnce < 0;) {
         ++row;
         if ((result = BindParam(row)) != 0 || (result = UpdateParam(true, row)) != 0)
             break;
@@ -1065,6 +1093,85 @@ int16_t ODBCCommands::ExecuteWrapper()
         set->ProgressStop();
     fParametersUsed = true;
     return result;
+}
+
+namespace {
+
+// Rows sent to the driver in one execution: few enough to keep the buffers
+// small, many enough that a long array takes few round trips.
+constexpr int32_t kRowsAtOnce = 1000;
+
+}   // namespace
+
+bool ODBCCommands::CanSendRowsAtOnce()
+{
+    if (!fWritesRows || fArraySize <= 1 || fParameterBinds.empty() || fConnection->GetCharset() == VTC_UTF_32)
+        return false;
+    for (auto& [number, bind] : fParameterBinds) {
+        if (bind->GetParameterType() != SQL_PARAM_INPUT || bind->GetTableContext() != nullptr || !bind->IsArray())
+            return false;
+        const uint8_t element = ElementKind(bind->GetKind());
+        const bool text = IsTextKind(element) && element != CV_Undefined;
+        if (!text && element != CV_Real && element != CV_Long && element != CV_Word && element != CV_Long8 &&
+            element != CV_Bool)
+            return false;
+    }
+    return true;
+}
+
+int16_t ODBCCommands::ExecuteRowsAtOnce()
+{
+    VODBCRecordSet* set = fConnection->GetRecordSet();
+    const uint32_t charset = fConnection->GetCharset();
+    for (int32_t first = 1; first <= fArraySize;) {
+        const int32_t rows = std::min(kRowsAtOnce, fArraySize - first + 1);
+        int16_t i = 1;
+        for (auto& [number, bind] : fParameterBinds) {
+            const uint8_t kind = bind->GetKind();
+            const int16_t cType = ODBCToolBox::EightZToCType(false, kind);
+            const int16_t sqlType = ODBCToolBox::EightZToSQL(false, kind);
+            // A text parameter holds the longest text of its rows.
+            int32_t precision = 0;
+            if (IsTextKind(ElementKind(kind))) {
+                for (int32_t r = first; r < first + rows; ++r)
+                    precision = std::max(precision, bind->GetPrecision(r));
+                precision = std::max(precision, 1);
+            } else {
+                precision = ODBCToolBox::GetPrecision(sqlType, kind);
+            }
+            if (set->BindParam(i, SQL_PARAM_INPUT, cType, sqlType, precision, 0, VODBCParameter::kBindDirect,
+                               int16_t(rows)) != 0) {
+                Procerr(9922, nullptr);
+                return 1;
+            }
+            VODBCParameter* p = set->GetParam(i);
+            for (int32_t r = 0; p != nullptr && r < rows; ++r) {
+                std::unique_ptr<VValueSingle> v(bind->RetainValue(first + r));
+                if (!v || ODBCToolBox::CVToColumn(*p, *v, r + 1, charset) != 0)
+                    p = nullptr;
+            }
+            if (p == nullptr) {
+                Procerr(9904, nullptr);
+                return 1;
+            }
+            ++i;
+        }
+        const int16_t rc = set->ExecuteRows(int16_t(rows));
+        // A driver without parameter arrays says so before anything is sent.
+        if (rc < 0 && first == 1)
+            return -1;
+        if (rc != 0) {
+            Procerr(9922, nullptr);
+            return 1;
+        }
+        first += rows;
+        fRemainingRows = std::max(fArraySize - first + 1, 0);
+        for (int32_t r = 0; r < rows; ++r) {
+            if (!set->ProgressRun())
+                return 1;
+        }
+    }
+    return 0;
 }
 
 int16_t ODBCCommands::LoadRow(ISQLListBoxLoader* inListBox)

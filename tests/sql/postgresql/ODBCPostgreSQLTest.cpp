@@ -135,17 +135,12 @@ struct Cluster {
         }
         fStarted = true;
         std::ofstream(fDir + "/odbcinst.ini") << "[PG]\nDriver=" << kPostgreSQLDriver << "\n";
-        std::ofstream(fDir + "/odbc.ini")
-            << "[ODBC Data Sources]\npg=PG\npgfast=PG\n\n[pg]\nDriver=PG\nServername=127.0.0.1\n"
-            << "Port=" << fPort
-            << "\nDatabase=postgres\n"
-            // With server-side prepare the driver cannot describe the
-            // parameters of "? = call" at prepare time.
-            << "UseServerSidePrepare=0\n"
-            // Long runs of one statement: through the cluster's Unix
-            // socket, parsed once by the server.
-            << "\n[pgfast]\nDriver=PG\nServername=" << cluster << "\nPort=" << fPort
-            << "\nDatabase=postgres\nUseServerSidePrepare=1\n";
+        std::ofstream(fDir + "/odbc.ini") << "[ODBC Data Sources]\npg=PG\n\n[pg]\nDriver=PG\nServername=127.0.0.1\n"
+                                          << "Port=" << fPort
+                                          << "\nDatabase=postgres\n"
+                                          // With server-side prepare the driver cannot describe the
+                                          // parameters of "? = call" at prepare time.
+                                          << "UseServerSidePrepare=0\n";
     }
     void Stop()
     {
@@ -258,7 +253,7 @@ TEST_F(ODBCPostgreSQLTest, TheDriverWritesOutputParametersBack)
 
 TEST_F(ODBCPostgreSQLTest, ParameterArraysOfAnyLengthWriteEveryRow)
 {
-    ASSERT_EQ(Run("External sql login(\"pgfast\";\"tester\";\"s3cret\")\nvOK:=OK\n"), 0);
+    ASSERT_EQ(Run("External sql login(\"pg\";\"tester\";\"s3cret\")\nvOK:=OK\n"), 0);
     ASSERT_EQ(fHarness->Real("vOK"), 1) << Errors();
     ASSERT_EQ(Run(sqltest::ArrayTable()), 0);
     int total = 0;
@@ -272,6 +267,19 @@ TEST_F(ODBCPostgreSQLTest, ParameterArraysOfAnyLengthWriteEveryRow)
         EXPECT_EQ(fHarness->Real("vTotal"), total);
         EXPECT_EQ(fHarness->Real("<>errors"), 0) << Errors();
     }
+    // A row the server refuses in a later part of the array takes back the
+    // rows before it: the statement fails and the table stays empty.
+    ASSERT_EQ(Run("<>errors:=0\n"
+                  "External sql execute(\"CREATE TABLE once (n integer PRIMARY KEY)\")\nExternal sql load row(-1)\n"
+                  "Declare longint array(aOnce;2500)\n"
+                  "For ($i;1;2500)\naOnce{$i}:=$i\nEnd for\naOnce{2400}:=5\n"
+                  "External sql execute(\"INSERT INTO once (n) VALUES (:aOnce)\")\nvOK:=OK\n"
+                  "External sql cancel load\n"
+                  "External sql execute(\"SELECT COUNT(*) FROM once\";vOnce)\nExternal sql load row(-1)\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_EQ(fHarness->Real("<>error"), 9922);
+    EXPECT_EQ(fHarness->Real("vOnce"), 0);
 }
 
 // The error stack as the language reads it after the line that failed:
