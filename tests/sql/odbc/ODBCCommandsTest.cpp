@@ -226,6 +226,15 @@ TEST_F(ODBCCommandsTest, ParameterArraysOfAnyLengthWriteEveryRowInOneTransaction
     EXPECT_EQ(Tool("SELECT count(*) FROM once;"), "0\n");
 }
 
+TEST_F(ODBCCommandsTest, AReferenceWhoseValueCannotBeReadIsRefusedAtExecute)
+{
+    Login();
+    // Refused where it is bound, not sent as whatever the buffer held.
+    ASSERT_EQ(Run("External sql execute(\"SELECT :vNothingHere\";vX)\nvOK:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_TRUE(Raised(9904)) << AllErrorTexts();
+}
+
 TEST_F(ODBCCommandsTest, OutputParametersAreWrittenBackAfterTheStatementRuns)
 {
     Login();
