@@ -1098,8 +1098,10 @@ int16_t ODBCCommands::ExecuteWrapper()
 namespace {
 
 // Rows sent to the driver in one execution: few enough to keep the buffers
-// small, many enough that a long array takes few round trips.
+// small, many enough that a long array takes few round trips; long texts
+// send fewer rows, so that the rows of one execution stay under a size.
 constexpr int32_t kRowsAtOnce = 1000;
+constexpr int64_t kBytesAtOnce = 4 * 1024 * 1024;
 
 }   // namespace
 
@@ -1123,23 +1125,33 @@ int16_t ODBCCommands::ExecuteRowsAtOnce()
 {
     VODBCRecordSet* set = fConnection->GetRecordSet();
     const uint32_t charset = fConnection->GetCharset();
+    std::vector<int32_t> precisions(fParameterBinds.size());
     for (int32_t first = 1; first <= fArraySize;) {
-        const int32_t rows = std::min(kRowsAtOnce, fArraySize - first + 1);
-        int16_t i = 1;
+        int32_t rows = std::min(kRowsAtOnce, fArraySize - first + 1);
+        // A text parameter holds the longest text of its rows.
+        int64_t rowBytes = 0;
+        size_t k = 0;
         for (auto& [number, bind] : fParameterBinds) {
             const uint8_t kind = bind->GetKind();
-            const int16_t cType = ODBCToolBox::EightZToCType(false, kind);
-            const int16_t sqlType = ODBCToolBox::EightZToSQL(false, kind);
-            // A text parameter holds the longest text of its rows.
-            int32_t precision = 0;
+            int32_t& precision = precisions[k++];
+            precision = 0;
             if (IsTextKind(ElementKind(kind))) {
                 for (int32_t r = first; r < first + rows; ++r)
                     precision = std::max(precision, bind->GetPrecision(r));
                 precision = std::max(precision, 1);
             } else {
-                precision = ODBCToolBox::GetPrecision(sqlType, kind);
+                precision = ODBCToolBox::GetPrecision(ODBCToolBox::EightZToSQL(false, kind), kind);
             }
-            if (set->BindParam(i, SQL_PARAM_INPUT, cType, sqlType, precision, 0, VODBCParameter::kBindDirect,
+            rowBytes += int64_t(precision) + 16;
+        }
+        rows = int32_t(std::max<int64_t>(1, std::min<int64_t>(rows, kBytesAtOnce / rowBytes)));
+        int16_t i = 1;
+        k = 0;
+        for (auto& [number, bind] : fParameterBinds) {
+            const uint8_t kind = bind->GetKind();
+            const int16_t cType = ODBCToolBox::EightZToCType(false, kind);
+            const int16_t sqlType = ODBCToolBox::EightZToSQL(false, kind);
+            if (set->BindParam(i, SQL_PARAM_INPUT, cType, sqlType, precisions[k++], 0, VODBCParameter::kBindDirect,
                                int16_t(rows)) != 0) {
                 Procerr(9922, nullptr);
                 return 1;

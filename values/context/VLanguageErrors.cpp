@@ -16,7 +16,7 @@ int32_t GetLastLanguageError()
     VErrorContext& errors = VErrorContext::Current();
     if (errors.IsEmpty())
         return 0;
-    return LanguageErrorNumber(errors.GetLastErrorCode());
+    return LanguageErrorNumberOf(*errors.GetNth(errors.GetCount()));
 }
 
 namespace {

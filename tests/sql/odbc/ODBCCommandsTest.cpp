@@ -224,6 +224,18 @@ TEST_F(ODBCCommandsTest, ParameterArraysOfAnyLengthWriteEveryRowInOneTransaction
     EXPECT_EQ(fHarness->Real("vOK"), 0);
     EXPECT_TRUE(Raised(9922)) << AllErrorTexts();
     EXPECT_EQ(Tool("SELECT count(*) FROM once;"), "0\n");
+
+    // Long texts go fewer rows at a time, every row whole.
+    ASSERT_EQ(Run("<>errors:=0\n"
+                  "External sql execute(\"CREATE TABLE longs (t TEXT)\")\nExternal sql load row(-1)\n"
+                  "vT:=\"x\"\nFor ($i;1;13)\nvT:=vT+vT\nEnd for\n"
+                  "Declare text array(aLong;1500)\nFor ($i;1;1500)\naLong{$i}:=vT+Value to text($i)\nEnd for\n"
+                  "External sql execute(\"INSERT INTO longs (t) VALUES (:aLong)\")\nvOK:=OK\n"
+                  "External sql cancel load\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << AllErrorTexts();
+    EXPECT_EQ(Tool("SELECT count(*), count(DISTINCT t), min(length(t)), max(length(t)) FROM longs;"),
+              "1500|1500|8193|8196\n");
 }
 
 TEST_F(ODBCCommandsTest, AReferenceWhoseValueCannotBeReadIsRefusedAtExecute)
