@@ -392,10 +392,32 @@ int16_t VODBCBind::UpdateBuffer(VODBCParameter& ioParameter, int32_t inRow)
     return ODBCToolBox::CVToColumn(ioParameter, *v, 1, charset);
 }
 
+namespace {
+
+// A character column read into a Boolean: drivers that give booleans as
+// characters (PostgreSQL's "1" and "0" under its default, "t" and "f", or
+// "true") mean true by a first character "1" or "T" in either case, as a
+// character buffer reads as a Boolean; the text itself would convert to
+// False whatever it says.
+std::unique_ptr<VValueSingle> BooleanOfText(const VValueSingle& inValue)
+{
+    if (inValue.GetValueKind() != VK_STRING)
+        return nullptr;
+    const auto& text = static_cast<const VString&>(inValue);
+    const UniChar first = text.GetLength() > 0 ? text.GetUniChar(1) : 0;
+    return std::make_unique<VBoolean>(first == '1' || first == 'T' || first == 't');
+}
+
+}   // namespace
+
 int16_t VODBCBind::UpdateVar(const VValueSingle* inValue)
 {
     int16_t length = 0;
     const uint8_t kind = fSource->GetValueKind(length);
+    if (inValue != nullptr && (kind == CV_Bool || kind == CV_BoolArray)) {
+        if (std::unique_ptr<VValueSingle> boolean = BooleanOfText(*inValue))
+            return UpdateVar(boolean.get());
+    }
     if (IsArrayKind(kind)) {
         // Rows are appended to one loaded copy, written back once per load.
         if (!fArray)
@@ -790,6 +812,26 @@ void ODBCCommands::AddParam(runtime8zLink* /*inLink*/, const Target& inTarget, i
     fPendingParameters[fParameterCounter] = {inTarget, inType};
 }
 
+namespace {
+
+// Whether a statement begins with INSERT, UPDATE or DELETE.
+bool WritesRows(const VString& inStatement)
+{
+    VIndex i = 1;
+    while (i <= inStatement.GetLength() && (inStatement.GetUniChar(i) <= ' ' || inStatement.GetUniChar(i) == '('))
+        ++i;
+    std::string word;
+    for (; i <= inStatement.GetLength() && word.size() < 7; ++i) {
+        const UniChar c = inStatement.GetUniChar(i);
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            break;
+        word.push_back(char(c >= 'a' ? c - 'a' + 'A' : c));
+    }
+    return word == "INSERT" || word == "UPDATE" || word == "DELETE";
+}
+
+}   // namespace
+
 int16_t ODBCCommands::Execute(runtime8zLink* inLink, const VString& inStatement, std::vector<Target>& inTargets)
 {
     FlushErrors();
@@ -811,6 +853,7 @@ int16_t ODBCCommands::Execute(runtime8zLink* inLink, const VString& inStatement,
     set->SetDirectExecution(!placeholders && fParameterBinds.empty() && fPendingParameters.empty());
     if (fConnection->SetAutoCommit() != 0)
         return 1;
+    fWritesRows = WritesRows(pre.GetOutput());
     if (set->PrepareSQL(pre.GetOutput()) != 0) {
         Procerr(9922, nullptr);
         return 1;
@@ -857,8 +900,8 @@ int16_t ODBCCommands::Execute(runtime8zLink* inLink, const VString& inStatement,
         for (auto& [number, bind] : fParameterBinds) {
             const int32_t count = bind->ArraySize();
             if (first) {
-                fArraySize = int16_t(count);
-                fRemainingRows = count > 1 ? int16_t(count) : int16_t(0);
+                fArraySize = count;
+                fRemainingRows = count > 1 ? count : 0;
                 first = false;
             } else if (count != fArraySize) {
                 Procerr(9907, nullptr);
@@ -962,8 +1005,12 @@ int16_t ODBCCommands::UpdateParam(bool inInput, int32_t inRow)
                     (void)table->GotoSelectedRecord(0, 0);
                 tables.push_back(table);
             }
-            if (bind->UpdateBuffer(*p, inRow) != 0)
+            // A reference whose value cannot be read is refused here, not
+            // sent as whatever the buffer held.
+            if (bind->UpdateBuffer(*p, inRow) != 0) {
+                Procerr(9904, nullptr);
                 return 1;
+            }
             reachedLast = reachedLast || bind->ArraySize() == inRow;
             (void)set->RebindIfNull(i);
             p->SetAtExecutionLength();
@@ -988,26 +1035,42 @@ int16_t ODBCCommands::ExecuteWrapper()
     VODBCRecordSet* set = fConnection ? fConnection->GetRecordSet() : nullptr;
     if (set == nullptr)
         return 1;
-    if (fRemainingRows > 1)
+    // The rows of parameter arrays are one write: they run in one
+    // transaction, committed after the last row, and a row that fails (or a
+    // stopped progress) takes back the rows before it. A commit per row
+    // would also make a long array crawl.
+    const bool transaction = fRemainingRows > 1;
+    if (transaction) {
+        if (fConnection->BeginTransaction() != 0) {
+            Procerr(9921, nullptr);
+            fParametersUsed = true;
+            return 1;
+        }
         set->ProgressStart(VString("Binding in progress..."), fRemainingRows);
+    }
     int16_t result = 0;
     int32_t row = 0;
-    for (;;) {
+    // Many rows to one execution where the driver takes parameter arrays;
+    // else (or when it takes none) one execution per row.
+    const int16_t atOnce = transaction && CanSendRowsAtOnce() ? ExecuteRowsAtOnce() : int16_t(-1);
+    if (atOnce >= 0) {
+        result = atOnce;
+        fRemainingRows = result == 0 ? 0 : fRemainingRows;
+    }
+    for (; atOnce < 0;) {
         ++row;
         if ((result = BindParam(row)) != 0 || (result = UpdateParam(true, row)) != 0)
             break;
-        if (set->Execute() != 0 || fConnection->Commit() != 0) {
+        if (set->Execute() != 0 || (!transaction && fConnection->Commit() != 0)) {
             Procerr(9922, nullptr);
             result = 1;
             break;
         }
         // What the driver wrote into output parameters goes back to their
         // variables, one element per row for arrays.
-        if ((result = UpdateParam(false, fArraySize > 1 ? row : 0)) != 0) {
-            fParametersUsed = true;
-            return result;
-        }
-        const int16_t before = fRemainingRows;
+        if ((result = UpdateParam(false, fArraySize > 1 ? row : 0)) != 0)
+            break;
+        const int32_t before = fRemainingRows;
         if (fRemainingRows > 0)
             --fRemainingRows;
         if (before <= 1)
@@ -1018,10 +1081,109 @@ int16_t ODBCCommands::ExecuteWrapper()
             break;
         }
     }
+    if (transaction) {
+        if (fConnection->EndTransaction(result == 0) != 0 && result == 0) {
+            Procerr(9922, nullptr);
+            result = 1;
+        }
+        if (result != 0)
+            fRemainingRows = 0;
+    }
     if (result == 0 && fRemainingRows == 0 && fArraySize > 1)
         set->ProgressStop();
     fParametersUsed = true;
     return result;
+}
+
+namespace {
+
+// Rows sent to the driver in one execution: few enough to keep the buffers
+// small, many enough that a long array takes few round trips; long texts
+// send fewer rows, so that the rows of one execution stay under a size.
+constexpr int32_t kRowsAtOnce = 1000;
+constexpr int64_t kBytesAtOnce = 4 * 1024 * 1024;
+
+}   // namespace
+
+bool ODBCCommands::CanSendRowsAtOnce()
+{
+    if (!fWritesRows || fArraySize <= 1 || fParameterBinds.empty() || fConnection->GetCharset() == VTC_UTF_32)
+        return false;
+    for (auto& [number, bind] : fParameterBinds) {
+        if (bind->GetParameterType() != SQL_PARAM_INPUT || bind->GetTableContext() != nullptr || !bind->IsArray())
+            return false;
+        const uint8_t element = ElementKind(bind->GetKind());
+        const bool text = IsTextKind(element) && element != CV_Undefined;
+        if (!text && element != CV_Real && element != CV_Long && element != CV_Word && element != CV_Long8 &&
+            element != CV_Bool)
+            return false;
+    }
+    return true;
+}
+
+int16_t ODBCCommands::ExecuteRowsAtOnce()
+{
+    VODBCRecordSet* set = fConnection->GetRecordSet();
+    const uint32_t charset = fConnection->GetCharset();
+    std::vector<int32_t> precisions(fParameterBinds.size());
+    for (int32_t first = 1; first <= fArraySize;) {
+        int32_t rows = std::min(kRowsAtOnce, fArraySize - first + 1);
+        // A text parameter holds the longest text of its rows.
+        int64_t rowBytes = 0;
+        size_t k = 0;
+        for (auto& [number, bind] : fParameterBinds) {
+            const uint8_t kind = bind->GetKind();
+            int32_t& precision = precisions[k++];
+            precision = 0;
+            if (IsTextKind(ElementKind(kind))) {
+                for (int32_t r = first; r < first + rows; ++r)
+                    precision = std::max(precision, bind->GetPrecision(r));
+                precision = std::max(precision, 1);
+            } else {
+                precision = ODBCToolBox::GetPrecision(ODBCToolBox::EightZToSQL(false, kind), kind);
+            }
+            rowBytes += int64_t(precision) + 16;
+        }
+        rows = int32_t(std::max<int64_t>(1, std::min<int64_t>(rows, kBytesAtOnce / rowBytes)));
+        int16_t i = 1;
+        k = 0;
+        for (auto& [number, bind] : fParameterBinds) {
+            const uint8_t kind = bind->GetKind();
+            const int16_t cType = ODBCToolBox::EightZToCType(false, kind);
+            const int16_t sqlType = ODBCToolBox::EightZToSQL(false, kind);
+            if (set->BindParam(i, SQL_PARAM_INPUT, cType, sqlType, precisions[k++], 0, VODBCParameter::kBindDirect,
+                               int16_t(rows)) != 0) {
+                Procerr(9922, nullptr);
+                return 1;
+            }
+            VODBCParameter* p = set->GetParam(i);
+            for (int32_t r = 0; p != nullptr && r < rows; ++r) {
+                std::unique_ptr<VValueSingle> v(bind->RetainValue(first + r));
+                if (!v || ODBCToolBox::CVToColumn(*p, *v, r + 1, charset) != 0)
+                    p = nullptr;
+            }
+            if (p == nullptr) {
+                Procerr(9904, nullptr);
+                return 1;
+            }
+            ++i;
+        }
+        const int16_t rc = set->ExecuteRows(int16_t(rows));
+        // A driver without parameter arrays says so before anything is sent.
+        if (rc < 0 && first == 1)
+            return -1;
+        if (rc != 0) {
+            Procerr(9922, nullptr);
+            return 1;
+        }
+        first += rows;
+        fRemainingRows = std::max(fArraySize - first + 1, 0);
+        for (int32_t r = 0; r < rows; ++r) {
+            if (!set->ProgressRun())
+                return 1;
+        }
+    }
+    return 0;
 }
 
 int16_t ODBCCommands::LoadRow(ISQLListBoxLoader* inListBox)

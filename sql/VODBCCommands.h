@@ -129,6 +129,14 @@ private:
     int16_t Bindcol(int16_t inColumn, const Target& inTarget);
     int16_t _AddParam(const Target& inTarget, int16_t inType);
     int16_t ExecuteWrapper();
+    // Whether the parameter arrays can go to the driver many rows at a time:
+    // a statement that writes rows, with input arrays of numbers, Booleans
+    // and texts only.
+    bool CanSendRowsAtOnce();
+    // The rows of the parameter arrays in executions of kRowsAtOnce rows:
+    // 0, 1 after a failure (raised), -1 when the driver takes no arrays
+    // (nothing sent).
+    int16_t ExecuteRowsAtOnce();
     int16_t BindParam(int32_t inRow);
     int16_t UpdateParam(bool inInput, int32_t inRow);
     void BeforeWriteRecords();
@@ -139,11 +147,13 @@ private:
     std::map<int32_t, std::unique_ptr<VODBCBind>> fColumnBinds;
     std::map<int32_t, std::unique_ptr<VODBCBind>> fParameterBinds;
     std::unique_ptr<VODBCConnection> fConnection;
-    int16_t fArraySize = 0;
+    // Element counts of parameter arrays: as wide as an array's length, so
+    // that no count wraps.
+    int32_t fArraySize = 0;
     bool fParametersUsed = false;
-    int16_t fRemainingRows = 0;
-    int16_t fParameterCounter = 0;
-    int16_t fFieldTargetCount = 0;
+    int32_t fRemainingRows = 0;
+    int32_t fParameterCounter = 0;
+    int32_t fFieldTargetCount = 0;
     int16_t fFieldTable = 0;
     VDBTableContext* fFieldTableContext = nullptr;
     // The variable of the single target when it names an array list box:
@@ -155,6 +165,10 @@ private:
     bool fEmbedded = false;
     std::map<int32_t, std::pair<Target, int16_t>> fPendingParameters;
     uint8_t fPutDataCache = 0;
+    // The statement writes rows (INSERT, UPDATE, DELETE): one result per row
+    // of its parameter arrays is none the code reads, so its rows may go to
+    // the driver many at a time.
+    bool fWritesRows = false;
 };
 
 // The login and logout steps of the connection commands, for the commands

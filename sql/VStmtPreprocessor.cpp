@@ -304,6 +304,12 @@ int16_t VStmtPreprocessor::Start()
         } else if (c == '"' || c == '\'') {
             quote = c;
             append(c);
+        } else if (c == ':' && at(i + 1) == ':') {
+            // "::" is a cast ("'7'::int", ":v::text"), never a reference:
+            // the colons go through as written.
+            while (at(i) == ':' && i < n)
+                append(at(i++));
+            --i;
         } else if (c == ':' && i + 2 < n) {
             const int32_t last = _AddPlaceHolder(i + 1);
             if (last == -100)

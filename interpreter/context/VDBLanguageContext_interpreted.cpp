@@ -383,10 +383,12 @@ int32_t VDBLanguageContext_interpreted::MoveErrorStack()
         return fError;
     fLastErrors.clear();
     for (size_t i = 1; i <= errors.GetCount(); ++i) {
-        fErrorLog.push_back(ovak::LanguageErrorNumber(errors.GetNth(i)->GetError()));
+        fErrorLog.push_back(ovak::LanguageErrorNumberOf(*errors.GetNth(i)));
         fLastErrors.emplace_back(errors.GetNth(i));
     }
-    fError = ovak::LanguageErrorNumber(errors.GetLastErrorCode());
+    // An SQL command's error carries the engine's code and names the
+    // language error of the command: that is the number the code sees.
+    fError = ovak::LanguageErrorNumberOf(*errors.GetNth(errors.GetCount()));
     errors.Clear();
     return fError;
 }

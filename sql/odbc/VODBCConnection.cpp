@@ -215,11 +215,20 @@ int16_t VODBCConnection::_EnstackODBC(void* inHandle, int16_t inKind)
         // Drop the bracketed names of driver manager, driver and server.
         if (size_t close = text.rfind(']'); close != std::string::npos)
             text.erase(0, close + 1);
-        VString detail;
-        detail.FromUTF8(text.data(), text.size());
+        // The line ends that drivers leave after their words.
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+            text.pop_back();
+        VString words;
+        words.FromUTF8(text.data(), text.size());
         VString action;
         action.FromUTF8(st.data(), st.size());
-        (void)ThrowErrorAndRelease(nullptr, new VError8Z_generic(int16_t(native), action, detail));
+        // The driver's number is the driver's, not a language error: read
+        // as one, it would take the words of that language error and reach
+        // the error-catching method as that error.
+        auto* error = new VErrorBase(MakeError(kODBCDriverComponent, uint32_t(native)));
+        error->SetMessage(words);
+        error->SetString("action_description", action);
+        (void)ThrowErrorAndRelease(nullptr, error);
     }
     return result;
 }
@@ -286,6 +295,38 @@ int16_t VODBCConnection::Commit()
     if (!ODBC_Succeeded(SQLEndTran(SQL_HANDLE_DBC, fConnection, SQL_COMMIT)))
         PushODBCStackedErrorsOn8ZErrorsStack();
     return 0;
+}
+
+int16_t VODBCConnection::BeginTransaction()
+{
+    if (Init() != 0 || fConnection == nullptr)
+        return 1;
+    if (!ODBC_Succeeded(SQLSetConnectAttr(fConnection, SQL_ATTR_AUTOCOMMIT,
+                                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_INTEGER))) {
+        PushODBCStackedErrorsOn8ZErrorsStack();
+        return 1;
+    }
+    fAutoCommit = false;
+    return 0;
+}
+
+int16_t VODBCConnection::EndTransaction(bool inCommit)
+{
+    if (fAutoCommit || fConnection == nullptr)
+        return 0;
+    int16_t result = 0;
+    if (!ODBC_Succeeded(SQLEndTran(SQL_HANDLE_DBC, fConnection, inCommit ? SQL_COMMIT : SQL_ROLLBACK))) {
+        PushODBCStackedErrorsOn8ZErrorsStack();
+        result = 1;
+        // Switching automatic commit on would commit what is left open:
+        // a refused commit takes it back first.
+        if (inCommit)
+            (void)SQLEndTran(SQL_HANDLE_DBC, fConnection, SQL_ROLLBACK);   // the refusal is already pushed
+    }
+    // Back to what every other statement runs under.
+    if (SetAutoCommit() != 0)
+        result = 1;
+    return result;
 }
 
 int16_t VODBCConnection::SetConnectionTimeout(int32_t inSeconds)

@@ -460,6 +460,23 @@ int16_t VODBCParameter::Bind(void* inStatement, int16_t inMode)
     }
 }
 
+int16_t VODBCParameter::BindRows(void* inStatement, void* inValue, int64_t* inIndicator)
+{
+    fBound = false;
+    if (fSQLType == SQL_UNKNOWN_TYPE) {
+        fSQLType = SQL_CHAR;
+        fCType = SQL_C_CHAR;
+    }
+    if (!ODBC_Succeeded(DoBind(inStatement, fSQLType, uint64_t(std::max(fColumnSize, 0)), fDecimalDigits, inValue,
+                               fBuffer.GetElementSize(), inIndicator, fIOKind))) {
+        if (VODBCConnection* connection = fRecordSet->GetConnection())
+            connection->PushODBCStackedErrorsOn8ZErrorsStack();
+        return 1;
+    }
+    fBound = true;
+    return 0;
+}
+
 void VODBCParameter::SetAtExecutionLength()
 {
     if (!fBound && fAtExecutionLength <= SQL_DATA_AT_EXEC)

@@ -12,6 +12,7 @@
 
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VBlob.h"
+#include "platform/core/VDefended.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
 #include "sql/odbc/detail/VODBCConnection.h"
@@ -258,9 +259,10 @@ void VODBCRecordSet::DropAllBinds()
 }
 
 int16_t VODBCRecordSet::BindParam(int16_t inNumber, int16_t inIOKind, int16_t inCType, int16_t inSQLType,
-                                  int32_t inColumnSize, int16_t /*inDigits*/, int16_t inMode)
+                                  int32_t inColumnSize, int16_t /*inDigits*/, int16_t inMode, int16_t inRows)
 {
-    auto p = std::make_unique<VODBCParameter>(this, inNumber, inCType, inSQLType, inColumnSize, inIOKind);
+    auto p = std::make_unique<VODBCParameter>(this, inNumber, inCType, inSQLType, inColumnSize, inIOKind,
+                                              std::max<int16_t>(inRows, 1));
     if (p->AllocateBuffer() != 0) {
         (void)ThrowErrorAndRelease(nullptr, new VError8Z_generic(9914));
         return 1;
@@ -271,10 +273,93 @@ int16_t VODBCRecordSet::BindParam(int16_t inNumber, int16_t inIOKind, int16_t in
     fParameters[inNumber] = std::move(p);
     if (fStatement == nullptr && AllocateStmt() != 0)
         return 1;
+    if (inRows > 1)
+        return 0;
     const int16_t rc = raw->Bind(fStatement, inMode);
     fBoundCount = int16_t(
         std::count_if(fParameters.begin(), fParameters.end(), [](const auto& e) { return e.second->IsBound(); }));
     return rc;
+}
+
+namespace {
+
+size_t Aligned(size_t inOffset) { return (inOffset + 7) & ~size_t(7); }
+
+}   // namespace
+
+int16_t VODBCRecordSet::ExecuteRows(int16_t inRows)
+{
+    if (!fPrepared || fDirect || fStatement == nullptr || inRows < 1 || fParameters.empty())
+        return 1;
+    // Rows bound row-wise: each row holds every parameter's value, then its
+    // length indicator (drivers read character arrays bound column-wise
+    // from the wrong places).
+    struct Slot {
+        VODBCParameter* fParameter;
+        size_t fValue;
+        size_t fLength;
+    };
+    std::vector<Slot> slots;
+    size_t row = 0;
+    for (auto& [number, p] : fParameters) {
+        if (OVAK_NEVER(p->GetBuffer().GetCount() < inRows))
+            return 1;
+        Slot slot{p.get(), Aligned(row), 0};
+        slot.fLength = Aligned(slot.fValue + size_t(std::max(p->GetBuffer().GetElementSize(), 1)));
+        row = slot.fLength + sizeof(SQLLEN);
+        slots.push_back(slot);
+    }
+    row = Aligned(row);
+    try {
+        fParameterRows.assign(row * size_t(inRows), '\0');
+    } catch (const std::bad_alloc&) {
+        (void)ThrowErrorAndRelease(nullptr, new VError8Z_generic(9914));
+        return 1;
+    }
+    for (int16_t r = 0; r < inRows; ++r) {
+        char* at = fParameterRows.data() + row * size_t(r);
+        for (const Slot& slot : slots) {
+            VODBCVariant& buffer = slot.fParameter->GetBuffer();
+            std::memcpy(at + slot.fValue, buffer.GetElement(r + 1), size_t(std::max(buffer.GetElementSize(), 0)));
+            const SQLLEN length = SQLLEN(buffer.GetLengths()[r]);
+            std::memcpy(at + slot.fLength, &length, sizeof length);
+        }
+    }
+    std::vector<SQLUSMALLINT> status(size_t(inRows), SQL_PARAM_UNUSED);
+    SQLULEN processed = 0;
+    auto reset = [&] {
+        // Later statements run one row at a time again.
+        (void)SQLSetStmtAttr(fStatement, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(1)),
+                             0);
+        (void)SQLSetStmtAttr(fStatement, SQL_ATTR_PARAM_BIND_TYPE, SQL_PARAM_BIND_BY_COLUMN, 0);
+        (void)SQLSetStmtAttr(fStatement, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+        (void)SQLSetStmtAttr(fStatement, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+    };
+    if (!ODBC_Succeeded(SQLSetStmtAttr(fStatement, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(row), 0)) ||
+        !ODBC_Succeeded(SQLSetStmtAttr(fStatement, SQL_ATTR_PARAMSET_SIZE,
+                                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(inRows)), 0)) ||
+        !ODBC_Succeeded(SQLSetStmtAttr(fStatement, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0)) ||
+        !ODBC_Succeeded(SQLSetStmtAttr(fStatement, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0))) {
+        reset();
+        return -1;
+    }
+    for (const Slot& slot : slots) {
+        if (slot.fParameter->BindRows(fStatement, fParameterRows.data() + slot.fValue,
+                                      reinterpret_cast<int64_t*>(fParameterRows.data() + slot.fLength)) != 0) {
+            reset();
+            return 1;
+        }
+    }
+    int16_t result = Execute();
+    // Every row must have been taken: a row the driver refused, or rows it
+    // never reached, fail the whole execution.
+    const bool refused = std::any_of(status.begin(), status.end(), [](SQLUSMALLINT e) { return e == SQL_PARAM_ERROR; });
+    if (result == 0 && (refused || processed < static_cast<SQLULEN>(inRows))) {
+        Push(fConnection);
+        result = 1;
+    }
+    reset();
+    return result;
 }
 
 VODBCParameter* VODBCRecordSet::GetParam(int16_t inNumber)

@@ -16,7 +16,7 @@ int32_t GetLastLanguageError()
     VErrorContext& errors = VErrorContext::Current();
     if (errors.IsEmpty())
         return 0;
-    return LanguageErrorNumber(errors.GetLastErrorCode());
+    return LanguageErrorNumberOf(*errors.GetNth(errors.GetCount()));
 }
 
 namespace {
@@ -67,16 +67,45 @@ int16_t le_CoreFileError(VError inCode)
 
 }  // namespace
 
+namespace {
+
+// The language error an error stands for: its number for a language error;
+// for an error of another component that a language command raised (the
+// SQL connection commands' errors carry the SQL engine's code), the number
+// it names as "language_error"; else false.
+bool LanguageErrorOf(const VErrorBase* inError, int16_t& outNumber)
+{
+    if (ErrorComponent(inError->GetError()) == kLanguageComponent) {
+        outNumber = int16_t(ErrorNumber(inError->GetError()));
+        return true;
+    }
+    int32_t number = 0;
+    const VValueBag* bag = inError->GetBagIfAny();
+    if (bag == nullptr || !bag->GetLong(VValueBag::StKey("language_error"), number) || number == 0)
+        return false;
+    outNumber = int16_t(number);
+    return true;
+}
+
+}   // namespace
+
+int32_t LanguageErrorNumberOf(const VErrorBase& inError)
+{
+    int16_t number = 0;
+    if (ErrorComponent(inError.GetError()) != kLanguageComponent && LanguageErrorOf(&inError, number))
+        return number;
+    return LanguageErrorNumber(inError.GetError());
+}
+
 int16_t GetError8ZFromErrorContext(const VErrorContext* inContext)
 {
     if (inContext == nullptr || inContext->IsEmpty())
         return 0;
-    const VErrorBase* newest = inContext->GetNth(inContext->GetCount());
-    if (ErrorComponent(newest->GetError()) == kLanguageComponent)
-        return int16_t(ErrorNumber(newest->GetError()));
-    const VErrorBase* oldest = inContext->GetNth(1);
-    if (ErrorComponent(oldest->GetError()) == kLanguageComponent)
-        return int16_t(ErrorNumber(oldest->GetError()));
+    int16_t number = 0;
+    if (LanguageErrorOf(inContext->GetNth(inContext->GetCount()), number))
+        return number;
+    if (LanguageErrorOf(inContext->GetNth(1), number))
+        return number;
     return -1;
 }
 

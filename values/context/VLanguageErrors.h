@@ -116,9 +116,16 @@ inline void RaiseLanguageError(int32_t inNumber) { (void)vThrowError(LanguageErr
 // The number of the last error on the current task's stack (0 when empty).
 int32_t GetLastLanguageError();
 
+// The number of an error as the language reads it: the language error it
+// names ("language_error") when it names one, else the low 32 bits of its
+// code.
+int32_t LanguageErrorNumberOf(const VErrorBase& inError);
+
 // The language error an error stack stands for: 0 for none or an empty
 // stack; the newest error's number when it is a language error, else the
-// oldest one's when that is; else -1.
+// oldest one's when that is; else -1. An error of another component that
+// names its language error (the parameter "language_error", as the SQL
+// connection commands' errors do) counts as that language error.
 int16_t GetError8ZFromErrorContext(const VErrorContext* inContext);
 // The legacy file error number of a toolbox error ("ovak" component only),
 // 0 when there is none.

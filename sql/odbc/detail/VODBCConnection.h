@@ -11,10 +11,16 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/VError.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 
 class VODBCRecordSet;
+
+// The component of the errors that carry a driver's diagnostic record: the
+// driver's native error number, its words as the message and its SQLSTATE
+// as "action_description".
+constexpr ovak::OsType kODBCDriverComponent = ovak::FourCC("ODBC");
 
 // True when the driver manager's entry point is there (its address given);
 // false after an alert when it is missing.
@@ -72,6 +78,12 @@ public:
 
     int16_t SetAutoCommit();
     int16_t Commit();
+    // One transaction around the rows of parameter arrays: automatic commit
+    // off until EndTransaction commits (inCommit) or takes everything back.
+    // 0 on success; a refused end pushes the driver's diagnostics and
+    // answers 1, automatic commit is on again in every case.
+    [[nodiscard]] int16_t BeginTransaction();
+    [[nodiscard]] int16_t EndTransaction(bool inCommit);
     int16_t SetConnectionTimeout(int32_t inSeconds);
     int16_t GetConnectionTimeout(int32_t& outSeconds);
     int16_t SetMaxDatas(int32_t inBytes);

@@ -115,13 +115,18 @@ public:
     // Long data go to the driver in pieces of this many bytes.
     static constexpr int32_t kPieceSize = 8000;
 
+    // inCount elements: one per row of a parameter array sent at once.
     VODBCParameter(VODBCRecordSet* inRecordSet, int16_t inNumber, int16_t inCType, int16_t inSQLType,
-                   int32_t inColumnSize, int32_t inIOKind)
-        : VODBCDatablock(inRecordSet, inNumber, inCType, inSQLType, inColumnSize, 1), fIOKind(inIOKind)
+                   int32_t inColumnSize, int32_t inIOKind, int16_t inCount = 1)
+        : VODBCDatablock(inRecordSet, inNumber, inCType, inSQLType, inColumnSize, inCount), fIOKind(inIOKind)
     {}
 
     int16_t Fixup(void* inStatement) override;
     int16_t Bind(void* inStatement, int16_t inMode) override;
+    // Binds the parameter to the first row of rows laid out by the record
+    // set (its value at inValue, its length at inIndicator, rows a bind
+    // type apart); 0 on success, the driver's diagnostics pushed otherwise.
+    int16_t BindRows(void* inStatement, void* inValue, int64_t* inIndicator);
     int32_t GetIOKind() const { return fIOKind; }
     // Once the buffer holds the value: a parameter sent at execution tells
     // the driver its whole length, which drivers need to take it in pieces.

@@ -42,8 +42,15 @@ public:
     bool HasResultColumns() const { return fHasColumns; }
     int16_t Close();
     void DropAllBinds();
+    // With inRows above 1 the parameter holds that many rows (element e is
+    // row e) and is bound by ExecuteRows, not here.
     int16_t BindParam(int16_t inNumber, int16_t inIOKind, int16_t inCType, int16_t inSQLType, int32_t inColumnSize,
-                      int16_t inDigits, int16_t inMode);
+                      int16_t inDigits, int16_t inMode, int16_t inRows = 1);
+    // Executes the prepared statement once for inRows rows of input
+    // parameters bound with that many rows: 0 when the driver took every
+    // row, 1 when it refused the statement or a row (diagnostics pushed),
+    // -1 when it takes no parameter arrays (nothing was sent).
+    int16_t ExecuteRows(int16_t inRows);
     VODBCParameter* GetParam(int16_t inNumber);
     int16_t RebindIfNull(int16_t inNumber);
     void SetDirectExecution(bool inDirect) { fDirect = inDirect; }
@@ -109,4 +116,7 @@ private:
     ovak::VRefPtr<ovak::VProgressIndicator> fProgress;
     ovak::VString fProgressMessage;
     std::map<int32_t, int16_t> fColumnTypes;
+    // The rows of the last ExecuteRows, side by side, where the driver's
+    // bindings point until the parameters are bound again.
+    std::vector<char> fParameterRows;
 };

@@ -41,7 +41,8 @@ protected:
     {
         ASSERT_TRUE(sLoginCommandsInstalled);
         DataFixture::SetUp();
-        fHarness->AddMethod("catch", "<>errors:=<>errors+1");
+        // The error-catching method keeps the number it is given.
+        fHarness->AddMethod("catch", "<>errors:=<>errors+1\n<>error:=Error");
         ASSERT_EQ(fHarness->Run("<>errors:=0"), 0);
         fHarness->Context().SetOnErrorMethod(ovak::VString("catch"));
         for (int i = 1; i <= 10; ++i)
@@ -192,10 +193,12 @@ TEST_F(SQLLoginCommandsTest, RefusalsBlockTheSessionUntilLogout)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fCode);
-        ASSERT_EQ(Run(std::string("<>errors:=0\nExternal sql login(\";DB8Z_SQL_LOCAL;\";\"\";\"\")\n") + c.fCode +
-                      "\nvOK:=OK\n"),
+        ASSERT_EQ(Run(std::string("<>errors:=0\n<>error:=0\nExternal sql login(\";DB8Z_SQL_LOCAL;\";\"\";\"\")\n") +
+                      c.fCode + "\nvOK:=OK\n"),
                   0);
         EXPECT_EQ(fHarness->Real("vOK"), 0);
+        // The error-catching method is given the command's language error.
+        EXPECT_EQ(fHarness->Real("<>error"), c.fLanguage);
         Raised r = Last();
         EXPECT_EQ(r.fCode, int64_t(ovak::MakeSQLSError(c.fNumber)));
         EXPECT_EQ(r.fLanguage, c.fLanguage);

@@ -252,7 +252,9 @@ TEST(StatementPreprocessor, ReferencesBecomeMarkersOutsideQuotesAndComments)
         {"SELECT * FROM t WHERE a = :v AND b = ':v'", "SELECT * FROM t WHERE a = ? AND b = ':v'", {"v"}},
         {"VALUES (:$l, :<>g, :\xC3\x97x, <<p>>)", "VALUES (?, ?, ?, ?)", {"$l", "<>g", "\xC3\x97x", "p"}},
         {"x = :[vName]", "x = ?", {"vName"}},
-        {"a::bc", "a:?", {"bc"}},
+        // "::" is a cast, after a value or after a reference.
+        {"a::bc", "a::bc", {}},
+        {"SELECT '7'::int + :v::int, x:::y", "SELECT '7'::int + ?::int, x:::y", {"v"}},
         {"a = :v", "a = :v", {}},
         {"<<>> and <<n >>", "<<>> and ?>", {"n"}},
         {"a /* c */ b // line\nc", "a  b c", {}},

@@ -25,6 +25,7 @@
 #include "sql/odbc/detail/VODBCRecordSet.h"
 #include "values/Conversions.h"
 #include "values/VLocalizedStrings.h"
+#include "tests/sql/support/ODBCArrays.h"
 #include "tests/sql/support/ODBCDrivers.h"
 
 using sqltest::kSQLiteDriver;
@@ -191,6 +192,59 @@ TEST_F(ODBCCommandsTest, ParameterArraysRunOncePerElementAndMustAgree)
         EXPECT_TRUE(Raised(c.fError)) << AllErrorTexts();
     }
     EXPECT_EQ(Tool("SELECT count(*) FROM t;"), "3\n") << "refused arrays insert nothing";
+}
+
+TEST_F(ODBCCommandsTest, ParameterArraysOfAnyLengthWriteEveryRowInOneTransaction)
+{
+    Login();
+    ASSERT_EQ(Run(sqltest::ArrayTable()), 0);
+    int total = 0;
+    for (const int size : sqltest::kArraySizes) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ(Run(sqltest::ArrayRoundTrip(size)), 0);
+        total += size;
+        EXPECT_EQ(fHarness->Real("vWritten"), 1) << AllErrorTexts();
+        EXPECT_EQ(fHarness->Real("vCount"), size);
+        EXPECT_EQ(fHarness->Real("vBad"), 0);
+        EXPECT_EQ(fHarness->Real("vTotal"), total);
+        EXPECT_EQ(fHarness->Real("<>errors"), 0) << AllErrorTexts();
+    }
+    EXPECT_EQ(Tool("SELECT count(*), count(DISTINCT size || '-' || n) FROM rows;"),
+              std::to_string(total) + "|" + std::to_string(total) + "\n");
+
+    // A row the database refuses part-way writes none of the array's rows:
+    // the statement fails, and the rows before it are taken back.
+    ASSERT_EQ(Run("<>errors:=0\n"
+                  "External sql execute(\"CREATE TABLE once (n INTEGER PRIMARY KEY)\")\nExternal sql load row(-1)\n"
+                  "Declare longint array(aOnce;40000)\n"
+                  "For ($i;1;40000)\naOnce{$i}:=$i\nEnd for\naOnce{39000}:=5\n"
+                  "External sql execute(\"INSERT INTO once (n) VALUES (:aOnce)\")\nvOK:=OK\n"
+                  "External sql cancel load\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_TRUE(Raised(9922)) << AllErrorTexts();
+    EXPECT_EQ(Tool("SELECT count(*) FROM once;"), "0\n");
+
+    // Long texts go fewer rows at a time, every row whole.
+    ASSERT_EQ(Run("<>errors:=0\n"
+                  "External sql execute(\"CREATE TABLE longs (t TEXT)\")\nExternal sql load row(-1)\n"
+                  "vT:=\"x\"\nFor ($i;1;13)\nvT:=vT+vT\nEnd for\n"
+                  "Declare text array(aLong;1500)\nFor ($i;1;1500)\naLong{$i}:=vT+Value to text($i)\nEnd for\n"
+                  "External sql execute(\"INSERT INTO longs (t) VALUES (:aLong)\")\nvOK:=OK\n"
+                  "External sql cancel load\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << AllErrorTexts();
+    EXPECT_EQ(Tool("SELECT count(*), count(DISTINCT t), min(length(t)), max(length(t)) FROM longs;"),
+              "1500|1500|8193|8196\n");
+}
+
+TEST_F(ODBCCommandsTest, AReferenceWhoseValueCannotBeReadIsRefusedAtExecute)
+{
+    Login();
+    // Refused where it is bound, not sent as whatever the buffer held.
+    ASSERT_EQ(Run("External sql execute(\"SELECT :vNothingHere\";vX)\nvOK:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_TRUE(Raised(9904)) << AllErrorTexts();
 }
 
 TEST_F(ODBCCommandsTest, OutputParametersAreWrittenBackAfterTheStatementRuns)
@@ -371,8 +425,9 @@ TEST_F(ODBCCommandsTest, ErrorsLastErrorAndTheRowCountCheck)
     EXPECT_EQ(fHarness->Real("vCode"), 9900);
     EXPECT_EQ(fHarness->Text("vState").size(), 5u);
     EXPECT_NE(fHarness->Text("vText").find("syntax"), std::string::npos) << fHarness->Text("vText");
-    // The pushed diagnostics lose the bracketed names of manager and driver.
-    EXPECT_EQ(AllErrorTexts().find('['), AllErrorTexts().find("[8ZRT")) << AllErrorTexts();
+    // The pushed diagnostics lose the bracketed names of manager and driver,
+    // and keep the driver's number and words: no language error's words.
+    EXPECT_EQ(AllErrorTexts().rfind("[ODBC 1] near \"SELEC\": syntax error", 0), 0u) << AllErrorTexts();
     // The language reads them on its error stack: the driver's message, then
     // the statement command's failure.
     ASSERT_EQ(Run("External sql execute(\"SELEC nothing\")\n"
@@ -382,7 +437,7 @@ TEST_F(ODBCCommandsTest, ErrorsLastErrorAndTheRowCountCheck)
                   "vStack:=vStack+aS{$i}+\" \"+Value to text(aC{$i})+\": \"+aT{$i}+\"|\"\nEnd for\n"),
               0);
     const std::string stack = fHarness->Text("vStack");
-    EXPECT_EQ(stack.rfind("8ZRT 1: ", 0), 0u) << stack;
+    EXPECT_EQ(stack.rfind("ODBC 1: ", 0), 0u) << stack;
     EXPECT_NE(stack.find("near \"SELEC\": syntax error"), std::string::npos) << stack;
     EXPECT_EQ(stack.find('['), std::string::npos) << stack;
     EXPECT_NE(stack.find("|8ZRT 9922: "), std::string::npos) << stack;
