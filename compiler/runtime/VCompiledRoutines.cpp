@@ -739,7 +739,8 @@ void rts_PointerReference(const rtr_Special& inCall)
     // The pointer cell of word 1 made the reference a command takes in the
     // parameter cell of word 0, of the kinds its third byte names: what
     // the pointer points to, handed as the interpreter hands "p->" (a nil
-    // pointer is its error 85, one of another kind its error 59).
+    // pointer is its error 85, a value that is no pointer 56, a pointer of
+    // another kind 59).
     if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0) {
         inCall.fPg->fAbort = 1;
         return;
@@ -752,7 +753,10 @@ void rts_PointerReference(const rtr_Special& inCall)
                                    context != nullptr ? context->GetCurrentFrameID() : 0, slot);
     if (made == ovak::EPointerReference::kMade)
         return;
-    rtr_Fault(inCall.fRt, inCall.fPg, made == ovak::EPointerReference::kNil ? 85 : 59);
+    rtr_Fault(inCall.fRt, inCall.fPg,
+              made == ovak::EPointerReference::kNil         ? 85
+              : made == ovak::EPointerReference::kNoPointer ? 56
+                                                            : 59);
 }
 
 void rts_AssignThrough(const rtr_Special& inCall)

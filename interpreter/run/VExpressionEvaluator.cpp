@@ -630,8 +630,9 @@ using namespace ovak;   // the entry kinds of the prototype view
 constexpr int ev_kErrParenthesis = 1;
 constexpr int ev_kErrParameterMissing = 24;
 constexpr int ev_kErrParameterKind = 59;
-// "->" after a nil pointer.
+// "->" after a nil pointer, and after a value that is no pointer.
 constexpr int ev_kErrNilPointer = 85;
+constexpr int ev_kErrPointerExpected = 56;
 // The assertion command, skipped while assertions are off.
 constexpr int16_t ev_kAssertCommand = kAssertCommandNumber;
 
@@ -1110,10 +1111,10 @@ bool calculLink::BindPointedArgument(const ovak::VSyntEntry& inEntry, short inAr
     }
     const EPointerReference made =
         MakePointerReference(ioPointed.fPointer, accepts, fContext->GetCurrentFrameID(), outSlot);
-    if (made == EPointerReference::kNil) {
+    if (made == EPointerReference::kNil || made == EPointerReference::kNoPointer) {
         fPosition = ioPointed.fArrow;
         Next();
-        syntax(ev_kErrNilPointer);
+        syntax(made == EPointerReference::kNil ? ev_kErrNilPointer : ev_kErrPointerExpected);
         return false;
     }
     if (made != EPointerReference::kMade) {

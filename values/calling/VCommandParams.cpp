@@ -357,7 +357,11 @@ EPointerReference MakePointerReference(const Cell& inPointer, uint8_t inAccepts,
     std::memset(static_cast<void*>(outSlot), 0, sizeof(Cell));
     outSlot->fKind = CV_Undefined;
     VRefPtr<V8ZPointer> pointer;
-    if (!CVToPointer(inPointer, pointer) || pointer.IsNull())
+    if (inPointer.fKind == CV_Undefined || inPointer.fKind == CV_Null)
+        return EPointerReference::kNil;
+    if (!CVToPointer(inPointer, pointer))
+        return EPointerReference::kNoPointer;
+    if (pointer.IsNull())
         return EPointerReference::kNil;
     pointeurrec record;
     pointer->GetLegacyPointer(record);
@@ -413,6 +417,8 @@ VString DescribePointerReference(EPointerReference inAnswer)
             return gs("LANG_PointerToVariable", "a pointer to a variable");
         case EPointerReference::kElement:
             return gs("LANG_PointerToElement", "a pointer to an array element");
+        case EPointerReference::kNoPointer:
+            return gs("LANG_NoPointer", "no pointer");
         case EPointerReference::kNil:
         case EPointerReference::kMade:
             break;

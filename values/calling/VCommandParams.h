@@ -44,11 +44,12 @@ enum : uint8_t {
 };
 enum class EPointerReference : uint8_t {
     kMade,
-    kNil,        // a nil pointer, or no pointer at all
-    kTable,      // a table pointer where none is taken
-    kField,      // a field pointer where none is taken
-    kVariable,   // a variable pointer where none is taken
-    kElement,    // a pointer to an array element: elements are no references
+    kNil,         // a nil pointer (an undefined value included)
+    kNoPointer,   // a value that is no pointer
+    kTable,       // a table pointer where none is taken
+    kField,       // a field pointer where none is taken
+    kVariable,    // a variable pointer where none is taken
+    kElement,     // a pointer to an array element: elements are no references
 };
 // The tokenVariable reference of a pointed local: scope byte at offset 2,
 // the name (length byte first, at most 31 bytes) from offset 3, the

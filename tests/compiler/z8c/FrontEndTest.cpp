@@ -623,6 +623,10 @@ TEST_F(CompiledFields, DereferencedPointersGoToCommandsAsTheNamesGo)
         {"f' Select all records", "",
          "Reduce selection([Clients];0)\nSelect all records(@)\n$0:=Records in selection([Clients])", "[Clients]",
          "Table(1)->", 2},
+        {"f' Query records", "", "Query records(@;[Clients]Code;=;2)\n$0:=Records in selection([Clients])", "[Clients]",
+         "Table(1)->", 1},
+        {"C Query records", "", "Query records([Clients];@;>;0)\n$0:=Records in selection([Clients])", "[Clients]Code",
+         "Field(1;2)->", 2},
         {"F Sum of a field", "", "$0:=Sum(@)", "[Clients]Amount", "Field(1;3)->", 30.5},
         {"C Find key", "vKey:=2\n", "$0:=Find key(@;vKey)", "[Clients]Code", "Field(1;2)->", 2},
         {"V Find key", "vKey:=2\n", "$0:=Find key([Clients]Code;@)", "vKey", "", 2},
@@ -693,6 +697,7 @@ TEST_F(CompiledFields, DereferencedPointersGoToCommandsAsTheNamesGo)
         const char* fWords;
     } refused[] = {
         {"Declare pointer($p)\n$0:=Records in table($p->)", 85, ""},
+        {"$p:=3\n$0:=Records in table($p->)", 56, ""},
         {"$p:=->vKey\n$0:=Records in table($p->)", 59, "parameter 1 of Records in table is a pointer to a variable"},
         {"$p:=->[Clients]\n$0:=Find key($p->;vKey)", 59, "parameter 1 of Find key is a pointer to a table"},
         {"$p:=->[Clients]Code\n$0:=Find key([Clients]Code;$p->)", 59,
@@ -707,6 +712,12 @@ TEST_F(CompiledFields, DereferencedPointersGoToCommandsAsTheNamesGo)
         EXPECT_NE(fHarness->Text("vWords").find(r.fWords), std::string::npos) << fHarness->Text("vWords");
         z8c::Method typed;
         std::string error;
+        if (r.fError == 56) {
+            // A local that holds a number is no pointer to the compiler.
+            EXPECT_FALSE(TypeWithParameters(*fHarness, {}, typed, error));
+            EXPECT_NE(error.find("line 2: -> after something that holds no pointer"), std::string::npos) << error;
+            continue;
+        }
         ASSERT_TRUE(TypeWithParameters(*fHarness, {}, typed, error)) << error;
         EXPECT_EQ(RunCompiled(*fHarness, typed, "vI:=m"), r.fError);
     }
