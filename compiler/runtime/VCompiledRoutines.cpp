@@ -27,6 +27,7 @@
 #include "values/CellBytes.h"
 #include "values/Conversions.h"
 #include "values/JSONMapping.h"
+#include "values/calling/VCommandParams.h"
 #include "toolbox/VJSONIter.h"
 
 using ovak::UniChar;
@@ -733,6 +734,31 @@ void rts_ReadThrough(const rtr_Special& inCall)
     });
 }
 
+void rts_PointerReference(const rtr_Special& inCall)
+{
+    // The pointer cell of word 1 made the reference a command takes in the
+    // parameter cell of word 0, of the kinds its third byte names: what
+    // the pointer points to, handed as the interpreter hands "p->" (a nil
+    // pointer is its error 85, a value that is no pointer 56, a pointer of
+    // another kind 59).
+    if (inCall.fWords == nullptr || inCall.fWords[0] == 0 || inCall.fWords[1] == 0) {
+        inCall.fPg->fAbort = 1;
+        return;
+    }
+    auto* slot = reinterpret_cast<Cell*>(inCall.fWords[0]);
+    const uint8_t accepts = cv_Bytes(*slot)[2];
+    VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
+    const ovak::EPointerReference made =
+        ovak::MakePointerReference(*reinterpret_cast<const Cell*>(inCall.fWords[1]), accepts,
+                                   context != nullptr ? context->GetCurrentFrameID() : 0, slot);
+    if (made == ovak::EPointerReference::kMade)
+        return;
+    rtr_Fault(inCall.fRt, inCall.fPg,
+              made == ovak::EPointerReference::kNil         ? 85
+              : made == ovak::EPointerReference::kNoPointer ? 56
+                                                            : 59);
+}
+
 void rts_AssignThrough(const rtr_Special& inCall)
 {
     // Word 3's value assigned to what the pointer cell of word 1
@@ -1240,6 +1266,9 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             break;
         case z8c_block::kSpecial_AssignThrough:
             rts_AssignThrough(call);
+            break;
+        case z8c_block::kSpecial_PointerReference:
+            rts_PointerReference(call);
             break;
         case z8c_block::kSpecial_TakeValue:
             rts_TakeValue(call);

@@ -183,6 +183,11 @@ enum ESpecialSelector : uint32_t {
     // at word 1, for the code of site key word 3; an entry of 0 when there
     // is none yet.
     kSpecial_BindVariable = 2084,
+    // The pointer cell of word 1 turned into the reference the command
+    // parameter cell of word 0 takes, as the interpreter hands "p->": the
+    // kinds the parameter takes in the cell's third byte before the call
+    // (1 a table, 2 a field, 4 a variable).
+    kSpecial_PointerReference = 2085,
 };
 
 // Variable sites: where the code keeps a process or interprocess variable

@@ -517,6 +517,11 @@ void cg_Generator::CountCalls(const Expr* inExpr)
     if (inExpr->fKind == Expr::Kind::kBinary && inExpr->fLeft && inExpr->fLeft->fType == z8c::Type::kText &&
         inExpr->fType != z8c::Type::kText)
         fCallSites += 3;
+    // A dereferenced pointer handed to a command: the cell of its pointer.
+    if (inExpr->fKind == Expr::Kind::kReference && inExpr->fValue == kHandedPointer) {
+        ++fCallSites;
+        ++fObjectCells;
+    }
     if (inExpr->fKind == Expr::Kind::kCall || inExpr->fKind == Expr::Kind::kCommand) {
         fCallSites += int32_t(inExpr->fArgs.size()) + 1;
         for (const auto& a : inExpr->fArgs)

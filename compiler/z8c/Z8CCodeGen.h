@@ -103,8 +103,9 @@ struct Expr {
     // or interprocess variable fName (fValue 1 or 2, as kVariable), the
     // operator of code fMethod (fValue 3), the local fLeft (kHandedLocal:
     // a cell holding its value, which the command may change and which
-    // goes back into the local after it) or the local array fMethod
-    // (kHandedArray: the array's own cell).
+    // goes back into the local after it), the local array fMethod
+    // (kHandedArray: the array's own cell) or what the pointer fLeft points
+    // to (kHandedPointer).
     // kVariable: the process (fValue 1) or interprocess (fValue 2)
     // variable named fName, the interpreted code's own, read by the
     // runtime as the interpreter reads it: its value (fMethod
@@ -213,6 +214,11 @@ constexpr uint8_t kUndefinedAsEmpty = 1, kUndefinedOperand = 2, kUndefinedFactor
 // value, a local array as its cell, a local a pointer points to (the
 // interpreter's, by its name fName).
 constexpr int32_t kHandedLocal = 4, kHandedArray = 5, kHandedBoxed = 6;
+// A dereferenced pointer handed as a table, field or variable ("p->"): the
+// pointer fLeft, which the runtime turns into what it points to, of the
+// kinds of the mask fMethod (kPointedTable, kPointedField, kPointedVariable).
+constexpr int32_t kHandedPointer = 7;
+constexpr uint32_t kPointedTable = 1, kPointedField = 2, kPointedVariable = 4;
 
 // What a kVariable expression reads (its fMethod).
 constexpr uint32_t kVariableValue = 0, kVariableElement = 1, kVariableCount = 2;

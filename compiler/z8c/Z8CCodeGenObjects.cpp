@@ -504,6 +504,20 @@ void cg_Generator::ValueIntoCell(const Expr& inExpr, int32_t inCell, bool inLong
         mov(byte[rbp + inCell + 1], kOverwritableCell);
         return;
     }
+    if (inExpr.fKind == Expr::Kind::kReference && inExpr.fValue == kHandedPointer) {
+        // The pointer in a cell of its own, then the runtime writes what it
+        // points to into the parameter's cell as a reference (or raises
+        // the interpreter's error).
+        if (!inExpr.fLeft)
+            throw cg_Refusal{fLine, "-> without its pointer"};
+        const int32_t pointer = CellAt(fNextCell++);
+        ValueIntoCell(*inExpr.fLeft, pointer, false);
+        mov(qword[rbp + inCell], 0);
+        mov(byte[rbp + inCell + 2], uint8_t(inExpr.fMethod));
+        lea(rax, qword[rbp + pointer]);
+        PointerCall(kSpecial_PointerReference, inCell, 0, 0, 0);
+        return;
+    }
     if (inExpr.fKind == Expr::Kind::kReference && inExpr.fValue == 3) {
         // An operator handed as a parameter: a cell of the operation
         // kind holding its code, handed by reference.

@@ -214,9 +214,31 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         int16_t link = 0;
         std::memcpy(&link, e + 4, 2);
         const bool repeatsItself = (flags & 0x13) == 0x13 && link == entry && int8_t(e[3]) == -1;
-        const uint8_t reference = type == 21 || type == 32 ? 1 : type == 23 ? 2 : type == 37 ? 3 : type == 38 ? 4 : 0;
+        const auto referenceOf = [](int16_t inType) -> uint8_t {
+            return inType == 21 || inType == 32 ? 1 : inType == 23 ? 2 : inType == 37 ? 3 : inType == 38 ? 4 : 0;
+        };
+        uint8_t reference = referenceOf(type);
         // A table or field first among alternatives: a call giving one
-        // hands it (a call giving another alternative is refused).
+        // hands it (a call giving another alternative is refused), unless
+        // its alternatives are references too ("F | y"): then any of them.
+        if (reference != 0 && alternatives) {
+            // The kinds as a mask: 1 a field, 2 a table, 4 a variable.
+            constexpr uint8_t kMasks[] = {0, 1, 3, 4, 5};
+            uint8_t mask = kMasks[reference];
+            int alternative = int8_t(e[2]);
+            for (int16_t hops = 0; alternative != -1 && hops < count; ++hops) {
+                if (alternative < 1 || alternative > count)
+                    break;
+                const uint8_t* a = inTable.data() + 6 + 8 * size_t(alternative - 1);
+                const uint8_t other = referenceOf(fe_I16(a));
+                if (other == 0)
+                    break;
+                mask |= kMasks[other];
+                alternative = int8_t(a[2]);
+            }
+            if (alternative == -1 && mask == 7)
+                reference = fe_CommandTable::kAnyReference;
+        }
         if (reference != 0)
             alternatives = false;
         if ((type != 3 && type != 4 && type != 6 && type != 10 && type != kTextType && type != kAnyValueType &&

@@ -257,8 +257,13 @@ std::unique_ptr<Expr> fe_Typer::CommandOf(const uint8_t* inToken, fe_Line& ioLin
             return MakeIterator(ioLine);
         case kNextElementCommand:
             return NextElementStep(ioLine);
-        case kArrayLengthCommand:
-            return ArrayLength(name, ioLine);
+        case kArrayLengthCommand: {
+            // Of what a pointer points to: as any command, by the runtime.
+            fe_Line probe = ioLine;
+            if (probe.Next()[0] != tk_OpenParen || !PointedArgumentAhead(probe))
+                return ArrayLength(name, ioLine);
+            break;
+        }
         default:
             break;
     }
@@ -503,8 +508,60 @@ std::unique_ptr<Expr> fe_Typer::ArrayLength(const std::string& inName, fe_Line& 
     return size;
 }
 
+bool fe_Typer::PointedArgumentAhead(fe_Line inLine)
+{
+    int depth = 0, count = 0;
+    uint8_t last = tk_End;
+    for (;;) {
+        const uint8_t* t = inLine.Next();
+        if (t[0] == tk_End)
+            return false;
+        if (depth == 0 && (t[0] == tk_Comma || t[0] == tk_CloseParen))
+            break;
+        if (t[0] == tk_OpenParen || t[0] == tk_LeftBracket || t[0] == tk_LeftString)
+            ++depth;
+        else if (t[0] == tk_CloseParen || t[0] == tk_RightBracket || t[0] == tk_RightString)
+            --depth;
+        last = t[0];
+        ++count;
+    }
+    return last == tk_Pointer && count > 1;
+}
+
+std::unique_ptr<Expr> fe_Typer::PointedArgument(uint32_t inAccepts, const std::string& inName, fe_Line& ioLine)
+{
+    // The operand before the "->": a local, a parameter or a variable that
+    // holds a pointer, an element of a pointer array, a command's result
+    // (Table, Field); the runtime checks that it holds a pointer of a kind
+    // the parameter takes.
+    auto pointer = PlainOperand(ioLine);
+    if (ioLine.Next()[0] != tk_Pointer || (ioLine.Peek()[0] != tk_Comma && ioLine.Peek()[0] != tk_CloseParen))
+        throw fe_Refusal{"a call of " + inName + " with a pointer followed further than once"};
+    if (pointer->fKind == Expr::Kind::kParam && pointer->fType == Type::kReal && !pointer->fBoolean)
+        throw fe_Refusal{
+            "a number parameter followed as a pointer", int16_t(pointer->fValue), false, -1, Type::kReal, true};
+    if (pointer->fType != Type::kPointer && !pointer->fAnyValue)
+        throw fe_Refusal{"-> after something that holds no pointer, where " + inName + " takes a reference"};
+    auto handed = std::make_unique<Expr>();
+    handed->fKind = Expr::Kind::kReference;
+    handed->fValue = kHandedPointer;
+    handed->fMethod = inAccepts;
+    handed->fLeft = std::move(pointer);
+    return handed;
+}
+
 std::unique_ptr<Expr> fe_Typer::ReferenceArgument(uint8_t inKind, const std::string& inName, fe_Line& ioLine)
 {
+    if (PointedArgumentAhead(ioLine)) {
+        // By the parameter's kind: a field (1), a table or a field (2), a
+        // variable (3), a variable or a field (4), any of them (5).
+        const uint32_t accepts = inKind == 1   ? kPointedField
+                                 : inKind == 2 ? kPointedTable | kPointedField
+                                 : inKind == 3 ? kPointedVariable
+                                 : inKind == 4 ? kPointedVariable | kPointedField
+                                               : kPointedTable | kPointedField | kPointedVariable;
+        return PointedArgument(accepts, inName, ioLine);
+    }
     // A table, a field or a process or interprocess variable itself,
     // handed as the interpreter hands it (the command reaches the variable
     // of the process by its name).
@@ -617,7 +674,29 @@ std::unique_ptr<Expr> fe_Typer::GroupedCall(int16_t inNumber, const std::string&
         const bool alone = probe.Peek()[0] == tk_Comma || probe.Peek()[0] == tk_CloseParen;
         int chosen = -1;
         std::unique_ptr<Expr> arg;
+        if (PointedArgumentAhead(ioLine)) {
+            // A dereferenced pointer goes to the first reference this
+            // position takes, with the kinds of all of them: the runtime
+            // hands what it points to as the interpreter does, which tries
+            // each.
+            uint32_t accepts = 0;
+            for (const int c : candidates) {
+                const int16_t type = entries[size_t(c)].fType;
+                const uint32_t kinds = type == 23                 ? kPointedTable | kPointedField
+                                       : type == 21 || type == 32 ? kPointedField
+                                       : type == 37               ? kPointedVariable
+                                       : type == 38               ? kPointedVariable | kPointedField
+                                                                  : 0;
+                if (kinds != 0 && chosen < 0)
+                    chosen = c;
+                accepts |= kinds;
+            }
+            if (chosen >= 0)
+                arg = PointedArgument(accepts, inName, ioLine);
+        }
         for (const int c : candidates) {
+            if (chosen >= 0)
+                break;
             const int16_t type = entries[size_t(c)].fType;
             if (alone && t[0] == tk_Operation && fe_OperatorOf(type) == int(t[2])) {
                 (void)ioLine.Next();

@@ -574,11 +574,13 @@ bool VDBLanguageContext_interpreted::RemoveVariable(uint8_t inScope, const unsig
     return inScope == 1 && fProcess.Remove(inName);
 }
 
-bool VDBLanguageContext_interpreted::GetVariable(uint8_t inScope, const unsigned char* inName, uint32_t,
+bool VDBLanguageContext_interpreted::GetVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
                                                  champvar_template<256>* outValue, uint16_t* outAttributes,
                                                  uint32_t* outStamp)
 {
-    V8ZVariables::Entry* e = FindVariable(inScope, inName, false);
+    // The owner of a local is the frame a pointer to it was made in (0:
+    // the running frame).
+    V8ZVariables::Entry* e = FindVariableInFrame(inScope, inName, inOwnerID, false);
     if (e == nullptr) {
         if (outValue != nullptr)
             outValue->fKind = CV_Undefined;
@@ -597,21 +599,21 @@ bool VDBLanguageContext_interpreted::GetVariable(uint8_t inScope, const unsigned
     return true;
 }
 
-int VDBLanguageContext_interpreted::SetVariable(uint8_t inScope, const unsigned char* inName, uint32_t,
+int VDBLanguageContext_interpreted::SetVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
                                                 champvar_template<256>* ioValue, uint32_t inFlags, const bool* inDimmed,
                                                 const uint32_t* inStamp)
 {
-    V8ZVariables::Entry* e = FindVariable(inScope, inName, true);
+    V8ZVariables::Entry* e = FindVariableInFrame(inScope, inName, inOwnerID, true);
     if (e == nullptr)
         return -1;
     return StoreVariable(e, ioValue, inFlags, inDimmed, inStamp);
 }
 
-int VDBLanguageContext_interpreted::AssignVariable(uint8_t inScope, const unsigned char* inName, uint32_t,
+int VDBLanguageContext_interpreted::AssignVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
                                                    champvar_template<256>* ioValue, uint32_t inFlags)
 {
     // One look-up serves the test for an array and the store.
-    V8ZVariables::Entry* e = FindVariable(inScope, inName, true);
+    V8ZVariables::Entry* e = FindVariableInFrame(inScope, inName, inOwnerID, true);
     if (e == nullptr)
         return -1;
     if (IsNumericalKind(ioValue->fKind) && IsArrayKind(e->fValue.fKind)) {
@@ -623,13 +625,14 @@ int VDBLanguageContext_interpreted::AssignVariable(uint8_t inScope, const unsign
     return StoreVariable(e, ioValue, inFlags, nullptr, nullptr);
 }
 
-bool VDBLanguageContext_interpreted::ChangeVariableInPlace(uint8_t inScope, const unsigned char* inName, uint32_t,
+bool VDBLanguageContext_interpreted::ChangeVariableInPlace(uint8_t inScope, const unsigned char* inName,
+                                                           uint32_t inOwnerID,
                                                            int32_t (*inChange)(champvar_template<256>&, void*, bool&),
                                                            void* inUserData, int32_t& outResult)
 {
     // The entry is found once and changed where it lies: nothing runs
     // between the look-up and the change that could move it.
-    V8ZVariables::Entry* e = FindVariable(inScope, inName, false);
+    V8ZVariables::Entry* e = FindVariableInFrame(inScope, inName, inOwnerID, false);
     if (e == nullptr)
         return false;
     outResult = e->ChangeInPlace(inChange, inUserData);

@@ -630,6 +630,9 @@ using namespace ovak;   // the entry kinds of the prototype view
 constexpr int ev_kErrParenthesis = 1;
 constexpr int ev_kErrParameterMissing = 24;
 constexpr int ev_kErrParameterKind = 59;
+// "->" after a nil pointer, and after a value that is no pointer.
+constexpr int ev_kErrNilPointer = 85;
+constexpr int ev_kErrPointerExpected = 56;
 // The assertion command, skipped while assertions are off.
 constexpr int16_t ev_kAssertCommand = kAssertCommandNumber;
 
@@ -791,6 +794,23 @@ struct calculLink::ArgumentCache {
     ~ArgumentCache() { cell_Dispose(&fValue); }
     ArgumentCache(const ArgumentCache&) = delete;
     ArgumentCache& operator=(const ArgumentCache&) = delete;
+};
+
+// The pointer of a dereferenced-pointer argument ("$p->") at fStart,
+// evaluated once while the alternatives of its position are tried, and
+// the last refusal of its kind (kMade: none yet).
+struct calculLink::PointedArgument {
+    Cell fPointer;
+    short fStart = -1;
+    // The position of the argument's final "->", -1 when the argument at
+    // fStart is no dereferenced pointer.
+    short fArrow = -1;
+    ovak::EPointerReference fRefusal = ovak::EPointerReference::kMade;
+
+    PointedArgument() { cell_Undefined(&fPointer); }
+    ~PointedArgument() { cell_Dispose(&fPointer); }
+    PointedArgument(const PointedArgument&) = delete;
+    PointedArgument& operator=(const PointedArgument&) = delete;
 };
 
 // The argument slots of one command call: the first ones in the caller's
@@ -979,7 +999,7 @@ bool calculLink::BindValueArgument(const ovak::VSyntEntry& inEntry, ArgumentCach
 }
 
 bool calculLink::BindReferenceArgument(int16_t inNumber, const ovak::VSyntEntry& inEntry, short inArgStart,
-                                       Cell* outSlot)
+                                       Cell* outSlot, PointedArgument& ioPointed)
 {
     using namespace ovak;
     const uint8_t kind = inEntry.fKind;
@@ -1008,11 +1028,120 @@ bool calculLink::BindReferenceArgument(int16_t inNumber, const ovak::VSyntEntry&
             accepted = true;
         }
     }
+    if (!accepted && !Failed())
+        accepted = BindPointedArgument(inEntry, inArgStart, outSlot, ioPointed);
     if (accepted) {
         outSlot->fSpare = ovak::kParamMode_Reference;
         Next();
     }
     return accepted;
+}
+
+bool calculLink::BindPointedArgument(const ovak::VSyntEntry& inEntry, short inArgStart, Cell* outSlot,
+                                     PointedArgument& ioPointed)
+{
+    using namespace ovak;
+    fPosition = inArgStart;
+    if (ioPointed.fStart != inArgStart) {
+        DisposeCV(&ioPointed.fPointer);
+        cell_Undefined(&ioPointed.fPointer);
+        ioPointed.fStart = inArgStart;
+        ioPointed.fArrow = -1;
+        ioPointed.fRefusal = EPointerReference::kMade;
+        // The argument ends at its separator at the top level; it is a
+        // dereferenced pointer when its last token there is "->" after
+        // an operand.
+        short p = inArgStart, last = -1;
+        uint8_t lastKind = plusrien;
+        int depth = 0;
+        for (;;) {
+            const short at = p;
+            const champoper* t = nullptr;
+            ReadToken(&t, &p);
+            const uint8_t k = t->kind;
+            if (k == plusrien)
+                return false;
+            if (depth == 0 && (k == virgule || k == parend))
+                break;
+            if (k == pareng || k == leftbracket || k == leftstring || k == tokenLeftSubscript)
+                ++depth;
+            else if (k == parend || k == rightbracket || k == rightstring || k == tokenRightSubscript)
+                --depth;
+            last = at;
+            lastKind = k;
+        }
+        if (lastKind != pointeur || last == inArgStart)
+            return false;
+        // The pointer: the argument up to its "->", which the evaluator
+        // reads as the end.
+        const int32_t limit = fLimit;
+        fLimit = last;
+        fPeekToken = nullptr;
+        calcul_subexpress(&ioPointed.fPointer);
+        fLimit = limit;
+        fPeekToken = nullptr;
+        if (Failed())
+            return false;
+        ioPointed.fArrow = last;
+    }
+    if (ioPointed.fArrow < 0)
+        return false;
+    uint8_t accepts = 0;
+    switch (inEntry.fKind) {
+        case kSynt_Variable:
+        case kSynt_VariableOrAnyParam:
+            accepts = kPointerRef_Variable;
+            break;
+        case kSynt_Field:
+        case kSynt_FieldOnly:
+            accepts = kPointerRef_Field;
+            break;
+        case kSynt_VariableOrField:
+        case kSynt_VariableFieldOrParam:
+            accepts = kPointerRef_Variable | kPointerRef_Field;
+            break;
+        case kSynt_TableOrField:
+            accepts = kPointerRef_Table | kPointerRef_Field;
+            break;
+        case kSynt_Table:
+            accepts = kPointerRef_Table;
+            break;
+        default:
+            return false;   // a method parameter is no pointer's target
+    }
+    const EPointerReference made =
+        MakePointerReference(ioPointed.fPointer, accepts, fContext->GetCurrentFrameID(), outSlot);
+    if (made == EPointerReference::kNil || made == EPointerReference::kNoPointer) {
+        fPosition = ioPointed.fArrow;
+        Next();
+        syntax(made == EPointerReference::kNil ? ev_kErrNilPointer : ev_kErrPointerExpected);
+        return false;
+    }
+    if (made != EPointerReference::kMade) {
+        ioPointed.fRefusal = made;
+        return false;
+    }
+    // The "->" read; the caller reads the separator after it.
+    fPosition = ioPointed.fArrow;
+    Next();
+    return true;
+}
+
+void calculLink::RefusePointedArgument(int16_t inCommand, int inParameter, const PointedArgument& inPointed)
+{
+    ovak::VString detail = gs("LANG_PointerParameterRefused",
+                              "parameter {parameter} of {command} is {pointer}, which it does not take there");
+    FormatLocalizedParameter(detail, ovak::VString("parameter"), int32_t(inParameter));
+    ovak::VString command;
+    const ovak::VLegacyLanguage* language = ovak::VLegacyLanguage::GetCurrent();
+    if (const ovak::V8ZLanguageCommand* c = language != nullptr ? language->GetCommand(inCommand) : nullptr)
+        command = c->fName;
+    if (command.IsEmpty())
+        command = ovak::VString(("command " + std::to_string(inCommand)).c_str());
+    FormatLocalizedParameter(detail, ovak::VString("command"), command);
+    FormatLocalizedParameter(detail, ovak::VString("pointer"), ovak::DescribePointerReference(inPointed.fRefusal));
+    (void)ThrowErrorAndRelease(fBlock, new VError8Z_generic(ev_kErrParameterKind, ovak::VString(), detail));
+    (void)fContext->CheckErrorStack();
 }
 
 bool calculLink::BindFormulaArgument(short inArgStart, CommandSlots& ioSlots)
@@ -1327,6 +1456,7 @@ bool calculLink::BindArgumentList(int16_t inNumber, const VSyntTable& proto, int
     VSyntEntry e;
     bool listEnded = inListEnded;
     int cur = inEntry;
+    PointedArgument pointed;
     while (!Failed() && proto.GetEntry(cur, e)) {
         if (listEnded) {
             // At the start of a repeated group ("{ ... }") the list may end.
@@ -1369,8 +1499,10 @@ bool calculLink::BindArgumentList(int16_t inNumber, const VSyntTable& proto, int
             if (Failed())
                 return false;
         } else if (IsSyntReferenceKind(e.fKind)) {
-            accepted = BindReferenceArgument(inNumber, e, argStart, slot);
+            accepted = BindReferenceArgument(inNumber, e, argStart, slot, pointed);
             slotOwned = !accepted;
+            if (Failed())
+                return false;   // a nil pointer, or the pointer's own error
         } else if (e.fKind == kSynt_Formula) {
             accepted = BindFormulaArgument(argStart, ioSlots);
             if (Failed())
@@ -1446,6 +1578,9 @@ bool calculLink::BindArgumentList(int16_t inNumber, const VSyntTable& proto, int
             else if (fToken->kind != virgule)
                 break;
             cur = cur + 1;
+        } else if (pointed.fStart == argStart && pointed.fRefusal != EPointerReference::kMade) {
+            RefusePointedArgument(inNumber, ioSlots.GetCount() + 1, pointed);
+            return false;
         } else {
             errsyntax();
             return false;
@@ -1483,7 +1618,13 @@ void calculLink::NoteArgument(SiteRecorder& ioRecorder, const ovak::VSyntEntry& 
         if (IsSyntOperatorKind(inEntry.fKind) && first->kind == operation) {
             a.fAction = VSiteArgument::kOperator;
             a.fOperator = first->payload[0];
-        } else if (IsSyntReferenceKind(inEntry.fKind) && ev_IsVariableKind(first->kind)) {
+        } else if (IsSyntReferenceKind(inEntry.fKind) && ev_IsVariableKind(first->kind) && [&] {
+                       // A variable alone ("$p->" depends on what $p holds).
+                       const champoper* after = nullptr;
+                       short q = p;
+                       ReadToken(&after, &q);
+                       return after->kind == virgule || after->kind == parend;
+                   }()) {
             a.fToken = OffsetOf(first);
             a.fTokenKind = first->kind;
             a.fScope = ev_Scope(first->kind);

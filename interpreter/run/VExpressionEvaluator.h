@@ -307,6 +307,7 @@ private:
     // The binders of one argument, one per family of entry kinds; each
     // starts at the argument's first token and says whether it fits.
     struct ArgumentCache;
+    struct PointedArgument;
     // The walk of the prototype from entry inEntry over the arguments from
     // the current position (inListEnded: the ")" is read already).
     [[nodiscard]] bool BindArgumentList(int16_t inNumber, const ovak::VSyntTable& inProto, int inEntry,
@@ -382,7 +383,17 @@ private:
     bool ReadArrayArgument(champvar_template<256>* outValue);
     // A reference: a variable, a field or table, or a method parameter.
     bool BindReferenceArgument(int16_t inNumber, const ovak::VSyntEntry& inEntry, short inArgStart,
-                               champvar_template<256>* outSlot);
+                               champvar_template<256>* outSlot, PointedArgument& ioPointed);
+    // A reference given as a dereferenced pointer ("$p->", "Table(1)->"):
+    // the pointer is evaluated once for the alternatives tried at one
+    // position, and the slot takes what it points to as the name would
+    // fill it. False when the argument is no such form or the pointer is
+    // of a kind the entry does not take (ioPointed keeps why).
+    bool BindPointedArgument(const ovak::VSyntEntry& inEntry, short inArgStart, champvar_template<256>* outSlot,
+                             PointedArgument& ioPointed);
+    // Error 59 for a dereferenced pointer of a kind no entry takes, naming
+    // the parameter and what the pointer designates.
+    void RefusePointedArgument(int16_t inCommand, int inParameter, const PointedArgument& inPointed);
     // A formula, passed unevaluated: adds its code and offset slots.
     bool BindFormulaArgument(short inArgStart, CommandSlots& ioSlots);
     // An operator written as an argument.

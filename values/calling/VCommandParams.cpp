@@ -24,6 +24,7 @@
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
 #include "values/JSONMapping.h"
+#include "values/VLocalizedStrings.h"
 #include "values/datasources/VDataSources.h"
 #include "values/detail/CellSlots.h"
 
@@ -87,6 +88,14 @@ uint8_t cp_VariableName(const Cell& inCell, const uint8_t** outName)
     return scope;
 }
 
+// The stack frame a tokenVariable reference names (0: the running one).
+uint32_t cp_VariableFrame(const Cell& inCell)
+{
+    if (inCell.fKind != tokenVariable)
+        return 0;
+    return cv_Get<uint32_t>(inCell, kPointedLocal_Frame);
+}
+
 // The entry of parameter n that the caller found when it bound the call,
 // or null.
 const VBoundVariable* cp_Bound(const runtime8zLink* inLink, int inNumber)
@@ -112,9 +121,15 @@ VDataSource_variable* cp_MakeVariableSource(void* inWhere, runtime8zLink* inLink
     const uint8_t* name = nullptr;
     const uint8_t scope = cp_VariableName(inCell, &name);
     VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    VDataSource_variable* source = nullptr;
     if (const VBoundVariable* bound = cp_Bound(inLink, inNumber))
-        return new (inWhere) VDataSource_variable(context, scope, name, *bound, cp_Options(inLink));
-    return new (inWhere) VDataSource_variable(context, scope, name, cp_Options(inLink));
+        source = new (inWhere) VDataSource_variable(context, scope, name, *bound, cp_Options(inLink));
+    else
+        source = new (inWhere) VDataSource_variable(context, scope, name, cp_Options(inLink));
+    // A local of another frame, reached through a pointer a caller passed.
+    if (const uint32_t frame = cp_VariableFrame(inCell); frame != 0)
+        source->SetOwner(frame);
+    return source;
 }
 
 VDataSource* cp_VariableSource(runtime8zLink* inLink, int inNumber, const Cell& inCell)
@@ -334,6 +349,82 @@ void SetLongParam(runtime8zLink* inLink, int inNumber, int32_t inValue, VParamVa
 int32_t VParamLongVariable::GetGeneral() { return GetLongParam(fLink, fNumber, Hold(), &fFailed); }
 
 void VParamLongVariable::SetGeneral(int32_t inValue) { SetLongParam(fLink, fNumber, inValue, Hold()); }
+
+// ---------------------------------------------------------------- pointers as references
+
+EPointerReference MakePointerReference(const Cell& inPointer, uint8_t inAccepts, uint32_t inCurrentFrame, Cell* outSlot)
+{
+    std::memset(static_cast<void*>(outSlot), 0, sizeof(Cell));
+    outSlot->fKind = CV_Undefined;
+    VRefPtr<V8ZPointer> pointer;
+    if (inPointer.fKind == CV_Undefined || inPointer.fKind == CV_Null)
+        return EPointerReference::kNil;
+    if (!CVToPointer(inPointer, pointer))
+        return EPointerReference::kNoPointer;
+    if (pointer.IsNull())
+        return EPointerReference::kNil;
+    pointeurrec record;
+    pointer->GetLegacyPointer(record);
+    if (V8ZPointer::IsNil(record))
+        return EPointerReference::kNil;
+    uint8_t* bytes = cv_Bytes(*outSlot);
+    if (record.fIsVariable == 0) {
+        int16_t field = 0, table = 0;
+        std::memcpy(&field, record.fName, 2);
+        std::memcpy(&table, record.fName + 2, 2);
+        if (table <= 0)
+            return EPointerReference::kNil;   // "->[]" designates nothing
+        if (field == 0 && (inAccepts & kPointerRef_Table) == 0)
+            return EPointerReference::kTable;
+        if (field != 0 && (inAccepts & kPointerRef_Field) == 0)
+            return EPointerReference::kField;
+        // The record's field, table, path count and path are the token's
+        // bytes after its kind byte.
+        bytes[0] = xcritere;
+        std::memcpy(bytes + 2, record.fName, 16);
+        outSlot->fSpare = kParamMode_Reference;
+        return EPointerReference::kMade;
+    }
+    if ((inAccepts & kPointerRef_Variable) == 0)
+        return EPointerReference::kVariable;
+    if (record.fIndex != -1)
+        return EPointerReference::kElement;
+    const uint8_t length = record.fName[0];
+    if (record.fKind > 2 || length == 0 || length > 31)
+        return EPointerReference::kNil;
+    const uint32_t frame = uint32_t(record.fExtra);
+    if (record.fKind == 0 && frame != 0 && frame != inCurrentFrame) {
+        bytes[0] = tokenVariable;
+        bytes[kPointedLocal_Scope] = 0;
+        std::memcpy(bytes + kPointedLocal_Name, record.fName, size_t(length) + 1);
+        cv_Set<uint32_t>(*outSlot, kPointedLocal_Frame, frame);
+    } else {
+        bytes[0] = record.fKind == 0 ? localvar : record.fKind == 1 ? variab : globglobvar;
+        std::memcpy(bytes + 2, record.fName, size_t(length) + 1);
+    }
+    outSlot->fSpare = kParamMode_Reference;
+    return EPointerReference::kMade;
+}
+
+VString DescribePointerReference(EPointerReference inAnswer)
+{
+    switch (inAnswer) {
+        case EPointerReference::kTable:
+            return gs("LANG_PointerToTable", "a pointer to a table");
+        case EPointerReference::kField:
+            return gs("LANG_PointerToField", "a pointer to a field");
+        case EPointerReference::kVariable:
+            return gs("LANG_PointerToVariable", "a pointer to a variable");
+        case EPointerReference::kElement:
+            return gs("LANG_PointerToElement", "a pointer to an array element");
+        case EPointerReference::kNoPointer:
+            return gs("LANG_NoPointer", "no pointer");
+        case EPointerReference::kNil:
+        case EPointerReference::kMade:
+            break;
+    }
+    return gs("LANG_NilPointer", "a nil pointer");
+}
 
 VDataSource* CreateDataSourceFromPointerParam(runtime8zLink* inLink, int inNumber)
 {

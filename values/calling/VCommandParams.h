@@ -29,6 +29,43 @@ enum : uint8_t {
     kParamMode_Overwritable = 4,
 };
 
+// Dereferenced pointers as reference parameters: a parameter that takes a
+// table, a field or a variable takes "p->" as it takes what p points to.
+// The slot is filled as the name itself would fill it: a table or field
+// token (kind xcritere), a process or interprocess variable token, a local
+// of the running frame as a local token; a local of another frame (a
+// pointer a caller passed) as a tokenVariable reference that carries its
+// frame (kPointedLocal_* below), read through the variable store of that
+// frame.
+enum : uint8_t {
+    kPointerRef_Table = 1,
+    kPointerRef_Field = 2,
+    kPointerRef_Variable = 4,
+};
+enum class EPointerReference : uint8_t {
+    kMade,
+    kNil,         // a nil pointer (an undefined value included)
+    kNoPointer,   // a value that is no pointer
+    kTable,       // a table pointer where none is taken
+    kField,       // a field pointer where none is taken
+    kVariable,    // a variable pointer where none is taken
+    kElement,     // a pointer to an array element: elements are no references
+};
+// The tokenVariable reference of a pointed local: scope byte at offset 2,
+// the name (length byte first, at most 31 bytes) from offset 3, the
+// identifier of the local's stack frame at offset 35.
+constexpr int kPointedLocal_Scope = 2;
+constexpr int kPointedLocal_Name = 3;
+constexpr int kPointedLocal_Frame = 35;
+// Fills outSlot (a reference slot) from the pointer that inPointer holds;
+// inCurrentFrame is the running frame's identifier. Raises nothing; on any
+// answer but kMade the slot is left undefined.
+EPointerReference MakePointerReference(const champvar_template<256>& inPointer, uint8_t inAccepts,
+                                       uint32_t inCurrentFrame, champvar_template<256>* outSlot);
+// The words of a refused pointer ("a pointer to a field"), for the error
+// that names the parameter.
+VString DescribePointerReference(EPointerReference inAnswer);
+
 // Data sources (count 1, released by the caller), or null; raise nothing.
 VDataSource* CreateDataSource(runtime8zLink* inLink, int inNumber, bool inReadOnlyAllowed);
 VDataSource* CreateDataSourceFromPointerParam(runtime8zLink* inLink, int inNumber);

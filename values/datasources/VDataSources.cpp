@@ -121,6 +121,8 @@ VDataSource_variable::VDataSource_variable(VDBLanguageContext* inContext, const 
         fDef.scope = r.fKind;
         dsv_SetName(fDef, r.fName + 1, r.fName[0] > 31 ? 31 : r.fName[0]);
         fDef.index1 = r.fIndex;
+        // A local is the one of the frame the pointer was made in.
+        fOwnerID = r.fKind == 0 ? uint32_t(r.fExtra) : 0;
         // The second index is never kept: a pointer to an element of a
         // two-dimensional array binds its row.
     }

@@ -55,6 +55,9 @@ public:
 
     // The definition, the bytes after the name cleared.
     void GetVarDef(vardef& outDef) const;
+    // Binds a local to the stack frame of that identifier (0: the running
+    // one), as a pointer to a caller's local designates it.
+    void SetOwner(uint32_t inOwnerID) { fOwnerID = inOwnerID; }
     // The kind of an element of an array value without reading it.
     static uint8_t GetArrayElementValueKind(const VDSCell& inArray, int32_t inIndex, int32_t inIndex2,
                                             int16_t& outLength);

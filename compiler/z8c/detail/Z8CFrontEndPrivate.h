@@ -202,8 +202,10 @@ struct fe_CommandTable {
     std::vector<bool> fTimes;      // by parameter: a time (8 "T")
     // By parameter: a reference to a field (1: 21 "C", 32 "W"), to a table
     // or a field (2: 23 "F", "f"), to a variable (3: 37 "V", "$", "v") or
-    // to a variable or a field (4: 38 "Y", "y"), 0 for a value.
+    // to a variable or a field (4: 38 "Y", "y"), to any of them
+    // (kAnyReference: alternatives such as "F | y"), 0 for a value.
     std::vector<uint8_t> fReferences;
+    static constexpr uint8_t kAnyReference = 5;
     // The last parameter repeats: any number of further ones take its type.
     bool fRepeatsLast = false;
     // An optional table, field or variable: the parameters are matched by
@@ -433,6 +435,12 @@ public:
     // takes itself (a variable, a table or a field; inKind is the table's
     // reference kind), or a value converted to what entry inEntry takes.
     std::unique_ptr<Expr> ReferenceArgument(uint8_t inKind, const std::string& inName, fe_Line& ioLine);
+    // A dereferenced pointer as a command's table, field or variable
+    // ("$p->", "Table(1)->", "$1->"): true when the argument ahead ends in
+    // "->" after an operand; PointedArgument reads it into a kReference of
+    // kHandedPointer taking the kinds of inAccepts.
+    static bool PointedArgumentAhead(fe_Line inLine);
+    std::unique_ptr<Expr> PointedArgument(uint32_t inAccepts, const std::string& inName, fe_Line& ioLine);
     std::unique_ptr<Expr> ValueArgument(const fe_CommandTable& inTable, size_t inEntry, const std::string& inName,
                                         std::unique_ptr<Expr> inArg);
 

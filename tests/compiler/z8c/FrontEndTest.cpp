@@ -533,3 +533,192 @@ TEST_F(CompiledFields, FieldsReadStoreAndGoToCommandsAsInterpreted)
     EXPECT_EQ(fHarness->Run("vI:=m"), interpretedError);
     fHarness->Root().SetRoot_compiled(nullptr);
 }
+
+namespace {
+
+// Types the method "m" of the harness with the parameter types given, as
+// Type does.
+bool TypeWithParameters(interp_test::Harness& ioHarness, const std::vector<z8c::Type>& inParameters,
+                        z8c::Method& outMethod, std::string& outError)
+{
+    const std::vector<uint8_t> packed = PackedTokens(ioHarness, "m");
+    z8c::MethodLines lines;
+    if (!z8c::ReadPackedMethod(packed.data(), packed.size(), lines, outError))
+        return false;
+    z8c::MethodDirectory directory;
+    directory.fNumbers["M"] = 1;
+    directory.fParameters[1] = uint16_t(inParameters.size());
+    directory.fResults[1] = true;
+    const ovak::VLegacyLanguage* language = interp_test::EnglishLanguage();
+    for (int number = 1; number <= language->GetCommandCount(); ++number) {
+        const ovak::V8ZLanguageCommand* command = language->GetCommand(number);
+        if (command == nullptr)
+            continue;
+        const auto* bytes = static_cast<const uint8_t*>(command->fGrammar.GetDataPtr());
+        directory.fCommands[int16_t(number)] =
+            bytes != nullptr ? std::vector<uint8_t>(bytes, bytes + command->fGrammar.GetDataSize())
+                             : std::vector<uint8_t>();
+    }
+    uint16_t parameters = 0;
+    outMethod.fNumber = 1;
+    z8c::ScanSignature(lines, parameters, outMethod.fHasResult);
+    outMethod.fParameters = inParameters;
+    outMethod.fResult = z8c::Type::kReal;
+    int32_t line = 0;
+    if (z8c::TypeMethod(lines, directory, outMethod, line, outError))
+        return true;
+    outError = "line " + std::to_string(line) + ": " + outError;
+    return false;
+}
+
+// The typed "m" compiled and made the harness's compiled root while the
+// run runs; the run's error.
+int RunCompiled(interp_test::Harness& ioHarness, const z8c::Method& inMethod, const std::string& inRun)
+{
+    z8c::CompiledMethod compiled;
+    compiled.fID = 1;
+    std::string error;
+    EXPECT_TRUE(z8c::GenerateMethod(inMethod, kSlots, compiled.fCode, error)) << error;
+    const z8c::DatabaseBlocks blocks = z8c::DatabaseBlocksOf({compiled}, kSlots, true);
+    ovak::VCompiledBlockSource_memory source;
+    for (const auto& [number, bytes] : blocks.fTables)
+        source.SetBlock(z8c_block::kTablesKind, number, bytes);
+    for (const auto& [id, bytes] : blocks.fMethods)
+        source.SetBlock(z8c_block::kMethodKind, id, bytes);
+    ovak::VCompiledCodeRefusal refusal;
+    std::shared_ptr<ovak::VCompiledLanguageRoot> root = ovak::VCompiledLanguageRoot::Create(
+        ovak::VCompiledCodeImage::Load(source, refusal), {ovak::VString("m")}, error);
+    EXPECT_TRUE(root) << error;
+    if (!root)
+        return -1;
+    ioHarness.Root().SetRoot_compiled(root);
+    const int result = ioHarness.Run(inRun);
+    ioHarness.Root().SetRoot_compiled(nullptr);
+    EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 1u);
+    return result;
+}
+
+}   // namespace
+
+// Every parameter that takes a table, a field or a variable takes a
+// dereferenced pointer as it takes the name: the pointer in a local, a
+// command's result (Table, Field), an element of a pointer array and a
+// pointer parameter (to a local of the caller's frame too), interpreted
+// and compiled; a nil pointer and a pointer of another kind are the
+// command's errors.
+TEST_F(CompiledFields, DereferencedPointersGoToCommandsAsTheNamesGo)
+{
+    AddClient("Ann", 1, 10.5);
+    AddClient("Bob", 2, 20);
+    struct Case {
+        const char* fKind;     // the parameter's letter and command
+        const char* fPrefix;   // declarations: in the method, or its caller for "$1->"
+        const char* fBody;     // "@" where the parameter goes
+        const char* fTarget;   // the name
+        const char* fBuilt;    // the command that builds a pointer to it, or ""
+        double fExpected;
+    };
+    const Case cases[] = {
+        {"f Records in table", "", "$0:=Records in table(@)", "[Clients]", "Table(1)->", 2},
+        {"f' Select all records", "",
+         "Reduce selection([Clients];0)\nSelect all records(@)\n$0:=Records in selection([Clients])", "[Clients]",
+         "Table(1)->", 2},
+        {"f' Query records", "", "Query records(@;[Clients]Code;=;2)\n$0:=Records in selection([Clients])", "[Clients]",
+         "Table(1)->", 1},
+        {"C Query records", "", "Query records([Clients];@;>;0)\n$0:=Records in selection([Clients])", "[Clients]Code",
+         "Field(1;2)->", 2},
+        {"F Sum of a field", "", "$0:=Sum(@)", "[Clients]Amount", "Field(1;3)->", 30.5},
+        {"C Find key", "vKey:=2\n", "$0:=Find key(@;vKey)", "[Clients]Code", "Field(1;2)->", 2},
+        {"V Find key", "vKey:=2\n", "$0:=Find key([Clients]Code;@)", "vKey", "", 2},
+        {"y Sum of an array", "Declare real array(aR;2)\naR{1}:=1.5\naR{2}:=4\n", "$0:=Sum(@)", "aR", "", 5.5},
+        {"Y Array length, Append to array", "Declare longint array(aA;0)\n",
+         "Append to array(@;9)\nAppend to array(@;4)\n$0:=(Array length(@)*100)+@{2}", "aA", "", 204},
+        {"Y a local array", "Declare longint array($a;1)\n", "Append to array(@;9)\n$0:=(Array length(@)*100)+@{2}",
+         "$a", "", 209},
+        {"v Clear variable", "vX:=5\n", "Clear variable(@)\n$0:=vX+1", "vX", "", 1},
+    };
+    const auto replace = [](std::string inText, const std::string& inWith) {
+        for (size_t at = inText.find('@'); at != std::string::npos; at = inText.find('@', at + inWith.size()))
+            inText.replace(at, 1, inWith);
+        return inText;
+    };
+    fHarness->DeclareMethods({"m"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fKind);
+        struct Form {
+            std::string fName, fMethod, fRun;
+            bool fPointerParameter = false;
+        };
+        const std::string target = c.fTarget;
+        std::vector<Form> forms = {
+            {"the name", c.fPrefix + replace(c.fBody, target), "vI:=m"},
+            {"$p->", c.fPrefix + std::string("$p:=->") + target + "\n" + replace(c.fBody, "$p->"), "vI:=m"},
+            {"$ap{2}->",
+             c.fPrefix + std::string("Declare pointer array($ap;2)\n$ap{2}:=->") + target + "\n" +
+                 replace(c.fBody, "$ap{2}->"),
+             "vI:=m"},
+            {"$1->", replace(c.fBody, "$1->"), c.fPrefix + std::string("vI:=m(->") + target + ")", true},
+        };
+        if (*c.fBuilt != 0)
+            forms.push_back({c.fBuilt, c.fPrefix + replace(c.fBody, c.fBuilt), "vI:=m"});
+        for (const Form& f : forms) {
+            SCOPED_TRACE(f.fName);
+            fHarness->AddMethod("m", f.fMethod);
+            ASSERT_EQ(fHarness->Run(f.fRun), 0) << f.fMethod;
+            EXPECT_EQ(fHarness->Real("vI"), c.fExpected) << f.fMethod;
+            z8c::Method typed;
+            std::string error;
+            ASSERT_TRUE(TypeWithParameters(
+                *fHarness, f.fPointerParameter ? std::vector<z8c::Type>{z8c::Type::kPointer} : std::vector<z8c::Type>{},
+                typed, error))
+                << error << "\n"
+                << f.fMethod;
+            fHarness->Run("vI:=0");
+            ASSERT_EQ(RunCompiled(*fHarness, typed, f.fRun), 0) << f.fMethod;
+            EXPECT_EQ(fHarness->Real("vI"), c.fExpected) << "compiled: " << f.fMethod;
+        }
+    }
+
+    // A call site whose pointer points elsewhere the next time reaches the
+    // new target.
+    fHarness->AddMethod("m", "$p:=->[Clients]\n$n:=0\nFor ($i;1;2)\n$n:=($n*10)+Records in table($p->)+1\n"
+                             "$p:=->[Orders]\nEnd for\n$0:=$n");
+    ASSERT_EQ(fHarness->Run("vI:=m"), 0);
+    EXPECT_EQ(fHarness->Real("vI"), 31);
+
+    // A nil pointer, and pointers of another kind: the command's errors,
+    // the same compiled; interpreted, the words name the parameter.
+    fHarness->DeclareMethods({"m", "catch"});
+    fHarness->AddMethod("catch", "Declare longint array(aC;0)\nDeclare text array(aS;0)\nDeclare text array(aT;0)\n"
+                                 "Get last error(aC;aS;aT)\nvWords:=aT{1}");
+    const struct {
+        const char* fMethod;
+        int fError;
+        const char* fWords;
+    } refused[] = {
+        {"Declare pointer($p)\n$0:=Records in table($p->)", 85, ""},
+        {"$p:=3\n$0:=Records in table($p->)", 56, ""},
+        {"$p:=->vKey\n$0:=Records in table($p->)", 59, "parameter 1 of Records in table is a pointer to a variable"},
+        {"$p:=->[Clients]\n$0:=Find key($p->;vKey)", 59, "parameter 1 of Find key is a pointer to a table"},
+        {"$p:=->[Clients]Code\n$0:=Find key([Clients]Code;$p->)", 59,
+         "parameter 2 of Find key is a pointer to a field"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.fMethod);
+        fHarness->AddMethod("m", r.fMethod);
+        EXPECT_EQ(fHarness->Run("vI:=m"), r.fError);
+        fHarness->Run("vWords:=\"\"");
+        fHarness->Run("On error call(\"catch\")\nvI:=m\nOn error call(\"\")");
+        EXPECT_NE(fHarness->Text("vWords").find(r.fWords), std::string::npos) << fHarness->Text("vWords");
+        z8c::Method typed;
+        std::string error;
+        if (r.fError == 56) {
+            // A local that holds a number is no pointer to the compiler.
+            EXPECT_FALSE(TypeWithParameters(*fHarness, {}, typed, error));
+            EXPECT_NE(error.find("line 2: -> after something that holds no pointer"), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(TypeWithParameters(*fHarness, {}, typed, error)) << error;
+        EXPECT_EQ(RunCompiled(*fHarness, typed, "vI:=m"), r.fError);
+    }
+}
