@@ -487,21 +487,10 @@ VFile* VSecurityManager::_RetainDirectoryFile(bool inCreate, bool* outInProjectS
         *outInProjectSettings = false;
     if (!fProject)
         return nullptr;
-    VFile* data = fDatabase != nullptr ? fDatabase->GetDataFile() : nullptr;
-    if (!fProject->IsPacked() || data == nullptr)
-        return fProject->RetainDirectoryFile(inCreate, outInProjectSettings);
-    // A packed project opens from a temporary copy: its users live in the
-    // settings folder beside the data file, as the other user settings do.
-    StErrorDrop quiet;
-    VRefPtr<VFolder> dataFolder = AdoptRef(data->RetainParentFolder());
-    if (!dataFolder)
-        return nullptr;
-    VFolder settings(*dataFolder, VString("Settings"));
-    VRefPtr<VFile> file = AdoptRef(new VFile(settings, VString("directory.json")));
-    if (!file->Exists() &&
-        (!inCreate || (!settings.Exists() && settings.CreateRecursive() != VE_OK) || file->Create() != VE_OK))
-        return nullptr;
-    return file.Forget();
+    // The project finds it (a packed project's beside its data file or its
+    // archive), for every opening alike.
+    return fProject->RetainDirectoryFile(inCreate, outInProjectSettings,
+                                         fDatabase != nullptr ? fDatabase->GetDataFile() : nullptr);
 }
 
 VJSONObject* VSecurityManager::_CreateJSONFromFile(bool* outDamaged) const

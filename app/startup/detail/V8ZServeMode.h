@@ -39,6 +39,15 @@ void serve_GetListenAddress(const VPreferences* inSettings, VString& outAddress,
 // Whether the application was started to serve its database.
 bool serve_IsServing();
 
+// The served database's users, checked before it runs On Server Startup:
+// false (a line saying why on the standard error stream and in the log)
+// when the login the server was started with (its shortcut file) names a
+// user or password the database does not know, or when its users have
+// passwords and the server has no TLS to take them over. A database whose
+// Designer has no password is served, with one line saying so on the
+// standard output and in the log.
+[[nodiscard]] bool serve_CheckUsers(V8ZDatabase_application* inDatabase);
+
 // Publishes the open database: its server made and installed as the
 // application's server (the administration commands act on it), its
 // database, users and methods those of the host. The line "Serving <name>
