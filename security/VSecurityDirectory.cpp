@@ -572,7 +572,14 @@ bool VSecurityManager::_ValidateProject(bool inForce)
     VRefPtr<VFile> file = AdoptRef(_RetainDirectoryFile(needed, &inProjectSettings));
     if (!file)
         return false;
-    if (!needed) {
+    if (!needed && inProjectSettings && fProject->IsPacked()) {
+        // A packed project's users beside its archive are not the user's
+        // to delete: the defaults are written beside the data file, which
+        // is read first.
+        file = AdoptRef(_RetainDirectoryFile(true, &inProjectSettings));
+        if (!file)
+            return false;
+    } else if (!needed) {
         // Back at what no file means: a file of the project's settings folder
         // goes (with its folder when left empty); one beside the data stays.
         if (!inProjectSettings)

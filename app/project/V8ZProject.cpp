@@ -555,19 +555,22 @@ VFile* V8ZProject::_RetainPackedDirectoryFile(bool inCreate, bool* outFromPackag
         fArchiveFolder ? AdoptRef(new VFolder(*fArchiveFolder, fSettingsFolderName)) : nullptr;
     VRefPtr<VFile> file;
     bool fromPackage = false;
-    if (dataSettings && dataSettings->ContainsFile(name)) {
-        file = AdoptRef(new VFile(*dataSettings, name));
-    } else if (packageSettings && packageSettings->ContainsFile(name)) {
-        file = AdoptRef(new VFile(*packageSettings, name));
-        fromPackage = true;
-    } else if (inCreate) {
+    if (inCreate) {
+        // What is written goes beside the data file, which is read first:
+        // the archive's folder (a bundle, maybe installed read-only) keeps
+        // the users it came with.
         VRefPtr<VFolder> target = dataSettings ? dataSettings : packageSettings;
         fromPackage = !dataSettings;
         if (target && (target->Exists() || target->CreateRecursive() == VE_OK)) {
             file = AdoptRef(new VFile(*target, name));
-            if (file->Create() != VE_OK)
+            if (!file->Exists() && file->Create() != VE_OK)
                 file = nullptr;
         }
+    } else if (dataSettings && dataSettings->ContainsFile(name)) {
+        file = AdoptRef(new VFile(*dataSettings, name));
+    } else if (packageSettings && packageSettings->ContainsFile(name)) {
+        file = AdoptRef(new VFile(*packageSettings, name));
+        fromPackage = true;
     }
     if (outFromPackageSettings != nullptr)
         *outFromPackageSettings = file && fromPackage;

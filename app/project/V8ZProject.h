@@ -131,9 +131,11 @@ public:
     // made when none exists. *outFromPackageSettings tells which was given.
     // A packed project's copy holds neither: its data settings folder is
     // "Settings" beside inDataFile (the open data file), its package
-    // settings folder "Settings" beside the archive, and a new file goes
-    // beside the data file (the archive's folder may be a read-only bundle).
-    // Every opening asks here, local or served, so that both find the same.
+    // settings folder "Settings" beside the archive; with inCreate the file
+    // beside the data file is given (made when missing), so that what is
+    // written never goes into the archive's folder (a bundle, maybe
+    // read-only). Every opening asks here, local or served, so that both
+    // find the same file.
     VFile* RetainDirectoryFile(bool inCreate, bool* outFromPackageSettings = nullptr,
                                const VFile* inDataFile = nullptr) const;
     VFile* RetainDefaultDataFile(CheckFileAccessibilityMode inMode) const;
