@@ -109,15 +109,8 @@ bool serve_CheckUsers(V8ZDatabase_application* inDatabase)
             return false;
         }
     }
-    if (manager->IsFreeAccess()) {
-        // Without a password for the Designer any client logs in, as anyone.
-        const std::string line = database + " is served without passwords: its Designer has none, so any client that "
-                                            "reaches the server logs in, as any user.";
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
-        LogUsersLine(kLOG_WARNING, line);
-        return true;
-    }
+    if (manager->IsFreeAccess())
+        return true;   // said once it serves
     // Passwords are checked only over TLS: a server that cannot offer it
     // would take no client's login.
     std::string certificate, key;
@@ -209,6 +202,16 @@ bool serve_Start(V8ZDatabase_application* inDatabase, bool inRunsDatabaseMethods
     inDatabase->GetName(name, true);
     std::printf("Serving %s on %s:%d%s\n", name.ToStdString().c_str(), address.ToStdString().c_str(),
                 int(sServer->GetPort()), sServer->UsesSSL() ? " (TLS)" : "");
+    // Without a password for the Designer any client logs in, as anyone:
+    // the one who started the server is told, and its log keeps it.
+    if (VRefPtr<VSecurityManager> manager = AdoptRef(RetainSecurityManager()); manager && manager->IsFreeAccess()) {
+        const std::string line = name.ToStdString() +
+                                 " is served without passwords: its Designer has none, so any client that "
+                                 "reaches the server logs in, as any user.";
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+        LogUsersLine(kLOG_WARNING, line);
+    }
     std::fflush(stdout);
     return true;
 }

@@ -1618,19 +1618,35 @@ TEST_F(ServedByTheExecutable, AServerSaysWhatItKnowsOfItsUsersAsItStarts)
             args.push_back(WriteShortcut(fRoot / "Server.8ZLink", c.fShortcut));
         testdaemon::Daemon server(args, true);
         const std::vector<std::string> lines = LinesUntilServing(server);
-        EXPECT_TRUE(AnyLineHolds(lines, c.fLine)) << ::testing::PrintToString(lines);
         if (c.fStatus >= 0) {
+            EXPECT_TRUE(AnyLineHolds(lines, c.fLine)) << ::testing::PrintToString(lines);
             EXPECT_FALSE(lines.empty() || lines.back().rfind("Serving ", 0) == 0);
             EXPECT_EQ(server.WaitForExit(30000), c.fStatus);
             continue;
         }
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "Serving Shop on 127.0.0.1:" + std::to_string(fPort));
-        // The line on the standard output, and the same in the log (on the
-        // standard error of a headless run).
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [&](const std::string& inLine) { return inLine.find(c.fLine) != std::string::npos; }),
-                  2);
+        // The line follows on the standard output, and the same in the log
+        // (on the standard error of a headless run).
+        std::vector<std::string> after = lines;
+        for (std::string line = server.ReadLine(10000); !line.empty(); line = server.ReadLine(10000)) {
+            after.push_back(line);
+            if (std::count_if(after.begin(), after.end(), [&](const std::string& inLine) {
+                    return inLine.find(c.fLine) != std::string::npos;
+                }) == 2)
+                break;
+        }
+        EXPECT_NE(std::find_if(after.begin(), after.end(),
+                               [&](const std::string& inLine) { return inLine.rfind(c.fLine, 0) == 0; }),
+                  after.end())
+            << ::testing::PrintToString(after);
+        EXPECT_NE(std::find_if(after.begin(), after.end(),
+                               [&](const std::string& inLine) {
+                                   return inLine.find("WARNING") != std::string::npos &&
+                                          inLine.find(c.fLine) != std::string::npos;
+                               }),
+                  after.end())
+            << ::testing::PrintToString(after);
         EXPECT_EQ(server.Terminate(kServeTestStopMs), 0);
     }
 }
