@@ -300,7 +300,7 @@ bool V8ZDatabase_application::_Init_HostProject(const VString& inDatabaseName)
         return false;
     }
     if (V8ZProject* project = GetProject())
-        project->MarkPacked();
+        project->MarkPacked(fStructure.Get());
     SetStructureWritable(false);
     return true;
 }

@@ -102,7 +102,7 @@ V8ZDatabase_component* V8ZDatabase_component::Open(V8ZDatabase* inHost, int32_t 
         return nullptr;
     if (packed) {
         if (V8ZProject* project = component->GetProject())
-            project->MarkPacked();
+            project->MarkPacked(file.Get());
         component->SetStructureWritable(false);
     }
     if (!InitDatabaseRepository(*component, compiled))

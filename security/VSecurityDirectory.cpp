@@ -487,21 +487,10 @@ VFile* VSecurityManager::_RetainDirectoryFile(bool inCreate, bool* outInProjectS
         *outInProjectSettings = false;
     if (!fProject)
         return nullptr;
-    VFile* data = fDatabase != nullptr ? fDatabase->GetDataFile() : nullptr;
-    if (!fProject->IsPacked() || data == nullptr)
-        return fProject->RetainDirectoryFile(inCreate, outInProjectSettings);
-    // A packed project opens from a temporary copy: its users live in the
-    // settings folder beside the data file, as the other user settings do.
-    StErrorDrop quiet;
-    VRefPtr<VFolder> dataFolder = AdoptRef(data->RetainParentFolder());
-    if (!dataFolder)
-        return nullptr;
-    VFolder settings(*dataFolder, VString("Settings"));
-    VRefPtr<VFile> file = AdoptRef(new VFile(settings, VString("directory.json")));
-    if (!file->Exists() &&
-        (!inCreate || (!settings.Exists() && settings.CreateRecursive() != VE_OK) || file->Create() != VE_OK))
-        return nullptr;
-    return file.Forget();
+    // The project finds it (a packed project's beside its data file or its
+    // archive), for every opening alike.
+    return fProject->RetainDirectoryFile(inCreate, outInProjectSettings,
+                                         fDatabase != nullptr ? fDatabase->GetDataFile() : nullptr);
 }
 
 VJSONObject* VSecurityManager::_CreateJSONFromFile(bool* outDamaged) const
@@ -583,7 +572,14 @@ bool VSecurityManager::_ValidateProject(bool inForce)
     VRefPtr<VFile> file = AdoptRef(_RetainDirectoryFile(needed, &inProjectSettings));
     if (!file)
         return false;
-    if (!needed) {
+    if (!needed && inProjectSettings && fProject->IsPacked()) {
+        // A packed project's users beside its archive are not the user's
+        // to delete: the defaults are written beside the data file, which
+        // is read first.
+        file = AdoptRef(_RetainDirectoryFile(true, &inProjectSettings));
+        if (!file)
+            return false;
+    } else if (!needed) {
         // Back at what no file means: a file of the project's settings folder
         // goes (with its folder when left empty); one beside the data stays.
         if (!inProjectSettings)

@@ -537,8 +537,50 @@ VFile* V8ZProject::RetainBuildSettingsFile(CheckFileAccessibilityMode inMode) co
     return _RetainFileIn(settings.Get(), sv8zJoin("buildApp", k8ZSettingsExtension), inMode);
 }
 
-VFile* V8ZProject::RetainDirectoryFile(bool inCreate, bool* outFromPackageSettings) const
+void V8ZProject::MarkPacked(const VFile* inArchive)
 {
+    fPacked = true;
+    if (inArchive != nullptr)
+        fArchiveFolder = AdoptRef(inArchive->RetainParentFolder());
+}
+
+VFile* V8ZProject::_RetainPackedDirectoryFile(bool inCreate, bool* outFromPackageSettings,
+                                              const VFile* inDataFile) const
+{
+    StErrorDrop quiet;
+    const VString name("directory.json");
+    VRefPtr<VFolder> dataFolder = inDataFile != nullptr ? AdoptRef(inDataFile->RetainParentFolder()) : nullptr;
+    VRefPtr<VFolder> dataSettings = dataFolder ? AdoptRef(new VFolder(*dataFolder, fSettingsFolderName)) : nullptr;
+    VRefPtr<VFolder> packageSettings =
+        fArchiveFolder ? AdoptRef(new VFolder(*fArchiveFolder, fSettingsFolderName)) : nullptr;
+    VRefPtr<VFile> file;
+    bool fromPackage = false;
+    if (inCreate) {
+        // What is written goes beside the data file, which is read first:
+        // the archive's folder (a bundle, maybe installed read-only) keeps
+        // the users it came with.
+        VRefPtr<VFolder> target = dataSettings ? dataSettings : packageSettings;
+        fromPackage = !dataSettings;
+        if (target && (target->Exists() || target->CreateRecursive() == VE_OK)) {
+            file = AdoptRef(new VFile(*target, name));
+            if (!file->Exists() && file->Create() != VE_OK)
+                file = nullptr;
+        }
+    } else if (dataSettings && dataSettings->ContainsFile(name)) {
+        file = AdoptRef(new VFile(*dataSettings, name));
+    } else if (packageSettings && packageSettings->ContainsFile(name)) {
+        file = AdoptRef(new VFile(*packageSettings, name));
+        fromPackage = true;
+    }
+    if (outFromPackageSettings != nullptr)
+        *outFromPackageSettings = file && fromPackage;
+    return file.Forget();
+}
+
+VFile* V8ZProject::RetainDirectoryFile(bool inCreate, bool* outFromPackageSettings, const VFile* inDataFile) const
+{
+    if (fPacked)
+        return _RetainPackedDirectoryFile(inCreate, outFromPackageSettings, inDataFile);
     StErrorDrop quiet;
     const VString name("directory.json");
     VRefPtr<VFile> file;

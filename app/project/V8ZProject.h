@@ -86,8 +86,10 @@ public:
     bool IsPacked() const { return fPacked; }
     // A project opened from the unpacked copy of a packed project: it is
     // read-only, and what belongs to the user (preferences) lives in the
-    // product's user folder, not in the copy that goes at closing.
-    void MarkPacked() { fPacked = true; }
+    // product's user folder, not in the copy that goes at closing. The
+    // archive (when given) places what lives beside it: its package is the
+    // folder that holds it, as for every other opening of the archive.
+    void MarkPacked(const VFile* inArchive = nullptr);
     const VString& GetName() const { return fName; }
     VFolder* GetPackageFolder() const { return fPackageFolder.Get(); }
     VFolder* GetProjectFolder() const { return fProjectFolder.Get(); }
@@ -127,7 +129,15 @@ public:
     // The users and groups file: the one of the data settings folder, else
     // the one of the package settings folder; with inCreate an empty file is
     // made when none exists. *outFromPackageSettings tells which was given.
-    VFile* RetainDirectoryFile(bool inCreate, bool* outFromPackageSettings = nullptr) const;
+    // A packed project's copy holds neither: its data settings folder is
+    // "Settings" beside inDataFile (the open data file), its package
+    // settings folder "Settings" beside the archive; with inCreate the file
+    // beside the data file is given (made when missing), so that what is
+    // written never goes into the archive's folder (a bundle, maybe
+    // read-only). Every opening asks here, local or served, so that both
+    // find the same file.
+    VFile* RetainDirectoryFile(bool inCreate, bool* outFromPackageSettings = nullptr,
+                               const VFile* inDataFile = nullptr) const;
     VFile* RetainDefaultDataFile(CheckFileAccessibilityMode inMode) const;
     VFile* RetainMethodAttributesFile(CheckFileAccessibilityMode inMode) const;
     VFile* RetainFormAttributesFile(int16_t inTable, CheckFileAccessibilityMode inMode) const;
@@ -177,6 +187,7 @@ private:
     VFile* _RetainFileIn(VFolder* inFolder, const VString& inName, CheckFileAccessibilityMode inMode) const;
     VFolder* _RetainTableFormsFolder(int16_t inTable, bool inTrashed) const;   // unchecked
     VFolder* _RetainPackageSettingsFolder(CheckFileAccessibilityMode inMode) const;
+    VFile* _RetainPackedDirectoryFile(bool inCreate, bool* outFromPackageSettings, const VFile* inDataFile) const;
 
     VRefPtr<VFolder> fPackageFolder;
     VRefPtr<VFolder> fProjectFolder;
@@ -185,6 +196,8 @@ private:
     VRefPtr<VFileSystemNamespace> fNamespace;
     VString fName;
     bool fPacked = false;
+    // The folder that holds a packed project's archive; null when unknown.
+    VRefPtr<VFolder> fArchiveFolder;
     VString fSettingsFolderName{"Settings"};
 };
 

@@ -638,10 +638,15 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             quitRequest = true;
         if (!quitRequest && db != nullptr && serve_IsServing()) {
             // A server runs its On Server Startup, then serves until the
-            // application quits (SIGTERM, or a quit from a method).
-            if (!params->GetSkipOnStartup())
+            // application quits (SIGTERM, or a quit from a method). One
+            // whose users it cannot check as they are given does not start.
+            const bool usersChecked = serve_CheckUsers(db);
+            if (usersChecked && !params->GetSkipOnStartup())
                 (void)RunHostDatabaseMethod(db, kServeStartupMethod);
-            if (serve_Start(db, !params->GetSkipOnStartup())) {
+            if (!usersChecked) {
+                app->SetExitStatus(kExitStatus_CannotOpenDatabase);
+                app->QuitAsynchronously(nullptr);
+            } else if (serve_Start(db, !params->GetSkipOnStartup())) {
                 // The commands that come to this process (the quit an
                 // interrupt posts) go on to the application.
                 while (!app->IsQuitting() && !(inTask->GetTask() != nullptr && inTask->GetTask()->IsDying())) {

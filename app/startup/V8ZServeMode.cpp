@@ -24,8 +24,12 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/folders/V8ZFolders.h"
+#include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VFolder.h"
+#include "platform/core/VLog.h"
 #include "platform/security/VSecurityLibrary.h"
+#include "security/VSecurityManager.h"
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "toolbox/tasks/VPreferences.h"
 
 namespace ovak {
@@ -54,7 +58,73 @@ std::string PackageFolder()
     return folder ? folder->GetPath().GetPath().ToStdString() : std::string();
 }
 
+// The certificate and key the server serves TLS with: "cert.pem" and
+// "key.pem" of the package, when the settings ask for encryption and both
+// are there; false otherwise.
+bool TLSFiles(std::string& outCertificate, std::string& outKey)
+{
+    const std::string package = PackageFolder();
+    std::error_code ec;
+    outCertificate = package + "/cert.pem";
+    outKey = package + "/key.pem";
+    return SecurityStub::GetSecurityForServerState() && !package.empty() &&
+           std::filesystem::exists(outCertificate, ec) && std::filesystem::exists(outKey, ec);
+}
+
+// The served database's users, as the server's log sees them.
+void LogUsersLine(int32_t inLevel, const std::string& inLine)
+{
+    ILogger* logger = GetApplicationLogger();
+    if (logger != nullptr && logger->ShouldLog(inLevel))
+        logger->Log(VLogEntry(inLevel, FourCC("srvr"), VString(inLine.c_str())));
+}
+
 }   // namespace
+
+bool serve_CheckUsers(V8ZDatabase_application* inDatabase)
+{
+    VRefPtr<VSecurityManager> manager = AdoptRef(RetainSecurityManager());
+    if (inDatabase == nullptr || !manager)
+        return true;
+    VString name;
+    inDatabase->GetName(name, true);
+    const std::string database = name.ToStdString();
+    // The login the server was started with (its shortcut file) is one the
+    // database knows, password included: a database that opens without a
+    // login would take any, and serve a database its owner did not mean.
+    VString user, password, digest;
+    if (const VDatabaseStartupParameters* params = inDatabase->GetStartupParameters())
+        params->GetLoginUser(user, password, digest);
+    if (!user.IsEmpty() || !password.IsEmpty() || !digest.IsEmpty()) {
+        VRefPtr<VUser> known = AdoptRef(manager->_RetainUserByName(user));
+        const bool valid = known && known->GetID() != 0 &&
+                           (digest.IsEmpty() ? manager->ValidateUserPassword(known->GetID(), false, password, false)
+                                             : manager->ValidateUserPassword(known->GetID(), false, digest, true));
+        password.Clear();
+        if (!valid) {
+            const std::string line = "8z: " + database + " is not served: the login of its shortcut file (user \"" +
+                                     user.ToStdString() + "\") is none of its users with that password.";
+            std::fprintf(stderr, "%s\n", line.c_str());
+            LogUsersLine(kLOG_ERROR, line);
+            return false;
+        }
+    }
+    if (manager->IsFreeAccess())
+        return true;   // said once it serves
+    // Passwords are checked only over TLS: a server that cannot offer it
+    // would take no client's login.
+    std::string certificate, key;
+    if (!TLSFiles(certificate, key)) {
+        const std::string line = "8z: " + database +
+                                 " is not served: its users have passwords, which go over TLS only, and the "
+                                 "server has no \"cert.pem\" and \"key.pem\" beside the database (or "
+                                 "\"use_encryption\" is off).";
+        std::fprintf(stderr, "%s\n", line.c_str());
+        LogUsersLine(kLOG_ERROR, line);
+        return false;
+    }
+    return true;
+}
 
 void serve_GetListenAddress(const VPreferences* inSettings, VString& outAddress, int32_t& outPort)
 {
@@ -109,13 +179,8 @@ bool serve_Start(V8ZDatabase_application* inDatabase, bool inRunsDatabaseMethods
     // TLS when the settings ask for encryption and the package holds the
     // server's certificate and key; without TLS, no password digest is
     // ever sent (the clients require TLS for a login).
-    const std::string package = PackageFolder();
-    std::error_code ec;
-    const bool files = !package.empty() && std::filesystem::exists(package + "/cert.pem", ec) &&
-                       std::filesystem::exists(package + "/key.pem", ec);
-    if (SecurityStub::GetSecurityForServerState() && files) {
-        server->SetSSLCertificateAndKeyPaths(VString((package + "/cert.pem").c_str()),
-                                             VString((package + "/key.pem").c_str()));
+    if (std::string certificate, key; TLSFiles(certificate, key)) {
+        server->SetSSLCertificateAndKeyPaths(VString(certificate.c_str()), VString(key.c_str()));
         server->SetUseSSL(true);
     }
     server->Publish();
@@ -137,6 +202,16 @@ bool serve_Start(V8ZDatabase_application* inDatabase, bool inRunsDatabaseMethods
     inDatabase->GetName(name, true);
     std::printf("Serving %s on %s:%d%s\n", name.ToStdString().c_str(), address.ToStdString().c_str(),
                 int(sServer->GetPort()), sServer->UsesSSL() ? " (TLS)" : "");
+    // Without a password for the Designer any client logs in, as anyone:
+    // the one who started the server is told, and its log keeps it.
+    if (VRefPtr<VSecurityManager> manager = AdoptRef(RetainSecurityManager()); manager && manager->IsFreeAccess()) {
+        const std::string line = name.ToStdString() +
+                                 " is served without passwords: its Designer has none, so any client that "
+                                 "reaches the server logs in, as any user.";
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+        LogUsersLine(kLOG_WARNING, line);
+    }
     std::fflush(stdout);
     return true;
 }

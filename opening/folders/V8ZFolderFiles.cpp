@@ -159,7 +159,8 @@ bool Get8ZFile(const St8ZFolderDatabase* inDatabase, int32_t inKind, VString& ou
         case 16:
             if (inDatabase->IsProject()) {
                 bool fromPackage = false;
-                found = AdoptRef(inDatabase->fProject->RetainDirectoryFile(false, &fromPackage));
+                found = AdoptRef(
+                    inDatabase->fProject->RetainDirectoryFile(false, &fromPackage, inDatabase->fDataFile.Get()));
                 fileSystem = fromPackage ? "PACKAGE" : "DATA";
             }
             break;

@@ -131,7 +131,7 @@ bool V8ZDatabase_Library::_Open(bool inReadOnly, const VString& inName)
     if (!_Init_Project(projectFile.Get()) || GetProject() == nullptr)
         return false;
     if (!fUnpackedFolder.empty())
-        GetProject()->MarkPacked();
+        GetProject()->MarkPacked(fStructureFile.Get());
     // Its engine base, from the catalog; no data file.
     VRefPtr<VValueBag> definition;
     if (!opening_ReadProjectCatalog(*fStructureFile, inName, definition))

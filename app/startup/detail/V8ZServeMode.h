@@ -39,11 +39,20 @@ void serve_GetListenAddress(const VPreferences* inSettings, VString& outAddress,
 // Whether the application was started to serve its database.
 bool serve_IsServing();
 
+// The served database's users, checked before it runs On Server Startup:
+// false (a line saying why on the standard error stream and in the log)
+// when the login the server was started with (its shortcut file) names a
+// user or password the database does not know, or when its users have
+// passwords and the server has no TLS to take them over.
+[[nodiscard]] bool serve_CheckUsers(V8ZDatabase_application* inDatabase);
+
 // Publishes the open database: its server made and installed as the
 // application's server (the administration commands act on it), its
 // database, users and methods those of the host. The line "Serving <name>
-// on <address>:<port>" goes to the standard output. False (the reason
-// printed on the standard error stream) when it cannot be published.
+// on <address>:<port>" goes to the standard output; when the Designer has
+// no password a line saying so follows it, and goes to the log too. False
+// (the reason printed on the standard error stream) when it cannot be
+// published.
 // inRunsDatabaseMethods false: the server's end runs no method either (the
 // start-up methods were skipped).
 [[nodiscard]] bool serve_Start(V8ZDatabase_application* inDatabase, bool inRunsDatabaseMethods = true);

@@ -301,6 +301,49 @@ TEST_F(ProjectLayout, UsersAndGroupsFile)
     EXPECT_FALSE(fromPackage);
 }
 
+// A packed project opens from an unpacked copy, which holds no users: they
+// are looked for beside its data file first, then beside the archive (a
+// bundle's Database/Settings), never in the copy; what is written goes
+// beside the data file.
+TEST_F(ProjectLayout, APackedProjectsUsersLieBesideItsDataOrItsArchive)
+{
+    VRefPtr<V8ZProject> p = Make("Unpacked/Project/Shop.8ZProject");
+    ASSERT_TRUE(p);
+    const VFile archive(VFilePath(VString((fRoot + "Database/Shop.8ZZ").c_str())));
+    const VFile data(VFilePath(VString((fRoot + "Database/Data/data.8ZD").c_str())));
+    p->MarkPacked(&archive);
+    auto write = [this](const std::string& inRelPath) {
+        VFile file(VFilePath(VString((fRoot + inRelPath).c_str())));
+        VRefPtr<VFolder> parent = AdoptRef(file.RetainParentFolder());
+        ASSERT_EQ(parent->CreateRecursive(), VE_OK);
+        ASSERT_EQ(file.SetContentAsString(VString("{}")), VE_OK);
+    };
+    write("Unpacked/Settings/directory.json");   // the copy's: never taken
+    bool fromPackage = true;
+    EXPECT_EQ(PathOf(p->RetainDirectoryFile(false, &fromPackage, &data)), "(null)");
+    EXPECT_FALSE(fromPackage);
+
+    write("Database/Settings/directory.json");
+    EXPECT_EQ(PathOf(p->RetainDirectoryFile(false, &fromPackage, &data)), fRoot + "Database/Settings/directory.json");
+    EXPECT_TRUE(fromPackage);
+    write("Database/Data/Settings/directory.json");
+    EXPECT_EQ(PathOf(p->RetainDirectoryFile(false, &fromPackage, &data)),
+              fRoot + "Database/Data/Settings/directory.json");
+    EXPECT_FALSE(fromPackage);
+    // Without a data file, the archive's.
+    EXPECT_EQ(PathOf(p->RetainDirectoryFile(false, &fromPackage)), fRoot + "Database/Settings/directory.json");
+    EXPECT_TRUE(fromPackage);
+
+    // What is written goes beside the data file, made with its folder, even
+    // while the archive's is the one read.
+    const VFile other(VFilePath(VString((fRoot + "Elsewhere/data.8ZD").c_str())));
+    EXPECT_EQ(PathOf(p->RetainDirectoryFile(false, &fromPackage, &other)), fRoot + "Database/Settings/directory.json");
+    EXPECT_EQ(PathOf(p->RetainDirectoryFile(true, &fromPackage, &other)), fRoot + "Elsewhere/Settings/directory.json");
+    EXPECT_FALSE(fromPackage);
+    EXPECT_TRUE(VFile(VFilePath(VString((fRoot + "Elsewhere/Settings/directory.json").c_str()))).Exists());
+    EXPECT_EQ(PathOf(p->RetainDirectoryFile(false, &fromPackage, &other)), fRoot + "Elsewhere/Settings/directory.json");
+}
+
 TEST_F(ProjectLayout, CreationRefusesWhatIsNotAProject)
 {
     EXPECT_EQ(V8ZProject::Create(static_cast<const VFile*>(nullptr), nullptr), nullptr);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../startup/AppTestSupport.h"
 #include "tests/app/support/RunTexts.h"
@@ -36,14 +37,14 @@ protected:
         auto created = apptest::Run(fExe, {"--headless", "--create-data"}, fHome);
         ASSERT_EQ(created.fStatus, 0) << created.fOut << created.fErr;
     }
-    void WriteDirectory(bool inDesignerPassword)
+    void WriteDirectory(bool inDesignerPassword, const std::string& inFolder = "/Database/Data/Settings")
     {
         std::string text = "{\"users\": {";
         if (inDesignerPassword)
             text += std::string("\"designer\": {\"password\": \"") + kBossDigest + "\"}, ";
         text +=
             std::string("\"Clerk\": {\"password\": \"") + kClerkDigest + "\", \"startupMethod\": \"ClerkStart\"}}}\n";
-        apptest::WriteFile(fBundle + "/Database/Data/Settings/directory.json", text);
+        apptest::WriteFile(fBundle + inFolder + "/directory.json", text);
     }
     std::string Shortcut(const std::string& inUser, const std::string& inPassword)
     {
@@ -90,6 +91,31 @@ TEST_F(LoginRun, ShortcutLogsItsUserInAndAWrongPasswordFailsTheOpening)
     auto plain = apptest::Run(fExe, {"--headless"}, fHome);
     EXPECT_EQ(plain.fStatus, 3) << plain.fOut;
     EXPECT_NE(plain.fErr.find("-9978]"), std::string::npos) << plain.fErr;
+}
+
+// The users the bundle ships beside its packed project (Database/Settings)
+// are those of its opening when none lie beside the data file, as a server
+// of the same archive takes them.
+TEST_F(LoginRun, UsersBesideThePackedProjectAreCheckedToo)
+{
+    WriteDirectory(true, "/Database/Settings");
+    const struct {
+        std::vector<std::string> fArgs;
+        int fStatus;
+    } cases[] = {
+        {{"--headless", Shortcut("Clerk", "clerk-pw")}, 0},
+        {{"--headless", Shortcut("Clerk", "boss")}, 3},
+        {{"--headless"}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fArgs.back());
+        auto r = apptest::Run(fExe, c.fArgs, fHome);
+        EXPECT_FALSE(r.fTimedOut);
+        EXPECT_EQ(r.fStatus, c.fStatus) << r.fOut << r.fErr;
+        EXPECT_EQ(r.fOut.find("shop: clerk start") != std::string::npos, c.fStatus == 0) << r.fOut;
+    }
+    // The opening wrote nothing beside the data file.
+    EXPECT_FALSE(fs::exists(fBundle + "/Database/Data/Settings/directory.json"));
 }
 
 TEST_F(LoginRun, WithoutADesignerPasswordNoPasswordIsAsked)

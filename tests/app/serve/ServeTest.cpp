@@ -1482,6 +1482,175 @@ TEST_F(ServedByTheExecutable, ADatabaseWithPasswordsIsServedAndLoggedIntoOverTLS
     EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
 }
 
+namespace {
+
+// The users of the tests below: the Designer's password is "boss", the
+// clerk's "clerk-pw".
+const char* const kUsersWithPasswords = "{\"users\": {\"designer\": {\"password\": \"dFmpQGuqk1Xfqozex/ofFg==\"}, "
+                                        "\"Clerk\": {\"password\": \"r2pprICQXM5Be/ZxsQsq2Q==\"}}}\n";
+
+// The lines a server printed until it said it serves (that line last) or
+// ended.
+std::vector<std::string> LinesUntilServing(testdaemon::Daemon& inServer)
+{
+    std::vector<std::string> lines;
+    for (std::string line = inServer.ReadLine(30000); !line.empty(); line = inServer.ReadLine(30000)) {
+        lines.push_back(line);
+        if (line.rfind("Serving ", 0) == 0)
+            break;
+    }
+    return lines;
+}
+
+bool AnyLineHolds(const std::vector<std::string>& inLines, const std::string& inText)
+{
+    return std::any_of(inLines.begin(), inLines.end(),
+                       [&](const std::string& inLine) { return inLine.find(inText) != std::string::npos; });
+}
+
+}   // namespace
+
+// A packed project served with its users where the README puts them: in
+// "Settings/directory.json" beside the archive (the package of a packed
+// project, as its certificate and settings are), or a bundle's
+// "Database/Settings". The server takes the Designer's login from its
+// shortcut and serves over TLS; a client without a login, and one with a
+// wrong password, is refused; the right password gets in.
+TEST_F(ServedByTheExecutable, APackedProjectsUsersBesideItsArchiveAreChecked)
+{
+    ASSERT_TRUE(nettest::MakeTestCertificate(fRoot));
+    const char* oldTrust = std::getenv("SSL_CERT_FILE");
+    const std::string savedTrust = oldTrust != nullptr ? oldTrust : "";
+    ::setenv("SSL_CERT_FILE", (fRoot / "cert.pem").c_str(), 1);
+    WriteSettings("");
+    // The bundle's layout: the archive, its settings, its data folder and
+    // its certificate in one "db" folder.
+    fs::create_directories(fRoot / "db");
+    for (const char* file : {"Shop.8ZZ", "cert.pem", "key.pem"})
+        fs::copy_file(fRoot / file, fRoot / "db" / file);
+    const struct {
+        const char* fName;
+        fs::path fArchive, fUsers, fData;
+    } kLayouts[] = {
+        {"Settings beside the archive", fRoot / "Shop.8ZZ", fRoot / "Settings/directory.json", fRoot / "Data/Shop.8ZD"},
+        {"a bundle's layout", fRoot / "db/Shop.8ZZ", fRoot / "db/Settings/directory.json", fRoot / "db/Data/data.8ZD"},
+    };
+    const std::string login = "user_name=\"Designer\" password=\"boss\"";
+    const struct {
+        const char* fName;
+        std::vector<std::string> fArgs;
+        int fStatus;
+    } kClients[] = {
+        {"no login", {"--connect", Address()}, 3},
+        {"a wrong password",
+         {"--connect", Address(), WriteShortcut(fRoot / "Wrong.8ZLink", "user_name=\"Designer\" password=\"Boss\"")},
+         3},
+        {"the Designer's password", {"--connect", Address(), WriteShortcut(fRoot / "Login.8ZLink", login)}, 0},
+    };
+    for (const auto& layout : kLayouts) {
+        SCOPED_TRACE(layout.fName);
+        Write(layout.fUsers, kUsersWithPasswords);
+        fServer = std::make_unique<testdaemon::Daemon>(
+            std::vector<std::string>{OVAK_8Z_EXE, "--serve", layout.fArchive.string(), "--data", layout.fData.string(),
+                                     "--create-data", WriteShortcut(fRoot / "Server.8ZLink", login)},
+            true);
+        const std::vector<std::string> lines = LinesUntilServing(*fServer);
+        ASSERT_FALSE(lines.empty());
+        ASSERT_EQ(lines.back(), "Serving Shop on 127.0.0.1:" + std::to_string(fPort) + " (TLS)");
+        EXPECT_FALSE(AnyLineHolds(lines, "without passwords"));
+        int saved = 0;
+        for (const auto& c : kClients) {
+            SCOPED_TRACE(c.fName);
+            std::vector<std::string> clientArgs = {OVAK_8Z_EXE, "--headless"};
+            clientArgs.insert(clientArgs.end(), c.fArgs.begin(), c.fArgs.end());
+            testdaemon::Daemon client(clientArgs);
+            const std::string read = NextLineStarting(client, "client: ");
+            if (c.fStatus == 0) {
+                EXPECT_EQ(read, "client: " + std::to_string(1 + saved) + " customers, first Ann");
+                ++saved;
+            } else {
+                EXPECT_EQ(read, "");
+            }
+            EXPECT_EQ(client.WaitForExit(30000), c.fStatus);
+        }
+        EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+        fServer.reset();
+    }
+    if (oldTrust != nullptr)
+        ::setenv("SSL_CERT_FILE", savedTrust.c_str(), 1);
+    else
+        ::unsetenv("SSL_CERT_FILE");
+}
+
+// What a server says of its users as it starts: a shortcut whose user or
+// password the database does not know, and users with passwords it has no
+// TLS for, keep it from serving (status 3, a line saying why); a database
+// whose Designer has no password is served, and says so in a line and in
+// its log.
+TEST_F(ServedByTheExecutable, AServerSaysWhatItKnowsOfItsUsersAsItStarts)
+{
+    WriteSettings("");
+    const struct {
+        const char* fName;
+        const char* fUsers;   // null: no directory file
+        std::string fShortcut;
+        int fStatus;   // -1: serves
+        const char* fLine;
+    } kCases[] = {
+        {"a password for a Designer without one", nullptr, "user_name=\"Designer\" password=\"boss\"", 3,
+         "is none of its users with that password"},
+        {"a user the database does not have", nullptr, "user_name=\"Nobody\" password=\"\"", 3, "(user \"Nobody\")"},
+        {"a wrong password for a user it has", kUsersWithPasswords, "user_name=\"Clerk\" password=\"boss\"", 3,
+         "The user name or the password is not valid"},
+        {"passwords and no certificate", kUsersWithPasswords, "user_name=\"Designer\" password=\"boss\"", 3,
+         "go over TLS only"},
+        {"no passwords and no shortcut", nullptr, "", -1, "Shop is served without passwords"},
+        {"no passwords and the Designer's empty one", nullptr, "user_name=\"Designer\" password=\"\"", -1,
+         "Shop is served without passwords"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.fName);
+        fs::remove_all(fRoot / "Settings");
+        if (c.fUsers != nullptr)
+            Write(fRoot / "Settings/directory.json", c.fUsers);
+        std::vector<std::string> args = ServeArgs(fRoot / "Data/Shop.8ZD", true);
+        if (!c.fShortcut.empty())
+            args.push_back(WriteShortcut(fRoot / "Server.8ZLink", c.fShortcut));
+        testdaemon::Daemon server(args, true);
+        const std::vector<std::string> lines = LinesUntilServing(server);
+        if (c.fStatus >= 0) {
+            EXPECT_TRUE(AnyLineHolds(lines, c.fLine)) << ::testing::PrintToString(lines);
+            EXPECT_FALSE(lines.empty() || lines.back().rfind("Serving ", 0) == 0);
+            EXPECT_EQ(server.WaitForExit(30000), c.fStatus);
+            continue;
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "Serving Shop on 127.0.0.1:" + std::to_string(fPort));
+        // The line follows on the standard output, and the same in the log
+        // (on the standard error of a headless run).
+        std::vector<std::string> after = lines;
+        for (std::string line = server.ReadLine(10000); !line.empty(); line = server.ReadLine(10000)) {
+            after.push_back(line);
+            if (std::count_if(after.begin(), after.end(), [&](const std::string& inLine) {
+                    return inLine.find(c.fLine) != std::string::npos;
+                }) == 2)
+                break;
+        }
+        EXPECT_NE(std::find_if(after.begin(), after.end(),
+                               [&](const std::string& inLine) { return inLine.rfind(c.fLine, 0) == 0; }),
+                  after.end())
+            << ::testing::PrintToString(after);
+        EXPECT_NE(std::find_if(after.begin(), after.end(),
+                               [&](const std::string& inLine) {
+                                   return inLine.find("WARNING") != std::string::npos &&
+                                          inLine.find(c.fLine) != std::string::npos;
+                               }),
+                  after.end())
+            << ::testing::PrintToString(after);
+        EXPECT_EQ(server.Terminate(kServeTestStopMs), 0);
+    }
+}
+
 // A product client holds the first customer and is stopped (SIGSTOP): its
 // machine still answers TCP, but its keep-alives stop, and the server drops
 // it once the network time-out of its settings passed (one minute, the
