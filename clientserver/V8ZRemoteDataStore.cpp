@@ -49,8 +49,10 @@ public:
         fManager.reset();
         if (fApp)
             fApp->SetSharedConnection(nullptr);
-        if (fConnection != nullptr)
+        if (fConnection != nullptr) {
+            net_ForgetClientSecret(static_cast<V8ZConnection*>(fConnection)->GetClientUUID());
             (void)closecomm(fConnection);
+        }
         if (!fFolder.empty()) {
             std::error_code ec;
             std::filesystem::remove_all(fFolder, ec);

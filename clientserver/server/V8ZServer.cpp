@@ -670,6 +670,18 @@ bool V8ZServer::_AdmitPastLogin(V8ZServerSession& ioSession)
                         evicted = entry.fClientUUID;
                         break;
                     }
+                // Its sessions no longer count, so that the next newcomer
+                // does not pick the client that is already going.
+                for (auto it = fPastLogin.begin(); it != fPastLogin.end();) {
+                    if (it->second.fClientUUID != evicted) {
+                        ++it;
+                        continue;
+                    }
+                    auto count = fPastLoginByAddress.find(it->second.fAddress);
+                    if (count != fPastLoginByAddress.end() && --count->second == 0)
+                        fPastLoginByAddress.erase(count);
+                    it = fPastLogin.erase(it);
+                }
             } else {
                 refusedWhy = "the server holds as many sessions as it may";
             }
@@ -1236,10 +1248,6 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
     // A legacy channel has no UUID exchange: its connection names the client.
     bool ok = inConnection->IsLegacy() || _ExchangeClientUUID(inConnection);
     const std::string clientText = server_UUIDText(inConnection->GetClientUUID());
-    if (ok && session.fGateTicket != 0) {
-        std::lock_guard<std::mutex> lock(fSessionsLock);
-        fGateByClient.emplace(clientText, session.fGateTicket);
-    }
     bool secure = false;
     VRefPtr<V8ZServerUser> known;
     if (ok && !inConnection->IsLegacy())
@@ -1260,6 +1268,12 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
     if (ok && known)
         ok = _CheckClientProof(inConnection, known.Get());
     known = nullptr;
+    // Only a connection that is its client's leaves the gate with the
+    // client's login.
+    if (ok && session.fGateTicket != 0) {
+        std::lock_guard<std::mutex> lock(fSessionsLock);
+        fGateByClient.emplace(clientText, session.fGateTicket);
+    }
     // A parked session's connection coming back: its session takes the
     // socket, counts it as its own secure session, and this one ends. The
     // count lets it go before the hand-over, so that it never shows the one
