@@ -633,19 +633,6 @@ void V8ZServer::SetSessionLimits(size_t inPerAddress, size_t inTotal)
     fSessionsTotal = std::max<size_t>(inTotal, 1);
 }
 
-size_t V8ZServer::CountSessionsPastLogin() const
-{
-    std::lock_guard<std::mutex> lock(fSessionsLock);
-    return fPastLogin.size();
-}
-
-size_t V8ZServer::CountSessionsPastLogin(const std::string& inAddress) const
-{
-    std::lock_guard<std::mutex> lock(fSessionsLock);
-    auto it = fPastLoginByAddress.find(inAddress);
-    return it != fPastLoginByAddress.end() ? it->second : 0;
-}
-
 bool V8ZServer::_AdmitPastLogin(V8ZServerSession& ioSession)
 {
     VString peer;

@@ -269,8 +269,6 @@ public:
     // address that holds the most sessions goes when that address holds
     // more than the newcomer's would, else the newcomer is refused.
     void SetSessionLimits(size_t inPerAddress, size_t inTotal);
-    size_t CountSessionsPastLogin() const;
-    size_t CountSessionsPastLogin(const std::string& inAddress) const;
     // How many connections wait for their login, and how many the server
     // closed for their deadline or the limits.
     size_t CountConnectionsWithoutLogin() const;
