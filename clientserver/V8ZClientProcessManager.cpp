@@ -88,6 +88,8 @@ VTCPEndPoint* V8ZClientPostponeDelegate::Restore(VTCPEndPoint& inEndPoint, uint6
     auto* temporary = new V8ZConnection(fresh);
     (void)fConnection->OnResume();
     outError = _WriteClientUUID(temporary, fConnection->GetClientUUID(), fConnection->GetConnectionUUID());
+    uint8_t temporaryNonce[V8ZConnection::kGreetingNonceSize];
+    std::memcpy(temporaryNonce, temporary->GetGreetingNonce(), sizeof temporaryNonce);
     (void)temporary->DetachEndPoint();
     temporary->Release();
     if (outError == VE_OK && inEndPoint.WasSecureBeforePostpone()) {
@@ -97,6 +99,16 @@ VTCPEndPoint* V8ZClientPostponeDelegate::Restore(VTCPEndPoint& inEndPoint, uint6
                           fConnection, fresh, 6);
             outError = MakeServerNetError(EServerNetCode::kTLSFailed);
         }
+    }
+    // The server hands the socket to the waiting session only once it
+    // proved it is the client's.
+    if (outError == VE_OK) {
+        auto* proving = new V8ZConnection(fresh);
+        proving->SetUUID(fConnection->GetClientUUID(), fConnection->GetConnectionUUID());
+        proving->SetGreetingNonce(temporaryNonce);
+        outError = net_ProveClient(proving);
+        (void)proving->DetachEndPoint();
+        proving->Release();
     }
     if (outError != VE_OK) {
         delete fresh;

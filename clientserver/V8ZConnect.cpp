@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <openssl/crypto.h>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -264,6 +266,24 @@ int16_t connect8ZServer(const VDatabaseStartupParameters* inParams, void** outAd
             result = connect_UpgradeOrRefuse(connection, built);
         }
     }
+    // The client's secret, over TLS when the server uses it: the client's
+    // further connections prove with it that they are its own.
+    if (result == 0 && !static_cast<V8ZConnection*>(connection)->IsLegacy()) {
+        St8ZRequest request(nullptr, connection, kRequest_ClientSecret, false, inSignalFatalErrors);
+        uint8_t secret[kClientSecretSize] = {};
+        VError err = request->Send();
+        if (err == VE_OK)
+            err = request->GetInputStream()->GetData(secret, sizeof secret);
+        if (err == VE_OK) {
+            net_SetClientSecret(static_cast<V8ZConnection*>(connection)->GetClientUUID(), secret, sizeof secret);
+        } else {
+            // Its further connections will be refused; the main one serves.
+            LogNetMessage(VString("8Z connection, the server gave no client secret"),
+                          static_cast<V8ZConnection*>(connection), nullptr, 5, err);
+            VErrorContext::Current().Clear();
+        }
+        OPENSSL_cleanse(secret, sizeof secret);
+    }
     if (result != 0) {
         (void)closecomm(connection);
         freefindAddrPtr(address);
@@ -300,6 +320,9 @@ int16_t openconnection(V8ZDatabase_application* inApp, IRefCountable* inToken, v
         return result;
     *outConnection = connection;
     if (gServerUseSSL && promoteToSSL(connection) != 0)
+        return kNetErr_Failed;
+    // The connection is its client's: it proves it before anything else.
+    if (net_ProveClient(static_cast<V8ZConnection*>(connection)) != VE_OK)
         return kNetErr_Failed;
     // The body carries the user's password digest: never in the clear when
     // the client requires TLS.

@@ -11,6 +11,7 @@
 #include "clientserver/V8ZClientProcessManager.h"
 #include "clientserver/V8ZControllerTask.h"
 #include "clientserver/V8ZNetLog.h"
+#include "clientserver/V8ZRequest.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -337,6 +338,28 @@ void V8ZConnection::_ExclusiveUnUseAndRestoreEndPoint()
     fLastUseMs.store(conn_NowMs());
     VTCPEndPoint* expected = nullptr;
     (void)fAvailable.compare_exchange_strong(expected, endPoint);
+}
+
+bool V8ZConnection::SendKeepAliveIfIdle(int64_t inIdleMs)
+{
+    if (fLegacy || fPostponed.load() || fClosed.load() || fRequestInProgress.load() ||
+        conn_NowMs() - fLastUseMs.load() < inIdleMs)
+        return false;
+    // Only an end point no task holds; a request begun meanwhile writes
+    // after it, whole.
+    VTCPEndPoint* endPoint = fAvailable.exchange(nullptr);
+    if (endPoint == nullptr)
+        return false;
+    fInUse.store(endPoint);
+    bool sent = false;
+    if (!fRequestInProgress.load()) {
+        const int16_t kind = kRequest_KeepAlive;
+        uint8_t header[kRequestHeaderSize] = {};
+        std::memcpy(header, &kind, 2);
+        sent = endPoint->Write(header, sizeof header, conn_Wait(30000)) == VTCPEndPoint::EResult::kOK;
+    }
+    _ExclusiveUnUseAndRestoreEndPoint();
+    return sent;
 }
 
 bool V8ZConnection::ParkIfIdle()

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -60,6 +61,12 @@ public:
     void SetUUID(const VUUID& inClientUUID, const VUUID& inConnectionUUID);
     const VUUID& GetClientUUID() const { return fClientUUID; }
     const VUUID& GetConnectionUUID() const { return fConnectionUUID; }
+    // The random bytes of the server's greeting on this connection: a
+    // client's proof that the connection is its own covers them, so that a
+    // proof seen on one connection serves no other.
+    static constexpr size_t kGreetingNonceSize = 32;
+    void SetGreetingNonce(const uint8_t* inBytes) { std::memcpy(fGreetingNonce, inBytes, kGreetingNonceSize); }
+    const uint8_t* GetGreetingNonce() const { return fGreetingNonce; }
     void GetPeerIP(VString& outIP) const;
     void GetRoundTripTime(uint32_t& outMs) const;
     bool IsSecure() const;
@@ -84,6 +91,10 @@ public:
     // one in a request are left alone. True when it was parked; its next
     // read or write restores it.
     bool ParkIfIdle();
+    // Sends a keep-alive (a header of kind 99 alone, no reply) when no task
+    // has used the connection for inIdleMs, no request is in progress on
+    // it and no task holds it; whether one was sent.
+    bool SendKeepAliveIfIdle(int64_t inIdleMs);
 
     // The connection time-out, or the process's own client/server time-out
     // (seconds) when it has one, else inDefaultMs.
@@ -155,6 +166,7 @@ private:
     std::atomic<const void*> fOwnerThread{nullptr};
     std::vector<uint8_t> fPending;
     VUUID fClientUUID;
+    uint8_t fGreetingNonce[kGreetingNonceSize] = {};
     VUUID fConnectionUUID;
     std::atomic<bool> fRequestInProgress{false};
     bool fIsController = false;

@@ -9,13 +9,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include "clientserver/V8ZClientProcessManager.h"
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/detail/V8ZLegacyCalls.h"
 #include "clientserver/V8ZNetLog.h"
+#include "clientserver/V8ZRequest.h"
 #include "clientserver/Network/NC/COMMON/detail/NCDispatcher.h"
 #include "clientserver/detail/VLegacyNetComponent.h"
 #include "clientserver/server/V8ZServer.h"
@@ -180,6 +186,114 @@ V8ZConnection* net_Connection(void* inConnection) { return static_cast<V8ZConnec
 
 }   // namespace
 
+namespace {
+
+std::mutex sSecretsLock;
+std::map<std::string, std::vector<uint8_t>>& net_Secrets()
+{
+    static std::map<std::string, std::vector<uint8_t>> sSecrets;
+    return sSecrets;
+}
+
+std::string net_UUIDText(const VUUID& inUUID)
+{
+    VString text;
+    inUUID.GetString(text);
+    return text.ToStdString();
+}
+
+// The longest reply to a proof a client reads (a status and its error bag).
+constexpr uint32_t kMaxProofReply = 65536;
+constexpr int32_t kProofTimeOutMs = 30000;
+
+}   // namespace
+
+std::vector<uint8_t> clientserver_ProofMessage(const uint8_t* inNonce, const VUUID& inClientUUID,
+                                               const VUUID& inConnectionUUID)
+{
+    std::vector<uint8_t> message(inNonce, inNonce + V8ZConnection::kGreetingNonceSize);
+    const std::string client = net_UUIDText(inClientUUID);
+    const std::string connection = net_UUIDText(inConnectionUUID);
+    message.insert(message.end(), client.begin(), client.end());
+    message.insert(message.end(), connection.begin(), connection.end());
+    return message;
+}
+
+void net_SetClientSecret(const VUUID& inClientUUID, const uint8_t* inSecret, size_t inSize)
+{
+    std::lock_guard<std::mutex> lock(sSecretsLock);
+    std::vector<uint8_t>& kept = net_Secrets()[net_UUIDText(inClientUUID)];
+    if (!kept.empty())
+        OPENSSL_cleanse(kept.data(), kept.size());
+    kept.assign(inSecret, inSecret + inSize);
+}
+
+void net_ForgetClientSecret(const VUUID& inClientUUID)
+{
+    std::lock_guard<std::mutex> lock(sSecretsLock);
+    auto it = net_Secrets().find(net_UUIDText(inClientUUID));
+    if (it == net_Secrets().end())
+        return;
+    OPENSSL_cleanse(it->second.data(), it->second.size());
+    net_Secrets().erase(it);
+}
+
+bool net_HasClientSecret(const VUUID& inClientUUID)
+{
+    std::lock_guard<std::mutex> lock(sSecretsLock);
+    return net_Secrets().count(net_UUIDText(inClientUUID)) != 0;
+}
+
+VError net_ProveClient(V8ZConnection* inConnection)
+{
+    if (inConnection == nullptr)
+        return kConnError_NoEndPoint;
+    // The legacy component's channels belong to their physical connection.
+    if (inConnection->IsLegacy())
+        return VE_OK;
+    const std::vector<uint8_t> message = clientserver_ProofMessage(
+        inConnection->GetGreetingNonce(), inConnection->GetClientUUID(), inConnection->GetConnectionUUID());
+    uint8_t frame[kRequestHeaderSize + kClientSecretSize] = {};
+    {
+        std::lock_guard<std::mutex> lock(sSecretsLock);
+        auto it = net_Secrets().find(net_UUIDText(inConnection->GetClientUUID()));
+        if (it == net_Secrets().end()) {
+            LogNetMessage(VString("8Z connection, no secret of its client to prove it with"), inConnection, nullptr, 6);
+            return kConnError_Failed;
+        }
+        unsigned int size = 0;
+        if (HMAC(EVP_sha256(), it->second.data(), int(it->second.size()), message.data(), message.size(),
+                 frame + kRequestHeaderSize, &size) == nullptr ||
+            size != kClientSecretSize)
+            return kConnError_Failed;
+    }
+    const int16_t kind = kRequest_ProveClient;
+    const uint32_t length = uint32_t(kClientSecretSize);
+    std::memcpy(frame, &kind, 2);
+    std::memcpy(frame + 2, &length, 4);
+    VError err = inConnection->WriteExactly(frame, sizeof frame, kProofTimeOutMs);
+    OPENSSL_cleanse(frame, sizeof frame);
+    uint8_t reply[kRequestHeaderSize];
+    if (err == VE_OK)
+        err = inConnection->ReadExactly(reply, sizeof reply, kProofTimeOutMs);
+    if (err != VE_OK)
+        return err;
+    int16_t status = 0;
+    uint32_t bodyLength = 0;
+    std::memcpy(&status, reply, 2);
+    std::memcpy(&bodyLength, reply + 2, 4);
+    if (bodyLength > kMaxProofReply)
+        return kConnError_Failed;
+    std::vector<uint8_t> body(bodyLength);
+    if (bodyLength > 0 && inConnection->ReadExactly(body.data(), bodyLength, kProofTimeOutMs) != VE_OK)
+        return kConnError_Failed;
+    if (status != 0) {
+        LogNetMessage(VString("8Z connection, the server refused the connection's proof"), inConnection, nullptr, 6);
+        return kConnError_Failed;
+    }
+    return VE_OK;
+}
+
 VError _WriteClientUUID(V8ZConnection* inConnection, const VUUID& inClientUUID, const VUUID& inConnectionUUID)
 {
     if (inConnection == nullptr)
@@ -192,6 +306,7 @@ VError _WriteClientUUID(V8ZConnection* inConnection, const VUUID& inClientUUID, 
         LogNetMessage(VString("Write client UUID, failed to read base info"), inConnection, nullptr, 6, err);
         return err;
     }
+    inConnection->SetGreetingNonce(greeting + kServerGreetingNonceOffset);
     uint8_t first[kClientFirstPacketSize] = {};
     if (!inConnection->GetConnectionUUID().IsNullUUID() && !inConnectionUUID.IsNullUUID())
         first[0] = 8;

@@ -57,11 +57,36 @@ void GetPeerUUID(void* inConnection, VUUID& outUUID);
 [[nodiscard]] VError _WriteClientUUID(V8ZConnection* inConnection, const VUUID& inClientUUID,
                                       const VUUID& inConnectionUUID);
 
-// The server's greeting: 72 bytes, read and not interpreted by the client.
+// The server's greeting: 72 bytes, "8Z server" and the protocol version;
+// bytes 32 to 63 are random, fresh for each connection (what a further
+// connection's proof covers).
 constexpr size_t kServerGreetingSize = 72;
+constexpr size_t kServerGreetingNonceOffset = 32;
 // The client's first packet after the greeting.
 constexpr size_t kClientFirstPacketSize = 12;
 constexpr int32_t kClientUUIDTag = 0x43554944;   // "CUID"
+
+// A client's further connections prove they are its own. Its main
+// connection asks the server for the client's secret right after the
+// handshake (request 18, inside TLS when the server uses it); every other
+// connection of the client, once the UUID exchange (and TLS) is done,
+// sends request 19 with the HMAC-SHA256 of the secret over what
+// clientserver_ProofMessage names, and is served only once the server
+// found it right. The secret stays in memory, never logged.
+enum : int16_t { kRequest_ClientSecret = 18, kRequest_ProveClient = 19 };
+constexpr size_t kClientSecretSize = 32;
+// The bytes a proof covers: the connection's greeting nonce, then the
+// client's and the connection's UUIDs as text.
+std::vector<uint8_t> clientserver_ProofMessage(const uint8_t* inNonce, const VUUID& inClientUUID,
+                                               const VUUID& inConnectionUUID);
+// The secret of a client of this process (by its client UUID), kept until
+// forgotten; and whether one is known.
+void net_SetClientSecret(const VUUID& inClientUUID, const uint8_t* inSecret, size_t inSize);
+void net_ForgetClientSecret(const VUUID& inClientUUID);
+bool net_HasClientSecret(const VUUID& inClientUUID);
+// A further connection proves it is its client's (after TLS when there is
+// TLS); VE_OK once the server accepted the proof.
+[[nodiscard]] VError net_ProveClient(V8ZConnection* inConnection);
 
 // Resolves "host", "host:port", "host,port" or "[v6]:port" (a leading "^"
 // is dropped); 0 with a new VNetAddress in outAddress, -10021 when the name

@@ -1,10 +1,15 @@
 #include "clientserver/detail/V8ZRemoteDataStore.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <unistd.h>
+#include <thread>
 
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZConnection.h"
@@ -33,11 +38,21 @@ class RemoteStoreSession : public IRefCountable {
 public:
     ~RemoteStoreSession() override
     {
+        if (fKeepAlive.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(fLock);
+                fStop = true;
+            }
+            fWake.notify_all();
+            fKeepAlive.join();
+        }
         fManager.reset();
         if (fApp)
             fApp->SetSharedConnection(nullptr);
-        if (fConnection != nullptr)
+        if (fConnection != nullptr) {
+            net_ForgetClientSecret(static_cast<V8ZConnection*>(fConnection)->GetClientUUID());
             (void)closecomm(fConnection);
+        }
         if (!fFolder.empty()) {
             std::error_code ec;
             std::filesystem::remove_all(fFolder, ec);
@@ -47,6 +62,30 @@ public:
     void* fConnection = nullptr;
     std::unique_ptr<V8ZNetworkManager> fManager;
     std::string fFolder;
+
+    // The server drops a client it does not hear from for its time-out: an
+    // idle datastore sends a keep-alive on its connection as often as the
+    // server's bag asks.
+    void StartKeepAlive(int32_t inPeriodMs)
+    {
+        if (inPeriodMs <= 0 || fConnection == nullptr)
+            return;
+        auto* connection = static_cast<V8ZConnection*>(fConnection);
+        fKeepAlive = std::thread([this, connection, inPeriodMs] {
+            std::unique_lock<std::mutex> lock(fLock);
+            while (!fWake.wait_for(lock, std::chrono::milliseconds(inPeriodMs), [this] { return fStop; })) {
+                lock.unlock();
+                (void)connection->SendKeepAliveIfIdle(inPeriodMs);
+                lock.lock();
+            }
+        });
+    }
+
+private:
+    std::mutex fLock;
+    std::condition_variable fWake;
+    bool fStop = false;
+    std::thread fKeepAlive;
 };
 
 VError Refuse(const char* inWhy)
@@ -120,8 +159,11 @@ CDB8ZDataStore* clientserver_OpenRemoteDataStore(const VJSONObject& inConnection
     }
     freefindAddrPtr(address);
     if (info != nullptr) {
+        int32_t keepAlive = 0;
+        (void)info->GetLong(StPackedDictionaryKey(ServerInfoBagKeys::keep_alive_ms), keepAlive);
         session->fApp->_SetServerInformation(info);
         info->Release();
+        session->StartKeepAlive(keepAlive);
     }
     session->fApp->SetRemoteServerAddress(host);
     session->fApp->SetSharedConnection(session->fConnection);

@@ -38,6 +38,12 @@ V8ZServiceConnectionHandler* V8ZServiceConnectionHandler::Create(V8ZDatabase_app
         (void)closecomm(connection);
         return nullptr;
     }
+    // The server serves a connection of its client only once it proved
+    // it is the client's.
+    if (net_ProveClient(static_cast<V8ZConnection*>(connection)) != VE_OK) {
+        (void)closecomm(connection);
+        return nullptr;
+    }
     static_cast<V8ZConnection*>(connection)->SetIsController(true);
     auto* handler = new V8ZServiceConnectionHandler(inApp, connection);
     if (!handler->_Init()) {

@@ -44,6 +44,19 @@ const StBagKeyWithDefault<VString, VString> kListeningAddress("kestrune/server/n
 // in before the server closes it: an attribute of our own beside the
 // network time-out (values below 1 count as 1).
 const StBagKeyWithDefault<int, VLong> kLoginTimeout("kestrune/server/network/client_server", "login_timeout", 30);
+// The network time-out in seconds, for a time-out shorter than a minute:
+// when above 0 it stands for "connections_timeout" (an attribute of our
+// own in the same element).
+const StBagKeyWithDefault<int, VLong> kTimeoutSeconds("kestrune/server/network/client_server",
+                                                      "connections_timeout_seconds", 0);
+// The most sessions past the login from one address and in all (attributes
+// of our own in the same element; values below 1 count as 1, and the total
+// stays within what the process's descriptors and threads leave).
+const StBagKeyWithDefault<int, VLong> kSessionsPerAddress("kestrune/server/network/client_server",
+                                                          "max_sessions_per_address",
+                                                          int(kServerDefaultSessionsPerAddress));
+const StBagKeyWithDefault<int, VLong> kSessions("kestrune/server/network/client_server", "max_sessions",
+                                                int(kServerDefaultSessions));
 
 // The application's server while it serves (main thread and first process).
 std::unique_ptr<V8ZServer> sServer;
@@ -162,7 +175,14 @@ bool serve_Start(V8ZDatabase_application* inDatabase, bool inRunsDatabaseMethods
     const VPreferences* settings = inDatabase->GetDatabaseSettings();
     const int32_t minutes = settings != nullptr ? int32_t(settings->GetValue(SettingsServer::connections_timeout))
                                                 : int32_t(SettingsServer::connections_timeout.GetDefault());
-    server->SetSessionTimeOut(std::clamp(minutes, 1, 24 * 60) * 60000);
+    const int32_t seconds = settings != nullptr ? int32_t(settings->GetValue(kTimeoutSeconds)) : 0;
+    server->SetSessionTimeOut(seconds > 0 ? std::min(seconds, 24 * 60 * 60) * 1000
+                                          : std::clamp(minutes, 1, 24 * 60) * 60000);
+    const int32_t perAddress = settings != nullptr ? int32_t(settings->GetValue(kSessionsPerAddress))
+                                                   : int32_t(kSessionsPerAddress.GetDefault());
+    const int32_t sessions =
+        settings != nullptr ? int32_t(settings->GetValue(kSessions)) : int32_t(kSessions.GetDefault());
+    server->SetSessionLimits(size_t(std::max(perAddress, 1)), size_t(std::max(sessions, 1)));
     const int32_t loginSeconds =
         settings != nullptr ? int32_t(settings->GetValue(kLoginTimeout)) : int32_t(kLoginTimeout.GetDefault());
     server->SetLoginTimeOut(std::clamp(loginSeconds, 1, 60 * 60) * 1000);

@@ -8,11 +8,14 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "clientserver/V8ZConnect.h"
@@ -281,6 +284,28 @@ struct V8ZServerHandlers {
         return kReplyStatus_OK;
     }
 
+    // The client's secret, for its main connection alone (over TLS when
+    // the server uses it), once.
+    static int16_t ClientSecret(V8ZServerSession& ioSession, VStream&, VStream& outReply)
+    {
+        if (!ioSession.fUser || !ioSession.fIsMainConnection)
+            return server_Fail(outReply, Make8ZLanguageError(-1), "Only a client's main connection gets its secret.");
+        if (ioSession.fServer->UsesSSL() && !ioSession.fConnection->IsLegacy() && !ioSession.fConnection->IsSecure())
+            return kCloseSession;
+        V8ZServerUser::Secret secret{};
+        if (!ioSession.fUser->TakeSecretForClient(secret))
+            return server_Fail(outReply, Make8ZLanguageError(-1), "The client's secret was given already.");
+        const VError err = outReply.PutData(secret.data(), secret.size());
+        OPENSSL_cleanse(secret.data(), secret.size());
+        return err == VE_OK ? int16_t(kReplyStatus_OK) : kCloseSession;
+    }
+
+    // A proof on a connection of a client the server does not know proves
+    // nothing and is needed for nothing (its client's user went meanwhile):
+    // the connection is served as a stranger's. A known client's proof is
+    // checked before its connection's first request.
+    static int16_t ProveClient(V8ZServerSession&, VStream&, VStream&) { return kReplyStatus_OK; }
+
     static int16_t ServiceConnection(V8ZServerSession& ioSession, VStream&, VStream& outReply)
     {
         VRefPtr<V8ZServerUser> user(
@@ -391,6 +416,8 @@ V8ZServer::V8ZServer()
         RegisterRequestHandler(kRequest_Handshake, &V8ZServerHandlers::Handshake);
         RegisterRequestHandler(kRequest_OpenProcessConnection, &V8ZServerHandlers::OpenProcessConnection);
         RegisterRequestHandler(kRequest_ServiceConnection, &V8ZServerHandlers::ServiceConnection);
+        RegisterRequestHandler(kRequest_ClientSecret, &V8ZServerHandlers::ClientSecret);
+        RegisterRequestHandler(kRequest_ProveClient, &V8ZServerHandlers::ProveClient);
         RegisterRequestHandler(kRequest_ServerTime, &V8ZServerHandlers::ServerTime);
         RegisterRequestHandler(kServerRequest_RestartServer, &V8ZServerHandlers::RestartServer);
         RegisterRequestHandler(kServerRequest_CancelShutdown, &V8ZServerHandlers::CancelShutdown);
@@ -571,12 +598,192 @@ void V8ZServer::DisconnectUser(const V8ZServerUser* inUser)
 {
     if (inUser == nullptr)
         return;
-    RemoveClientSessions(inUser->GetClientUUID());
-    (void)ResumeClient(inUser->GetClientUUID(), kPostponeStatus_End, false);
+    _DropClient(inUser->GetClientUUID());
+}
+
+void V8ZServer::_DropClient(const VUUID& inClientUUID)
+{
+    RemoveClientSessions(inClientUUID);
+    (void)ResumeClient(inClientUUID, kPostponeStatus_End, false);
     std::lock_guard<std::mutex> lock(fSessionsLock);
     for (V8ZConnection* c : fServed)
-        if (c->GetClientUUID() == inUser->GetClientUUID())
+        if (c->GetClientUUID() == inClientUUID)
             c->Abort();
+}
+
+size_t server_SessionCapacity()
+{
+    // Each session holds a descriptor and a thread; the reserve stays free
+    // for connections still logging in and for the server's own files.
+    size_t capacity = std::numeric_limits<size_t>::max();
+    for (const int resource : {RLIMIT_NOFILE, RLIMIT_NPROC}) {
+        struct rlimit limit {};
+        if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+            continue;
+        const size_t current = size_t(limit.rlim_cur);
+        capacity = std::min(capacity, current > kServerReservedDescriptors ? current - kServerReservedDescriptors : 1);
+    }
+    return std::max<size_t>(capacity, 1);
+}
+
+void V8ZServer::SetSessionLimits(size_t inPerAddress, size_t inTotal)
+{
+    std::lock_guard<std::mutex> lock(fSessionsLock);
+    fSessionsPerAddress = std::max<size_t>(inPerAddress, 1);
+    fSessionsTotal = std::max<size_t>(inTotal, 1);
+}
+
+bool V8ZServer::_AdmitPastLogin(V8ZServerSession& ioSession)
+{
+    VString peer;
+    ioSession.fConnection->GetPeerIP(peer);
+    const std::string address = peer.ToStdString();
+    VUUID evicted;
+    std::string refusedWhy;
+    {
+        std::lock_guard<std::mutex> lock(fSessionsLock);
+        const size_t mine = fPastLoginByAddress.count(address) != 0 ? fPastLoginByAddress[address] : 0;
+        const size_t total = std::min(fSessionsTotal, server_SessionCapacity());
+        if (mine + 1 > fSessionsPerAddress) {
+            refusedWhy = "its address holds as many sessions as it may";
+        } else if (fPastLogin.size() + 1 > total) {
+            // The address holding the most gives its oldest client up, when
+            // it holds more than the newcomer's address would.
+            auto most = std::max_element(fPastLoginByAddress.begin(), fPastLoginByAddress.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+            if (most != fPastLoginByAddress.end() && most->second > mine + 1) {
+                for (const auto& [admission, entry] : fPastLogin)
+                    if (entry.fAddress == most->first) {
+                        evicted = entry.fClientUUID;
+                        break;
+                    }
+                // Its sessions no longer count, so that the next newcomer
+                // does not pick the client that is already going.
+                for (auto it = fPastLogin.begin(); it != fPastLogin.end();) {
+                    if (it->second.fClientUUID != evicted) {
+                        ++it;
+                        continue;
+                    }
+                    auto count = fPastLoginByAddress.find(it->second.fAddress);
+                    if (count != fPastLoginByAddress.end() && --count->second == 0)
+                        fPastLoginByAddress.erase(count);
+                    it = fPastLogin.erase(it);
+                }
+            } else {
+                refusedWhy = "the server holds as many sessions as it may";
+            }
+        }
+        if (refusedWhy.empty()) {
+            ioSession.fAdmission = ++fNextAdmission;
+            fPastLogin[ioSession.fAdmission] = PastLogin{address, ioSession.fConnection->GetClientUUID()};
+            ++fPastLoginByAddress[address];
+        }
+    }
+    if (!refusedWhy.empty()) {
+        LogNetMessage(VString(("8Z server, session from " + address + " refused: " + refusedWhy).c_str()),
+                      ioSession.fConnection, nullptr, 5);
+        return false;
+    }
+    if (!evicted.IsNullUUID()) {
+        LogNetMessage(VString("8Z server, the server is full: the oldest client of the address with the most "
+                              "sessions was dropped"),
+                      ioSession.fConnection, nullptr, 5);
+        _DropClient(evicted);
+    }
+    return true;
+}
+
+void V8ZServer::_LeavePastLogin(V8ZServerSession& ioSession)
+{
+    if (ioSession.fAdmission == 0)
+        return;
+    std::lock_guard<std::mutex> lock(fSessionsLock);
+    auto it = fPastLogin.find(ioSession.fAdmission);
+    ioSession.fAdmission = 0;
+    if (it == fPastLogin.end())
+        return;
+    auto count = fPastLoginByAddress.find(it->second.fAddress);
+    if (count != fPastLoginByAddress.end() && --count->second == 0)
+        fPastLoginByAddress.erase(count);
+    fPastLogin.erase(it);
+}
+
+bool V8ZServer::_CheckClientProof(V8ZConnection* inConnection, V8ZServerUser* inUser)
+{
+    // Within the login time-out, as anything a connection sends before its login.
+    const int32_t timeout = std::max(GetLoginTimeOut(), kMinSessionTimeOutMs);
+    uint8_t header[kRequestHeaderSize];
+    uint8_t proof[kClientSecretSize] = {};
+    bool ok = inConnection->ReadExactly(header, sizeof header, timeout) == VE_OK;
+    int16_t kind = 0;
+    uint32_t length = 0;
+    std::memcpy(&kind, header, 2);
+    std::memcpy(&length, header + 2, 4);
+    ok = ok && kind == kRequest_ProveClient && length == sizeof proof &&
+         inConnection->ReadExactly(proof, sizeof proof, timeout) == VE_OK;
+    if (ok) {
+        const std::vector<uint8_t> message = clientserver_ProofMessage(
+            inConnection->GetGreetingNonce(), inConnection->GetClientUUID(), inConnection->GetConnectionUUID());
+        ok = inUser->CheckProof(proof, sizeof proof, message.data(), message.size());
+    }
+    OPENSSL_cleanse(proof, sizeof proof);
+    VPtrStream reply;
+    (void)reply.OpenWriting();
+    int16_t status = kReplyStatus_OK;
+    if (!ok) {
+        VString peer;
+        inConnection->GetPeerIP(peer);
+        LogNetMessage(VString(("8Z server, a connection from " + peer.ToStdString() +
+                               " named a known client without its proof: refused")
+                                  .c_str()),
+                      inConnection, nullptr, 5);
+        status = server_Fail(reply, Make8ZLanguageError(kNetErr_LoginRefused),
+                             "The connection did not prove it belongs to its client.");
+    }
+    (void)reply.CloseWriting();
+    (void)server_Answer(inConnection, status, reply, timeout);
+    return ok;
+}
+
+bool V8ZServer::_ReadRequestHeader(V8ZServerSession& ioSession, uint8_t* outHeader)
+{
+    V8ZConnection* connection = ioSession.fConnection;
+    // The legacy component keeps its own keep-alives; a connection without
+    // a user waits in the gate, which closes it at its deadline.
+    const bool watched = !connection->IsLegacy() && ioSession.fUser;
+    for (;;) {
+        const int32_t timeout = GetSessionTimeOut();
+        if (!watched) {
+            if (connection->ReadExactly(outHeader, 1, 0) != VE_OK)
+                return false;
+            break;
+        }
+        // Until the client was silent for the time-out.
+        const int64_t left = int64_t(timeout) - ioSession.fUser->GetSilenceMs();
+        const int32_t wait = int32_t(std::clamp<int64_t>(left, 50, timeout));
+        uint32_t count = 1;
+        const VError err = connection->ReadWithTimeout(outHeader, &count, wait);
+        if (err == VE_OK && count == 1)
+            break;
+        if (err != MakeServerNetError(EServerNetCode::kTimedOut) && err != MakeServerNetError(EServerNetCode::kNoData))
+            return false;
+        if (!ioSession.fUser->IsAttached())
+            return false;
+        if (ioSession.fUser->IsSilentFor(timeout)) {
+            LogNetMessage(VString("8Z server, the client sent no request or keep-alive for the connection "
+                                  "time-out, user dropped"),
+                          connection, nullptr, 4);
+            DisconnectUser(ioSession.fUser.Get());
+            return false;
+        }
+    }
+    // A header begun comes whole within the time-out, as a body does.
+    if (connection->ReadExactly(outHeader + 1, uint32_t(kRequestHeaderSize - 1), GetSessionTimeOut()) != VE_OK) {
+        LogNetMessage(VString("8Z server, a request header was left unfinished, session closed"), connection, nullptr,
+                      5);
+        return false;
+    }
+    return true;
 }
 
 void V8ZServer::SetBroadcastOption(bool inOn, int32_t inUDPPort)
@@ -951,6 +1158,10 @@ bool V8ZServer::_ExchangeClientUUID(V8ZConnection* inConnection)
     uint8_t greeting[kServerGreetingSize] = {};
     std::memcpy(greeting, "8Z server", 9);
     std::memcpy(greeting + 16, &progvers, sizeof progvers);
+    // Fresh random bytes: a further connection's proof covers them.
+    if (RAND_bytes(greeting + kServerGreetingNonceOffset, int(V8ZConnection::kGreetingNonceSize)) != 1)
+        return false;
+    inConnection->SetGreetingNonce(greeting + kServerGreetingNonceOffset);
     if (inConnection->WriteExactly(greeting, sizeof greeting, kSessionExchangeMs) != VE_OK)
         return false;
     uint8_t first[kClientFirstPacketSize];
@@ -995,7 +1206,7 @@ int16_t V8ZServer::_Refusal(V8ZServerSession& ioSession, int16_t inKind, VStream
     // may only make the handshake, log a process in or open the service
     // connection.
     if (!ioSession.fUser && inKind != kRequest_Handshake && inKind != kRequest_OpenProcessConnection &&
-        inKind != kRequest_ServiceConnection)
+        inKind != kRequest_ServiceConnection && inKind != kRequest_ProveClient)
         return server_Fail(outReply, Make8ZLanguageError(-1), "The connection has not logged in.");
     // Past the handshake, only a login may come before the login: a peer
     // that greeted the server runs nothing, reads nothing and parks
@@ -1024,21 +1235,31 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
     // A legacy channel has no UUID exchange: its connection names the client.
     bool ok = inConnection->IsLegacy() || _ExchangeClientUUID(inConnection);
     const std::string clientText = server_UUIDText(inConnection->GetClientUUID());
-    if (ok && session.fGateTicket != 0) {
-        std::lock_guard<std::mutex> lock(fSessionsLock);
-        fGateByClient.emplace(clientText, session.fGateTicket);
-    }
     bool secure = false;
-    if (ok && fUseSSL && !inConnection->IsLegacy()) {
+    VRefPtr<V8ZServerUser> known;
+    if (ok && !inConnection->IsLegacy())
+        known = AdoptRef(RetainServerUserByClientUUID(inConnection->GetClientUUID()));
+    if (ok && fUseSSL && known) {
         // A further connection of a client that made its handshake starts TLS
         // at once; the main connection does so after the handshake's reply.
-        VRefPtr<V8ZServerUser> known(RetainServerUserByClientUUID(inConnection->GetClientUUID()), false);
-        if (known)
-            ok = inConnection->AcceptSSL(fSSLContext.load()) == VE_OK;
-        if (ok && known) {
+        ok = inConnection->AcceptSSL(fSSLContext.load()) == VE_OK;
+        if (ok) {
             ++fSecureSessions;
             secure = true;
         }
+    }
+    // A further connection presents its client's UUID, which anyone on the
+    // way may have read: it is served only once it proved it knows the
+    // client's secret, and one that cannot is closed without touching the
+    // client.
+    if (ok && known)
+        ok = _CheckClientProof(inConnection, known.Get());
+    known = nullptr;
+    // Only a connection that is its client's leaves the gate with the
+    // client's login.
+    if (ok && session.fGateTicket != 0) {
+        std::lock_guard<std::mutex> lock(fSessionsLock);
+        fGateByClient.emplace(clientText, session.fGateTicket);
     }
     // A parked session's connection coming back: its session takes the
     // socket, counts it as its own secure session, and this one ends. The
@@ -1057,10 +1278,22 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
     }
     while (ok) {
         uint8_t header[kRequestHeaderSize];
-        if (inConnection->ReadExactly(header, sizeof header, 0) != VE_OK)
+        if (!_ReadRequestHeader(session, header))
             break;
+        // A keep-alive (a header of kind 99 alone) gets no reply: its
+        // client is heard from.
+        int16_t kind = 0;
+        uint32_t length = 0;
+        std::memcpy(&kind, header, 2);
+        std::memcpy(&length, header + 2, 4);
+        if (session.fUser && length == 0 &&
+            (kind == kRequest_KeepAlive || kind == int16_t(uint16_t(kRequest_KeepAlive) << 8))) {
+            session.fUser->Heard();
+            continue;
+        }
         ok = _ServeRequest(session, header);
     }
+    _LeavePastLogin(session);
     if (session.fTaskInfo && session.fUser)
         session.fUser->RemoveTaskInfo(session.fTaskInfo.Get());
     if (session.fServedUser)
@@ -1109,6 +1342,22 @@ bool V8ZServer::_ServeRequest(V8ZServerSession& session, const uint8_t* inHeader
                       nullptr, 6);
         return false;
     }
+    // The client is heard from, and busy while its request is served.
+    struct Busy {
+        VRefPtr<V8ZServerUser> fUser;
+        explicit Busy(V8ZServerUser* inUser) : fUser(inUser)
+        {
+            if (fUser)
+                fUser->BeginRequest();
+        }
+        void End()
+        {
+            if (fUser)
+                fUser->EndRequest();
+            fUser = nullptr;
+        }
+        ~Busy() { End(); }
+    } busy(session.fUser.Get());
     VPtrStream refusal;
     (void)refusal.OpenWriting();
     const int16_t refused = _Refusal(session, kind, refusal);
@@ -1154,6 +1403,25 @@ bool V8ZServer::_ServeRequest(V8ZServerSession& session, const uint8_t* inHeader
     const auto handled = std::chrono::steady_clock::now();
     if (refused != 0)
         (void)reply.PutData(refusal.GetDataPtr(), refusal.GetDataSize());
+    if (session.fUser)
+        session.fUser->Heard();
+    // Past the login the session counts among the sessions of its address
+    // and of the server; over their limits it is refused and ends.
+    if (session.fAdmission == 0 && status != kCloseSession && !inConnection->IsLegacy() &&
+        (_IsPastLogin(session) || (kind == kRequest_ServiceConnection && status == kReplyStatus_OK)) &&
+        !_AdmitPastLogin(session)) {
+        // A refused service connection is none of its user's.
+        if (kind == kRequest_ServiceConnection && session.fUser &&
+            session.fUser->GetServiceConnection() == inConnection)
+            session.fUser->SetServiceConnection(nullptr);
+        VPtrStream full;
+        (void)full.OpenWriting();
+        const int16_t fullStatus = server_Fail(full, Make8ZLanguageError(kNetErr_LoginRefused),
+                                               "The server holds as many sessions as it serves: try again later.");
+        (void)full.CloseWriting();
+        (void)server_Answer(inConnection, fullStatus, full, GetSessionTimeOut());
+        return false;
+    }
     // Past the login the connection leaves the gate: no deadline, the full
     // body cap. A service connection is only ever accepted for a client that
     // logged in.
@@ -1205,6 +1473,7 @@ bool V8ZServer::_ServeRequest(V8ZServerSession& session, const uint8_t* inHeader
             return false;
         ++fSecureSessions;
     }
+    busy.End();
     if (kind == kRequest_ServiceConnection && status == kReplyStatus_OK && session.fUser) {
         _PushMessages(session);
         return false;
@@ -1224,6 +1493,7 @@ bool server_MayServeBeforeLogin(int16_t inKind)
     // its replacement from: the file handlers serve no other folder before
     // the login.
     return inKind == kRequest_Handshake || inKind == kRequest_OpenProcessConnection ||
+           inKind == kRequest_ClientSecret || inKind == kRequest_ProveClient ||
            inKind == VSecurityManager::kRequest_Identify || inKind == VSecurityManager::kRequest_Sync ||
            inKind == kRequest_DownloadFork || inKind == kRequest_ListFolder;
 }
@@ -1305,9 +1575,6 @@ void V8ZServer::_PushMessages(V8ZServerSession& ioSession)
 {
     V8ZConnection* connection = ioSession.fConnection;
     V8ZServerUser* user = ioSession.fUser.Get();
-    using Clock = std::chrono::steady_clock;
-    bool watched = false;
-    Clock::time_point heard = Clock::now();
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(fSessionsLock);
@@ -1319,7 +1586,7 @@ void V8ZServer::_PushMessages(V8ZServerSession& ioSession)
         const int32_t timeout = GetSessionTimeOut();
         if (user->WaitForMessages(kPushWaitMs) && user->WriteMessagesToConnection(connection, timeout) != 0)
             return;
-        if (watched && Clock::now() - heard > std::chrono::milliseconds(timeout) && !user->IsSleeping()) {
+        if (user->IsSilentFor(timeout)) {
             LogNetMessage(VString("8Z server, the client stopped answering, user dropped"), connection, nullptr, 4);
             DisconnectUser(user);
             return;
@@ -1329,9 +1596,9 @@ void V8ZServer::_PushMessages(V8ZServerSession& ioSession)
         const VError err = connection->ReadWithTimeout(header, &count, 0);
         if (err == MakeServerNetError(EServerNetCode::kNoData))
             continue;
-        // The rest of a header that came in pieces follows at once.
+        // The rest of a header that came in pieces follows within the time-out.
         if (err == VE_OK && count > 0 && count < sizeof header &&
-            connection->ReadExactly(header + count, uint32_t(sizeof header - count), kSessionExchangeMs) == VE_OK)
+            connection->ReadExactly(header + count, uint32_t(sizeof header - count), timeout) == VE_OK)
             count = sizeof header;
         int16_t kind = 0;
         uint32_t length = 0;
@@ -1339,8 +1606,7 @@ void V8ZServer::_PushMessages(V8ZServerSession& ioSession)
         std::memcpy(&length, header + 2, 4);
         const bool swapped = kind == int16_t(uint16_t(kRequest_KeepAlive) << 8);
         if (err == VE_OK && count == sizeof header && length == 0 && (kind == kRequest_KeepAlive || swapped)) {
-            watched = true;
-            heard = Clock::now();
+            user->Heard();
             continue;
         }
         // The client closed it (a client going to sleep parks it so):

@@ -106,6 +106,15 @@ constexpr uint64_t kServerPreLoginBodiesInFlight = 8u * 1024u * 1024u;
 constexpr int32_t kServerDefaultLoginTimeOutMs = 30000;
 constexpr size_t kServerPreLoginPerAddress = 32;
 constexpr size_t kServerPreLoginTotal = 256;
+// Sessions past the login (each a descriptor and a thread of the server):
+// at most this many from one address and in all by default. The total is
+// also kept below what the process's descriptor and thread limits leave
+// once a reserve for connections still logging in (the gate's total) and
+// the server's own files is set aside, so that a newcomer always finds a
+// descriptor and a thread for its login.
+constexpr size_t kServerDefaultSessionsPerAddress = 128;
+constexpr size_t kServerDefaultSessions = 1000;
+constexpr size_t kServerReservedDescriptors = kServerPreLoginTotal + 256;
 
 class V8ZServer;
 
@@ -155,6 +164,9 @@ struct V8ZServerSession {
     // logged in), and whether the gate closed it.
     uint64_t fGateTicket = 0;
     std::shared_ptr<std::atomic<bool>> fClosedByGate;
+    // The connection's place among the sessions past the login (0: not
+    // one of them).
+    uint64_t fAdmission = 0;
 };
 
 // The kind of the tasks that serve the sessions (the engine's user tasks).
@@ -174,6 +186,10 @@ inline int16_t server_Fail(VStream& outReply, VError inCode, const char* inMessa
 // How often a client of the current layer sends its keep-alive on its
 // service connection (ms) for a session time-out: a quarter of it.
 int32_t server_KeepAlivePeriod(int32_t inSessionTimeOutMs);
+
+// How many sessions past the login the process's limits leave room for:
+// its descriptors and threads less the reserve for logins and files.
+size_t server_SessionCapacity();
 
 // Whether the session's user had its password checked on it (the identity
 // request or a process login), or the users give free access.
@@ -235,8 +251,9 @@ public:
     // it does not take, or a connection whose peer no longer answers the
     // system's keep-alive probes, ends its session after this many
     // milliseconds (a main connection's end detaches its user and frees its
-    // locks). A client that is merely idle keeps its session. Set before
-    // publishing; the default is one minute.
+    // locks). So does a client that sends no request and no keep-alive on
+    // any of its connections for this long, and a request header begun and
+    // left unfinished. Set before publishing; the default is one minute.
     void SetSessionTimeOut(int32_t inMilliseconds);
     int32_t GetSessionTimeOut() const { return fSessionTimeOutMs.load(); }
     // How long a connection may go without its handshake and login (the
@@ -246,6 +263,12 @@ public:
     int32_t GetLoginTimeOut() const;
     // The most connections without a login from one address and in all.
     void SetPreLoginLimits(size_t inPerAddress, size_t inTotal);
+    // The most sessions past the login from one address and in all (the
+    // total kept within server_SessionCapacity). A session over the limit
+    // of its address is refused; over the total, the oldest client of the
+    // address that holds the most sessions goes when that address holds
+    // more than the newcomer's would, else the newcomer is refused.
+    void SetSessionLimits(size_t inPerAddress, size_t inTotal);
     // How many connections wait for their login, and how many the server
     // closed for their deadline or the limits.
     size_t CountConnectionsWithoutLogin() const;
@@ -391,6 +414,20 @@ private:
     // A client logged a user in: none of its connections waits for a login
     // any more (a main connection may stay idle once a process logged in).
     void _LeaveGateOfClient(const VUUID& inClientUUID);
+    // The next request header of the session (false: the session ends): a
+    // session of a client waits for it as long as the client is heard from
+    // on one of its connections, and a header begun comes whole within the
+    // session time-out.
+    bool _ReadRequestHeader(V8ZServerSession& ioSession, uint8_t* outHeader);
+    // A further connection of a known client proves it is the client's
+    // (false: it is refused and closed, the client untouched).
+    bool _CheckClientProof(V8ZConnection* inConnection, V8ZServerUser* inUser);
+    // The session joins those past the login, within the limits (false:
+    // refused).
+    bool _AdmitPastLogin(V8ZServerSession& ioSession);
+    void _LeavePastLogin(V8ZServerSession& ioSession);
+    // Ends every connection of the client and its parked sessions.
+    void _DropClient(const VUUID& inClientUUID);
     friend struct V8ZServerHandlers;
 
     V8ZServedDatabase fDatabase;
@@ -453,6 +490,15 @@ private:
     };
     std::vector<SessionThread> fSessionThreads;   // dropped once done, as sessions come
     std::vector<V8ZConnection*> fServed;          // each retained while served
+    struct PastLogin {
+        std::string fAddress;
+        VUUID fClientUUID;
+    };
+    std::map<uint64_t, PastLogin> fPastLogin;   // by admission, so oldest first
+    std::map<std::string, size_t> fPastLoginByAddress;
+    uint64_t fNextAdmission = 0;
+    size_t fSessionsPerAddress = kServerDefaultSessionsPerAddress;
+    size_t fSessionsTotal = kServerDefaultSessions;
     std::atomic<int32_t> fSecureSessions{0};
     std::atomic<int32_t> fNextTaskID{0};
     std::atomic<int32_t> fRestoredSessions{0};

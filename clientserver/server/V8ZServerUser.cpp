@@ -15,7 +15,22 @@
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/server/V8ZServer.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
 namespace ovak {
+
+namespace {
+
+int64_t user_SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}   // namespace
 
 V8ZServerUser::V8ZServerUser(V8ZServer* inServer, V8ZConnection* inClientConnection, VValueBag* inClientInfo)
     : fServer(inServer), fClientConnection(inClientConnection), fClientInfo(inClientInfo),
@@ -25,6 +40,58 @@ V8ZServerUser::V8ZServerUser(V8ZServer* inServer, V8ZConnection* inClientConnect
     VTime::Now(fLoginTime);
     if (inClientConnection != nullptr)
         fClientUUID = inClientConnection->GetClientUUID();
+    fHasSecret = RAND_bytes(fSecret.data(), int(fSecret.size())) == 1;
+    fHeardMs.store(user_SteadyMs());
+}
+
+bool V8ZServerUser::TakeSecretForClient(Secret& outSecret)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    if (!fHasSecret || fSecretGiven)
+        return false;
+    fSecretGiven = true;
+    outSecret = fSecret;
+    return true;
+}
+
+bool V8ZServerUser::CheckProof(const uint8_t* inProof, size_t inLength, const uint8_t* inMessage,
+                               size_t inMessageLength) const
+{
+    if (!fHasSecret || inProof == nullptr || inLength != 32)
+        return false;
+    uint8_t expected[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (HMAC(EVP_sha256(), fSecret.data(), int(fSecret.size()), inMessage, inMessageLength, expected, &size) ==
+            nullptr ||
+        size != inLength)
+        return false;
+    return CRYPTO_memcmp(expected, inProof, inLength) == 0;
+}
+
+void V8ZServerUser::Heard() { fHeardMs.store(user_SteadyMs()); }
+
+void V8ZServerUser::BeginRequest()
+{
+    fRequestsInFlight.fetch_add(1);
+    Heard();
+}
+
+void V8ZServerUser::EndRequest()
+{
+    Heard();
+    fRequestsInFlight.fetch_sub(1);
+}
+
+int64_t V8ZServerUser::GetSilenceMs() const { return user_SteadyMs() - fHeardMs.load(); }
+
+bool V8ZServerUser::IsSilentFor(int64_t inMs) const
+{
+    if (fRequestsInFlight.load() > 0 || GetSilenceMs() <= inMs)
+        return false;
+    // A client that parked idle connections still sends its keep-alives;
+    // one whose machine sleeps parked them all and is silent by right.
+    std::lock_guard<std::mutex> lock(fLock);
+    return fAttached && !fSleeping;
 }
 
 V8ZServerUser::~V8ZServerUser() = default;

@@ -5,6 +5,8 @@
 // server's registry holds users under the server lock.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -140,6 +142,31 @@ public:
     // cleared when it goes away.
     std::vector<int32_t> TakeSemaphoreOwners();
 
+    // The client's secret, drawn when the user is made and given once to
+    // its main connection: its further connections prove they are its own
+    // with it (never logged, never shown).
+    using Secret = std::array<uint8_t, 32>;
+    // Whether the secret could be drawn (the random source answered).
+    bool HasSecret() const { return fHasSecret; }
+    // The secret for its main connection: true the first time only.
+    bool TakeSecretForClient(Secret& outSecret);
+    // Whether the proof a further connection gave is the HMAC of the
+    // secret over what the connection names (compared in constant time).
+    bool CheckProof(const uint8_t* inProof, size_t inLength, const uint8_t* inMessage, size_t inMessageLength) const;
+
+    // When the client was last heard from (a request begun or ended on one
+    // of its connections, a keep-alive), and the requests of it the server
+    // is serving: a client with none that was not heard from for the
+    // session time-out has stopped.
+    void Heard();
+    void BeginRequest();
+    void EndRequest();
+    // Whether the client was silent for longer than inMs, with no request
+    // being served, and is not asleep.
+    bool IsSilentFor(int64_t inMs) const;
+    // Milliseconds since the client was last heard from.
+    int64_t GetSilenceMs() const;
+
 private:
     void _Log(const char* inStep) const;
 
@@ -165,6 +192,11 @@ private:
     std::vector<VUUID> fLockIDs;
     std::map<int32_t, int32_t> fSemaphoreOwners;   // client process -> owner
     int32_t fKnownStructureStamp = 0;
+    Secret fSecret{};
+    bool fHasSecret = false;
+    bool fSecretGiven = false;
+    std::atomic<int64_t> fHeardMs{0};   // steady milliseconds
+    std::atomic<int32_t> fRequestsInFlight{0};
 };
 
 }   // namespace ovak

@@ -761,9 +761,14 @@ TEST_F(ServedSample, AClientThatStopsAnsweringIsDroppedAfterTheSessionTimeOutAnd
     };
     EXPECT_FALSE(lockIsFree());
 
-    // Idle for longer than the time-out, it keeps its user, its lock and
-    // its connection.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2 * kTimeOutMs));
+    // Asking now and then for longer than the time-out, it keeps its user,
+    // its lock and its connection (a client silent for the time-out on
+    // all its connections is dropped).
+    for (int i = 0; i < 6; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kTimeOutMs / 3));
+        St8ZRequest time(db.Get(), main, kRequest_ServerTime);
+        ASSERT_EQ(time->Send(), VE_OK) << Errors();
+    }
     EXPECT_TRUE(VRefPtr<V8ZServerUser>(fServer.RetainServerUserByUID(db->GetServerUserUUID()), false));
     EXPECT_FALSE(lockIsFree());
     {
