@@ -43,6 +43,23 @@ bool HTTPEqualNoCase(std::string_view inA, std::string_view inB)
     return true;
 }
 
+bool HTTPHeaderHasLineBreak(std::string_view inText)
+{
+    return inText.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool HTTPIsSafeHeaderField(std::string_view inName, std::string_view inValue)
+{
+    if (inName.empty())
+        return false;
+    for (const char c : inName) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F || c == ':')
+            return false;
+    }
+    return !HTTPHeaderHasLineBreak(inValue);
+}
+
 std::string_view GetCommonHeaderName(int inCode)
 {
     switch (inCode) {

@@ -661,8 +661,7 @@ public:
     // A header never carries a line end: it would split the answer.
     static bool _IsSafeHeader(std::string_view inName, std::string_view inValue)
     {
-        return inName.find_first_of("\r\n:") == std::string_view::npos &&
-               inValue.find_first_of("\r\n") == std::string_view::npos;
+        return HTTPIsSafeHeaderField(inName, inValue);
     }
     bool IsHeaderSet(int inCode) const override
     {
@@ -734,7 +733,7 @@ public:
     bool IsStreaming() const override { return fStreaming; }
     void CompleteRedirect(const std::string& inLocation, int inStatus) override
     {
-        if (inLocation.find_first_of("\r\n") != std::string::npos)
+        if (HTTPHeaderHasLineBreak(inLocation))
             return;
         fStatus = (inStatus >= 300 && inStatus <= 399) ? inStatus : 302;
         fHeaders.SetHeaderValue("Location", inLocation);
@@ -1524,11 +1523,17 @@ void HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVersion, st
             return Kind::kConnection;
         return Kind::kWritten;
     };
+    // The last guard of the answer's head: a field that would end its line
+    // early (a line end in its name or value, whatever road set it) is
+    // left out whole, so that no field of another's choosing is sent.
+    const auto kindOfField = [&kindOf](std::string_view inName, std::string_view inValue) {
+        return HTTPIsSafeHeaderField(inName, inValue) ? kindOf(inName) : Kind::kLeftOut;
+    };
     const auto& fields = inFields.GetFields();
     std::optional<std::string_view> connection;
     size_t size = 13 + reason.size() + 2 + 2;
     for (const auto& [name, value] : fields) {
-        const Kind kind = kindOf(name);
+        const Kind kind = kindOfField(name, value);
         if (kind == Kind::kLeftOut)
             continue;
         if (name.size() + 2 > 0xFFFF || value.size() + 2 > 0xFFFF)
@@ -1563,7 +1568,7 @@ void HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVersion, st
     add(std::string_view(reason.data(), reason.size()));
     add("\r\n");
     for (const auto& [name, value] : fields) {
-        if (kindOf(name) != Kind::kWritten)
+        if (kindOfField(name, value) != Kind::kWritten)
             continue;
         add(name);
         add(": ");
