@@ -45,7 +45,14 @@ bool HTTPEqualNoCase(std::string_view inA, std::string_view inB)
 
 bool HTTPHeaderHasLineBreak(std::string_view inText)
 {
-    return inText.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+    // One pass, every answer's fields go through it: most bytes are past
+    // the controls and cost one comparison.
+    for (const char c : inText) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && (u == '\r' || u == '\n' || u == 0))
+            return true;
+    }
+    return false;
 }
 
 bool HTTPIsSafeHeaderField(std::string_view inName, std::string_view inValue)

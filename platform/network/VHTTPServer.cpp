@@ -1525,15 +1525,19 @@ void HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVersion, st
     };
     // The last guard of the answer's head: a field that would end its line
     // early (a line end in its name or value, whatever road set it) is
-    // left out whole, so that no field of another's choosing is sent.
-    const auto kindOfField = [&kindOf](std::string_view inName, std::string_view inValue) {
-        return HTTPIsSafeHeaderField(inName, inValue) ? kindOf(inName) : Kind::kLeftOut;
-    };
+    // left out whole, so that no field of another's choosing is sent. The
+    // fields are read once for it; the writing loop asks again only when
+    // one was left out.
+    bool anyUnsafe = false;
     const auto& fields = inFields.GetFields();
     std::optional<std::string_view> connection;
     size_t size = 13 + reason.size() + 2 + 2;
     for (const auto& [name, value] : fields) {
-        const Kind kind = kindOfField(name, value);
+        if (!HTTPIsSafeHeaderField(name, value)) {
+            anyUnsafe = true;
+            continue;
+        }
+        const Kind kind = kindOf(name);
         if (kind == Kind::kLeftOut)
             continue;
         if (name.size() + 2 > 0xFFFF || value.size() + 2 > 0xFFFF)
@@ -1568,7 +1572,7 @@ void HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVersion, st
     add(std::string_view(reason.data(), reason.size()));
     add("\r\n");
     for (const auto& [name, value] : fields) {
-        if (kindOfField(name, value) != Kind::kWritten)
+        if (kindOf(name) != Kind::kWritten || (anyUnsafe && !HTTPIsSafeHeaderField(name, value)))
             continue;
         add(name);
         add(": ");
