@@ -148,7 +148,9 @@ TEST_F(ServedStorage, AClientLeavesTheServersSQLServiceAndWebServerToTheServer)
     for (int i = 0; i < 100 && ListenersOn(sqlPort) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(ListenersOn(sqlPort), 1u) << "the server's own SQL service";
-    const size_t webListeners = ListenersOn(webPort);
+    for (int i = 0; i < 100 && ListenersOn(webPort) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(ListenersOn(webPort), 1u) << "the server's own web server";
     for (int round = 0; round < 2; ++round) {
         testdaemon::Daemon client({OVAK_8Z_EXE, "--headless", "--connect", Address()}, true);
         const std::vector<std::string> lines = AllLines(client, 60000);
@@ -159,7 +161,7 @@ TEST_F(ServedStorage, AClientLeavesTheServersSQLServiceAndWebServerToTheServer)
         EXPECT_EQ(out.find(":" + std::to_string(sqlPort)), std::string::npos) << out;
         EXPECT_EQ(out.find(":" + std::to_string(webPort)), std::string::npos) << out;
         EXPECT_EQ(ListenersOn(sqlPort), 1u);
-        EXPECT_EQ(ListenersOn(webPort), webListeners);
+        EXPECT_EQ(ListenersOn(webPort), 1u);
     }
     EXPECT_EQ(fServer->Terminate(10000), 0);
 }
