@@ -5,6 +5,8 @@
 #include "app/detail/V8ZCoreApplication.h"
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
+#include "platform/core/VLog.h"
+#include "platform/engine/DB8ZTypes.h"
 
 #include <algorithm>
 
@@ -118,6 +120,13 @@ V8ZCoreApplication::V8ZCoreApplication(int inArgc, const char* const* inArgv)
     // opens logs what it finds before the language is set up.
     SetApplicationLoggerGetter([]() -> ILogger* {
         return V8ZCoreApplication::sSingleton != nullptr ? V8ZCoreApplication::sSingleton->GetLogger() : nullptr;
+    });
+    // A full disk, a read-only file or an I/O error under a base is said in
+    // the log as in the error: a server's operator reads it there.
+    (void)db8z_SetStorageFaultReporter([](const VString& inWords) {
+        ILogger* logger = GetApplicationLogger();
+        if (logger != nullptr && logger->ShouldLog(kLOG_ERROR))
+            logger->Log(VLogEntry(kLOG_ERROR, kDB8ZComponentSignature, inWords));
     });
     fSharedSelectIOPool = VTCPSelectIOPool::GetShared();
     fEngineServices = std::make_unique<VCoreEngineServices>(this);

@@ -219,7 +219,11 @@ void sql_LoadSQLPreferences(VPreferences* inPreferences)
         sPolicyText = policy;
     }
     // Launched with the database: started once, later loads leave it running.
-    if (s.fLaunchAtStartup && !sqlremote::GetSQLService().IsRunning())
+    // A remote client's settings are its server's: the service they start
+    // is the server's own, which the client reaches through its server and
+    // never opens on its machine.
+    const bool remoteClient = gDatabase_application != nullptr && gDatabase_application->IsRemote();
+    if (s.fLaunchAtStartup && !remoteClient && !sqlremote::GetSQLService().IsRunning())
         (void)sql_StartSQLServer();
 }
 

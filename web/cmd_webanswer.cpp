@@ -17,6 +17,7 @@
 #include "platform/network/HTTPServerTools.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
+#include "values/context/VLanguageErrors.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "platform/mac/MacRoman.h"
 #include "web/V8ZTagsParser.h"
@@ -205,51 +206,82 @@ void do_SendHTTPRedirect(runtime8zLink* inLink)
     response->CompleteRedirect(target, 302);
 }
 
-// 660: headers from a header block or two text arrays.
+// The language error of a parameter value a command does not take.
+constexpr int32_t kParameterValueRefused = 59;
+
+// A header that a method's text would split is refused whole, with an
+// error naming it: a line end taken from a request ($1 of an action URL, a
+// form's value) would otherwise add header lines of the sender's choosing.
+void RefuseHeader(runtime8zLink* inLink, const std::string& inName)
+{
+    std::string shown;
+    for (char c : inName.substr(0, 64))
+        shown += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    const VString detail(
+        ("The HTTP header \"" + shown + "\" holds a line end or is not a valid header name: no header was set")
+            .c_str());
+    (void)ThrowErrorAndRelease(inLink != nullptr ? inLink->fBlock : nullptr,
+                               new VError8Z_generic(kParameterValueRefused, VString(), detail));
+}
+
+// 660: one header line ("Name: value") or two text arrays (names, values).
+// A name or value holding CR or LF (a line end of any form) refuses the
+// whole call: nothing of it is set, and an error is raised. The one text
+// form is one field: several fields go through the arrays.
 void do_SetHTTPHeader(runtime8zLink* inLink)
 {
     IHTTPResponse* response = GetCurrentHTTPResponse();
-    std::vector<VString> names, values;
+    std::vector<std::string> names, values;
     if (inLink->fParameterCount < 2) {
         VString block;
         if (!GetStringParam(inLink, 1, block))
             return;
         if (response == nullptr)
             return;
-        std::string text = block.ToStdString();
-        size_t pos = 0;
-        while (pos < text.size()) {
-            size_t end = text.find_first_of("\r\n", pos);
-            std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-            pos = end == std::string::npos ? text.size() : end + 1;
-            const size_t colon = line.find(':');
-            if (colon == std::string::npos || colon == 0)
-                continue;
-            std::string name = line.substr(0, colon), value = line.substr(colon + 1);
-            while (!value.empty() && value.front() == ' ')
-                value.erase(value.begin());
-            names.push_back(VString(name.c_str()));
-            values.push_back(VString(value.c_str()));
-        }
-    } else {
-        if (!WebGetTextArray(inLink, 1, names) || !WebGetTextArray(inLink, 2, values))
+        const std::string text = block.ToStdString();
+        if (text.empty())
             return;
-        if (names.size() != values.size()) {
+        const size_t colon = text.find(':');
+        if (HTTPHeaderHasLineBreak(text) || colon == std::string::npos || colon == 0) {
+            RefuseHeader(inLink, text.substr(0, colon));
+            return;
+        }
+        std::string value = text.substr(colon + 1);
+        while (!value.empty() && value.front() == ' ')
+            value.erase(value.begin());
+        names.push_back(text.substr(0, colon));
+        values.push_back(value);
+    } else {
+        std::vector<VString> nameTexts, valueTexts;
+        if (!WebGetTextArray(inLink, 1, nameTexts) || !WebGetTextArray(inLink, 2, valueTexts))
+            return;
+        if (nameTexts.size() != valueTexts.size()) {
             WebRaiseLanguageError(inLink, 74);
             return;
         }
         if (response == nullptr)
             return;
+        for (size_t i = 0; i < nameTexts.size(); ++i) {
+            names.push_back(nameTexts[i].ToStdString());
+            values.push_back(valueTexts[i].ToStdString());
+        }
+    }
+    // Every pair is checked before the first is set: a refused call sets none.
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].empty() || values[i].empty())
+            continue;
+        if (!HTTPIsSafeHeaderField(names[i], values[i])) {
+            RefuseHeader(inLink, names[i]);
+            return;
+        }
     }
     for (size_t i = 0; i < names.size(); ++i) {
-        const std::string name = names[i].ToStdString(), value = values[i].ToStdString();
-        if (name.empty() || value.empty() || name.find_first_of("\r\n:") != std::string::npos ||
-            value.find_first_of("\r\n") != std::string::npos)
+        if (names[i].empty() || values[i].empty())
             continue;
-        if (Lower(name) == "set-cookie")
-            response->GetResponseHeaders().AddHeaderValue(name, value);
+        if (Lower(names[i]) == "set-cookie")
+            response->GetResponseHeaders().AddHeaderValue(names[i], values[i]);
         else
-            response->SetHeaderByName(name, value);
+            response->SetHeaderByName(names[i], values[i]);
     }
 }
 

@@ -1,5 +1,12 @@
 // The engine's error table and the helpers that raise its errors on the
 // current task's error stack with the component signature "dbmg".
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "platform/core/VError.h"
 #include "platform/engine/DB8ZRemote.h"
 #include "platform/engine/DB8ZTypes.h"
@@ -45,6 +52,83 @@ const DB8ZErrorEntry kDB8ZErrors[] = {
     {DB8Z_ERR_SERVER_GONE, "The base's way to its server is gone: nothing more is sent to it."},
     {0, nullptr},
 };
+
+namespace {
+
+// The faults of the disk under a file, by SQLite's primary result code and
+// the system's error number beneath it (0: any): the engine error each one
+// raises and the words that say it. The first entry that matches is taken.
+struct DB8ZStorageFaultEntry {
+    int fSQLiteCode;
+    int fSystemError;
+    uint32_t fNumber;
+    const char* fWords;
+};
+const DB8ZStorageFaultEntry kDB8ZStorageFaults[] = {
+    {SQLITE_FULL, 0, DB8Z_ERR_SQLITE, "The disk is full: there is no room left to write the file"},
+    {SQLITE_IOERR, ENOSPC, DB8Z_ERR_SQLITE, "The disk is full: there is no room left to write the file"},
+    {SQLITE_IOERR, EDQUOT, DB8Z_ERR_SQLITE,
+     "The disk is full for this user (its quota is reached): the file cannot grow"},
+    {SQLITE_IOERR, EFBIG, DB8Z_ERR_SQLITE,
+     "The disk is full or the file reached the largest size the system allows: the file cannot grow"},
+    {SQLITE_READONLY, 0, DB8Z_ERR_DATA_READ_ONLY, "The file is read-only: it cannot be written"},
+    {SQLITE_IOERR, 0, DB8Z_ERR_SQLITE, "The disk reported an input/output error on the file"},
+    {0, 0, 0, nullptr},
+};
+
+std::atomic<DB8ZStorageFaultReporter> sStorageFaultReporter{nullptr};
+
+}   // namespace
+
+DB8ZStorageFaultReporter db8z_SetStorageFaultReporter(DB8ZStorageFaultReporter inReporter)
+{
+    return sStorageFaultReporter.exchange(inReporter);
+}
+
+bool db8z_DescribeStorageFault(int inSQLiteCode, int inSystemError, const std::string& inPath, uint32_t& outNumber,
+                               std::string& outText)
+{
+    const int base = inSQLiteCode & 0xFF;
+    for (const DB8ZStorageFaultEntry* e = kDB8ZStorageFaults; e->fWords != nullptr; ++e) {
+        if (e->fSQLiteCode != base || (e->fSystemError != 0 && e->fSystemError != inSystemError))
+            continue;
+        outNumber = e->fNumber;
+        outText = e->fWords;
+        outText += inPath.empty() ? std::string(" of the database") : " \"" + inPath + "\"";
+        // The system's own words, when it gave a reason of its own.
+        if (inSystemError != 0) {
+            outText += " (";
+            outText += std::strerror(inSystemError);
+            outText += ")";
+        }
+        outText += ".";
+        return true;
+    }
+    return false;
+}
+
+VError db8z_ThrowStorageFault(int inSQLiteCode, int inSystemError, const std::string& inPath, const VString* inDetail)
+{
+    uint32_t number = 0;
+    std::string text;
+    if (!db8z_DescribeStorageFault(inSQLiteCode, inSystemError, inPath, number, text))
+        return db8z_ThrowError(DB8Z_ERR_SQLITE, inDetail);
+    const VString words(text.c_str());
+    // Said where the operator reads it too: a full disk stops every writer
+    // of the base until it is mended.
+    if (const DB8ZStorageFaultReporter report = sStorageFaultReporter.load())
+        report(words);
+    const VError code = MakeDB8ZError(number);
+    VErrorBase* err = new (std::nothrow) VErrorBase(code);
+    if (err == nullptr)
+        return code;
+    err->SetMessage(words);
+    err->SetString("detail", inDetail != nullptr ? *inDetail : words);
+    if (!inPath.empty())
+        err->SetString("path", VString(inPath.c_str()));
+    _PushRetainedError(err);
+    return code;
+}
 
 const char* db8z_ErrorMessage(uint32_t inNumber)
 {

@@ -175,10 +175,15 @@ VError ThrowSQLite(sqlite3* inDB, int inRC)
         return db8z_ThrowError(DB8Z_ERR_DUPLICATED_KEY, &detail);
     if (inRC == SQLITE_CONSTRAINT_NOTNULL)
         return db8z_ThrowError(DB8Z_ERR_NOT_NULL, &detail);
-    if (base == SQLITE_READONLY)
-        return db8z_ThrowError(DB8Z_ERR_DATA_READ_ONLY, &detail);
     if (base == SQLITE_CORRUPT || base == SQLITE_NOTADB)
         return db8z_ThrowError(DB8Z_ERR_DATA_DAMAGED, &detail);
+    // A full disk, a read-only file, an I/O error: said in words, with the
+    // file and the system's reason.
+    if (base == SQLITE_FULL || base == SQLITE_READONLY || base == SQLITE_IOERR) {
+        const char* path = inDB != nullptr ? sqlite3_db_filename(inDB, "main") : nullptr;
+        const int system = inDB != nullptr ? sqlite3_system_errno(inDB) : 0;
+        return db8z_ThrowStorageFault(inRC, system, path != nullptr ? std::string(path) : std::string(), &detail);
+    }
     return db8z_ThrowError(DB8Z_ERR_SQLITE, &detail);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/core/VString.h"
 #include "platform/core/VTypes.h"
@@ -118,6 +119,21 @@ const char* db8z_ErrorMessage(uint32_t inNumber);
 // Pushes an engine error on the current task's stack and returns its code;
 // the detail text, when given, is set as the error's "detail" parameter.
 VError db8z_ThrowError(uint32_t inNumber, const VString* inDetail = nullptr);
+// Faults of the disk under a file (SQLite's SQLITE_FULL, SQLITE_READONLY and
+// SQLITE_IOERR codes, with the system's error number beneath them): the
+// engine error number and the words that say the fault and name the file
+// (1010 for a full disk or an I/O error, 1146 for a read-only file). False
+// for another code.
+bool db8z_DescribeStorageFault(int inSQLiteCode, int inSystemError, const std::string& inPath, uint32_t& outNumber,
+                               std::string& outText);
+// Pushes that error, its message the words, and hands the words to the
+// storage fault reporter; another code pushes the storage layer's error.
+VError db8z_ThrowStorageFault(int inSQLiteCode, int inSystemError, const std::string& inPath, const VString* inDetail);
+// Where the words of a storage fault go besides the error: the application
+// installs its log (the engine has none). Called on the task that met the
+// fault; returns the reporter it replaces.
+using DB8ZStorageFaultReporter = void (*)(const VString& inWords);
+DB8ZStorageFaultReporter db8z_SetStorageFaultReporter(DB8ZStorageFaultReporter inReporter);
 // The same error saying where it happened: the table's message, ": " and
 // inWhere (also its detail), such as the table, field and value of a key.
 VError db8z_ThrowErrorAt(uint32_t inNumber, const VString& inWhere);

@@ -43,6 +43,62 @@ bool HTTPEqualNoCase(std::string_view inA, std::string_view inB)
     return true;
 }
 
+namespace {
+
+// Whether the eight bytes at inAt may hold a byte below 0x20: a word with
+// such a byte has a high bit set in (w - 0x20...) & ~w, one without never.
+bool MayHoldControl(const char* inAt)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    uint64_t w;
+    std::memcpy(&w, inAt, 8);
+    return ((w - kOnes * 0x20) & ~w & kHighs) != 0;
+}
+
+bool IsLineBreakByte(char inByte) { return inByte == '\r' || inByte == '\n' || inByte == 0; }
+
+// The bytes a header name may hold (a token's): no control, space, colon or
+// DEL, nothing of the upper half either.
+constexpr std::array<bool, 256> kNameBytes = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x21; c < 0x7F; ++c)
+        table[size_t(c)] = c != ':';
+    for (int c = 0x80; c < 0x100; ++c)
+        table[size_t(c)] = true;   // UTF-8 names are the caller's to refuse
+    return table;
+}();
+
+}   // namespace
+
+bool HTTPHeaderHasLineBreak(std::string_view inText)
+{
+    // Every field of every answer goes through here: eight bytes at a time,
+    // the last word overlapping the one before, and byte by byte only in a
+    // word that may hold a control.
+    const char* const data = inText.data();
+    const size_t size = inText.size();
+    if (size < 8)
+        return std::any_of(data, data + size, IsLineBreakByte);
+    for (size_t at = 0;; at += 8) {
+        const size_t word = std::min(at, size - 8);
+        if (MayHoldControl(data + word) && std::any_of(data + word, data + word + 8, IsLineBreakByte))
+            return true;
+        if (word == size - 8)
+            return false;
+    }
+}
+
+bool HTTPIsSafeHeaderField(std::string_view inName, std::string_view inValue)
+{
+    if (inName.empty())
+        return false;
+    for (const char c : inName) {
+        if (!kNameBytes[static_cast<unsigned char>(c)])
+            return false;
+    }
+    return !HTTPHeaderHasLineBreak(inValue);
+}
+
 std::string_view GetCommonHeaderName(int inCode)
 {
     switch (inCode) {

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/core/VBase64Coder.h"
+#include "platform/network/VHTTPHeader.h"
 #include "platform/network/VSslFramework.h"
 
 namespace ovak {
@@ -17,14 +18,6 @@ void GlobalInit()
 {
     static std::once_flag sOnce;
     std::call_once(sOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool HasLineBreakOrNul(const std::string& inText) { return inText.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
-
-bool IsValidHeader(const std::string& inName, const std::string& inValue)
-{
-    return !inName.empty() && inName.find(':') == std::string::npos && !HasLineBreakOrNul(inName) &&
-           !HasLineBreakOrNul(inValue);
 }
 
 long CurlAuthOf(int32_t inMethod)
@@ -101,12 +94,12 @@ bool VHTTPClient::ParseURL(const std::string& inURL, std::string& outHost, int& 
         if (colon != std::string::npos)
             outPort = std::atoi(authority.c_str() + colon + 1);
     }
-    return !outHost.empty() && outPort > 0 && outPort <= 65535 && !HasLineBreakOrNul(inURL);
+    return !outHost.empty() && outPort > 0 && outPort <= 65535 && !HTTPHeaderHasLineBreak(inURL);
 }
 
 bool VHTTPClient::AddHeader(const std::string& inName, const std::string& inValue)
 {
-    if (!IsValidHeader(inName, inValue))
+    if (!HTTPIsSafeHeaderField(inName, inValue))
         return false;
     fRequestHeaders.AddHeaderValue(inName, inValue);
     return true;
@@ -114,7 +107,7 @@ bool VHTTPClient::AddHeader(const std::string& inName, const std::string& inValu
 
 bool VHTTPClient::SetHeader(const std::string& inName, const std::string& inValue)
 {
-    if (!IsValidHeader(inName, inValue))
+    if (!HTTPIsSafeHeaderField(inName, inValue))
         return false;
     fRequestHeaders.SetHeaderValue(inName, inValue);
     return true;

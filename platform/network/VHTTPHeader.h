@@ -31,6 +31,16 @@ std::string_view GetCommonHeaderName(int inCode);
 
 bool HTTPEqualNoCase(std::string_view inA, std::string_view inB);
 
+// Whether a text holds a line end (CR or LF) or a NUL. Such a text in a
+// header field would end the field and start lines of its sender's
+// choosing: every writer of fields (HTTP answers and requests, mail headers,
+// SMTP commands) asks this one check.
+bool HTTPHeaderHasLineBreak(std::string_view inText);
+// Whether a field can be written as it stands: its name a token (not
+// empty; no colon, white space or control character) and its value without
+// a line end.
+bool HTTPIsSafeHeaderField(std::string_view inName, std::string_view inValue);
+
 class VHTTPHeader {
 public:
     using Field = std::pair<std::string, std::string>;

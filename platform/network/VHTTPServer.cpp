@@ -28,6 +28,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -661,8 +664,7 @@ public:
     // A header never carries a line end: it would split the answer.
     static bool _IsSafeHeader(std::string_view inName, std::string_view inValue)
     {
-        return inName.find_first_of("\r\n:") == std::string_view::npos &&
-               inValue.find_first_of("\r\n") == std::string_view::npos;
+        return HTTPIsSafeHeaderField(inName, inValue);
     }
     bool IsHeaderSet(int inCode) const override
     {
@@ -734,7 +736,7 @@ public:
     bool IsStreaming() const override { return fStreaming; }
     void CompleteRedirect(const std::string& inLocation, int inStatus) override
     {
-        if (inLocation.find_first_of("\r\n") != std::string::npos)
+        if (HTTPHeaderHasLineBreak(inLocation))
             return;
         fStatus = (inStatus >= 300 && inStatus <= 399) ? inStatus : 302;
         fHeaders.SetHeaderValue("Location", inLocation);
@@ -1504,8 +1506,13 @@ std::string HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVers
     return head;
 }
 
-void HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVersion, std::optional<uint64_t> inLength,
-                    bool inKeep, std::string& outHead)
+namespace {
+
+// Writes the head; with inCheckFields, a field that fails the header check
+// is left out whole. Returns the count of lines written (each ends in one
+// CR LF).
+size_t WriteAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVersion, std::optional<uint64_t> inLength,
+                       bool inKeep, bool inCheckFields, std::string& outHead)
 {
     const auto code = static_cast<unsigned>(inStatus);
     if (code > 999)
@@ -1524,10 +1531,15 @@ void HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVersion, st
             return Kind::kConnection;
         return Kind::kWritten;
     };
+    const auto skipped = [inCheckFields](std::string_view inName, std::string_view inValue) {
+        return inCheckFields && !HTTPIsSafeHeaderField(inName, inValue);
+    };
     const auto& fields = inFields.GetFields();
     std::optional<std::string_view> connection;
     size_t size = 13 + reason.size() + 2 + 2;
     for (const auto& [name, value] : fields) {
+        if (skipped(name, value))
+            continue;
         const Kind kind = kindOf(name);
         if (kind == Kind::kLeftOut)
             continue;
@@ -1562,25 +1574,80 @@ void HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVersion, st
     *at++ = ' ';
     add(std::string_view(reason.data(), reason.size()));
     add("\r\n");
+    size_t lines = 2;   // the status line and the blank line that ends the head
     for (const auto& [name, value] : fields) {
-        if (kindOf(name) != Kind::kWritten)
+        if (kindOf(name) != Kind::kWritten || skipped(name, value))
             continue;
+        ++lines;
         add(name);
         add(": ");
         add(TrimmedFieldValue(value));
         add("\r\n");
     }
     if (inLength) {
+        ++lines;
         add("Content-Length: ");
         add(std::string_view(length, lengthSize));
         add("\r\n");
     }
     if (!tokens.empty()) {
+        ++lines;
         add("Connection: ");
         add(tokens);
         add("\r\n");
     }
     add("\r\n");
+    return lines;
+}
+
+// The CR, LF and NUL bytes of a text: sixteen bytes at a time where the
+// processor has SSE2 (every x86_64 does), then byte by byte.
+size_t LineBreakBytes(std::string_view inText)
+{
+    const char* at = inText.data();
+    size_t left = inText.size(), count = 0;
+#if defined(__SSE2__)
+    // Each hit is a byte of -1, subtracted into byte counters that are
+    // summed (and emptied) before any of them could pass 255.
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    const auto sum = [&zero](__m128i inCounters) {
+        const __m128i halves = _mm_sad_epu8(inCounters, zero);
+        return size_t(_mm_cvtsi128_si32(halves)) + size_t(_mm_extract_epi16(halves, 4));
+    };
+    __m128i counters = zero;
+    int rounds = 0;
+    for (; left >= 16; at += 16, left -= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, zero));
+        counters = _mm_sub_epi8(counters, hits);
+        if (++rounds == 255) {
+            count += sum(counters);
+            counters = zero;
+            rounds = 0;
+        }
+    }
+    count += sum(counters);
+#endif
+    for (; left > 0; ++at, --left)
+        count += size_t(*at == '\r') + size_t(*at == '\n') + size_t(*at == '\0');
+    return count;
+}
+
+}   // namespace
+
+// The last guard of an answer's head: a field that would end its line early
+// (a line end or NUL in its name or value, whatever road set it) is left
+// out whole, so that no field of another's choosing is sent. The head is
+// written, then its line-end bytes are counted: a head whose lines are all
+// its own holds exactly one CR LF per line, and only one that holds more is
+// written again without the fields that fail the check.
+void HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVersion, std::optional<uint64_t> inLength,
+                    bool inKeep, std::string& outHead)
+{
+    const size_t lines = WriteAnswerHead(inFields, inStatus, inVersion, inLength, inKeep, false, outHead);
+    if (LineBreakBytes(outHead) != 2 * lines)
+        (void)WriteAnswerHead(inFields, inStatus, inVersion, inLength, inKeep, true, outHead);
 }
 
 namespace {

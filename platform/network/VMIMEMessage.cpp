@@ -15,6 +15,7 @@
 #include "platform/core/VPercentDecoding.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/core/VTimeFormats.h"
+#include "platform/network/VHTTPHeader.h"
 
 namespace ovak {
 
@@ -1105,7 +1106,7 @@ VError VMIMEMessage::LoadFromJMAPDefinition(const VJSONObject& inMail)
             Header header{mime_OneLine(mime_JSONText(h->GetProperty(VString("name")))),
                           mime_OneLine(mime_JSONText(h->GetProperty(VString("value"))))};
             // A header name is a token: nothing that could end the field.
-            if (header.fName.empty() || header.fName.find_first_of(": \t") != string::npos)
+            if (!HTTPIsSafeHeaderField(header.fName, header.fValue))
                 continue;
             fHeaders.push_back(header);
         }

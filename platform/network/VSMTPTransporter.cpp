@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "platform/core/VBase64Coder.h"
+#include "platform/network/VHTTPHeader.h"
 #include "platform/network/VTCPEndPoint.h"
 
 namespace ovak {
@@ -387,10 +388,10 @@ bool VSMTPTransporter::Send(const std::string& inFrom, const std::vector<std::st
         return false;
     fTransactionOpen = true;
     for (const std::string& address : inRecipients) {
-        if (address.find_first_of("\r\n<>") != std::string::npos)
+        if (HTTPHeaderHasLineBreak(address) || address.find_first_of("<>") != std::string::npos)
             return _Fail(0, "A recipient address holds a line end or an angle bracket");
     }
-    if (inFrom.find_first_of("\r\n<>") != std::string::npos)
+    if (HTTPHeaderHasLineBreak(inFrom) || inFrom.find_first_of("<>") != std::string::npos)
         return _Fail(0, "The sender address holds a line end or an angle bracket");
     const std::string mail = "MAIL FROM:<" + inFrom + ">";
     if (!_Command(mail, mail, 2, timeout))

@@ -873,6 +873,16 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
                 break;
             case EFrame::kStartServer:
             case EFrame::kStopServer: {
+                // Both requests are empty: bytes after them are not a
+                // request of ours, and a stop made of them stops nothing.
+                if (!r.AtEnd()) {
+                    Log(5,
+                        "SQL service: malformed " + std::string(type == EFrame::kStartServer ? "start" : "stop") +
+                            " request refused",
+                        e.GetPeerIP());
+                    err = MakeSQCOError(SQCO_ERR_MALFORMED);
+                    break;
+                }
                 const auto& act = type == EFrame::kStartServer ? host.fStartServer : host.fStopServer;
                 // Stopping ends this connection too, after the answer (the
                 // host stops the service from a thread of its own). Only the

@@ -690,6 +690,86 @@ TEST_F(SQLServiceTest, OnlyTheAdministratorStopsTheService)
     EXPECT_EQ(fStops.load(), 1);
 }
 
+// A stop request is empty: one with bytes after it (random ones, as a
+// stranger's frame would carry) is refused as malformed, over a raw socket,
+// and stops nothing; the service still serves and an empty stop of the
+// Administrator's stops it. Neither a stop before the login nor one of a
+// plain user stops it.
+TEST_F(SQLServiceTest, AMalformedStopFrameIsRefusedAndStopsNothing)
+{
+    ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
+    const int port = fService.GetPort();
+    auto login = [](const char* inUser, const char* inPassword) {
+        Writer w;
+        w.U8(kProtocolVersion);
+        w.Text(std::string(inUser));
+        w.Text(std::string(inPassword));
+        w.U8(0);
+        w.Text(std::string());
+        return Frame(EFrame::kLogin, w.Data(), uint32_t(w.Data().size()));
+    };
+    std::string junk(261, '\0');
+    uint32_t seed = 0x9E3779B9u;
+    for (char& c : junk) {
+        seed = seed * 1664525u + 1013904223u;
+        c = char(seed >> 24);
+    }
+    // The code of the answer after the login's acceptance.
+    auto codeAfterLogin = [](const std::string& inAnswer, EFrame& outType) -> uint64_t {
+        outType = EFrame::kQuit;
+        if (inAnswer.size() < 10 || inAnswer[4] != char(EFrame::kAccepted))
+            return 0;
+        outType = EFrame(inAnswer[9]);
+        Reader r(inAnswer.data() + 10, inAnswer.size() - 10);
+        uint64_t code = 0;
+        return r.U64(code) ? code : 0;
+    };
+    struct Case {
+        const char* fWhat;
+        std::string fBytes;
+        EFrame fType;   // of the answer after the acceptance
+        uint64_t fCode;
+    } cases[] = {
+        {"a stop with 261 random bytes", login("Administrator", "any") + Frame(EFrame::kStopServer, junk, 261),
+         EFrame::kError, MakeSQCOError(SQCO_ERR_MALFORMED)},
+        {"a stop with one byte", login("Administrator", "any") + Frame(EFrame::kStopServer, "x", 1), EFrame::kError,
+         MakeSQCOError(SQCO_ERR_MALFORMED)},
+        {"a start with bytes", login("Administrator", "any") + Frame(EFrame::kStartServer, junk, 261), EFrame::kError,
+         MakeSQCOError(SQCO_ERR_MALFORMED)},
+        {"a plain user's stop",
+         login("Alice", "secret") + Frame(EFrame::kStopServer, "", 0) + Frame(EFrame::kQuit, "", 0), EFrame::kDone,
+         MakeSQCOError(SQCO_ERR_NOT_ALLOWED)},
+    };
+    for (const Case& c : cases) {
+        bool closed = false;
+        EFrame type;
+        const std::string answer = nettest::RawExchange(port, c.fBytes, 10000, &closed);
+        EXPECT_EQ(codeAfterLogin(answer, type), c.fCode) << c.fWhat;
+        EXPECT_EQ(type, c.fType) << c.fWhat;
+        EXPECT_EQ(fStops.load(), 0) << c.fWhat;
+    }
+    // A stop frame in place of the login: the connection ends unanswered.
+    bool closed = false;
+    EXPECT_EQ(nettest::RawExchange(port, Frame(EFrame::kStopServer, junk, 261), 10000, &closed), "");
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(fStops.load(), 0);
+    ovak::VError err = 0;
+    auto alice = Connect(ovak::VString("Alice"), ovak::VString("secret"), err);
+    ASSERT_TRUE(alice) << err;
+    std::unique_ptr<VSQL8ZResultSet> result;
+    ovak::VString text;
+    EXPECT_EQ(alice->Execute(ovak::VString("SELECT 1"), {}, result, text), ovak::VE_OK) << "still serving";
+    EFrame type;
+    EXPECT_EQ(codeAfterLogin(nettest::RawExchange(port,
+                                                  login("Administrator", "any") + Frame(EFrame::kStopServer, "", 0) +
+                                                      Frame(EFrame::kQuit, "", 0),
+                                                  10000, &closed),
+                             type),
+              uint64_t(ovak::VE_OK));
+    EXPECT_EQ(type, EFrame::kDone);
+    EXPECT_EQ(fStops.load(), 1);
+}
+
 TEST_F(SQLServiceTest, AStoppedServiceClosesItsPort)
 {
     ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);

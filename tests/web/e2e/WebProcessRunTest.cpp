@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/network/HTTPServerTools.h"
+#include "platform/network/VHTTPHeader.h"
 #include "tests/app/startup/AppTestSupport.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 #include "tests/web/e2e/WebSampleBundle.h"
@@ -868,6 +869,88 @@ TEST_F(WebProcessRun, AnErrorInAWebMethodSendsTheErrorDocumentToTheClient)
         EXPECT_NE(body.find(part), std::string::npos) << part << "\n" << body;
     // The web process goes on serving.
     EXPECT_EQ(nettest::StatusOf(nettest::Curl({"-s", "-i", URL("/8zwebtest")}).fOut), 200);
+}
+
+// A header that a request's text would split is refused, whatever line end
+// it carries (CR LF, LF, CR) and whether it is in the name or the value, in
+// the one-text form and in the arrays: the method gets an error and nothing
+// of that call reaches the client, where curl reads every header line of
+// the answer. A header without a line end is still set.
+TEST_F(WebProcessRun, AHeaderHoldingALineEndIsRefusedAndNothingOfItIsSent)
+{
+    const std::string catcher = "<>caught:=0\nOn error call(\"HdrCaught\")\n";
+    const std::string answer = "On error call(\"\")\nSend html text(\"caught \"+Value to text(<>caught))\n";
+    Start(
+        {{"Methods/HdrCaught", "<>caught:=<>caught+1\n"},
+         {"Methods/WebHdr",
+          "//%attributes = {\"publishedWeb\":true}\n" + catcher + "Set http header(\"X-Echo: \"+$1)\n" + answer},
+         {"Methods/WebHdrValue", "//%attributes = {\"publishedWeb\":true}\n" + catcher +
+                                     "Declare text array(aN;2)\nDeclare text array(aV;2)\n"
+                                     "aN{1}:=\"X-Good\"\naV{1}:=\"1\"\naN{2}:=\"X-Echo\"\naV{2}:=$1\n"
+                                     "Set http header(aN;aV)\n" +
+                                     answer},
+         {"Methods/WebHdrName", "//%attributes = {\"publishedWeb\":true}\n" + catcher +
+                                    "Declare text array(aN;2)\nDeclare text array(aV;2)\n"
+                                    "aN{1}:=\"X-Good\"\naV{1}:=\"1\"\naN{2}:=\"X\"+Part of a text($1;2)\naV{2}:=\"v\"\n"
+                                    "Set http header(aN;aV)\n" +
+                                    answer},
+         {"Methods/WebHdrBare",
+          "//%attributes = {\"publishedWeb\":true}\nSet http header(\"X-Echo: \"+$1)\nSend html text(\"after\")\n"}});
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    // The answer's header lines, each cut at whatever line end ends it.
+    auto headLines = [](const std::string& inOut) {
+        std::vector<std::string> lines;
+        const size_t end = inOut.find("\r\n\r\n");
+        std::string line;
+        for (char c : inOut.substr(0, end)) {
+            if (c == '\r' || c == '\n') {
+                if (!line.empty())
+                    lines.push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        if (!line.empty())
+            lines.push_back(line);
+        return lines;
+    };
+    auto hasLineStarting = [](const std::vector<std::string>& inLines, const std::string& inStart) {
+        return std::any_of(inLines.begin(), inLines.end(), [&](const std::string& l) {
+            return l.size() >= inStart.size() && ovak::HTTPEqualNoCase(l.substr(0, inStart.size()), inStart);
+        });
+    };
+    for (const char* method : {"WebHdr", "WebHdrValue", "WebHdrName"}) {
+        for (const char* lineEnd : {"%0d%0a", "%0a", "%0d"}) {
+            const std::string path = std::string("/8zaction/") + method + "/abc" + lineEnd + "Set-Cookie:%20evil=1";
+            auto r = nettest::Curl({"-s", "-i", URL(path)});
+            const std::string what = std::string(method) + " " + lineEnd + "\n" + r.fOut;
+            EXPECT_EQ(nettest::StatusOf(r.fOut), 200) << what;
+            EXPECT_EQ(Body(r.fOut), "caught 1") << what;
+            const auto lines = headLines(r.fOut);
+            EXPECT_FALSE(hasLineStarting(lines, "Set-Cookie: evil")) << what;
+            EXPECT_EQ(r.fOut.find("evil"), std::string::npos) << what;
+            EXPECT_FALSE(hasLineStarting(lines, "X-Echo")) << what;
+            EXPECT_FALSE(hasLineStarting(lines, "X-Good")) << "nothing of a refused call is set: " << what;
+        }
+    }
+    // Without a line end the headers are set, and no error is raised.
+    auto plain = nettest::Curl({"-s", "-i", URL("/8zaction/WebHdr/abc")});
+    EXPECT_EQ(Body(plain.fOut), "caught 0") << plain.fOut;
+    EXPECT_TRUE(hasLineStarting(headLines(plain.fOut), "X-Echo: /abc")) << plain.fOut;
+    auto pair = nettest::Curl({"-s", "-i", URL("/8zaction/WebHdrValue/abc")});
+    EXPECT_EQ(Body(pair.fOut), "caught 0") << pair.fOut;
+    EXPECT_TRUE(hasLineStarting(headLines(pair.fOut), "X-Good: 1")) << pair.fOut;
+    EXPECT_TRUE(hasLineStarting(headLines(pair.fOut), "X-Echo: /abc")) << pair.fOut;
+    auto name = nettest::Curl({"-s", "-i", URL("/8zaction/WebHdrName/abc")});
+    EXPECT_EQ(Body(name.fOut), "caught 0") << name.fOut;
+    EXPECT_TRUE(hasLineStarting(headLines(name.fOut), "Xabc: v")) << name.fOut;
+    // Uncaught, the error stops the method: its error document says why.
+    auto bare = nettest::Curl({"-s", "-i", URL("/8zaction/WebHdrBare/abc%0d%0aSet-Cookie:%20evil=1")});
+    EXPECT_EQ(nettest::StatusOf(bare.fOut), 500) << bare.fOut;
+    EXPECT_FALSE(hasLineStarting(headLines(bare.fOut), "Set-Cookie: evil")) << bare.fOut;
+    EXPECT_NE(Body(bare.fOut).find("line end"), std::string::npos) << bare.fOut;
+    EXPECT_EQ(Body(bare.fOut).find("after"), std::string::npos) << bare.fOut;
 }
 
 // With automatic variables on, the posted form fields fill the process

@@ -23,6 +23,10 @@
 #include <thread>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include <cerrno>
+
 #include "platform/engine/DB8ZFileIO.h"
 #include "tests/platform/engine/base/EngineFixture.h"
 #include "tests/platform/engine/remote/RemoteLoopback.h"
@@ -231,6 +235,20 @@ TEST_F(EngineFileIOTest, EachWriteFaultIsReportedAndLosesNoCommittedRecord)
             EXPECT_NE(err, VE_OK);
             EXPECT_EQ(ErrorComponent(err), kDB8ZComponentSignature);
             EXPECT_GT(hook.fFaults.load(), 0);
+            // A full disk and an I/O error are said in words, with the file.
+            if (outcome != DB8ZIOOutcome::kShortWrite) {
+                VErrorContext& errors = VErrorContext::Current();
+                VString message;
+                for (size_t i = 1; i <= errors.GetCount(); ++i) {
+                    if (errors.GetNth(i)->GetError() == err)
+                        message = errors.GetNth(i)->GetMessage();
+                }
+                const std::string text = message.ToStdString();
+                EXPECT_NE(text.find(outcome == DB8ZIOOutcome::kDiskFull ? "The disk is full" : "input/output error"),
+                          std::string::npos)
+                    << text;
+                EXPECT_NE(text.find("d.8zd"), std::string::npos) << text;
+            }
             EXPECT_EQ(ctx->CurrentTransactionLevel(), 0);
             EXPECT_FALSE(fBase->IsBusy());
         }
@@ -240,6 +258,57 @@ TEST_F(EngineFileIOTest, EachWriteFaultIsReportedAndLosesNoCommittedRecord)
         ctx = nullptr;
         EXPECT_EQ(Reopened(), Range(25));
     }
+}
+
+// The words of each storage fault, from the engine's one table: the number
+// kept (1010, or 1146 for a read-only file), the file named, the system's
+// reason after it; the reporter the application installs hears them.
+TEST(EngineStorageFaults, EachFaultIsSaidInWordsWithItsFile)
+{
+    struct Case {
+        int fSQLiteCode;
+        int fErrno;
+        uint32_t fNumber;
+        const char* fWords;
+    } cases[] = {
+        {SQLITE_FULL, 0, DB8Z_ERR_SQLITE, "The disk is full"},
+        {SQLITE_IOERR_WRITE, ENOSPC, DB8Z_ERR_SQLITE, "The disk is full"},
+        {SQLITE_IOERR_WRITE, EFBIG, DB8Z_ERR_SQLITE, "The disk is full or the file reached the largest size"},
+        {SQLITE_IOERR_WRITE, EDQUOT, DB8Z_ERR_SQLITE, "The disk is full for this user"},
+        {SQLITE_READONLY, 0, DB8Z_ERR_DATA_READ_ONLY, "The file is read-only"},
+        {SQLITE_READONLY_DBMOVED, 0, DB8Z_ERR_DATA_READ_ONLY, "The file is read-only"},
+        {SQLITE_IOERR_FSYNC, EIO, DB8Z_ERR_SQLITE, "input/output error"},
+        {SQLITE_IOERR_READ, 0, DB8Z_ERR_SQLITE, "input/output error"},
+    };
+    static std::vector<std::string> sHeard;
+    sHeard.clear();
+    const DB8ZStorageFaultReporter before =
+        db8z_SetStorageFaultReporter([](const VString& inWords) { sHeard.push_back(inWords.ToStdString()); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fWords);
+        uint32_t number = 0;
+        std::string text;
+        ASSERT_TRUE(db8z_DescribeStorageFault(c.fSQLiteCode, c.fErrno, "/data/Shop.8ZD", number, text));
+        EXPECT_EQ(number, c.fNumber);
+        EXPECT_NE(text.find(c.fWords), std::string::npos) << text;
+        EXPECT_NE(text.find("\"/data/Shop.8ZD\""), std::string::npos) << text;
+        if (c.fErrno != 0) {
+            EXPECT_NE(text.find(std::strerror(c.fErrno)), std::string::npos) << text;
+        }
+        VErrorContext::Current().Clear();
+        const VError err = db8z_ThrowStorageFault(c.fSQLiteCode, c.fErrno, "/data/Shop.8ZD", nullptr);
+        EXPECT_EQ(err, MakeDB8ZError(c.fNumber));
+        ASSERT_EQ(VErrorContext::Current().GetCount(), 1);
+        EXPECT_EQ(VErrorContext::Current().GetNth(1)->GetMessage().ToStdString(), text);
+        ASSERT_FALSE(sHeard.empty());
+        EXPECT_EQ(sHeard.back(), text);
+    }
+    // Another code is not a storage fault: the storage layer's own error.
+    uint32_t number = 0;
+    std::string text;
+    EXPECT_FALSE(db8z_DescribeStorageFault(SQLITE_CONSTRAINT, 0, "/x", number, text));
+    VErrorContext::Current().Clear();
+    (void)db8z_SetStorageFaultReporter(before);
 }
 
 // A process stopped in the middle of a write (a crash) leaves every batch it

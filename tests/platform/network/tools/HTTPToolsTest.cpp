@@ -461,6 +461,63 @@ TEST(HTTPTools, AnswerHeadsAreThoseOfTheResponseObject)
     EXPECT_THROW(HTTPAnswerHead(plain, 200, 11, 0, true), std::length_error);
 }
 
+// A field that would end its line early (CR LF, a bare LF or CR, a NUL, in
+// its name or its value, the Connection field's too) is left out of the
+// head whole, whatever road added it: the head is the one of the other
+// fields alone. The check finds a line end at every place of texts of every
+// length around its eight-byte steps.
+TEST(HTTPTools, AnswerHeadsLeaveOutFieldsThatWouldSplitTheirLine)
+{
+    const std::vector<std::pair<std::string, std::string>> safe = {
+        {"Content-Type", "text/html; charset=UTF-8"}, {"Set-Cookie", "a=1"}, {"X-Tab", "a\tb"}};
+    const std::pair<std::string, std::string> unsafe[] = {
+        {"X-Echo", "abc\r\nSet-Cookie: evil=1"},       {"X-Echo", "abc\nSet-Cookie: evil=1"},
+        {"X-Echo", "abc\rSet-Cookie: evil=1"},         {"X-Echo", std::string("abc\0Set-Cookie: evil=1", 22)},
+        {"X-Echo\r\nSet-Cookie: evil=1\r\nX", "v"},    {"Set-Cookie", "evil=1\r\n\r\n<html>"},
+        {"Connection", "close\r\nSet-Cookie: evil=1"},
+    };
+    VHTTPHeader expectedFields;
+    for (const auto& [name, value] : safe)
+        expectedFields.AddHeaderValue(name, value);
+    for (const auto& bad : unsafe) {
+        SCOPED_TRACE(bad.first + "|" + bad.second);
+        for (size_t at = 0; at <= safe.size(); ++at) {
+            VHTTPHeader fields;
+            for (size_t i = 0; i <= safe.size(); ++i) {
+                if (i == at)
+                    fields.AddHeaderValue(bad.first, bad.second);
+                if (i < safe.size())
+                    fields.AddHeaderValue(safe[i].first, safe[i].second);
+            }
+            for (bool keep : {false, true}) {
+                const std::string head = HTTPAnswerHead(fields, 200, 11, 5, keep);
+                EXPECT_EQ(head, HTTPAnswerHead(expectedFields, 200, 11, 5, keep));
+                EXPECT_EQ(head.find("evil"), std::string::npos) << head;
+            }
+        }
+    }
+    for (size_t size = 0; size < 40; ++size) {
+        const std::string plain(size, 'v');
+        EXPECT_FALSE(HTTPHeaderHasLineBreak(plain)) << size;
+        EXPECT_TRUE(HTTPIsSafeHeaderField("X-A", plain)) << size;
+        for (size_t at = 0; at < size; ++at)
+            for (char c : {'\r', '\n', '\0'}) {
+                std::string text = plain;
+                text[at] = c;
+                EXPECT_TRUE(HTTPHeaderHasLineBreak(text)) << size << " " << at << " " << int(c);
+                EXPECT_FALSE(HTTPIsSafeHeaderField("X-A", text)) << size << " " << at;
+            }
+        // Other controls and bytes of the upper half are no line end.
+        std::string other = plain;
+        if (size > 0)
+            other[size / 2] = size % 2 ? '\t' : char(0xC3);
+        EXPECT_FALSE(HTTPHeaderHasLineBreak(other)) << size;
+    }
+    for (const char* name : {"", "X A", "X:A", "X\tA", "X\rA", "X\nA", "X\x7F"})
+        EXPECT_FALSE(HTTPIsSafeHeaderField(name, "v")) << name;
+    EXPECT_TRUE(HTTPIsSafeHeaderField("X-Custom_1.2", "v"));
+}
+
 TEST(TimeFormats, WritesAndReadsRFC822AndRFC3339)
 {
     VTime t;
