@@ -511,8 +511,9 @@ bool CDB8ZBaseContext::_MayCatchUp(bool inAgainInRun) const
     // copy would wait for it, and it may wait for this process's turn.
     if (fCatchingUp || fPaused || fLevel > 0 || !fConn || sqlite3_get_autocommit(fConn->Get()) == 0 || fBase->IsBusy())
         return false;
-    // Inside a run of reads the first read asked already.
-    if (fCatchUpRuns > 0 && fCaughtUpInRun && !inAgainInRun)
+    // Inside a run of reads the first read asked already, unless a lock
+    // granted since may guard what its last holder saved after that.
+    if (fCatchUpRuns > 0 && fCaughtUpInRun && !inAgainInRun && !fCatchUpDue)
         return false;
     for (sqlite3_stmt* st = sqlite3_next_stmt(fConn->Get(), nullptr); st != nullptr;
          st = sqlite3_next_stmt(fConn->Get(), st))
@@ -531,6 +532,7 @@ void CDB8ZBaseContext::_TakeUpServedChanges(VStream* inFirstReply)
 {
     fCatchingUp = true;
     fCaughtUpInRun = fCatchUpRuns > 0;
+    fCatchUpDue = false;
     struct Reset {
         bool& fFlag;
         ~Reset() { fFlag = false; }
