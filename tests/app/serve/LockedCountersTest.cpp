@@ -74,9 +74,26 @@ struct Tally {
     std::atomic<int> fAcknowledgedCount{0};
     std::atomic<int> fDone{0};
     std::atomic<bool> fKilled{false};
-    std::vector<std::string> fMissing;   // customers not found while the server ran
+    std::vector<std::string> fMissing;                                    // customers not found while the server ran
+    int fRound = 1;                                                       // the round whose clients run
+    std::map<std::pair<std::string, int>, std::vector<int>> fAckRounds;   // (counter, value) -> rounds
+    std::set<std::string> fErrors;   // what the clients' methods stopped on, while the server ran
+    int fBusyStops = 0;              // clients stopped by the busy time-out, while the server ran
     void Take(const std::string& inLine)
     {
+        // The errors a method stopped on (the connection's own are the
+        // kill's), without their time. A transaction that waited past the
+        // busy time-out for the data file's write lock (the many clients'
+        // transactions take it in turn) stops its client with an error and
+        // changes nothing: such a client is counted, not failed.
+        if (inLine.find("\tERROR\t'HDLS'") != std::string::npos &&
+            inLine.find(" in the method ") != std::string::npos && !fKilled.load()) {
+            std::lock_guard<std::mutex> lock(fLock);
+            if (inLine.find("[8ZRT 1009]") != std::string::npos)
+                ++fBusyStops;
+            else if (fErrors.size() < 10)
+                fErrors.insert(inLine.substr(inLine.find('\t') + 1));
+        }
         // A query whose record cannot be read stops the client's method
         // with this error in its log.
         if (inLine.find("[dbmg 1016]") != std::string::npos && !fKilled.load()) {
@@ -93,6 +110,7 @@ struct Tally {
             ++fTried[counter];
         } else if (what == "ack") {
             fAcknowledged[counter].insert(value);
+            fAckRounds[{counter, value}].push_back(fRound);
             ++fAcknowledgedCount;
         } else if (what == "count") {
             fFinal[counter] = value;
@@ -330,11 +348,19 @@ void lockedcounters::LockedCounters::CountAcrossAKill(bool inTransactionBeforeQu
             unansweredAtKill[counter] = tried - int(tally.fAcknowledged[counter].size());
     }
 
-    // The second round, on the killed server's data file, to its end.
+    // The second round, on the killed server's data file, to its end (the
+    // first round's clients have all ended: what comes now counts again).
     ASSERT_TRUE(StartServer(false));
+    tally.fKilled = false;
+    tally.fRound = 2;
     const int doneBefore = tally.fDone.load();
+    const int busyBefore = tally.fBusyStops;
     RunClients(clients, tally, limit, [] {});
-    EXPECT_EQ(tally.fDone.load() - doneBefore, clients) << "clients of the second round that did not end their work";
+    const int busy = tally.fBusyStops - busyBefore;
+    EXPECT_EQ(tally.fDone.load() - doneBefore + busy, clients)
+        << "clients of the second round that did not end their work";
+    for (const std::string& error : tally.fErrors)
+        ADD_FAILURE() << "a client stopped on " << error;
     ReadFinalCounts(tally);
     EXPECT_EQ(fServer->Terminate(10000), 0);
 
@@ -356,15 +382,23 @@ void lockedcounters::LockedCounters::CountAcrossAKill(bool inTransactionBeforeQu
         EXPECT_GE(final, int(distinct.size())) << counter;
         EXPECT_LE(final - int(distinct.size()), unansweredAtKill[counter]) << counter;
     }
-    EXPECT_EQ(duplicates, 0) << "values acknowledged to two clients";
+    std::string twice;
+    for (const auto& [key, rounds] : tally.fAckRounds)
+        if (rounds.size() > 1 && twice.size() < 200) {
+            twice += " " + key.first + "=" + std::to_string(key.second) + " (rounds";
+            for (int r : rounds)
+                twice += " " + std::to_string(r);
+            twice += ")";
+        }
+    EXPECT_EQ(duplicates, 0) << "values acknowledged to two clients:" << twice;
     EXPECT_TRUE(tally.fMissing.empty()) << tally.fMissing.size() << " customers not found, first "
                                         << (tally.fMissing.empty() ? std::string() : tally.fMissing.front());
     EXPECT_EQ(lost, 0) << "acknowledged values beyond the final count";
     EXPECT_GT(acknowledged, clients * increments);
     std::printf("locked counters (%s): %d clients a round, %d increments each, %d acknowledged, %d duplicates, "
-                "%d lost, %zu customers missing, %.1f s\n",
+                "%d lost, %zu customers missing, %d clients stopped by the busy time-out, %.1f s\n",
                 inTransactionBeforeQuery ? "transactions before the query" : "with and without transactions", clients,
-                increments, acknowledged, duplicates, lost, tally.fMissing.size(),
+                increments, acknowledged, duplicates, lost, tally.fMissing.size(), tally.fBusyStops,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 }
 
