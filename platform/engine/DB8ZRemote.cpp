@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -641,6 +642,9 @@ bool CDB8ZBaseContext::_TakeUpChangesReply(VStream& reply, bool& outMore)
 
 CDB8ZRemoteSession::CDB8ZRemoteSession(CDB8ZBase* inBase) : fBase(inBase)
 {
+    // Only compared, never followed.
+    static std::atomic<uintptr_t> sLastOrigin{0};
+    fOrigin = reinterpret_cast<const void*>(++sLastOrigin);
     // Its clients' copies follow the changes committed on it from now on.
     if (fBase)
         fBase->_SetServed();
@@ -662,7 +666,7 @@ CDB8ZBaseContext* CDB8ZRemoteSession::_Context(int64_t inID)
     if (!context)
         return nullptr;
     (void)context->GetExtraData().SetString(StPackedDictionaryKey("task_name"), VString("remote client"));
-    context->_SetChangeOrigin(this);
+    context->_SetChangeOrigin(fOrigin);
     return (fContexts[inID] = context).Get();
 }
 
@@ -981,7 +985,7 @@ void CDB8ZRemoteSession::_WriteChanges(uint64_t inSince, VStream& outReply)
     }
     std::vector<CDB8ZBase::ServedChange> changes;
     uint64_t serial = 0;
-    const bool whole = fBase->_GetServedChanges(inSince, this, changes, serial);
+    const bool whole = fBase->_GetServedChanges(inSince, fOrigin, changes, serial);
     // A client further behind than the log reaches takes every record of
     // every table again, each table first emptied.
     if (!whole) {
