@@ -938,21 +938,32 @@ bool CDB8ZRemoteSession::_Lock(VStream& inBody, VStream& outReply)
     if (operation == 1 || operation == 3) {
         const auto [table, record] = records.front();
         bool granted = false;
+        bool held = false;
+        VValueBag other;
         if (operation == 1) {
             // The server's context shows the client's identification to
             // whoever finds the record locked.
             context->GetExtraData() = holder;
             // The client counts its own holds and asks once for them all:
-            // a lock its context has here already is granted as it is.
-            granted = fBase->_GetLockOwner(table, record) == context || fBase->_TryLock(table, record, context);
+            // a lock its context has here already is granted as it is. A
+            // lock refused and then found free was given back in between:
+            // it is taken again (a few times at most), never answered as
+            // granted unless taken, or two clients would both hold it.
+            granted = fBase->_GetLockOwner(table, record) == context;
+            for (int tries = 0; !granted && !held && tries < 8; ++tries) {
+                granted = fBase->_TryLock(table, record, context);
+                held = !granted && fBase->_GetLockHolder(table, record, context, other);
+            }
+        } else {
+            held = fBase->_GetLockHolder(table, record, context, other);
         }
-        VValueBag other;
-        const bool held = !granted && fBase->_GetLockHolder(table, record, context, other);
         WriteCallOutcome(outReply, VE_OK);
-        (void)outReply.PutByte(granted || !held ? 1 : 0);
-        if (held)
+        // Asked who holds it: free reads as 1. Asked to take it: 1 only when
+        // taken; refused, the holder follows (empty when it could not be
+        // told, the lock changing hands all along).
+        (void)outReply.PutByte(operation == 1 ? (granted ? 1 : 0) : (held ? 0 : 1));
+        if (operation == 1 ? !granted : held)
             (void)other.WriteToStream(&outReply);
-        // Asked and refused: granted reads as "free" only for the asking.
         return true;
     }
     if (context != nullptr && operation == 5)
