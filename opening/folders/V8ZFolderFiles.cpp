@@ -1,10 +1,14 @@
 // The language's requests for file paths (log files, settings files, the
 // directory file, build settings) and the local cache folder of a remote
 // client.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -231,6 +235,32 @@ VError PrepareClientVFolder(const VString& inDatabaseName, const VString& inServ
         running.FromUTF8(target, VSize(n));
         return !running.IsEmpty() && running.EqualToString(parts[1], false);
     };
+    // Clients started together would all take the first folder whose
+    // marker is not written yet: a folder is taken by a lock on a file
+    // beside it (the folder's contents may be cleared), held while the
+    // process lives (its end gives it back). A folder this process holds
+    // already is left to its marker, as before.
+    auto claim = [&root](const VString& inName) {
+        static std::mutex sMutex;
+        static std::set<std::string> sHeld;
+        VFilePath lockPath = root->GetPath();
+        VString lockName(inName);
+        lockName.AppendCString(".lock");
+        lockPath.ToSubFile(lockName);
+        const std::string path = lockPath.GetPath().ToStdString();
+        std::lock_guard<std::mutex> lock(sMutex);
+        if (sHeld.count(path) != 0)
+            return true;
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        sHeld.insert(path);   // the descriptor stays open with the lock
+        return true;
+    };
     VRefPtr<VFolder> chosen;
     for (uint32_t i = 0; i < 1000; ++i) {
         char number[8];
@@ -240,7 +270,7 @@ VError PrepareClientVFolder(const VString& inDatabaseName, const VString& inServ
         if (name.FindUniChar('/') > 0 || name.EqualToString(VString(".."), true))
             continue;
         VRefPtr<VFolder> candidate(new VFolder(*root, name), false);
-        if (!candidate->Exists() || !inUse(*candidate)) {
+        if ((!candidate->Exists() || !inUse(*candidate)) && claim(name)) {
             chosen = candidate;
             break;
         }

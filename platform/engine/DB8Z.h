@@ -383,7 +383,9 @@ public:
     // the lock's owner is a hold of its own and each give-back returns one:
     // the lock goes with the owner's last hold (or all at once, with
     // _UnlockAll).
-    bool _TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner);
+    // outFromServer, when given: a remote base's server granted the lock
+    // just now (its last holder, if any, gave it back since).
+    bool _TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner, bool* outFromServer = nullptr);
     void _Unlock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner);
     void _UnlockAll(CDB8ZBaseContext* inOwner);
     // Room for inCount more locks (records about to be created and locked).
@@ -437,6 +439,12 @@ public:
     // save asks no further.
     bool _HasTriggerManager() const { return fTriggerManager.load(std::memory_order_acquire) != nullptr; }
     uint64_t _GetServedSerial() const;
+    // A served base: held from just before a commit until its changes are
+    // noted (nothing held on a base that is not served).
+    std::unique_lock<std::mutex> _HoldServedCommit()
+    {
+        return _IsServed() ? std::unique_lock<std::mutex>(fServedCommitMutex) : std::unique_lock<std::mutex>();
+    }
     void _NoteServedChanges(std::vector<ServedChange>& ioChanges);
     // The changes after inSince not made by inExcept, and the serial they
     // reach; false when the log no longer holds every change after inSince.
@@ -558,6 +566,10 @@ private:
     int32_t fServedStamp = 0;                        // the server's structure stamp last taken up (0: none)
     std::atomic<bool> fServed{false};
     mutable std::mutex fServedMutex;              // guards the change log
+    // Held across a served base's commit and the note of its changes, and
+    // taken by a reader of the log before it reads the serial: whatever a
+    // reader saw committed is in the log it then reads.
+    mutable std::mutex fServedCommitMutex;
     std::vector<ServedChange> fServedLog;         // a ring of kServedChangeLogSize, by serial
     uint64_t fServedSerial = 0;                   // the last serial given
     std::atomic<uint64_t> fSeenServedSerial{0};   // a remote base's
@@ -699,6 +711,8 @@ public:
         if (fCatchUpRuns > 0 && --fCatchUpRuns == 0)
             fCaughtUpInRun = false;
     }
+    // A remote base: the copy takes up the server's changes at its next read.
+    void _CatchUpDue() { fCatchUpDue = true; }
     // A remote base's lock request: 1 take, 2 give back, 3 who holds, 4 give
     // back a list, 5 give back all; false when refused or failed (for 1 and
     // 3 the holder, when another holds it, in outHolder).
@@ -811,6 +825,11 @@ private:
     int32_t fCatchUpRuns = 0;      // open runs of one catch-up
     bool fServerHasContext = false;   // a remote base's server made a context for this one
     bool fCaughtUpInRun = false;   // the open run asked the server already
+    // A remote base: the server granted a lock or started a transaction
+    // since the copy last took up its changes; the next read takes them up,
+    // even inside a run that asked already, so that it sees what the lock's
+    // last holder saved.
+    bool fCatchUpDue = false;
     void _NoteServedChange(const db8z::DataOperation& inOperation);
     void _FlushServedChanges();
     VValueBag fExtraData;

@@ -1765,8 +1765,11 @@ void CDB8ZBase::FlushData()
 
 bool CDB8ZBase::IsBusy() const { return fTransactions.load() > 0; }
 
-OVAK_HOT_CODE bool CDB8ZBase::_TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner)
+OVAK_HOT_CODE bool CDB8ZBase::_TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner,
+                                       bool* outFromServer)
 {
+    if (outFromServer != nullptr)
+        *outFromServer = false;
     // Each take of the owner's is one hold of the lock, given back on its
     // own (a query that finds the record its context holds loads it once
     // more): the lock goes with the last hold.
@@ -1781,6 +1784,8 @@ OVAK_HOT_CODE bool CDB8ZBase::_TryLock(int16_t inTable, int32_t inRecord, CDB8ZB
         // The server decides; what it grants is kept here for the asking.
         if (!inOwner->_RemoteLock(1, {std::make_pair(inTable, inRecord)}, nullptr))
             return false;
+        if (outFromServer != nullptr)
+            *outFromServer = true;
         // A holder kept here that the server no longer knows hands it over.
         std::lock_guard<DB8ZLockTableMutex> lock(fLockMutex);
         if (!fLocks.Take(inTable, inRecord, inOwner))
@@ -1919,6 +1924,9 @@ bool CDB8ZBase::_GetServedChanges(uint64_t inSince, const void* inExcept, std::v
                                   uint64_t& outSerial) const
 {
     outChanges.clear();
+    // A commit under way is noted first: what the caller read before
+    // (a query's answer, a lock given back after a save) is in the log.
+    std::lock_guard<std::mutex> commits(fServedCommitMutex);
     std::lock_guard<std::mutex> lock(fServedMutex);
     outSerial = fServedSerial;
     if (inSince > fServedSerial)
@@ -2032,12 +2040,24 @@ VError CDB8ZBaseContext::StartTransaction()
 {
     if (fPaused)
         return db8z_ThrowError(DB8Z_ERR_TRANSACTION);
-    Connection* c = _GetConnection();
-    if (c == nullptr)
-        return vGetLastError();
-    if (fBase->IsRemote())
+    // A remote base's transaction starts on the server first. The server's
+    // outermost one holds the data file's write lock from its start, so
+    // nobody commits anything more until it ends: the copy takes up what
+    // was committed before (inside, it takes up nothing), and the reads
+    // inside see what the last holders of their records saved.
+    if (fBase->IsRemote()) {
         if (VError sent = _RemoteTransaction(1); sent != VE_OK)
             return sent;
+        if (fLevel == 0)
+            _CatchUpDue();
+    }
+    Connection* c = _GetConnection();
+    if (c == nullptr) {
+        const VError failed = vGetLastError();
+        if (fBase->IsRemote())
+            (void)_RemoteTransaction(3);
+        return failed;
+    }
     VError err = c->Exec("SAVEPOINT db8z_t" + std::to_string(fLevel + 1));
     if (err != VE_OK)
         return err;
@@ -2066,8 +2086,15 @@ VError CDB8ZBaseContext::CommitTransaction()
     std::unique_lock<std::recursive_mutex> order;
     if (journal && fLevel == 1)
         order = std::unique_lock<std::recursive_mutex>(journal->GetMutex());
+    // A served base's outermost commit and the note of its changes go
+    // together: a client that reads what it committed finds it in the log.
+    std::unique_lock<std::mutex> noting;
+    if (fLevel == 1)
+        noting = fBase->_HoldServedCommit();
     VError err = fConn->Exec("RELEASE db8z_t" + std::to_string(fLevel));
     if (err != VE_OK) {
+        if (noting.owns_lock())
+            noting.unlock();
         // An outermost commit that could not be written is rolled back: the
         // context must not keep the write lock of a transaction it cannot end.
         if (fLevel == 1 && sqlite3_get_autocommit(fConn->Get()) == 0)
@@ -2076,6 +2103,10 @@ VError CDB8ZBaseContext::CommitTransaction()
         return err;
     }
     --fLevel;
+    if (fLevel == 0)
+        _FlushServedChanges();
+    if (noting.owns_lock())
+        noting.unlock();
     const bool durable = fLevel == 0 && !fBase->HasFasterCommits();
     VError journaled = _Journal(DB8Z_Journal_Commit, nullptr, 0, durable && !order.owns_lock());
     if (order.owns_lock()) {
@@ -2087,7 +2118,6 @@ VError CDB8ZBaseContext::CommitTransaction()
             journaled = fConn->SyncJournalRecords(journal);
     }
     if (fLevel == 0) {
-        _FlushServedChanges();
         fBase->_BumpTransactions(-1);
         fBase->_UnlockRuns(fHeldLocks, this);
         fHeldLocks.clear();

@@ -299,6 +299,39 @@ CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CD
         outError = db8z_ThrowError(DB8Z_ERR_INVALID_RECORD_NUMBER);
         return nullptr;
     }
+    // A record loaded to be changed is locked before it is read: what its
+    // last holder saved before giving the lock back is what is read (read
+    // first, a save made between the read and the lock would be lost). A
+    // remote base's copy takes up the server's changes after the server
+    // granted the lock.
+    bool readOnly = !fBase->IsDataReadWrite() || inMode == DB8Z_ReadOnly;
+    struct HeldForTheLoad {
+        CDB8ZBase* fBase = nullptr;
+        int16_t fTable = 0;
+        int32_t fRecord = 0;
+        CDB8ZBaseContext* fOwner = nullptr;
+        ~HeldForTheLoad()
+        {
+            if (fOwner != nullptr)
+                fBase->_Unlock(fTable, fRecord, fOwner);
+        }
+    } held;
+    bool locked = false;
+    if (!readOnly && inContext != nullptr) {
+        bool fromServer = false;
+        locked = fBase->_TryLock(fNum, inRecordID, inContext, &fromServer);
+        readOnly = !locked;
+        // The last holder's save was noted on the server before it gave the
+        // lock back: the copy takes it up before the record is read.
+        if (fromServer)
+            inContext->_CatchUpDue();
+        if (locked) {
+            held.fBase = fBase;
+            held.fTable = fNum;
+            held.fRecord = inRecordID;
+            held.fOwner = inContext;
+        }
+    }
     Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;
     if (c == nullptr) {
         outError = db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
@@ -361,14 +394,7 @@ CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CD
         rec = VRefPtr<CDB8ZRecord>(inSpare);
     else
         rec = VRefPtr<CDB8ZRecord>(new CDB8ZRecord(this, inContext), false);
-    bool readOnly = !fBase->IsDataReadWrite() || inMode == DB8Z_ReadOnly;
-    bool locked = false;
-    if (!readOnly) {
-        locked = fBase->_TryLock(fNum, inRecordID, inContext);
-        readOnly = !locked;
-    }
     rec->_Init(inRecordID, readOnly, sqlite3_column_int(st, first));
-    rec->fLocked = locked;
     auto& values = rec->_Values();
     outError = VE_OK;
     for (size_t i = 0; i < fFields.size() && outError == VE_OK; ++i)
@@ -377,6 +403,9 @@ CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CD
         sqlite3_reset(st);
     if (outError != VE_OK)
         return nullptr;
+    // The record holds the lock from now on.
+    rec->fLocked = locked;
+    held.fOwner = nullptr;
     return rec.Forget();
 }
 
@@ -1288,7 +1317,8 @@ OVAK_HOT_CODE CDB8ZBaseContext::ApplyText* CDB8ZBaseContext::_LeanApplyText(cons
     // and touching no sequence or replication stamp, with its text built
     // already: nothing but its statement runs.
     if (inOp.fCells != nullptr ||
-        (inOp.fKind != db8z::DataOperation::kInsert && inOp.fKind != db8z::DataOperation::kUpdate) || fBase->IsRemote())
+        (inOp.fKind != db8z::DataOperation::kInsert && inOp.fKind != db8z::DataOperation::kUpdate) ||
+        fBase->IsRemote() || fBase->_IsServed())
         return nullptr;
     const CDB8ZTable* t = inOp.fTable;
     if (t->_HasAutoSequence() || t->IsReplicationEnabled() || (fBase->_HasJournal() && !t->IsPreventJournaling()))
@@ -1541,7 +1571,12 @@ VError CDB8ZBaseContext::_ApplyInFull(Connection& inConnection, db8z::DataOperat
     // the journal's mutex.
     // A replicated table's change and its stamp go in one transaction too.
     const bool replicated = t->IsReplicationEnabled() && !fBase->IsRemote();
-    const bool alone = (journal || replicated) && CurrentTransactionLevel() == 0;
+    // A served base's change commits on its own too (unless a read of the
+    // connection holds a transaction open), so that its commit and the note
+    // of it go together (see below).
+    const bool served = fBase->_IsServed();
+    const bool alone =
+        (journal || replicated || (served && sqlite3_get_autocommit(c->Get()) != 0)) && CurrentTransactionLevel() == 0;
     // The syncs of the commit and of its record come once the journal's
     // mutex is let go, so that the changes of other contexts recorded
     // meanwhile share them (declared first: the mutex goes before them).
@@ -1593,7 +1628,12 @@ VError CDB8ZBaseContext::_ApplyInFull(Connection& inConnection, db8z::DataOperat
             return noted;
         }
     }
+    // A served base's commit is noted before any reader of its change log
+    // takes the log's serial: a client that finds the record committed (a
+    // query's answer, a lock given back after the save) finds it in the log.
+    std::unique_lock<std::mutex> noting;
     if (rc == SQLITE_DONE && alone) {
+        noting = fBase->_HoldServedCommit();
         if (VError committed = c->Exec("COMMIT"); committed != VE_OK) {
             if (sqlite3_get_autocommit(c->Get()) == 0)
                 (void)sqlite3_exec(c->Get(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -1609,8 +1649,10 @@ VError CDB8ZBaseContext::_ApplyInFull(Connection& inConnection, db8z::DataOperat
     }
     if ((ioOp.fKind == db8z::DataOperation::kUpdate || ioOp.fKind == db8z::DataOperation::kDelete) && changes == 0)
         return db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND);
-    if (fBase->_IsServed())
+    if (served)
         _NoteServedChange(ioOp);
+    if (noting.owns_lock())
+        noting.unlock();
     if (!journal)
         return VE_OK;
     db8z::JournalRecord record;

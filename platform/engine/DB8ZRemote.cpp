@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -511,8 +512,9 @@ bool CDB8ZBaseContext::_MayCatchUp(bool inAgainInRun) const
     // copy would wait for it, and it may wait for this process's turn.
     if (fCatchingUp || fPaused || fLevel > 0 || !fConn || sqlite3_get_autocommit(fConn->Get()) == 0 || fBase->IsBusy())
         return false;
-    // Inside a run of reads the first read asked already.
-    if (fCatchUpRuns > 0 && fCaughtUpInRun && !inAgainInRun)
+    // Inside a run of reads the first read asked already, unless a lock
+    // granted since may guard what its last holder saved after that.
+    if (fCatchUpRuns > 0 && fCaughtUpInRun && !inAgainInRun && !fCatchUpDue)
         return false;
     for (sqlite3_stmt* st = sqlite3_next_stmt(fConn->Get(), nullptr); st != nullptr;
          st = sqlite3_next_stmt(fConn->Get(), st))
@@ -531,6 +533,7 @@ void CDB8ZBaseContext::_TakeUpServedChanges(VStream* inFirstReply)
 {
     fCatchingUp = true;
     fCaughtUpInRun = fCatchUpRuns > 0;
+    fCatchUpDue = false;
     struct Reset {
         bool& fFlag;
         ~Reset() { fFlag = false; }
@@ -639,6 +642,9 @@ bool CDB8ZBaseContext::_TakeUpChangesReply(VStream& reply, bool& outMore)
 
 CDB8ZRemoteSession::CDB8ZRemoteSession(CDB8ZBase* inBase) : fBase(inBase)
 {
+    // Only compared, never followed.
+    static std::atomic<uintptr_t> sLastOrigin{0};
+    fOrigin = reinterpret_cast<const void*>(++sLastOrigin);
     // Its clients' copies follow the changes committed on it from now on.
     if (fBase)
         fBase->_SetServed();
@@ -660,7 +666,7 @@ CDB8ZBaseContext* CDB8ZRemoteSession::_Context(int64_t inID)
     if (!context)
         return nullptr;
     (void)context->GetExtraData().SetString(StPackedDictionaryKey("task_name"), VString("remote client"));
-    context->_SetChangeOrigin(this);
+    context->_SetChangeOrigin(fOrigin);
     return (fContexts[inID] = context).Get();
 }
 
@@ -932,21 +938,32 @@ bool CDB8ZRemoteSession::_Lock(VStream& inBody, VStream& outReply)
     if (operation == 1 || operation == 3) {
         const auto [table, record] = records.front();
         bool granted = false;
+        bool held = false;
+        VValueBag other;
         if (operation == 1) {
             // The server's context shows the client's identification to
             // whoever finds the record locked.
             context->GetExtraData() = holder;
             // The client counts its own holds and asks once for them all:
-            // a lock its context has here already is granted as it is.
-            granted = fBase->_GetLockOwner(table, record) == context || fBase->_TryLock(table, record, context);
+            // a lock its context has here already is granted as it is. A
+            // lock refused and then found free was given back in between:
+            // it is taken again (a few times at most), never answered as
+            // granted unless taken, or two clients would both hold it.
+            granted = fBase->_GetLockOwner(table, record) == context;
+            for (int tries = 0; !granted && !held && tries < 8; ++tries) {
+                granted = fBase->_TryLock(table, record, context);
+                held = !granted && fBase->_GetLockHolder(table, record, context, other);
+            }
+        } else {
+            held = fBase->_GetLockHolder(table, record, context, other);
         }
-        VValueBag other;
-        const bool held = !granted && fBase->_GetLockHolder(table, record, context, other);
         WriteCallOutcome(outReply, VE_OK);
-        (void)outReply.PutByte(granted || !held ? 1 : 0);
-        if (held)
+        // Asked who holds it: free reads as 1. Asked to take it: 1 only when
+        // taken; refused, the holder follows (empty when it could not be
+        // told, the lock changing hands all along).
+        (void)outReply.PutByte(operation == 1 ? (granted ? 1 : 0) : (held ? 0 : 1));
+        if (operation == 1 ? !granted : held)
             (void)other.WriteToStream(&outReply);
-        // Asked and refused: granted reads as "free" only for the asking.
         return true;
     }
     if (context != nullptr && operation == 5)
@@ -979,7 +996,7 @@ void CDB8ZRemoteSession::_WriteChanges(uint64_t inSince, VStream& outReply)
     }
     std::vector<CDB8ZBase::ServedChange> changes;
     uint64_t serial = 0;
-    const bool whole = fBase->_GetServedChanges(inSince, this, changes, serial);
+    const bool whole = fBase->_GetServedChanges(inSince, fOrigin, changes, serial);
     // A client further behind than the log reaches takes every record of
     // every table again, each table first emptied.
     if (!whole) {

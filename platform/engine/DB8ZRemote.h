@@ -134,6 +134,12 @@ private:
     VRefPtr<CDB8ZBase> fBase;
     std::map<int64_t, VRefPtr<CDB8ZBaseContext>> fContexts;
     VRefPtr<CDB8ZBaseContext> fReader;   // reads the changed records for the client
+    // What the change log names as this session's changes (those its
+    // client's copy has already): a number no other session of the
+    // process ever had, never the session's address, which a session made
+    // after this one goes may take (its client would then skip the
+    // changes this one made).
+    const void* fOrigin = nullptr;
 };
 
 }   // namespace ovak

@@ -940,6 +940,48 @@ TEST_F(RemoteBaseTest, ARecordLoadedAgainByItsHolderStaysLockedForTheOthers)
     other->Close();
 }
 
+// A client waits for a record another holds, inside a run of reads that
+// took up the server's changes already (as a save or a list does): once the
+// holder saved and gave the lock back, the waiting client's load that gets
+// the lock reads the saved values, not the copy's older ones (before, the
+// run asked the server once, and the record was read before the lock was
+// taken, so the next save wrote over the holder's).
+TEST_F(RemoteBaseTest, TheNextHolderOfALockReadsWhatTheLastOneSaved)
+{
+    LoopbackManager second(fServed.Get());
+    fClient = Adopt(Open());
+    std::filesystem::create_directories(fDir + "/client2");
+    VError err;
+    VRefPtr<CDB8ZBase> other = Adopt(CDB8ZManager::Get()->OpenRemoteBase(&second, VUUID(), Path("client2"), err));
+    ASSERT_TRUE(fClient);
+    ASSERT_TRUE(other);
+    auto a = Adopt(fClient->NewContext());
+    auto b = Adopt(other->NewContext());
+    VRefPtr<CDB8ZTable> aTable = Adopt(fClient->RetainTable(1));
+    VRefPtr<CDB8ZTable> bTable = Adopt(other->RetainTable(1));
+    for (int32_t value : {41, 42, 43}) {
+        auto held = Adopt(aTable->LoadRecord(2, DB8Z_Lock, a.Get(), err));
+        ASSERT_TRUE(held && !held->IsReadOnly());
+        CDB8ZCatchUpRun run(b.Get());
+        {
+            auto waiting = Adopt(bTable->LoadRecord(2, DB8Z_Lock, b.Get(), err));
+            ASSERT_TRUE(waiting);
+            EXPECT_TRUE(waiting->IsReadOnly());
+        }
+        ASSERT_EQ(held->SetFieldValue(kLong, VLong(value)), VE_OK);
+        ASSERT_EQ(held->Save(), VE_OK);
+        held = nullptr;
+        auto mine = Adopt(bTable->LoadRecord(2, DB8Z_Lock, b.Get(), err));
+        ASSERT_TRUE(mine);
+        EXPECT_FALSE(mine->IsReadOnly());
+        EXPECT_EQ(mine->GetFieldValue(kLong)->GetLong(), value) << "the last holder's save";
+    }
+    a = nullptr;
+    b = nullptr;
+    VErrorContext::Current().Clear();
+    other->Close();
+}
+
 // A client's transaction reads the server (its query is answered there)
 // before it writes, while another client saves: that save waits for the
 // transaction to end, and the transaction's own save and commit go through
