@@ -6,9 +6,11 @@
 // at its "/8ZImg/" URL.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "tests/app/startup/AppTestSupport.h"
 #include "tests/platform/network/support/NetTestSupport.h"
@@ -109,7 +111,14 @@ TEST_F(TagPagesRun, ServesTagPagesOfTheWebFolderExpanded)
     ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
     int status = 0;
     // A table loop over a selection of three records: the body three times.
-    EXPECT_EQ(Get("/list.shtm", &status), "<ul><li>Ann</li><li>Bob</li><li>Cy</li></ul>");
+    // The web server answers while the start-up method may still be saving
+    // the third record: the page is asked again until it is there.
+    const std::string three = "<ul><li>Ann</li><li>Bob</li><li>Cy</li></ul>";
+    std::string list = Get("/list.shtm", &status);
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         list != three && std::chrono::steady_clock::now() < end; list = Get("/list.shtm", &status))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(list, three);
     EXPECT_EQ(status, 200);
     // ELSEIF chosen, an eval assignment seen later, a dollar form, an action
     // tag of a web method and one of an unknown method, which writes why.
