@@ -207,6 +207,10 @@ void ReadLegacyAttributes(const uint8_t* inRecord, saisieatt& ioAttributes, VStr
     std::memcpy(bytes, inRecord, 36);
     const int length = std::min<int>(inRecord[36], kLrec_MaxDefault);
     outDefault = lrec_MacText(inRecord + 37, length);
+    // As the newer record's reader: a number the flag says is ignored names
+    // no list (else it is packed as given and reads back as none).
+    if (ioAttributes.hasChoiceList == 0)
+        ioAttributes.choiceList = -1;
     ioAttributes.multipleSelection = 0;
     ioAttributes.verticalScrollBar = 0;
     for (size_t at : kLrec_Bounds) {
