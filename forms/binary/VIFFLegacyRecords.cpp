@@ -262,8 +262,15 @@ int32_t ReadLegacyVariable(const uint8_t* inData, int32_t inLength, VariableChun
     const int32_t format = lrec_Format(inData + 42, inLength - 42, c.format);
     if (format < 0)
         return kLegacyDamaged;
-    // The name field holds 11 characters.
-    c.variable = lrec_MacText(inData + 9, std::min<int>(inData[8], 11));
+    // The name field holds 11 characters. A name ends at a NUL byte, as the
+    // name block and the formula of the form written from it read it again.
+    int nameLength = std::min<int>(inData[8], 11);
+    for (int i = 0; i < nameLength; ++i)
+        if (inData[9 + i] == 0) {
+            nameLength = i;
+            break;
+        }
+    c.variable = lrec_MacText(inData + 9, nameLength);
     if (interprocess) {
         VString marked("<>");
         c.variable = marked.AppendString(c.variable);

@@ -99,6 +99,25 @@ TEST(LegacyRecords, AnIgnoredChoiceListNumberNamesNoList)
     EXPECT_EQ((**entry.attributes).requiredList, 3) << "the other lists have no flag";
 }
 
+// A name ends at a NUL byte, as the name block and the formula of the form
+// written from it read it: else a name of NULs was written as such and
+// read back as none, and the form packed differently the second time.
+TEST(LegacyRecords, AVariableRecordsNameEndsAtANulByte)
+{
+    const struct {
+        std::string fStored;
+        const char* fName;
+    } cases[] = {{std::string("v\0x", 3), "v"}, {std::string("\0\0", 2), ""}, {"vTotal", "vTotal"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        const Bytes r = legacytest::VariableRecord(c.fStored, 10, "", 0, false);
+        bf::VariableChunk chunk;
+        bf::LegacyEntry entry;
+        ASSERT_GT(bf::ReadLegacyVariable(r.data(), int32_t(r.size()), chunk, entry), 0);
+        EXPECT_EQ(chunk.variable.ToStdString(), c.fName);
+    }
+}
+
 TEST(LegacyRecords, AVariableRecordsNameIsCutToItsFieldAndItsEventsFollowTheSelector)
 {
     Bytes r = legacytest::VariableRecord("aVeryLongVariableName", 12, "", 0, false);
