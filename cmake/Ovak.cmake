@@ -252,6 +252,23 @@ function(ovak_tests target)
   endif()
 endfunction()
 
+# ovak_interp_harness_library()
+# The interpreter harness of the tests (tokenizer, language definition with
+# the command themes installed, database fakes), tests/interpreter/support:
+# made by the interpreter's tests, or by the fuzz folder in a build without
+# the tests, for the tags parser's target.
+function(ovak_interp_harness_library)
+  if(TARGET ovak_interp_harness)
+    return()
+  endif()
+  set(support ${CMAKE_SOURCE_DIR}/tests/interpreter/support)
+  add_library(ovak_interp_harness STATIC ${support}/InterpreterHarness.cpp)
+  target_include_directories(ovak_interp_harness PUBLIC ${support} ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(ovak_interp_harness PRIVATE OVAK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(ovak_interp_harness PUBLIC coreruntime interpreter language values database opening methods
+                        platform_mac platform_core toolbox GTest::gtest)
+endfunction()
+
 # ovak_fuzz_target(<name> SOURCE <file> LIBS <targets>... SEEDS <dir>)
 # With -DFUZZ=ON (clang) a libFuzzer binary that a test runs for a few
 # seconds; otherwise a plain replay binary that a test runs over the seeds.
@@ -267,7 +284,12 @@ function(ovak_fuzz_target name)
     # the build folder, so that the seeds in the source tree stay as they are.
     set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${name})
     file(MAKE_DIRECTORY ${corpus})
-    add_test(NAME ${exe} COMMAND ${exe} -max_total_time=5 -rss_limit_mb=1024 ${corpus} ${ARG_SEEDS})
+    # The files the target writes go to a folder of the build's, the inputs
+    # that fail it too (never into the source tree or the working folder).
+    set(scratch ${CMAKE_CURRENT_BINARY_DIR}/scratch/${name})
+    file(MAKE_DIRECTORY ${scratch})
+    add_test(NAME ${exe} COMMAND ${exe} -max_total_time=5 -rss_limit_mb=2048 -artifact_prefix=${scratch}/ ${corpus}
+                                 ${ARG_SEEDS})
   else()
     # The replay main is compiled once for every target.
     if(NOT TARGET ovak_fuzz_replay)
@@ -283,6 +305,13 @@ function(ovak_fuzz_target name)
   # Undefined behaviour stops a fuzz run (in a build with -fsanitize=undefined).
   if(TEST ${exe})
     set_tests_properties(${exe} PROPERTIES ENVIRONMENT "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;TZ=UTC;LANG=C.UTF-8")
+    if(FUZZ)
+      # The test command's suppressions of the system libraries' own leaks
+      # (tests/sanitizers/); the files the target writes stay in its folder.
+      set(supp ${CMAKE_SOURCE_DIR}/tests/sanitizers)
+      set_property(TEST ${exe} APPEND PROPERTY ENVIRONMENT
+        "LSAN_OPTIONS=suppressions=${supp}/lsan.supp:print_suppressions=0:use_unaligned=1" "TMPDIR=${scratch}")
+    endif()
   endif()
 endfunction()
 

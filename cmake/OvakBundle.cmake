@@ -113,7 +113,10 @@ function(ovak_development_application target)
     COMMENT "Laying out the development application's files in ${out}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${stamp})
-  add_dependencies(8z ${target})
+  # (a syntax check build links no programs, and so lays out no files)
+  if(NOT OVAK_SYNTAX_CHECK)
+    add_dependencies(8z ${target})
+  endif()
   # The development application compiles with its own compiler library:
   # every build of it builds the library.
   add_dependencies(${target} ovak_compiler_library)

@@ -14,6 +14,7 @@
 #include "maintenance/VBackupPref.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
+#include "FuzzScratch.h"
 
 namespace {
 void NoAlert(const ovak::VString&) {}
@@ -39,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         (void)stream.CloseReading();
     } else {
-        static const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("fuzz-backup-settings-" + std::to_string(::getpid()));
+        static const std::filesystem::path folder = ovak_fuzz::Scratch() / "backup-settings";
         std::filesystem::create_directories(folder / "Settings");
         const std::filesystem::path file = folder / "Settings" / "backup.8ZSettings";
         std::ofstream(file, std::ios::binary | std::ios::trunc)

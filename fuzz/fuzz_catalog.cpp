@@ -17,6 +17,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
+#include "FuzzScratch.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -26,7 +27,7 @@ namespace {
 const fs::path& Scratch()
 {
     static const fs::path sRoot = [] {
-        fs::path root = fs::temp_directory_path() / ("fuzz-catalog-" + std::to_string(::getpid()));
+        fs::path root = ovak_fuzz::Scratch() / "catalog";
         fs::create_directories(root / "tmp");
         fs::create_directories(root / "Project" / "Sources");
         ::setenv("TMPDIR", (root / "tmp").c_str(), 1);

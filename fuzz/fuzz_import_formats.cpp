@@ -13,6 +13,7 @@
 
 #include "importexport/detail/IE.h"
 #include "platform/core/VError.h"
+#include "FuzzScratch.h"
 
 using namespace ovak;
 using namespace ovak::ie;
@@ -22,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
     if (inSize < 1)
         return 0;
-    static const std::string sPath =
-        (fs::temp_directory_path() / ("fuzz-import-" + std::to_string(::getpid()))).string();
+    static const std::string sPath = (ovak_fuzz::Scratch() / "import").string();
     {
         std::ofstream out(sPath, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(inData + 1), std::streamsize(inSize - 1));

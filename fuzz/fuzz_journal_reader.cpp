@@ -14,15 +14,14 @@
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/engine/DB8ZJournal.h"
+#include "FuzzScratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
     // The reader reads files: the input goes to one file of this process.
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("fuzz_journal_reader_" + std::to_string(::getpid()) + ".journal"))
-            .string();
+    static const std::string path = (ovak_fuzz::Scratch() / "input.journal").string();
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return 0;

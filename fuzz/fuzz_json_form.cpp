@@ -20,6 +20,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONImporter.h"
+#include "FuzzScratch.h"
 
 using namespace ovak;
 
@@ -33,7 +34,7 @@ struct FuzzFormProject {
 
     FuzzFormProject()
     {
-        std::string folder = (std::filesystem::temp_directory_path() / "fuzz-json-form-XXXXXX").string();
+        std::string folder = (ovak_fuzz::Scratch() / "json-form-XXXXXX").string();
         if (::mkdtemp(folder.data()) == nullptr)
             std::abort();
         fRoot = folder + "/";

@@ -16,6 +16,7 @@
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "platform/core/VError.h"
+#include "FuzzScratch.h"
 
 using namespace ovak;
 
@@ -33,7 +34,7 @@ std::string FuzzLayoutRead(const std::string& inPath)
 const std::string& FuzzLayoutFormFile()
 {
     static const std::string sPath = [] {
-        std::string folder = (std::filesystem::temp_directory_path() / "fuzz-json-layout-XXXXXX").string();
+        std::string folder = (ovak_fuzz::Scratch() / "json-layout-XXXXXX").string();
         if (::mkdtemp(folder.data()) == nullptr)
             std::abort();
         std::filesystem::create_directories(folder + "/Forms/F");

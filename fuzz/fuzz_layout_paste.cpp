@@ -17,6 +17,7 @@
 #include "formeditor/detail/VLayoutClipboard.h"
 #include "platform/core/VError.h"
 #include "platform/gui/VScrap.h"
+#include "FuzzScratch.h"
 
 using namespace ovak;
 
@@ -25,7 +26,7 @@ namespace {
 const std::string& FuzzPasteFormFile()
 {
     static const std::string sPath = [] {
-        std::string folder = (std::filesystem::temp_directory_path() / "fuzz-layout-paste-XXXXXX").string();
+        std::string folder = (ovak_fuzz::Scratch() / "layout-paste-XXXXXX").string();
         if (::mkdtemp(folder.data()) == nullptr)
             std::abort();
         std::filesystem::create_directories(folder + "/Forms/F/Images");

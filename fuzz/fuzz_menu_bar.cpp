@@ -16,6 +16,7 @@
 #include "app/commands/detail/V8ZAppMenuBar.h"
 #include "app/commands/detail/VAppCommandMap.h"
 #include "platform/core/VError.h"
+#include "FuzzScratch.h"
 
 using namespace ovak;
 
@@ -72,8 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // The same bytes as a shortcuts file.
-    static const std::string sPath =
-        (std::filesystem::temp_directory_path() / ("fuzz-shortcuts-" + std::to_string(::getpid()) + ".xml")).string();
+    static const std::string sPath = (ovak_fuzz::Scratch() / "shortcuts.xml").string();
     {
         std::ofstream out(sPath, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));

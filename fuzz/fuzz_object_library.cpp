@@ -4,8 +4,6 @@
 // the project form objects of a pasteboard pasted into a form. Every read
 // must stay inside its bytes, and a paste that does not read whole must
 // leave the form without a new object.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,11 +16,13 @@
 #include "platform/core/VFilePath.h"
 #include "platform/gui/VScrap.h"
 
+#include "FuzzScratch.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    static const std::string file = "/tmp/fuzz_object_library_" + std::to_string(::getpid()) + ".8QL";
+    static const std::string file = (ovak_fuzz::Scratch() / "library.8QL").string();
     if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
         const bool written = std::fwrite(data, 1, size, out) == size;
         if (std::fclose(out) == 0 && written)
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // A form of one empty page, read from its file; the paste fills the page
     // in memory only.
-    static const std::string formFile = "/tmp/fuzz_object_library_" + std::to_string(::getpid()) + ".8ZForm";
+    static const std::string formFile = (ovak_fuzz::Scratch() / "form.8ZForm").string();
     if (std::FILE* out = std::fopen(formFile.c_str(), "wb")) {
         static const char kForm[] = "{\"pages\":[null,{\"objects\":{}}]}";
         const bool written = std::fwrite(kForm, 1, sizeof kForm - 1, out) == sizeof kForm - 1;

@@ -18,6 +18,7 @@
 #include "opening/host/detail/V8ZProjectSources.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "FuzzScratch.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -28,7 +29,7 @@ namespace {
 const fs::path& Scratch()
 {
     static const fs::path sRoot = [] {
-        fs::path root = fs::temp_directory_path() / ("fuzz-packed-" + std::to_string(::getpid()));
+        fs::path root = ovak_fuzz::Scratch() / "packed";
         fs::create_directories(root / "tmp");
         ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
         return root;

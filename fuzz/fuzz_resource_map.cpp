@@ -16,6 +16,7 @@
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResFile.h"
 #include "resources/VSwapResource.h"
+#include "FuzzScratch.h"
 
 using namespace ovak;
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)installed;
     static const std::string path = [] {
-        std::string name = (std::filesystem::temp_directory_path() / "fuzz_resource_map_XXXXXX").string();
+        std::string name = (ovak_fuzz::Scratch() / "resource_map_XXXXXX").string();
         int fd = ::mkstemp(name.data());
         if (fd >= 0)
             ::close(fd);

@@ -23,6 +23,7 @@
 #include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
+#include "FuzzScratch.h"
 
 using namespace ovak;
 
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static V8ZServer* sServer = [] {
         // The folders a request may name (the application's, the user's)
         // are made under a folder of the run's own.
-        std::string folder = (std::filesystem::temp_directory_path() / "fuzz-server-requests-XXXXXX").string();
+        std::string folder = (ovak_fuzz::Scratch() / "server-requests-XXXXXX").string();
         if (::mkdtemp(folder.data()) == nullptr)
             std::abort();
         ::setenv("HOME", folder.c_str(), 1);

@@ -17,6 +17,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "toolbox/tasks/VPreferences.h"
+#include "FuzzScratch.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -28,7 +29,7 @@ const StBagKeyWithDefault<bool, VBoolean> kAllowUserSettings("kestrune/general",
 const fs::path& Scratch()
 {
     static const fs::path sRoot = [] {
-        fs::path root = fs::temp_directory_path() / ("fuzz-settings-" + std::to_string(::getpid()));
+        fs::path root = ovak_fuzz::Scratch() / "settings";
         fs::create_directories(root / "Data" / "Settings");
         fs::create_directories(root / "Project");
         return root;

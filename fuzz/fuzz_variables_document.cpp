@@ -20,6 +20,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VValue.h"
 #include "toolbox/VRefPtr.h"
+#include "FuzzScratch.h"
 
 namespace {
 
@@ -46,14 +47,7 @@ public:
 
 const std::string& DocumentPath()
 {
-    static const std::string sPath = [] {
-        const char* dir = std::getenv("TMPDIR");
-        return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/fuzz_variables_document." +
-               std::to_string(::getpid()) + ".var";
-    }();
-    // Registered once the path is made, so it runs before the path goes.
-    static const bool sRemovedAtExit = (std::atexit([] { (void)::unlink(sPath.c_str()); }), true);
-    (void)sRemovedAtExit;
+    static const std::string sPath = (ovak_fuzz::Scratch() / "document.var").string();
     return sPath;
 }
 

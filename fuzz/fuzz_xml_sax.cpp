@@ -18,12 +18,12 @@
 #include "platform/core/VFileDesc.h"
 #include "platform/xml/VXMLDom.h"
 #include "soap/detail/VXMLSax.h"
+#include "FuzzScratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     namespace xc = ovak::xc;
-    static const std::string sPath =
-        (std::filesystem::temp_directory_path() / ("fuzz_xml_sax_" + std::to_string(::getpid()) + ".xml")).string();
+    static const std::string sPath = (ovak_fuzz::Scratch() / "input.xml").string();
     ovak::VFile file{ovak::VFilePath(ovak::VString(sPath.c_str()))};
     ovak::VFileDesc* raw = nullptr;
     if (ovak::VFileDesc::Open(file, ovak::FA_READ_WRITE, ovak::FO_CreateIfNotFound | ovak::FO_Overwrite, &raw) !=

@@ -283,7 +283,8 @@ bool VCommentManager::GetRtfFromData(const void* inData, size_t inLength, uint32
     if (length > inLength - kHeaderSize)
         return false;
     std::vector<UniChar> units(length / 2);
-    std::memcpy(units.data(), bytes + kHeaderSize, units.size() * sizeof(UniChar));
+    if (!units.empty())   // an empty vector's data may be null, which memcpy never takes
+        std::memcpy(units.data(), bytes + kHeaderSize, units.size() * sizeof(UniChar));
     if (inSwap)
         for (UniChar& unit : units)
             unit = UniChar(__builtin_bswap16(unit));

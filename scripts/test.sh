@@ -35,19 +35,19 @@ if [ -n "$sanitize" ]; then
   build=${BUILD_DIR:-build-${sanitize//,/-}}
   # A sanitizer's report names the test's own lines too.
   options+=("-DSANITIZE=$sanitize" "-DOVAK_TEST_COMPILE_OPTIONS=-O0;-g1")
-  supp="$PWD/tests/sanitizers"
-  export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$supp/tsan.supp ${TSAN_OPTIONS:-}"
-  export ASAN_OPTIONS="detect_leaks=1 abort_on_error=0 detect_stack_use_after_return=0 ${ASAN_OPTIONS:-}"
-  # Value cells and inline texts are packed records (their layout is the
-  # one written to files and passed to plug-ins): the pointers they hold sit
-  # at unaligned offsets, which the leak checker reads only when asked to
-  # (else a live value kept in a cell reads as a leak).
-  export LSAN_OPTIONS="suppressions=$supp/lsan.supp print_suppressions=0 use_unaligned=1 ${LSAN_OPTIONS:-}"
-  export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 suppressions=$supp/ubsan.supp ${UBSAN_OPTIONS:-}"
+  # shellcheck source=../tests/sanitizers/options.sh
+  . tests/sanitizers/options.sh
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVAK_TESTS=ON -DOVAK_WERROR=ON \
   "${options[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
+# The fuzz build compiles with clang (scripts/fuzz.sh): a unit that gcc
+# takes and clang refuses would stop it unseen. clang checks the units that
+# this branch's changes reach for syntax and meaning, making no code
+# (build-clang-check; every unit without a base branch).
+if [ -z "$sanitize" ]; then
+  python3 scripts/clang-check.py --tests-build "$build" --jobs "$(nproc)"
+fi
 # gcc's ThreadSanitizer keeps its shadow memory at fixed addresses; a kernel
 # that randomises mappings over more bits places libraries there and every
 # test stops at once ("unexpected memory mapping"). Without randomisation

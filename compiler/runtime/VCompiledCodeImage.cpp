@@ -364,7 +364,8 @@ private:
             if (pool.size() % 2 != 0)
                 return RefuseTable(kTable_StringPool, "the pool holds an odd number of bytes");
             fImage.fStringPool.resize(pool.size() / 2);
-            std::memcpy(fImage.fStringPool.data(), pool.data(), pool.size());
+            if (!pool.empty())   // an empty vector's data may be null, which memcpy never takes
+                std::memcpy(fImage.fStringPool.data(), pool.data(), pool.size());
         }
         if (!withImage || !withSlots)
             return true;   // the image is used only with its constant slots

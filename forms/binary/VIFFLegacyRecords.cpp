@@ -207,6 +207,10 @@ void ReadLegacyAttributes(const uint8_t* inRecord, saisieatt& ioAttributes, VStr
     std::memcpy(bytes, inRecord, 36);
     const int length = std::min<int>(inRecord[36], kLrec_MaxDefault);
     outDefault = lrec_MacText(inRecord + 37, length);
+    // As the newer record's reader: a number the flag says is ignored names
+    // no list (else it is packed as given and reads back as none).
+    if (ioAttributes.hasChoiceList == 0)
+        ioAttributes.choiceList = -1;
     ioAttributes.multipleSelection = 0;
     ioAttributes.verticalScrollBar = 0;
     for (size_t at : kLrec_Bounds) {
@@ -258,8 +262,15 @@ int32_t ReadLegacyVariable(const uint8_t* inData, int32_t inLength, VariableChun
     const int32_t format = lrec_Format(inData + 42, inLength - 42, c.format);
     if (format < 0)
         return kLegacyDamaged;
-    // The name field holds 11 characters.
-    c.variable = lrec_MacText(inData + 9, std::min<int>(inData[8], 11));
+    // The name field holds 11 characters. A name ends at a NUL byte, as the
+    // name block and the formula of the form written from it read it again.
+    int nameLength = std::min<int>(inData[8], 11);
+    for (int i = 0; i < nameLength; ++i)
+        if (inData[9 + i] == 0) {
+            nameLength = i;
+            break;
+        }
+    c.variable = lrec_MacText(inData + 9, nameLength);
     if (interprocess) {
         VString marked("<>");
         c.variable = marked.AppendString(c.variable);

@@ -1217,9 +1217,11 @@ bool VLineCode::EvaluateNumbers(cctLink& ioLink, uint32_t inExpression, double& 
 {
     const Expression& e = fExpressions[inExpression];
     // The values pending, as the evaluator holds them while it reads
-    // groups: top is the value the next operator combines with.
-    Number stack[kMaxNumberDepth];
-    Number* top = stack - 1;
+    // groups: top is the value the next operator combines with. Cell 0 is
+    // never written: the empty stack's top points at it (a pointer before
+    // the array would be undefined), the values go from 1.
+    Number stack[kMaxNumberDepth + 1];
+    Number* top = stack;
     const NumberOp* op = fNumberOps.data() + e.fProgram;
     const NumberOp* const end = op + e.fProgramCount;
     for (; op != end; ++op) {
@@ -1713,8 +1715,10 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
                                            &&lc_realsEnd,                                                              \
                                            &&lc_realsFail};                                                            \
         static_assert(sizeof(kRealSteps) / sizeof(kRealSteps[0]) == NumberOp::kRealFail + 1);                          \
-        double lc_stack[kMaxNumberDepth];                                                                              \
-        double* lc_top = lc_stack - 1;                                                                                 \
+        /* Cell 0 is never written: the empty stack's top points at it (a */                                           \
+        /* pointer before the array would be undefined), the values go from 1. */                                      \
+        double lc_stack[kMaxNumberDepth + 1];                                                                          \
+        double* lc_top = lc_stack;                                                                                     \
         double lc_acc = 0;                                                                                             \
         const NumberOp* lc_op = (OPS);                                                                                 \
         if (STARTED) {                                                                                                 \

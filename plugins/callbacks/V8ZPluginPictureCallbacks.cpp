@@ -309,7 +309,7 @@ void DrawIntoNativeContext(const VPicture& inPicture, parmex& ioBlock)
         settings.fTransform.Scale(1, -1);   // a context whose y axis goes up: drawn upside down in place
     if (block.flagB != 0)
         settings.fForPrinting = 1;
-    data->Draw(image, VRect(0, 0, double(width), double(height)), &settings);
+    data->Draw(image, VRect{0, 0, double(width), double(height)}, &settings);
     cairo_surface_flush(image.GetSurface());
     const double left = double(block.value1), top = double(block.value2);
     cairo_save(cr);

@@ -256,7 +256,7 @@ void str_ServeSort(int, parm& ioBlock)
 void str_ServePopupMenu(int inSelector, parmex& ioBlock, bool)
 {
     parm& block = ioBlock.shortBlock;
-    const VPoint at(double(block.value1), double(block.value2));
+    const VPoint at{double(block.value1), double(block.value2)};
     const VWindow window = VWindowServer::Get().FindWindowAt(at);
     const VMouseEvent click(kEventSub_MouseDown, window, VTickClock::GetTicks(), at, 0, true);
     const bool withPictures = block.fieldNum != 17272;

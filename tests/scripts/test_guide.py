@@ -14,7 +14,7 @@ The ports an example names are replaced everywhere in it by free ports this
 test picks, so that two runs at once, or a busy machine, do not collide.
 """
 import argparse
-import fcntl
+import errno
 import os
 import random
 import re
@@ -94,34 +94,27 @@ def _port_range():
     return first, last
 
 
-_claims = []   # the lock files of the ports claimed, held until the run ends
+_claims = []   # the sockets of the ports claimed, held until the run ends
 
 
 def free_port():
     """A port free for TCP on 127.0.0.1 and every address and for UDP (a
     served database answers discovery on its port), claimed as the C++ test
-    programs claim theirs: by an advisory lock on a file named after it in
-    the folder they share, held as long as this run, so that no other test
-    program is given it while an example's server starts."""
-    folder = "/tmp/ovak-test-ports-%d" % os.getuid()
-    try:
-        os.mkdir(folder, 0o700)
-    except FileExistsError:
-        pass
-    except OSError:
-        folder = None
+    programs claim theirs: by a socket bound to "ovak-test-port-<uid>-<port>"
+    of the abstract namespace, held as long as this run, so that no other
+    test program is given it while an example's server starts (and no file
+    is left behind)."""
     first, last = _port_range()
     rng = random.Random(os.getpid() ^ int(time.time() * 1000))
     for _ in range(5000):
         port = rng.randint(first, last)
-        handle = None
-        if folder is not None:
-            try:
-                handle = open(os.path.join(folder, str(port)), "a+")
-                fcntl.flock(handle, fcntl.LOCK_EX | fcntl.LOCK_NB)
-            except OSError:
-                if handle is not None:
-                    handle.close()
+        handle = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            handle.bind("\0ovak-test-port-%d-%d" % (os.getuid(), port))
+        except OSError as error:
+            handle.close()
+            handle = None
+            if error.errno == errno.EADDRINUSE:   # another program holds it
                 continue
         if (_can_bind(socket.SOCK_STREAM, "127.0.0.1", port) and _can_bind(socket.SOCK_STREAM, "0.0.0.0", port)
                 and _can_bind(socket.SOCK_DGRAM, "0.0.0.0", port)):

@@ -4,19 +4,22 @@
 // releasing it is an ephemeral port that any connection made meanwhile may
 // take as its own source port, and that another program may be given too.
 // Ports are therefore drawn below the ephemeral range, and each is claimed
-// by an advisory lock on a file named after it, in a folder shared by all
-// the test programs of this user: the lock lasts as long as the program, and
-// a program that dies leaves nothing to clean.
+// by a socket bound to a name of the abstract namespace made of this user
+// and the port, which all the test programs of the machine see: the name is
+// held as long as the socket is open, and goes with the program, which
+// leaves no file anywhere (a folder of lock files in /tmp stayed after
+// every run).
 #pragma once
 
-#include <fcntl.h>
+#include <errno.h>
 #include <netinet/in.h>
-#include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <random>
@@ -58,11 +61,25 @@ inline void Range(int& outLow, int& outHigh)
     }
 }
 
-inline std::string LockFolder()
+// The claim of a port: a socket bound to "ovak-test-port-<uid>-<port>" of
+// the abstract namespace; -2 when another program holds it, -1 when no
+// such socket can be made here (the bind check alone decides then).
+inline int ClaimPort(int inPort)
 {
-    const std::string folder = "/tmp/ovak-test-ports-" + std::to_string(::getuid());
-    ::mkdir(folder.c_str(), 0700);
-    return folder;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const std::string name = "ovak-test-port-" + std::to_string(::getuid()) + "-" + std::to_string(inPort);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path + 1, name.data(), name.size());   // sun_path[0] stays 0: the abstract namespace
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), length) != 0) {
+        const bool held = errno == EADDRINUSE;
+        ::close(fd);
+        return held ? -2 : -1;
+    }
+    return fd;
 }
 
 }  // namespace detail
@@ -82,17 +99,12 @@ inline int ReservePort(bool inUDPToo = false)
     std::lock_guard<std::mutex> lock(mutex);
     int low = 0, high = 0;
     detail::Range(low, high);
-    static const std::string folder = detail::LockFolder();
     std::uniform_int_distribution<int> draw(low, high);
     for (int attempt = 0; attempt < 5000; ++attempt) {
         const int port = draw(random);
-        const std::string file = folder + "/" + std::to_string(port);
-        // Without the shared folder (not writable here) the bind check alone decides.
-        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {   // another program holds it
-            ::close(fd);
+        const int fd = detail::ClaimPort(port);
+        if (fd == -2)   // another program holds it
             continue;
-        }
         const bool free = detail::CanBind(SOCK_STREAM, INADDR_LOOPBACK, port) &&
                           detail::CanBind(SOCK_STREAM, INADDR_ANY, port) &&
                           (!inUDPToo || detail::CanBind(SOCK_DGRAM, INADDR_ANY, port));

@@ -140,6 +140,10 @@ struct VIFFPackedReading {
                     delete object;
                     return drop();
                 }
+                if (members == nullptr) {
+                    delete object;   // an empty group leaves the list, as the chunk reader leaves it
+                    continue;
+                }
                 object->SetFirst(members);
             }
             if (auto* field = dynamic_cast<FieldObject*>(object); field != nullptr && !FieldExists(*field)) {

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <ranges>
 #include <vector>
 
 #include "platform/core/VString.h"
@@ -151,6 +150,26 @@ private:
     uint8_t fKind = kEmpty;
 };
 
+// The records of one action, in the order they were added: a view of the
+// stack's own records (std::ranges::subrange over deque iterators is not
+// taken by every compiler the fuzz build uses).
+class VUndoRecords {
+public:
+    using iterator = std::deque<VUndoRecord>::const_iterator;
+    VUndoRecords() = default;
+    VUndoRecords(iterator inBegin, iterator inEnd) : fBegin(inBegin), fEnd(inEnd) {}
+    iterator begin() const { return fBegin; }
+    iterator end() const { return fEnd; }
+    size_t size() const { return size_t(fEnd - fBegin); }
+    bool empty() const { return fBegin == fEnd; }
+    const VUndoRecord& operator[](size_t inIndex) const { return fBegin[ptrdiff_t(inIndex)]; }
+    const VUndoRecord& front() const { return *fBegin; }
+    const VUndoRecord& back() const { return *(fEnd - 1); }
+
+private:
+    iterator fBegin{}, fEnd{};
+};
+
 // One user action as the stack shows it: its id, its text and its records
 // in the order they were added (the stack owns them). Valid until the stack
 // next changes.
@@ -161,7 +180,7 @@ public:
     UndoSTRID GetID() const { return fID; }
     const VString& GetText() const { return *fText; }
 
-    std::ranges::subrange<std::deque<VUndoRecord>::const_iterator> fCommands;
+    VUndoRecords fCommands;
 
 private:
     friend class VUndoLayout;

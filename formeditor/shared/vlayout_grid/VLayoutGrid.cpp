@@ -72,16 +72,29 @@ void lgrd_String(const ovak::VDescriptionReader* inBag, const ovak::StPackedDict
 // 25), when it is not empty and tokenizes.
 constexpr int32_t kLgrd_ExpressionTokens = 25;
 
-void lgrd_SaveTokens(ovak::VDescriptionWriter& ioElement, const VString& inExpression)
+calcrec** lgrd_Tokenize(const VString& inExpression)
 {
-    if (inExpression.IsEmpty())
-        return;
-    calcrec** formula = wTokenize(nullptr, inExpression, nullptr, false, false);
-    if (formula == nullptr)
-        return;
-    if (SaveCalcHandleToBag(ioElement, formula, kLgrd_ExpressionTokens) != ovak::VE_OK)
+    return inExpression.IsEmpty() ? nullptr : wTokenize(nullptr, inExpression, nullptr, false, false);
+}
+
+// The text stored beside the tokens: the one they read back as, which the
+// reader takes over the text (the tokenizer drops what it does not read, a
+// NUL character and what follows it, spaces), so that an expression read
+// from a text alone packs the same once read again; the text itself when
+// the tokens read as nothing.
+VString lgrd_StoredText(calcrec** inFormula, const VString& inExpression)
+{
+    if (inFormula == nullptr)
+        return inExpression;
+    VString text;
+    (void)wDetokenize(nullptr, inFormula, text, false);
+    return text.IsEmpty() ? inExpression : text;
+}
+
+void lgrd_SaveTokens(ovak::VDescriptionWriter& ioElement, calcrec** inFormula)
+{
+    if (inFormula != nullptr && SaveCalcHandleToBag(ioElement, inFormula, kLgrd_ExpressionTokens) != ovak::VE_OK)
         ovak::VErrorContext::Current().Clear();
-    DisposeFormula(formula);
 }
 
 // A collection expression: the text rebuilt from its tokens when they
@@ -555,9 +568,12 @@ bool VLayoutGrid::SaveDescription(ovak::VDescriptionWriter& ioBag, VString& outE
                                                       &G::multisel_expr};
         for (size_t i = 0; i < std::size(expressions); ++i) {
             ovak::VDescriptionWriter* element = G::AddChildElement(ioBag, *expressions[i].first);
-            ok = ok && setString(element, *texts[i], *expressions[i].second);
+            calcrec** formula = lgrd_Tokenize(*expressions[i].second);
+            ok = ok && setString(element, *texts[i], lgrd_StoredText(formula, *expressions[i].second));
             if (ok)
-                lgrd_SaveTokens(*element, *expressions[i].second);
+                lgrd_SaveTokens(*element, formula);
+            if (formula != nullptr)
+                DisposeFormula(formula);
         }
     } else {
         ok = ok && setBool(G::AddChildElement(ioBag, G::arrays), G::select_with_elem0.GetKey(), fSelectWithElem0);

@@ -307,6 +307,16 @@ TEST(CompiledCodeLoader, AnEmptyArrayCellOfItsOwnKindLoads)
     }
 }
 
+// An empty string pool is a pool of no texts (its copy of no bytes was
+// undefined behaviour).
+TEST(CompiledCodeLoader, AnEmptyStringPoolLoads)
+{
+    VCompiledBlockSource_memory source = WellFormed();
+    source.SetBlock(kTablesKind, kTable_StringPool, Bytes());
+    VCompiledCodeRefusal refusal;
+    EXPECT_TRUE(VCompiledCodeImage::Load(source, refusal)) << refusal.fReason;
+}
+
 // Every shortened form of every block is refused or read within its bytes
 // (the sanitizer build catches a read past the end).
 TEST(CompiledCodeLoader, EveryTruncationOfEveryBlockIsHandled)

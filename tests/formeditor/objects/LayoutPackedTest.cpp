@@ -183,6 +183,28 @@ TEST(LayoutPacked, DamagedFormsAreRefusedAndTheDocumentStaysAsItWas)
     }
 }
 
+// A group of no objects leaves the page, as the chunk reader leaves it:
+// else it was packed as a group and read back as none, and the form packed
+// differently the second time.
+TEST(LayoutPacked, AnEmptyGroupLeavesThePage)
+{
+    Bytes lists;
+    legacytest::AppendRecord(lists, 18, legacytest::GroupRecord());
+    legacytest::AppendEnd(lists);
+    legacytest::AppendRecord(lists, 2, legacytest::ShapeRecord(10, 10));
+    legacytest::AppendEnd(lists);
+    const Bytes form = legacytest::MultiPageForm(1, lists);
+    VIFFLayoutContent doc;
+    ASSERT_EQ(doc.ReadLayout(form.data(), form.size()), kIFFOkay);
+    EXPECT_EQ(Types(doc.GetFirstObject(1)), "2");
+    Bytes packed, again;
+    ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
+    VIFFLayoutContent read;
+    ASSERT_EQ(read.ReadLayout(packed.data(), packed.size()), kIFFOkay);
+    ASSERT_EQ(read.PackFormat(again), kIFFOkay);
+    EXPECT_EQ(again, packed);
+}
+
 // The fuzz target's seeds of packed forms read whole, so that a run starts
 // from forms the reader takes.
 TEST(LayoutPacked, TheFuzzSeedsOfPackedFormsRead)

@@ -2412,6 +2412,43 @@ TEST(LayoutGrid, CollectionExpressionsTravelWithTheirTokens)
     EXPECT_EQ(lgText(read.fCurrentItemPosExpr), "$pos");
 }
 
+// An expression read from a stored text alone (no tokens) packs the same
+// once read again, whatever the text holds: a NUL character (which the
+// tokenizer does not read), text after it, spaces it drops.
+TEST(LayoutGrid, ExpressionsPackTheSameOnceReadAgain)
+{
+    const std::vector<std::vector<ovak::UniChar>> texts = {
+        {'$', 's', 0}, {'$', 's', 0, 'x'}, {0}, {0, '$', 's'}, {'$', 's', ' ', ' '}, {'F', 'o', 'r', 'm', '.', 'a'}};
+    namespace G = GridBagKeys;
+    for (const std::vector<ovak::UniChar>& units : texts) {
+        const VString text(units.data(), ovak::VIndex(units.size()));
+        SCOPED_TRACE(::testing::PrintToString(units));
+        // As a stored form gives it: the text alone (empty expressions
+        // have no tokens).
+        VLayoutGrid source;
+        source.InsertColumns(1, 1);
+        source.SetDataKind(kGrid_Collection);
+        VValueBag stored;
+        VString element;
+        ASSERT_TRUE(source.SaveToBag(stored, element));
+        for (const auto* key : {&G::collection, &G::selected_expr, &G::selected_pos_expr, &G::multisel_expr}) {
+            VValueBag* part = stored.RetainUniqueElement(*key);
+            ASSERT_NE(part, nullptr);
+            (void)part->SetString(key == &G::collection ? G::collection_expr : *key, text);
+            part->Release();
+        }
+        VLayoutGrid first;
+        first.LoadFromBag(stored);
+        VValueBag packed;
+        ASSERT_TRUE(first.SaveToBag(packed, element));
+        VLayoutGrid second;
+        second.LoadFromBag(packed);
+        VValueBag again;
+        ASSERT_TRUE(second.SaveToBag(again, element));
+        EXPECT_EQ(lgBagXML(again), lgBagXML(packed));
+    }
+}
+
 // The levels of a hierarchical list box are the arrays of its column 1:
 // each level's property names one, the next level adds one, an empty name
 // takes one away; the levels after the next one are not offered.

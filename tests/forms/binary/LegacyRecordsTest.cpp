@@ -5,6 +5,7 @@
 // reader past the bytes it was given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -77,6 +78,44 @@ TEST(LegacyRecords, AVariableRecordGivesItsFieldsTipAttributesAndFilter)
     int16_t year = 0;
     std::memcpy(&year, reinterpret_cast<const uint8_t*>(&a.minimum) + 2, 2);
     EXPECT_EQ(year, 1999) << "a date bound is kept as stored";
+}
+
+// A choice-list number that its flag says is ignored names no list, as the
+// newer attributes record reads it: else it was packed as given and read
+// back as none, so a form read and packed twice changed.
+TEST(LegacyRecords, AnIgnoredChoiceListNumberNamesNoList)
+{
+    Bytes r = legacytest::VariableRecord("vName", 10, "###", 12, true);
+    const Bytes attributes = legacytest::Attributes(42.5, "dflt");
+    const auto at = std::search(r.begin(), r.end(), attributes.begin(), attributes.end());
+    ASSERT_NE(at, r.end());
+    at[2] = 0;   // the choice list's flag
+    bf::VariableChunk chunk;
+    bf::LegacyEntry entry;
+    ASSERT_EQ(bf::ReadLegacyVariable(r.data(), int32_t(r.size()), chunk, entry), int32_t(r.size()));
+    ASSERT_NE(entry.attributes, nullptr);
+    EXPECT_EQ((**entry.attributes).hasChoiceList, 0);
+    EXPECT_EQ((**entry.attributes).choiceList, -1);
+    EXPECT_EQ((**entry.attributes).requiredList, 3) << "the other lists have no flag";
+}
+
+// A name ends at a NUL byte, as the name block and the formula of the form
+// written from it read it: else a name of NULs was written as such and
+// read back as none, and the form packed differently the second time.
+TEST(LegacyRecords, AVariableRecordsNameEndsAtANulByte)
+{
+    const struct {
+        std::string fStored;
+        const char* fName;
+    } cases[] = {{std::string("v\0x", 3), "v"}, {std::string("\0\0", 2), ""}, {"vTotal", "vTotal"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        const Bytes r = legacytest::VariableRecord(c.fStored, 10, "", 0, false);
+        bf::VariableChunk chunk;
+        bf::LegacyEntry entry;
+        ASSERT_GT(bf::ReadLegacyVariable(r.data(), int32_t(r.size()), chunk, entry), 0);
+        EXPECT_EQ(chunk.variable.ToStdString(), c.fName);
+    }
 }
 
 TEST(LegacyRecords, AVariableRecordsNameIsCutToItsFieldAndItsEventsFollowTheSelector)

@@ -75,6 +75,23 @@ TEST(CommentRecord, ReadsInEitherByteOrderAndRefusesDamagedRecords)
     }
 }
 
+// A record that declares no text, or less than one character of it, reads
+// as an empty comment (the copy of no characters was undefined behaviour).
+TEST(CommentRecord, ARecordOfNoWholeCharacterReadsAsAnEmptyComment)
+{
+    for (const uint32_t declared : {0u, 1u}) {
+        SCOPED_TRACE(declared);
+        std::vector<uint8_t> record(12 + declared, 0x41);
+        SetWord(record, 0, 0x4845434F);
+        SetWord(record, 4, 128);
+        SetWord(record, 8, declared);
+        VString read("left");
+        EXPECT_TRUE(VCommentManager::GetRtfFromData(record.data(), record.size(), VCommentManager::kMethodComment, read,
+                                                    false));
+        EXPECT_TRUE(read.IsEmpty());
+    }
+}
+
 TEST(CommentText, ThePlainTextOfSpanText)
 {
     const struct {
