@@ -59,6 +59,8 @@ constexpr double kTextLineHeight = 17;
 constexpr double kEntryHeight = 22;
 // About seven lines of text.
 constexpr double kMultilineEntryHeight = 120;
+// About twenty lines, in a window of its own (a method's code).
+constexpr double kWindowMultilineEntryHeight = 340;
 constexpr double kListHeight = 120;
 constexpr double kButtonWidth = 90;
 constexpr double kButtonHeight = 24;
@@ -1242,6 +1244,11 @@ public:
     bool IsBuiltInDialogWindow() const override { return true; }
     bool MayCloseByUser() override
     {
+        // The delegate asked about unsaved changes sees what the entries
+        // hold now.
+        if (fShown != nullptr && fShown->fDialog != nullptr)
+            for (const auto& [name, variable] : fShown->fEntries)
+                fShown->fDialog->SetString(variable, GetObjectValueText(FindObjectByName(name)), true);
         V8ZDialog* dialog = fShown != nullptr ? fShown->fDialog : nullptr;
         I8ZDialogDelegate* delegate = dialog != nullptr ? dialog->GetDelegate() : nullptr;
         return delegate == nullptr || delegate->DoDialogMayClose(dialog);
@@ -1867,12 +1874,21 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                         o.fType.EqualToString(VString("password"), false)) &&
                        !o.fVariable.IsEmpty()) {
                 endRow();
+                // One line, unless the form asks for several: a text of
+                // many lines (a method's code) that grows with the window.
+                const bool multiline = o.fMultiline && !o.fType.EqualToString(VString("password"), false);
                 (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
-                (void)object->SetProperty(VString("multiline"), VJSONValue(VString("no")));
+                (void)object->SetProperty(VString("multiline"), VJSONValue(VString(multiline ? "yes" : "no")));
                 if (o.fType.EqualToString(VString("password"), false))
                     (void)object->SetProperty(VString("fontFamily"), VJSONValue(VString("%password")));
-                SetBox(*object, margin, top, width, kEntryHeight);
-                top += kEntryHeight + gap;
+                if (multiline) {
+                    (void)object->SetProperty(VString("scrollbarVertical"), VJSONValue(VString("automatic")));
+                    (void)object->SetProperty(VString("sizingX"), VJSONValue(VString("grow")));
+                    (void)object->SetProperty(VString("sizingY"), VJSONValue(VString("grow")));
+                }
+                const double height = multiline ? kWindowMultilineEntryHeight : kEntryHeight;
+                SetBox(*object, margin, top, width, height);
+                top += height + gap;
                 ioWindow.fEntries.emplace_back(o.fName, o.fVariable);
                 ioWindow.fTexts.push_back({o.fName, o.fVariable, VString(), false});
             } else if (o.fType.EqualToString(VString("popup"), false) && !o.fVariable.IsEmpty()) {
