@@ -223,9 +223,10 @@ TEST(DesignMethodEditor, AButtonsObjectMethodTypedInTheEditorRunsWhenTheRunForms
 
 // A project method opened from the Explorer's methods page is typed with a
 // command the language does not know on its second line and saved (under
-// the attributes line a project method's file keeps); Run > Method... runs
-// it; its error dialog's Edit opens it again in the method editor, which
-// shows the failed line, the file's third, with its code.
+// the attributes line a project method's file keeps); Run > Method... lists
+// the project's methods, and the one chosen there runs; its error dialog's
+// Edit opens it again in the method editor, which shows the failed line,
+// the file's third, with its code.
 TEST(DesignMethodEditor, EditInTheErrorDialogOpensTheFailedMethodAtItsLine)
 {
     if (!DisplayIsUp())
@@ -235,6 +236,8 @@ TEST(DesignMethodEditor, EditInTheErrorDialogOpensTheFailedMethodAtItsLine)
     const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
     const fs::path method = root / "Shop/Project/Sources/Methods/Faulty.8zm";
     apptest::WriteFile(method.string(), "$a:=1\n");
+    // A method listed before it, which runs when the choice is not taken.
+    apptest::WriteFile((root / "Shop/Project/Sources/Methods/Aardvark.8zm").string(), "$z:=0\n");
     std::string reached;
     const auto run = RunInDesign(
         root, {"--project", project, "--create-data"},
@@ -260,12 +263,14 @@ TEST(DesignMethodEditor, EditInTheErrorDialogOpensTheFailedMethodAtItsLine)
             if (!WaitUntil([&] { return !(dialog = WindowMatching("^Execute Method$")).empty(); }, 10))
                 return "Run > Method... asked no method";
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
-            // The name's entry stands above the Execute button.
-            if (!FindOnScreen(dialog, shot, "Execute", kWholeScreen, where, Drawing::kLabels))
-                return "no Execute button in the method dialog";
-            ClickAt(ovak::VPoint{where.x + 30, where.y - 34});
-            xvfb::Run({"xdotool", "type", "--delay", "40", "Faulty"});
+            // The method chosen in the dialog's list of the project's
+            // methods, then Execute.
+            if (!FindOnScreen(dialog, shot, "Faulty", kWholeScreen, where))
+                return "no Faulty method in the method dialog's list";
             ClickAt(where);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (!ClickTitled(dialog, shot, "Execute"))
+                return "no Execute button in the method dialog";
             std::string error;
             if (!WaitUntil([&] { return !(error = WindowMatching("^Error$")).empty(); }, 10))
                 return "the method's error showed no error dialog";
