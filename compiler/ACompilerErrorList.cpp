@@ -8,6 +8,7 @@
 #include "methods/V8ZRepository.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VFileMethodRepository.h"
+#include "opening/windows/V8ZDesignWindows.h"
 #include "platform/core/VDefended.h"
 #include "platform/core/VJSONValue.h"
 #include "values/VTree.h"
@@ -156,6 +157,30 @@ void errlist_AddFileKeys(VCodeDescriptor* inMethod, int32_t inID, int32_t inLine
 }
 
 }   // namespace
+
+bool ACompilerError::OpenMethod() const
+{
+    if (fMethod == nullptr || fMethod->GetMethodID() <= 0)
+        return false;
+    VFileMethodRepository* files = errlist_FileRepository(fMethod->GetDatabase());
+    VRefPtr<VFile> file = AdoptRef(files != nullptr ? files->RetainMethodFile(fMethod->GetMethodID()) : nullptr);
+    if (file == nullptr || !file->Exists())
+        return false;
+    // The error's code line as a line of the file: the statement's line of
+    // the text, under the attributes line a project method's file has.
+    int32_t line = 0;
+    if (fLine > 0) {
+        int16_t error = 0;
+        V8ZTokens* tokens = files->RetainTokens(fMethod->GetMethodID(), &error);
+        line = tokens != nullptr ? tokens->CodeLineToTextLine(fLine) : fLine;
+        if (tokens != nullptr)
+            tokens->Release();
+        VString text;
+        if (file->GetContentAsString(text, VTC_UTF_8) == VE_OK && text.BeginsWith(VString("//%attributes"), true))
+            ++line;
+    }
+    return RequestMethodEditor(fMethod->GetDatabase(), file->GetPath(), line);
+}
 
 VJSONObject* ACompilerError::CreateJSONObject() const
 {

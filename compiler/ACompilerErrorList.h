@@ -63,8 +63,10 @@ public:
 
     // Same method, line, kind and message.
     bool IsSame(const ACompilerError& inOther) const;
-    // Opening the method is the code editor's work; nothing here.
-    void OpenMethod() const {}
+    // Asks the Design environment's method editor for the method's file
+    // at the error's line (a project's methods only); false when nothing
+    // was asked.
+    bool OpenMethod() const;
     // {"name", "message", "id", "line", "isError"} and, for a method kept
     // as a file, "path" and "lineInText"; "statement" when the line's text
     // can be read (one reference for the caller).

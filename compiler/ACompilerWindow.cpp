@@ -226,6 +226,7 @@ void ACompilerWindow::OpenError(ACompilerError* inError)
         return;
     }
     fCompiler->GetErrorList().SetCurrentError(inError, true);
+    (void)inError->OpenMethod();   // the method editor at the error's line, in the Design environment
 }
 
 void ACompilerWindow::DoObjectMouseEvent(V8ZDialog* inDialog, VFormObject*, VMouseEvent& inEvent)

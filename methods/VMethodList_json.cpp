@@ -322,7 +322,7 @@ bool VMethodList_json::Reload()
     VRefPtr<VJSONArray> read(new VJSONArray(), false);
     _LoadFiles(fresh, nullptr, false, descs, read.Get());
     for (Desc& desc : descs) {
-        if (AddMethod(desc.fID, desc.fName, desc.fAttributes, nullptr)) {
+        if (_AddMethod(desc.fID, desc.fName, desc.fAttributes, nullptr, &desc.fTimeStamp)) {
             changed = true;
             UpdateProcInList(desc.fID, true, false, false);
         }
@@ -560,6 +560,12 @@ bool VMethodList_json::GetMethodName(int32_t inID, VString& outName) const
 bool VMethodList_json::AddMethod(int32_t inID, const VString& inName, VJSONObject* inAttributes,
                                  V8ZUserLock* inLock)
 {
+    return _AddMethod(inID, inName, inAttributes, inLock, nullptr);
+}
+
+bool VMethodList_json::_AddMethod(int32_t inID, const VString& inName, VJSONObject* inAttributes, V8ZUserLock* inLock,
+                                  const VString* inFileStamp)
+{
     if (inID == 0 || inAttributes == nullptr || inName.IsEmpty() || !_BeginEdition(inLock))
         return false;
     auto it = fByID.find(inID);
@@ -569,11 +575,13 @@ bool VMethodList_json::AddMethod(int32_t inID, const VString& inName, VJSONObjec
         Desc desc;
         desc.fID = inID;
         desc.fName = inName;
-        desc.fTimeStamp = mrepo_Now();
+        // Attributes read from a file the list found are the file's own:
+        // the file stays as its author wrote it.
+        desc.fTimeStamp = inFileStamp != nullptr ? *inFileStamp : mrepo_Now();
         inAttributes->Retain();
         desc.fAttributes = inAttributes;
         desc.fArrayPosition = fArray->GetCount();
-        desc.fDirty = true;
+        desc.fDirty = inFileStamp == nullptr;
         fDescs.push_back(desc);
         fByID.emplace(inID, fDescs.size() - 1);
         fByName.emplace(inName, fDescs.size() - 1);

@@ -145,6 +145,10 @@ private:
     using FileList = std::vector<std::pair<VString, VRefPtr<VFile>>>;
 
     VMethodList_json(V8ZRepository_file* inRepository);
+    // AddMethod; with inFileStamp the attributes were read from the method's
+    // file (of that time stamp), which is then not written.
+    bool _AddMethod(int32_t inID, const VString& inName, VJSONObject* inAttributes, V8ZUserLock* inLock,
+                    const VString* inFileStamp);
     void _LoadFromDisk(bool inCacheOnly);
     void _LoadFolder(const VFolder* inFolder, FileList& outFiles) const;
     void _LoadFiles(const FileList& inFiles, const VJSONObject* inCache, bool inTrashed, std::vector<Desc>& ioDescs,

@@ -1,5 +1,6 @@
 // The application's answers to the command dispatch.
 #include "app/commands/detail/V8ZAppCommandHost.h"
+#include "app/dialogs/detail/V8ZExecMethodDialog.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -139,6 +140,10 @@ bool V8ZAppCommandHost::RunDesignCommand(const V8ZCommand& inCommand)
             VFilePath restored;
             (void)xBackupOpenRestoreDialog(restored, nullptr, nullptr, inCommand.fParam1 != 0);
         }
+        return true;
+    }
+    if (inCommand.fCode == FourCC("EXEM")) {
+        execproc();   // asks the method's name, then runs it
         return true;
     }
     if (inCommand.fCode == FourCC("OPFM"))

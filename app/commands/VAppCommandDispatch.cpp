@@ -85,6 +85,7 @@ const OsType kCarriedOutMenuCodes[] = {
     FourCC("PREF"),
     // Run
     FourCC("TSAP"),
+    FourCC("EXEM"),
     FourCC("REXP"),
     FourCC("WEBT"),
     FourCC("RSIN"),
@@ -219,6 +220,9 @@ bool AppProcess8ZCommand(IAppCommandHost& ioHost, const V8ZCommand& inCommand)
     const OsType code = inCommand.fCode;
     const int16_t p1 = inCommand.fParam1;
 
+    // Run > Method... from the Design environment runs there.
+    if (code == FourCC("EXEM") && ioHost.DesignProcess() != 0 && ioHost.DesignProcess() == ioHost.CurrentProcess())
+        return ioHost.RunDesignCommand(inCommand);
     if (IsUserEnvironmentCommand(code))
         return RouteToUserEnvironment(ioHost, inCommand) || ioHost.RunDesignCommand(inCommand);
     if (IsDesignProcessCommand(code))

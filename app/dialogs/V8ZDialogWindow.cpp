@@ -59,6 +59,8 @@ constexpr double kTextLineHeight = 17;
 constexpr double kEntryHeight = 22;
 // About seven lines of text.
 constexpr double kMultilineEntryHeight = 120;
+// About twenty lines, in a window of its own (a method's code).
+constexpr double kWindowMultilineEntryHeight = 340;
 constexpr double kListHeight = 120;
 constexpr double kButtonWidth = 90;
 constexpr double kButtonHeight = 24;
@@ -90,6 +92,11 @@ struct DialogWindow {
     // Hierarchical lists of the form and the dialog variables holding the
     // reference of the list each shows.
     std::vector<std::pair<VString, VString>> fLists;
+    // The lists among them whose lines the dialog gives as a text (its
+    // variable "<list variable>Items", one line each) and whose variable
+    // holds the chosen line's number (0: none): the window's own list of
+    // those lines stands for them.
+    std::vector<std::pair<VString, VRefPtr<VTree>>> fLineLists;
     // Picture objects of the form and the picture variables they show.
     std::vector<std::pair<VString, VString>> fPictures;
     VString fAcceptButton;
@@ -329,6 +336,19 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
             SetBox(*object, kMargin, top, width, kListHeight);
             top += kListHeight + kGap;
             ioWindow.fLists.emplace_back(o.fName, o.fVariable);
+            VString itemsName(o.fVariable), items;
+            itemsName.AppendString(VString("Items"));
+            if (ioDialog.GetString(itemsName, items) && !items.IsEmpty()) {
+                auto lines = AdoptRef(new (std::nothrow) VTree(gDatabase_dial8z));
+                if (!lines)
+                    return nullptr;
+                std::vector<VString> texts;
+                items.GetSubStrings(u'\n', texts, true);
+                for (size_t i = 0; i < texts.size(); ++i)
+                    if (VTree::Item* line = lines->NewChild(texts[i], int32_t(i + 1), nullptr))
+                        line->SetTreeItemRef(int32_t(i + 1));
+                ioWindow.fLineLists.emplace_back(o.fVariable, lines);
+            }
         } else if (o.fType.EqualToString(VString("picture"), false)) {
             // The application's icon and a database's own picture only
             // decorate the dialog; a picture variable (a preview) shows
@@ -489,6 +509,16 @@ void SetCheckBoxValue(saisierec_runtime& ioEntry, const VString& inObject, int32
 }
 
 // The references of the items selected in a list object of the open form.
+// The window's list of the dialog's lines that stands for a list variable,
+// or null.
+VTree* LineListOf(const DialogWindow& inWindow, const VString& inVariable)
+{
+    for (const auto& [variable, lines] : inWindow.fLineLists)
+        if (variable.EqualToString(inVariable, true))
+            return lines.Get();
+    return nullptr;
+}
+
 std::vector<int32_t> SelectedItemRefs(saisierec_runtime& ioEntry, const VString& inObject)
 {
     std::vector<int32_t> refs;
@@ -708,10 +738,19 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inReadsHit)
             (void)inDialog->GetPicture(variable, picture);
             SetPictureValue(ioEntry, object, picture);
         }
-        // The list shows its selection asked for beforehand.
+        // The list shows its selection asked for beforehand (a list of
+        // the dialog's lines its chosen line).
         for (const auto& [object, variable] : shown.fLists)
-            if (auto* list = dynamic_cast<VFormObject_Tree*>(ioEntry.FindObjectByName(object)))
-                list->SetupObjectFinale(inDialog->GetLong(variable), true);
+            if (auto* list = dynamic_cast<VFormObject_Tree*>(ioEntry.FindObjectByName(object))) {
+                if (VTree* lines = LineListOf(shown, variable)) {
+                    lines->ResetPendingSelection();
+                    if (inDialog->GetLong(variable) > 0)
+                        lines->GetPendingSelectionByRef().push_back(inDialog->GetLong(variable));
+                    list->SetupObjectFinale(lines->GetTreeRef(), true);
+                } else {
+                    list->SetupObjectFinale(inDialog->GetLong(variable), true);
+                }
+            }
     };
     // The values the user left in the form into the dialog: an entry whose
     // text changed is an edit of its object; a check box the user changed,
@@ -743,6 +782,15 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inReadsHit)
         }
         // The rows chosen in a list are its selection for the dialog to read.
         for (size_t i = 0; i < selected.size() && i < shown.fLists.size(); ++i) {
+            if (LineListOf(shown, shown.fLists[i].second) != nullptr) {
+                // The chosen line's number (the first chosen), 0 for none.
+                const int32_t line = selected[i].empty() ? 0 : selected[i].front();
+                if (line != inDialog->GetLong(shown.fLists[i].second)) {
+                    inDialog->SetLong(shown.fLists[i].second, line);
+                    inDialog->DoObjectEdited(shown.fLists[i].first);
+                }
+                continue;
+            }
             VRefPtr<VTree> list = AdoptRef(VTree::GetVTree(inDialog->GetLong(shown.fLists[i].second), nullptr));
             if (!list)
                 continue;
@@ -1121,6 +1169,10 @@ struct ModelessDialogWindow {
     struct TreeList {
         VString fObject, fVariable;
         int32_t fShown = 0;
+        // A list whose lines the dialog gives as a text ("<variable>Items")
+        // and whose variable holds the chosen line's number: the window's
+        // own list of those lines.
+        VRefPtr<VTree> fLines;
     };
     std::vector<TreeList> fTrees;
     // The lists' change stamp when the window last looked.
@@ -1242,6 +1294,11 @@ public:
     bool IsBuiltInDialogWindow() const override { return true; }
     bool MayCloseByUser() override
     {
+        // The delegate asked about unsaved changes sees what the entries
+        // hold now.
+        if (fShown != nullptr && fShown->fDialog != nullptr)
+            for (const auto& [name, variable] : fShown->fEntries)
+                fShown->fDialog->SetString(variable, GetObjectValueText(FindObjectByName(name)), true);
         V8ZDialog* dialog = fShown != nullptr ? fShown->fDialog : nullptr;
         I8ZDialogDelegate* delegate = dialog != nullptr ? dialog->GetDelegate() : nullptr;
         return delegate == nullptr || delegate->DoDialogMayClose(dialog);
@@ -1277,6 +1334,7 @@ public:
         VRefPtr<V8ZDialog> dialog(fShown->fDialog);
         const VString object = fShown->fActions[size_t(index)];
         ++fDispatching;
+        TakeChosenLines();
         // What the user left in the entries and check boxes is the
         // dialog's before its object fires.
         for (const auto& [name, variable] : fShown->fEntries) {
@@ -1442,6 +1500,20 @@ private:
             }
     }
 
+    // The line chosen in each list of the dialog's lines becomes its
+    // variable's value (the first chosen, 0 for none).
+    void TakeChosenLines()
+    {
+        if (fShown == nullptr || fShown->fDialog == nullptr)
+            return;
+        for (const ModelessDialogWindow::TreeList& tree : fShown->fTrees) {
+            if (!tree.fLines)
+                continue;
+            const std::vector<int32_t> chosen = SelectedItemRefs(*this, tree.fObject);
+            fShown->fDialog->SetLong(tree.fVariable, chosen.empty() ? 0 : chosen.front());
+        }
+    }
+
     void TellDialog(int32_t inEvent, const VString& inObject)
     {
         const bool click = inEvent == kFormEvent_Click || inEvent == kFormEvent_DoubleClick;
@@ -1461,6 +1533,7 @@ private:
         VRefPtr<V8ZDialog> dialog(fShown->fDialog);
         ++fDispatching;
         if (click && list) {
+            TakeChosenLines();
             dialog->DoObjectClicked(inObject, inEvent);
         } else if (inEvent == kFormEvent_Click && !action && check != fShown->fChecks.end()) {
             dialog->SetLong(check->second, CheckBoxValue(*this, inObject));
@@ -1537,7 +1610,7 @@ void FollowTreeLists(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
         auto* list = dynamic_cast<VFormObject_Tree*>(ioEntry.FindObjectByName(tree.fObject));
         if (list == nullptr)
             continue;
-        const int32_t reference = ioWindow.fDialog->GetLong(tree.fVariable);
+        const int32_t reference = tree.fLines ? tree.fLines->GetTreeRef() : ioWindow.fDialog->GetLong(tree.fVariable);
         if (reference != tree.fShown) {
             list->SetupObjectFinale(reference, true);
             tree.fShown = reference;
@@ -1867,12 +1940,21 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                         o.fType.EqualToString(VString("password"), false)) &&
                        !o.fVariable.IsEmpty()) {
                 endRow();
+                // One line, unless the form asks for several: a text of
+                // many lines (a method's code) that grows with the window.
+                const bool multiline = o.fMultiline && !o.fType.EqualToString(VString("password"), false);
                 (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
-                (void)object->SetProperty(VString("multiline"), VJSONValue(VString("no")));
+                (void)object->SetProperty(VString("multiline"), VJSONValue(VString(multiline ? "yes" : "no")));
                 if (o.fType.EqualToString(VString("password"), false))
                     (void)object->SetProperty(VString("fontFamily"), VJSONValue(VString("%password")));
-                SetBox(*object, margin, top, width, kEntryHeight);
-                top += kEntryHeight + gap;
+                if (multiline) {
+                    (void)object->SetProperty(VString("scrollbarVertical"), VJSONValue(VString("automatic")));
+                    (void)object->SetProperty(VString("sizingX"), VJSONValue(VString("grow")));
+                    (void)object->SetProperty(VString("sizingY"), VJSONValue(VString("grow")));
+                }
+                const double height = multiline ? kWindowMultilineEntryHeight : kEntryHeight;
+                SetBox(*object, margin, top, width, height);
+                top += height + gap;
                 ioWindow.fEntries.emplace_back(o.fName, o.fVariable);
                 ioWindow.fTexts.push_back({o.fName, o.fVariable, VString(), false});
             } else if (o.fType.EqualToString(VString("popup"), false) && !o.fVariable.IsEmpty()) {
@@ -1950,7 +2032,20 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                     (void)object->SetProperty(VString("dragging"), VJSONValue(VString("custom")));
                 SetBox(*object, margin, top, width, kTreeListHeight);
                 top += kTreeListHeight + gap;
-                ioWindow.fTrees.push_back({o.fName, o.fVariable, 0});
+                VString itemsName(o.fVariable), items;
+                itemsName.AppendString(VString("Items"));
+                VRefPtr<VTree> lines;
+                if (ioDialog.GetString(itemsName, items) && !items.IsEmpty()) {
+                    lines = AdoptRef(new (std::nothrow) VTree(gDatabase_dial8z));
+                    if (!lines)
+                        return nullptr;
+                    std::vector<VString> texts;
+                    items.GetSubStrings(u'\n', texts, true);
+                    for (size_t i = 0; i < texts.size(); ++i)
+                        if (VTree::Item* line = lines->NewChild(texts[i], int32_t(i + 1), nullptr))
+                            line->SetTreeItemRef(int32_t(i + 1));
+                }
+                ioWindow.fTrees.push_back({o.fName, o.fVariable, 0, lines});
             } else if ((o.fType.EqualToString(VString("list"), false) && o.fVariable.IsEmpty()) ||
                        o.fType.EqualToString(VString("plugin"), false)) {
                 // The text its delegate gives under the area's name, read

@@ -4,8 +4,11 @@
 #include <string>
 
 #include "app/startup/detail/EnvironmentChecks8Z.h"
+#include "design/debugger/VMethodEditor.h"
 #include "interpreter/processes/VErrorDisplay.h"
+#include "opening/V8ZHostDatabase.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/windows/V8ZDesignWindows.h"
 #include "platform/ipc/VTask.h"
 
 namespace ovak {
@@ -47,6 +50,13 @@ int32_t VErrorDialogDelegate::Show(VDBLanguageContext*, const VJSONObject& inDes
     if (gDatabase_dial8z == nullptr || task == nullptr || task->IsPreemptive())
         return kErrorAction_NotShown;
     VErrorDialogDelegate delegate(inDescription);
+    // Edit opens the failed method's file in the Design environment's
+    // method editor, where there is one.
+    double line = 0;
+    (void)inDescription.GetPropertyAsNumber("locationLine", line);
+    if (HasMethodEditorOpener() &&
+        methodeditor::FileOfMethodPath(gDatabase_application, Text(inDescription, "location"), delegate.fEditFile))
+        delegate.fEditLine = int32_t(line);
     V8ZDialog* dialog = V8ZDialog::Create(gDatabase_dial8z, VString(kErrorForm), &delegate, nullptr);
     if (dialog == nullptr)
         return kErrorAction_NotShown;
@@ -54,8 +64,6 @@ int32_t VErrorDialogDelegate::Show(VDBLanguageContext*, const VJSONObject& inDes
     dialog->SetString(VString("Mess1"), Text(inDescription, "errMess"), false);
     dialog->SetString(VString("Mess2"), Text(inDescription, "actionMess"), false);
     dialog->SetString(VString("MESS_Location"), Text(inDescription, "location"), false);
-    double line = 0;
-    (void)inDescription.GetPropertyAsNumber("locationLine", line);
     dialog->SetLong(VString("MESS_LocationLine"), int32_t(line));
     // The whole stack, oldest first, for the form's lists.
     std::vector<VString> components, texts;
@@ -79,13 +87,16 @@ int32_t VErrorDialogDelegate::Show(VDBLanguageContext*, const VJSONObject& inDes
         action = delegate.fAction != kErrorAction_None ? delegate.fAction : kErrorAction_Abort;
     }
     V8ZDialog::CloseAndRelease(dialog, false);
+    // The method stops (as Abort) and its file opens at the line.
+    if (action == kErrorAction_Edit)
+        (void)RequestMethodEditor(gDatabase_application, delegate.fEditFile, delegate.fEditLine);
     return action;
 }
 
 void VErrorDialogDelegate::EnableButtons(V8ZDialog* inDialog) const
 {
     inDialog->SetEnabled(VString("bTrace"), false, Flag(fDescription, "canTrace", false));
-    inDialog->SetEnabled(VString("bEdit"), false, Flag(fDescription, "canEdit", false));
+    inDialog->SetEnabled(VString("bEdit"), false, Flag(fDescription, "canEdit", false) || fEditFile.IsValid());
     inDialog->SetEnabled(VString("bAbort"), false, Flag(fDescription, "canAbort", true));
     inDialog->SetVisible(VString("bDebug"), false, false);
 }

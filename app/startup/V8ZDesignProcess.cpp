@@ -12,10 +12,14 @@
 #include "app/startup/detail/EnvironmentChecks8Z.h"
 #include "app/startup/detail/V8ZCustomMenus.h"
 #include "app/startup/detail/V8ZUserMode.h"
+#include "design/debugger/VMethodEditor.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/records/VFormInfo.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormWindows.h"
 #include "forms/runtime/VDial8Z.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZScheduler.h"
@@ -27,7 +31,10 @@
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindowServices.h"
 #include "opening/windows/V8ZWindows.h"
+#include "opening/V8ZHostDatabase.h"
 #include "platform/core/VError.h"
+#include "platform/gui/VAlert.h"
+#include "platform/gui/VWindowServer.h"
 #include "platform/ipc/VTask.h"
 
 namespace ovak {
@@ -99,6 +106,60 @@ void InstallDesignWindowClosers()
             explorer->Close();
     };
     SetDesignWindowClosers(closers);
+    // The method editor opens in this process, from wherever it is asked.
+    SetMethodEditorOpener(&OpenMethodEditorWindow);
+}
+
+// A form the form editor runs: its table (0: a project form) and name.
+class RunFormRequest : public VObject, public IRefCountable {
+public:
+    RunFormRequest(int16_t inTable, const VString& inName) : fTable(inTable), fName(inName) {}
+    int16_t fTable;
+    VString fName;
+};
+
+// The body of the process that runs a form from the Design environment:
+// the form from its file in a window of its own, as a dialog that ends
+// when the window closes; the editor that asked stays as it was.
+void RunFormProcess(V8ZTaskConcrete*, IRefCountable* inParams)
+{
+    auto* request = dynamic_cast<RunFormRequest*>(inParams);
+    V8ZDatabase_application* host = gDatabase_application;
+    if (request == nullptr || host == nullptr)
+        return;
+    StHostLanguageContext language(host);
+    V8ZTaskConcrete* me = GetCurrent8ZTask();
+    VDBLanguageContext* context = me != nullptr ? me->GetLanguageContext() : nullptr;
+    VDB8ZTableProxy* table = request->fTable != 0 ? host->GetCritHandle(request->fTable) : nullptr;
+    VRefPtr<VFormInfo> info = AdoptRef(VJSONFormLoader::CreateFormInfo(host, table, nullptr, request->fName));
+    auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
+    if (context == nullptr || form == nullptr) {
+        VErrorContext::Current().Clear();
+        VAlert::Alert(VString("The form could not be run."), request->fName);
+        return;
+    }
+    const VWindow window =
+        NewFormWindowFromLanguage(context, form, 8, kFormWindow_CenterH, kFormWindow_CenterV, nullptr, VWindow());
+    if (window.IsNull()) {
+        VErrorContext::Current().Clear();
+        VAlert::Alert(VString("The form could not be run."), request->fName);
+        return;
+    }
+    // A form without a title of its own shows its name.
+    if (window.GetTitle().IsEmpty())
+        VWindowServer::Get().SetTitle(window, request->fName);
+    int32_t error = 0;
+    (void)dialogue(context, host, form, &error);
+    myDisposeWindow(window);
+}
+
+void RunFormInOwnProcess(int16_t inTable, const VString& inName)
+{
+    VRefPtr<RunFormRequest> request = AdoptRef(new RunFormRequest(inTable, inName));
+    VString title("Run form: ");
+    title.AppendString(inName);
+    if (!New8ZTask(&RunFormProcess, 0, title, 0, nullptr, request.Get()))
+        VErrorContext::Current().Clear();
 }
 
 // One command of the Design process: its own, then the application's
@@ -107,6 +168,14 @@ void HandleDesignCommand(int32_t inProcess, const V8ZCommand& inCommand)
 {
     if (inCommand.fCode == kDesignCommand_End) {
         sEndRequested = true;
+        return;
+    }
+    if (inCommand.fCode == FourCC("RUNF")) {
+        RunFormInOwnProcess(inCommand.fParam1, inCommand.fText);
+        return;
+    }
+    if (inCommand.fCode == OsType(kDesignCommand_OpenMethodEditors)) {
+        OpenRequestedMethodEditors();
         return;
     }
     if (inCommand.fCode == FourCC("DSMD")) {

@@ -12,6 +12,8 @@
 #include "database/VFormList.h"
 #include "database/dbdefinition.h"
 #include "conversion/transfer/VDBMover.h"
+#include "app/project/VMethodPath.h"
+#include "design/debugger/VMethodEditor.h"
 #include "design/explorer/VExplorerUpdates.h"
 #include "design/explorer/detail/VObjectsLists.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
@@ -24,6 +26,8 @@
 #include "methods/GroupMgr.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VCommentManager.h"
+#include "methods/VFileMethodRepository.h"
+#include "opening/windows/V8ZDesignWindows.h"
 #include "database/VDBVirtualNames.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "language/definition/V8ZConstantsManager.h"
@@ -856,11 +860,55 @@ bool VExplorer::EditForm(VDB8ZTableProxy* inTable, int32_t inFormID, const VStri
     return OpenFormFileInEditor(fHost, file->GetPath());
 }
 
+bool VExplorer::EditSelectedMethod()
+{
+    VTreeItem* item = GetSelectedItem(GetPageList(fPage));
+    auto* repository = fHost != nullptr ? dynamic_cast<V8ZRepository_file*>(fHost->GetRepository()) : nullptr;
+    if (item == nullptr || repository == nullptr || !IsMethodSelected())
+        return false;
+    int32_t id = 0;
+    VFilePath file;
+    if (fPage == kExplorerPage_Home) {
+        const Object8Z* object = GroupObjectOf(item);
+        id = object != nullptr && object->GetObjType() == eGroupObj_Method ? object->GetID() : 0;
+    } else {
+        const int32_t x = XOf(item);
+        const int32_t icon = IconOf(item);
+        VDB8ZTableProxy* table = TableOf(item);
+        if (x == 0) {
+            id = table != nullptr ? fHost->GetTriggerMethodID(table) : 0;   // a table's trigger
+        } else if (Marker(item) == kMarkerDatabaseMethods) {
+            id = repository->GetDatabaseMethodID(x);
+        } else if (icon == objicon::kForm || icon == objicon::kFormInMethods) {
+            // A project form's method.
+            VFormList* forms = FormsOf(fHost, table);
+            VString name;
+            VMethodPath path;
+            if (table == nullptr && forms != nullptr && forms->GetFormNameFromID(x, name)) {
+                path.InitFromProjectFormMethod(name);
+                VString text;
+                path.GetPath(text);
+                (void)methodeditor::FileOfMethodPath(fHost, text, file);
+            }
+        } else if (item->fObject == nullptr && XlOf(item) == 0) {
+            id = x;   // a project method
+        }
+    }
+    if (id != 0) {
+        VRefPtr<VFile> found = AdoptRef(repository->GetMethodFileRepository()->RetainMethodFile(id));
+        if (found)
+            file = found->GetPath();
+    }
+    return file.IsValid() && RequestMethodEditor(fHost, file, 0);
+}
+
 bool VExplorer::EditSelectedForm()
 {
     VTreeItem* item = GetSelectedItem(GetPageList(fPage));
     if (item == nullptr)
         return false;
+    if (fPage == kExplorerPage_Methods)
+        return EditSelectedMethod();
     if (fPage == kExplorerPage_Forms) {
         // A form's row (not a table's folder or a sub-table's).
         if (XOf(item) <= 0 || Marker(item) == kMarkerFolder || IconOf(item) == objicon::kSubTable)
@@ -869,6 +917,8 @@ bool VExplorer::EditSelectedForm()
     }
     if (fPage == kExplorerPage_Home) {
         Object8Z* object = GroupObjectOf(item);
+        if (object != nullptr && object->GetObjType() == eGroupObj_Method)
+            return EditSelectedMethod();
         if (object == nullptr || object->GetObjType() != eGroupObj_Form || object->GetID() == 0)
             return false;
         auto* form = static_cast<Object8ZForm*>(object);

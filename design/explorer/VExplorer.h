@@ -199,6 +199,10 @@ public:
     // project form, lists it and opens it.
     bool EditForm(VDB8ZTableProxy* inTable, int32_t inFormID, const VString& inName);
     bool EditSelectedForm();
+    // Opens the selected method of the methods or home page (a project or
+    // database method, a trigger, a project form's method) in the method
+    // editor; false when nothing opens.
+    bool EditSelectedMethod();
     bool NewForm();
 
     // Copy and duplicate, and their enabling.

@@ -115,6 +115,9 @@ public:
         (void)inPressPoint;
         return false;
     }
+    // The form's Run Form item: the window runs the form as its tool bar's
+    // button does.
+    virtual void RunForm() {}
 };
 
 class LayoutEditor_JSONForm : public ::ILayoutEditor,
@@ -362,6 +365,9 @@ public:
     // puts the reference and the file back. A failed creation is thrown as
     // a toolbox error and returned; the object then names no file.
     [[nodiscard]] VError EditObjectMethod(VJsonLayoutObject* inObject, bool inCreate);
+    // The method file of a reference relative to the form's folder, in the
+    // method editor.
+    void OpenMethodInEditor(const VString& inReference);
     // The three questions, each a message dialog: 1 for the OK button, 2 for
     // the alternate one, anything else cancels. Once several objects are
     // concerned and the user chose to apply the answer to all, the last
@@ -392,7 +398,9 @@ public:
     // have one, else creates the method of the first scriptable selected
     // object (a beep on a locked form).
     void EditScript(VJsonLayoutObject* inObject);
-    void EditFormMethod() {}
+    // Opens the form's method in the method editor, its file "method.8zm"
+    // made first when the form has no method (as one undo step).
+    void EditFormMethod();
     // Removes the methods of the selected objects (asking first with
     // inAsk).
     void ClearScripts(bool inAsk);

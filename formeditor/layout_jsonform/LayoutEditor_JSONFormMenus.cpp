@@ -76,6 +76,8 @@ constexpr MenuItemDef kFormMenu[] = {
     {"-", "", ""},
     {"Edit Form", "EditJSONForm", ""},
     {"Reload Form", "ReloadJSONForm", ""},
+    {"-", "", ""},
+    {"Run Form", "layouteditorRunForm", ""},
 };
 
 constexpr MenuItemDef kObjectMenu[] = {
@@ -541,6 +543,11 @@ void LayoutEditor_JSONForm::DoContextMenuChoice(const VString& inID, VJsonLayout
         }
         if (is("ReloadJSONForm")) {
             (void)RevertToSaved();
+            return;
+        }
+        if (is("layouteditorRunForm")) {
+            if (fHost != nullptr)
+                fHost->RunForm();
             return;
         }
         if (is("layouteditorGrid")) {

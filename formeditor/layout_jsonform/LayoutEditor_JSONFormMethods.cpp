@@ -20,6 +20,7 @@
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/localization/V8ZLocalizationManager.h"
+#include "opening/windows/V8ZDesignWindows.h"
 #include "platform/core/VError.h"
 #include "platform/gui/VSound.h"
 
@@ -183,6 +184,8 @@ VError LayoutEditor_JSONForm::EditObjectMethod(VJsonLayoutObject* inObject, bool
         }
         if (err != VE_OK)
             (void)vThrowError(err, path);
+        else
+            OpenMethodInEditor(path);
         return err;
     }
     if (!inCreate || fDocument->IsLocked())
@@ -232,7 +235,58 @@ VError LayoutEditor_JSONForm::EditObjectMethod(VJsonLayoutObject* inObject, bool
     }
     InvalObject(inObject, 4);
     SetDirty(true);
+    OpenMethodInEditor(standard);
     return VE_OK;
+}
+
+void LayoutEditor_JSONForm::OpenMethodInEditor(const VString& inReference)
+{
+    VFilePath file;
+    if (fDocument == nullptr || inReference.IsEmpty() ||
+        VJSONLayoutDocument::CheckMethodReference(inReference) != VE_OK ||
+        !fDocument->ResolveFormPath(inReference, file))
+        return;
+    // Nothing opens without the Design environment's editor (headless).
+    (void)RequestMethodEditor(fDocument->GetDatabase(), file, 0);
+}
+
+void LayoutEditor_JSONForm::EditFormMethod()
+{
+    if (fDocument == nullptr)
+        return;
+    VLayoutMethodInfo info;
+    const int kind = fDocument->GetObjectMethodInfo(&info, nullptr);
+    if (kind > 0) {
+        if ((info.fBits & VLayoutMethodInfo::kFileExists) == 0 && kind == 1 && !fDocument->IsLocked() &&
+            fDocument->CreateFormMethodFile(info.fText, VString(), false) != VE_OK)
+            return;
+        OpenMethodInEditor(info.fText);
+        return;
+    }
+    if (fDocument->IsLocked()) {
+        VSound::Beep();
+        return;
+    }
+    const VString path("method.8zm");
+    auto record = std::make_unique<VJSONUndo_File>(fDocument, path);
+    if (record->IsRefused())
+        return;
+    if (VError err = fDocument->CreateFormMethodFile(path, VString(), false);
+        err != VE_OK && !FileIsThere(*fDocument, path)) {
+        (void)vThrowError(err, path);
+        return;
+    }
+    constexpr ::LayoutObject::ObjectProperty kFormMethodProperty = 105;
+    fDocument->StartUndoCommand(kFormMethodProperty);
+    fDocument->AddUndoCommand(fDocument->CreateUndoCommand(kFormMethodProperty));
+    fDocument->AddUndoCommand(record.release());
+    VJSONLayoutCommand command(kFormMethodProperty);
+    command.SetString(path, true);
+    bool refresh = false;
+    bool redraw = false;
+    (void)fDocument->SetProperty(kFormMethodProperty, &command, refresh, redraw);
+    SetDirty(true);
+    OpenMethodInEditor(path);
 }
 
 // ---- Resetting properties

@@ -28,6 +28,7 @@
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VSound.h"
 #include "platform/gui/VWindowServer.h"
+#include "database/VDBVirtualNames.h"
 
 namespace ovak {
 
@@ -386,6 +387,24 @@ void VFormEditorDialogDelegate_JSONForm::DoFormTrashed(const V8ZDatabase* inData
     CloseWindow();
 }
 
+bool VFormEditorDialogDelegate_JSONForm::MaySaveBeforeRun()
+{
+    // The form runs from its file: changes not saved yet are saved first,
+    // when the developer agrees.
+    if (!fDocument || !fDocument->IsDirty() || fEditor == nullptr)
+        return true;
+    VAlertDescription alert;
+    alert.fMessage = VString("Save the form before running it?");
+    alert.fDetail = VString("The form runs as its file holds it.");
+    alert.fButtons = {VString("Save and Run"), VString("Cancel")};
+    alert.fCancelButton = 1;
+    alert.fParent = fWindow;
+    if (VAlert::Run(alert) != 0)
+        return false;
+    (void)fEditor->SaveWindow(true, true);
+    return fDocument && !fDocument->IsDirty();
+}
+
 bool VFormEditorDialogDelegate_JSONForm::DoDialogMayClose(V8ZDialog*)
 {
     if (!fOpen || fEditor == nullptr || !fDocument || !fDocument->IsDirty() || fDocument->IsLocked() ||
@@ -669,11 +688,17 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
         } else if (number == 22) {
             // In the User environment the application's process runs the
             // form as its users see it.
+            VString name = fDocument->GetName();
+            if (name.IsEmpty())
+                fFormFile.GetName(name);
+            const int32_t design = db_GetDesignProcessNumber();
             if (InUserMode()) {
-                VString name = fDocument->GetName();
-                if (name.IsEmpty())
-                    fFormFile.GetName(name);
                 (void)Post8ZCommandTargetingProcess(1, FourCC("RUNF"), fTableFormTable, 0, name);
+            } else if (design > 0 && MaySaveBeforeRun()) {
+                // In the Design environment the form runs from its file in a
+                // window and process of its own (the Design process runs
+                // it); the editor stays.
+                (void)Post8ZCommandTargetingProcess(design, FourCC("RUNF"), fTableFormTable, 0, name);
             }
         } else if (number >= 30 && number <= 34)
             ZoomOnContentCorner(LayoutEditorGeometry::sZoomFactors[number - 30]);

@@ -117,6 +117,11 @@ public:
     bool DoDialogProcess8ZCommand(V8ZDialog* inDialog, const V8ZCommand* inCommand) override;
     // The window's mark of unsaved changes follows the document.
     void DoDialogOutsideCall(V8ZDialog* inDialog) override;
+    // The form's Run Form item: the tool bar's run button.
+    void RunForm() override { DoUserAction("T22"); }
+    // Before a run from the Design environment: true when the form's file
+    // holds what the editor shows (saved now if the developer agrees).
+    bool MaySaveBeforeRun();
     // The user closes the window: on a display, a form with unsaved
     // changes asks first whether to save them (Save writes the form and
     // closes, Don't Save closes without writing, Cancel keeps the window);

@@ -1,10 +1,14 @@
 #include "opening/windows/V8ZDesignWindows.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "database/VDBVirtualNames.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "methods/GroupMgr.h"
 #include "opening/menus/V8ZStandardMenus.h"
 #include "opening/windows/V8ZWindowManager.h"
@@ -146,6 +150,59 @@ void CloseMethodEditor(V8ZDatabase* inDatabase, int32_t inID)
     VRefPtr<V8ZDialog> dialog = FindMethodEditor(inDatabase, inID, editor);
     if (dialog)
         (void)dialog->Send8ZCommand(kDesignCommand_Close, 0, 0);
+}
+
+// ---- The method editor's opener and the requests of other processes
+
+namespace {
+
+struct MethodEditorRequest {
+    V8ZDatabase* fDatabase;
+    VFilePath fFile;
+    int32_t fLine;
+};
+
+std::atomic<VMethodEditorOpener> sMethodEditorOpener{nullptr};
+std::mutex sRequestsMutex;
+std::vector<MethodEditorRequest>& Requests()
+{
+    static std::vector<MethodEditorRequest> sRequests;
+    return sRequests;
+}
+
+}   // namespace
+
+void SetMethodEditorOpener(VMethodEditorOpener inOpener) { sMethodEditorOpener.store(inOpener); }
+
+bool HasMethodEditorOpener() { return sMethodEditorOpener.load() != nullptr; }
+
+bool RequestMethodEditor(V8ZDatabase* inDatabase, const VFilePath& inFile, int32_t inLine)
+{
+    const VMethodEditorOpener opener = sMethodEditorOpener.load();
+    const int32_t design = db_GetDesignProcessNumber();
+    if (opener == nullptr || inDatabase == nullptr || !inFile.IsValid() || design <= 0)
+        return false;
+    // Even in the Design process the editor opens at the next turn of its
+    // loop: an error dialog asks while the failed method's frames are
+    // still being unwound, and the window must not be made in them.
+    {
+        std::lock_guard<std::mutex> lock(sRequestsMutex);
+        Requests().push_back({inDatabase, inFile, inLine});
+    }
+    return Post8ZCommand(design, OsType(kDesignCommand_OpenMethodEditors), 0, 0);
+}
+
+void OpenRequestedMethodEditors()
+{
+    std::vector<MethodEditorRequest> requests;
+    {
+        std::lock_guard<std::mutex> lock(sRequestsMutex);
+        requests.swap(Requests());
+    }
+    const VMethodEditorOpener opener = sMethodEditorOpener.load();
+    for (const MethodEditorRequest& request : requests)
+        if (opener != nullptr)
+            (void)opener(request.fDatabase, request.fFile, request.fLine);
 }
 
 }   // namespace ovak

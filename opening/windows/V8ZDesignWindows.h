@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "opening/dialogs/V8ZDialog.h"
+#include "platform/core/VFilePath.h"
 #include "platform/core/VObject.h"
 
 namespace ovak {
@@ -83,5 +84,20 @@ VObjectMethodEditorDelegate* FindMethodEditorByID(V8ZDatabase* inDatabase, int32
 void UpdateMethodWindowTitle(V8ZDatabase* inDatabase, int32_t inID);
 // Asks the dialog of an open method editor to close.
 void CloseMethodEditor(V8ZDatabase* inDatabase, int32_t inID);
+
+// The method editor on a method file of a database, opened (or brought to
+// the front) in the Design process with the line inLine (from 1; 0: none)
+// selected. The design environment installs the opener; the form editor,
+// the Explorer and the error dialog ask through RequestMethodEditor, whose
+// request waits for the Design process's next command ('MEDT'), the
+// process's own requests too. False when no opener is installed or no
+// Design process runs.
+using VMethodEditorOpener = bool (*)(V8ZDatabase* inDatabase, const VFilePath& inFile, int32_t inLine);
+constexpr uint32_t kDesignCommand_OpenMethodEditors = 0x4D454454;   // 'MEDT'
+void SetMethodEditorOpener(VMethodEditorOpener inOpener);
+bool HasMethodEditorOpener();
+bool RequestMethodEditor(V8ZDatabase* inDatabase, const VFilePath& inFile, int32_t inLine);
+// The Design process opens the editors asked for from other processes.
+void OpenRequestedMethodEditors();
 
 }   // namespace ovak

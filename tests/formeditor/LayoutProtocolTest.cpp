@@ -168,18 +168,19 @@ TEST(LayoutProtocol, RegisteredSlotsNamesAndIdsNobodyHandles)
 
 TEST(LayoutProtocol, EventFlagsOneByOneOrAllWithTheCommandKey)
 {
-    // The type's defaults give onClick (4).
+    // Without "events" the button reacts to none, as the form runs it (a
+    // new button's template lists onClick, 4).
     std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button","left":0,"top":0})"));
     VJSONLayoutCommand click(355 + 4);
     button->GetProperty(355 + 4, &click);
-    EXPECT_TRUE(click.GetBool());
+    EXPECT_FALSE(click.GetBool());
 
     bool refresh = false, relayout = false;
     VJSONLayoutCommand load = Number(355 + 1, 1);
     EXPECT_TRUE(button->SetProperty(355 + 1, &load, refresh, relayout));
     EXPECT_FALSE(refresh);
     EXPECT_FALSE(load.IsDefault());
-    EXPECT_EQ(button->JSON(), R"({"type":"button","left":0,"top":0,"events":["onLoad","onClick"],)"
+    EXPECT_EQ(button->JSON(), R"({"type":"button","left":0,"top":0,"events":["onLoad"],)"
                               R"("width":80,"height":22})");
 
     // With the Command key every event the kind offers (1, 3, 4) is
@@ -197,11 +198,11 @@ TEST(LayoutProtocol, EventFlagsOneByOneOrAllWithTheCommandKey)
         EXPECT_TRUE(refresh);
         EXPECT_EQ(button->JSON(), R"({"type":"button","left":0,"top":0,"events":[],"width":80,"height":22})");
     }
-    // A reset flag takes the type's default again.
+    // A reset flag takes the type's default again: off.
     EXPECT_TRUE(button->ResetProperty(::LayoutObject::ObjectProperty(355 + 4)));
     VJSONLayoutCommand again(355 + 4);
     button->GetProperty(355 + 4, &again);
-    EXPECT_TRUE(again.GetBool());
+    EXPECT_FALSE(again.GetBool());
     EXPECT_TRUE(again.IsDefault());
 }
 
@@ -380,7 +381,7 @@ TEST(LayoutProtocol, BuildingByTypeWordAndDefaultNames)
     ASSERT_TRUE(VJsonLayoutObject::CreateForTestU(VString(), VString("BUTTON"), &document, object));
     EXPECT_FALSE(object->IsLoaded());
     object->ReadFromJson();
-    EXPECT_EQ(Text(object->GetAccessor().GetJSONObject()), R"({"text":"Button","type":"button"})");
+    EXPECT_EQ(Text(object->GetAccessor().GetJSONObject()), R"({"text":"Button","events":["onClick"],"type":"button"})");
     EXPECT_EQ(static_cast<TestButton*>(object)->Bounds(), "0,0,80,22");   // the type's default size
     document.AddObject(object);
     object->NameObject();

@@ -242,9 +242,9 @@ TEST(WidgetTemplates, EachRequestIsACopyAndTheColumnComesFromTheListBox)
     ASSERT_TRUE(first && second);
     EXPECT_NE(first.Get(), second.Get());
     ASSERT_TRUE(first->SetPropertyAsString(VString("text"), VString("Changed")));
-    EXPECT_EQ(TemplateText(second.Get()), R"({"text":"Button"})");
+    EXPECT_EQ(TemplateText(second.Get()), R"({"text":"Button","events":["onClick"]})");
     VRefPtr<VJSONObject> third = AdoptRef(VJsonWidgetTemplateMgr::sInstance.GetWidget(VString("button")));
-    EXPECT_EQ(TemplateText(third.Get()), R"({"text":"Button"})");
+    EXPECT_EQ(TemplateText(third.Get()), R"({"text":"Button","events":["onClick"]})");
 
     VRefPtr<VJSONObject> listbox = AdoptRef(VJsonWidgetTemplateMgr::sInstance.GetWidget(VString("listbox")));
     VRefPtr<VJSONObject> column = AdoptRef(VJsonWidgetTemplateMgr::sInstance.GetWidget(VString("listboxColumn")));
@@ -261,7 +261,7 @@ TEST(WidgetTemplates, EachRequestIsACopyAndTheColumnComesFromTheListBox)
     }
     // A new object's JSON is its template with its type.
     VRefPtr<VJSONObject> input = AdoptRef(VJsonWidgetTemplateMgr::NewWidgetJSON(VString("input")));
-    EXPECT_EQ(TemplateText(input.Get()), R"({"type":"input"})");
+    EXPECT_EQ(TemplateText(input.Get()), R"({"events":["onDataChange"],"type":"input"})");
     EXPECT_EQ(VJsonWidgetTemplateMgr::NewWidgetJSON(VString("nothingKnown")), nullptr);
 }
 

@@ -12,6 +12,7 @@
 
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VError.h"
+#include "platform/core/VFilePath.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
 
@@ -38,6 +39,10 @@ private:
 
     const VJSONObject& fDescription;
     int32_t fAction = 0;
+    // The file of the failed method, which Edit opens in the method editor
+    // (invalid: Edit stays disabled), and the line it stopped at.
+    VFilePath fEditFile;
+    int32_t fEditLine = 0;
 };
 
 }   // namespace ovak

@@ -425,8 +425,9 @@ TEST_F(EditorWindows, TheObjectLibraryButtonsAskTheApplicationsProcessForTheLibr
     EXPECT_EQ(editor->GetCurrentTool(), LayoutEditor_JSONForm::kTool_Arrow);
 
     // The run button asks the application's process to run the form only
-    // in the User environment: with nobody to say, and in the Design
-    // environment, it asks nothing.
+    // in the User environment: with nobody to say, and outside it (where
+    // the Design process, when there is one, runs the form), it asks the
+    // application's process nothing.
     static bool sUserMode = false;
     for (bool (*query)() : {static_cast<bool (*)()>(nullptr), +[] { return sUserMode; }}) {
         VEditorToolBarValues::SetUserModeQuery(query);

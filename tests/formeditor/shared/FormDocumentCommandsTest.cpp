@@ -280,7 +280,8 @@ protected:
     std::unique_ptr<VRepositoryDatabaseMethods> fSource;
     std::string fOriginal;
     std::string fNewButton =
-        R"({"type": "button", "left": 100, "top": 100, "width": 50, "height": 20, "text": "Button"})";
+        R"({"type": "button", "left": 100, "top": 100, "width": 50, "height": 20, "text": "Button",)"
+        R"( "events": ["onClick"]})";
 };
 
 }   // namespace

@@ -213,8 +213,9 @@ TEST(ButtonWidgets, InitValuesStandBehindKeysNeitherTheObjectNorItsTypeGives)
     // The type's defaults stand before the init values.
     EXPECT_EQ(Shown(*push, 247), "true");
     EXPECT_EQ(Shown(*push, 214), "80");
-    // Events: the type's "onClick" stands in.
-    EXPECT_EQ(Shown(*push, 355 + 4), "true");
+    // Events: none without the key, as the form runs it (a new button's
+    // template lists its click).
+    EXPECT_EQ(Shown(*push, 355 + 4), "false");
 }
 
 TEST(ButtonWidgets, TheParameterBlockAndItsStaleCounter)

@@ -292,7 +292,9 @@ TEST_F(MethodCatalogueTest, AddRemoveAndWildcardLookups)
 // Method files another program writes into the folder join the list at a
 // reload, with their attributes, under a name asked before (and found
 // missing then); files that are no method, and methods listed already, are
-// left as they are, and a reload with nothing new answers false.
+// left as they are, and a reload with nothing new answers false. A file
+// found so keeps its bytes: its author's lines are not moved by an
+// attributes line the list would write at its top.
 TEST_F(MethodCatalogueTest, AReloadTakesTheNewMethodFilesOnly)
 {
     EXPECT_EQ(fList->GetMethodIDFromName(VString("Later")), 0);
@@ -302,13 +304,17 @@ TEST_F(MethodCatalogueTest, AReloadTakesTheNewMethodFilesOnly)
     fProject.Write(kMethods + "Later.8zm", "//%attributes = {\"invisible\":true}\nx:=1\n");
     fProject.Write(kMethods + "a-b.8zm", "x:=2\n");
     fProject.Write(kMethods + "readme.txt", "not a method\n");
+    fProject.Write(kMethods + "Bare.8zm", "x:=3\ny:=4\n");
     ASSERT_TRUE(fList->Reload());
-    EXPECT_EQ(fList->GetCount(), count + 1);
+    EXPECT_EQ(fList->GetCount(), count + 2);
+    EXPECT_EQ(fProject.Read(kMethods + "Bare.8zm"), "x:=3\ny:=4\n");
+    EXPECT_EQ(fProject.Read(kMethods + "Later.8zm"), "//%attributes = {\"invisible\":true}\nx:=1\n");
     EXPECT_NE(fList->GetMethodIDFromName(VString("Later")), 0);
     EXPECT_EQ(AttributesOf("Later"), "{\"invisible\":true}");
     EXPECT_EQ(fList->GetMethodIDFromName(VString("Compute")), compute) << "a listed method keeps its identifier";
     EXPECT_FALSE(fList->Reload()) << "the new file is listed already";
-    EXPECT_EQ(fList->GetCount(), count + 1);
+    EXPECT_EQ(fList->GetCount(), count + 2);
+    EXPECT_EQ(fProject.Read(kMethods + "Bare.8zm"), "x:=3\ny:=4\n");
 }
 
 // A method whose file another program removed leaves the list at a

@@ -1,0 +1,533 @@
+// The method editor window (see VMethodEditor.h): its delegate, the list of
+// open editors, and the text helpers it is made of.
+#include "design/debugger/VMethodEditor.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "app/project/V8ZProject.h"
+#include "app/project/VFileNameEncoding.h"
+#include "app/project/VMethodPath.h"
+#include "database/V8ZDatabase.h"
+#include "language/tokens/V8ZTokens.h"
+#include "design/toolbox/VModalDelegate.h"
+#include "methods/V8ZRepository.h"
+#include "methods/VFileMethodRepository.h"
+#include "methods/syntax/VCodeEditorDocument.h"
+#include "methods/syntax/VLegacyLanguageSyntax.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/windows/V8ZDesignWindows.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "platform/gui/VAlert.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+namespace {
+
+const char* const kForm = "MethodEditor";
+const VString kCode("vCode"), kMessages("vMessages");
+constexpr uint32_t kWindowOptions = 64;
+
+std::string ReadBytes(const VFilePath& inFile)
+{
+    std::ifstream in(inFile.GetPath().ToStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The code as the file's lines hold it: line ends of any kind become LF.
+std::string WithLF(const VString& inCode)
+{
+    const std::string text = inCode.ToStdString();
+    std::string out;
+    out.reserve(text.size() + 1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Two codes that differ only in their line ends or a last empty line are
+// the same method.
+bool SameCode(const VString& inA, const VString& inB)
+{
+    std::string a = WithLF(inA), b = WithLF(inB);
+    while (!a.empty() && a.back() == '\n')
+        a.pop_back();
+    while (!b.empty() && b.back() == '\n')
+        b.pop_back();
+    return a == b;
+}
+
+V8ZRepository_file* FileRepositoryOf(V8ZDatabase* inDatabase)
+{
+    return inDatabase != nullptr ? dynamic_cast<V8ZRepository_file*>(inDatabase->GetRepository()) : nullptr;
+}
+
+// The part of the path after the project's "Sources" folder, split at its
+// slashes; empty when the file is not there.
+std::vector<std::string> SourcesParts(const VFilePath& inFile)
+{
+    const std::string path = inFile.GetPath().ToStdString();
+    const std::string marker = "/Sources/";
+    const size_t at = path.rfind(marker);
+    std::vector<std::string> parts;
+    if (at == std::string::npos)
+        return parts;
+    std::stringstream rest(path.substr(at + marker.size()));
+    for (std::string part; std::getline(rest, part, '/');)
+        parts.push_back(part);
+    return parts;
+}
+
+VString Decoded(const std::string& inPart, bool inDropExtension)
+{
+    std::string part = inPart;
+    const size_t dot = part.rfind('.');
+    if (inDropExtension && dot != std::string::npos)
+        part.erase(dot);
+    return DecodeReservedFileCharacters(VString(part.c_str()));
+}
+
+class MethodEditor;
+
+std::vector<MethodEditor*>& OpenEditors()
+{
+    static std::vector<MethodEditor*> sEditors;
+    return sEditors;
+}
+
+class MethodEditor : public VObjectMethodEditorDelegate {
+public:
+    MethodEditor(V8ZDatabase* inDatabase, const VFilePath& inFile) : fDatabase(inDatabase), fFile(inFile) {}
+
+    const VFilePath& GetFile() const { return fFile; }
+    V8ZDialog* GetDialog() const { return fDialog; }
+
+    bool Open(int32_t inLine)
+    {
+        if (gDatabase_dial8z == nullptr)
+            return false;
+        fDialog = V8ZDialog::Create(gDatabase_dial8z, VString(kForm), this, nullptr);
+        if (fDialog == nullptr)
+            return false;
+        OpenEditors().push_back(this);
+        Load();
+        UpdateMethodName();
+        fDialog->SetString(kMessages, VString(), false);
+        if (!fDialog->Show(V8ZDialog::kWindow_Editor, kWindowOptions) || fDialog->IsDone()) {
+            // Nobody shows it (headless): nothing to edit in.
+            fDialog->Close(false);
+            return false;
+        }
+        SelectLine(inLine);
+        return true;
+    }
+
+    void BringToFront(int32_t inLine)
+    {
+        if (fDialog == nullptr)
+            return;
+        (void)fDialog->Show();
+        SelectLine(inLine);
+    }
+
+    // VObjectMethodEditorDelegate
+    int32_t GetEditedMethodID() const override
+    {
+        V8ZRepository_file* repository = FileRepositoryOf(fDatabase);
+        VRefPtr<VFile> file(new VFile(fFile), false);
+        return repository != nullptr ? repository->GetMethodFileRepository()->GetMethodID(file.Get(), false) : 0;
+    }
+    V8ZDatabase* GetEditedMethodDatabase() const override { return fDatabase; }
+    void UpdateMethodName() override
+    {
+        if (fDialog != nullptr)
+            fDialog->SetWindowTitle(methodeditor::TitleOfMethodFile(fFile));
+    }
+
+    // I8ZDialogDelegate
+    void DoUserAction(V8ZDialog* inDialog, VFormObject*, const VString& inActionName) override
+    {
+        const std::string action = inActionName.ToStdString();
+        if (action == "bSave") {
+            (void)Save();
+        } else if (action == "bRevert") {
+            Revert();
+        } else if (action == "bCheck") {
+            VString code;
+            (void)inDialog->GetString(kCode, code);
+            VString messages = methodeditor::CheckSyntax(fDatabase, code);
+            if (messages.IsEmpty())
+                messages = VString("No error.");
+            inDialog->SetString(kMessages, messages, true);
+        } else if (action == "bClose") {
+            if (MayClose()) {
+                fMayCloseAsked = true;
+                inDialog->Close(false);
+            }
+        }
+    }
+    bool DoDialogMayClose(V8ZDialog*) override
+    {
+        if (fMayCloseAsked)
+            return true;
+        return MayClose();
+    }
+    void DoDialogActivated(V8ZDialog*) override { OfferReload(); }
+    void DoDialogClosed(V8ZDialog* inDialog) override
+    {
+        auto& editors = OpenEditors();
+        editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
+        if (inDialog == fDialog) {
+            fDialog = nullptr;
+            inDialog->Release();
+        }
+    }
+    void DoDialogDestroyed(V8ZDialog* inDialog) override
+    {
+        if (inDialog != nullptr)
+            inDialog->DetachDelegate();
+        auto& editors = OpenEditors();
+        editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
+        delete this;
+    }
+
+private:
+    // The file's code into the window, its stamp noted.
+    void Load()
+    {
+        fSaved = methodeditor::ShownMethodText(ReadBytes(fFile));
+        VRefPtr<VFile> file(new VFile(fFile), false);
+        fStamp.UpdateTimeStamp(file.Get());
+        if (fDialog != nullptr)
+            fDialog->SetString(kCode, fSaved, true);
+    }
+
+    VString CurrentCode() const
+    {
+        VString code;
+        if (fDialog != nullptr)
+            (void)fDialog->GetString(kCode, code);
+        return code;
+    }
+
+    bool IsChanged() const { return !SameCode(CurrentCode(), fSaved); }
+
+    void SelectLine(int32_t inLine)
+    {
+        int32_t start = 0, end = 0;
+        if (fDialog == nullptr || inLine <= 0 || !methodeditor::LineRange(CurrentCode(), inLine, start, end))
+            return;
+        fDialog->RequestFocus(kCode);
+        fDialog->RequestTextSelection(start, end);
+        // The line's number and its code, as the error told them.
+        VString message("Line ");
+        message.AppendString(VString(std::to_string(inLine).c_str()));
+        message.AppendString(VString(": "));
+        VString code;
+        CurrentCode().GetSubString(start + 1, end - start, code);
+        message.AppendString(code);
+        fDialog->SetString(kMessages, message, true);
+    }
+
+    // Writes the window's code into the file through the repository, which
+    // keeps a project method's attributes line and tells the interpreter.
+    bool Save()
+    {
+        V8ZRepository_file* repository = FileRepositoryOf(fDatabase);
+        VRefPtr<VFile> file(new VFile(fFile), false);
+        if (repository == nullptr) {
+            VAlert::Alert(VString("The method could not be saved."), VString("Its database is not a project."));
+            return false;
+        }
+        if (file->Exists() && fStamp.HasTimeStampChanged(file.Get())) {
+            VAlertDescription alert;
+            alert.fMessage = VString("The method's file was changed outside the editor.");
+            alert.fDetail = VString("Saving replaces those changes with the editor's.");
+            alert.fButtons = {VString("Save"), VString("Cancel")};
+            alert.fCancelButton = 1;
+            if (VAlert::Run(alert) != 0)
+                return false;
+        }
+        // The attributes line belongs to the method's properties: the
+        // repository writes the catalogue's, the code goes under it.
+        std::string attributes;
+        VString code;
+        methodeditor::SplitMethodText(WithLF(CurrentCode()), attributes, code);
+        VFileMethodRepository* files = repository->GetMethodFileRepository();
+        const int32_t id = files->GetMethodID(file.Get(), true);
+        VRefPtr<V8ZTokens> tokens = AdoptRef(VFileMethodRepository::TokenizeText(fDatabase, code));
+        const bool projectMethod =
+            !attributes.empty() || fFile.GetPath().ToStdString().find("/Sources/Methods/") != std::string::npos;
+        if (id == 0 || !tokens || repository->SaveMethod(id, tokens.Get(), projectMethod) != 0) {
+            VAlert::Alert(VString("The method could not be saved."), fFile.GetPath());
+            return false;
+        }
+        // The window shows what the file now holds; its errors, if any.
+        Load();
+        if (fDialog != nullptr) {
+            VString messages = methodeditor::CheckSyntax(fDatabase, fSaved);
+            if (messages.IsEmpty())
+                messages = VString("Saved.");
+            fDialog->SetString(kMessages, messages, true);
+        }
+        return true;
+    }
+
+    void Revert()
+    {
+        if (!IsChanged())
+            return;
+        VAlertDescription alert;
+        alert.fMessage = VString("Revert to the saved version of the method?");
+        alert.fDetail = VString("Your changes since the last save are lost.");
+        alert.fButtons = {VString("Revert"), VString("Cancel")};
+        alert.fCancelButton = 1;
+        if (VAlert::Run(alert) == 0)
+            Load();
+    }
+
+    bool MayClose()
+    {
+        if (!IsChanged())
+            return true;
+        VAlertDescription alert;
+        alert.fMessage = VString("Save the changes to the method \"");
+        alert.fMessage.AppendString(methodeditor::TitleOfMethodFile(fFile));
+        alert.fMessage.AppendString(VString("\" before closing it?"));
+        alert.fDetail = VString("Your changes are lost if you don't save them.");
+        alert.fButtons = {VString("Save"), VString("Don't Save"), VString("Cancel")};
+        alert.fCancelButton = 2;
+        switch (VAlert::Run(alert)) {
+            case 0:
+                return Save();
+            case 1:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // The file changed on disk since it was read or saved: the developer
+    // may take the new version (unsaved changes then go) or keep the
+    // window's.
+    void OfferReload()
+    {
+        VRefPtr<VFile> file(new VFile(fFile), false);
+        if (fDialog == nullptr || fAsking || !file->Exists() || !fStamp.HasTimeStampChanged(file.Get()))
+            return;
+        fAsking = true;
+        VAlertDescription alert;
+        alert.fMessage = VString("The method \"");
+        alert.fMessage.AppendString(methodeditor::TitleOfMethodFile(fFile));
+        alert.fMessage.AppendString(VString("\" was changed on disk. Reload it?"));
+        alert.fDetail = IsChanged() ? VString("The changes made in the editor are lost.") : VString();
+        alert.fButtons = {VString("Reload"), VString("Keep")};
+        alert.fCancelButton = 1;
+        if (VAlert::Run(alert) == 0)
+            Load();
+        else
+            fStamp.UpdateTimeStamp(file.Get());   // asked once per change
+        fAsking = false;
+    }
+
+    V8ZDatabase* fDatabase;
+    VFilePath fFile;
+    V8ZDialog* fDialog = nullptr;   // retained while open
+    VString fSaved;                 // the code as the file holds it
+    VModalDelegate fStamp;          // the file's stamp at the last read or save
+    bool fMayCloseAsked = false;
+    bool fAsking = false;
+};
+
+}   // namespace
+
+bool OpenMethodEditorWindow(V8ZDatabase* inDatabase, const VFilePath& inFile, int32_t inLine)
+{
+    if (inDatabase == nullptr || !inFile.IsValid())
+        return false;
+    for (MethodEditor* editor : OpenEditors())
+        if (editor->GetFile().GetPath().EqualToString(inFile.GetPath(), true) && editor->GetDialog() != nullptr) {
+            editor->BringToFront(inLine);
+            return true;
+        }
+    // The dialog owns the editor from here: it goes when the dialog does.
+    auto* editor = new MethodEditor(inDatabase, inFile);
+    return editor->Open(inLine);
+}
+
+namespace methodeditor {
+
+VString TitleOfMethodFile(const VFilePath& inFile)
+{
+    const std::vector<std::string> parts = SourcesParts(inFile);
+    VString title;
+    const auto titled = [&](const char* inKind, const VString& inName) {
+        title = VString(inKind);
+        title.AppendString(inName);
+        return title;
+    };
+    if (parts.size() == 2 && parts[0] == "Methods")
+        return titled("Method: ", Decoded(parts[1], true));
+    if (parts.size() == 2 && parts[0] == "DatabaseMethods")
+        return titled("Database Method: ", Decoded(parts[1], true));
+    if (parts.size() == 2 && parts[0] == "Triggers")
+        return titled("Trigger: ", Decoded(parts[1], true));
+    // Forms/<form>/..., TableForms/<table>/<form>/...
+    const size_t form = parts.size() >= 3 && parts[0] == "Forms"        ? 1
+                        : parts.size() >= 4 && parts[0] == "TableForms" ? 2
+                                                                        : 0;
+    if (form != 0 && parts.size() == form + 2 && parts[form + 1] == "method.8zm")
+        return titled("Form Method: ", Decoded(parts[form], false));
+    if (form != 0 && parts.size() == form + 3 && parts[form + 1] == "ObjectMethods") {
+        VString name = Decoded(parts[form], false);
+        name.AppendString(VString("."));
+        name.AppendString(Decoded(parts[form + 2], true));
+        return titled("Object Method: ", name);
+    }
+    inFile.GetFileName(title, false);
+    return title;
+}
+
+VString ShownMethodText(const std::string& inBytes)
+{
+    std::string attributes;
+    VString code;
+    SplitMethodText(inBytes, attributes, code);
+    if (attributes.empty())
+        return code;
+    // The file's lines as they are: its line numbers are the ones the
+    // language's errors and the debugger give.
+    VString shown(attributes.c_str());
+    shown.AppendString(VString("\r"));
+    shown.AppendString(code);
+    return shown;
+}
+
+void SplitMethodText(const std::string& inBytes, std::string& outAttributesLine, VString& outCode)
+{
+    outAttributesLine.clear();
+    std::string code = inBytes;
+    if (code.rfind("//%attributes", 0) == 0) {
+        const size_t end = code.find('\n');
+        outAttributesLine = code.substr(0, end);
+        code = end == std::string::npos ? std::string() : code.substr(end + 1);
+    }
+    std::string shown;
+    shown.reserve(code.size());
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (code[i] == '\r' && i + 1 < code.size() && code[i + 1] == '\n')
+            continue;
+        shown += code[i] == '\n' ? '\r' : code[i];
+    }
+    // The file's last line end closes its last line: no empty line after it.
+    if (!shown.empty() && shown.back() == '\r')
+        shown.pop_back();
+    outCode = VString(shown.data(), VSize(shown.size()), VTC_UTF_8);
+}
+
+bool LineRange(const VString& inCode, int32_t inLine, int32_t& outStart, int32_t& outEnd)
+{
+    const std::u16string text = inCode.ToU16String();
+    int32_t line = 1;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size() || text[i] == u'\r' || text[i] == u'\n';
+        if (!end)
+            continue;
+        if (line == inLine) {
+            outStart = int32_t(start);
+            outEnd = int32_t(i);
+            return true;
+        }
+        ++line;
+        if (i < text.size() && text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    return false;
+}
+
+bool FileOfMethodPath(V8ZDatabase* inDatabase, const VString& inPathOrName, VFilePath& outFile)
+{
+    V8ZProject* project = inDatabase != nullptr ? inDatabase->GetProject() : nullptr;
+    if (project == nullptr || inPathOrName.IsEmpty())
+        return false;
+    VMethodPath path(inPathOrName);
+    VRefPtr<VFolder> folder;
+    std::string relative;
+    const auto encoded = [](const VString& inName) { return EncodeReservedFileCharacters(inName).ToStdString(); };
+    switch (path.GetKind()) {
+        case VMethodPath::kNone:
+        case VMethodPath::kProjectMethod: {
+            const VString& name = path.GetKind() == VMethodPath::kNone ? inPathOrName : path.GetName();
+            folder = AdoptRef(project->RetainMethodsFolder(eCheckNone));
+            relative = encoded(name) + ".8zm";
+            break;
+        }
+        case VMethodPath::kDatabaseMethod:
+            folder = AdoptRef(project->RetainDatabaseMethodsFolder(eCheckNone));
+            relative = path.GetName().ToStdString() + ".8zm";
+            break;
+        case VMethodPath::kProjectForm:
+            folder = AdoptRef(project->RetainFormsFolder(0, eCheckNone));
+            relative = encoded(path.GetName()) + "/" +
+                       (path.GetObjectName().IsEmpty() ? std::string("method.8zm")
+                                                       : "ObjectMethods/" + encoded(path.GetObjectName()) + ".8zm");
+            break;
+        default:
+            return false;
+    }
+    if (!folder || relative.find("..") != std::string::npos)
+        return false;
+    std::string base = folder->GetPath().GetPath().ToStdString();
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    const VFilePath file(VString((base + relative).c_str()));
+    VRefPtr<VFile> probe(new VFile(file), false);
+    if (!probe->Exists())
+        return false;
+    outFile = file;
+    return true;
+}
+
+VString CheckSyntax(V8ZDatabase* inDatabase, const VString& inCode)
+{
+    VString messages;
+    VLegacyLanguageSyntax* syntax = VLegacyLanguageSyntax::Get();
+    if (syntax == nullptr)
+        return messages;
+    auto* params = new VLegacyLanguageSyntaxParams(nullptr, nullptr, 0, nullptr, inDatabase);
+    VCodeEditorDocument document(syntax, params);
+    document.SetText(inCode);
+    document.ComputeFolding();
+    for (int32_t line = 0; line < document.GetLineCount(); ++line) {
+        VString error;
+        document.GetLineError(line, error);
+        if (error.IsEmpty() && document.GetLineErrorCode(line) == 0)
+            continue;
+        if (!messages.IsEmpty())
+            messages.AppendString(VString("\r"));
+        messages.AppendString(VString("Line "));
+        messages.AppendString(VString(std::to_string(line + 1).c_str()));
+        messages.AppendString(VString(": "));
+        messages.AppendString(error.IsEmpty() ? VString("syntax error") : error);
+    }
+    return messages;
+}
+
+}   // namespace methodeditor
+
+}   // namespace ovak

@@ -1,0 +1,390 @@
+// The method editor and the runs of the Design environment on the test
+// program's private display, driven with real clicks and keys on the built
+// application: a new form's button gets an object method typed in the
+// method editor, the form runs from its editor and the button's click shows
+// the method's alert; a project method typed with an error runs from
+// Run > Method..., its error dialog's Edit opens it at the failed line; a
+// method file written on disk while the application runs keeps its bytes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "tests/app/sample/DesignScreen.h"
+#include "tests/app/startup/AppTestSupport.h"
+#include "tests/platform/gui/gtk/XvfbSupport.h"
+
+namespace fs = std::filesystem;
+using namespace designscreen;
+
+namespace {
+
+const ovak::VRect kWholeScreen{0, 0, 2000, 2000};
+
+bool HoldsEach(const fs::path& inFile, std::initializer_list<const char*> inPieces)
+{
+    const std::string text = apptest::ReadFile(inFile.string());
+    for (const char* piece : inPieces)
+        if (text.find(piece) == std::string::npos)
+            return false;
+    return true;
+}
+
+// A click on a button of a window drawn by the product (the method
+// editor's, the error dialog's, the form editor's tool bar).
+bool ClickTitled(const std::string& inWindow, const std::string& inShot, const char* inTitle,
+                 const ovak::VRect& inArea = kWholeScreen)
+{
+    ovak::VPoint where;
+    if (!FindOnScreen(inWindow, inShot, inTitle, inArea, where, Drawing::kLabels) &&
+        !FindOnScreen(inWindow, inShot, inTitle, inArea, where, Drawing::kProduct, ovak::kFontFaceNormal, 0.75))
+        return false;
+    ClickAt(where);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    return true;
+}
+
+// Types a method's code into the method editor's code area, replacing
+// what it shows; each element of inLines a line.
+void TypeMethodCode(const std::string& inEditor, std::initializer_list<const char*> inLines)
+{
+    ClickInWindow(inEditor, ovak::VPoint{300, 250});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xvfb::Run({"xdotool", "key", "ctrl+a"});
+    bool first = true;
+    for (const char* line : inLines) {
+        if (!first)
+            xvfb::Run({"xdotool", "key", "Return"});
+        first = false;
+        xvfb::Run({"xdotool", "type", "--delay", "40", line});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+}
+
+// Opens a project method in the method editor from the Explorer's methods
+// page (Design > Explorer Pages > Methods, then a double click on its row),
+// the Explorer moved aside first; the editor's window, or why it did not
+// open.
+std::string OpenFromMethodsPage(const char* inName, const std::string& inShot, std::string& outEditor)
+{
+    const std::string explorer = WindowMatching("^Explorer$");
+    xvfb::Run({"xdotool", "windowmove", explorer, "780", "150"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const std::string bar = WindowMatching("^Menu bar$");
+    ovak::VPoint title, item;
+    if (!FindOnScreen(bar, inShot, "Design", ovak::VRect{0, 0, 2000, 40}, title, Drawing::kMenus))
+        return "no Design menu";
+    ClickAt(title);
+    if (!WaitUntil([&] { return FindOnScreen("root", inShot, "Explorer Pages", kWholeScreen, item, Drawing::kMenus); },
+                   8))
+        return "no Explorer Pages item in the Design menu";
+    ClickAt(item);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // Its fourth item, Methods, reached with the keys.
+    xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Down", "Down", "Down", "Return"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ovak::VPoint where;
+    if (!WaitUntil([&] { return FindOnScreen(explorer, inShot, inName, ovak::VRect{0, 60, 2000, 2000}, where); }, 10))
+        return std::string("no ") + inName + " method on the Explorer's methods page";
+    DoubleClickAt(where);
+    const std::string editorName = std::string("^Method: ") + inName + "$";
+    if (!WaitUntil([&] { return !(outEditor = WindowMatching(editorName.c_str())).empty(); }, 10))
+        return "a double click on the method opened no method editor";
+    xvfb::Run({"xdotool", "windowmove", outEditor, "40", "60"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    return std::string();
+}
+
+}   // namespace
+
+// From a project without a form: Design > New Form, the object bar's
+// Button tool draws a button, the button's contextual menu's Object Method
+// opens the method editor, where the method is typed and saved; the form
+// saved holds the button's click event and its method; Run form opens the
+// form in a window of its own, a click on its button shows the alert, and
+// closing the window (Escape) leaves the editor as it was.
+TEST(DesignMethodEditor, AButtonsObjectMethodTypedInTheEditorRunsWhenTheRunFormsButtonIsClicked)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path forms = root / "Shop/Project/Sources/Forms";
+    const fs::path form = forms / "Form1/form.8ZForm", method = forms / "Form1/ObjectMethods/Button1.8zm";
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            xvfb::Run({"xdotool", "windowmove", WindowMatching("^Explorer$"), "1050", "600"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (!ChooseInMenu("Design", "New Form", shot))
+                return "no New Form item in the Design menu";
+            std::string editor, properties;
+            if (!WaitUntil([&] {
+                    editor = WindowMatching("^Form: Form1$");
+                    properties = WindowMatching("^Property List$");
+                    return !editor.empty() && !properties.empty();
+                }))
+                return "New Form opened no editor";
+            xvfb::Run({"xdotool", "windowmove", properties, "760", "560"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            ovak::VPoint form0, where;
+            if (!FormOrigin(editor, shot, form0))
+                return "the editor shows no rulers to place the form by";
+            const auto at = [&form0](double inX, double inY) { return ovak::VPoint{form0.x + inX, form0.y + inY}; };
+            // The Button tool: the first of the button group's pop-up.
+            if (!FindOnScreen(editor, shot, "Button", ovak::VRect{0, 20, 80, 30}, where))
+                return "no button group on the object bar";
+            ClickAt(ovak::VPoint{where.x + 52, where.y});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            xvfb::Run({"xdotool", "key", "Return"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            DragFromTo(at(36, 28), at(136, 58));
+            if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Form1$").empty(); }, 5))
+                return "dragging on the form with the Button tool made nothing";
+            reached = "drawn";
+            // Object Method, from the button's contextual menu.
+            const ovak::VPoint button = at(86, 43);
+            xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(button.x)), std::to_string(int(button.y)),
+                       "click", "3"});
+            ovak::VPoint item;
+            if (!WaitUntil(
+                    [&] { return FindOnScreen("root", shot, "Object Method", kWholeScreen, item, Drawing::kMenus); },
+                    8)) {
+                xvfb::Run({"xdotool", "key", "Escape"});
+                return "no Object Method item in the button's menu";
+            }
+            ClickAt(item);
+            std::string methodEditor;
+            if (!WaitUntil([&] { return !(methodEditor = WindowMatching("^Object Method: Form1.Button1$")).empty(); },
+                           10))
+                return "Object Method opened no method editor";
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            reached = "editor";
+            TypeMethodCode(methodEditor, {"Show alert(\"hi\")"});
+            if (!ClickTitled(methodEditor, shot, "Save", ovak::VRect{0, 0, 640, 50}))
+                return "no Save button in the method editor";
+            if (!WaitUntil([&] { return HoldsEach(method, {"Show alert(\"hi\")"}); }, 5))
+                return "Save did not write the object method:\n" + apptest::ReadFile(method.string());
+            if (!ClickTitled(methodEditor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+                return "no Close button in the method editor";
+            if (!WaitUntil([&] { return WindowMatching("^Object Method: Form1.Button1$").empty(); }, 5))
+                return "Close left the method editor open";
+            reached = "method saved";
+            // The form, saved with the window's Save button.
+            editor = WindowMatching("Form: Form1$");
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 110, 640, 40}))
+                return "no Save button on the form editor's tool bar";
+            if (!WaitUntil([&] { return HoldsEach(form, {"\"onClick\"", "ObjectMethods/Button1.8zm"}); }, 5))
+                return "the saved form holds no click event:\n" + apptest::ReadFile(form.string());
+            reached = "form saved";
+            if (!ClickTitled(editor, shot, "Run fo", ovak::VRect{0, 60, 640, 40}))
+                return "no Run form button on the form editor's tool bar";
+            std::string running;
+            if (!WaitUntil([&] { return !(running = WindowMatching("^Form1$")).empty(); }, 10))
+                return "Run form opened no window";
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            // The button where the editor drew it (the form's points are
+            // the window's).
+            ClickInWindow(running, ovak::VPoint{86, 47});
+            reached = "clicked";
+            // The alert of the method, over the running form.
+            const ovak::VPoint place = WindowOrigin(running);
+            const ovak::VRect over{place.x - 200, place.y - 100, 900, 600};
+            const auto shows = [&](const char* inText) {
+                return FindOnScreen("root", shot, inText, over, where, Drawing::kLabels) ||
+                       FindOnScreen("root", shot, inText, over, where, Drawing::kMenus);
+            };
+            if (!WaitUntil([&] { return shows("hi"); }, 10) || !shows("OK"))
+                return "the button's click showed no alert";
+            reached = "alert";
+            ClickAt(where);
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            xvfb::Run({"xdotool", "windowfocus", "--sync", running});
+            xvfb::Run({"xdotool", "key", "Escape"});
+            if (!WaitUntil([&] { return WindowMatching("^Form1$").empty(); }, 10))
+                return "Escape left the running form open";
+            if (WindowMatching("Form: Form1$").empty())
+                return "the form editor went with the running form";
+            reached = "closed";
+            QuitFromMenu();
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+    EXPECT_TRUE(HoldsEach(form, {"\"events\"", "\"onClick\""})) << apptest::ReadFile(form.string());
+}
+
+// A project method opened from the Explorer's methods page is typed with a
+// command the language does not know on its second line and saved (under
+// the attributes line a project method's file keeps); Run > Method... lists
+// the project's methods, and the one chosen there runs; its error dialog's
+// Edit opens it again in the method editor, which shows the failed line,
+// the file's third, with its code.
+TEST(DesignMethodEditor, EditInTheErrorDialogOpensTheFailedMethodAtItsLine)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path method = root / "Shop/Project/Sources/Methods/Faulty.8zm";
+    apptest::WriteFile(method.string(), "$a:=1\n");
+    // A method listed before it, which runs when the choice is not taken.
+    apptest::WriteFile((root / "Shop/Project/Sources/Methods/Aardvark.8zm").string(), "$z:=0\n");
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string editor;
+            if (std::string failed = OpenFromMethodsPage("Faulty", shot, editor); !failed.empty())
+                return failed;
+            reached = "editor";
+            ovak::VPoint where;
+            TypeMethodCode(editor, {"$a:=1", "NOSUCHCOMMAND(\"x\")", "$a:=2"});
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}))
+                return "no Save button in the method editor";
+            if (!WaitUntil([&] { return HoldsEach(method, {"NOSUCHCOMMAND"}); }, 5))
+                return "Save did not write the method:\n" + apptest::ReadFile(method.string());
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+                return "no Close button in the method editor";
+            if (!WaitUntil([&] { return WindowMatching("^Method: Faulty$").empty(); }, 5))
+                return "Close left the method editor open";
+            reached = "saved";
+            if (!ChooseInMenu("Run", "Method", shot))
+                return "no Method... item in the Run menu";
+            std::string dialog;
+            if (!WaitUntil([&] { return !(dialog = WindowMatching("^Execute Method$")).empty(); }, 10))
+                return "Run > Method... asked no method";
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            // The method chosen in the dialog's list of the project's
+            // methods, then Execute.
+            if (!FindOnScreen(dialog, shot, "Faulty", kWholeScreen, where))
+                return "no Faulty method in the method dialog's list";
+            ClickAt(where);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (!ClickTitled(dialog, shot, "Execute"))
+                return "no Execute button in the method dialog";
+            std::string error;
+            if (!WaitUntil([&] { return !(error = WindowMatching("^Error$")).empty(); }, 10))
+                return "the method's error showed no error dialog";
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            reached = "error";
+            if (!ClickTitled(error, shot, "Edit"))
+                return "no Edit button in the error dialog";
+            if (!WaitUntil([&] { return !(editor = WindowMatching("^Method: Faulty$")).empty(); }, 10))
+                return "Edit opened no method editor";
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            // The file's third line (under its attributes line and the
+            // first line typed), as the error dialog said, with its code.
+            if (!FindOnScreen(editor, shot, "Line 3: NOSUCHCOMMAND", ovak::VRect{0, 30, 640, 40}, where,
+                              Drawing::kProduct, ovak::kFontFaceNormal, 0.85))
+                return "the method editor does not show the failed line";
+            reached = "edited";
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+                return "no Close button in the method editor";
+            QuitFromMenu();
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// A method file written into the methods folder while the Design
+// environment runs (which looks at the folder every second) keeps its
+// bytes: nothing is put before its first line.
+TEST(DesignMethodEditor, AMethodFileWrittenOnDiskWhileTheApplicationRunsKeepsItsBytes)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    const fs::path method = root / "Shop/Project/Sources/Methods/Later.8zm";
+    const std::string bytes = "// written outside\n$a:=1\n$b:=2\n$c:=3\n";
+    std::string seen;
+    const auto run = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
+        apptest::WriteFile(method.string(), bytes);
+        // The folder's look comes once a second: five of them.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        seen = apptest::ReadFile(method.string());
+        QuitFromMenu();
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+    EXPECT_EQ(seen, bytes);
+    EXPECT_EQ(apptest::ReadFile(method.string()), bytes);
+}
+
+// A method open in the editor whose file another program rewrites: Save
+// asks before replacing that version, and Cancel leaves the file as the
+// other program wrote it.
+TEST(DesignMethodEditor, SaveAsksBeforeReplacingAFileChangedOnDisk)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path method = root / "Shop/Project/Sources/Methods/Outside.8zm";
+    apptest::WriteFile(method.string(), "$first:=1\n");
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string editor;
+            if (std::string failed = OpenFromMethodsPage("Outside", shot, editor); !failed.empty())
+                return failed;
+            reached = "editor";
+            TypeMethodCode(editor, {"$mine:=3"});
+            // Another program's version, a while after the editor read it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+            apptest::WriteFile(method.string(), "$second:=2\n");
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}))
+                return "no Save button in the method editor";
+            ovak::VPoint where;
+            const auto shows = [&](const char* inText) {
+                return FindOnScreen("root", shot, inText, kWholeScreen, where, Drawing::kMenus) ||
+                       FindOnScreen("root", shot, inText, kWholeScreen, where, Drawing::kLabels);
+            };
+            std::string alert;
+            if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
+                return "Save replaced the changed file without asking";
+            reached = "asked";
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));   // its first drawing
+            if (!FindOnScreen(alert, shot, "Cancel", kWholeScreen, where, Drawing::kMenus))
+                return "no Cancel button in the question";
+            ClickAt(where);
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            if (apptest::ReadFile(method.string()) != "$second:=2\n")
+                return "Cancel wrote the file:\n" + apptest::ReadFile(method.string());
+            reached = "kept";
+            // Closing asks about the changes not saved: Don't Save.
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+                return "no Close button in the method editor";
+            if (!WaitUntil([&] { return shows("Don't Save"); }, 10))
+                return "closing with changes asked nothing";
+            ClickAt(where);
+            if (!WaitUntil([&] { return WindowMatching("^Method: Outside$").empty(); }, 5))
+                return "Don't Save left the method editor open";
+            reached = "closed";
+            QuitFromMenu();
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+    EXPECT_EQ(apptest::ReadFile(method.string()), "$second:=2\n");
+}
