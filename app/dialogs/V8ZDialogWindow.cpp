@@ -229,6 +229,27 @@ VRefPtr<VJSONObject> EntryLabel(const VString& inTitle, double inTop, double inW
 // bottom right. Null when the dialog has no button to end it, or has an
 // object the window cannot show. inOwnButtons: whether the buttons of no
 // action show too (left of the cancel button, in the form's order).
+// The lines a dialog gives a list in its "<variable>Items" text, one item a
+// line numbered from 1. No tree when the dialog gives none; false only when
+// the tree cannot be made.
+bool ItemLinesOf(V8ZDialog& ioDialog, const VString& inVariable, VRefPtr<VTree>& outLines)
+{
+    outLines = nullptr;
+    VString itemsName(inVariable), items;
+    itemsName.AppendString(VString("Items"));
+    if (!ioDialog.GetString(itemsName, items) || items.IsEmpty())
+        return true;
+    outLines = AdoptRef(new (std::nothrow) VTree(gDatabase_dial8z));
+    if (!outLines)
+        return false;
+    std::vector<VString> texts;
+    items.GetSubStrings(u'\n', texts, true);
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (VTree::Item* line = outLines->NewChild(texts[i], int32_t(i + 1), nullptr))
+            line->SetTreeItemRef(int32_t(i + 1));
+    return true;
+}
+
 VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindow,
                                       OwnButtons inOwnButtons = OwnButtons::kHidden)
 {
@@ -336,19 +357,11 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
             SetBox(*object, kMargin, top, width, kListHeight);
             top += kListHeight + kGap;
             ioWindow.fLists.emplace_back(o.fName, o.fVariable);
-            VString itemsName(o.fVariable), items;
-            itemsName.AppendString(VString("Items"));
-            if (ioDialog.GetString(itemsName, items) && !items.IsEmpty()) {
-                auto lines = AdoptRef(new (std::nothrow) VTree(gDatabase_dial8z));
-                if (!lines)
-                    return nullptr;
-                std::vector<VString> texts;
-                items.GetSubStrings(u'\n', texts, true);
-                for (size_t i = 0; i < texts.size(); ++i)
-                    if (VTree::Item* line = lines->NewChild(texts[i], int32_t(i + 1), nullptr))
-                        line->SetTreeItemRef(int32_t(i + 1));
+            VRefPtr<VTree> lines;
+            if (!ItemLinesOf(ioDialog, o.fVariable, lines))
+                return nullptr;
+            if (lines)
                 ioWindow.fLineLists.emplace_back(o.fVariable, lines);
-            }
         } else if (o.fType.EqualToString(VString("picture"), false)) {
             // The application's icon and a database's own picture only
             // decorate the dialog; a picture variable (a preview) shows
@@ -2032,19 +2045,9 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                     (void)object->SetProperty(VString("dragging"), VJSONValue(VString("custom")));
                 SetBox(*object, margin, top, width, kTreeListHeight);
                 top += kTreeListHeight + gap;
-                VString itemsName(o.fVariable), items;
-                itemsName.AppendString(VString("Items"));
                 VRefPtr<VTree> lines;
-                if (ioDialog.GetString(itemsName, items) && !items.IsEmpty()) {
-                    lines = AdoptRef(new (std::nothrow) VTree(gDatabase_dial8z));
-                    if (!lines)
-                        return nullptr;
-                    std::vector<VString> texts;
-                    items.GetSubStrings(u'\n', texts, true);
-                    for (size_t i = 0; i < texts.size(); ++i)
-                        if (VTree::Item* line = lines->NewChild(texts[i], int32_t(i + 1), nullptr))
-                            line->SetTreeItemRef(int32_t(i + 1));
-                }
+                if (!ItemLinesOf(ioDialog, o.fVariable, lines))
+                    return nullptr;
                 ioWindow.fTrees.push_back({o.fName, o.fVariable, 0, lines});
             } else if ((o.fType.EqualToString(VString("list"), false) && o.fVariable.IsEmpty()) ||
                        o.fType.EqualToString(VString("plugin"), false)) {
