@@ -1498,6 +1498,11 @@ bool CDB8ZRemoteSession::_Transaction(VStream& inBody, VStream& outReply)
         }
     } else if (what == 2) {
         err = context->CommitTransaction();
+    } else if (context->CurrentTransactionLevel() == 0) {
+        // A client rolls back only a transaction it holds open: here it has
+        // ended already, rolled back by the failure (a full disk, a refused
+        // commit) the client was told of. Both ends now hold none.
+        err = VE_OK;
     } else {
         err = context->RollBackTransaction();
     }

@@ -6,7 +6,8 @@
 // - a server whose files cannot grow past a size (its file-size limit set,
 //   the signal of that limit ignored, as a full disk behaves) answers the
 //   client's commit with the error that says the disk is full and names the
-//   data file, and says the same in its log.
+//   data file, and says the same in its log; the client's transaction that
+//   the failure ended rolls back without an error.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -194,8 +195,15 @@ TEST_F(ServedStorage, ACommitOnAFullDiskSaysSoAndNamesTheFileInTheErrorAndTheLog
           "\tCommit transaction\n"
           "\t$n:=$n+1\n"
           "End while\n"
+          "On error call(\"RollCaught\")\n"
+          "If (In transaction)\n"
+          "\tRoll back transaction\n"
+          "\tIf (In transaction)\n\t\tLOG EVENT(6;\"client: still in a transaction\"+Character of code(10))\n\tEnd if\n"
+          "End if\n"
           "On error call(\"\")\n"
           "LOG EVENT(6;\"client: done after \"+Value to text($n)+\" commits\"+Character of code(10))\n");
+    Write(fRoot / "Shop/Project/Sources/Methods/RollCaught.8zm",
+          "LOG EVENT(6;\"client: the roll back failed\"+Character of code(10))\n");
     Pack("");
     // Ignored here, the signal stays ignored in the server the limit runs.
     struct sigaction ignore {
@@ -219,6 +227,10 @@ TEST_F(ServedStorage, ACommitOnAFullDiskSaysSoAndNamesTheFileInTheErrorAndTheLog
     EXPECT_NE(error.find(DataPath()), std::string::npos) << error;
     EXPECT_NE(error.find("[1010]"), std::string::npos) << "the storage layer's number is kept: " << error;
     EXPECT_NE(out.find("client: done after"), std::string::npos) << out;
+    // The transaction the failure ended on the server rolls back on the
+    // client too, without an error, and leaves none open.
+    EXPECT_EQ(out.find("client: the roll back failed"), std::string::npos) << out;
+    EXPECT_EQ(out.find("client: still in a transaction"), std::string::npos) << out;
 
     // The server's log, read while it ends.
     ::kill(fServer->GetPID(), SIGTERM);
