@@ -415,6 +415,10 @@ public:
     // lock, unless none or inExcept holds it (false then).
     bool _GetLockHolder(int16_t inTable, int32_t inRecord, const CDB8ZBaseContext* inExcept,
                         VValueBag& outHolder) const;
+    // Gives a context the identification others are shown when it holds a
+    // lock: under the lock table's mutex, as the copies above read it while
+    // the context may hold other locks already.
+    void _SetLockHolderIdentification(CDB8ZBaseContext* inContext, const VValueBag& inHolder);
     // A remote base: the holder of a record's lock as the server knows it
     // (inAsking's own lock: inAsking; held by another: a context of this
     // base that stands for the holder, its extra data the holder's; free:

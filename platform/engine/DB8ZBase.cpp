@@ -1883,6 +1883,12 @@ bool CDB8ZBase::_GetLockHolder(int16_t inTable, int32_t inRecord, const CDB8ZBas
     return true;
 }
 
+void CDB8ZBase::_SetLockHolderIdentification(CDB8ZBaseContext* inContext, const VValueBag& inHolder)
+{
+    std::lock_guard<DB8ZLockTableMutex> lock(fLockMutex);
+    inContext->GetExtraData() = inHolder;
+}
+
 CDB8ZBaseContext* CDB8ZBase::_AskLockOwner(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inAsking)
 {
     if (CDB8ZBaseContext* own = _GetLockOwner(inTable, inRecord))

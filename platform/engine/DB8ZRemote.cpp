@@ -942,8 +942,9 @@ bool CDB8ZRemoteSession::_Lock(VStream& inBody, VStream& outReply)
         VValueBag other;
         if (operation == 1) {
             // The server's context shows the client's identification to
-            // whoever finds the record locked.
-            context->GetExtraData() = holder;
+            // whoever finds the record locked (other sessions read it while
+            // the context holds its other locks).
+            fBase->_SetLockHolderIdentification(context, holder);
             // The client counts its own holds and asks once for them all:
             // a lock its context has here already is granted as it is. A
             // lock refused and then found free was given back in between:
