@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""The commands page against its grammar, on a copy of the files it reads:
-the page written by the script passes the check; a command added to the
-grammar without writing the page again fails it, naming the command; a
-renamed theme fails it too; writing the page again mends both."""
+"""The commands page against its grammar and descriptions, on a copy of the
+files it reads: the page written by the script passes the check; a command
+added to the grammar without writing the page again fails it, naming the
+command; a renamed theme fails it too; writing the page again mends both.
+A command of a theme the descriptions call complete fails the check (and
+the writing) until it has its block; a block whose parameter names do not
+match the grammar, or that names no command, fails it too."""
 import os
 import shutil
 import subprocess
@@ -11,7 +14,8 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCRIPT = os.path.join(ROOT, "scripts", "commands-page.py")
-FILES = ["app_resources/gram.8zsyntax", "app_resources/en.lproj/language.xlf", "docs/commands.md"]
+FILES = ["app_resources/gram.8zsyntax", "app_resources/en.lproj/language.xlf", "docs/commands.md",
+         "docs/commands/descriptions.txt"]
 
 
 def run(root, *args):
@@ -39,13 +43,50 @@ def main():
             f.write("\n".join(lines) + "\n")
         r = run(root, "--check")
         expect(r.returncode == 1, "an added command passes the check")
-        expect("| %d | Count of planted things | Language | `a ; L'` | integer |" % len(lines) in r.stderr,
+        expect("| %d | Count of planted things | `a ; L'` | integer |" % len(lines) in r.stderr,
                "the check does not name the added command: " + r.stderr)
 
         expect(run(root).returncode == 0, "the page cannot be written")
         expect(run(root, "--check").returncode == 0, "the page written again does not pass")
         with open(os.path.join(root, FILES[2]), encoding="utf-8") as f:
             expect("Count of planted things" in f.read(), "the written page lacks the added command")
+
+        descriptions = os.path.join(root, FILES[3])
+        with open(descriptions, encoding="utf-8") as f:
+            original = f.read()
+
+        def describe(text):
+            with open(descriptions, "w", encoding="utf-8") as f:
+                f.write(original + text)
+
+        describe("\n== Count of planted things\nCounts the planted things.\nparams: where\nresult: the count\nok: no\n")
+        r = run(root, "--check")
+        expect(r.returncode == 1 and "1 parameter names for the 2 parameters" in r.stderr,
+               "a block with too few parameter names passes: " + r.stderr)
+        describe("\n== Count of planted things\nCounts the planted things.\nparams: where; how many\nok: no\n")
+        r = run(root, "--check")
+        expect(r.returncode == 1 and "no result: line" in r.stderr, "a block without its result passes: " + r.stderr)
+        describe("\n== Count of unplanted things\nCounts.\nparams:\nok: no\n")
+        r = run(root, "--check")
+        expect(r.returncode == 1 and "Count of unplanted things is not a command" in r.stderr,
+               "a block of no command passes: " + r.stderr)
+        describe("\n== Count of planted things\nCounts the planted things.\nparams: where; how many\n"
+                 "result: the count\nok: no\nexample: vN:=Count of planted things(\"x\")\n")
+        expect(run(root).returncode == 0, "the page with the planted block cannot be written")
+        with open(os.path.join(root, FILES[2]), encoding="utf-8") as f:
+            page = f.read()
+        expect("`result := Count of planted things(where ; {how many})` (number %d)" % len(lines) in page
+               and "- `how many`: integer, optional" in page, "the planted block is not on the page")
+
+        # A complete theme: the planted command (theme Language) must be described.
+        with open(descriptions, "w", encoding="utf-8") as f:
+            f.write(original.replace("\ncomplete: ", "\ncomplete: Language; ", 1))
+        r = run(root, "--check")
+        expect(r.returncode == 1 and "Count of planted things has no description (theme Language)" in r.stderr,
+               "a command of a complete theme without its block passes: " + r.stderr[:300])
+        with open(descriptions, "w", encoding="utf-8") as f:
+            f.write(original)
+        expect(run(root).returncode == 0, "the page cannot be written again")
 
         themes = os.path.join(root, FILES[1])
         with open(themes, encoding="utf-8") as f:
