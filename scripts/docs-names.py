@@ -12,7 +12,8 @@ Each must be a command of the grammar (app_resources/gram.8zsyntax), a word
 of the language (If, End for each ...), a project method that the pages
 themselves write (a block with file=.../Methods/NAME.8zm) or a member
 call (`.name(`). Names are compared without regard to case, as the
-language reads them.
+language reads them. A link of those pages to a heading of another page
+(`guide.md#pointers`) must name a heading that page has.
 
   scripts/docs-names.py check            lists each unknown name with its page
                                          and line, status 1 when there is one
@@ -99,9 +100,35 @@ def methods_written(root):
     return names
 
 
+def anchors(path):
+    """The anchors of a page's headings, as a Markdown viewer makes them."""
+    found = set()
+    for line in open(path, encoding="utf-8"):
+        m = re.match(r"^#+ (.*)$", line)
+        if m:
+            text = m.group(1).strip().lower()
+            found.add("".join(c for c in text if c.isalnum() or c in " -_").replace(" ", "-"))
+    return found
+
+
+def broken_links(root, path):
+    """The links of a page to a heading of another docs page that has no such heading."""
+    faults = []
+    folder = os.path.dirname(path)
+    for number, line in enumerate(open(path, encoding="utf-8"), start=1):
+        for target, anchor in re.findall(r"\]\(([\w.-]+\.md)#([^)]+)\)", line):
+            page = os.path.join(folder, target)
+            if not os.path.exists(page) or anchor not in anchors(page):
+                faults.append("%s:%d: %s#%s names no heading" % (os.path.relpath(path, root), number, target, anchor))
+    return faults
+
+
 def check(root):
     known = grammar_names(root) | keywords(root) | methods_written(root) | NOT_COMMANDS
     faults = []
+    for path in pages(root):
+        if path.endswith(".md"):
+            faults += broken_links(root, path)
     for path in pages(root):
         where = os.path.relpath(path, root)
         howto = where == HOWTO

@@ -2,7 +2,8 @@
 """The check that every command name of the documentation is the
 language's: the tree passes; on a copy, a guessed name called in a guide
 block, one written as a code span of the prose and one in the "how do I"
-index each fail, with their page and line; keywords, a method the page
+index each fail, with their page and line, and so does a link to a
+heading the page linked to does not have; keywords, a method the page
 writes and a member call do not."""
 import os
 import shutil
@@ -30,6 +31,7 @@ Run `Begin SQL` first, then `Open sql block`.
 HOWTO = """| task | commands |
 | --- | --- |
 | count records | `Records in table`, `Size of array` |
+| find the guide | [the guide](guide.md#a-guide), [nowhere](guide.md#nowhere) |
 """
 
 
@@ -51,10 +53,11 @@ class DocsNames(unittest.TestCase):
                 f.write(HOWTO)
             done = subprocess.run([sys.executable, CHECK, "check", "--root", root], capture_output=True, text=True)
             self.assertEqual(done.returncode, 1)
-            self.assertEqual(done.stdout.splitlines(), [
-                "docs/guide.md:8: Dialog is not a command of the language",
+            self.assertEqual(sorted(done.stdout.splitlines()), [
                 "docs/guide.md:11: Begin SQL is not a command of the language",
+                "docs/guide.md:8: Dialog is not a command of the language",
                 "docs/howto.md:3: Size of array is not a command of the language",
+                "docs/howto.md:4: guide.md#nowhere names no heading",
             ])
         finally:
             shutil.rmtree(root)
