@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The commands page against its grammar and descriptions, on a copy of the
 files it reads: the page written by the script passes the check; a command
-added to the grammar without writing the page again fails it, naming the
-command; a renamed theme fails it too; writing the page again mends both.
-A command of a theme the descriptions call complete fails the check (and
-the writing) until it has its block; a block whose parameter names do not
-match the grammar, or that names no command, fails it too."""
+added to the grammar without its description fails the check and the
+writing, naming it; a block whose parameter names do not match the
+grammar, that lacks the result, or that names no command fails it too; a
+good block makes the page stale until written again. While the
+descriptions call only some themes complete, a command of another theme
+may lack its block and is listed in its theme's table. A renamed theme
+fails the check."""
 import os
 import shutil
 import subprocess
@@ -41,23 +43,21 @@ def main():
         lines.append("L <== Count of planted things : 17 : a ; L'")
         with open(grammar, "w", encoding="utf-8") as f:
             f.write("\n".join(lines) + "\n")
-        r = run(root, "--check")
-        expect(r.returncode == 1, "an added command passes the check")
-        expect("| %d | Count of planted things | `a ; L'` | integer |" % len(lines) in r.stderr,
-               "the check does not name the added command: " + r.stderr)
-
-        expect(run(root).returncode == 0, "the page cannot be written")
-        expect(run(root, "--check").returncode == 0, "the page written again does not pass")
-        with open(os.path.join(root, FILES[2]), encoding="utf-8") as f:
-            expect("Count of planted things" in f.read(), "the written page lacks the added command")
-
         descriptions = os.path.join(root, FILES[3])
         with open(descriptions, encoding="utf-8") as f:
             original = f.read()
 
-        def describe(text):
+        def describe(text, complete=None):
+            body = original if complete is None else original.replace("\ncomplete: all\n",
+                                                                      "\ncomplete: %s\n" % complete, 1)
             with open(descriptions, "w", encoding="utf-8") as f:
-                f.write(original + text)
+                f.write(body + text)
+
+        # Every command must be described: the added one fails the check and the writing.
+        r = run(root, "--check")
+        expect(r.returncode == 1 and "Count of planted things has no description (theme Language)" in r.stderr,
+               "a command without its block passes: " + r.stderr[:300])
+        expect(run(root).returncode == 1, "the page is written for a command without its block")
 
         describe("\n== Count of planted things\nCounts the planted things.\nparams: where\nresult: the count\nok: no\n")
         r = run(root, "--check")
@@ -66,29 +66,39 @@ def main():
         describe("\n== Count of planted things\nCounts the planted things.\nparams: where; how many\nok: no\n")
         r = run(root, "--check")
         expect(r.returncode == 1 and "no result: line" in r.stderr, "a block without its result passes: " + r.stderr)
-        describe("\n== Count of unplanted things\nCounts.\nparams:\nok: no\n")
+        describe("\n== Count of planted things\nCounts.\nparams: where; how many\nresult: n\nok: no\n"
+                 "\n== Count of unplanted things\nCounts.\nparams:\nok: no\n")
         r = run(root, "--check")
         expect(r.returncode == 1 and "Count of unplanted things is not a command" in r.stderr,
                "a block of no command passes: " + r.stderr)
+
+        # A well-formed block: the page is stale until written, then holds it.
         describe("\n== Count of planted things\nCounts the planted things.\nparams: where; how many\n"
                  "result: the count\nok: no\nexample: vN:=Count of planted things(\"x\")\n")
+        r = run(root, "--check")
+        expect(r.returncode == 1 and "missing: ### Count of planted things" in r.stderr,
+               "the check does not name the newly described command: " + r.stderr[:300])
         expect(run(root).returncode == 0, "the page with the planted block cannot be written")
+        expect(run(root, "--check").returncode == 0, "the page written again does not pass")
         with open(os.path.join(root, FILES[2]), encoding="utf-8") as f:
             page = f.read()
         expect("`result := Count of planted things(where ; {how many})` (number %d)" % len(lines) in page
                and "- `how many`: integer, optional" in page, "the planted block is not on the page")
 
-        # A complete theme: the planted command (theme Language) must be described.
-        with open(descriptions, "w", encoding="utf-8") as f:
-            f.write(original.replace("\ncomplete: ", "\ncomplete: Language; ", 1))
+        # While only some themes are complete, a command of another theme
+        # without its block is listed in its theme's table.
+        describe("", complete="Math")
         r = run(root, "--check")
-        expect(r.returncode == 1 and "Count of planted things has no description (theme Language)" in r.stderr,
-               "a command of a complete theme without its block passes: " + r.stderr[:300])
-        with open(descriptions, "w", encoding="utf-8") as f:
-            f.write(original)
-        expect(run(root).returncode == 0, "the page cannot be written again")
+        expect(r.returncode == 1 and "| %d | Count of planted things | `a ; L'` | integer |" % len(lines) in r.stderr,
+               "the check does not name the undescribed command: " + r.stderr[:300])
+        expect(run(root).returncode == 0, "the page cannot be written with an undescribed command")
+        describe("")
+        expect(run(root).returncode == 1, "the page is written again without the block")
 
         themes = os.path.join(root, FILES[1])
+        describe("\n== Count of planted things\nCounts the planted things.\nparams: where; how many\n"
+                 "result: the count\nok: no\n")
+        expect(run(root).returncode == 0, "the page cannot be written back")
         with open(themes, encoding="utf-8") as f:
             text = f.read()
         with open(themes, "w", encoding="utf-8") as f:
