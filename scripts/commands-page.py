@@ -151,6 +151,10 @@ def slot_kind(slot):
             if token.endswith("'"):
                 optional = True
                 token = token[:-1]
+            if token in (">=", "<=", "><"):
+                # Two signs that make one operator, or the choice of either sign.
+                kinds.append("the operator " + token if token != "><" else "the operator > or <")
+                continue
             for letter in token:
                 if letter in KINDS:
                     kinds.append(KINDS[letter])
