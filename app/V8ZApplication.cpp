@@ -260,8 +260,9 @@ int V8ZApplication::DoParseCommandLine(VCommandLineParser& ioParser)
             options.RegisterOption<VString>(0, "connect", &connect,
                                             "Open the database of the server at host:port as a remote client") &&
             options.RegisterPositional(&positionals);
+        // The parser answers -h and --help itself; the list names them too.
         if (ok && usage)
-            options.AddUsageText("\nHelp:\n");
+            options.AddUsageText("\nHelp:\n  -h, --help                  Print these options and exit\n");
         ok = ok && options.RegisterOption<bool>(0, "version", &version, "Print the version and exits");
         if (!ok) {
             ioParser.PrintError("the command-line options cannot be declared");

@@ -1,10 +1,27 @@
 #!/usr/bin/env python3
-"""The page of the language's commands, made from the grammar.
+"""The page of the language's commands, made from the grammar and the
+descriptions.
 
 Every line of app_resources/gram.8zsyntax is one command, numbered by its
 line: "[result <==] name : theme : parameters". The theme names come from
-the English string list 4 of app_resources/en.lproj/language.xlf. The page
-lists every named command with its number, theme, parameters and result.
+the English string list 4 of app_resources/en.lproj/language.xlf. What each
+command does comes from docs/commands/descriptions.txt, blocks such as
+
+  == Records in selection
+  The number of records in the current selection of the table.
+  params: table
+  result: the count
+  ok: no
+  example: vCount:=Records in selection([Invoice])
+
+one block a command: its name after "==", one or more lines of what it
+does, then "params:" (a name for each parameter of the grammar, in order,
+separated by ";", the kinds coming from the grammar), "result:" (for a
+command that returns a value), "ok:" ("no", or "yes" and when) and any
+number of "example:" lines. A line "complete: THEME; THEME" names the
+themes every command of which must have its block ("complete: all" once
+all do). The page gives each theme a section, the described commands in
+full and the others in a table.
 
   scripts/commands-page.py            writes docs/commands.md
   scripts/commands-page.py --check    fails when docs/commands.md is not the
@@ -19,6 +36,7 @@ import xml.etree.ElementTree as ET
 GRAMMAR = "app_resources/gram.8zsyntax"
 THEMES = "app_resources/en.lproj/language.xlf"
 PAGE = "docs/commands.md"
+DESCRIPTIONS = "docs/commands/descriptions.txt"
 
 # What each descriptor letter of a prototype takes.
 DESCRIPTORS = [
@@ -100,8 +118,151 @@ def escape(text):
     return text.replace("|", "\\|")
 
 
-def make_page(root):
-    themes = read_themes(root)
+def split_slots(params):
+    """The parameters of a prototype, split at the semicolons outside ( ) and { }."""
+    slots, depth, current = [], 0, ""
+    for c in params:
+        if c in "({":
+            depth += 1
+        elif c in ")}":
+            depth -= 1
+        if c == ";" and depth == 0:
+            slots.append(current.strip())
+            current = ""
+        else:
+            current += c
+    if current.strip():
+        slots.append(current.strip())
+    return slots
+
+
+KINDS = dict(DESCRIPTORS)
+
+
+def slot_kind(slot):
+    """What one parameter of the grammar takes, in words."""
+    repeated = slot.startswith("{") and slot.endswith("}")
+    body = slot[1:-1].strip() if repeated else slot
+    optional = False
+    words = []
+    for alternative in [a.strip() for a in body.replace("(", " ").replace(")", " ").split("|")]:
+        kinds = []
+        for token in alternative.split():
+            if token.endswith("'"):
+                optional = True
+                token = token[:-1]
+            if token in (">=", "<=", "><"):
+                # Two signs that make one operator, or the choice of either sign.
+                kinds.append("the operator " + token if token != "><" else "the operator > or <")
+                continue
+            for letter in token:
+                if letter in KINDS:
+                    kinds.append(KINDS[letter])
+        if kinds:
+            words.append(", then ".join(kinds))
+    text = " | ".join(w for w in words if w)
+    if repeated:
+        text += ", repeated"
+    if optional:
+        text += ", optional"
+    return text
+
+
+def read_descriptions(root):
+    """{name: {"does", "params", "result", "ok", "examples", "line"}}, the complete themes, errors."""
+    path = os.path.join(root, DESCRIPTIONS)
+    entries, complete, errors = {}, set(), []
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return entries, complete, ["%s cannot be read" % DESCRIPTIONS]
+    current = None
+    for number, line in enumerate(lines, start=1):
+        text = line.strip()
+        if not text or text.startswith("#"):
+            continue
+        if text.startswith("=="):
+            name = text[2:].strip()
+            if name in entries:
+                errors.append("%s:%d: a second block for %s" % (DESCRIPTIONS, number, name))
+            current = {"does": [], "params": None, "result": None, "ok": None, "examples": [], "line": number}
+            entries[name] = current
+            continue
+        key, sep, value = text.partition(":")
+        key = key.strip()
+        if current is None:
+            if key == "complete" and sep:
+                complete.update(t.strip() for t in value.split(";") if t.strip())
+            else:
+                errors.append("%s:%d: text before the first block" % (DESCRIPTIONS, number))
+            continue
+        if sep and key in ("params", "result", "ok"):
+            current[key] = value.strip()
+        elif sep and key == "example":
+            current["examples"].append(value.strip())
+        else:
+            current["does"].append(text)
+    return entries, complete, errors
+
+
+def check_entry(name, params, result, entry):
+    """What is wrong with a command's block, or None."""
+    where = "%s:%d: %s" % (DESCRIPTIONS, entry["line"], name)
+    if not entry["does"]:
+        return where + ": no sentence of what it does"
+    slots = split_slots(params)
+    names = [n.strip() for n in (entry["params"] or "").split(";") if n.strip()]
+    if len(names) != len(slots):
+        return where + ": %d parameter names for the %d parameters of the grammar (%s)" % (
+            len(names), len(slots), params or "none")
+    if result and not entry["result"]:
+        return where + ": no result: line for a command that returns a value"
+    if not result and entry["result"]:
+        return where + ": a result: line for a command that returns nothing"
+    if entry["ok"] is None or not (entry["ok"] == "no" or entry["ok"].startswith("yes")):
+        return where + ": no ok: line (no, or yes and when)"
+    return None
+
+
+def anchor(text):
+    """The anchor a heading gets on the page (lower case, words joined by -)."""
+    out = ""
+    for c in text.lower():
+        if c.isalnum() or c in "-_":
+            out += c
+        elif c == " ":
+            out += "-"
+    return out
+
+
+def describe(number, name, params, result, entry):
+    out = ["### %s" % name, ""]
+    slots = split_slots(params)
+    names = [n.strip() for n in (entry["params"] or "").split(";") if n.strip()]
+    shown = []
+    for slot, pname in zip(slots, names):
+        optional = "'" in slot
+        shown.append("{%s}" % pname if optional else pname)
+    call = name + ("(" + " ; ".join(shown) + ")" if shown else "")
+    if result:
+        call = "result := " + call
+    out.append("`%s` (number %d)" % (call, number))
+    out.append("")
+    out.append(" ".join(entry["does"]))
+    out.append("")
+    for slot, pname in zip(slots, names):
+        out.append("- `%s`: %s" % (pname, slot_kind(slot)))
+    if result:
+        out.append("- result: %s (%s)" % (entry["result"], RESULTS.get(result, result)))
+    out.append("- sets OK: %s" % entry["ok"])
+    for example in entry["examples"]:
+        out.append("- example: `%s`" % example)
+    out.append("")
+    return out
+
+
+def read_commands(root):
     with open(os.path.join(root, GRAMMAR), encoding="utf-8") as f:
         lines = f.read().splitlines()
     commands = []
@@ -109,34 +270,95 @@ def make_page(root):
         parsed = parse_line(line)
         if parsed is not None:
             commands.append((number,) + parsed)
+    return commands
+
+
+def make_page(root):
+    """(the page, the faults of the descriptions, the number of commands without one)."""
+    themes = read_themes(root)
+    commands = read_commands(root)
+    entries, complete, errors = read_descriptions(root)
+    known = {c[1] for c in commands}
+    for name, entry in entries.items():
+        if name not in known:
+            errors.append("%s:%d: %s is not a command of the grammar" % (DESCRIPTIONS, entry["line"], name))
+    theme_names = [themes.get(t, "") for t in sorted(themes)]
+    for theme in complete:
+        if theme != "all" and theme not in theme_names:
+            errors.append("%s: complete names %s, which is not a theme" % (DESCRIPTIONS, theme))
+    by_theme = {}
+    for command in commands:
+        by_theme.setdefault(themes.get(command[2], "") if command[2] else "", []).append(command)
+    missing = 0
+    for number, name, theme, params, result in commands:
+        theme_name = themes.get(theme, "") if theme else ""
+        entry = entries.get(name)
+        if entry is None:
+            missing += 1
+            if "all" in complete or theme_name in complete:
+                errors.append("%s has no description (theme %s)" % (name, theme_name or "none"))
+            continue
+        fault = check_entry(name, params, result, entry)
+        if fault:
+            errors.append(fault)
+    order = [themes[t] for t in sorted(themes) if themes[t] in by_theme]
+    if "" in by_theme:
+        order.append("")
     out = []
     out.append("# The commands of the language")
     out.append("")
-    out.append("Made by `scripts/commands-page.py` from the grammar (`%s`) and the theme" % GRAMMAR)
-    out.append("names (`%s`); a test fails when the two differ, so after a change to the" % THEMES)
-    out.append("grammar run the script again. %d commands, by number. A command is called" % len(commands))
+    out.append("Made by `scripts/commands-page.py` from the grammar (`%s`), the theme" % GRAMMAR)
+    out.append("names (`%s`) and the descriptions (`%s`); a test fails" % (THEMES, DESCRIPTIONS))
+    out.append("when the page differs from what they give, so after a change to the grammar or")
+    out.append("the descriptions run the script again. %d commands, by theme. A command is called" % len(commands))
     out.append("by its name, its parameters separated by `;`: `Print selection([Customer];*)`.")
-    out.append("The private commands that the product calls itself are not listed.")
+    out.append("A parameter in `{ }` may be left out. The private commands that the product calls")
+    out.append("itself are not listed. [howto.md](howto.md) finds a command by the task;")
+    out.append("[errors.md](errors.md) says what an error number means.")
     out.append("")
-    out.append("Parameters are written as in the grammar: one letter a parameter, `'` after")
-    out.append("one that may be left out, `|` between alternatives, `( )` around a group")
-    out.append("and `{ }` around one that repeats. The letters:")
+    out.append("| theme | commands | described |")
+    out.append("| --- | ---: | ---: |")
+    for theme_name in order:
+        listed = by_theme[theme_name]
+        done = sum(1 for c in listed if c[1] in entries)
+        title = theme_name or "Other"
+        out.append("| [%s](#%s) | %d | %d |" % (title, anchor(title), len(listed), done))
+    out.append("")
+    out.append("The kinds of the parameters are read from the grammar, which writes a parameter as")
+    out.append("a letter, `'` after one that may be left out, `|` between alternatives, `( )` around")
+    out.append("a group and `{ }` around one that repeats (a command not described yet is listed so")
+    out.append("in its theme's table). A parameter that names an object of a form (`object`, `list")
+    out.append("box`, `area`...) is either `*;\"name\"`, two parameters (the operator `*` and the")
+    out.append("object's name), or the variable or field the object shows:")
+    out.append("`Set object visible(*;\"ok button\";False)`. The letters:")
     out.append("")
     out.append("| letter | takes |")
     out.append("| --- | --- |")
     for letter, meaning in DESCRIPTORS:
         out.append("| `%s` | %s |" % (escape(letter), meaning))
     out.append("")
-    out.append("| number | command | theme | parameters | result |")
-    out.append("| ---: | --- | --- | --- | --- |")
-    for number, name, theme, params, result in commands:
-        theme_name = themes.get(theme, "") if theme else ""
-        shown = "`%s`" % escape(params) if params else ""
-        returned = RESULTS.get(result, result)
-        out.append("| %d | %s | %s | %s | %s |" % (number, escape(name), escape(theme_name), shown, returned))
-    out.append("")
+    for theme_name in order:
+        title = theme_name or "Other"
+        out.append("## %s" % title)
+        out.append("")
+        rest = []
+        for number, name, theme, params, result in sorted(by_theme[theme_name], key=lambda c: c[1].lower()):
+            entry = entries.get(name)
+            if entry is None:
+                rest.append((number, name, params, result))
+            else:
+                out.extend(describe(number, name, params, result, entry))
+        if rest:
+            out.append("Not described yet:")
+            out.append("")
+            out.append("| number | command | parameters | result |")
+            out.append("| ---: | --- | --- | --- |")
+            for number, name, params, result in rest:
+                shown = "`%s`" % escape(params) if params else ""
+                out.append("| %d | %s | %s | %s |" % (number, escape(name), shown, RESULTS.get(result, result)))
+            out.append("")
     out.extend(SERVER_SECTION)
-    return "\n".join(out)
+    return "\n".join(out), errors, missing
 
 
 def main(argv):
@@ -152,8 +374,12 @@ def main(argv):
         else:
             print(__doc__, file=sys.stderr)
             return 2
-    page = make_page(root)
+    page, errors, missing = make_page(root)
     target = os.path.join(root, PAGE)
+    for error in errors:
+        print(error, file=sys.stderr)
+    if errors:
+        return 1
     if check:
         try:
             with open(target, encoding="utf-8") as f:
@@ -161,6 +387,8 @@ def main(argv):
         except OSError:
             current = None
         if current == page:
+            if missing:
+                print("%d commands are not described yet" % missing)
             return 0
         print("%s is not the page the grammar gives: run scripts/commands-page.py" % PAGE, file=sys.stderr)
         if current is not None:

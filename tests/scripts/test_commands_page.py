@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
-"""The commands page against its grammar, on a copy of the files it reads:
-the page written by the script passes the check; a command added to the
-grammar without writing the page again fails it, naming the command; a
-renamed theme fails it too; writing the page again mends both."""
+"""The commands page against its grammar and descriptions, on a copy of the
+files it reads: the page written by the script passes the check; a command
+added to the grammar without its description fails the check and the
+writing, naming it; a block whose parameter names do not match the
+grammar, that lacks the result, or that names no command fails it too; a
+good block makes the page stale until written again. While the
+descriptions call only some themes complete, a command of another theme
+may lack its block and is listed in its theme's table. A renamed theme
+fails the check."""
 import os
 import shutil
 import subprocess
@@ -11,7 +16,8 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCRIPT = os.path.join(ROOT, "scripts", "commands-page.py")
-FILES = ["app_resources/gram.8zsyntax", "app_resources/en.lproj/language.xlf", "docs/commands.md"]
+FILES = ["app_resources/gram.8zsyntax", "app_resources/en.lproj/language.xlf", "docs/commands.md",
+         "docs/commands/descriptions.txt"]
 
 
 def run(root, *args):
@@ -37,17 +43,62 @@ def main():
         lines.append("L <== Count of planted things : 17 : a ; L'")
         with open(grammar, "w", encoding="utf-8") as f:
             f.write("\n".join(lines) + "\n")
-        r = run(root, "--check")
-        expect(r.returncode == 1, "an added command passes the check")
-        expect("| %d | Count of planted things | Language | `a ; L'` | integer |" % len(lines) in r.stderr,
-               "the check does not name the added command: " + r.stderr)
+        descriptions = os.path.join(root, FILES[3])
+        with open(descriptions, encoding="utf-8") as f:
+            original = f.read()
 
-        expect(run(root).returncode == 0, "the page cannot be written")
+        def describe(text, complete=None):
+            body = original if complete is None else original.replace("\ncomplete: all\n",
+                                                                      "\ncomplete: %s\n" % complete, 1)
+            with open(descriptions, "w", encoding="utf-8") as f:
+                f.write(body + text)
+
+        # Every command must be described: the added one fails the check and the writing.
+        r = run(root, "--check")
+        expect(r.returncode == 1 and "Count of planted things has no description (theme Language)" in r.stderr,
+               "a command without its block passes: " + r.stderr[:300])
+        expect(run(root).returncode == 1, "the page is written for a command without its block")
+
+        describe("\n== Count of planted things\nCounts the planted things.\nparams: where\nresult: the count\nok: no\n")
+        r = run(root, "--check")
+        expect(r.returncode == 1 and "1 parameter names for the 2 parameters" in r.stderr,
+               "a block with too few parameter names passes: " + r.stderr)
+        describe("\n== Count of planted things\nCounts the planted things.\nparams: where; how many\nok: no\n")
+        r = run(root, "--check")
+        expect(r.returncode == 1 and "no result: line" in r.stderr, "a block without its result passes: " + r.stderr)
+        describe("\n== Count of planted things\nCounts.\nparams: where; how many\nresult: n\nok: no\n"
+                 "\n== Count of unplanted things\nCounts.\nparams:\nok: no\n")
+        r = run(root, "--check")
+        expect(r.returncode == 1 and "Count of unplanted things is not a command" in r.stderr,
+               "a block of no command passes: " + r.stderr)
+
+        # A well-formed block: the page is stale until written, then holds it.
+        describe("\n== Count of planted things\nCounts the planted things.\nparams: where; how many\n"
+                 "result: the count\nok: no\nexample: vN:=Count of planted things(\"x\")\n")
+        r = run(root, "--check")
+        expect(r.returncode == 1 and "missing: ### Count of planted things" in r.stderr,
+               "the check does not name the newly described command: " + r.stderr[:300])
+        expect(run(root).returncode == 0, "the page with the planted block cannot be written")
         expect(run(root, "--check").returncode == 0, "the page written again does not pass")
         with open(os.path.join(root, FILES[2]), encoding="utf-8") as f:
-            expect("Count of planted things" in f.read(), "the written page lacks the added command")
+            page = f.read()
+        expect("`result := Count of planted things(where ; {how many})` (number %d)" % len(lines) in page
+               and "- `how many`: integer, optional" in page, "the planted block is not on the page")
+
+        # While only some themes are complete, a command of another theme
+        # without its block is listed in its theme's table.
+        describe("", complete="Math")
+        r = run(root, "--check")
+        expect(r.returncode == 1 and "| %d | Count of planted things | `a ; L'` | integer |" % len(lines) in r.stderr,
+               "the check does not name the undescribed command: " + r.stderr[:300])
+        expect(run(root).returncode == 0, "the page cannot be written with an undescribed command")
+        describe("")
+        expect(run(root).returncode == 1, "the page is written again without the block")
 
         themes = os.path.join(root, FILES[1])
+        describe("\n== Count of planted things\nCounts the planted things.\nparams: where; how many\n"
+                 "result: the count\nok: no\n")
+        expect(run(root).returncode == 0, "the page cannot be written back")
         with open(themes, encoding="utf-8") as f:
             text = f.read()
         with open(themes, "w", encoding="utf-8") as f:

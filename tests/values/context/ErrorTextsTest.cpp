@@ -8,6 +8,7 @@
 #include "values/context/VLanguageErrors.h"
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,6 +60,39 @@ TEST(ErrorTexts, EveryRaisedNumberHasWordsOfItsOwn)
             missing += std::to_string(raised.fNumber) + " (" + raised.fWhere + "): \"" + shown + "\"\n";
     }
     EXPECT_EQ(missing, "") << "error numbers without a text in app_resources/en.lproj";
+}
+
+// The page of the error numbers (docs/errors.md, written by
+// scripts/errors-page.py from the strings) gives each number the words the
+// product itself shows for it: the script's reading of the strings cannot
+// drift from the product's lookup unseen.
+TEST(ErrorTexts, TheErrorsPageGivesTheProductsWords)
+{
+    ApplicationStrings strings;
+    std::ifstream page(OVAK_SOURCE_DIR "/docs/errors.md");
+    ASSERT_TRUE(page.good()) << "docs/errors.md cannot be read";
+    std::string line, differ;
+    size_t rows = 0;
+    while (std::getline(page, line)) {
+        // "| number | text | cause |", the text without a "|" of its own.
+        if (line.size() < 4 || line[0] != '|' || (line[2] == '-' && line[3] == '-'))
+            continue;
+        const size_t numberEnd = line.find('|', 1);
+        const size_t textEnd = line.find(" | ", numberEnd + 1);
+        if (numberEnd == std::string::npos || textEnd == std::string::npos)
+            continue;
+        const std::string number = line.substr(2, numberEnd - 3);
+        if (number.empty() || number.find_first_not_of("-0123456789") != std::string::npos)
+            continue;
+        const std::string text = line.substr(numberEnd + 2, textEnd - numberEnd - 2);
+        ovak::VString words;
+        (void)ovak::LanguageErrorWords(std::stoi(number), words);
+        if (words.ToStdString() != text)
+            differ += number + ": the page says \"" + text + "\", the product \"" + words.ToStdString() + "\"\n";
+        ++rows;
+    }
+    EXPECT_GT(rows, 150u) << "docs/errors.md lists too few numbers";
+    EXPECT_EQ(differ, "") << "run scripts/errors-page.py";
 }
 
 // The numbers of the engine and of the language's own list read as their
