@@ -2081,6 +2081,13 @@ VError CDB8ZBaseContext::CommitTransaction()
     // their syncs come once the mutex is let go, shared with the commits of
     // other contexts recorded meanwhile (declared first: the mutex goes
     // before them).
+    // The numbers reserved in memory reach the counter row inside the
+    // transaction they were given in: committed together, or not at all.
+    if (fLevel == 1)
+        if (VError written = _WriteReservedSequences(); written != VE_OK) {
+            _CheckTransactionAlive();
+            return written;
+        }
     auto journal = fBase->_GetJournal();
     Connection::DeferredCommitSyncs syncs(journal && fLevel == 1 ? fConn.get() : nullptr);
     std::unique_lock<std::recursive_mutex> order;
@@ -2122,6 +2129,7 @@ VError CDB8ZBaseContext::CommitTransaction()
         fBase->_UnlockRuns(fHeldLocks, this);
         fHeldLocks.clear();
         fSequencesTaken.clear();
+        fReservedSequences.clear();
     }
     return journaled;
 }
@@ -2145,6 +2153,12 @@ VError CDB8ZBaseContext::RollBackTransaction()
         return err;
     }
     --fLevel;
+    // An inner level's roll back may have undone the counter's write: it is
+    // written again at the commit. The outermost one ends the reservations.
+    for (ReservedSequence& r : fReservedSequences)
+        r.fWritten = 0;
+    if (fLevel == 0)
+        fReservedSequences.clear();
     VError journaled = _Journal(DB8Z_Journal_RollBack, nullptr, 0, false);
     if (fLevel == 0) {
         // The clients read again what the rolled-back changes touched.
@@ -2167,6 +2181,7 @@ void CDB8ZBaseContext::_CheckTransactionAlive()
     for (size_t level = fLevel; level > 0; --level)
         (void)_Journal(DB8Z_Journal_RollBack, nullptr, 0, false);
     fLevel = 0;
+    fReservedSequences.clear();
     _FlushServedChanges();
     fBase->_BumpTransactions(-1);
     fBase->_UnlockRuns(fHeldLocks, this);
@@ -2224,6 +2239,59 @@ void CDB8ZBaseContext::_RestoreSequences()
     sqlite3_finalize(st);
     if (fLevel == 0)
         fSequencesTaken.clear();
+}
+
+CDB8ZBaseContext::ReservedSequence* CDB8ZBaseContext::_ReservedSequence(const CDB8ZTable* inTable)
+{
+    if (fReservedSequences.empty())
+        return nullptr;
+    // The reservation holds only while the transaction that made it holds
+    // the write lock: SQLite may have ended it by itself after a failure.
+    sqlite3* db = fConn && !fPaused && fLevel > 0 ? fConn->Get() : nullptr;
+    if (db == nullptr || sqlite3_get_autocommit(db) != 0 || sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE)
+        return nullptr;
+    for (ReservedSequence& r : fReservedSequences)
+        if (r.fTable == inTable)
+            return &r;
+    return nullptr;
+}
+
+void CDB8ZBaseContext::_ReserveSequence(const CDB8ZTable* inTable, const std::string& inUUID, int64_t inLast)
+{
+    sqlite3* db = fConn && !fPaused && fLevel > 0 ? fConn->Get() : nullptr;
+    if (db == nullptr || sqlite3_get_autocommit(db) != 0 || sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE)
+        return;
+    _ForgetReservedSequence(inTable);
+    fReservedSequences.push_back(ReservedSequence{inTable, inUUID, inLast, inLast});
+}
+
+void CDB8ZBaseContext::_ForgetReservedSequence(const CDB8ZTable* inTable)
+{
+    std::erase_if(fReservedSequences, [&](const ReservedSequence& r) { return r.fTable == inTable; });
+}
+
+VError CDB8ZBaseContext::_WriteReservedSequences()
+{
+    if (fReservedSequences.empty() || !fConn)
+        return VE_OK;
+    VError err = VE_OK;
+    sqlite3_stmt* st = fConn->Prepare("INSERT INTO db8z_sequence(table_uuid, next) VALUES(?1, ?2) "
+                                      "ON CONFLICT(table_uuid) DO UPDATE SET next = max(next, ?2)",
+                                      err);
+    if (st == nullptr)
+        return err;
+    for (ReservedSequence& r : fReservedSequences) {
+        if (r.fLast <= r.fWritten)
+            continue;
+        sqlite3_bind_text(st, 1, r.fUUID.c_str(), int(r.fUUID.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(st, 2, r.fLast);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE)
+            return fConn->ThrowLast(rc);
+        r.fWritten = r.fLast;
+    }
+    return VE_OK;
 }
 
 int64_t CDB8ZBase::_GetSequenceHigh(const std::string& inTableUUID) const

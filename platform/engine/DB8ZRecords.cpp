@@ -676,6 +676,19 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
         outError = db8z_ThrowError(DB8Z_ERR_BUSY);
         return -1;
     }
+    // Inside a transaction that holds the write lock, the table's next
+    // number is counted in memory (see _WriteReservedSequences).
+    if (CDB8ZBaseContext::ReservedSequence* kept = inContext->_ReservedSequence(this); kept != nullptr) {
+        const int64_t n = std::max(kept->fLast, fBase->_GetSequenceHigh(kept->fUUID)) + 1;
+        kept->fLast = n;
+        fBase->_NoteSequenceHigh(kept->fUUID, n);
+        if (VError err = inContext->_Journal(DB8Z_Journal_SequenceNumber, this, n, false); err != VE_OK) {
+            outError = err;
+            return -1;
+        }
+        outError = VE_OK;
+        return n;
+    }
     VString uuid;
     fUUID.GetString(uuid);
     std::string u = uuid.ToStdString();
@@ -706,6 +719,11 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
         n = remote;
     fBase->_NoteSequenceHigh(u, n);
     inContext->_NoteSequenceTaken(u);
+    // The write above took the data file's write lock: the next numbers of
+    // this transaction need no statement (a remote copy's come from the
+    // server).
+    if (remote == 0)
+        inContext->_ReserveSequence(this, u, n);
     if (VError err = inContext->_Journal(DB8Z_Journal_SequenceNumber, this, n, false); err != VE_OK) {
         outError = err;
         return -1;
@@ -715,6 +733,11 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
 
 VError CDB8ZTable::_MoveSequencePast(CDB8ZBaseContext* inContext, int64_t inNumber)
 {
+    // Most often the number is the one the save took just before.
+    if (const CDB8ZBaseContext::ReservedSequence* kept =
+            inContext != nullptr ? inContext->_ReservedSequence(this) : nullptr;
+        kept != nullptr && inNumber <= kept->fLast)
+        return VE_OK;
     VString uuid;
     fUUID.GetString(uuid);
     const std::string u = uuid.ToStdString();
@@ -791,6 +814,8 @@ VError CDB8ZTable::SetSequenceCounter(CDB8ZBaseContext* inContext, int64_t inLas
     }
     if (rc != SQLITE_DONE)
         return c->ThrowLast(rc);
+    // The counter set here is the one the next number follows.
+    inContext->_ForgetReservedSequence(this);
     fBase->_ResetSequenceHigh(u, inLast);
     inContext->_NoteSequenceTaken(u);
     return inContext->_Journal(DB8Z_Journal_SetSequence, this, inLast, false);
