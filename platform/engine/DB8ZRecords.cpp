@@ -679,7 +679,7 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
     // Inside a transaction that holds the write lock, the table's next
     // number is counted in memory (see _WriteReservedSequences).
     if (CDB8ZBaseContext::ReservedSequence* kept = inContext->_ReservedSequence(this); kept != nullptr) {
-        const int64_t n = std::max(kept->fLast, fBase->_GetSequenceHigh(kept->fUUID)) + 1;
+        const int64_t n = kept->fLast + 1;
         kept->fLast = n;
         fBase->_NoteSequenceHigh(kept->fUUID, n);
         if (VError err = inContext->_Journal(DB8Z_Journal_SequenceNumber, this, n, false); err != VE_OK) {
@@ -763,6 +763,9 @@ VError CDB8ZTable::_MoveSequencePast(CDB8ZBaseContext* inContext, int64_t inNumb
     // next numbers below it are not written again.
     fBase->_NoteSequenceHigh(u, std::max(last, inNumber));
     inContext->_NoteSequenceTaken(u);
+    // The numbers counted in memory go on past it too.
+    if (CDB8ZBaseContext::ReservedSequence* kept = inContext->_ReservedSequence(this); kept != nullptr)
+        kept->fLast = std::max(kept->fLast, std::max(last, inNumber));
     return VE_OK;
 }
 
@@ -1137,6 +1140,7 @@ OVAK_HOT_CODE VError CDB8ZRecord::_SaveRow()
     op.fTable = fTable.Get();
     op.fRecordID = fID;
     op.fStamp = fStamp + 1;
+    op.fNumbersGiven = true;
     // Only a table with not-null or auto-sequence fields has a field to
     // look at before the write.
     const bool checks = fTable->_HasSaveChecks();
@@ -1153,6 +1157,8 @@ OVAK_HOT_CODE VError CDB8ZRecord::_SaveRow()
                 fValues[i]->FromLong8(seq);
                 fValues[i]->SetNull(false);
                 fModified[i] = 1;
+            } else if (f->IsAutoSequence() && (IsNew() || fModified[i])) {
+                op.fNumbersGiven = false;   // a value of the caller's
             }
             if (f->IsNotNull() && fValues[i]->IsNull()) {
                 VString where("table \"");
@@ -1346,7 +1352,8 @@ OVAK_HOT_CODE CDB8ZBaseContext::ApplyText* CDB8ZBaseContext::_LeanApplyText(cons
         fBase->IsRemote() || fBase->_IsServed())
         return nullptr;
     const CDB8ZTable* t = inOp.fTable;
-    if (t->_HasAutoSequence() || t->IsReplicationEnabled() || (fBase->_HasJournal() && !t->IsPreventJournaling()))
+    if ((t->_HasAutoSequence() && !inOp.fNumbersGiven) || t->IsReplicationEnabled() ||
+        (fBase->_HasJournal() && !t->IsPreventJournaling()))
         return nullptr;
     const bool firstStamp = inOp.fKind == db8z::DataOperation::kInsert && inOp.fStamp == 1;
     const int32_t structureStamp = fBase->GetStructureStamp();
@@ -1555,7 +1562,8 @@ VError CDB8ZBaseContext::_ApplyInFull(Connection& inConnection, db8z::DataOperat
     const size_t fieldCount = ioOp.fFields.size();
     if (insertOrUpdate && cells == nullptr && fApplyCells.size() != fieldCount)
         fApplyCells.resize(fieldCount);
-    if (insertOrUpdate && cells == nullptr && (journal || t->_HasAutoSequence())) {
+    const bool movesSequence = t->_HasAutoSequence() && !ioOp.fNumbersGiven;
+    if (insertOrUpdate && cells == nullptr && (journal || movesSequence)) {
         if (err = _MakeApplyCells(ioOp); err != VE_OK) {
             sqlite3_reset(st);
             return err;
@@ -1636,7 +1644,7 @@ VError CDB8ZBaseContext::_ApplyInFull(Connection& inConnection, db8z::DataOperat
     // A number given to an auto-sequence field moves the table's sequence
     // past it, in the change's own transaction (a remote base's server
     // moves its own).
-    if (rc == SQLITE_DONE && insertOrUpdate && changes > 0 && t->_HasAutoSequence() && !fBase->IsRemote()) {
+    if (rc == SQLITE_DONE && insertOrUpdate && changes > 0 && movesSequence && !fBase->IsRemote()) {
         if (VError moved = db8z_MoveSequencesPast(this, *t, ioOp.fFields, *cells); moved != VE_OK) {
             if (alone && sqlite3_get_autocommit(c->Get()) == 0)
                 (void)sqlite3_exec(c->Get(), "ROLLBACK", nullptr, nullptr, nullptr);
