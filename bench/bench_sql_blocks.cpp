@@ -443,13 +443,15 @@ void BM_InsertArrays_Block(benchmark::State& state)
 }
 BENCHMARK(BM_InsertArrays_Block)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_SelectIntoArrays_Block(benchmark::State& state)
+// The block's SELECT of inRows rows into four arrays, run again into the
+// same arrays at each round.
+void SelectIntoArraysBlock(benchmark::State& state, int inRows)
 {
     BlockFixture f;
     {
         sqlite3* db = nullptr;
         sqlite3_open((f.fDir + "/d.8zd").c_str(), &db);
-        FillRows(db, kBlockRows);
+        FillRows(db, inRows);
         sqlite3_close(db);
     }
     (void)f.fHarness->Run("Declare longint array(aA;0)\nDeclare real array(aB;0)\n"
@@ -457,21 +459,19 @@ void BM_SelectIntoArrays_Block(benchmark::State& state)
     for (auto _ : state) {
         const int err = f.fHarness->Run("Begin SQL\nSELECT A, B, C, D FROM T INTO :aA, :aB, :aC, :aD;\nEnd SQL\n"
                                         "vN:=Array length(aC)");
-        if (err != 0 || f.fHarness->Real("vN") != kBlockRows) {
+        if (err != 0 || f.fHarness->Real("vN") != inRows) {
             state.SkipWithError("select failed");
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * kBlockRows);
+    state.SetItemsProcessed(state.iterations() * inRows);
 }
-BENCHMARK(BM_SelectIntoArrays_Block)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The anchor of the block's select: the same 100,000 rows stepped into C
-// arrays.
-void BM_SelectIntoArrays_SQLite100k(benchmark::State& state)
+// The anchor of the block's select: the same rows stepped into C arrays.
+void SelectIntoArraysSQLite(benchmark::State& state, int inRows)
 {
     SQLiteFixture f;
-    FillRows(f.fDB, kBlockRows);
+    FillRows(f.fDB, inRows);
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(f.fDB, "SELECT A, B, C, D FROM T", -1, &stmt, nullptr);
@@ -490,8 +490,22 @@ void BM_SelectIntoArrays_SQLite100k(benchmark::State& state)
         benchmark::DoNotOptimize(a.data());
         benchmark::DoNotOptimize(c.data());
     }
-    state.SetItemsProcessed(state.iterations() * kBlockRows);
+    state.SetItemsProcessed(state.iterations() * inRows);
 }
+
+constexpr int kLargeBlockRows = 1600000;
+
+void BM_SelectIntoArrays_Block(benchmark::State& state) { SelectIntoArraysBlock(state, kBlockRows); }
+BENCHMARK(BM_SelectIntoArrays_Block)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SelectIntoArrays_SQLite100k(benchmark::State& state) { SelectIntoArraysSQLite(state, kBlockRows); }
 BENCHMARK(BM_SelectIntoArrays_SQLite100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Sixteen times the rows: the time a row stays what it was at 100,000.
+void BM_SelectIntoArrays_Block1600k(benchmark::State& state) { SelectIntoArraysBlock(state, kLargeBlockRows); }
+BENCHMARK(BM_SelectIntoArrays_Block1600k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SelectIntoArrays_SQLite1600k(benchmark::State& state) { SelectIntoArraysSQLite(state, kLargeBlockRows); }
+BENCHMARK(BM_SelectIntoArrays_SQLite1600k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
