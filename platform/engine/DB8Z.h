@@ -697,6 +697,9 @@ public:
     void _ReserveSequence(const CDB8ZTable* inTable, const std::string& inUUID, int64_t inLast);
     void _ForgetReservedSequence(const CDB8ZTable* inTable);
     [[nodiscard]] VError _WriteReservedSequences();
+    // The base's highest numbers given take the reserved ones (before a roll
+    // back writes them again, and when the transaction ends).
+    void _NoteReservedHighs();
     // The number that names this context to a server (one per context).
     int64_t _GetRemoteID() const { return fJournalProcess; }
     // A served base's context made for a remote session: its changes are

@@ -1985,6 +1985,8 @@ CDB8ZBaseContext::~CDB8ZBaseContext()
         (void)fConn->Exec("ROLLBACK");
         fBase->_BumpTransactions(-1);
         fLevel = 0;
+        _NoteReservedHighs();
+        fReservedSequences.clear();
         _RestoreSequences();
     }
     fBase->_UnlockAll(this);
@@ -2129,6 +2131,7 @@ VError CDB8ZBaseContext::CommitTransaction()
         fBase->_UnlockRuns(fHeldLocks, this);
         fHeldLocks.clear();
         fSequencesTaken.clear();
+        _NoteReservedHighs();
         fReservedSequences.clear();
     }
     return journaled;
@@ -2155,6 +2158,7 @@ VError CDB8ZBaseContext::RollBackTransaction()
     --fLevel;
     // An inner level's roll back may have undone the counter's write: it is
     // written again at the commit. The outermost one ends the reservations.
+    _NoteReservedHighs();
     for (ReservedSequence& r : fReservedSequences)
         r.fWritten = 0;
     if (fLevel == 0)
@@ -2181,6 +2185,7 @@ void CDB8ZBaseContext::_CheckTransactionAlive()
     for (size_t level = fLevel; level > 0; --level)
         (void)_Journal(DB8Z_Journal_RollBack, nullptr, 0, false);
     fLevel = 0;
+    _NoteReservedHighs();
     fReservedSequences.clear();
     _FlushServedChanges();
     fBase->_BumpTransactions(-1);
@@ -2248,8 +2253,12 @@ CDB8ZBaseContext::ReservedSequence* CDB8ZBaseContext::_ReservedSequence(const CD
     // The reservation holds only while the transaction that made it holds
     // the write lock: SQLite may have ended it by itself after a failure.
     sqlite3* db = fConn && !fPaused && fLevel > 0 ? fConn->Get() : nullptr;
-    if (db == nullptr || sqlite3_get_autocommit(db) != 0 || sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE)
+    if (db == nullptr || sqlite3_get_autocommit(db) != 0 || sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE) {
+        // The numbers counted stay given: the statement the caller runs
+        // instead starts past them.
+        _NoteReservedHighs();
         return nullptr;
+    }
     for (ReservedSequence& r : fReservedSequences)
         if (r.fTable == inTable)
             return &r;
@@ -2268,6 +2277,12 @@ void CDB8ZBaseContext::_ReserveSequence(const CDB8ZTable* inTable, const std::st
 void CDB8ZBaseContext::_ForgetReservedSequence(const CDB8ZTable* inTable)
 {
     std::erase_if(fReservedSequences, [&](const ReservedSequence& r) { return r.fTable == inTable; });
+}
+
+void CDB8ZBaseContext::_NoteReservedHighs()
+{
+    for (const ReservedSequence& r : fReservedSequences)
+        fBase->_NoteSequenceHigh(r.fUUID, r.fLast);
 }
 
 VError CDB8ZBaseContext::_WriteReservedSequences()

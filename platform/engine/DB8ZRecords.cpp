@@ -679,9 +679,10 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
     // Inside a transaction that holds the write lock, the table's next
     // number is counted in memory (see _WriteReservedSequences).
     if (CDB8ZBaseContext::ReservedSequence* kept = inContext->_ReservedSequence(this); kept != nullptr) {
+        // (The base's highest number given takes it when the transaction
+        // ends or rolls back: nobody else takes one meanwhile.)
         const int64_t n = kept->fLast + 1;
         kept->fLast = n;
-        fBase->_NoteSequenceHigh(kept->fUUID, n);
         if (VError err = inContext->_Journal(DB8Z_Journal_SequenceNumber, this, n, false); err != VE_OK) {
             outError = err;
             return -1;
@@ -786,8 +787,12 @@ int64_t CDB8ZTable::GetSequenceCounter(CDB8ZBaseContext* inContext, VError& outE
     const int64_t stored = db8z_StepForInt64(c, st, 0, outError);
     if (outError != VE_OK)
         return -1;
-    // A roll back may have undone the counter's write, not the numbers given.
-    return std::max(stored, fBase->_GetSequenceHigh(u));
+    // A roll back may have undone the counter's write, not the numbers given;
+    // this context's transaction may hold numbers counted in memory.
+    int64_t last = std::max(stored, fBase->_GetSequenceHigh(u));
+    if (const CDB8ZBaseContext::ReservedSequence* kept = inContext->_ReservedSequence(this); kept != nullptr)
+        last = std::max(last, kept->fLast);
+    return last;
 }
 
 VError CDB8ZTable::SetSequenceCounter(CDB8ZBaseContext* inContext, int64_t inLast)
