@@ -2364,6 +2364,7 @@ OVAK_HOT_CODE db8z::DataOperation& CDB8ZBaseContext::_SaveOperation()
     op.fFields.clear();
     op.fValues.clear();
     op.fStamp = 0;
+    op.fNumbersGiven = false;
     return op;
 }
 
