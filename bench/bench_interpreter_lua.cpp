@@ -9,9 +9,14 @@
 // integer loop again in a cooperative process of its own, as methods run
 // in the application (it offers its turn at every line). Each
 // benchmark runs our method, then the Lua script in a child process
-// (/usr/bin/lua5.4, started with posix_spawn and an argument vector, timed
-// from spawn to exit), and reports both times and the ratio ours / Lua; a
-// method whose result is wrong is reported as not run. Without lua5.4 the
+// (/usr/bin/lua5.4, started with posix_spawn and an argument vector), and
+// reports both times and the ratio ours / Lua; a method whose result is
+// wrong is reported as not run. The script runs inside a function, as our
+// methods do, and is timed inside its process: it writes a mark to a pipe
+// just before and just after its work, and the benchmark reads the
+// monotonic clock as each mark arrives (Lua's start-up and exit are not
+// counted, as our harness's are not). Fib's method with a one-line comment
+// is timed against the same method without it. Without lua5.4 the
 // benchmark is skipped.
 #include <benchmark/benchmark.h>
 
@@ -39,20 +44,47 @@ using Clock = std::chrono::steady_clock;
 
 double bl_Seconds(Clock::time_point inStart) { return std::chrono::duration<double>(Clock::now() - inStart).count(); }
 
-// Runs the script with lua5.4 -e; the elapsed seconds, or -1 when it could
-// not run or did not exit cleanly.
+// Runs the script with lua5.4 -e, as the body of a function called between
+// two marks written to a pipe; the seconds between the marks' arrivals, or
+// -1 when it could not run or did not exit cleanly.
 double bl_RunLua(const std::string& inScript)
 {
-    std::string program(kLua), flag("-e"), script(inScript);
+    std::string program(kLua), flag("-e");
+    std::string script = "local function bench_work() " + inScript +
+                         " end io.stdout:setvbuf('no') io.write('s') bench_work() io.write('e')";
     char* argv[] = {program.data(), flag.data(), script.data(), nullptr};
-    const Clock::time_point start = Clock::now();
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
     pid_t pid = 0;
-    if (posix_spawn(&pid, kLua, nullptr, nullptr, argv, environ) != 0)
+    const int spawned = posix_spawn(&pid, kLua, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
         return -1;
+    }
+    Clock::time_point start{}, end{};
+    bool started = false, ended = false;
+    char c = 0;
+    while (!ended && ::read(fds[0], &c, 1) == 1) {
+        if (c == 's' && !started) {
+            start = Clock::now();
+            started = true;
+        } else if (c == 'e' && started) {
+            end = Clock::now();
+            ended = true;
+        }
+    }
+    ::close(fds[0]);
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !ended)
         return -1;
-    return bl_Seconds(start);
+    return std::chrono::duration<double>(end - start).count();
 }
 
 // Runs method inName of the harness; the elapsed seconds, or -1 on an error.
@@ -160,6 +192,46 @@ void BM_VsLua_RecursiveFibonacci(benchmark::State& state)
     bl_Expect(state, h, "vF", 196418);
 }
 BENCHMARK(BM_VsLua_RecursiveFibonacci)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Fib 27 ten times with a one-line comment in fib's method, against the
+// same runs without it in the same process: "ratio" is with / without
+// (Lua's time of one fib beside them). A comment costs nothing at run time.
+void BM_VsLua_FibonacciWithAComment(benchmark::State& state)
+{
+    if (access(kLua, X_OK) != 0) {
+        state.SkipWithError("lua5.4 is not installed");
+        return;
+    }
+    interp_test::Harness h;
+    h.DeclareMethods({"fib", "fibc"});
+    h.AddMethod("fib", "If ($1<2)\n$0:=$1\nElse\n$0:=fib($1-1)+fib($1-2)\nEnd if");
+    h.AddMethod("fibc", "// the Fibonacci number of $1\nIf ($1<2)\n$0:=$1\nElse\n$0:=fibc($1-1)+fibc($1-2)\nEnd if");
+    h.AddMethod("plain", "For (vK;1;10)\nvF:=fib(27)\nEnd for");
+    h.AddMethod("commented", "For (vK;1;10)\nvC:=fibc(27)\nEnd for");
+    double with = 0, without = 0, lua = 0;
+    for (auto _ : state) {
+        const double w = bl_RunOurs(h, "commented");
+        const double o = bl_RunOurs(h, "plain");
+        const double l = bl_RunLua("local function fib(n) if n<2 then return n else return fib(n-1)+fib(n-2) end end "
+                                   "local f=fib(27)");
+        if (w < 0 || o < 0 || l < 0) {
+            state.SkipWithError(l < 0 ? "lua5.4 failed" : "the method failed");
+            return;
+        }
+        state.SetIterationTime(w);
+        with += w;
+        without += o;
+        lua += l;
+    }
+    const double n = double(state.iterations());
+    state.counters["with_ms"] = benchmark::Counter(1000 * with / n);
+    state.counters["without_ms"] = benchmark::Counter(1000 * without / n);
+    state.counters["lua_ms"] = benchmark::Counter(1000 * lua / n);
+    state.counters["ratio"] = benchmark::Counter(without > 0 ? with / without : 0);
+    bl_Expect(state, h, "vF", 196418);
+    bl_Expect(state, h, "vC", 196418);
+}
+BENCHMARK(BM_VsLua_FibonacciWithAComment)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_VsLua_ArrayFillAndSum(benchmark::State& state)
 {

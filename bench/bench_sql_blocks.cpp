@@ -5,8 +5,9 @@
 // component, each against plain SQLite prepared statements on the same
 // schema in the same run (the anchors). The same two through a method's
 // Begin SQL/End SQL block, with 100,000 rows each way: the block binds the
-// language's arrays and loads its INTO arrays. Goals: within 1.5x of the
-// anchor. The component's insert and its anchor break their time down into
+// language's arrays and loads its INTO arrays; the block's table starts
+// with an auto-numbered field, its anchor with a column bound from a
+// counter. Goals: within 1.5x of the anchor (1.2x for the block's insert). The component's insert and its anchor break their time down into
 // the rows (rows_ms) and the commit (commit_ms), means per round.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -108,12 +109,17 @@ struct EngineFixture {
 struct SQLiteFixture {
     std::string fDir;
     sqlite3* fDB = nullptr;
-    SQLiteFixture()
+    // inNumbered: the table starts with a number column, the anchor's
+    // counterpart of an auto-numbered field.
+    explicit SQLiteFixture(bool inNumbered = false)
     {
         fDir = TempDir();
         sqlite3_open((fDir + "/plain.db").c_str(), &fDB);
         sqlite3_exec(fDB, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-        sqlite3_exec(fDB, "CREATE TABLE T (A INTEGER, B REAL, C TEXT, D INTEGER); CREATE INDEX TA ON T (A);",
+        sqlite3_exec(fDB,
+                     inNumbered ? "CREATE TABLE T (ID INTEGER, A INTEGER, B REAL, C TEXT, D INTEGER); "
+                                  "CREATE INDEX TA ON T (A);"
+                                : "CREATE TABLE T (A INTEGER, B REAL, C TEXT, D INTEGER); CREATE INDEX TA ON T (A);",
                      nullptr, nullptr, nullptr);
     }
     ~SQLiteFixture()
@@ -201,6 +207,40 @@ void BM_InsertArrays_SQLite(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kInsertRows);
 }
 BENCHMARK(BM_InsertArrays_SQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The anchor of the block's insert: the same rows into a table whose first
+// column takes the next number of a counter, as the block's auto-numbered
+// field does.
+void BM_InsertArrays_SQLiteNumbered(benchmark::State& state)
+{
+    const Arrays arrays(kInsertRows);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<SQLiteFixture>(true);
+        state.ResumeTiming();
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(f->fDB, "INSERT INTO T (ID, A, B, C, D) VALUES (?, ?, ?, ?, ?)", -1, &stmt, nullptr);
+        sqlite3_exec(f->fDB, "BEGIN", nullptr, nullptr, nullptr);
+        int64_t next = 0;
+        for (int i = 0; i < kInsertRows; ++i) {
+            sqlite3_bind_int64(stmt, 1, ++next);
+            sqlite3_bind_int(stmt, 2, arrays.fA[size_t(i)]);
+            sqlite3_bind_double(stmt, 3, arrays.fB[size_t(i)]);
+            const VString& c = arrays.fC[size_t(i)];
+            sqlite3_bind_text16(stmt, 4, c.GetCPointer(), int(c.GetLength()) * 2, SQLITE_STATIC);
+            sqlite3_bind_int64(stmt, 5, arrays.fD[size_t(i)]);
+            sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+        }
+        sqlite3_exec(f->fDB, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_finalize(stmt);
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kInsertRows);
+}
+BENCHMARK(BM_InsertArrays_SQLiteNumbered)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Fills a table of either fixture with the same rows (1,000,000 unless
 // told).
@@ -301,7 +341,9 @@ struct BlockFixture {
     VRefPtr<CDB8ZContext> fEngine;
     VRefPtr<VDBBaseContext_db8z> fProcess;
 
-    BlockFixture()
+    // inNumbered: the table starts with an auto-numbered field, as the
+    // sample's tables do.
+    explicit BlockFixture(bool inNumbered = false)
     {
         static const bool sInstalled = [] {
             sql_InstallCommands();
@@ -321,8 +363,16 @@ struct BlockFixture {
             fields[size_t(i)].fType = types[i];
             fields[size_t(i)].fLimitingLength = types[i] == DB8Z_String ? 40 : 0;
         }
+        if (inNumbered) {
+            DB8ZFieldDef id;
+            id.fName = "ID";
+            id.fType = DB8Z_Long;
+            id.fAutoSequence = true;
+            fields.insert(fields.begin(), id);
+        }
         VRefPtr<CDB8ZTable> table(fBase->CreateTable(VString("T"), fields, err), false);
-        VRefPtr<CDB8ZIndex> index(fBase->CreateIndex({table->GetField(1)}, false, VString("TA"), err), false);
+        VRefPtr<CDB8ZIndex> index(fBase->CreateIndex({table->GetField(inNumbered ? 2 : 1)}, false, VString("TA"), err),
+                                  false);
         fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
         (void)fDatabase->_Init_CritHandles();
         db_SetHostDatabase(fDatabase.Get());
@@ -359,7 +409,7 @@ void BM_InsertArrays_Block(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        auto f = std::make_unique<BlockFixture>();
+        auto f = std::make_unique<BlockFixture>(true);
         if (f->fHarness->Run(kFillArrays) != 0) {
             state.SkipWithError("filling the arrays failed");
             break;
@@ -373,7 +423,15 @@ void BM_InsertArrays_Block(benchmark::State& state)
         if (err == 0)
             err = f->fHarness->Run("Begin SQL\nSELECT COUNT(*) FROM T INTO :vN;\nEnd SQL");
         state.ResumeTiming();
-        if (err != 0 || f->fHarness->Real("vOK") != 1 || f->fHarness->Real("vN") != kBlockRows) {
+        // Every row took its own number, 1 to the count.
+        state.PauseTiming();
+        if (err == 0)
+            err = f->fHarness->Run("Begin SQL\nSELECT COUNT(DISTINCT ID), MIN(ID), MAX(ID) FROM T INTO :vD, :vL, :vH;\n"
+                                   "End SQL");
+        state.ResumeTiming();
+        if (err != 0 || f->fHarness->Real("vOK") != 1 || f->fHarness->Real("vN") != kBlockRows ||
+            f->fHarness->Real("vD") != kBlockRows || f->fHarness->Real("vL") != 1 ||
+            f->fHarness->Real("vH") != kBlockRows) {
             state.SkipWithError("insert failed");
             break;
         }
@@ -385,13 +443,15 @@ void BM_InsertArrays_Block(benchmark::State& state)
 }
 BENCHMARK(BM_InsertArrays_Block)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_SelectIntoArrays_Block(benchmark::State& state)
+// The block's SELECT of inRows rows into four arrays, run again into the
+// same arrays at each round.
+void SelectIntoArraysBlock(benchmark::State& state, int inRows)
 {
     BlockFixture f;
     {
         sqlite3* db = nullptr;
         sqlite3_open((f.fDir + "/d.8zd").c_str(), &db);
-        FillRows(db, kBlockRows);
+        FillRows(db, inRows);
         sqlite3_close(db);
     }
     (void)f.fHarness->Run("Declare longint array(aA;0)\nDeclare real array(aB;0)\n"
@@ -399,21 +459,19 @@ void BM_SelectIntoArrays_Block(benchmark::State& state)
     for (auto _ : state) {
         const int err = f.fHarness->Run("Begin SQL\nSELECT A, B, C, D FROM T INTO :aA, :aB, :aC, :aD;\nEnd SQL\n"
                                         "vN:=Array length(aC)");
-        if (err != 0 || f.fHarness->Real("vN") != kBlockRows) {
+        if (err != 0 || f.fHarness->Real("vN") != inRows) {
             state.SkipWithError("select failed");
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * kBlockRows);
+    state.SetItemsProcessed(state.iterations() * inRows);
 }
-BENCHMARK(BM_SelectIntoArrays_Block)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The anchor of the block's select: the same 100,000 rows stepped into C
-// arrays.
-void BM_SelectIntoArrays_SQLite100k(benchmark::State& state)
+// The anchor of the block's select: the same rows stepped into C arrays.
+void SelectIntoArraysSQLite(benchmark::State& state, int inRows)
 {
     SQLiteFixture f;
-    FillRows(f.fDB, kBlockRows);
+    FillRows(f.fDB, inRows);
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(f.fDB, "SELECT A, B, C, D FROM T", -1, &stmt, nullptr);
@@ -432,8 +490,22 @@ void BM_SelectIntoArrays_SQLite100k(benchmark::State& state)
         benchmark::DoNotOptimize(a.data());
         benchmark::DoNotOptimize(c.data());
     }
-    state.SetItemsProcessed(state.iterations() * kBlockRows);
+    state.SetItemsProcessed(state.iterations() * inRows);
 }
+
+constexpr int kLargeBlockRows = 1600000;
+
+void BM_SelectIntoArrays_Block(benchmark::State& state) { SelectIntoArraysBlock(state, kBlockRows); }
+BENCHMARK(BM_SelectIntoArrays_Block)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SelectIntoArrays_SQLite100k(benchmark::State& state) { SelectIntoArraysSQLite(state, kBlockRows); }
 BENCHMARK(BM_SelectIntoArrays_SQLite100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Sixteen times the rows: the time a row stays what it was at 100,000.
+void BM_SelectIntoArrays_Block1600k(benchmark::State& state) { SelectIntoArraysBlock(state, kLargeBlockRows); }
+BENCHMARK(BM_SelectIntoArrays_Block1600k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SelectIntoArrays_SQLite1600k(benchmark::State& state) { SelectIntoArraysSQLite(state, kLargeBlockRows); }
+BENCHMARK(BM_SelectIntoArrays_SQLite1600k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -205,8 +205,11 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
         }
         step.fTarget = next;
     }
-    if (flat && !inLoops && IsBaseCaseShape(steps.get(), fCount))
-        steps[0].fKind = FlatStep::kIfBaseCase;
+    if (const int32_t at = flat && !inLoops ? BaseCaseShapeLine(steps.get(), fCount) : 0; at > 0) {
+        steps[at - 1].fKind = FlatStep::kIfBaseCase;
+        if (at > 1)
+            steps[0].fTarget = at;   // the lines before it do nothing
+    }
     const FlatStep* mine = flat ? steps.get() : NoFlat();
     const FlatStep* expected = nullptr;
     if ((inLoops ? fLoops : fFlat).compare_exchange_strong(expected, mine, std::memory_order_acq_rel)) {
@@ -230,18 +233,21 @@ bool VMethodForm::RunsWhollyInPlace(const FlatStep* inSteps, int32_t inCount)
     return true;
 }
 
-bool VMethodForm::IsBaseCaseShape(const FlatStep* inSteps, int32_t inCount)
+int32_t VMethodForm::BaseCaseShapeLine(const FlatStep* inSteps, int32_t inCount)
 {
-    if (inCount < 3)
-        return false;
-    const FlatStep& test = inSteps[0];
-    const FlatStep& base = inSteps[1];
-    if (test.fKind != FlatStep::kIfParameter || test.fTarget <= 2 || test.fTarget > inCount)
-        return false;
+    int32_t at = 1;
+    while (at <= inCount && inSteps[at - 1].fKind == FlatStep::kNext)
+        ++at;
+    if (inCount < at + 2)
+        return 0;
+    const FlatStep& test = inSteps[at - 1];
+    const FlatStep& base = inSteps[at];
+    if (test.fKind != FlatStep::kIfParameter || test.fTarget <= at + 1 || test.fTarget > inCount)
+        return 0;
     if (base.fKind != FlatStep::kMoveParameter || base.fTarget <= inCount)
-        return false;
+        return 0;
     const FlatStep& rest = inSteps[test.fTarget - 1];
-    return rest.fKind == FlatStep::kCode && rest.fTarget > inCount;
+    return rest.fKind == FlatStep::kCode && rest.fTarget > inCount ? at : 0;
 }
 
 const VLineCode* VMethodForm::Decode(int32_t inLine, calcrec** inTokens) const

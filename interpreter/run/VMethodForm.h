@@ -163,18 +163,21 @@ public:
             // a variable (VLineCode::IsElementIntoVariable): the loop runs
             // it through VLineCode::RunElementStatement.
             kElementIntoVariable,
-            // Only as the first step of a flat program: a kIfParameter whose
-            // next line is a kMoveParameter that ends the method (the base
-            // case, "$0:=$1") and whose line after its Else (fTarget) a
-            // kCode that ends it too ("$0:=fib($1-1)+fib($1-2)"; IsBaseCaseShape).
+            // Only as the first step of a flat program, or the first after
+            // the empty lines and comments it starts with: a kIfParameter
+            // whose next line is a kMoveParameter that ends the method (the
+            // base case, "$0:=$1") and whose line after its Else (fTarget) a
+            // kCode that ends it too ("$0:=fib($1-1)+fib($1-2)"; BaseCaseShapeLine).
             // The line loop and RunInPlace run it as a kIfParameter; a call
-            // decides the whole method at it (RunSiteMethod).
+            // decides the whole method at it (RunSiteMethod; BaseCaseLine).
             kIfBaseCase
         };
         uint8_t fKind = kNext;
         uint8_t fMoveOperation = VLineCode::kMoveAsIs;
         int16_t fMoveTo = 0;
         // kIf, kIfTokens, kIfParameter: the line after the Else or End if;
+        // the first step, a kNext, of a program whose kIfBaseCase comes after
+        // empty lines and comments: that step's line (BaseCaseLine);
         // kElse: the line after the End if; kWhile, kEndWhile: as above;
         // kMoveParameter: the line
         // RunInPlace goes on at after it (the next one past the empty lines,
@@ -517,6 +520,15 @@ public:
         } while (uint32_t(line - 1) < uint32_t(inCount));
         return inCount + 1;
     }
+    // The line of the kIfBaseCase of the flat program inSteps: 1, the line
+    // its leading empty lines and comments lead to, or 0 for a program
+    // without one. (A comment costs a call nothing.)
+    [[gnu::always_inline]] static int32_t BaseCaseLine(const FlatStep* inSteps)
+    {
+        if (inSteps[0].fKind == FlatStep::kIfBaseCase) [[likely]]
+            return 1;
+        return inSteps[0].fKind == FlatStep::kNext ? inSteps[0].fTarget : 0;
+    }
     // Whether every step of the flat program inSteps of inCount lines is of
     // a kind RunInPlace takes (no statement of its own code, no base case
     // decided at its If): a call of it runs wholly in place whenever its
@@ -574,9 +586,10 @@ private:
     // The flat program (inLoops false: null for a method with another
     // keyword than If and Else) or the program of loops, published once.
     const FlatStep* MakeProgram(calcrec**** inLines, bool inLoops) const;
-    // Whether the flat program inSteps of inCount lines is of the shape of
-    // kIfBaseCase (its first step a kIfParameter so far).
-    static bool IsBaseCaseShape(const FlatStep* inSteps, int32_t inCount);
+    // The line of the step of the flat program inSteps of inCount lines
+    // that has the shape of kIfBaseCase (a kIfParameter so far), the first
+    // after the empty lines and comments it starts with; 0 for none.
+    static int32_t BaseCaseShapeLine(const FlatStep* inSteps, int32_t inCount);
     static constexpr int32_t kUnknown = INT32_MIN;
     using Scan = int32_t (VMethodForm::*)(int32_t) const;
 

@@ -686,6 +686,24 @@ public:
     // number handed out (the roll back undid the counter's own write).
     void _NoteSequenceTaken(const std::string& inTableUUID);
     void _RestoreSequences();
+    // Sequence numbers reserved in memory: once this context's transaction
+    // holds the data file's write lock, nobody else can take a number of
+    // the table, so its next numbers are counted here and the counter row
+    // is written once, before the outermost commit.
+    struct ReservedSequence {
+        const CDB8ZTable* fTable = nullptr;
+        std::string fUUID;
+        int64_t fLast = 0;      // the last number handed out
+        int64_t fWritten = 0;   // the counter as this transaction wrote it
+    };
+    // The table's reservation when the transaction holds the write lock.
+    ReservedSequence* _ReservedSequence(const CDB8ZTable* inTable);
+    void _ReserveSequence(const CDB8ZTable* inTable, const std::string& inUUID, int64_t inLast);
+    void _ForgetReservedSequence(const CDB8ZTable* inTable);
+    [[nodiscard]] VError _WriteReservedSequences();
+    // The base's highest numbers given take the reserved ones (before a roll
+    // back writes them again, and when the transaction ends).
+    void _NoteReservedHighs();
     // The number that names this context to a server (one per context).
     int64_t _GetRemoteID() const { return fJournalProcess; }
     // A served base's context made for a remote session: its changes are
@@ -818,6 +836,7 @@ private:
     [[nodiscard]] VError _MakeApplyCells(const db8z::DataOperation& inOperation);
     std::unique_ptr<db8z::DataOperation> fSaveOp;
     std::vector<std::string> fSequencesTaken;   // table UUIDs, inside a transaction
+    std::vector<ReservedSequence> fReservedSequences;   // inside the outermost transaction
     // The cells of the change being applied, kept between changes.
     std::vector<db8z::Cell> fApplyCells;
     // The process number the journal records: one per context.

@@ -1991,6 +1991,8 @@ CDB8ZBaseContext::~CDB8ZBaseContext()
         (void)fConn->Exec("ROLLBACK");
         fBase->_BumpTransactions(-1);
         fLevel = 0;
+        _NoteReservedHighs();
+        fReservedSequences.clear();
         _RestoreSequences();
     }
     fBase->_UnlockAll(this);
@@ -2087,6 +2089,13 @@ VError CDB8ZBaseContext::CommitTransaction()
     // their syncs come once the mutex is let go, shared with the commits of
     // other contexts recorded meanwhile (declared first: the mutex goes
     // before them).
+    // The numbers reserved in memory reach the counter row inside the
+    // transaction they were given in: committed together, or not at all.
+    if (fLevel == 1)
+        if (VError written = _WriteReservedSequences(); written != VE_OK) {
+            _CheckTransactionAlive();
+            return written;
+        }
     auto journal = fBase->_GetJournal();
     Connection::DeferredCommitSyncs syncs(journal && fLevel == 1 ? fConn.get() : nullptr);
     std::unique_lock<std::recursive_mutex> order;
@@ -2128,6 +2137,8 @@ VError CDB8ZBaseContext::CommitTransaction()
         fBase->_UnlockRuns(fHeldLocks, this);
         fHeldLocks.clear();
         fSequencesTaken.clear();
+        _NoteReservedHighs();
+        fReservedSequences.clear();
     }
     return journaled;
 }
@@ -2151,6 +2162,13 @@ VError CDB8ZBaseContext::RollBackTransaction()
         return err;
     }
     --fLevel;
+    // An inner level's roll back may have undone the counter's write: it is
+    // written again at the commit. The outermost one ends the reservations.
+    _NoteReservedHighs();
+    for (ReservedSequence& r : fReservedSequences)
+        r.fWritten = 0;
+    if (fLevel == 0)
+        fReservedSequences.clear();
     VError journaled = _Journal(DB8Z_Journal_RollBack, nullptr, 0, false);
     if (fLevel == 0) {
         // The clients read again what the rolled-back changes touched.
@@ -2173,6 +2191,8 @@ void CDB8ZBaseContext::_CheckTransactionAlive()
     for (size_t level = fLevel; level > 0; --level)
         (void)_Journal(DB8Z_Journal_RollBack, nullptr, 0, false);
     fLevel = 0;
+    _NoteReservedHighs();
+    fReservedSequences.clear();
     _FlushServedChanges();
     fBase->_BumpTransactions(-1);
     fBase->_UnlockRuns(fHeldLocks, this);
@@ -2232,6 +2252,69 @@ void CDB8ZBaseContext::_RestoreSequences()
         fSequencesTaken.clear();
 }
 
+CDB8ZBaseContext::ReservedSequence* CDB8ZBaseContext::_ReservedSequence(const CDB8ZTable* inTable)
+{
+    if (fReservedSequences.empty())
+        return nullptr;
+    // The reservation holds only while the transaction that made it holds
+    // the write lock: SQLite may have ended it by itself after a failure.
+    sqlite3* db = fConn && !fPaused && fLevel > 0 ? fConn->Get() : nullptr;
+    if (db == nullptr || sqlite3_get_autocommit(db) != 0 || sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE) {
+        // The numbers counted stay given: the statement the caller runs
+        // instead starts past them.
+        _NoteReservedHighs();
+        return nullptr;
+    }
+    for (ReservedSequence& r : fReservedSequences)
+        if (r.fTable == inTable)
+            return &r;
+    return nullptr;
+}
+
+void CDB8ZBaseContext::_ReserveSequence(const CDB8ZTable* inTable, const std::string& inUUID, int64_t inLast)
+{
+    sqlite3* db = fConn && !fPaused && fLevel > 0 ? fConn->Get() : nullptr;
+    if (db == nullptr || sqlite3_get_autocommit(db) != 0 || sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE)
+        return;
+    _ForgetReservedSequence(inTable);
+    fReservedSequences.push_back(ReservedSequence{inTable, inUUID, inLast, inLast});
+}
+
+void CDB8ZBaseContext::_ForgetReservedSequence(const CDB8ZTable* inTable)
+{
+    std::erase_if(fReservedSequences, [&](const ReservedSequence& r) { return r.fTable == inTable; });
+}
+
+void CDB8ZBaseContext::_NoteReservedHighs()
+{
+    for (const ReservedSequence& r : fReservedSequences)
+        fBase->_NoteSequenceHigh(r.fUUID, r.fLast);
+}
+
+VError CDB8ZBaseContext::_WriteReservedSequences()
+{
+    if (fReservedSequences.empty() || !fConn)
+        return VE_OK;
+    VError err = VE_OK;
+    sqlite3_stmt* st = fConn->Prepare("INSERT INTO db8z_sequence(table_uuid, next) VALUES(?1, ?2) "
+                                      "ON CONFLICT(table_uuid) DO UPDATE SET next = max(next, ?2)",
+                                      err);
+    if (st == nullptr)
+        return err;
+    for (ReservedSequence& r : fReservedSequences) {
+        if (r.fLast <= r.fWritten)
+            continue;
+        sqlite3_bind_text(st, 1, r.fUUID.c_str(), int(r.fUUID.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(st, 2, r.fLast);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE)
+            return fConn->ThrowLast(rc);
+        r.fWritten = r.fLast;
+    }
+    return VE_OK;
+}
+
 int64_t CDB8ZBase::_GetSequenceHigh(const std::string& inTableUUID) const
 {
     std::lock_guard<std::mutex> lock(fSequenceMutex);
@@ -2287,6 +2370,7 @@ OVAK_HOT_CODE db8z::DataOperation& CDB8ZBaseContext::_SaveOperation()
     op.fFields.clear();
     op.fValues.clear();
     op.fStamp = 0;
+    op.fNumbersGiven = false;
     return op;
 }
 

@@ -676,6 +676,20 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
         outError = db8z_ThrowError(DB8Z_ERR_BUSY);
         return -1;
     }
+    // Inside a transaction that holds the write lock, the table's next
+    // number is counted in memory (see _WriteReservedSequences).
+    if (CDB8ZBaseContext::ReservedSequence* kept = inContext->_ReservedSequence(this); kept != nullptr) {
+        // (The base's highest number given takes it when the transaction
+        // ends or rolls back: nobody else takes one meanwhile.)
+        const int64_t n = kept->fLast + 1;
+        kept->fLast = n;
+        if (VError err = inContext->_Journal(DB8Z_Journal_SequenceNumber, this, n, false); err != VE_OK) {
+            outError = err;
+            return -1;
+        }
+        outError = VE_OK;
+        return n;
+    }
     VString uuid;
     fUUID.GetString(uuid);
     std::string u = uuid.ToStdString();
@@ -706,6 +720,11 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
         n = remote;
     fBase->_NoteSequenceHigh(u, n);
     inContext->_NoteSequenceTaken(u);
+    // The write above took the data file's write lock: the next numbers of
+    // this transaction need no statement (a remote copy's come from the
+    // server).
+    if (remote == 0)
+        inContext->_ReserveSequence(this, u, n);
     if (VError err = inContext->_Journal(DB8Z_Journal_SequenceNumber, this, n, false); err != VE_OK) {
         outError = err;
         return -1;
@@ -715,6 +734,11 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
 
 VError CDB8ZTable::_MoveSequencePast(CDB8ZBaseContext* inContext, int64_t inNumber)
 {
+    // Most often the number is the one the save took just before.
+    if (const CDB8ZBaseContext::ReservedSequence* kept =
+            inContext != nullptr ? inContext->_ReservedSequence(this) : nullptr;
+        kept != nullptr && inNumber <= kept->fLast)
+        return VE_OK;
     VString uuid;
     fUUID.GetString(uuid);
     const std::string u = uuid.ToStdString();
@@ -740,6 +764,9 @@ VError CDB8ZTable::_MoveSequencePast(CDB8ZBaseContext* inContext, int64_t inNumb
     // next numbers below it are not written again.
     fBase->_NoteSequenceHigh(u, std::max(last, inNumber));
     inContext->_NoteSequenceTaken(u);
+    // The numbers counted in memory go on past it too.
+    if (CDB8ZBaseContext::ReservedSequence* kept = inContext->_ReservedSequence(this); kept != nullptr)
+        kept->fLast = std::max(kept->fLast, std::max(last, inNumber));
     return VE_OK;
 }
 
@@ -760,8 +787,12 @@ int64_t CDB8ZTable::GetSequenceCounter(CDB8ZBaseContext* inContext, VError& outE
     const int64_t stored = db8z_StepForInt64(c, st, 0, outError);
     if (outError != VE_OK)
         return -1;
-    // A roll back may have undone the counter's write, not the numbers given.
-    return std::max(stored, fBase->_GetSequenceHigh(u));
+    // A roll back may have undone the counter's write, not the numbers given;
+    // this context's transaction may hold numbers counted in memory.
+    int64_t last = std::max(stored, fBase->_GetSequenceHigh(u));
+    if (const CDB8ZBaseContext::ReservedSequence* kept = inContext->_ReservedSequence(this); kept != nullptr)
+        last = std::max(last, kept->fLast);
+    return last;
 }
 
 VError CDB8ZTable::SetSequenceCounter(CDB8ZBaseContext* inContext, int64_t inLast)
@@ -791,6 +822,8 @@ VError CDB8ZTable::SetSequenceCounter(CDB8ZBaseContext* inContext, int64_t inLas
     }
     if (rc != SQLITE_DONE)
         return c->ThrowLast(rc);
+    // The counter set here is the one the next number follows.
+    inContext->_ForgetReservedSequence(this);
     fBase->_ResetSequenceHigh(u, inLast);
     inContext->_NoteSequenceTaken(u);
     return inContext->_Journal(DB8Z_Journal_SetSequence, this, inLast, false);
@@ -1112,6 +1145,7 @@ OVAK_HOT_CODE VError CDB8ZRecord::_SaveRow()
     op.fTable = fTable.Get();
     op.fRecordID = fID;
     op.fStamp = fStamp + 1;
+    op.fNumbersGiven = true;
     // Only a table with not-null or auto-sequence fields has a field to
     // look at before the write.
     const bool checks = fTable->_HasSaveChecks();
@@ -1128,6 +1162,8 @@ OVAK_HOT_CODE VError CDB8ZRecord::_SaveRow()
                 fValues[i]->FromLong8(seq);
                 fValues[i]->SetNull(false);
                 fModified[i] = 1;
+            } else if (f->IsAutoSequence() && (IsNew() || fModified[i])) {
+                op.fNumbersGiven = false;   // a value of the caller's
             }
             if (f->IsNotNull() && fValues[i]->IsNull()) {
                 VString where("table \"");
@@ -1321,7 +1357,8 @@ OVAK_HOT_CODE CDB8ZBaseContext::ApplyText* CDB8ZBaseContext::_LeanApplyText(cons
         fBase->IsRemote() || fBase->_IsServed())
         return nullptr;
     const CDB8ZTable* t = inOp.fTable;
-    if (t->_HasAutoSequence() || t->IsReplicationEnabled() || (fBase->_HasJournal() && !t->IsPreventJournaling()))
+    if ((t->_HasAutoSequence() && !inOp.fNumbersGiven) || t->IsReplicationEnabled() ||
+        (fBase->_HasJournal() && !t->IsPreventJournaling()))
         return nullptr;
     const bool firstStamp = inOp.fKind == db8z::DataOperation::kInsert && inOp.fStamp == 1;
     const int32_t structureStamp = fBase->GetStructureStamp();
@@ -1530,7 +1567,8 @@ VError CDB8ZBaseContext::_ApplyInFull(Connection& inConnection, db8z::DataOperat
     const size_t fieldCount = ioOp.fFields.size();
     if (insertOrUpdate && cells == nullptr && fApplyCells.size() != fieldCount)
         fApplyCells.resize(fieldCount);
-    if (insertOrUpdate && cells == nullptr && (journal || t->_HasAutoSequence())) {
+    const bool movesSequence = t->_HasAutoSequence() && !ioOp.fNumbersGiven;
+    if (insertOrUpdate && cells == nullptr && (journal || movesSequence)) {
         if (err = _MakeApplyCells(ioOp); err != VE_OK) {
             sqlite3_reset(st);
             return err;
@@ -1611,7 +1649,7 @@ VError CDB8ZBaseContext::_ApplyInFull(Connection& inConnection, db8z::DataOperat
     // A number given to an auto-sequence field moves the table's sequence
     // past it, in the change's own transaction (a remote base's server
     // moves its own).
-    if (rc == SQLITE_DONE && insertOrUpdate && changes > 0 && t->_HasAutoSequence() && !fBase->IsRemote()) {
+    if (rc == SQLITE_DONE && insertOrUpdate && changes > 0 && movesSequence && !fBase->IsRemote()) {
         if (VError moved = db8z_MoveSequencesPast(this, *t, ioOp.fFields, *cells); moved != VE_OK) {
             if (alone && sqlite3_get_autocommit(c->Get()) == 0)
                 (void)sqlite3_exec(c->Get(), "ROLLBACK", nullptr, nullptr, nullptr);

@@ -672,6 +672,13 @@ void CSQLServer::CloseSession(int64_t inSession)
     gone = std::move(it->second);
     gone->fClosed.store(true, std::memory_order_relaxed);
     fSessions.erase(it);
+    // A run of rows may hold the session still: its results are its own
+    // until it lets go.
+    if (gone.use_count() == 1 && !gone->fResults.empty()) {
+        for (Result& r : gone->fResults)
+            r.Clear();
+        fKeptResults = std::make_shared<std::vector<Result>>(std::move(gone->fResults));
+    }
 }
 
 bool CSQLServer::HasSession(int64_t inSession) const { return _Find(inSession) != nullptr; }
@@ -829,7 +836,19 @@ VError CSQLServer::ParseStatements(int64_t inSession, const VString& inText, SQL
     outDescription.fIntoNames.clear();
     std::vector<Statement> statements;
     s->fStatements.clear();
+    // The results' memory stays for the new statements: the session's own,
+    // else that of the last session closed.
+    std::vector<Result> kept = std::move(s->fResults);
     s->fResults.clear();
+    if (kept.empty()) {
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (fKeptResults) {
+            kept = std::move(*fKeptResults);
+            fKeptResults.reset();
+        }
+    }
+    for (Result& r : kept)
+        r.Clear();
     VError err = ParseInto(inText, statements, outDescription);
     if (err != VE_OK)
         return err;
@@ -851,7 +870,8 @@ VError CSQLServer::ParseStatements(int64_t inSession, const VString& inText, SQL
     outDescription.fCount = int32_t(statements.size());
     outDescription.fKind = statements.size() == 1 ? statements[0].fKind : int16_t(SQLS_Kind_Initial);
     s->fStatements = std::move(statements);
-    s->fResults.resize(s->fStatements.size());
+    kept.resize(s->fStatements.size());
+    s->fResults = std::move(kept);
     return VE_OK;
 }
 

@@ -143,7 +143,10 @@ struct SQLSSettings {
     bool fCaseSensitive = false;
 };
 
-namespace sqls { struct Session; }
+namespace sqls {
+struct Session;
+struct Result;
+}   // namespace sqls
 
 // A session authenticated by an outside SQL client over HTTP: the user, the
 // salt and ticket it was given, and the engine context it was made for (the
@@ -312,6 +315,9 @@ private:
 
     mutable std::mutex fMutex;
     std::map<int64_t, std::shared_ptr<sqls::Session>> fSessions;
+    // The emptied results of the last closed session, their memory kept for
+    // the next session's statements (a block opens one at each run).
+    std::shared_ptr<std::vector<sqls::Result>> fKeptResults;
     std::vector<std::pair<VString, VRefPtr<CDB8ZBase>>> fDatabases;
     VRefPtr<CDB8ZBase> fApplicationBase;
     int64_t fNextSession = 1;

@@ -302,25 +302,25 @@ VDBLanguageContext_interpreted::DecideSiteBaseCase(CalledMethod& ioSlot, double 
     if (!ioSlot.fForm || flat == nullptr) [[unlikely]]
         return 0;
     const auto* const steps = static_cast<const VMethodForm::FlatStep*>(flat);
-    if (steps[0].fKind != VMethodForm::FlatStep::kIfBaseCase || steps[0].fTest.fParameter != 1 ||
-        steps[1].fTest.fParameter != 1 || steps[1].fMoveTo != 0)
+    const int32_t at = VMethodForm::BaseCaseLine(steps);
+    if (at == 0 || steps[at - 1].fTest.fParameter != 1 || steps[at].fTest.fParameter != 1 || steps[at].fMoveTo != 0)
         return 0;
     // Then RunSiteMethod's way to its base case's test, with nothing to
     // ready: the slot's form current, no compiled code and nothing to tell
     // (any other call goes that way).
     if (!SlotRunsInPlaceUnseen(ioSlot)) [[unlikely]]
         return 0;
-    const int32_t next = steps[0].TestReal(
-        inArgument, 1, [this] { return fRoot != nullptr ? fRoot->GetEpsilon() : kDefaultRealTolerance; });
-    if (next == 2) {
+    const int32_t next = steps[at - 1].TestReal(
+        inArgument, at, [this] { return fRoot != nullptr ? fRoot->GetEpsilon() : kDefaultRealTolerance; });
+    if (next == at + 1) {
         // MoveInPlace from a real into the untyped, undefined $0; $0 moved
         // into the result.
         outValue->fKind = CV_Real;
         outValue->fSpare = 0;
-        cv_Set(*outValue, kCVOffPayload, steps[1].MovedReal(inArgument));
+        cv_Set(*outValue, kCVOffPayload, steps[at].MovedReal(inArgument));
         return -1;
     }
-    return next > 2 ? next : 0;
+    return next > at + 1 ? next : 0;
 }
 
 // The slot's method run in the frame of this depth (NextCallFrame), whose
@@ -358,14 +358,14 @@ VDBLanguageContext_interpreted::DecideSiteBaseCase(CalledMethod& ioSlot, double 
         // A callee of the base case's shape decided at its If: the base
         // case moved and done, or its last statement run; the If or the
         // move not computed in place, the run goes on at their line.
-        if (steps[0].fKind == VMethodForm::FlatStep::kIfBaseCase) [[unlikely]] {
-            const int32_t next = steps[0].TestInPlace(
-                parameters, 1, [this] { return fRoot != nullptr ? fRoot->GetEpsilon() : kDefaultRealTolerance; });
-            if (next > 2)
+        if (const int32_t at = VMethodForm::BaseCaseLine(steps); at > 0) [[unlikely]] {
+            const int32_t next = steps[at - 1].TestInPlace(
+                parameters, at, [this] { return fRoot != nullptr ? fRoot->GetEpsilon() : kDefaultRealTolerance; });
+            if (next > at + 1)
                 return RunSiteLastStatement(frame, ioSlot, inFrameName, inCount, next);
-            if (next == 2 && steps[1].MoveInPlace(parameters))
+            if (next == at + 1 && steps[at].MoveInPlace(parameters))
                 return 0;
-            firstLine = next == 2 ? 2 : 1;
+            firstLine = next == at + 1 ? at + 1 : 1;
         } else {
             firstLine = VMethodForm::RunInPlace(steps, lineCount, parameters, fRoot);
         }

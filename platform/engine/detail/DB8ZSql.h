@@ -348,6 +348,9 @@ struct DataOperation {
     // A change replayed from a journal: the cells as recorded (fValues is
     // then unused), and an insert keeps its recorded record number.
     const std::vector<Cell>* fCells = nullptr;
+    // Every auto-sequence value the change writes is a number the table's
+    // sequence gave it: nothing to move the sequence past.
+    bool fNumbersGiven = false;
 };
 
 // The tables that keep replication stamps in a data file (made when missing).

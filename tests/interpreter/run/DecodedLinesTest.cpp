@@ -888,6 +888,14 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
          "If (($1)#0)\n$0:=($1)\n// base\nElse\n$0:=vT+String($1)\nEnd if\n$n:=0"},
         {"If ($1<2)\n$2:=$1\nElse\n$0:=twice($1)+$2\nEnd if",
          "If (($1)<2)\n$2:=($1)\nElse\n$0:=twice($1)+$2\nEnd if\n$n:=0"},
+        // The same shape after a comment and an empty line (decided at the
+        // call all the same), and after a line that does something.
+        {"// the base case first\n\nIf ($1<2)\n$0:=$1\nElse\n$0:=down(1)+twice($1)\nEnd if",
+         "// the base case first\n\nIf (($1)<2)\n$0:=($1)\nElse\n$0:=down(1)+twice($1)\nEnd if\n$n:=0"},
+        {"// a base case\nIf ($1>=0)\n$0:=$1*3\nElse\n$0:=$1/0\nEnd if",
+         "// a base case\nIf (($1)>=0)\n$0:=($1)*3\nElse\n$0:=$1/0\nEnd if\n$n:=0"},
+        {"vE:=vE+\"-\"\nIf ($1<2)\n$0:=$1\nElse\n$0:=down(1)+twice($1)\nEnd if",
+         "vE:=vE+\"-\"\nIf (($1)<2)\n$0:=($1)\nElse\n$0:=down(1)+twice($1)\nEnd if\n$n:=0"},
         {"If ($1>=0)\n$0:=$1*3\nElse\n$0:=$1/0\nEnd if", "If (($1)>=0)\n$0:=($1)*3\nElse\n$0:=$1/0\nEnd if\n$n:=0"},
         // The If or the move on another parameter than the first, a negated
         // parameter compared.
@@ -931,8 +939,8 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
     h.AddMethod("stepsVia", "$0:=steps($1-0.5)+steps($1*2)\nvE:=vE+String(steps(-$1+1))");
     // Recursions whose base case is computed in place, and one that reaches
     // the stack's limit through such calls: as through their steps.
-    h.AddMethod("fib", "If ($1<2)\n$0:=$1\nElse\n$0:=fib($1-1)+fib($1-2)\nEnd if");
-    h.AddMethod("fibSteps", "If (($1)<2)\n$0:=($1)\nElse\n$0:=fibSteps($1-1)+fibSteps($1-2)\nEnd if");
+    h.AddMethod("fib", "// in place\nIf ($1<2)\n$0:=$1\nElse\n$0:=fib($1-1)+fib($1-2)\nEnd if");
+    h.AddMethod("fibSteps", "// by steps\nIf (($1)<2)\n$0:=($1)\nElse\n$0:=fibSteps($1-1)+fibSteps($1-2)\nEnd if");
     h.AddMethod("down", "If ($1<1)\n$0:=$1\nElse\n$0:=down($1-1)+1\nEnd if");
     h.AddMethod("downSteps", "If (($1)<1)\n$0:=($1)\nElse\n$0:=downSteps($1-1)+1\nEnd if");
     h.AddMethod("twice", "$0:=$1*2");

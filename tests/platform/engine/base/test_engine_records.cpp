@@ -555,6 +555,99 @@ TEST_F(EngineDataTest, SequenceNumbersAreNeverReusedAfterRollBack)
     EXPECT_EQ(Count(ctx.Get()), 6);   // the five committed ones and this one
 }
 
+// Inside a transaction that holds the write lock, the numbers are counted
+// in memory and the counter written once before the commit: numbers run on
+// without a gap, the counter reads right inside and after, a rolled-back
+// inner level's numbers are not given again, a counter set by hand is the
+// one the next number follows, and a second context waiting for the lock
+// takes the number after the last one committed. Across a close and reopen
+// the counter is where the last committed number left it, and a rolled-back
+// transaction's numbers stay used.
+TEST_F(EngineDataTest, NumbersReservedInATransactionAreNeverGivenTwice)
+{
+    ASSERT_TRUE(VTaskMgr::Init());
+    int serial = 0;
+    VError err;
+    auto take = [&](CDB8ZBaseContext* ctx) -> int64_t {
+        VError saveErr;
+        auto r = Adopt(fTable->NewRecord(ctx, saveErr));
+        if (!r || r->SetFieldValue(kWord, VWord(1)) != VE_OK ||
+            r->SetFieldValue(kString, VString(("r" + std::to_string(++serial)).c_str())) != VE_OK || r->Save() != VE_OK)
+            return -1;
+        return r->GetFieldValue(kSeq)->GetLong8();
+    };
+    auto takeMany = [&](CDB8ZBaseContext* ctx, int inCount, int64_t inFirst) {
+        for (int i = 0; i < inCount; ++i)
+            ASSERT_EQ(take(ctx), inFirst + i) << "number " << i;
+    };
+    {
+        auto ctx = Adopt(fBase->NewContext());
+        ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+        takeMany(ctx.Get(), 300, 1);
+        EXPECT_EQ(fTable->GetSequenceCounter(ctx.Get(), err), 300);
+        ASSERT_EQ(ctx->CommitTransaction(), VE_OK);
+        EXPECT_EQ(fTable->GetSequenceCounter(ctx.Get(), err), 300);
+
+        // An inner level rolled back: its numbers stay used.
+        ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+        takeMany(ctx.Get(), 10, 301);
+        ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+        takeMany(ctx.Get(), 50, 311);
+        ASSERT_EQ(ctx->RollBackTransaction(), VE_OK);
+        takeMany(ctx.Get(), 5, 361);
+        ASSERT_EQ(ctx->CommitTransaction(), VE_OK);
+        EXPECT_EQ(fTable->GetSequenceCounter(ctx.Get(), err), 365);
+
+        // A counter set inside the transaction is the one followed.
+        ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+        takeMany(ctx.Get(), 5, 366);
+        ASSERT_EQ(fTable->SetSequenceCounter(ctx.Get(), 1000), VE_OK);
+        takeMany(ctx.Get(), 5, 1001);
+        ASSERT_EQ(ctx->CommitTransaction(), VE_OK);
+
+        // Another context waits for the lock, then takes the next number.
+        auto other = Adopt(fBase->NewContext());
+        ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+        takeMany(ctx.Get(), 100, 1006);
+        std::atomic<bool> started{false};
+        int64_t otherNumber = 0;
+        auto waiter = testing_ipc::StartTask(eTaskStyleCooperative, [&](VTask*) {
+            started = true;
+            otherNumber = take(other.Get());
+            return 0;
+        });
+        while (!started)
+            VTaskMgr::YieldNow();
+        VTaskMgr::YieldNow();
+        takeMany(ctx.Get(), 100, 1106);
+        ASSERT_EQ(ctx->CommitTransaction(), VE_OK);
+        ASSERT_TRUE(waiter->WaitForDeath(10000));
+        EXPECT_EQ(otherNumber, 1206);
+        waiter = nullptr;
+
+        // A whole transaction rolled back: its numbers are not given again.
+        ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+        takeMany(ctx.Get(), 40, 1207);
+        ASSERT_EQ(ctx->RollBackTransaction(), VE_OK);
+        EXPECT_EQ(take(other.Get()), 1247);
+    }
+    fTable = nullptr;
+    fBase->Close();
+    fBase = nullptr;
+    fBase = Adopt(CDB8ZManager::Get()->OpenBase(Path("s.8zs"), 0, true, err));
+    ASSERT_TRUE(fBase) << err;
+    ASSERT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
+    fTable = Adopt(fBase->RetainTableByName(VString("People")));
+    ASSERT_TRUE(fTable);
+    auto ctx = Adopt(fBase->NewContext());
+    EXPECT_EQ(fTable->GetSequenceCounter(ctx.Get(), err), 1247);
+    ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+    takeMany(ctx.Get(), 3, 1248);
+    ASSERT_EQ(ctx->CommitTransaction(), VE_OK);
+    EXPECT_EQ(Count(ctx.Get()), 300 + 15 + 10 + 200 + 1 + 1 + 3);
+    EXPECT_TRUE(VTaskMgr::DeInit(5000));
+}
+
 // Triggers of the "People" table: saving an existing record adds a log
 // record in the same context; deleting is refused while fRefuse is set.
 class LoggingTriggers : public DB8ZTriggerManager {
@@ -979,7 +1072,15 @@ TEST_F(EngineDataTest, KilledWriterLeavesOnlyCommittedBatches)
         VString s;
         r->GetFieldValue(kText)->GetString(s);
         ASSERT_EQ(s.GetLength(), 1000 + n % 500);
+        // Each batch's numbers were counted in memory, the counter written
+        // with its commit.
+        ASSERT_EQ(r->GetFieldValue(kSeq)->GetLong8(), int64_t(i));
     }
+    EXPECT_GE(fTable->GetSequenceCounter(ctx.Get(), err), count);
+    auto next = Adopt(fTable->NewRecord(ctx.Get(), err));
+    ASSERT_EQ(next->SetFieldValue(kWord, VWord(1)), VE_OK);
+    ASSERT_EQ(next->Save(), VE_OK);
+    EXPECT_GT(next->GetFieldValue(kSeq)->GetLong8(), int64_t(count));
 }
 
 // The old value of a field is what the data file holds: a change keeps it,

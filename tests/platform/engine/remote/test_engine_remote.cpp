@@ -112,6 +112,41 @@ protected:
     VRefPtr<CDB8ZBase> fClient;
 };
 
+// A client's transaction takes its numbers from the server, which counts
+// them in memory once its context for the client holds the write lock:
+// they run on in order, the counter the server writes at the commit is
+// where the next number starts, on the server and on another client.
+TEST_F(RemoteBaseTest, AClientsTransactionTakesTheServersNumbersInOrder)
+{
+    fClient = Adopt(Open(fServed->GetUUID()));
+    ASSERT_TRUE(fClient);
+    auto context = Adopt(fClient->NewContext());
+    VError err;
+    auto seqOf = [&](CDB8ZBase& inBase, int32_t inID) -> int64_t {
+        auto c = Adopt(inBase.NewContext());
+        VRefPtr<CDB8ZTable> t = Adopt(inBase.RetainTable(1));
+        auto r = Adopt(t->LoadRecord(inID, DB8Z_ReadOnly, c.Get(), err));
+        return r ? r->GetFieldValue(kSeq)->GetLong8() : -1;
+    };
+    const int32_t before = Add(*fServed, fServerContext.Get(), "First", 1);
+    const int64_t first = seqOf(*fServed, before);
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(context->StartTransaction(), VE_OK);
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 20; ++i)
+        ids.push_back(Add(*fClient, context.Get(), ("T" + std::to_string(i)).c_str(), 100 + i));
+    ASSERT_EQ(context->CommitTransaction(), VE_OK);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(seqOf(*fServed, ids[i]), first + 1 + int64_t(i)) << i;
+        EXPECT_EQ(seqOf(*fClient, ids[i]), first + 1 + int64_t(i)) << i;
+    }
+    EXPECT_EQ(seqOf(*fServed, Add(*fServed, fServerContext.Get(), "Next", 2)), first + 21);
+    auto other = Adopt(Open(fServed->GetUUID()));
+    ASSERT_TRUE(other);
+    auto otherContext = Adopt(other->NewContext());
+    EXPECT_EQ(seqOf(*fServed, Add(*other, otherContext.Get(), "Other", 3)), first + 22);
+}
+
 TEST_F(RemoteBaseTest, TheCopyTakesTheServedDataAndEveryChangeGoesToTheServerFirst)
 {
     fClient = Adopt(Open(fServed->GetUUID()));

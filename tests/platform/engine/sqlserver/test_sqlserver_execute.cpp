@@ -186,6 +186,33 @@ TEST_F(SQLServerTest, ResultValuesKeepTheirKindsAndNulls)
     EXPECT_EQ(ErrorNumber(fServer->GetValue(fSession, 0, 1, 0, v)), uint32_t(SQLS_ERR_RESULT_RANGE));
 }
 
+// A new session's statements take over the memory of the last closed
+// session's results, never their rows: a smaller result of other columns
+// reads as its own, in the new session and in a statement parsed again.
+TEST_F(SQLServerTest, ResultsOfAClosedSessionLeaveNothingInTheNext)
+{
+    for (int i = 0; i < 50; ++i) {
+        const VString name(("n" + std::to_string(i)).c_str());
+        const VLong qty(i);
+        ASSERT_EQ(Run("INSERT INTO Item (Name, Qty) VALUES (:n, :q)", {&name, &qty}), 0u);
+    }
+    ASSERT_EQ(Run("SELECT Name, Qty, Price FROM Item"), 0u);
+    EXPECT_EQ(fLast.fRowCount, 50);
+    fServer->CloseSession(fSession);
+    ASSERT_EQ(fServer->OpenSession(fBase.Get(), fContext.Get(), true, 0, fSession), VE_OK);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "new session" : "parsed again");
+        ASSERT_EQ(Run("SELECT 'x' || Qty FROM Item WHERE Qty >= 48 ORDER BY Qty"), 0u);
+        EXPECT_EQ(fLast.fRowCount, 2);
+        EXPECT_EQ(fLast.fColumnCount, 1);
+        EXPECT_EQ(Text(0, 0).ToStdString(), "x48");
+        EXPECT_EQ(Text(1, 0).ToStdString(), "x49");
+        VValueSingle* v = nullptr;
+        EXPECT_EQ(ErrorNumber(fServer->GetValue(fSession, 0, 2, 0, v)), uint32_t(SQLS_ERR_RESULT_RANGE));
+        EXPECT_EQ(ErrorNumber(fServer->GetValue(fSession, 0, 0, 1, v)), uint32_t(SQLS_ERR_RESULT_RANGE));
+    }
+}
+
 // A pass over every cell in row order hands each cell as GetValue makes it:
 // field columns of each kind, computed columns whose cells vary by row, SQL
 // NULL; a sink's failure ends the pass with its error.
