@@ -67,38 +67,61 @@ void TypeMethodCode(const std::string& inEditor, std::initializer_list<const cha
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
 }
 
-// Opens a project method in the method editor from the Explorer's methods
-// page (Design > Explorer Pages > Methods, then a double click on its row),
-// the Explorer moved aside first; the editor's window, or why it did not
-// open.
-std::string OpenFromMethodsPage(const char* inName, const std::string& inShot, std::string& outEditor)
+// Shows the Explorer's methods page (Design > Explorer Pages > Methods),
+// the Explorer moved aside first; the Explorer's window, or empty when the
+// page did not show (outWhy says why).
+std::string OpenMethodsPage(const std::string& inShot, std::string& outWhy)
 {
     const std::string explorer = WindowMatching("^Explorer$");
     xvfb::Run({"xdotool", "windowmove", explorer, "780", "150"});
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     const std::string bar = WindowMatching("^Menu bar$");
     ovak::VPoint title, item;
-    if (!FindOnScreen(bar, inShot, "Design", ovak::VRect{0, 0, 2000, 40}, title, Drawing::kMenus))
-        return "no Design menu";
+    if (!FindOnScreen(bar, inShot, "Design", ovak::VRect{0, 0, 2000, 40}, title, Drawing::kMenus)) {
+        outWhy = "no Design menu";
+        return std::string();
+    }
     ClickAt(title);
     if (!WaitUntil([&] { return FindOnScreen("root", inShot, "Explorer Pages", kWholeScreen, item, Drawing::kMenus); },
-                   8))
-        return "no Explorer Pages item in the Design menu";
+                   8)) {
+        outWhy = "no Explorer Pages item in the Design menu";
+        return std::string();
+    }
     ClickAt(item);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     // Its fourth item, Methods, reached with the keys.
     xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Down", "Down", "Down", "Return"});
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    return explorer;
+}
+
+// Opens a method in the method editor with a double click on its row of
+// the Explorer's methods page; the editor's window (titled inTitle), or
+// why it did not open.
+std::string OpenRowOfMethodsPage(const std::string& inExplorer, const char* inRow, const std::string& inTitle,
+                                 const std::string& inShot, std::string& outEditor)
+{
     ovak::VPoint where;
-    if (!WaitUntil([&] { return FindOnScreen(explorer, inShot, inName, ovak::VRect{0, 60, 2000, 2000}, where); }, 10))
-        return std::string("no ") + inName + " method on the Explorer's methods page";
+    if (!WaitUntil([&] { return FindOnScreen(inExplorer, inShot, inRow, ovak::VRect{0, 60, 2000, 2000}, where); }, 10))
+        return std::string("no ") + inRow + " row on the Explorer's methods page";
     DoubleClickAt(where);
-    const std::string editorName = std::string("^Method: ") + inName + "$";
+    const std::string editorName = "^" + inTitle + "$";
     if (!WaitUntil([&] { return !(outEditor = WindowMatching(editorName.c_str())).empty(); }, 10))
-        return "a double click on the method opened no method editor";
+        return std::string("a double click on ") + inRow + " opened no method editor";
     xvfb::Run({"xdotool", "windowmove", outEditor, "40", "60"});
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     return std::string();
+}
+
+// Opens a project method in the method editor from the Explorer's methods
+// page; the editor's window, or why it did not open.
+std::string OpenFromMethodsPage(const char* inName, const std::string& inShot, std::string& outEditor)
+{
+    std::string why;
+    const std::string explorer = OpenMethodsPage(inShot, why);
+    if (explorer.empty())
+        return why;
+    return OpenRowOfMethodsPage(explorer, inName, std::string("Method: ") + inName, inShot, outEditor);
 }
 
 // The code area of a method editor's window in a picture of it: the
@@ -661,4 +684,65 @@ TEST(DesignMethodEditor, AFileChangedOnDiskWhileItsEditorIsOpenIsOfferedAndReloa
     EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
     EXPECT_EQ(apptest::ReadFile(method.string()), "$second:=2\n");
+}
+
+// A project form's object method shows on the Explorer's methods page
+// under the form's row, in the folder of form methods; a double click on
+// it opens the method editor on that object's method file.
+TEST(DesignMethodEditor, AnObjectMethodsRowOfTheExplorerOpensItsEditor)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path form = root / "Shop/Project/Sources/Forms/Panel";
+    fs::create_directories(form / "ObjectMethods");
+    apptest::WriteFile((form / "form.8ZForm").string(),
+                       R"({"pages": [null, {"objects": {"Pressed": {"type": "button", "text": "Press",)"
+                       R"( "left": 10, "top": 10, "width": 80, "height": 20,)"
+                       R"( "method": "ObjectMethods/Pressed.8zm", "events": ["onClick"]}}}]})");
+    apptest::WriteFile((form / "ObjectMethods/Pressed.8zm").string(), "$pressed:=1\n");
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string why;
+            const std::string explorer = OpenMethodsPage(shot, why);
+            if (explorer.empty())
+                return why;
+            // The folder of form methods, then the form's row, opened with
+            // a click on their triangles.
+            for (const char* row : {"Form Methods", "Panel"}) {
+                ovak::VPoint where;
+                if (!WaitUntil(
+                        [&] {
+                            return FindOnScreen(explorer, shot, row, ovak::VRect{0, 60, 2000, 2000}, where);
+                        },
+                        10))
+                    return std::string("no ") + row + " row on the methods page";
+                // The triangles are at the list's left, whatever the row's level.
+                ClickInWindow(explorer, ovak::VPoint{27, where.y - WindowOrigin(explorer).y});
+                std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            }
+            reached = "opened";
+            // The list scrolled (the wheel over it) to the rows opened below.
+            xvfb::Run(
+                {"xdotool", "mousemove", "--sync", "--window", explorer, "300", "520", "click", "5", "click", "5"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            std::string editor;
+            if (std::string failed =
+                    OpenRowOfMethodsPage(explorer, "Pressed", "Object Method: Panel.Pressed", shot, editor);
+                !failed.empty())
+                return failed;
+            reached = "editor";
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+                return "no Close button in the method editor";
+            QuitFromMenu();
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }
