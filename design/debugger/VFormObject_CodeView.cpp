@@ -143,10 +143,12 @@ void VFormObject_CodeView::Measure()
 {
     VString name("DejaVu Sans Mono");
     int32_t size = 12;
-    if (fArea != nullptr && !fArea->fFontName.IsEmpty())
-        name = fArea->fFontName;
-    if (fArea != nullptr && fArea->fFontSize > 0)
-        size = fArea->fFontSize;
+    fMeasuredFont = fArea != nullptr ? fArea->fFontName : VString();
+    fMeasuredSize = fArea != nullptr ? fArea->fFontSize : 0;
+    if (!fMeasuredFont.IsEmpty())
+        name = fMeasuredFont;
+    if (fMeasuredSize > 0)
+        size = fMeasuredSize;
     for (VFont*& font : fFonts)
         if (font != nullptr) {
             font->Release();
@@ -446,6 +448,11 @@ void VFormObject_CodeView::DoIdle()
     // window): the marks are read again.
     if (fArea != nullptr && fArea->fBreakListChanges != fSeenBreakChanges) {
         ReadBreakMarks();
+        Inval(false, true);
+    }
+    // The editor preferences gave the area another font.
+    if (fArea != nullptr && (!fArea->fFontName.EqualToStringRaw(fMeasuredFont) || fArea->fFontSize != fMeasuredSize)) {
+        Measure();
         Inval(false, true);
     }
 }

@@ -148,5 +148,7 @@ private:
     // The faces of the font, retained: plain, bold, italic, bold italic.
     ovak::VFont* fFonts[4] = {nullptr, nullptr, nullptr, nullptr};
     ovak::VFont* fFont = nullptr;   // the plain one
+    ovak::VString fMeasuredFont;    // the area's font when the faces were made
+    int32_t fMeasuredSize = 0;
     const ovak::VFont* FontOf(bool inBold, bool inItalic) const;
 };

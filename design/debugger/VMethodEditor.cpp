@@ -116,7 +116,7 @@ class MethodEditor : public VObjectMethodEditorDelegate {
 public:
     MethodEditor(V8ZDatabase* inDatabase, const VFilePath& inFile) : fDatabase(inDatabase), fFile(inFile) {}
 
-    const VFilePath& GetFile() const { return fFile; }
+    const VFilePath& GetFilePath() const { return fFile; }
     V8ZDialog* GetDialog() const { return fDialog; }
 
     ~MethodEditor() override
@@ -170,11 +170,18 @@ public:
         return repository != nullptr ? repository->GetMethodFileRepository()->GetMethodID(file.Get(), false) : 0;
     }
     V8ZDatabase* GetEditedMethodDatabase() const override { return fDatabase; }
+    // The window's title names the method's kind and name; the file's
+    // stamp now is the one later changes made outside are measured by.
     void UpdateMethodName() override
     {
         if (fDialog != nullptr)
             fDialog->SetWindowTitle(methodeditor::TitleOfMethodFile(fFile));
+        if (VRefPtr<VFile> file = AdoptRef(GetFile()))
+            fStamp.UpdateTimeStamp(file.Get());
     }
+    // The method file the window stands for (retained): the edited file of
+    // a project; none for a binary database's method.
+    VFile* GetFile() const { return FileRepositoryOf(fDatabase) != nullptr ? new VFile(fFile) : nullptr; }
 
     // I8ZDialogDelegate
     void DoUserAction(V8ZDialog* inDialog, VFormObject*, const VString& inActionName) override
@@ -464,7 +471,7 @@ bool OpenMethodEditorWindow(V8ZDatabase* inDatabase, const VFilePath& inFile, in
     if (inDatabase == nullptr || !inFile.IsValid())
         return false;
     for (MethodEditor* editor : OpenEditors())
-        if (editor->GetFile().GetPath().EqualToString(inFile.GetPath(), true) && editor->GetDialog() != nullptr) {
+        if (editor->GetFilePath().GetPath().EqualToString(inFile.GetPath(), true) && editor->GetDialog() != nullptr) {
             editor->BringToFront(inLine);
             return true;
         }
