@@ -159,6 +159,8 @@ public:
         if (fDialog == nullptr)
             return;
         (void)fDialog->Show();
+        // Opened again from a compile's error: its errors as they are now.
+        MarkErrors();
         SelectLine(inLine);
     }
 
@@ -196,13 +198,7 @@ public:
             if (messages.IsEmpty())
                 messages = VString("No error.");
             inDialog->SetString(kMessages, messages, true);
-            if (fDocument != nullptr) {
-                fDocument->ComputeFolding();
-                if (ISyntaxInterface* syntax = fDocument->GetSyntax())
-                    syntax->UpdateCompilerErrors(fDocument.get());
-            }
-            if (fView != nullptr)
-                fView->Refresh();
+            MarkErrors();
         } else if (action == "bClose") {
             if (MayClose()) {
                 fMayCloseAsked = true;
@@ -262,9 +258,18 @@ private:
         if (fDocument == nullptr)
             return;
         fDocument->SetText(fSaved);
-        fDocument->ComputeFolding();
+        MarkErrors();
+    }
+
+    // The compiler's errors of the method at their lines, then the block
+    // structure's (which the compiler's leave in place).
+    void MarkErrors()
+    {
+        if (fDocument == nullptr)
+            return;
         if (ISyntaxInterface* syntax = fDocument->GetSyntax())
             syntax->UpdateCompilerErrors(fDocument.get());
+        fDocument->ComputeFolding();
         if (fView != nullptr)
             fView->Refresh();
     }
