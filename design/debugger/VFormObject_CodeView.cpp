@@ -813,6 +813,17 @@ int32_t VFormObject_CodeView::DoKey(const VKeyEvent& inEvent)
             return 1;
         }
     }
+    if ((modifiers & kModifier_Command) != 0 && (code == kKey_Home || code == kKey_End)) {
+        // The start or the end of the code.
+        CloseCompletion();
+        const int32_t last = document->GetLineCount() - 1;
+        VString text;
+        document->GetLineText(last, text);
+        SetCaret(code == kKey_Home ? Place{0, 0} : Place{last, int32_t(text.GetLength())}, extend);
+        KeepCaretInSight();
+        Inval(false, true);
+        return 1;
+    }
     if ((modifiers & kModifier_Command) != 0) {
         const VString& key = inEvent.GetAlternateText().IsEmpty() ? typed : inEvent.GetAlternateText();
         const UniChar c = key.GetLength() == 1 ? UniChar(key[0] | 0x20) : 0;

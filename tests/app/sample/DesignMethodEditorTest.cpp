@@ -494,8 +494,9 @@ TEST(DesignMethodEditor, SaveAsksBeforeReplacingAFileChangedOnDisk)
 
 // Code typed in the method editor shows in the syntax colours (the local
 // variables and the keywords each in a colour of its own, in a picture of
-// the window); a line that closes a block never opened is marked with a
-// red wavy line at once; typing the start of a command opens the
+// the window); a block's fold button hides its lines and shows them again;
+// a line that closes a block never opened is marked with a red wavy line
+// at once; typing the start of a command opens the
 // completion list, Tab takes its proposal, and the saved method holds it.
 TEST(DesignMethodEditor, TypedCodeIsColouredErrorsAreMarkedAndTheCompletionListInsertsACommand)
 {
@@ -527,6 +528,29 @@ TEST(DesignMethodEditor, TypedCodeIsColouredErrorsAreMarkedAndTheCompletionListI
             if (CountPixels(shot, ovak::VRect{double(area.fLeft), double(area.fTop), 600, 400}, IsRed) != 0)
                 return "code without an error shows a red mark";
             reached = "coloured";
+            // The For block folded with its button: its lines leave the
+            // view (the third line's variables with them); unfolded, back.
+            const ovak::VRect third{double(area.fText), double(area.LineTop(2)), 500, 16};
+            const auto variables = [&] {
+                xvfb::Run({"import", "-window", editor, shot});
+                return CountPixels(shot, third, [](int r, int g, int b) { return r < 60 && g > 90 && b > 70; });
+            };
+            const ovak::VPoint fold{double(area.fText - 12), double(area.LineTop(1) + 8)};
+            ClickInWindow(editor, fold);
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+
+            if (variables() != 0)
+                return "the fold button left the block's lines in view";
+
+            // A point beside the first (a move to where the mouse is never
+            // ends).
+            ClickInWindow(editor, ovak::VPoint{fold.x + 1, fold.y + 1});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (variables() < 20)
+                return "the fold button did not show the block's lines again";
+            reached = "folded";
+            // The caret back at the end of the code.
+            xvfb::Run({"xdotool", "key", "ctrl+End"});
             // An End while of no While: marked on its line as it is typed.
             xvfb::Run({"xdotool", "key", "Return"});
             xvfb::Run({"xdotool", "type", "--delay", "40", "End while"});
