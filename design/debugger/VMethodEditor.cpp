@@ -12,6 +12,10 @@
 #include "app/project/VFileNameEncoding.h"
 #include "app/project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
+#include "design/debugger/VDebugger.h"
+#include "design/debugger/VFormObject_CodeView.h"
+#include "design/debugger/detail/CodeEditorBreakPointManager.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "language/tokens/V8ZTokens.h"
 #include "design/toolbox/VModalDelegate.h"
 #include "methods/V8ZRepository.h"
@@ -31,7 +35,7 @@ namespace ovak {
 namespace {
 
 const char* const kForm = "MethodEditor";
-const VString kCode("vCode"), kMessages("vMessages");
+const VString kMessages("vMessages");
 constexpr uint32_t kWindowOptions = 64;
 
 std::string ReadBytes(const VFilePath& inFile)
@@ -112,13 +116,26 @@ class MethodEditor : public VObjectMethodEditorDelegate {
 public:
     MethodEditor(V8ZDatabase* inDatabase, const VFilePath& inFile) : fDatabase(inDatabase), fFile(inFile) {}
 
-    const VFilePath& GetFile() const { return fFile; }
+    const VFilePath& GetFilePath() const { return fFile; }
     V8ZDialog* GetDialog() const { return fDialog; }
+
+    ~MethodEditor() override
+    {
+        if (fView != nullptr) {
+            fView->SetGoneHandler(nullptr);
+            fView->ShowArea(nullptr, false);
+        }
+        fBreakMarks.reset();
+        fArea.reset();
+        fDocument.reset();
+    }
 
     bool Open(int32_t inLine)
     {
         if (gDatabase_dial8z == nullptr)
             return false;
+        MakeDocument();
+        VFormObject_CodeView::Install();
         fDialog = V8ZDialog::Create(gDatabase_dial8z, VString(kForm), this, nullptr);
         if (fDialog == nullptr)
             return false;
@@ -132,6 +149,8 @@ public:
             return false;
         }
         SelectLine(inLine);
+        // The file is looked at every second while the window is open.
+        (void)fDialog->StartDelegateTimer(60);
         return true;
     }
 
@@ -140,6 +159,8 @@ public:
         if (fDialog == nullptr)
             return;
         (void)fDialog->Show();
+        // Opened again from a compile's error: its errors as they are now.
+        MarkErrors();
         SelectLine(inLine);
     }
 
@@ -151,11 +172,18 @@ public:
         return repository != nullptr ? repository->GetMethodFileRepository()->GetMethodID(file.Get(), false) : 0;
     }
     V8ZDatabase* GetEditedMethodDatabase() const override { return fDatabase; }
+    // The window's title names the method's kind and name; the file's
+    // stamp now is the one later changes made outside are measured by.
     void UpdateMethodName() override
     {
         if (fDialog != nullptr)
             fDialog->SetWindowTitle(methodeditor::TitleOfMethodFile(fFile));
+        if (VRefPtr<VFile> file = AdoptRef(GetFile()))
+            fStamp.UpdateTimeStamp(file.Get());
     }
+    // The method file the window stands for (retained): the edited file of
+    // a project; none for a binary database's method.
+    VFile* GetFile() const { return FileRepositoryOf(fDatabase) != nullptr ? new VFile(fFile) : nullptr; }
 
     // I8ZDialogDelegate
     void DoUserAction(V8ZDialog* inDialog, VFormObject*, const VString& inActionName) override
@@ -166,12 +194,11 @@ public:
         } else if (action == "bRevert") {
             Revert();
         } else if (action == "bCheck") {
-            VString code;
-            (void)inDialog->GetString(kCode, code);
-            VString messages = methodeditor::CheckSyntax(fDatabase, code);
+            VString messages = methodeditor::CheckSyntax(fDatabase, CurrentCode());
             if (messages.IsEmpty())
                 messages = VString("No error.");
             inDialog->SetString(kMessages, messages, true);
+            MarkErrors();
         } else if (action == "bClose") {
             if (MayClose()) {
                 fMayCloseAsked = true;
@@ -186,8 +213,24 @@ public:
         return MayClose();
     }
     void DoDialogActivated(V8ZDialog*) override { OfferReload(); }
+    void DoDialogDelegateTimer(V8ZDialog*) override { OfferReload(); }
+    // The window's code area shows and edits the editor's document.
+    void DoWindowObjectOpened(V8ZDialog* inDialog, const VString& inObjectName, VFormObject* inObject) override
+    {
+        auto* view = dynamic_cast<VFormObject_CodeView*>(inObject);
+        if (view == nullptr || inDialog != fDialog ||
+            !inObjectName.EqualToString(VString(VFormObject_CodeView::kObjectName), true))
+            return;
+        fView = view;
+        fView->SetGoneHandler([this] { fView = nullptr; });
+        fView->ShowArea(fArea.get(), true);
+        (void)fView->TakeFocus();
+        if (fPendingLine > 0)
+            SelectLine(fPendingLine);
+    }
     void DoDialogClosed(V8ZDialog* inDialog) override
     {
+        inDialog->StopDelegateTimer();
         auto& editors = OpenEditors();
         editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
         if (inDialog == fDialog) {
@@ -211,15 +254,63 @@ private:
         fSaved = methodeditor::ShownMethodText(ReadBytes(fFile));
         VRefPtr<VFile> file(new VFile(fFile), false);
         fStamp.UpdateTimeStamp(file.Get());
-        if (fDialog != nullptr)
-            fDialog->SetString(kCode, fSaved, true);
+        fKept = false;
+        if (fDocument == nullptr)
+            return;
+        fDocument->SetText(fSaved);
+        MarkErrors();
+    }
+
+    // The compiler's errors of the method at their lines, then the block
+    // structure's (which the compiler's leave in place).
+    void MarkErrors()
+    {
+        if (fDocument == nullptr)
+            return;
+        if (ISyntaxInterface* syntax = fDocument->GetSyntax())
+            syntax->UpdateCompilerErrors(fDocument.get());
+        fDocument->ComputeFolding();
+        if (fView != nullptr)
+            fView->Refresh();
+    }
+
+    // The code area: a document of the language's syntax service over the
+    // edited method's code (its break points are the debugger's of the
+    // method's database), in an area that follows the editor preferences.
+    void MakeDocument()
+    {
+        VLegacyLanguageSyntax* syntax = VLegacyLanguageSyntax::Get();
+        VRefPtr<VCodeDescriptor> code = AdoptRef(RetainCode());
+        auto* params = new VLegacyLanguageSyntaxParams(nullptr, code.Get(), 0, nullptr, fDatabase);
+        fDocument = std::make_unique<VCodeEditorDocument>(syntax, params);
+        fArea = std::make_unique<CCodeEditorDocumentArea>(fDocument.get(), syntax);
+        fBreakMarks = std::make_unique<CodeEditorBreakPointManager>(fArea.get(), VDebugger::ForDatabase(fDatabase));
+    }
+
+    // The descriptor of the edited method, for its break points: a
+    // project method or a database method; null for the others.
+    VCodeDescriptor* RetainCode() const
+    {
+        const std::vector<std::string> parts = SourcesParts(fFile);
+        if (fDatabase == nullptr || parts.size() != 2)
+            return nullptr;
+        const VString name = Decoded(parts[1], true);
+        if (parts[0] == "Methods") {
+            const int32_t id = fDatabase->GetMethodIDFromName(name);
+            return id > 0 ? new VProjectMethodDesc(fDatabase, name, id) : nullptr;
+        }
+        int32_t kind = 0;
+        if (parts[0] == "DatabaseMethods" && VMethodPath::GetDatabaseMethodIndexFromPathName(name, kind) &&
+            fDatabase->GetDatabaseMethodID(int16_t(kind)) > 0)
+            return new VDatabaseMethodDesc(fDatabase, int16_t(kind));
+        return nullptr;
     }
 
     VString CurrentCode() const
     {
         VString code;
-        if (fDialog != nullptr)
-            (void)fDialog->GetString(kCode, code);
+        if (fDocument != nullptr)
+            fDocument->GetText(code);
         return code;
     }
 
@@ -228,10 +319,17 @@ private:
     void SelectLine(int32_t inLine)
     {
         int32_t start = 0, end = 0;
+        fPendingLine = inLine;
         if (fDialog == nullptr || inLine <= 0 || !methodeditor::LineRange(CurrentCode(), inLine, start, end))
             return;
-        fDialog->RequestFocus(kCode);
-        fDialog->RequestTextSelection(start, end);
+        if (fView != nullptr) {
+            fView->ShowLine(inLine - 1);
+            fPendingLine = 0;
+        } else if (fDocument != nullptr) {
+            VString text;
+            fDocument->GetLineText(inLine - 1, text);
+            fDocument->SetSelection(0, int32_t(text.GetLength()), inLine - 1, inLine - 1, false);
+        }
         // The line's number and its code, as the error told them.
         VString message("Line ");
         message.AppendString(VString(std::to_string(inLine).c_str()));
@@ -258,7 +356,11 @@ private:
             alert.fDetail = VString("Saving replaces those changes with the editor's.");
             alert.fButtons = {VString("Save"), VString("Cancel")};
             alert.fCancelButton = 1;
-            if (VAlert::Run(alert) != 0)
+            // No reload question over this one.
+            fAsking = true;
+            const int answer = VAlert::Run(alert);
+            fAsking = false;
+            if (answer != 0)
                 return false;
         }
         // The attributes line belongs to the method's properties: the
@@ -326,7 +428,8 @@ private:
     void OfferReload()
     {
         VRefPtr<VFile> file(new VFile(fFile), false);
-        if (fDialog == nullptr || fAsking || !file->Exists() || !fStamp.HasTimeStampChanged(file.Get()))
+        if (fDialog == nullptr || fAsking || !file->Exists() || !fStamp.HasTimeStampChanged(file.Get()) ||
+            (fKept && !fKeptStamp.HasTimeStampChanged(file.Get())))
             return;
         fAsking = true;
         VAlertDescription alert;
@@ -336,18 +439,32 @@ private:
         alert.fDetail = IsChanged() ? VString("The changes made in the editor are lost.") : VString();
         alert.fButtons = {VString("Reload"), VString("Keep")};
         alert.fCancelButton = 1;
-        if (VAlert::Run(alert) == 0)
+        if (VAlert::Run(alert) == 0) {
             Load();
-        else
-            fStamp.UpdateTimeStamp(file.Get());   // asked once per change
+            fKept = false;
+        } else {
+            // Asked once per change; Save still asks before replacing it.
+            fKeptStamp.UpdateTimeStamp(file.Get());
+            fKept = true;
+        }
         fAsking = false;
     }
 
     V8ZDatabase* fDatabase;
     VFilePath fFile;
     V8ZDialog* fDialog = nullptr;   // retained while open
+    // The code area's document, its area, the marks that follow the
+    // debugger's break points, and the window's view of them (which goes
+    // with the window).
+    std::unique_ptr<VCodeEditorDocument> fDocument;
+    std::unique_ptr<CCodeEditorDocumentArea> fArea;
+    std::unique_ptr<CodeEditorBreakPointManager> fBreakMarks;
+    VFormObject_CodeView* fView = nullptr;
+    int32_t fPendingLine = 0;       // the line to show once the view is there
     VString fSaved;                 // the code as the file holds it
     VModalDelegate fStamp;          // the file's stamp at the last read or save
+    VModalDelegate fKeptStamp;      // the outside version the developer chose not to reload
+    bool fKept = false;
     bool fMayCloseAsked = false;
     bool fAsking = false;
 };
@@ -359,7 +476,7 @@ bool OpenMethodEditorWindow(V8ZDatabase* inDatabase, const VFilePath& inFile, in
     if (inDatabase == nullptr || !inFile.IsValid())
         return false;
     for (MethodEditor* editor : OpenEditors())
-        if (editor->GetFile().GetPath().EqualToString(inFile.GetPath(), true) && editor->GetDialog() != nullptr) {
+        if (editor->GetFilePath().GetPath().EqualToString(inFile.GetPath(), true) && editor->GetDialog() != nullptr) {
             editor->BringToFront(inLine);
             return true;
         }

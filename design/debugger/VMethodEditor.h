@@ -1,13 +1,16 @@
 // The method editor window of the Design environment: the code of one
 // method file of a project (a project method, a database method, a trigger,
-// a form method or a form object method) in an entry of many lines, with
-// Save, Revert, Check Syntax and Close. Save writes the file through the
-// project's repository (its attributes line kept, the interpreter told of
-// the new code); Revert and Close ask, as the form editor does, before
+// a form method or a form object method) in the code view the debugger's
+// code area is made of, editable (VFormObject_CodeView: syntax colours,
+// completion list, tips, folding, break points, errors at their lines),
+// with Save, Revert, Check Syntax and Close. Save writes the file through
+// the project's repository (its attributes line kept, the interpreter told
+// of the new code); Revert and Close ask, as the form editor does, before
 // dropping changes; a file changed outside the program is offered for
-// reload when the window comes to the front. The file changes only when
-// the user saves it. The window is a modeless dialog of the Design process
-// over the built-in form "MethodEditor".
+// reload (looked at every second while the window is open, and when it
+// comes to the front); Save asks before replacing such a change. The file
+// changes only when the user saves it. The window is a modeless dialog of
+// the Design process over the built-in form "MethodEditor".
 // Thread rule: the Design process (the opener of RequestMethodEditor).
 #pragma once
 

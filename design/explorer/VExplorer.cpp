@@ -49,6 +49,7 @@ VExplorer::PreferencesProc sPreferencesProc = nullptr;
 constexpr int32_t kMarkerDatabaseMethods = -1;
 constexpr int32_t kMarkerFolder = -2;
 constexpr int32_t kMarkerComponentMethod = -3;
+constexpr int32_t kMarkerObjectMethod = -4;   // a project form object's method, under its form
 
 struct PageInfo {
     int32_t fPage;
@@ -83,7 +84,7 @@ intptr_t Marker(const VTreeItem* inItem) { return inItem != nullptr ? reinterpre
 bool IsMarker(const VTreeItem* inItem)
 {
     const intptr_t m = Marker(inItem);
-    return m == kMarkerDatabaseMethods || m == kMarkerFolder || m == kMarkerComponentMethod;
+    return m == kMarkerDatabaseMethods || m == kMarkerFolder || m == kMarkerComponentMethod || m == kMarkerObjectMethod;
 }
 
 // The item's table mirror (null for none or a marker).
@@ -460,7 +461,7 @@ bool IsMethodSelected()
                         AdoptRef(component != nullptr ? component->RetainMethodInfo(x) : nullptr);
                     return info && info->IsExported() && !info->IsCompilerMethod() && info->IsVisible(false);
                 }
-                if (item->fObject == nullptr)
+                if (item->fObject == nullptr || marker == kMarkerObjectMethod)
                     return true;
                 if (marker == kMarkerDatabaseMethods)
                     return x >= 1 && x <= 18 && host->IsDatabaseMethodDefined(short(x));
@@ -879,6 +880,18 @@ bool VExplorer::EditSelectedMethod()
             id = table != nullptr ? fHost->GetTriggerMethodID(table) : 0;   // a table's trigger
         } else if (Marker(item) == kMarkerDatabaseMethods) {
             id = repository->GetDatabaseMethodID(x);
+        } else if (Marker(item) == kMarkerObjectMethod) {
+            // A project form object's method: the row names the object,
+            // X the form.
+            VFormList* forms = FormsOf(fHost, nullptr);
+            VString name;
+            VMethodPath path;
+            if (forms != nullptr && forms->GetFormNameFromID(x, name)) {
+                path.InitFromProjectFormObjectMethod(name, item->fText);
+                VString text;
+                path.GetPath(text);
+                (void)methodeditor::FileOfMethodPath(fHost, text, file);
+            }
         } else if (icon == objicon::kForm || icon == objicon::kFormInMethods) {
             // A project form's method.
             VFormList* forms = FormsOf(fHost, table);

@@ -526,7 +526,8 @@ bool VExplorer::_PreviewMethodsPage(VTreeItem* inItem, unsigned char inReload)
         }
         return comment;
     }
-    if (marker == -2)
+    // A folder, or a form object's method (its code shows in its editor).
+    if (marker == -2 || marker == -4)
         return false;
     if (marker == -1) {
         if (x == 0)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/project/V8ZProject.h"
+#include "app/project/VFileNameEncoding.h"
 #include "app/project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
@@ -45,6 +46,8 @@ int32_t X(const VTreeItem* inItem) { return VTreeCustomData::GetCustomDataX(inIt
 // database methods' folder and its items, and another folder.
 constexpr intptr_t kDatabaseMethodsMarker = -1;
 constexpr intptr_t kFolderMarker = -2;
+// The rows of a project form's object methods, under the form's row.
+constexpr intptr_t kObjectMethodMarker = -4;
 
 bool NamesEqual(const VString& inA, const VString& inB, bool inRaw)
 {
@@ -330,8 +333,11 @@ bool VObjectsLists::_FormMethodRowIsCurrent(VDB8ZTableProxy* inTable, int32_t in
     VDB8ZTableProxy* table = RealTable(inTable);
     VFormList* forms = table != nullptr ? fHost->GetTableFormList(table) : fHost->GetProjectFormList();
     VString name;
-    const bool has =
-        forms != nullptr && forms->GetFormNameFromID(inFormID, name) && HasFormMethod(table, inFormID, name);
+    const bool named = forms != nullptr && forms->GetFormNameFromID(inFormID, name);
+    // The rows of its objects' methods are made again with the folder.
+    if (named && !GetObjectMethodNames(table, name).empty())
+        return false;
+    const bool has = named && HasFormMethod(table, inFormID, name);
     const auto childOf = [](VTree* inList, const void* inObject, int32_t inX) -> const VTreeItem* {
         for (size_t i = 0; inList != nullptr && i < inList->GetChildCount(); ++i) {
             const VTreeItem* item = inList->GetChildAt(i);
@@ -524,6 +530,20 @@ void VObjectsLists::_UpdateMethodFolders(VTree* ioList, SharedTree* ioShared)
             SetItemIcon(item, objicon::kForm);
             VTreeCustomData::SetCustomDataX(item, inForm.fID);
             VTreeCustomData::SetCustomDataXl(item, 0);
+            // Its objects' methods, a row each (X the form's number).
+            const std::vector<VString> objects = GetObjectMethodNames(inTable, inForm.fName);
+            if (!objects.empty()) {
+                VTree* methods = _NewTree();
+                for (const VString& object : objects) {
+                    VTreeItem* row = methods->NewChild(object, 0, reinterpret_cast<void*>(kObjectMethodMarker));
+                    row->fReference = ioShared->NextItemReference();
+                    SetItemIcon(row, objicon::kMethod);
+                    VTreeCustomData::SetCustomDataX(row, inForm.fID);
+                    VTreeCustomData::SetCustomDataXl(row, 0);
+                }
+                (void)item->SetChildren(methods);
+                methods->Release();
+            }
         });
         closeTable();
     });
@@ -540,7 +560,7 @@ void VObjectsLists::_ForEachFormWithMethod(
         if (list != nullptr)
             list->GetFormInfos(infos, 0);
         for (const VFormInfoMinimal& form : infos)
-            if (HasFormMethod(inTable, form.fID, form.fName))
+            if (HasFormMethod(inTable, form.fID, form.fName) || !GetObjectMethodNames(inTable, form.fName).empty())
                 inDo(inTable, form);
     };
     forms(nullptr);
@@ -593,6 +613,27 @@ bool VObjectsLists::HasFormMethod(VDB8ZTableProxy* inTable, int32_t inFormID, co
     VFormList* forms = inTable != nullptr ? fHost->GetTableFormList(inTable) : fHost->GetProjectFormList();
     VRefPtr<VFormInfo> info = AdoptRef(forms != nullptr ? forms->RetainFormInfo(inFormID) : nullptr);
     return info && info->GetFormMethodID() != 0;
+}
+
+std::vector<VString> VObjectsLists::GetObjectMethodNames(VDB8ZTableProxy* inTable, const VString& inFormName) const
+{
+    std::vector<VString> names;
+    V8ZProject* project = fHost != nullptr && fHost->IsProject() ? fHost->GetProject() : nullptr;
+    if (project == nullptr || inTable != nullptr)
+        return names;
+    VRefPtr<VFile> file = AdoptRef(project->RetainFormFile(0, inFormName, eCheckExists));
+    if (!file)
+        return names;
+    VString posix;
+    file->GetPath().GetPosixPath(posix);
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(posix.ToStdString()).parent_path() / "ObjectMethods";
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->path().extension() == ".8zm" && it->is_regular_file(error))
+            names.push_back(DecodeReservedFileCharacters(VString(it->path().stem().string().c_str())));
+    std::sort(names.begin(), names.end(),
+              [](const VString& inA, const VString& inB) { return inA.CompareToString(inB, false) == CR_SMALLER; });
+    return names;
 }
 
 void VObjectsLists::UpdateProcInList(int32_t inMethodID)

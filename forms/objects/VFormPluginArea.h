@@ -42,6 +42,9 @@ public:
     // Whether Return, Enter and Escape are the area's own while it has the
     // focus (an editing area): they then never accept or cancel the form.
     virtual bool KeepsClosingKeys() const { return false; }
+    // Whether Tab is the area's own while it has the focus (a code area
+    // takes it for its completion list): it then never moves the focus.
+    virtual bool KeepsTabKey() const { return false; }
     virtual bool DoScrollWheel(const ovak::VWheelEvent& inEvent) = 0;
     virtual void DoIdle() = 0;
     // While the area holds the data entry's mouse capture: the mouse moved

@@ -2278,14 +2278,14 @@ bool saisierec_runtime::HandleKey(VKeyEvent& inKey)
 {
     VKeyEvent* key = &inKey;
     // A focused plug-in area takes its keys, down and up, but Tab,
-    // which moves the form's focus; Return, Enter and Escape still
+    // which moves the form's focus (unless the area keeps it); Return, Enter and Escape still
     // accept or cancel the form once the plug-in has seen them, unless
     // the area keeps them.
     if (auto* area = dynamic_cast<IFormPluginArea*>(fFocus)) {
         const VString& typed = key->GetText();
         const UniChar first = typed.GetLength() == 1 ? typed[0] : 0;
         const uint16_t pressed = key->GetKeyCode();
-        if (pressed != kKey_Tab && first != '\t') {
+        if ((pressed != kKey_Tab && first != '\t') || area->KeepsTabKey()) {
             (void)area->DoKey(*key);
             const bool closing = pressed == kKey_Return || pressed == kKey_Enter || pressed == kKey_Escape ||
                                  first == '\r' || first == 3 || first == 0x1B;

@@ -18,6 +18,7 @@
 #include "database/VDBNamedSets.h"
 #include "database/VDBSetRanges.h"
 #include "Sources/CoreRuntime/VProcessServerRequests.h"
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "Sources/CoreRuntime/VQueryState.h"
 #include "database/VQueryLines.h"
 #include "values/context/V8ZPointer.h"

@@ -7,7 +7,11 @@
 // method file written on disk while the application runs keeps its bytes.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -63,39 +67,129 @@ void TypeMethodCode(const std::string& inEditor, std::initializer_list<const cha
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
 }
 
-// Opens a project method in the method editor from the Explorer's methods
-// page (Design > Explorer Pages > Methods, then a double click on its row),
-// the Explorer moved aside first; the editor's window, or why it did not
-// open.
-std::string OpenFromMethodsPage(const char* inName, const std::string& inShot, std::string& outEditor)
+// Shows the Explorer's methods page (Design > Explorer Pages > Methods),
+// the Explorer moved aside first; the Explorer's window, or empty when the
+// page did not show (outWhy says why).
+std::string OpenMethodsPage(const std::string& inShot, std::string& outWhy)
 {
     const std::string explorer = WindowMatching("^Explorer$");
     xvfb::Run({"xdotool", "windowmove", explorer, "780", "150"});
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     const std::string bar = WindowMatching("^Menu bar$");
     ovak::VPoint title, item;
-    if (!FindOnScreen(bar, inShot, "Design", ovak::VRect{0, 0, 2000, 40}, title, Drawing::kMenus))
-        return "no Design menu";
+    if (!FindOnScreen(bar, inShot, "Design", ovak::VRect{0, 0, 2000, 40}, title, Drawing::kMenus)) {
+        outWhy = "no Design menu";
+        return std::string();
+    }
     ClickAt(title);
     if (!WaitUntil([&] { return FindOnScreen("root", inShot, "Explorer Pages", kWholeScreen, item, Drawing::kMenus); },
-                   8))
-        return "no Explorer Pages item in the Design menu";
+                   8)) {
+        outWhy = "no Explorer Pages item in the Design menu";
+        return std::string();
+    }
     ClickAt(item);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     // Its fourth item, Methods, reached with the keys.
     xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Down", "Down", "Down", "Return"});
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    return explorer;
+}
+
+// Opens a method in the method editor with a double click on its row of
+// the Explorer's methods page; the editor's window (titled inTitle), or
+// why it did not open.
+std::string OpenRowOfMethodsPage(const std::string& inExplorer, const char* inRow, const std::string& inTitle,
+                                 const std::string& inShot, std::string& outEditor)
+{
     ovak::VPoint where;
-    if (!WaitUntil([&] { return FindOnScreen(explorer, inShot, inName, ovak::VRect{0, 60, 2000, 2000}, where); }, 10))
-        return std::string("no ") + inName + " method on the Explorer's methods page";
+    if (!WaitUntil([&] { return FindOnScreen(inExplorer, inShot, inRow, ovak::VRect{0, 60, 2000, 2000}, where); }, 10))
+        return std::string("no ") + inRow + " row on the Explorer's methods page";
     DoubleClickAt(where);
-    const std::string editorName = std::string("^Method: ") + inName + "$";
+    const std::string editorName = "^" + inTitle + "$";
     if (!WaitUntil([&] { return !(outEditor = WindowMatching(editorName.c_str())).empty(); }, 10))
-        return "a double click on the method opened no method editor";
+        return std::string("a double click on ") + inRow + " opened no method editor";
     xvfb::Run({"xdotool", "windowmove", outEditor, "40", "60"});
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     return std::string();
 }
+
+// Opens a project method in the method editor from the Explorer's methods
+// page; the editor's window, or why it did not open.
+std::string OpenFromMethodsPage(const char* inName, const std::string& inShot, std::string& outEditor)
+{
+    std::string why;
+    const std::string explorer = OpenMethodsPage(inShot, why);
+    if (explorer.empty())
+        return why;
+    return OpenRowOfMethodsPage(explorer, inName, std::string("Method: ") + inName, inShot, outEditor);
+}
+
+// The code area of a method editor's window in a picture of it: the
+// margin's face (a light grey of its own) begins at its top left, the text
+// after the margin. False when the picture shows none.
+struct CodeArea {
+    int fLeft = 0, fTop = 0, fText = 0;
+    // The top of a line (from 0) of the area, its lines being inLineHeight high.
+    int LineTop(int inLine, int inLineHeight = 16) const { return fTop + 2 + inLine * inLineHeight; }
+};
+
+bool FindCodeArea(const std::string& inEditor, const std::string& inShot, CodeArea& outArea)
+{
+    xvfb::Run({"import", "-window", inEditor, inShot});
+    cairo_surface_t* image = cairo_image_surface_create_from_png(inShot.c_str());
+    bool found = false;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        const auto rgb = [&](int inX, int inY) {
+            uint32_t pixel;
+            std::memcpy(&pixel, data + size_t(inY) * size_t(stride) + size_t(inX) * 4, 4);
+            return pixel & 0xFFFFFFu;
+        };
+        const int y = height * 2 / 3;
+        int x = 0;
+        while (x < width && rgb(x, y) != 0xF0F0F0u)
+            ++x;
+        int text = x;
+        while (text < width && rgb(text, y) != 0xFFFFFFu)
+            ++text;
+        int top = y;
+        while (top > 0 && rgb(x + 3, top - 1) == 0xF0F0F0u)
+            --top;
+        if (x < width && text < width) {
+            outArea = CodeArea{x, top, text};
+            found = true;
+        }
+    }
+    cairo_surface_destroy(image);
+    return found;
+}
+
+// How many pixels of an area of the last picture taken have a colour the
+// predicate takes.
+int CountPixels(const std::string& inShot, const ovak::VRect& inArea,
+                const std::function<bool(int inRed, int inGreen, int inBlue)>& inTakes)
+{
+    cairo_surface_t* image = cairo_image_surface_create_from_png(inShot.c_str());
+    int count = 0;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        for (int y = std::max(0, int(inArea.y)); y < std::min(height, int(inArea.y + inArea.height)); ++y)
+            for (int x = std::max(0, int(inArea.x)); x < std::min(width, int(inArea.x + inArea.width)); ++x) {
+                uint32_t pixel;
+                std::memcpy(&pixel, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+                if (inTakes(int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)))
+                    ++count;
+            }
+    }
+    cairo_surface_destroy(image);
+    return count;
+}
+
+bool IsRed(int inRed, int inGreen, int inBlue) { return inRed > 180 && inGreen < 90 && inBlue < 90; }
 
 }   // namespace
 
@@ -327,9 +421,10 @@ TEST(DesignMethodEditor, AMethodFileWrittenOnDiskWhileTheApplicationRunsKeepsIts
     EXPECT_EQ(apptest::ReadFile(method.string()), bytes);
 }
 
-// A method open in the editor whose file another program rewrites: Save
-// asks before replacing that version, and Cancel leaves the file as the
-// other program wrote it.
+// A method open in the editor whose file another program rewrites: the
+// editor offers that version, the developer keeps the editor's; Save then
+// asks before replacing the other version, and Cancel leaves the file as
+// the other program wrote it.
 TEST(DesignMethodEditor, SaveAsksBeforeReplacingAFileChangedOnDisk)
 {
     if (!DisplayIsUp())
@@ -351,13 +446,21 @@ TEST(DesignMethodEditor, SaveAsksBeforeReplacingAFileChangedOnDisk)
             // Another program's version, a while after the editor read it.
             std::this_thread::sleep_for(std::chrono::milliseconds(1100));
             apptest::WriteFile(method.string(), "$second:=2\n");
-            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}))
-                return "no Save button in the method editor";
             ovak::VPoint where;
             const auto shows = [&](const char* inText) {
                 return FindOnScreen("root", shot, inText, kWholeScreen, where, Drawing::kMenus) ||
                        FindOnScreen("root", shot, inText, kWholeScreen, where, Drawing::kLabels);
             };
+            // The editor sees the change and offers the other version:
+            // the developer keeps the editor's.
+            if (!WaitUntil([&] { return !WindowMatching("^8z$").empty() && shows("Keep"); }, 10))
+                return "the file changed on disk was not offered for reload";
+            ClickAt(where);
+            if (!WaitUntil([&] { return WindowMatching("^8z$").empty(); }, 5))
+                return "Keep left the question open";
+            reached = "kept in the editor";
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}))
+                return "no Save button in the method editor";
             std::string alert;
             if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
                 return "Save replaced the changed file without asking";
@@ -387,4 +490,283 @@ TEST(DesignMethodEditor, SaveAsksBeforeReplacingAFileChangedOnDisk)
     EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
     EXPECT_EQ(apptest::ReadFile(method.string()), "$second:=2\n");
+}
+
+// Code typed in the method editor shows in the syntax colours (the local
+// variables and the keywords each in a colour of its own, in a picture of
+// the window); a block's fold button hides its lines and shows them again;
+// a line that closes a block never opened is marked with a red wavy line
+// at once; typing the start of a command opens the
+// completion list, Tab takes its proposal, and the saved method holds it.
+TEST(DesignMethodEditor, TypedCodeIsColouredErrorsAreMarkedAndTheCompletionListInsertsACommand)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path method = root / "Shop/Project/Sources/Methods/Colours.8zm";
+    apptest::WriteFile(method.string(), "$a:=1\n");
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string editor;
+            if (std::string failed = OpenFromMethodsPage("Colours", shot, editor); !failed.empty())
+                return failed;
+            reached = "editor";
+            TypeMethodCode(editor, {"$total:=0", "For ($i;1;3)", "$total:=$total+$i", "End for"});
+            CodeArea area;
+            if (!FindCodeArea(editor, shot, area))
+                return "the method editor shows no code area";
+            const ovak::VRect text{double(area.fText), double(area.fTop), 500, double(area.LineTop(4) - area.fTop)};
+            const int teal = CountPixels(shot, text, [](int r, int g, int b) { return r < 60 && g > 90 && b > 70; });
+            const int blue = CountPixels(shot, text, [](int r, int g, int b) { return r < 60 && g < 90 && b > 150; });
+            if (teal < 30 || blue < 30)
+                return "the code shows no colours (" + std::to_string(teal) + " variable pixels, " +
+                       std::to_string(blue) + " keyword pixels)";
+            if (CountPixels(shot, ovak::VRect{double(area.fLeft), double(area.fTop), 600, 400}, IsRed) != 0)
+                return "code without an error shows a red mark";
+            reached = "coloured";
+            // The For block folded with its button: its lines leave the
+            // view (the third line's variables with them); unfolded, back.
+            const ovak::VRect third{double(area.fText), double(area.LineTop(2)), 500, 16};
+            const auto variables = [&] {
+                xvfb::Run({"import", "-window", editor, shot});
+                return CountPixels(shot, third, [](int r, int g, int b) { return r < 60 && g > 90 && b > 70; });
+            };
+            const ovak::VPoint fold{double(area.fText - 12), double(area.LineTop(1) + 8)};
+            ClickInWindow(editor, fold);
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+
+            if (variables() != 0)
+                return "the fold button left the block's lines in view";
+
+            // A point beside the first (a move to where the mouse is never
+            // ends).
+            ClickInWindow(editor, ovak::VPoint{fold.x + 1, fold.y + 1});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (variables() < 20)
+                return "the fold button did not show the block's lines again";
+            reached = "folded";
+            // The caret back at the end of the code.
+            xvfb::Run({"xdotool", "key", "ctrl+End"});
+            // An End while of no While: marked on its line as it is typed.
+            xvfb::Run({"xdotool", "key", "Return"});
+            xvfb::Run({"xdotool", "type", "--delay", "40", "End while"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (!FindCodeArea(editor, shot, area))
+                return "the method editor shows no code area";
+            const ovak::VRect fifth{double(area.fLeft), double(area.LineTop(4)), 600, 18};
+            if (CountPixels(shot, fifth, IsRed) < 20)
+                return "the End while without While is not marked";
+            if (CountPixels(
+                    shot, ovak::VRect{double(area.fLeft), double(area.fTop), 600, double(area.LineTop(4) - area.fTop)},
+                    IsRed) != 0)
+                return "a line without an error is marked";
+            reached = "marked";
+            // The start of a command: the list opens with its proposal chosen.
+            xvfb::Run({"xdotool", "key", "Return"});
+            xvfb::Run({"xdotool", "type", "--delay", "60", "Show al"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            xvfb::Run({"import", "-window", editor, shot});
+            if (CountPixels(shot, ovak::VRect{double(area.fLeft), double(area.fTop), 600, 400},
+                            [](int r, int g, int b) { return r == 56 && g == 117 && b == 215; }) < 200)
+                return "typing the start of a command opened no completion list";
+            reached = "proposed";
+            xvfb::Run({"xdotool", "key", "Tab"});
+            xvfb::Run({"xdotool", "type", "--delay", "40", "(\"hi\")"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}))
+                return "no Save button in the method editor";
+            if (!WaitUntil([&] { return HoldsEach(method, {"End while", "\nShow alert(\"hi\")"}); }, 5))
+                return "the saved method does not hold the proposal taken:\n" + apptest::ReadFile(method.string());
+            reached = "saved";
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+                return "no Close button in the method editor";
+            QuitFromMenu();
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// A click in the margin of a method's second line sets a break point there
+// (its red mark shows); the method run from Run > Method... stops at it in
+// the debugger's window.
+TEST(DesignMethodEditor, ABreakPointSetInTheMarginStopsARunInTheDebugger)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    apptest::WriteFile((root / "Shop/Project/Sources/Methods/Breaker.8zm").string(), "$a:=1\n$a:=2\n$a:=3\n");
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string editor;
+            if (std::string failed = OpenFromMethodsPage("Breaker", shot, editor); !failed.empty())
+                return failed;
+            reached = "editor";
+            CodeArea area;
+            if (!FindCodeArea(editor, shot, area))
+                return "the method editor shows no code area";
+            const ovak::VRect mark{double(area.fLeft), double(area.LineTop(1)), 14, 16};
+            if (CountPixels(shot, mark, IsRed) != 0)
+                return "a break point shows before any was set";
+            ClickInWindow(editor, ovak::VPoint{double(area.fLeft + 7), double(area.LineTop(1) + 8)});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            xvfb::Run({"import", "-window", editor, shot});
+            if (CountPixels(shot, mark, IsRed) < 20)
+                return "a click in the margin set no break point";
+            reached = "set";
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+                return "no Close button in the method editor";
+            if (!WaitUntil([&] { return WindowMatching("^Method: Breaker$").empty(); }, 5))
+                return "Close left the method editor open";
+            if (!ChooseInMenu("Run", "Method", shot))
+                return "no Method... item in the Run menu";
+            std::string dialog;
+            if (!WaitUntil([&] { return !(dialog = WindowMatching("^Execute Method$")).empty(); }, 10))
+                return "Run > Method... asked no method";
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            ovak::VPoint where;
+            if (!FindOnScreen(dialog, shot, "Breaker", kWholeScreen, where))
+                return "no Breaker method in the method dialog's list";
+            ClickAt(where);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (!ClickTitled(dialog, shot, "Execute"))
+                return "no Execute button in the method dialog";
+            std::string debugger;
+            if (!WaitUntil([&] { return !(debugger = WindowMatching("^Debugger")).empty(); }, 15))
+                return "the run did not stop in the debugger";
+            reached = "stopped";
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            if (!ClickTitled(debugger, shot, "Abort", ovak::VRect{0, 0, 640, 45}))
+                return "no Abort button in the debugger";
+            if (!WaitUntil([&] { return WindowMatching("^Debugger").empty(); }, 10))
+                return "Abort left the debugger open";
+            QuitFromMenu();
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// A method whose file another program rewrites while its editor is open,
+// with changes typed in the editor: the editor offers the other version,
+// Reload shows it, and the window then closes without a question (it
+// holds what the file holds).
+TEST(DesignMethodEditor, AFileChangedOnDiskWhileItsEditorIsOpenIsOfferedAndReloaded)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path method = root / "Shop/Project/Sources/Methods/Elsewhere.8zm";
+    apptest::WriteFile(method.string(), "$first:=1\n");
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string editor;
+            if (std::string failed = OpenFromMethodsPage("Elsewhere", shot, editor); !failed.empty())
+                return failed;
+            reached = "editor";
+            TypeMethodCode(editor, {"$mine:=3"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+            apptest::WriteFile(method.string(), "$second:=2\n");
+            ovak::VPoint where;
+            const auto shows = [&](const char* inText) {
+                return FindOnScreen("root", shot, inText, kWholeScreen, where, Drawing::kMenus) ||
+                       FindOnScreen("root", shot, inText, kWholeScreen, where, Drawing::kLabels);
+            };
+            if (!WaitUntil([&] { return !WindowMatching("^8z$").empty() && shows("Reload"); }, 10))
+                return "the file changed on disk was not offered for reload";
+            reached = "offered";
+            ClickAt(where);
+            if (!WaitUntil([&] { return WindowMatching("^8z$").empty(); }, 5))
+                return "Reload left the question open";
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+                return "no Close button in the method editor";
+            if (!WaitUntil([&] { return WindowMatching("^Method: Elsewhere$").empty(); }, 5))
+                return "the reloaded method still had changes to ask about";
+            reached = "closed";
+            QuitFromMenu();
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+    EXPECT_EQ(apptest::ReadFile(method.string()), "$second:=2\n");
+}
+
+// A project form's object method shows on the Explorer's methods page
+// under the form's row, in the folder of form methods; a double click on
+// it opens the method editor on that object's method file.
+TEST(DesignMethodEditor, AnObjectMethodsRowOfTheExplorerOpensItsEditor)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path form = root / "Shop/Project/Sources/Forms/Panel";
+    fs::create_directories(form / "ObjectMethods");
+    apptest::WriteFile((form / "form.8ZForm").string(),
+                       R"({"pages": [null, {"objects": {"Pressed": {"type": "button", "text": "Press",)"
+                       R"( "left": 10, "top": 10, "width": 80, "height": 20,)"
+                       R"( "method": "ObjectMethods/Pressed.8zm", "events": ["onClick"]}}}]})");
+    apptest::WriteFile((form / "ObjectMethods/Pressed.8zm").string(), "$pressed:=1\n");
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string why;
+            const std::string explorer = OpenMethodsPage(shot, why);
+            if (explorer.empty())
+                return why;
+            // The folder of form methods, then the form's row, opened with
+            // a click on their triangles.
+            for (const char* row : {"Form Methods", "Panel"}) {
+                ovak::VPoint where;
+                if (!WaitUntil(
+                        [&] {
+                            return FindOnScreen(explorer, shot, row, ovak::VRect{0, 60, 2000, 2000}, where);
+                        },
+                        10))
+                    return std::string("no ") + row + " row on the methods page";
+                // The triangles are at the list's left, whatever the row's level.
+                ClickInWindow(explorer, ovak::VPoint{27, where.y - WindowOrigin(explorer).y});
+                std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            }
+            reached = "opened";
+            // The list scrolled (the wheel over it) to the rows opened below.
+            xvfb::Run(
+                {"xdotool", "mousemove", "--sync", "--window", explorer, "300", "520", "click", "5", "click", "5"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            std::string editor;
+            if (std::string failed =
+                    OpenRowOfMethodsPage(explorer, "Pressed", "Object Method: Panel.Pressed", shot, editor);
+                !failed.empty())
+                return failed;
+            reached = "editor";
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+                return "no Close button in the method editor";
+            QuitFromMenu();
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }

@@ -1,0 +1,154 @@
+// The code view of a built-in dialog's window: the area of the object named
+// "CodeArea", which shows the document of a code editor area (the one the
+// debugger's code view is made of) and, when it is editable, edits it.
+// Each line is drawn in the syntax service's colours and faces after a
+// margin with its break point's mark, its number, its block's fold button
+// and the mark of its error; the caret and the selection, the parenthesis
+// matching the caret's and the execution pointer follow. A click in the
+// margin sets or clears the line's break point (kept by the debugger of
+// the document's database, so a run stops there); a click on a fold button
+// hides or shows the block's lines; typing, the arrows, Return, Backspace,
+// Delete and the edit keys edit the text, each edited line recoloured and
+// the block structure computed again; typing a word opens the completion
+// list of the syntax service's proposals (commands, methods, variables as
+// its preferences give), Up and Down choose in it, Tab or a click takes
+// the proposal, Escape or any other key closes it. The mouse resting on
+// the code shows the syntax service's tip of the word there, on an error's
+// mark its message.
+// Thread rule: the process that runs the dialog's window (the area's).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "forms/objects/VFormObject_Passive.h"
+#include "forms/objects/VFormPluginArea.h"
+#include "forms/objects/VFormObject_runtime.h"
+#include "platform/core/VString.h"
+
+class CTipInfoArray;
+
+namespace ovak {
+class CCodeEditorDocumentArea;
+class VCodeEditorDocument;
+class VFont;
+}   // namespace ovak
+
+class VFormObject_CodeView : public VFormObject_runtime, public IPaintedFormObject, public IFormPluginArea {
+public:
+    static constexpr const char* kObjectName = "CodeArea";
+    // Registers the kind under its name (again is harmless).
+    static void Install();
+    static VFormObject_runtime* Make(VFormContext* inContext, obj** inRecord, int16_t inPage,
+                                     const ovak::VJSONObject* inDefinition);
+
+    VFormObject_CodeView(VFormContext* inContext, obj** inRecord, int16_t inPage,
+                         const ovak::VJSONObject* inDefinition);
+    ~VFormObject_CodeView() override;
+
+    // The area the view shows (not owned; null: none), editable or not.
+    void ShowArea(ovak::CCodeEditorDocumentArea* inArea, bool inEditable);
+    ovak::CCodeEditorDocumentArea* GetArea() const { return fArea; }
+    // Told after each change of the text by the user.
+    void SetChangedHandler(std::function<void()> inHandler) { fChanged = std::move(inHandler); }
+    // Told when the view goes (its window closes).
+    void SetGoneHandler(std::function<void()> inHandler) { fGone = std::move(inHandler); }
+    // The document changed outside the view (a load, a check): drawn again.
+    void Refresh();
+    // Puts the caret at the start of a line (from 0) and shows it.
+    void ShowLine(int32_t inLine);
+
+    // What the margin and the text are made of, for the tests.
+    bool IsCompletionOpen() const { return !fProposals.empty(); }
+    bool IsFolded(int32_t inLine) const { return fFolded.count(inLine) != 0; }
+
+    void DoPaint(ovak::VGraphicContext& ioContext, bool inPrinting) override;
+
+    // IFormPluginArea
+    void CallInit(int32_t) override {}
+    void CallDeInit(int32_t) override {}
+    void DoMouseDown(const ovak::VMouseEvent& inEvent) override;
+    void DoMouseUp(const ovak::VMouseEvent& inEvent) override;
+    void DoCapturedMouseMove(const ovak::VMouseEvent& inEvent) override;
+    int32_t DoKey(const ovak::VKeyEvent& inEvent) override;
+    bool KeepsClosingKeys() const override { return true; }
+    bool KeepsTabKey() const override { return fEditable; }
+    bool DoScrollWheel(const ovak::VWheelEvent& inEvent) override;
+    void DoIdle() override;
+
+    void GetTipText(ovak::VString& outText, const VFormObjectRef* inReference) const override;
+    // The edit commands: select all, copy, cut, paste, clear.
+    bool DoProcess8ZCommand(uint32_t inCode, int32_t inParam1, int32_t inParam2) override;
+
+protected:
+    bool DoSynchronize(bool) override { return true; }
+    void DoSynchronizeOffPage() override {}
+    bool DoIsFocusable(int32_t) const override { return true; }
+    bool DoTakeFocus() override { return true; }
+    void DoMouseMoveOver(const ovak::VPoint& inLocal) override;
+    void DoApplyGeometry(const VFormGeometry&, const ovak::VJSONObject&) override {}
+
+private:
+    struct Place {
+        int32_t fLine = 0;
+        int32_t fColumn = 0;
+    };
+    ovak::VCodeEditorDocument* Document() const;
+    void Measure();
+    // The document lines shown, in order (those of a folded block hidden).
+    std::vector<int32_t> ShownLines() const;
+    double MarginWidth() const;
+    // Where a point of the view (the object's coordinates) falls.
+    bool PlaceAt(const ovak::VPoint& inLocal, Place& outPlace, bool& outInMargin, bool& outOnFold) const;
+    double ColumnX(const ovak::VString& inText, int32_t inColumn) const;
+    void SetCaret(const Place& inPlace, bool inExtend);
+    Place Caret() const;
+    void KeepCaretInSight();
+    // Replaces the selection with the text, as typed; recolours and
+    // computes the block structure again.
+    void Type(const ovak::VString& inText);
+    void DeleteBackward();
+    void DeleteForward();
+    void AfterEdit(int32_t inLineCountBefore);
+    void Changed();
+    // The completion list after a typed character: the service's
+    // proposals at the caret.
+    void OpenCompletion(ovak::UniChar inTyped);
+    void CloseCompletion();
+    void AcceptCompletion();
+    bool MatchingParenthesis(Place& outOpen, Place& outClose) const;
+    void ToggleBreakPoint(int32_t inLine);
+    void ReadBreakMarks();
+
+    ovak::CCodeEditorDocumentArea* fArea = nullptr;
+    bool fEditable = false;
+    std::function<void()> fChanged, fGone;
+    // The selection's fixed end, the other being the caret.
+    Place fAnchor, fCaretPlace;
+    bool fSelecting = false;
+    int32_t fTop = 0;   // the first shown line's index in ShownLines
+    std::set<int32_t> fFolded;
+    // The completion list: its proposals' shown and inserted texts and
+    // styles, the chosen row, and the column the word starts at.
+    struct Proposal {
+        ovak::VString fDisplay, fContent;
+        int16_t fStyle = 0;
+    };
+    std::vector<Proposal> fProposals;
+    int32_t fChosen = 0;
+    int32_t fWordStart = 0;
+    // The marks of the break points by line, read at each change of the
+    // debugger's list.
+    std::vector<int8_t> fBreakMarks;
+    int32_t fSeenBreakChanges = -1;
+    ovak::VPoint fMouse{-1, -1};
+    double fCharWidth = 7, fLineHeight = 15, fAscent = 11;
+    // The faces of the font, retained: plain, bold, italic, bold italic.
+    ovak::VFont* fFonts[4] = {nullptr, nullptr, nullptr, nullptr};
+    ovak::VFont* fFont = nullptr;   // the plain one
+    ovak::VString fMeasuredFont;    // the area's font when the faces were made
+    int32_t fMeasuredSize = 0;
+    const ovak::VFont* FontOf(bool inBold, bool inItalic) const;
+};
