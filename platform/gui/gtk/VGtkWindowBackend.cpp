@@ -217,6 +217,15 @@ uint16_t KeyCodeOf(guint inKeyval)
             return 103;
         case GDK_KEY_F12:
             return 111;
+        case GDK_KEY_F13:
+            return 105;
+        case GDK_KEY_F14:
+            return 107;
+        case GDK_KEY_F15:
+            return 113;
+        case GDK_KEY_Help:
+        case GDK_KEY_Insert:   // where the help key is on other keyboards
+            return 114;
         default:
             return 0;
     }
