@@ -889,6 +889,8 @@ void V8ZApplication::Signal_Interrupt(int)
     // it as it was.
     const int savedErrno = errno;
     app_detail::sInterrupted.store(1);
+    // A menu or a dialog open on the display would hold the quit.
+    VWindowServer::RequestModalLoopsEnd();
     int fd = app_detail::sEventFD.load();
     if (fd >= 0) {
         eventfd_t one = 1;

@@ -54,6 +54,21 @@ constexpr VError VE_NO_SCRIPT_OR_FUNCTION = MakeError(kCOMPONENT_TOOLBOX, 3);
 constexpr VError VE_SCRIPT_NOT_FOUND = MakeError(kCOMPONENT_TOOLBOX, 600);
 constexpr VError VE_TEXT_TOO_LONG = MakeError(kCOMPONENT_TOOLBOX, 107);
 constexpr const char* kDirective = "auto_prepend_file = \"";
+
+// The words a call's own failure reaches the method with (the toolbox's
+// numbers have no localized texts of their own); empty for another code.
+VString CallScriptErrorWords(VError inError)
+{
+    if (inError == VE_NO_SCRIPT_OR_FUNCTION)
+        return VString("No PHP script file and no PHP function was given to run.");
+    if (inError == VE_TEXT_TOO_LONG)
+        return VString("A text given to PHP is too long.");
+    if (inError == VE_PHP_CANNOT_RUN)
+        return VString("The PHP call could not be made.");
+    if (inError == VE_FCGI_CANNOT_START)
+        return VString("The PHP interpreter (php-cgi) could not be started.");
+    return VString();
+}
 constexpr int32_t kMaxTextLength = 357913940;
 
 bool StartsWithNoCase(const std::string& inText, const std::string& inPrefix)
@@ -855,6 +870,8 @@ void VCallScriptPHP::RunScript(runtime8zLink* inLink)
         ok = _DecodeResult(inLink, resultIndex, function.IsEmpty() ? fStdOut : fFunctionResult);
     if (error == VE_SCRIPT_NOT_FOUND)
         (void)ThrowError8ZWithPath(inLink->fBlock, -43, script);
+    else if (const VString words = CallScriptErrorWords(error); error != VE_OK && !words.IsEmpty())
+        (void)vThrowError(error, words);
     else if (error != VE_OK)
         (void)vThrowError(error);
     if (fClient != nullptr)

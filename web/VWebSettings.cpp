@@ -259,19 +259,32 @@ public:
         std::lock_guard<std::mutex> lock(fMutex);
         return RetainRefCountable(fChain);
     }
+    std::string GetTrustedAuthoritiesFile() override
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return fAuthorities;
+    }
     // The chain of the folder's "key.pem", "cert.pem" and "dhparams.pem";
-    // none when the folder is null or its files cannot be used.
+    // none when the folder is null or its files cannot be used. The
+    // folder's "ca.pem", when there is one, holds the authorities that
+    // outgoing requests trust besides the system's (a private authority
+    // of the servers the application talks to).
     void LoadCertificateFolder(const VFolder* inFolder)
     {
         VKeyCertChain* chain = nullptr;
+        std::string authorities;
         if (inFolder != nullptr) {
             const fs::path folder = inFolder->GetPath().GetPath().ToStdString();
             chain = SslFramework::RetainKeyCertChain(ReadText(folder / "key.pem"), ReadText(folder / "cert.pem"),
                                                      ReadText(folder / "dhparams.pem"));
+            std::error_code ec;
+            if (fs::is_regular_file(folder / "ca.pem", ec))
+                authorities = (folder / "ca.pem").string();
         }
         std::lock_guard<std::mutex> lock(fMutex);
         SslFramework::ReleaseKeyCertChain(fChain);
         fChain = chain;
+        fAuthorities = authorities;
     }
 
 private:
@@ -286,6 +299,7 @@ private:
 
     std::mutex fMutex;
     VKeyCertChain* fChain = nullptr;
+    std::string fAuthorities;
 };
 
 VWebSettings::VWebSettings(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}

@@ -205,7 +205,8 @@ public:
     void SetSSLCertificatesFolderPath(const VString& inPath);
     VString GetSSLCertificatesFolderPath() const;
     // The folder of the client certificate ("key.pem", "cert.pem") that the
-    // application's outgoing TLS connections present: the one set, else the
+    // application's outgoing TLS connections present, and of the authorities
+    // they trust besides the system's ("ca.pem"): the one set, else the
     // database folder's "ClientCertificatesFolder"; retained, or null.
     VFolder* RetainCertificatesFolder();
     void SetCertificatesFolder(VFolder* inFolder);

@@ -363,7 +363,10 @@ void ThrowHTTPClientError(runtime8zLink* inLink, const VHTTPClient& inClient, in
         message.AppendString(VString(": "));
         message.AppendString(Utf8(inClient.GetURL() + " (" + inClient.GetLastErrorText() + ")"));
     }
-    (void)ThrowError8Z(inLink != nullptr ? inLink->fBlock : nullptr, inCode, message);
+    // The message is the error's detail: what the method reads of it
+    // (curl's own words of the failure, or the answer's).
+    (void)ThrowErrorAndRelease(inLink != nullptr ? inLink->fBlock : nullptr,
+                               new VError8Z_generic(inCode, VString(), message));
 }
 
 void SetAuthenticationInfos(const VAuthInfos& inInfos, VHTTPClient& ioClient, bool inProxy)

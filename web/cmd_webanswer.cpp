@@ -16,9 +16,11 @@
 #include "platform/network/VMIMETypeManager.h"
 #include "platform/network/HTTPServerTools.h"
 #include "values/ChampVar.h"
+#include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VLanguageErrors.h"
 #include "interpreter/processes/V8ZTask.h"
+#include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "web/V8ZTagsParser.h"
 #include "web/VWebCommands.h"
@@ -147,25 +149,66 @@ void do_SendHTMLText(runtime8zLink* inLink)
     SetCallOK(inLink, false);
 }
 
-// 654: a BLOB with an optional type.
+// A BLOB from this size on, of a type no tag parse reads, is streamed.
+constexpr size_t kStreamedBlobMin = size_t(8) << 20;
+constexpr size_t kStreamedBlobPiece = size_t(1) << 20;
+
+// Whether the answer of a BLOB of that type goes out as its bytes: no tag
+// parse reads it (the type given, else the one the method set before).
+bool WebBlobAnswerIsRaw(const IHTTPResponse& inResponse, const VString& inType)
+{
+    std::string type = inType.ToStdString();
+    if (!type.empty() && type.rfind('.') == 0)
+        type = VMIMETypeManager::Get().FindContentType(type);
+    const std::string preset = inResponse.GetContentType();
+    std::string bare;
+    CharSet named = VTC_UNKNOWN;
+    SplitMimeTypeAndCharset(preset.empty() ? type : preset, bare, named);
+    return !VMIMETypeManager::Get().IsMimeTypeParsable(preset.empty() ? type : bare) &&
+           !VMIMETypeManager::Get().IsMimeTypeParsable(type);
+}
+
+// 654: a BLOB with an optional type. A large one that goes out as its bytes
+// is streamed from the variable's own memory as the connection takes it, so
+// that the answer holds no copy of it; a small one, or one on a response
+// that cannot stream, is copied into the answer's body once.
 void do_SendHTMLBLOB(runtime8zLink* inLink)
 {
-    VMemoryBuffer<> buffer;
     VString type;
     const bool isBlob = GetParamKind(inLink, 1) == CV_Blob;
-    if (isBlob && !GetBlobParam(inLink, 1, buffer)) {
-        SetCallOK(inLink, false);
-        return;
-    }
     if (GetStringOptParam(inLink, 2, type).Failed()) {
         SetCallOK(inLink, false);
         return;
     }
     IHTTPResponse* response = GetCurrentHTTPResponse();
-    if (response != nullptr && isBlob)
-        WebSendResponse(response,
-                        std::string(static_cast<const char*>(buffer.GetDataPtr()), size_t(buffer.GetDataSize())), type,
-                        VTC_UNKNOWN);
+    if (!isBlob) {
+        SetCallOK(inLink, false);
+        return;
+    }
+    // The variable's own handle (null for an empty BLOB, or when it cannot
+    // be read: then reported).
+    const size_t errorsBefore = VErrorContext::Current().GetCount();
+    VDataSource_blob_link blob(inLink, 1, true);
+    char** handle = blob.GetTarget() != nullptr ? blob.GetBlobAndReport() : nullptr;
+    const size_t size = handle != nullptr ? size_t(GetHandleSize(handle)) : 0;
+    if (response == nullptr || (handle == nullptr && VErrorContext::Current().GetCount() > errorsBefore)) {
+        SetCallOK(inLink, false);
+        return;
+    }
+    const char* data = handle != nullptr ? *handle : nullptr;
+    if (size >= kStreamedBlobMin && WebBlobAnswerIsRaw(*response, type)) {
+        // The head as the whole answer would have it (status, type, no
+        // cache); the body is streamed after it.
+        WebSendResponse(response, std::string(), type, VTC_UNKNOWN);
+        bool sent = response->SendData(data, std::min(size, kStreamedBlobPiece));
+        if (sent || response->IsStreaming()) {
+            for (size_t at = kStreamedBlobPiece; sent && at < size; at += kStreamedBlobPiece)
+                sent = response->SendData(data + at, std::min(kStreamedBlobPiece, size - at));
+            SetCallOK(inLink, false);
+            return;
+        }
+    }
+    WebSendResponse(response, size > 0 ? std::string(data, size) : std::string(), type, VTC_UNKNOWN);
     SetCallOK(inLink, false);
 }
 

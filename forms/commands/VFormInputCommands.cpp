@@ -27,6 +27,7 @@
 #include "opening/V8ZHostDatabase.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindows.h"
+#include "forms/model/VKeyNames.h"
 #include "platform/gui/MacLegacyTypes.h"
 #include "platform/gui/VTickClock.h"
 #include "database/V8ZDatabase.h"
@@ -53,8 +54,10 @@ namespace {
 // ---------------------------------------------------------------------------
 // Posting keys and events
 
-// The toolbox key code of a language character code that names a special
-// key, 0 for a character.
+// The key event code of a language character code that names a special
+// key, 0 for a character: the language's key code of the key (a named
+// key's), in the numbering of the display's key events, so that a posted
+// key is the key a typed one is.
 uint16_t SpecialKeyCode(int32_t inCode)
 {
     static constexpr std::pair<int32_t, uint16_t> kKeys[] = {
@@ -65,7 +68,7 @@ uint16_t SpecialKeyCode(int32_t inCode)
     };
     for (const auto& [code, key] : kKeys)
         if (code == inCode)
-            return key;
+            return KeyCodeToEventKeyCode(key);
     return 0;
 }
 

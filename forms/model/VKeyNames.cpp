@@ -31,6 +31,9 @@ constexpr std::pair<uint32_t, uint8_t> kMacKeyCodes[] = {
     {116, 96}, {117, 97}, {118, 98}, {119, 100}, {120, 101}, {121, 109}, {122, 103}, {123, 111},
 };
 
+// The display's key codes of the named keys that have no legacy code.
+constexpr std::pair<uint32_t, uint16_t> kMoreEventKeyCodes[] = {{47, 114}, {124, 105}, {125, 107}, {126, 113}};
+
 constexpr int kKeyStringList = 9000;
 
 }   // namespace
@@ -67,6 +70,27 @@ uint8_t KeyCodeToMacKeyCode(uint32_t inCode)
     for (const auto& [code, mac] : kMacKeyCodes)
         if (code == inCode)
             return mac;
+    return 0;
+}
+
+uint16_t KeyCodeToEventKeyCode(uint32_t inCode)
+{
+    if (const uint8_t legacy = KeyCodeToMacKeyCode(inCode); legacy != 0)
+        return legacy;
+    for (const auto& [code, event] : kMoreEventKeyCodes)
+        if (code == inCode)
+            return event;
+    return 0;
+}
+
+uint32_t EventKeyCodeToKeyCode(uint16_t inEventCode)
+{
+    if (inEventCode > 0 && inEventCode < 256)
+        if (const uint32_t code = MacKeyCodeToKeyCode(uint8_t(inEventCode)); code != 0)
+            return code;
+    for (const auto& [code, event] : kMoreEventKeyCodes)
+        if (event == inEventCode)
+            return code;
     return 0;
 }
 

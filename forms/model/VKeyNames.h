@@ -23,6 +23,12 @@ bool IsNavigationKeyCode(uint32_t inCode);
 // a key without one (a character key, F13 to F15, Help).
 uint32_t MacKeyCodeToKeyCode(uint8_t inMacCode);
 uint8_t KeyCodeToMacKeyCode(uint32_t inCode);
+// The key events of the toolbox carry one numbering, the display's key
+// codes (the display backend gives them); the language's codes of the
+// named keys (shortcuts, posted keys) are converted to and from it here,
+// every named key having one: 0 for any other code.
+uint16_t KeyCodeToEventKeyCode(uint32_t inCode);
+uint32_t EventKeyCodeToKeyCode(uint16_t inEventCode);
 // The display name of a shortcut key (localized names of list 9000 for
 // the special keys and control characters); the last argument is unused.
 void KeyString(ovak::VString& outText, const ovak::VString& inChars, const uint32_t& inCode, uint8_t inUnused);

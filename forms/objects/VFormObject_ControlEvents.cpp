@@ -9,6 +9,7 @@
 
 #include "forms/actions/detail/StdActionURL.h"
 #include "forms/drawing/VIObj.h"
+#include "forms/model/VKeyNames.h"
 #include "forms/objects/detail/VI_Tracker.h"
 #include "forms/objects/detail/VFilter.h"
 #include "forms/objects/VFormObject_Control.h"
@@ -422,8 +423,9 @@ VFormObject_Control* FindShortcutControl(const std::vector<VFormObject_runtime*>
         if (record == nullptr || !control->IsActive() || (record->shortcutModifiers & kShortcutModifiers) != modifiers)
             continue;
         const bool byText = !record->shortcutText.IsEmpty() && record->shortcutText.EqualToString(inText, false);
-        const bool byCode =
-            record->shortcutText.IsEmpty() && record->shortcutKey != 0 && record->shortcutKey == inKeyCode;
+        // The shortcut's code is the language's; the key's, the display's.
+        const bool byCode = record->shortcutText.IsEmpty() && record->shortcutKey != 0 &&
+                            uint32_t(record->shortcutKey) == EventKeyCodeToKeyCode(inKeyCode);
         if (byText || byCode)
             return control;
     }

@@ -3,6 +3,7 @@
 #include "platform/gui/VWindowServer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <cstdio>
@@ -14,6 +15,15 @@
 #include "platform/gui/XMacEvent.h"
 
 namespace ovak {
+
+namespace {
+std::atomic<bool> sModalLoopsEnd{false};   // lock-free: set from a signal handler
+static_assert(std::atomic<bool>::is_always_lock_free);
+}   // namespace
+
+void VWindowServer::RequestModalLoopsEnd() noexcept { sModalLoopsEnd.store(true); }
+
+bool VWindowServer::IsModalLoopsEndRequested() noexcept { return sModalLoopsEnd.load(); }
 
 VWindowServer& VWindowServer::Get()
 {

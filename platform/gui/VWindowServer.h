@@ -124,6 +124,12 @@ public:
     void DisplayLost();
     using DisplayLostHandler = void (*)();
     void SetDisplayLostHandler(DisplayLostHandler inHandler) { fDisplayLost = inHandler; }
+    // The application was told to end (SIGTERM, SIGINT): every modal loop
+    // of the display (pop-ups, alerts, file choosers) closes as cancelled
+    // within a tenth of a second and none opens after, so the quit is never
+    // held behind a question nobody answers. Safe in a signal handler.
+    static void RequestModalLoopsEnd() noexcept;
+    static bool IsModalLoopsEndRequested() noexcept;
 
     // Front first, hidden ones included.
     const std::vector<VWindow>& GetWindows() const { return fWindows; }

@@ -229,8 +229,13 @@ int VHTTPClient::Send(int inMethod, const std::string& inCustomMethod)
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, fVerifyPeer ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, fVerifyPeer ? 2L : 0L);
-    if (!fCAFile.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, fCAFile.c_str());
+    // The authorities trusted: the client's own file, else the one of the
+    // application's certificates folder ("ca.pem"); the system's directory
+    // of authorities stays trusted beside either.
+    const std::string authorities =
+        !fCAFile.empty() ? fCAFile : VServerNetManager::Get()->GetClientTrustedAuthoritiesFile();
+    if (!authorities.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, authorities.c_str());
     // The application's client certificate, for servers that ask for one.
     if (VKeyCertChain* chain = VServerNetManager::Get()->RetainClientKeyCertChain()) {
         curl_blob certificate{const_cast<char*>(chain->GetCertificatePEM().data()), chain->GetCertificatePEM().size(),

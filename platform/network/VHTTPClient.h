@@ -2,7 +2,8 @@
 // keep-alive between requests of one client, Basic and Digest credentials
 // (for the server or a proxy), proxies, redirects when asked, and TLS with
 // the peer's certificate and host name verified by default (against the
-// system store, or a CA file given).
+// system store and a CA file given, else the "ca.pem" of the application's
+// client certificates folder).
 // Results of Send: 0, or kHTTPClientCancelled (-69, the progress callback
 // stopped the request), kHTTPClientConnectFailed (-10002: the host could
 // not be resolved or reached), kHTTPClientTransferFailed (-10021: TLS

@@ -262,4 +262,10 @@ VKeyCertChain* VServerNetManager::RetainClientKeyCertChain()
     return sClientSources.empty() ? nullptr : sClientSources.back()->RetainKeyCertChain();
 }
 
+std::string VServerNetManager::GetClientTrustedAuthoritiesFile()
+{
+    std::lock_guard<std::mutex> lock(sLock);
+    return sClientSources.empty() ? std::string() : sClientSources.back()->GetTrustedAuthoritiesFile();
+}
+
 }   // namespace ovak

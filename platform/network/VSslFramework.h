@@ -37,6 +37,9 @@ public:
     virtual ~IKeyCertChainSource() = default;
     // Retained, or null when there is nothing to present.
     virtual VKeyCertChain* RetainKeyCertChain() = 0;
+    // The file of the certificate authorities that outgoing connections
+    // trust besides the system's (PEM), empty when there is none.
+    virtual std::string GetTrustedAuthoritiesFile() { return {}; }
 };
 
 namespace SslFramework {
@@ -100,6 +103,8 @@ public:
     void RemoveClientCertificateSource(IKeyCertChainSource* inSource);
     // The key chain to present now, retained, or null.
     VKeyCertChain* RetainClientKeyCertChain();
+    // The authorities' file of the source in force, empty when none.
+    std::string GetClientTrustedAuthoritiesFile();
 
 private:
     VServerNetManager() = default;

@@ -1216,6 +1216,74 @@ VRect VDocTextLayout::GetRangeRectOnPage(int32_t inStart, int32_t inEnd, int32_t
     return united;
 }
 
+std::vector<VRect> VDocTextLayout::GetRangeLineRectsOnPage(int32_t inStart, int32_t inEnd, int32_t inPage)
+{
+    std::vector<VRect> rects;
+    if (inStart >= inEnd) {
+        const VRect caret = GetRangeRectOnPage(inStart, inStart, inPage);
+        if (caret.height > 0)
+            rects.push_back(caret);
+        return rects;
+    }
+    Update();
+    const VPoint origin = BodyOrigin(inPage);
+    for (size_t s = PageSliceBegin(inPage); s < PageSliceEnd(inPage); ++s) {
+        const Slice& slice = fSlices[s];
+        if (slice.fPage != inPage || slice.fHeight <= 0)
+            continue;
+        const Block& block = *fBlocks[slice.fBlock];
+        if (!(inStart < block.fEnd && inEnd > block.fStart))
+            continue;
+        const int32_t from = std::max(inStart, block.fStart), to = std::min(inEnd, block.fEnd - 1);
+        // The lines of the range in the block, from the block's top left.
+        std::vector<VRect> lines;
+        if (block.fRow || block.fLayouts.empty()) {
+            lines.push_back(BlockRangeRect(block, from, to));
+        } else {
+            const VTextLayout& layout = *block.fLayouts.front();
+            const int32_t length = int32_t(layout.GetText().GetLength());
+            const VRect bounds = layout.GetBounds();
+            VIndex at = VIndex(std::clamp(from - block.fStart, 0, length));
+            const VIndex last = VIndex(std::clamp(to - block.fStart, int32_t(at), length));
+            // The paragraph's end is selected too: its line shows a little
+            // beyond its last character.
+            const bool throughEnd = inEnd >= block.fEnd;
+            while (true) {
+                const int32_t line = layout.GetLineOfIndex(at);
+                // The first unit of the next line, found by halves (lines
+                // only grow with the index).
+                VIndex low = at, high = VIndex(length) + 1;
+                while (high - low > 1) {
+                    const VIndex middle = low + (high - low) / 2;
+                    if (layout.GetLineOfIndex(middle) == line)
+                        low = middle;
+                    else
+                        high = middle;
+                }
+                const bool lineGoesOn = high <= last && high <= VIndex(length);
+                const VRect first = layout.GetCaretRect(at);
+                double right = lineGoesOn || (throughEnd && high > VIndex(length))
+                                   ? std::max(bounds.GetRight(), first.x + 4)
+                                   : layout.GetCaretRect(last).x;
+                right = std::max(right, first.x);
+                lines.push_back({first.x + block.fTextX, first.y + block.fTextY, right - first.x, first.height});
+                if (!lineGoesOn)
+                    break;
+                at = high;
+            }
+        }
+        for (VRect rect : lines) {
+            const double top = std::max(rect.y, slice.fTop);
+            const double bottom = std::min(rect.y + rect.height, slice.fTop + slice.fHeight);
+            if (bottom <= top || rect.width <= 0)
+                continue;
+            rects.push_back(
+                {origin.x + slice.fX + rect.x, origin.y + slice.fY + (top - slice.fTop), rect.width, bottom - top});
+        }
+    }
+    return rects;
+}
+
 double VDocTextLayout::GetRangeFlowHeight(int32_t inStart, int32_t inEnd)
 {
     Update();

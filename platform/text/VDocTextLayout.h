@@ -116,6 +116,10 @@ public:
     // caret (width 0); a range that shows nothing on the page, an empty
     // rectangle.
     VRect GetRangeRectOnPage(int32_t inStart, int32_t inEnd, int32_t inPage);
+    // The same range line by line, as a selection shows it: on its first
+    // line from its start, on its last up to its end, the lines between
+    // whole; a table row whole. An empty range gives its caret alone.
+    std::vector<VRect> GetRangeLineRectsOnPage(int32_t inStart, int32_t inEnd, int32_t inPage);
     // The height the range takes laid out on an endless page (the flow
     // without page breaks), from the top of its first line to the bottom
     // of its last.

@@ -391,11 +391,17 @@ void VError8Z_generic::GetErrorDescription(VString& outText) const
             outText.ExchangeAll(placeholder, text);
         }
     }
-    if (!fDetail.IsEmpty()) {
-        outText += " (";
-        outText += fDetail;
-        outText += ")";
+    if (fDetail.IsEmpty())
+        return;
+    // A number without words of its own (a peer's or a library's failure)
+    // is described by its detail alone.
+    if (outText.IsEmpty()) {
+        outText = fDetail;
+        return;
     }
+    outText += " (";
+    outText += fDetail;
+    outText += ")";
 }
 
 int32_t ThrowErrorAndRelease(calcblock* /*inBlock*/, VErrorBase* inRetainedError)

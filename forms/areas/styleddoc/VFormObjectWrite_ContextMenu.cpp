@@ -1887,7 +1887,10 @@ void VFormObjectWrite_ContextMenu::DoContextMenu(const ovak::VPoint& inWhere, bo
     VString chosen;
     const ovak::VMenuItem* item = nullptr;
     if (fSimulatedCommand.IsEmpty()) {
-        item = menu->TrackPopUp(inWhere);
+        // The click is in the window's coordinates; the menu opens under it.
+        saisierec* entry = fArea->GetZ();
+        const ovak::VWindow window = entry != nullptr ? entry->GetWindow() : ovak::VWindow();
+        item = menu->TrackPopUp(window.IsNull() ? inWhere : window.LocalToGlobal(inWhere), window);
         if (item == nullptr)
             return;
         chosen = item->GetCommandID();

@@ -7,6 +7,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormEventCodes.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
@@ -531,6 +532,22 @@ bool VFormObject_Write::HandleKey(const VKeyEvent& inKey)
     const uint32_t stamp = fView->GetChangeStamp();
     const uint16_t code = inKey.GetKeyCode();
     const VString& typed = inKey.GetText();
+    // The character style shortcuts: the command key (Control on this
+    // system) with B, I or U toggles bold, italic or underline as the
+    // context menu's items do.
+    if ((inKey.GetModifiers() & (kModifier_Command | kModifier_Option | kModifier_Control)) == kModifier_Command) {
+        const VString& key = inKey.GetAlternateText().IsEmpty() ? typed : inKey.GetAlternateText();
+        const UniChar letter = key.GetLength() == 1 ? UniChar(key[0] | 0x20) : 0;
+        const char* action = letter == 'b'   ? "fontBold"
+                             : letter == 'i' ? "fontItalic"
+                             : letter == 'u' ? "fontUnderline"
+                                             : nullptr;
+        if (action != nullptr) {
+            (void)V8ZActionManager::Get().InvokeAction(VString(action), static_cast<I8ZActionHandler*>(this));
+            RequestInval();
+            return true;
+        }
+    }
     // Return and enter end a paragraph.
     const bool paragraphEnd =
         code == 36 || code == 76 || (typed.GetLength() == 1 && (typed[0] == '\r' || typed[0] == 3));
@@ -932,6 +949,8 @@ void VFormObject_Write::Draw(VGraphicContext& ioContext, const VRect& inRect, bo
         if (layout) {
             const double scrolled = inPrinting || fView == nullptr ? 0 : fView->GetScrollPosition().y;
             layout->DrawFlow(ioContext, VPoint{inRect.x, inRect.y - scrolled});
+            if (!inPrinting && IsFocused())
+                _DrawFlowSelection(ioContext, *layout, VPoint{inRect.x, inRect.y - scrolled});
         }
     }
     (void)ioContext.RestoreContext();   // the clip pushed above
@@ -939,6 +958,26 @@ void VFormObject_Write::Draw(VGraphicContext& ioContext, const VRect& inRect, bo
         ioContext.SetLineColor(VColor(128, 128, 128));
         ioContext.FrameRect(inRect);
     }
+}
+
+void VFormObject_Write::_DrawFlowSelection(VGraphicContext& ioContext, VDocTextLayout& ioFlow, const VPoint& inTopLeft)
+{
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(fView->GetTextLength());
+    if (start > end)
+        std::swap(start, end);
+    // The range's rectangles are the content's: the flow is drawn with the
+    // content's top left at inTopLeft.
+    const VRect content = ioFlow.GetContentRect();
+    const std::vector<VRect> rects = ioFlow.GetRangeLineRectsOnPage(start, end, 1);
+    // The selection a translucent blue over the text; a caret one point
+    // wide, in black.
+    ioContext.SetFillColor(start < end ? VColor(51, 153, 255, 96) : VColor(0, 0, 0));
+    for (const VRect& rect : rects)
+        ioContext.FillRect(VRect{inTopLeft.x + rect.x - content.x, inTopLeft.y + rect.y - content.y,
+                                 std::max(rect.width, 1.0), rect.height});
 }
 
 int32_t VFormObject_Write::_FramePage(VDocTextLayout& ioPages, VRect& outSelection)

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "platform/graphics/VImageGraphicContext.h"
@@ -28,6 +29,7 @@
 #include "platform/gui/detail/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/detail/VGtkMenuBar.h"
+#include "platform/ipc/VMessage.h"
 #include "platform/ipc/VTask.h"
 
 namespace ovak {
@@ -59,6 +61,52 @@ void GtkPopUpIcon(GtkWidget* ioItem, const VPictureData& inIcon, const std::stri
     gtk_box_pack_start(GTK_BOX(box), gtk_label_new(inTitle.c_str()), FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(ioItem), box);
     g_object_unref(pixbuf);
+}
+
+// Whether a modal loop of the display goes on: not once the display is
+// lost or the application was told to end.
+bool ModalLoopGoesOn() { return !sDisplayLost && !VWindowServer::IsModalLoopsEndRequested(); }
+
+// While a modal loop waits for the display, GTK's wait ends at least every
+// tenth of a second, so that an end asked from a signal handler is seen.
+class StModalWake {
+public:
+    StModalWake()
+        : fSource(g_timeout_add(
+              100, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr))
+    {}
+    ~StModalWake() { g_source_remove(fSource); }
+    StModalWake(const StModalWake&) = delete;
+    StModalWake& operator=(const StModalWake&) = delete;
+
+private:
+    guint fSource;
+};
+
+// Runs inWork in the main task, the caller waiting for its end with its run
+// token given up; at once when the caller is the main task (or no task).
+// The display's modal loops run there only: the web engine ties its event
+// sources to the main thread, and served from a process's thread they are
+// due again at once, for ever (the loop spins and its menu never shows).
+// False when the main task did not run it.
+bool OnMainTask(const std::function<void()>& inWork)
+{
+    VTask* current = VTask::GetCurrent();
+    VTask* main = VTaskMgr::GetMainTask();
+    if (current == nullptr || main == nullptr || current == main) {
+        inWork();
+        return true;
+    }
+    class VMainTaskWork : public VMessage {
+    public:
+        explicit VMainTaskWork(const std::function<void()>& inWork) : fWork(inWork) {}
+        void DoExecute() override { fWork(); }
+
+    private:
+        const std::function<void()>& fWork;
+    };
+    VRefPtr<VMainTaskWork> work = AdoptRef(new VMainTaskWork(inWork));
+    return work->SendTo(main);
 }
 
 #ifdef GDK_WINDOWING_X11
@@ -169,6 +217,15 @@ uint16_t KeyCodeOf(guint inKeyval)
             return 103;
         case GDK_KEY_F12:
             return 111;
+        case GDK_KEY_F13:
+            return 105;
+        case GDK_KEY_F14:
+            return 107;
+        case GDK_KEY_F15:
+            return 113;
+        case GDK_KEY_Help:
+        case GDK_KEY_Insert:   // where the help key is on other keyboards
+            return 114;
         default:
             return 0;
     }
@@ -495,7 +552,13 @@ public:
     static bool TrackPopUp(const VWindow& inWindow, const VRect& inAnchor, const std::vector<VPopUpListItem>& inItems,
                            int32_t inCurrent, int32_t& outChosen)
     {
-        return sShown != nullptr && sShown->TrackPopUpList(inWindow, inAnchor, inItems, inCurrent, outChosen);
+        outChosen = -1;
+        bool shown = false;
+        if (!OnMainTask([&] {
+                shown = sShown != nullptr && sShown->TrackPopUpList(inWindow, inAnchor, inItems, inCurrent, outChosen);
+            }))
+            return false;
+        return shown;
     }
 
     // The lines of a pop-up in a GtkMenu, numbered depth first from
@@ -547,7 +610,7 @@ public:
     {
         outChosen = -1;
         Native* n = Find(inWindow);
-        if (n == nullptr || sDisplayDead || !gtk_widget_get_realized(n->fArea))
+        if (n == nullptr || sDisplayDead || !ModalLoopGoesOn() || !gtk_widget_get_realized(n->fArea))
             return false;
         struct Tracking {
             int32_t fChosen = -1;
@@ -579,10 +642,15 @@ public:
             gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), current);
         // The choice is emitted after the menu deactivated, in the same
         // dispatch: both are seen when the loop stops.
-        while (!tracking.fClosed && !sDisplayLost && Find(inWindow) != nullptr)
-            (void)g_main_context_iteration(nullptr, TRUE);
-        if (!tracking.fClosed && !sDisplayLost)
+        {
+            const StModalWake wake;
+            while (!tracking.fClosed && ModalLoopGoesOn() && Find(inWindow) != nullptr)
+                (void)g_main_context_iteration(nullptr, TRUE);
+        }
+        if (!tracking.fClosed && !sDisplayLost) {
             gtk_menu_popdown(GTK_MENU(menu));
+            tracking.fChosen = -1;   // ended from outside: nothing chosen
+        }
         if (!sDisplayLost)
             gtk_widget_destroy(menu);
         g_object_unref(menu);
@@ -641,8 +709,11 @@ public:
                          &asking);
         gtk_widget_show_all(dialog);
         gtk_window_present(GTK_WINDOW(dialog));
-        while (!asking.fDone && !sDisplayLost)
-            (void)g_main_context_iteration(nullptr, TRUE);
+        {
+            const StModalWake wake;
+            while (!asking.fDone && ModalLoopGoesOn())
+                (void)g_main_context_iteration(nullptr, TRUE);
+        }
         if (asking.fDone && asking.fResponse == GTK_RESPONSE_ACCEPT && !sDisplayLost) {
             if (gchar* chosen = gtk_file_chooser_get_filename(chooser)) {
                 answer = VScriptedAnswer::Path(inQuestion.fKind, VString(chosen));
@@ -663,13 +734,20 @@ public:
     VScriptedAnswer Answer(const VScriptedQuestion& inQuestion) override
     {
         VScriptedAnswer answer = VScriptedAnswer::Cancel(inQuestion.fKind);
-        // GTK is served by one task at a time: the main task, or the
-        // cooperative process holding the run token (the main task waits
-        // for it meanwhile). A preemptive process's alert is cancelled, as
-        // headless: it runs beside them.
+        // A preemptive process's alert is cancelled, as headless: it runs
+        // beside the others. A cooperative process's question is asked by
+        // the main task, which runs the display's modal loops.
         const VTask* current = VTask::GetCurrent();
-        if (sDisplayLost || sDisplayDead || (current != nullptr && current->IsPreemptive()))
+        if (sDisplayLost || sDisplayDead || !ModalLoopGoesOn() || (current != nullptr && current->IsPreemptive()))
             return answer;
+        if (current != nullptr && !current->IsMain()) {
+            if (!OnMainTask([&] {
+                    if (sShown != nullptr)
+                        answer = sShown->Answer(inQuestion);
+                }))
+                return VScriptedAnswer::Cancel(inQuestion.fKind);
+            return answer;
+        }
         if (inQuestion.fKind != EQuestionKind::kAlert)
             return AnswerFile(inQuestion);
         const std::string title =
@@ -733,8 +811,11 @@ public:
         if (preferred != nullptr)
             gtk_widget_grab_focus(preferred);
         gtk_window_present(GTK_WINDOW(dialog));
-        while (!asking.fDone && !sDisplayLost)
-            (void)g_main_context_iteration(nullptr, TRUE);
+        {
+            const StModalWake wake;
+            while (!asking.fDone && ModalLoopGoesOn())
+                (void)g_main_context_iteration(nullptr, TRUE);
+        }
         if (!sDisplayLost)
             gtk_widget_destroy(dialog);
         g_object_unref(dialog);

@@ -75,7 +75,7 @@ static bool CatchesInterrupt(pid_t inPid)
 }
 
 RunResult Run(const std::string& inProgram, const std::vector<std::string>& inArgs, const std::string& inHome,
-              int inDeadlineMs, int inInterruptAfterMs, const std::function<bool()>& inInterruptWhen)
+              int inDeadlineMs, int inInterruptAfterMs, const std::function<bool()>& inInterruptWhen, int inSignal)
 {
     RunResult result;
     // The environment is this process's with the test's own folders.
@@ -121,14 +121,16 @@ RunResult Run(const std::string& inProgram, const std::vector<std::string>& inAr
     close(err[1]);
     auto start = std::chrono::steady_clock::now();
     bool interrupted = false;
+    std::chrono::steady_clock::time_point interruptedAt;
     bool outOpen = true, errOpen = true;
     while (outOpen || errOpen) {
         int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
         const bool due = (inInterruptAfterMs >= 0 && elapsed >= inInterruptAfterMs) ||
                          (!interrupted && inInterruptWhen && inInterruptWhen());
         if (due && !interrupted && CatchesInterrupt(pid)) {
-            kill(pid, SIGINT);
+            kill(pid, inSignal);
             interrupted = true;
+            interruptedAt = std::chrono::steady_clock::now();
         }
         if (elapsed >= inDeadlineMs) {
             result.fTimedOut = true;
@@ -150,6 +152,10 @@ RunResult Run(const std::string& inProgram, const std::vector<std::string>& inAr
     }
     int status = 0;
     waitpid(pid, &status, 0);
+    if (interrupted)
+        result.fEndedAfterInterruptMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - interruptedAt)
+                .count();
     close(in[1]);
     close(out[0]);
     close(err[0]);

@@ -2,6 +2,8 @@
 // bundle, and runs of its executable with a deadline and captured output.
 #pragma once
 
+#include <csignal>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@ bool Exists(const std::string& inPath);
 struct RunResult {
     int fStatus = -1;   // exit status; -1 when killed at the deadline, 128 + n when signal n ended it
     bool fTimedOut = false;
+    // From the interrupt to the program's end, measured (-1: none sent).
+    int64_t fEndedAfterInterruptMs = -1;
     std::string fOut;
     std::string fErr;
 };
@@ -35,8 +39,11 @@ struct RunResult {
 // stops at the deadline. With inInterruptAfterMs >= 0, SIGINT is sent then,
 // or as soon after as the program has its interrupt handler installed; with
 // inInterruptWhen, the same once it answers true (asked between reads).
+// inSignal is the interrupt's signal (SIGTERM: as a service manager stops
+// a program).
 RunResult Run(const std::string& inProgram, const std::vector<std::string>& inArgs, const std::string& inHome,
-              int inDeadlineMs = 15000, int inInterruptAfterMs = -1, const std::function<bool()>& inInterruptWhen = {});
+              int inDeadlineMs = 15000, int inInterruptAfterMs = -1, const std::function<bool()>& inInterruptWhen = {},
+              int inSignal = SIGINT);
 
 // The rest of the first line of a run's output that holds inPrefix, after
 // the prefix (empty when no line holds it).

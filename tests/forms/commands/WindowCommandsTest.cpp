@@ -14,6 +14,8 @@
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VKeyNames.h"
+#include "forms/objects/detail/VKeystroke.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
@@ -151,10 +153,11 @@ TEST_F(WindowCommands, PostedKeysAndEventsReachTheQueue)
     ASSERT_EQ(fHarness.Run("Post key(13)\nPost key(65)\nPost key(0)\nPost key(65;0;-1)\nPost key(-122)"), 0);
     std::vector<VRefPtr<VKeyEvent>> keys = TakeKeys();
     ASSERT_EQ(keys.size(), 3u);
-    EXPECT_EQ(keys[0]->GetKeyCode(), 13);
+    // Return and F1 by the display's codes of those keys, as typed.
+    EXPECT_EQ(keys[0]->GetKeyCode(), 36);
     EXPECT_EQ(keys[1]->GetText().ToStdString(), "A");
     EXPECT_EQ(keys[1]->GetAlternateText().ToStdString(), "a");
-    EXPECT_EQ(keys[2]->GetKeyCode(), 112);
+    EXPECT_EQ(keys[2]->GetKeyCode(), 122);
 
     ASSERT_EQ(fHarness.Run("Post event(3;66;0;0;0;0;0)\nPost event(5;67;0;0;0;0;0)\n"
                            "Post event(4;68;0;0;0;0;0)\nPost event(6;69;0;0;0;0;0)"),
@@ -165,6 +168,53 @@ TEST_F(WindowCommands, PostedKeysAndEventsReachTheQueue)
     EXPECT_EQ(keys[1]->GetSubKind(), kEventSub_KeyDown);
     EXPECT_EQ(keys[2]->GetSubKind(), kEventSub_KeyUp);
     EXPECT_EQ(keys[2]->GetText().ToStdString(), "D");
+}
+
+// Every named key in one numbering: posted by its character code, it is
+// the key the display gives when typed (its code there), that key again by
+// its name's code; a keystroke filter's text of it, put in place of another
+// key, gives that same key back; its name's code goes to the display's and
+// back unchanged.
+TEST_F(WindowCommands, EveryNamedKeyIsTheSameKeyPostedTypedFilteredOrNamed)
+{
+    struct NamedKey {
+        int32_t fCharCode;   // what Post key takes
+        const char* fName;   // the shortcut's key name
+        uint16_t fTyped;     // the display's code of the typed key
+    };
+    const NamedKey kKeys[] = {
+        {1, "[Home]", 115},      {3, "[Enter]", 76},        {4, "[End]", 119},         {5, "[Help]", 114},
+        {8, "[Backspace]", 51},  {9, "[Tab]", 48},          {11, "[Page up]", 116},    {12, "[Page down]", 121},
+        {13, "[Return]", 36},    {27, "[Esc]", 53},         {28, "[left arrow]", 123}, {29, "[right arrow]", 124},
+        {30, "[up arrow]", 126}, {31, "[down arrow]", 125}, {127, "[Del]", 117},       {-122, "[F1]", 122},
+        {-120, "[F2]", 120},     {-99, "[F3]", 99},         {-118, "[F4]", 118},       {-96, "[F5]", 96},
+        {-97, "[F6]", 97},       {-98, "[F7]", 98},         {-100, "[F8]", 100},       {-101, "[F9]", 101},
+        {-109, "[F10]", 109},    {-103, "[F11]", 103},      {-111, "[F12]", 111},      {-105, "[F13]", 105},
+        {-107, "[F14]", 107},    {-113, "[F15]", 113},
+    };
+    (void)TakeKeys();
+    for (const NamedKey& key : kKeys) {
+        SCOPED_TRACE(key.fName);
+        const uint32_t named = VStringToKeyCode(VString(key.fName));
+        ASSERT_NE(named, 0u);
+        EXPECT_EQ(KeyCodeToEventKeyCode(named), key.fTyped);
+        EXPECT_EQ(EventKeyCodeToKeyCode(key.fTyped), named);
+        ASSERT_EQ(fHarness.Run("Post key(" + std::to_string(key.fCharCode) + ")"), 0);
+        std::vector<VRefPtr<VKeyEvent>> keys = TakeKeys();
+        ASSERT_EQ(keys.size(), 1u);
+        EXPECT_EQ(keys[0]->GetKeyCode(), key.fTyped);
+        // The filter's text of the key, put in place of a typed "x".
+        const VString keystroke = VKeystrokeScope::BuildKeyEventString(*keys[0]);
+        if (keystroke.IsEmpty())
+            continue;   // a function key types no character
+        const VKeyEvent typed(kEventSub_KeyDown, VWindow(), 0, VString("x"), 0, kModifier_TextInput);
+        VKeystrokeScope scope(VKeystrokeScope::BuildKeyEventString(typed));
+        ASSERT_TRUE(VKeystrokeScope::FilterCurrent(keystroke));
+        const std::optional<VKeyEvent> replaced = scope.RetainFilteredKeyEvent(typed);
+        ASSERT_TRUE(replaced.has_value());
+        // Enter types a carriage return as Return does: the filter gives Return.
+        EXPECT_EQ(replaced->GetKeyCode(), key.fTyped == 76 ? 36 : key.fTyped);
+    }
 }
 
 // Maximize zooms a window showing a data entry to its screen and minimize

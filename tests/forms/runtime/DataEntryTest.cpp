@@ -4319,6 +4319,35 @@ TEST_F(DataEntryTest, ControlsFollowClicksThroughTheirTrackers)
     EXPECT_EQ(s.fValues["vR2Text"], "1");
 }
 
+// A button's shortcut by key name is that key as the display gives it: a
+// typed Page Up presses the Page Up button, never the F5 one (the two
+// numberings of key codes once took one for the other).
+TEST_F(DataEntryTest, NamedKeyShortcutsPressTheirOwnButtons)
+{
+    VI_Manager handlers;
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "pu": {"type": "button", "text": "PU", "focusable": false, "shortcutKey": "[Page up]",
+             "left": 0, "top": 0, "width": 80, "height": 20, "dataSource": "vPU",
+             "method": "ObjectMethods/log.8Zm", "events": ["onClick"]},
+      "f5": {"type": "button", "text": "F5", "focusable": false, "shortcutKey": "[F5]",
+             "left": 0, "top": 30, "width": 80, "height": 20, "dataSource": "vF5",
+             "method": "ObjectMethods/log.8Zm", "events": ["onClick"]}
+    }}]})";
+    s.fRead = {"vEvents"};
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Key(116, 0, VString(), w);   // Page Up
+        Pass();
+        d.Key(96, 0, VString(), w);   // F5
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"], "onClick:pu;onClick:f5;");
+}
+
 // A button grid takes the cell under the click as its value: a new cell
 // runs On Click and, with the "gotoPage" action, shows the page of that
 // number; a second click on the same cell does nothing, and a double click

@@ -102,6 +102,43 @@ TEST_F(WebProcessRun, AnActionURLRunsAWebMethodInAWebProcessWithTheRestOfTheURL)
     }
 }
 
+// A BLOB answer: a small one goes as one body with its length; a large one
+// (9 MB) is streamed from the variable as the connection takes it, read
+// whole by HTTP/1.1 (chunked) and HTTP/1.0 (ended by the close) clients,
+// byte for byte; a text type still goes through the tags.
+TEST_F(WebProcessRun, BlobAnswersSmallAndLargeReachTheClientWhole)
+{
+    const auto blobMethod = [](int inSize) {
+        return "//%attributes = {\"publishedWeb\":true}\nDeclare blob($b)\nSet blob length($b;" +
+               std::to_string(inSize) +
+               ";66)\n$o:=0\nText to blob(\"head\";$b;6;$o)\n"
+               "Send htmlblob($b;\"application/octet-stream\")\n";
+    };
+    Start({{"Methods/Blob1000", blobMethod(1000)},
+           {"Methods/Blob" + std::to_string(9 * 1024 * 1024), blobMethod(9 * 1024 * 1024)},
+           {"Methods/Page", "//%attributes = {\"publishedWeb\":true}\n"
+                            "Declare blob($b)\nText to blob(\"<p><!--8ZVAR vTag--></p>\";$b;6)\n"
+                            "vTag:=\"tagged\"\nSend htmlblob($b;\"text/html\")\n"}});
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    for (const int size : {1000, 9 * 1024 * 1024}) {
+        for (const char* version : {"--http1.1", "--http1.0"}) {
+            SCOPED_TRACE(std::to_string(size) + " " + version);
+            const std::string body = (fTemp.Path() + "/body.bin");
+            auto r =
+                nettest::Curl({"-s", version, "-D", "-", "-o", body, URL("/8zaction/Blob" + std::to_string(size))});
+            const std::string got = apptest::ReadFile(body);
+            EXPECT_EQ(nettest::StatusOf(r.fOut), 200) << r.fOut << got.substr(0, 600);
+            EXPECT_NE(r.fOut.find("Content-Type: application/octet-stream"), std::string::npos) << r.fOut;
+            ASSERT_EQ(got.size(), size_t(size));
+            EXPECT_EQ(got.substr(0, 4), "head");
+            EXPECT_EQ(got.find_first_not_of('B', 4), std::string::npos);
+            if (size == 1000)
+                EXPECT_NE(r.fOut.find("Content-Length: 1000"), std::string::npos) << r.fOut;
+        }
+    }
+    EXPECT_EQ(Body(nettest::Curl({"-s", "-i", URL("/8zaction/Page")}).fOut), "<p>tagged</p>");
+}
+
 // The sample's products page, served as its "Start web server" menu item
 // serves it: every product of the shop's data, by name, in one table.
 TEST_F(WebProcessRun, TheSamplesProductsPageListsEveryProduct)

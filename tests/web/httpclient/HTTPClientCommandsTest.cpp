@@ -205,6 +205,15 @@ TEST_F(HTTPCommands, RefusesBadParametersAndReportsFailedExchanges)
     EXPECT_EQ(h.Real("vCount"), 1);
     // Not a URL the client takes.
     EXPECT_EQ(h.Run("Declare text(vT)\nvS:=Http get(\"ftp://127.0.0.1/x\";vT)"), -10001);
+    // The error method reads curl's own words of the failure.
+    h.AddMethod("Words", "Declare longint array(aC;0)\nDeclare text array(aS;0)\nDeclare text array(aT;0)\n"
+                         "Get last error(aC;aS;aT)\nvWords:=aT{1}\nvCode:=aC{1}");
+    ASSERT_EQ(h.Run("vWords:=\"\"\nOn error call(\"Words\")\nDeclare text(vT)\nvS:=Http get(" + dead +
+                    ";vT)\nOn error call(\"\")"),
+              0);
+    EXPECT_EQ(h.Real("vCode"), -10002);
+    EXPECT_NE(h.Text("vWords").find("onnect"), std::string::npos) << h.Text("vWords");
+    EXPECT_NE(h.Text("vWords").find("127.0.0.1"), std::string::npos) << h.Text("vWords");
 }
 
 TEST_F(HTTPCommands, KeepsTheConnectionToOurServerAndRefusesAnUnknownCertificate)
@@ -232,6 +241,12 @@ TEST_F(HTTPCommands, KeepsTheConnectionToOurServerAndRefusesAnUnknownCertificate
     // Our certificate is no certificate the system trusts.
     EXPECT_EQ(h.Run("Declare text(vT)\nvS:=Http get(" + secure + ";vT)"), -10021);
     EXPECT_EQ(h.Real("vS"), 0);
+    // The error method reads why: curl's words of the refusal.
+    h.AddMethod("Words", "Declare longint array(aC;0)\nDeclare text array(aS;0)\nDeclare text array(aT;0)\n"
+                         "Get last error(aC;aS;aT)\nvWords:=aT{1}");
+    ASSERT_EQ(h.Run("On error call(\"Words\")\nDeclare text(vT)\nvS:=Http get(" + secure + ";vT)\nOn error call(\"\")"),
+              0);
+    EXPECT_NE(h.Text("vWords").find("certificate"), std::string::npos) << h.Text("vWords");
     project->Stop();
     project->Release();
 }

@@ -199,7 +199,7 @@ TEST_F(PHPCommands, AnAnswerTheVariableCannotTakeRaisesTheLanguageError)
 
 // With neither a script nor a function there is nothing to run: the call
 // leaves the result variable alone and puts the toolbox's refusal on the
-// error stack, where the error method sees it once.
+// error stack, where the error method sees it once, with its words.
 TEST_F(PHPCommands, NothingToRunAnswersFalseWithTheRefusalOnTheStack)
 {
     const char* calls[] = {
@@ -213,15 +213,19 @@ TEST_F(PHPCommands, NothingToRunAnswersFalseWithTheRefusalOnTheStack)
         h.AddMethod("catch", "<>errors:=<>errors+1");
         ASSERT_EQ(h.Run("<>errors:=0"), 0);
         h.Context().SetOnErrorMethod(ovak::VString("catch"));
-        ASSERT_EQ(h.Run(std::string("vOK:=True\nvResult:=\"kept\"\n") + call +
-                        "\nDeclare longint array(aC;0)\nDeclare text array(aS;0)\nDeclare text array(aT;0)\n"
-                        "Get last error(aC;aS;aT)\nvStack:=\"\"\n"
-                        "For ($i;1;Array length(aC))\nvStack:=vStack+aS{$i}+\" \"+Value to text(aC{$i})+\"|\"\n"
-                        "End for\n"),
-                  0)
+        ASSERT_EQ(
+            h.Run(std::string("vOK:=True\nvResult:=\"kept\"\n") + call +
+                  "\nDeclare longint array(aC;0)\nDeclare text array(aS;0)\nDeclare text array(aT;0)\n"
+                  "Get last error(aC;aS;aT)\nvStack:=\"\"\n"
+                  "For ($i;1;Array length(aC))\nvStack:=vStack+aS{$i}+\" \"+Value to text(aC{$i})+\" \"+aT{$i}+\"|\"\n"
+                  "End for\n"),
+            0)
             << call;
         EXPECT_EQ(h.Text("vResult"), "kept") << call;
-        EXPECT_EQ(h.Text("vStack"), "ovak 3|") << call;
+        const std::string stack = h.Text("vStack");
+        EXPECT_EQ(stack.substr(0, 7), "ovak 3 ") << stack;
+        EXPECT_TRUE(stack.ends_with(": No PHP script file and no PHP function was given to run.|")) << stack;
+        EXPECT_EQ(stack.find('|'), stack.size() - 1) << "one error: " << stack;
         EXPECT_EQ(h.Real("<>errors"), 1) << call;
     }
 }

@@ -22,6 +22,7 @@
 #include "database/V8ZDatabase.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TestDaemon.h"
 #include "web/detail/V8ZAuthenticationManager.h"
 #include "web/detail/V8ZURLHTTPRequestHandler.h"
 #include "web/VWebServer.h"
@@ -562,6 +563,56 @@ TEST_F(WebServerTest, OutgoingRequestsPresentTheClientCertificatesFolderNotTheSe
 
 // Plug-ins ask the host database's web server for its port and read and set
 // the web process time-out; without a server the port is 80.
+// A server whose certificate a private authority signed (openssl s_server,
+// the authority made by the test): refused by the system's store alone,
+// trusted once the client certificates folder holds the authority as
+// "ca.pem", refused again when the folder has none.
+TEST_F(WebServerTest, OutgoingRequestsTrustTheAuthorityOfTheClientCertificatesFolder)
+{
+    const fs::path tls = fRoot.fPath / "tls", trusted = fRoot.fPath / "trusted", plain = fRoot.fPath / "plain";
+    for (const fs::path& folder : {tls, trusted, plain})
+        fs::create_directories(folder);
+    auto ca = nettest::Run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                            (tls / "ca-key.pem").string(), "-out", (trusted / "ca.pem").string(), "-days", "2", "-subj",
+                            "/CN=private-ca", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                            "keyUsage=critical,keyCertSign"});
+    ASSERT_EQ(ca.fExit, 0) << ca.fErr;
+    auto request =
+        nettest::Run({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", (tls / "key.pem").string(), "-out",
+                      (tls / "server.csr").string(), "-subj", "/CN=127.0.0.1"});
+    ASSERT_EQ(request.fExit, 0) << request.fErr;
+    const std::string extensions = (tls / "san.ext").string();
+    fRoot.Write("tls/san.ext", "subjectAltName=IP:127.0.0.1\n");
+    auto sign = nettest::Run({"openssl", "x509", "-req", "-in", (tls / "server.csr").string(), "-CA",
+                              (trusted / "ca.pem").string(), "-CAkey", (tls / "ca-key.pem").string(), "-CAcreateserial",
+                              "-out", (tls / "cert.pem").string(), "-days", "2", "-extfile", extensions});
+    ASSERT_EQ(sign.fExit, 0) << sign.fErr;
+    const int port = nettest::PickFreePort();
+    testdaemon::Daemon server({"openssl", "s_server", "-accept", std::to_string(port), "-cert",
+                               (tls / "cert.pem").string(), "-key", (tls / "key.pem").string(), "-www", "-quiet"});
+    ASSERT_TRUE(server.IsRunning());
+    ASSERT_TRUE(testdaemon::WaitForPort(port));
+    const auto fetch = [&] {
+        VHTTPClient client;
+        EXPECT_TRUE(client.Init("https://127.0.0.1:" + std::to_string(port) + "/"));
+        client.SetTimeouts(10, 20);
+        const int result = client.Send(HTTP_CLIENT_GET);
+        return std::make_pair(result, result == 0 ? client.GetHTTPStatusCode() : 0);
+    };
+    const auto setFolder = [&](const fs::path& inFolder) {
+        auto folder = AdoptRef(new VFolder(VFilePath(VString(inFolder.c_str()))));
+        fServer->GetSettings().SetCertificatesFolder(folder.Get());
+    };
+    setFolder(plain);
+    EXPECT_EQ(fetch().first, kHTTPClientTransferFailed) << "the system's store does not know the authority";
+    setFolder(trusted);
+    const auto accepted = fetch();
+    EXPECT_EQ(accepted.first, 0);
+    EXPECT_EQ(accepted.second, 200);
+    setFolder(plain);
+    EXPECT_EQ(fetch().first, kHTTPClientTransferFailed);
+}
+
 TEST_F(WebServerTest, PluginsReadThePortAndTheProcessTimeOut)
 {
     if (VTask::GetCurrent() == nullptr)

@@ -289,6 +289,10 @@ private:
     // Where the page that shows the edited header or footer is drawn in
     // the area, and that page (0: the area draws its flow).
     int32_t _FramePage(ovak::VDocTextLayout& ioPages, ovak::VRect& outSelection);
+    // The focused area's selection over its flow drawn with its top left
+    // at inTopLeft: the selected lines, or the caret.
+    void _DrawFlowSelection(ovak::VGraphicContext& ioContext, ovak::VDocTextLayout& ioFlow,
+                            const ovak::VPoint& inTopLeft);
     int32_t fHScrollBarMode = 0, fVScrollBarMode = 0;
     bool fFocusable = true;
     bool fFrameDeferred = false;

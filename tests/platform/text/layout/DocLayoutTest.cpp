@@ -146,6 +146,45 @@ TEST(DocLayout, HeadersAndFootersFollowThePageKindAndShowTheirNumbers)
     EXPECT_LE(plainLayout->GetPageCount(), pages);
 }
 
+// A selection is drawn line by line: its first line from its start, the
+// lines between whole, its last up to its end; a caret is one rectangle of
+// no width; one line's range lies between its two carets.
+TEST(DocLayout, ARangeGivesOneRectanglePerLineItMeets)
+{
+    VRefPtr<VDocText> doc = MakeParagraphs(2);
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    layout->SetPageSize(200, 400);   // narrow: each paragraph wraps
+    const int32_t second = ParagraphStart(*doc, 1);
+    const VRect start = layout->GetRangeRectOnPage(3, 3, 1),
+                end = layout->GetRangeRectOnPage(second + 5, second + 5, 1);
+    const std::vector<VRect> caret = layout->GetRangeLineRectsOnPage(3, 3, 1);
+    ASSERT_EQ(caret.size(), 1u);
+    EXPECT_EQ(caret[0].width, 0);
+    EXPECT_NEAR(caret[0].x, start.x, 0.01);
+    const std::vector<VRect> word = layout->GetRangeLineRectsOnPage(3, 8, 1);
+    ASSERT_EQ(word.size(), 1u);
+    EXPECT_NEAR(word[0].x, start.x, 0.01);
+    EXPECT_NEAR(word[0].GetRight(), layout->GetRangeRectOnPage(8, 8, 1).x, 0.01);
+
+    const std::vector<VRect> lines = layout->GetRangeLineRectsOnPage(3, second + 5, 1);
+    ASSERT_GE(lines.size(), 3u);   // the first paragraph wraps at least once
+    EXPECT_NEAR(lines.front().x, start.x, 0.01);
+    EXPECT_NEAR(lines.front().y, start.y, 0.01);
+    EXPECT_NEAR(lines.back().y, end.y, 0.01);
+    EXPECT_NEAR(lines.back().GetRight(), end.x, 0.01);
+    const VRect united = layout->GetRangeRectOnPage(3, second + 5, 1);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_GT(lines[i].width, 0) << i;
+        // Each line below the one before, inside the united rectangle.
+        if (i > 0)
+            EXPECT_GE(lines[i].y, lines[i - 1].y + lines[i - 1].height - 0.01) << i;
+        EXPECT_GE(lines[i].x, united.x - 0.01) << i;
+        EXPECT_LE(lines[i].GetRight(), united.GetRight() + 0.01) << i;
+    }
+    // A line between starts at the text's left.
+    EXPECT_NEAR(lines[1].x, layout->GetRangeRectOnPage(0, 0, 1).x, 0.01);
+}
+
 TEST(DocLayout, LaidOutOnceUntilTheDocumentChanges)
 {
     VRefPtr<VDocText> doc = MakeParagraphs(10);
