@@ -192,6 +192,15 @@ function(ovak_test_compile_setup target)
   endif()
 endfunction()
 
+# The limit of one test program's run (ctest's TIMEOUT): only a hang reaches
+# it, since the tests' waits end on their conditions. A sanitized program
+# runs several times slower, a loaded machine slower still.
+if(SANITIZE)
+  set(OVAK_TEST_TIMEOUT 1800)
+else()
+  set(OVAK_TEST_TIMEOUT 600)
+endif()
+
 # Test programs whose tests mostly wait (for windows, timers, servers and
 # child processes) rather than compute: each runs as that many processes at
 # once, every one with its share of the tests (GoogleTest's shards), so that
@@ -243,12 +252,12 @@ function(ovak_tests target)
     math(EXPR last "${shards} - 1")
     foreach(index RANGE ${last})
       add_test(NAME ${target}_${index} COMMAND ${target} --gtest_brief=1)
-      set_tests_properties(${target}_${index} PROPERTIES TIMEOUT 600
+      set_tests_properties(${target}_${index} PROPERTIES TIMEOUT ${OVAK_TEST_TIMEOUT}
         ENVIRONMENT "TZ=UTC;LANG=C.UTF-8;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
     endforeach()
   else()
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-    set_tests_properties(${target} PROPERTIES ENVIRONMENT "TZ=UTC;LANG=C.UTF-8" TIMEOUT 600)
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "TZ=UTC;LANG=C.UTF-8" TIMEOUT ${OVAK_TEST_TIMEOUT})
   endif()
 endfunction()
 
