@@ -192,6 +192,15 @@ function(ovak_test_compile_setup target)
   endif()
 endfunction()
 
+# The limit of one test program's run (ctest's TIMEOUT): only a hang reaches
+# it, since the tests' waits end on their conditions. A sanitized program
+# runs several times slower, a loaded machine slower still.
+if(SANITIZE)
+  set(OVAK_TEST_TIMEOUT 1800)
+else()
+  set(OVAK_TEST_TIMEOUT 600)
+endif()
+
 # Test programs whose tests mostly wait (for windows, timers, servers and
 # child processes) rather than compute: each runs as that many processes at
 # once, every one with its share of the tests (GoogleTest's shards), so that
@@ -243,12 +252,12 @@ function(ovak_tests target)
     math(EXPR last "${shards} - 1")
     foreach(index RANGE ${last})
       add_test(NAME ${target}_${index} COMMAND ${target} --gtest_brief=1)
-      set_tests_properties(${target}_${index} PROPERTIES TIMEOUT 600
+      set_tests_properties(${target}_${index} PROPERTIES TIMEOUT ${OVAK_TEST_TIMEOUT}
         ENVIRONMENT "TZ=UTC;LANG=C.UTF-8;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
     endforeach()
   else()
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-    set_tests_properties(${target} PROPERTIES ENVIRONMENT "TZ=UTC;LANG=C.UTF-8" TIMEOUT 600)
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "TZ=UTC;LANG=C.UTF-8" TIMEOUT ${OVAK_TEST_TIMEOUT})
   endif()
 endfunction()
 
@@ -271,7 +280,9 @@ endfunction()
 
 # ovak_fuzz_target(<name> SOURCE <file> LIBS <targets>... SEEDS <dir>)
 # With -DFUZZ=ON (clang) a libFuzzer binary that a test runs for a few
-# seconds; otherwise a plain replay binary that a test runs over the seeds.
+# seconds; otherwise an entry of the one replay program (fuzz_replay), which
+# a test runs over the target's seeds (ovak_fuzz_replay_table writes its
+# table of entries once every target is added).
 function(ovak_fuzz_target name)
   cmake_parse_arguments(ARG "" "SOURCE;SEEDS" "LIBS" ${ARGN})
   set(exe fuzz_${name})
@@ -291,15 +302,25 @@ function(ovak_fuzz_target name)
     add_test(NAME ${exe} COMMAND ${exe} -max_total_time=5 -rss_limit_mb=2048 -artifact_prefix=${scratch}/ ${corpus}
                                  ${ARG_SEEDS})
   else()
-    # The replay main is compiled once for every target.
-    if(NOT TARGET ovak_fuzz_replay)
-      add_library(ovak_fuzz_replay OBJECT ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
-      set_target_properties(ovak_fuzz_replay PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # Every target is one source in one replay program: a program of its
+    # own each was a link of most of the libraries each (a hundred links,
+    # two gigabytes). Its entry point takes the target's name, and the
+    # harness is compiled as test code is, on the tests' precompiled header
+    # (the readers it drives keep their optimisation).
+    if(NOT TARGET fuzz_replay)
+      add_executable(fuzz_replay ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp
+                     ${CMAKE_CURRENT_BINARY_DIR}/fuzz_replay_targets.cpp)
+      target_include_directories(fuzz_replay PRIVATE ${CMAKE_SOURCE_DIR})
+      if(OVAK_TESTS)
+        ovak_test_compile_setup(fuzz_replay)
+      endif()
     endif()
-    add_executable(${exe} ${ARG_SOURCE} $<TARGET_OBJECTS:ovak_fuzz_replay>)
-    target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
+    target_sources(fuzz_replay PRIVATE ${ARG_SOURCE})
+    set_source_files_properties(${ARG_SOURCE} PROPERTIES COMPILE_DEFINITIONS "LLVMFuzzerTestOneInput=ovak_fuzz_${name}")
+    target_link_libraries(fuzz_replay PRIVATE ${ARG_LIBS})
+    set_property(GLOBAL APPEND PROPERTY OVAK_FUZZ_REPLAY_NAMES ${name})
     if(OVAK_TESTS)
-      add_test(NAME ${exe} COMMAND ${exe} ${ARG_SEEDS})
+      add_test(NAME ${exe} COMMAND fuzz_replay ${name} ${ARG_SEEDS})
     endif()
   endif()
   # Undefined behaviour stops a fuzz run (in a build with -fsanitize=undefined).
@@ -313,6 +334,34 @@ function(ovak_fuzz_target name)
         "LSAN_OPTIONS=suppressions=${supp}/lsan.supp:print_suppressions=0:use_unaligned=1" "TMPDIR=${scratch}")
     endif()
   endif()
+endfunction()
+
+# ovak_fuzz_replay_table()
+# The replay program's table of its targets' names and entry points, written
+# once every target is added (rewritten only when it changes).
+function(ovak_fuzz_replay_table)
+  if(NOT TARGET fuzz_replay)
+    return()
+  endif()
+  get_property(names GLOBAL PROPERTY OVAK_FUZZ_REPLAY_NAMES)
+  set(declarations "")
+  set(entries "")
+  foreach(name IN LISTS names)
+    string(APPEND declarations "extern \"C\" int ovak_fuzz_${name}(const uint8_t* data, size_t size);\n")
+    string(APPEND entries "    {\"${name}\", &ovak_fuzz_${name}},\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/fuzz_replay_targets.cpp CONTENT
+"// The fuzz targets of the replay program (written by the build).
+#include <cstddef>
+#include <cstdint>
+
+#include \"fuzz/ReplayTargets.h\"
+
+${declarations}
+const OvakFuzzTarget kOvakFuzzTargets[] = {
+${entries}    {nullptr, nullptr},
+};
+" @ONLY)
 endfunction()
 
 # ovak_tests_by_subfolder(<prefix> LIBS <targets>... [JOIN] [OWN <subfolders>...])

@@ -1,8 +1,9 @@
 // Replays the seed files of a fuzz target when the build has no libFuzzer:
-// every file named on the command line (or found in a folder named there) is
-// handed once to LLVMFuzzerTestOneInput, so CI still runs the seeds. The
-// files a target writes go to a temporary folder of the replay's own (the
-// TMPDIR of the run), which goes when the replay ends.
+// the one program of every target, named by its first argument; every file
+// named after it (or found in a folder named there) is handed once to the
+// target's entry point, so CI still runs the seeds. The files a target
+// writes go to a temporary folder of the replay's own (the TMPDIR of the
+// run), which goes when the replay ends.
 #include <stdlib.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,7 +27,9 @@
 #include <system_error>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "fuzz/ReplayTargets.h"
+
+static int (*gEntry)(const uint8_t* data, size_t size) = nullptr;
 
 static int replay_file(const std::filesystem::path& p)
 {
@@ -33,7 +37,7 @@ static int replay_file(const std::filesystem::path& p)
     if (!in)
         return 1;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    gEntry(bytes.data(), bytes.size());
     return 0;
 }
 
@@ -57,6 +61,16 @@ static bool leaked_after(const std::filesystem::path& inSeed)
 
 int main(int argc, char** argv)
 {
+    for (const OvakFuzzTarget* t = kOvakFuzzTargets; argc > 1 && t->name != nullptr; ++t)
+        if (std::strcmp(t->name, argv[1]) == 0)
+            gEntry = t->entry;
+    if (gEntry == nullptr) {
+        std::fprintf(stderr, "usage: %s TARGET SEED...; the targets:", argv[0]);
+        for (const OvakFuzzTarget* t = kOvakFuzzTargets; t->name != nullptr; ++t)
+            std::fprintf(stderr, " %s", t->name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
     std::error_code ec;
     std::string folder = (std::filesystem::temp_directory_path(ec) / "fuzz-replay-XXXXXX").string();
     if (ec || ::mkdtemp(folder.data()) == nullptr) {
@@ -72,7 +86,7 @@ int main(int argc, char** argv)
         ++files;
         leaked = leaked_after(inSeed);
     };
-    for (int i = 1; i < argc && !leaked; ++i) {
+    for (int i = 2; i < argc && !leaked; ++i) {
         std::filesystem::path p(argv[i]);
         if (std::filesystem::is_directory(p)) {
             for (auto& e : std::filesystem::directory_iterator(p))

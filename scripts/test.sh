@@ -25,15 +25,19 @@ scripts/format-check.sh
 # The tests build in a folder of their own: the libraries they exercise are
 # compiled at -O1, a quarter quicker to build than the -O2 of the product
 # (scripts/run-sample.sh, folder build) and of the benchmarks
-# (scripts/bench.sh, build-bench), and the test programs themselves without
-# debug information (a failing check names its file and line by itself).
+# (scripts/bench.sh, build-bench), and nothing with debug information: no
+# step of the run reads it (a failing check names its file and line by
+# itself), and it was a sixth of every test program that links the libraries.
 build=${BUILD_DIR:-build-tests}
-optimise="-O1 -g1 -DNDEBUG"
+optimise="-O1 -g0 -DNDEBUG"
 options=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=$optimise" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$optimise"
   "-DOVAK_TEST_COMPILE_OPTIONS=-O0;-g0")
 if [ -n "$sanitize" ]; then
   build=${BUILD_DIR:-build-${sanitize//,/-}}
-  # A sanitizer's report names the test's own lines too.
+  # A sanitizer's report names the functions and lines of the libraries
+  # and of the tests.
+  optimise="-O1 -g1 -DNDEBUG"
+  options=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=$optimise" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$optimise")
   options+=("-DSANITIZE=$sanitize" "-DOVAK_TEST_COMPILE_OPTIONS=-O0;-g1")
   # shellcheck source=../tests/sanitizers/options.sh
   . tests/sanitizers/options.sh

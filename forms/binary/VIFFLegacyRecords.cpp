@@ -284,6 +284,10 @@ int32_t ReadLegacyVariable(const uint8_t* inData, int32_t inLength, VariableChun
     if (kind == 13 || kind == 25 || kind == 27 || kind == 28 || kind == 31)
         c.dataType = GuessDataType(c.format.bytes, c.dataType, false);
     c.dataType = DataTypeOfKind(c.subtype, c.dataType);
+    // A 3D button gets all thirteen fields of its settings, as the form
+    // packed from the record stores its formats and pads them when read.
+    if (c.subtype >= 18 && c.subtype <= 20)
+        Pad3DButtonFormat(c.format);
     c.events = DfltScriptFlags(uint8_t(c.subtype), selector == 0 ? 1 : 0);
     c.eventsRead = true;
     return 42 + format + tail;

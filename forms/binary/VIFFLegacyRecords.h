@@ -83,7 +83,8 @@ struct LegacyEntry {
 // nothing read); bounds, name (interprocess when the font size is
 // negative), font, colours, subtype (its data type guessed from the
 // format), command, method, shortcut, display format, the old tip, and the
-// entry attributes with the entry filter when the tip's last word says so.
+// entry attributes with the entry filter when the tip's last word says so;
+// a 3D button's format padded to its thirteen fields (Pad3DButtonFormat).
 [[nodiscard]] int32_t ReadLegacyVariable(const uint8_t* inData, int32_t inLength, VariableChunk& outChunk,
                                          LegacyEntry& outEntry);
 // A field object: at least 28 bytes (a shorter record is skipped whole);

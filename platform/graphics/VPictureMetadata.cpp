@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -174,6 +176,35 @@ Exiv2::Image::AutoPtr OpenCopy(const uint8_t* inBytes, size_t inSize, std::vecto
 {
     outCopy.assign(inBytes, inBytes + inSize);
     return Exiv2::ImageFactory::open(outCopy.data(), long(outCopy.size()));
+}
+
+// Whether bytes written give back every value that was written into them,
+// each as exiv2 held it before the write (in the format's own notation):
+// damaged bytes (a directory entry of no valid type, two metadata
+// segments, a cut file) may take a value and lose part of it.
+bool ReadsBack(const std::vector<uint8_t>& inBytes, const std::vector<std::pair<std::string, std::string>>& inExif,
+               const std::vector<std::pair<std::string, std::string>>& inIptc)
+{
+    std::vector<uint8_t> copy;
+    Exiv2::Image::AutoPtr image = OpenCopy(inBytes.data(), inBytes.size(), copy);
+    if (image.get() == nullptr)
+        return false;
+    image->readMetadata();
+    for (const auto& [key, value] : inExif) {
+        bool found = false;
+        for (const Exiv2::Exifdatum& d : image->exifData())
+            found = found || (d.key() == key && d.toString() == value);
+        if (!found)
+            return false;
+    }
+    for (const auto& [key, value] : inIptc) {
+        bool found = false;
+        for (const Exiv2::Iptcdatum& d : image->iptcData())
+            found = found || (d.key() == key && d.toString() == value);
+        if (!found)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -405,6 +436,9 @@ VError WritePictureMetadata(const uint8_t* inBytes, size_t inSize, const VValueB
         image->readMetadata();
         Exiv2::ExifData& exif = image->exifData();
         Exiv2::IptcData& iptc = image->iptcData();
+        // Every value set, as exiv2 holds it: the bytes written must give
+        // each back.
+        std::vector<std::pair<std::string, std::string>> setExif, setIptc;
         for (size_t g = 0; g < 4; ++g) {
             const VValueBag* group = inMetadata.GetUniqueElement(*kGroups[g].fKey);
             if (group == nullptr)
@@ -429,8 +463,8 @@ VError WritePictureMetadata(const uint8_t* inBytes, size_t inSize, const VValueB
                         const std::string part = content.substr(from, to == std::string::npos ? to : to - from);
                         Exiv2::Value::AutoPtr v = Exiv2::Value::create(Exiv2::IptcDataSets::dataSetType(
                             iptcKey.tag(), iptcKey.record()));
-                        if (v->read(part) == 0)
-                            iptc.add(iptcKey, v.get());
+                        if (v->read(part) == 0 && iptc.add(iptcKey, v.get()) == 0)
+                            setIptc.emplace_back(key, v->toString());
                         from = to == std::string::npos ? to : to + 1;
                     } while (from != std::string::npos);
                 } else {
@@ -440,6 +474,7 @@ VError WritePictureMetadata(const uint8_t* inBytes, size_t inSize, const VValueB
                     for (auto it = exif.findKey(exifKey); it != exif.end(); it = exif.findKey(exifKey))
                         exif.erase(it);
                     exif[key] = content;
+                    setExif.emplace_back(key, exif[key].toString());
                 }
             }
         }
@@ -451,6 +486,10 @@ VError WritePictureMetadata(const uint8_t* inBytes, size_t inSize, const VValueB
         io.seek(0, Exiv2::BasicIo::beg);
         Exiv2::DataBuf buffer = io.read(size);
         outBytes.assign(buffer.pData_, buffer.pData_ + buffer.size_);
+        if (!ReadsBack(outBytes, setExif, setIptc)) {
+            outBytes.clear();
+            return vThrowError(VE_PICTURE_CANNOT_ENCODE);
+        }
     } catch (...) {
         outBytes.clear();
         return vThrowError(VE_PICTURE_CANNOT_ENCODE);

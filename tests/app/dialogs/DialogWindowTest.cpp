@@ -69,6 +69,10 @@ void DialogWindowProcess(V8ZTaskConcrete*, IRefCountable*)
 
 class DialogWindows : public ::testing::Test {
 protected:
+    // Turns of the dialog's process after the play before the test closes a
+    // dialog the play left open (a few are enough to handle its keys).
+    static constexpr int kPassesBeforeEscape = 2000;
+
     static void SetUpTestSuite()
     {
         // Before the first harness makes the language definition: the
@@ -101,11 +105,11 @@ protected:
             scanprocess(true, true);
     }
 
-    // The open data entry of the dialog's window, once it has run.
+    // The open data entry of the dialog's window, once it has run; null when
+    // the process ended without one.
     saisierec_runtime* WaitForEntry(WindowRun& ioRun)
     {
-        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
-        while (!ioRun.done && VTaskMgr::GetMilliseconds() < deadline) {
+        while (!ioRun.done) {
             V8ZDialog* dialog = ioRun.dialog;
             VWindow window = dialog != nullptr ? dialog->GetAttachedWindow() : VWindow();
             auto* entry = window.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
@@ -121,7 +125,8 @@ protected:
     }
 
     // Shows the dialog in a process, plays the user once its window is open
-    // and waits for the process to end.
+    // and waits for the process to end: it writes into ioRun until then, so
+    // the wait ends only with it, however slow the machine.
     void Run(WindowRun& ioRun, const std::function<void(VGuiDriver&, saisierec_runtime&)>& inPlay)
     {
         gWindowRun = &ioRun;
@@ -131,12 +136,19 @@ protected:
         saisierec_runtime* entry = WaitForEntry(ioRun);
         if (entry != nullptr)
             inPlay(driver, *entry);
-        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
-        while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline) {
+        // A play that left the dialog open fails the test, not by a hang:
+        // once the process has had many turns since the play (each pass
+        // gives it one) and still shows the dialog, Escape closes it.
+        for (int passes = 0; !ioRun.done; ++passes) {
             scanprocess(true, true);
-            if (!ioRun.done && !fWindow.IsNull() && VTaskMgr::GetMilliseconds() + 7000 > deadline)
-                driver.Key(53, 0, VString(), fWindow);   // never leave the process hanging
+            if (passes == kPassesBeforeEscape && !fWindow.IsNull()) {
+                ADD_FAILURE() << "the play left the dialog open";
+                driver.Key(53, 0, VString(), fWindow);
+            }
         }
+        // Past its last write the process only returns.
+        for (int passes = 0; HasActive8ZTasks() && passes < kPassesBeforeEscape; ++passes)
+            scanprocess(true, true);
         EXPECT_FALSE(HasActive8ZTasks());
         gWindowRun = nullptr;
     }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -276,6 +277,20 @@ protected:
         return text;
     }
     fs::path Picture(const char* inName) const { return fRoot / (std::string(inName) + ".png"); }
+    // A picture of the administration window once it shows what inShows
+    // asks for: the window draws what its refresh cycles bring, on the
+    // server's time and the machine's. The last picture taken when a
+    // minute of pictures never shows it (the test's checks then fail).
+    std::unique_ptr<Shot> ShotShowing(const char* inName, const std::function<bool(const Shot&)>& inShows)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            auto shot = std::make_unique<Shot>(AdministrationWindow(), Picture(inName));
+            if ((shot->IsValid() && inShows(*shot)) || std::chrono::steady_clock::now() > giveUp || !ClientRuns())
+                return shot;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    }
 
     xvfb::Server fDisplay;
     fs::path fRoot;
@@ -410,36 +425,44 @@ TEST_F(AdminWindowOnScreen, EveryPageOfValuesShowsTheServersOwnAndFollowsItsCycl
         {"realtime", kRealTimeX, kSecondRowY, 5, true},
     };
     std::vector<uint32_t> previous;
+    const auto whole = [](const Shot& inShot) { return inShot.Pixels({0, 0, inShot.Width(), inShot.Height()}); };
     for (const Page& page : pages) {
         SCOPED_TRACE(page.fName);
         Click(AdministrationWindow(), page.fX, page.fY);
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        Shot shot(AdministrationWindow(), Picture(page.fName));
-        ASSERT_TRUE(shot.IsValid());
-        const std::vector<Area> boxes = shot.ValueBoxes();
+        // The page once it is drawn with every value of its first cycle.
+        const auto written = [&](const Shot& inShot) {
+            const std::vector<Area> boxes = inShot.ValueBoxes();
+            return int(boxes.size()) == page.fValues && whole(inShot) != previous &&
+                   std::all_of(boxes.begin(), boxes.end(), [&](const Area& inBox) { return inShot.HasInk(inBox); });
+        };
+        const std::unique_ptr<Shot> shot = ShotShowing(page.fName, written);
+        ASSERT_TRUE(shot->IsValid());
+        const std::vector<Area> boxes = shot->ValueBoxes();
         ASSERT_EQ(int(boxes.size()), page.fValues) << "one box a value";
         for (const Area& box : boxes)
-            EXPECT_TRUE(shot.HasInk(box)) << "a value written at " << box.fTop;
-        const std::vector<uint32_t> all = shot.Pixels({0, 0, shot.Width(), shot.Height()});
+            EXPECT_TRUE(shot->HasInk(box)) << "a value written at " << box.fTop;
+        const std::vector<uint32_t> all = whole(*shot);
         EXPECT_TRUE(all != previous) << "the page changed";
         previous = all;
         if (page.fMovesOn) {
-            std::this_thread::sleep_for(std::chrono::seconds(3));
-            Shot later(AdministrationWindow(), Picture((std::string(page.fName) + "-later").c_str()));
-            ASSERT_TRUE(later.IsValid());
-            bool moved = false;
-            for (const Area& box : boxes)
-                moved = moved || shot.Pixels(box) != later.Pixels(box);
-            EXPECT_TRUE(moved) << "a refresh cycle rewrote a value";
+            const auto moved = [&](const Shot& inLater) {
+                for (const Area& box : boxes)
+                    if (shot->Pixels(box) != inLater.Pixels(box))
+                        return true;
+                return false;
+            };
+            const std::unique_ptr<Shot> later = ShotShowing((std::string(page.fName) + "-later").c_str(), moved);
+            ASSERT_TRUE(later->IsValid());
+            EXPECT_TRUE(moved(*later)) << "a refresh cycle rewrote a value";
         }
     }
     // The console's page: its list under the page buttons.
     Click(AdministrationWindow(), kConsoleX, kButtonsY);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    Shot console(AdministrationWindow(), Picture("console"));
-    ASSERT_TRUE(console.IsValid());
-    EXPECT_TRUE(console.Pixels({0, 0, console.Width(), console.Height()}) != previous);
-    EXPECT_TRUE(console.ValueBoxes().empty());
+    const std::unique_ptr<Shot> console = ShotShowing(
+        "console", [&](const Shot& inShot) { return whole(inShot) != previous && inShot.ValueBoxes().empty(); });
+    ASSERT_TRUE(console->IsValid());
+    EXPECT_TRUE(whole(*console) != previous);
+    EXPECT_TRUE(console->ValueBoxes().empty());
     EXPECT_TRUE(ClientRuns()) << ClientOutput();
 }
 

@@ -74,6 +74,34 @@ static bool CatchesInterrupt(pid_t inPid)
     return false;
 }
 
+// The processor time (user and system, in clock ticks) that the process
+// and the children it waited for have used; -1 once it is gone.
+static long long CpuTicks(pid_t inPid)
+{
+    std::ifstream stat("/proc/" + std::to_string(inPid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return -1;
+    // The fields after the command's name, which is in parentheses and may
+    // hold spaces: the state is the third field, utime the fourteenth.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    long long ticks = 0;
+    for (int index = 3; index <= 17 && fields >> field; ++index)
+        if (index >= 14)
+            ticks += std::strtoll(field.c_str(), nullptr, 10);
+    return ticks;
+}
+
+// How often the program's processor time is read, and how much of it (in
+// clock ticks, a hundredth of a second) within that span counts as work: a
+// program idling on its timers uses less.
+constexpr int kProgressSampleMs = 1000;
+constexpr long long kProgressTicks = 5;
+
 RunResult Run(const std::string& inProgram, const std::vector<std::string>& inArgs, const std::string& inHome,
               int inDeadlineMs, int inInterruptAfterMs, const std::function<bool()>& inInterruptWhen, int inSignal)
 {
@@ -119,12 +147,23 @@ RunResult Run(const std::string& inProgram, const std::vector<std::string>& inAr
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    auto start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
+    const auto since = [](std::chrono::steady_clock::time_point inFrom) {
+        return int(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inFrom).count());
+    };
+    // The run ends when the program does. The deadline only stops one that
+    // no longer moves on: it counts from the program's last sign of work
+    // (processor time it used, output it wrote), so that a program slowed
+    // by a loaded machine or a sanitizer is not cut off while it works,
+    // and one that waits for input or for itself stops there.
+    auto lastProgress = start, lastSample = start;
+    long long lastTicks = CpuTicks(pid);
     bool interrupted = false;
     std::chrono::steady_clock::time_point interruptedAt;
     bool outOpen = true, errOpen = true;
     while (outOpen || errOpen) {
-        int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        const int elapsed = since(start);
         const bool due = (inInterruptAfterMs >= 0 && elapsed >= inInterruptAfterMs) ||
                          (!interrupted && inInterruptWhen && inInterruptWhen());
         if (due && !interrupted && CatchesInterrupt(pid)) {
@@ -132,7 +171,14 @@ RunResult Run(const std::string& inProgram, const std::vector<std::string>& inAr
             interrupted = true;
             interruptedAt = std::chrono::steady_clock::now();
         }
-        if (elapsed >= inDeadlineMs) {
+        if (since(lastSample) >= kProgressSampleMs) {
+            const long long ticks = CpuTicks(pid);
+            if (ticks - lastTicks >= kProgressTicks)
+                lastProgress = std::chrono::steady_clock::now();
+            lastTicks = ticks;
+            lastSample = std::chrono::steady_clock::now();
+        }
+        if (since(lastProgress) >= inDeadlineMs) {
             result.fTimedOut = true;
             kill(pid, SIGKILL);
             break;
@@ -149,6 +195,7 @@ RunResult Run(const std::string& inProgram, const std::vector<std::string>& inAr
             ssize_t n = read(err[0], buffer, sizeof(buffer));
             if (n <= 0) errOpen = false; else result.fErr.append(buffer, size_t(n));
         }
+        lastProgress = std::chrono::steady_clock::now();
     }
     int status = 0;
     waitpid(pid, &status, 0);

@@ -26,7 +26,7 @@ std::string ReadFile(const std::string& inPath);
 bool Exists(const std::string& inPath);
 
 struct RunResult {
-    int fStatus = -1;   // exit status; -1 when killed at the deadline, 128 + n when signal n ended it
+    int fStatus = -1;   // exit status; -1 when stopped at the deadline, 128 + n when signal n ended it
     bool fTimedOut = false;
     // From the interrupt to the program's end, measured (-1: none sent).
     int64_t fEndedAfterInterruptMs = -1;
@@ -34,9 +34,11 @@ struct RunResult {
     std::string fErr;
 };
 
-// Runs the program with HOME and XDG_CONFIG_HOME inside inHome; standard
-// input is a pipe that is never written, so a run that waits for input
-// stops at the deadline. With inInterruptAfterMs >= 0, SIGINT is sent then,
+// Runs the program with HOME and XDG_CONFIG_HOME inside inHome until it
+// ends. The deadline counts from its last sign of work (processor time
+// used, output written), not from its start: a run slowed by the machine
+// goes on, one that hangs stops there. Standard input is a pipe that is
+// never written, so a run that waits for input stops at the deadline. With inInterruptAfterMs >= 0, SIGINT is sent then,
 // or as soon after as the program has its interrupt handler installed; with
 // inInterruptWhen, the same once it answers true (asked between reads).
 // inSignal is the interrupt's signal (SIGTERM: as a service manager stops

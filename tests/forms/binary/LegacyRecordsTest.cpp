@@ -39,6 +39,36 @@ double BoundAsDouble(const borne& inBound)
 
 }   // namespace
 
+// A 3D button's settings are the thirteen fields of its format, padded
+// as the form packed from the record pads them when it is read: a record
+// read once, packed and read again keeps its bytes.
+TEST(LegacyRecords, A3DButtonRecordTakesTheThirteenFieldsOfItsSettings)
+{
+    const struct {
+        int subtype;
+        const char* format;
+        const char* read;
+    } cases[] = {
+        {18, "", ";0;0;0;0;0;1;0;0;0;0;0;0"},
+        {19, "Go", "Go;0;0;0;0;0;1;0;0;0;0;0;0"},
+        {20, "Go;1;2", "Go;1;2;0;0;0;0;0;0;0;0;0;0"},
+        {0, "###", "###"},   // not a 3D button: as stored
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subtype);
+        Bytes r = legacytest::VariableRecord("vButton", 10, c.format, 0, false);
+        r[32] = uint8_t(c.subtype);
+        bf::VariableChunk chunk;
+        bf::LegacyEntry entry;
+        ASSERT_EQ(bf::ReadLegacyVariable(r.data(), int32_t(r.size()), chunk, entry), int32_t(r.size()));
+        EXPECT_EQ(FormatText(chunk.format), c.read);
+        BinaryUnion again = chunk.format;
+        bf::Pad3DButtonFormat(again);
+        if (c.subtype != 0)
+            EXPECT_EQ(FormatText(again), c.read) << "padded once for all";
+    }
+}
+
 TEST(LegacyRecords, AVariableRecordGivesItsFieldsTipAttributesAndFilter)
 {
     const Bytes r = legacytest::VariableRecord("vName", -10, "###", 12, true, "&9");

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "PictureTestSupport.h"
 #include "platform/core/VError.h"
@@ -372,5 +374,12 @@ TEST(PictureMetadata, PNGAndTIFFTakeMetadataToo)
     const std::vector<uint8_t> gif = EncodeQuarters("image/gif");
     std::vector<uint8_t> written;
     EXPECT_NE(WritePictureMetadata(gif.data(), gif.size(), *meta, written), VE_OK);
+    // A TIFF with a directory entry of no valid type takes the artist and
+    // gives back part of it: the write fails rather than answer success.
+    std::ifstream in(OVAK_SOURCE_DIR "/fuzz/seeds/picture_metadata/tiff-entry-of-no-type.tif", std::ios::binary);
+    const std::vector<uint8_t> damaged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(damaged.empty());
+    EXPECT_NE(WritePictureMetadata(damaged.data(), damaged.size(), *meta, written), VE_OK);
+    EXPECT_TRUE(written.empty());
     VErrorContext::Current().Clear();
 }
