@@ -41,6 +41,16 @@ if [ -n "$sanitize" ]; then
   options+=("-DSANITIZE=$sanitize" "-DOVAK_TEST_COMPILE_OPTIONS=-O0;-g1")
   # shellcheck source=../tests/sanitizers/options.sh
   . tests/sanitizers/options.sh
+  # Every process's report goes to a file of its own: many tests start the
+  # product as a child and keep its standard error to themselves, so a
+  # child's report would be seen only as its exit status, if at all. The
+  # run fails when any report is written, whatever the tests said.
+  reports="$PWD/$build/sanitizer-reports"
+  rm -rf "$reports"
+  mkdir -p "$reports"
+  export ASAN_OPTIONS="$ASAN_OPTIONS log_path=$reports/asan"
+  export TSAN_OPTIONS="$TSAN_OPTIONS log_path=$reports/tsan"
+  export UBSAN_OPTIONS="$UBSAN_OPTIONS log_path=$reports/ubsan"
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVAK_TESTS=ON -DOVAK_WERROR=ON \
   "${options[@]}" >/dev/null
@@ -63,4 +73,14 @@ fi
 # Most of the long test programs wait (for windows, timers, servers and their
 # children) far more than they compute: a few more programs than processors
 # run at once, so that the waiting ones do not leave processors idle.
-${runner[@]+"${runner[@]}"} ctest --test-dir "$build" -j "$(($(nproc) + 6))" --output-on-failure
+status=0
+${runner[@]+"${runner[@]}"} ctest --test-dir "$build" -j "$(($(nproc) + 6))" --output-on-failure || status=$?
+if [ -n "$sanitize" ] && [ -n "$(ls -A "$reports")" ]; then
+  echo "sanitizer reports ($(ls "$reports" | wc -l) processes), in $reports:" >&2
+  for report in "$reports"/*; do
+    echo "== $report" >&2
+    head -n 60 "$report" >&2
+  done
+  status=1
+fi
+exit "$status"
