@@ -754,12 +754,16 @@ bool fe_Typer::LocalStatement(fe_Line& ioLine, Stmt& ioStmt)
     const bool text = ioStmt.fValue->fType == Type::kText;
     const bool object = ioStmt.fValue->fType == Type::kObject;
     const bool pointer = ioStmt.fValue->fType == Type::kPointer;
+    // A local first given a parameter no declaration types is a number
+    // only by default too: its uses may type it (and the parameter) a text.
+    const bool looseParameter = ioStmt.fValue->fKind == Expr::Kind::kParam && ioStmt.fValue->fType == Type::kReal &&
+                                !ioStmt.fValue->fBoolean && !IsDeclaredParameter(int16_t(ioStmt.fValue->fValue));
     ioStmt.fLocal = LocalIndex(target, !known && ioStmt.fValue->fBoolean,
                                text      ? Type::kText
                                : object  ? Type::kObject
                                : pointer ? Type::kPointer
                                          : Type::kReal,
-                               anyValue);
+                               anyValue || looseParameter);
     // A local a later assignment types of any kind takes its
     // first value as it is.
     if (!known && fMethod.fLocals[size_t(ioStmt.fLocal)] == Type::kAny && !pointer && !object)
@@ -770,9 +774,16 @@ bool fe_Typer::LocalStatement(fe_Line& ioLine, Stmt& ioStmt)
     if ((fMethod.fLocals[size_t(ioStmt.fLocal)] == Type::kObject) != object)
         throw fe_Refusal{object ? "an object assigned to a local that holds no object"
                                 : "a value assigned to a local that holds an object"};
-    if ((fMethod.fLocals[size_t(ioStmt.fLocal)] == Type::kText) != text)
+    if ((fMethod.fLocals[size_t(ioStmt.fLocal)] == Type::kText) != text) {
+        // A parameter no declaration types, given to a local the method
+        // uses as a text, is a text parameter, as the interpreter's cell
+        // holds the text its caller passed.
+        if (!text && looseParameter)
+            throw fe_Refusal{"a number parameter assigned to a local that holds a text",
+                             int16_t(ioStmt.fValue->fValue)};
         throw fe_Refusal{text ? "a text assigned to a local that holds a number"
                               : "a number assigned to a local that holds a text"};
+    }
     if (fBooleanLocals.count(ioStmt.fLocal) != 0) {
         if (!ioStmt.fValue->fBoolean)
             throw fe_Refusal{"a number assigned to a local that holds a Boolean"};
