@@ -38,6 +38,36 @@ void fe_Typer::CharacterIntoNoText(Stmt& ioStmt, fe_Line& ioLine)
     ExpectEnd(ioLine);
 }
 
+bool fe_Typer::InterpretedLine(const MethodLines& inLines, const uint8_t* inFirst, Stmt& ioStmt)
+{
+    const int16_t number = fe_I16(inFirst + 2);
+    if (number != kQueryByFormulaCommand && number != kQuerySelectionByFormulaCommand &&
+        number != kOrderSelectionByFormulaCommand)
+        return false;
+    // The interpreter runs the line of the method's file: one statement
+    // alone there, reading nothing of the compiled frame.
+    size_t statements = 0;
+    for (size_t i = 0; i < inLines.fNumbers.size(); ++i) {
+        if (inLines.fNumbers[i] != fLine)
+            continue;
+        ++statements;
+        const std::vector<uint8_t>& tokens = inLines.fLines[i];
+        for (size_t at = 0; at < tokens.size();) {
+            const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
+            if (size == 0)
+                break;
+            if (tokens[at] == tk_Local || tokens[at] == tk_Parameter)
+                throw fe_Refusal{"a query or sort by formula that reads a local or a parameter, which the "
+                                 "interpreter that evaluates its formula does not see in compiled code"};
+            at += size;
+        }
+    }
+    if (statements != 1)
+        throw fe_Refusal{"a query or sort by formula sharing its line with another statement"};
+    ioStmt.fKind = Stmt::Kind::kInterpretLine;
+    return true;
+}
+
 void fe_Typer::ExpectEnd(fe_Line& ioLine)
 {
     if (ioLine.Next()[0] != tk_End)
@@ -110,6 +140,8 @@ uint8_t fe_Typer::Block(const MethodLines& inLines, size_t& ioLine, std::vector<
                 ExpectEnd(line);
                 break;
             case tk_Command:
+                if (InterpretedLine(inLines, first, s))
+                    break;
                 if (!CommandStatement(line, first, s, outBody))
                     continue;
                 break;

@@ -1469,9 +1469,16 @@ TEST_F(OwnCompiler, TheSampleProjectCompilesAndReportsAsItDoesInterpreted)
         fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample", package, fs::copy_options::recursive);
         fs::remove_all(package / "Data");
         const fs::path sources = package / "Project/Sources";
+        // Queries and a sort by formula, which compiled code hands to the
+        // interpreter, report as they do interpreted.
         WriteText(sources / "Methods/ShopMode.8zm",
                   "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nElse\n"
-                  "LOG EVENT(6;\"mode: interpreted\"+Character of code(10))\nEnd if\n");
+                  "LOG EVENT(6;\"mode: interpreted\"+Character of code(10))\nEnd if\n"
+                  "Query by formula([Customer];[Customer]ID>3)\n$n:=Records in selection([Customer])\n"
+                  "Query selection by formula([Customer];[Customer]ID<10)\n"
+                  "Order selection by formula([Customer];[Customer]Name;<)\nGo to first record([Customer])\n"
+                  "LOG EVENT(6;\"shop: by formula \"+Value to text($n)+\" \"+"
+                  "Value to text(Records in selection([Customer]))+\" \"+[Customer]Name+Character of code(10))\n");
         std::ifstream in(sources / "DatabaseMethods/onStartup.8zm");
         std::stringstream startup;
         startup << in.rdbuf();
@@ -1522,6 +1529,7 @@ TEST_F(OwnCompiler, TheSampleProjectCompilesAndReportsAsItDoesInterpreted)
         return inLines;
     };
     EXPECT_EQ(withoutMode(compiled), withoutMode(interpreted));
+    EXPECT_NE(compiled.find("shop: by formula "), std::string::npos) << compiled;
     EXPECT_NE(interpreted.find("shop: done\n"), std::string::npos) << interpreted;
     EXPECT_GT(std::count(interpreted.begin(), interpreted.end(), '\n'), 30) << interpreted;
 }
