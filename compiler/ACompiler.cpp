@@ -457,12 +457,16 @@ bool ACompiler::CompileAtOpening(V8ZDatabase* inDatabase, std::string& outWhy)
     VRefPtr<VJSONArray> errors = AdoptRef(new VJSONArray);
     if (compiler->Compile(nullptr, errors.Get()))
         return true;
-    // The first error says enough here; the log has them all.
+    // The log lines of the compile list every error; the reason counts them
+    // and names the first.
     VString first;
     const VJSONValue* error = errors->GetCount() > 0 ? errors->GetAtPtr(0) : nullptr;
     if (error != nullptr && error->IsObject())
         (void)error->GetObject()->GetPropertyAsString(VString("message"), first);
-    outWhy = "the compile failed" + (first.IsEmpty() ? std::string() : ": " + first.ToStdString());
+    const size_t count = errors->GetCount();
+    outWhy = "the compile failed" +
+             (count > 1 ? " with " + std::to_string(count) + " errors, the first" : std::string()) +
+             (first.IsEmpty() ? std::string() : ": " + first.ToStdString());
     return false;
 }
 

@@ -50,6 +50,7 @@
 #include "toolbox/VMemoryBuffer.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "values/tokens/TokenFormat.h"
+#include "values/VCommandNames.h"
 #include "values/context/VMethodInfo.h"
 
 using namespace ovak;
@@ -458,6 +459,36 @@ void Z8Cto8Z::SetCurrentObject(int32_t inCurrent, int32_t inTotal, uint32_t inTh
     (void)Yield();
 }
 
+namespace {
+
+// The library names a command by its number ("command 48"): the message
+// names it as the code reads, by its name in the current language.
+std::string cb_NameCommands(const std::string& inText)
+{
+    static const std::string kWord = "command ";
+    std::string named;
+    size_t from = 0;
+    for (size_t at = inText.find(kWord); at != std::string::npos; at = inText.find(kWord, from)) {
+        size_t end = at + kWord.size();
+        int number = 0;
+        while (end < inText.size() && end - at - kWord.size() < 6 && inText[end] >= '0' && inText[end] <= '9')
+            number = number * 10 + (inText[end++] - '0');
+        named.append(inText, from, at - from);
+        VString name;
+        if (end > at + kWord.size())
+            GetLanguageCommandName(number, name);
+        if (!name.IsEmpty())
+            named += name.ToStdString();
+        else
+            named.append(inText, at, end - at);
+        from = end;
+    }
+    named.append(inText, from, std::string::npos);
+    return named;
+}
+
+}   // namespace
+
 void Z8Cto8Z::NewError(int32_t inCodeID, int32_t inLine, const unsigned char* inName, char* inMessage, int32_t inLength,
                        bool inIsError, int32_t, int32_t)
 {
@@ -480,6 +511,7 @@ void Z8Cto8Z::NewError(int32_t inCodeID, int32_t inLine, const unsigned char* in
             text.erase(0, colon + 2);
         }
     }
+    text = cb_NameCommands(text);
     VString message;
     message.FromUTF8(text.data(), VSize(text.size()));
     fCompiler->AddError(new ACompilerError(fCompiler->GetCodeDescriptor(inCodeID), line, cb_FromTokenString(inName),

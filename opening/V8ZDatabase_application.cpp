@@ -1461,8 +1461,7 @@ public:
         erreure = 0;
         fDatabase._ApplySettings();
         fDatabase._ListenToSettings();
-        InitLanguageRuntime();
-        return true;
+        return InitLanguageRuntime();
     }
 
     // Whether the database is to open compiled: the parameters' opening
@@ -1481,24 +1480,30 @@ public:
 
     // The language runtime: compiled when the choice says so and the
     // database's compiled code is there, current and sound; otherwise the
-    // database runs interpreted (the diagnostic log has said why).
-    void InitLanguageRuntime()
+    // database runs interpreted (the diagnostic log has said why). False
+    // when compiled mode was asked for on the command line and the compile
+    // it needed failed: the opening stops.
+    bool InitLanguageRuntime()
     {
         fDatabase.SetCompiledRoot(nullptr);
         fDatabase.SetCompiledMode(false);
         fDatabase.SetCompiled(false);
         if (fDatabase.IsRemote() || !ChooseCompiledMode())
-            return;
+            return true;
         const auto make = opening_GetServices().fMakeCompiledRoot;
         // Compiled mode asked for on the command line compiles code that is
         // missing or stale rather than quietly running interpreted.
         const bool asked = fParams.GetStructureOpeningMode() == 2;
-        std::shared_ptr<VDBLanguageRoot_compiled> root = make != nullptr ? make(fDatabase, asked) : nullptr;
+        bool stop = false;
+        std::shared_ptr<VDBLanguageRoot_compiled> root = make != nullptr ? make(fDatabase, asked, stop) : nullptr;
+        if (stop)
+            return false;
         if (!root)
-            return;
+            return true;
         fDatabase.SetCompiledRoot(std::move(root));
         fDatabase.SetCompiledMode(true);
         fDatabase.SetCompiled(true);
+        return true;
     }
 
     // Late steps: the triggers of the tables run through the application's

@@ -9,7 +9,9 @@
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/processes/VWebRequestState.h"
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "platform/core/VError.h"
+#include "platform/core/VLog.h"
 #include "platform/core/VTimeFormats.h"
 #include "platform/core/VXMLEscape.h"
 #include "platform/ipc/VTask.h"
@@ -422,6 +424,43 @@ std::string WebErrorDocument(const VString& inMethod, const std::vector<VRefPtr<
     return xml;
 }
 
+namespace {
+
+// The server's log says which method failed where, with the error's number:
+// never the request, the statement or the error's words, which may carry
+// the user's data.
+void LogWebMethodFailure(const VString& inMethod, const std::vector<VRefPtr<VErrorBase>>& inErrors)
+{
+    ILogger* logger = GetApplicationLogger();
+    if (logger == nullptr || !logger->ShouldLog(kLOG_ERROR))
+        return;
+    VString method = inMethod, placed;
+    int32_t line = 0, number = 0;
+    for (auto e = inErrors.rbegin(); e != inErrors.rend(); ++e) {
+        const VValueBag* bag = (*e)->GetBagIfAny();
+        if (bag != nullptr && bag->GetLong(VValueBag::StKey("line"), line) && line > 0) {
+            (void)bag->GetString(VValueBag::StKey("method"), placed);
+            number = int32_t(ErrorNumber((*e)->GetError()));
+            break;
+        }
+    }
+    if (number == 0 && !inErrors.empty())
+        number = int32_t(ErrorNumber(inErrors.back()->GetError()));
+    std::string text = "A web method failed (500): method \"" + method.ToStdString() + "\"";
+    if (!placed.IsEmpty() && !placed.EqualToStringRaw(method))
+        text += ", in the method \"" + placed.ToStdString() + "\"";
+    if (line > 0)
+        text += " at line " + std::to_string(line);
+    text += ", error " + std::to_string(number) + ".";
+    VLogEntry entry(kLOG_ERROR, FourCC("HTTP"), VString(text.c_str()));
+    entry.AddValue("method", method);
+    if (line > 0)
+        entry.AddValue("line", int64_t(line));
+    logger->Log(entry);
+}
+
+}   // namespace
+
 bool WebSendErrorsOfRun(VDBLanguageContext* inContext, const VString& inLocation,
                         const std::vector<VRefPtr<VErrorBase>>& inErrors)
 {
@@ -430,6 +469,7 @@ bool WebSendErrorsOfRun(VDBLanguageContext* inContext, const VString& inLocation
     VString method = inLocation;
     if (method.IsEmpty() && !inErrors.empty())
         (void)inErrors.back()->GetString("method", method);
+    LogWebMethodFailure(method, inErrors);
     WebSendErrorFromXml(inContext, WebErrorDocument(method, inErrors));
     return true;
 }

@@ -79,6 +79,13 @@ VString chain_Description(const VErrorBase& inError)
         placed += ": ";
         placed += text;
     }
+    // The calls that led to the line, when it was reached through calls.
+    VString callers;
+    if (inError.GetString("callers", callers) && !callers.IsEmpty()) {
+        placed += " (";
+        placed += callers;
+        placed += ")";
+    }
     return placed;
 }
 

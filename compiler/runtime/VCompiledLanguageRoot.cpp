@@ -311,8 +311,9 @@ std::string clr_StructurePath(V8ZDatabase& inDatabase)
 }
 
 std::shared_ptr<VDBLanguageRoot_compiled> clr_MakeForOpening(V8ZDatabase_application& inDatabase,
-                                                             bool inCompileWhenNeeded)
+                                                             bool inCompileWhenNeeded, bool& outStop)
 {
+    outStop = false;
     const std::string name = clr_Name(inDatabase);
     VCompiledCodeOpening opening = CheckCompiledCodeForOpening(inDatabase, !inCompileWhenNeeded);
     const bool compilable =
@@ -340,8 +341,13 @@ std::shared_ptr<VDBLanguageRoot_compiled> clr_MakeForOpening(V8ZDatabase_applica
                                kLOG_INFO);
         std::string why;
         if (!ACompiler::CompileAtOpening(&inDatabase, why)) {
-            LogCompiledCodeOpening("Database " + name + " cannot be compiled: " + why + "; it opens interpreted.", name,
-                                   {}, kLOG_WARNING);
+            // Compiled mode was asked for: the database does not open
+            // interpreted in its place (the compile's log lines list every
+            // error; a fall-back is the default mode's, not this one's).
+            LogCompiledCodeOpening("Database " + name + " cannot be compiled: " + why +
+                                       "; it does not open, since compiled mode was asked for.",
+                                   name, {}, kLOG_ERROR);
+            outStop = true;
             return nullptr;
         }
         opening = CheckCompiledCodeForOpening(inDatabase, true);

@@ -13,6 +13,8 @@
 #include "compiler/runtime/detail/VCompiledRuntime.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageRoot.h"
+#include "interpreter/context/VDBLanguageRoot_compiled.h"
 #include "interpreter/context/VDatabaseCalls.h"
 #include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
@@ -642,6 +644,35 @@ void rts_RaiseError(const rtr_Special& inCall)
         rtr_Fault(inCall.fRt, inCall.fPg, int16_t(inCall.fWords[1]));
 }
 
+void rts_InterpretLine(const rtr_Special& inCall)
+{
+    // The statement of the code's current line, run by the interpreter on
+    // the method's own tokens in the process's context: a query or a sort
+    // by formula, whose formula the interpreter evaluates record by record.
+    // Its error is handled as a command's (the error-catching method hears
+    // of it; uncaught, the run ends).
+    VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
+    VDBLanguageRoot* root = context != nullptr ? context->GetRoot() : nullptr;
+    const VDBLanguageRoot_compiled* compiled = root != nullptr ? root->GetRoot_compiled() : nullptr;
+    uint32_t method = 0;
+    int32_t line = 0;
+    inCall.fProcess->GetCurrentPosition(method, line);
+    const ovak::VString name = compiled != nullptr ? compiled->GetCompiledMethodName(method) : ovak::VString();
+    ovak::VRefPtr<V8ZTokens> tokens =
+        ovak::AdoptRef(root != nullptr && !name.IsEmpty() ? root->RetainMethod(name) : nullptr);
+    calcrec** statement = tokens ? tokens->GetLine(line) : nullptr;
+    if (statement == nullptr) {
+        rtr_Fault(inCall.fRt, inCall.fPg, -108);
+        return;
+    }
+    Cell result;
+    rtr_ClearCell(result);
+    (void)context->ExecuteFormula(statement, &result);
+    DisposeCV(&result);
+    if (!context->HandleCompiledError(name, line))
+        inCall.fPg->fAbort = 1;
+}
+
 void rts_Redefine(const rtr_Special& inCall)
 {
     // The value cell of word 1 (a parameter's copy) redefined as the
@@ -1251,6 +1282,9 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             break;
         case z8c_block::kSpecial_RaiseError:
             rts_RaiseError(call);
+            break;
+        case z8c_block::kSpecial_InterpretLine:
+            rts_InterpretLine(call);
             break;
         case z8c_block::kSpecial_Redefine:
             rts_Redefine(call);

@@ -188,6 +188,10 @@ enum ESpecialSelector : uint32_t {
     // kinds the parameter takes in the cell's third byte before the call
     // (1 a table, 2 a field, 4 a variable).
     kSpecial_PointerReference = 2085,
+    // The statement of the code's current line run by the interpreter in
+    // the process's context (a query or sort by formula, whose formula the
+    // interpreter evaluates record by record); its error is the code's.
+    kSpecial_InterpretLine = 2086,
 };
 
 // Variable sites: where the code keeps a process or interprocess variable

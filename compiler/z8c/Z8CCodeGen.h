@@ -256,8 +256,11 @@ struct Stmt {
         kRedefineLocal,
         kAssignParameter,
         kRaiseAfter,
-        kAssignCellCharacter
+        kAssignCellCharacter,
+        kInterpretLine
     };
+    // kInterpretLine: the statement of line fLine run by the interpreter, as
+    // a whole (a query or sort by formula).
     // kAssignCellCharacter: the position fBound (a number) and the value
     // fValue (of any kind) read, then the character at that position of
     // what parameter fLocal ($1 onward) holds when the code runs (fStep a

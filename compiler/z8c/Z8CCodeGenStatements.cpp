@@ -54,6 +54,15 @@ void cg_Generator::StatementCode(const Stmt& inStmt)
         case Stmt::Kind::kRaiseAfter:
             RaiseAfter(inStmt);
             break;
+        case Stmt::Kind::kInterpretLine:
+            SpecialOperation(kSpecial_InterpretLine, [&] {
+                push(0);
+                push(0);
+                push(0);
+                push(0);
+            });
+            LeaveIfAborted();
+            break;
         case Stmt::Kind::kAssignCellCharacter:
             CellCharacter(inStmt);
             break;

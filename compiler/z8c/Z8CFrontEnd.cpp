@@ -508,6 +508,30 @@ std::unique_ptr<Expr> fe_Condition(std::unique_ptr<Expr> inExpr, bool inLoop)
 
 using namespace frontend;
 
+bool frontend::OpensOrClosesBlock(const std::vector<uint8_t>& inTokens)
+{
+    fe_Line line(inTokens);
+    switch (line.Peek()[0]) {
+        case tk_If:
+        case tk_Else:
+        case tk_EndIf:
+        case tk_While:
+        case tk_EndWhile:
+        case tk_Case:
+        case tk_Colon:
+        case tk_EndCase:
+        case tk_For:
+        case tk_EndFor:
+        case tk_ForEach:
+        case tk_EndForEach:
+        case tk_Repeat:
+        case tk_Until:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool ReadPackedMethod(const uint8_t* inData, size_t inSize, MethodLines& outLines, std::string& outError)
 {
     outLines = MethodLines();

@@ -164,6 +164,12 @@ struct MethodLines {
 // (a Then or an Else, a loop that may not run).
 [[nodiscard]] bool ResultMayStayUnset(const Method& inMethod);
 
+namespace frontend {
+// Whether a statement's tokens open, divide or close a block (If, Else,
+// End if, loops, Case of and its cases), its first token aside from comments.
+[[nodiscard]] bool OpensOrClosesBlock(const std::vector<uint8_t>& inTokens);
+}   // namespace frontend
+
 // Splits a packed token stream into its lines; false when it is malformed.
 [[nodiscard]] bool ReadPackedMethod(const uint8_t* inData, size_t inSize, MethodLines& outLines, std::string& outError);
 

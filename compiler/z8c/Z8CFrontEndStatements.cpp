@@ -38,6 +38,36 @@ void fe_Typer::CharacterIntoNoText(Stmt& ioStmt, fe_Line& ioLine)
     ExpectEnd(ioLine);
 }
 
+bool fe_Typer::InterpretedLine(const MethodLines& inLines, const uint8_t* inFirst, Stmt& ioStmt)
+{
+    const int16_t number = fe_I16(inFirst + 2);
+    if (number != kQueryByFormulaCommand && number != kQuerySelectionByFormulaCommand &&
+        number != kOrderSelectionByFormulaCommand)
+        return false;
+    // The interpreter runs the line of the method's file: one statement
+    // alone there, reading nothing of the compiled frame.
+    size_t statements = 0;
+    for (size_t i = 0; i < inLines.fNumbers.size(); ++i) {
+        if (inLines.fNumbers[i] != fLine)
+            continue;
+        ++statements;
+        const std::vector<uint8_t>& tokens = inLines.fLines[i];
+        for (size_t at = 0; at < tokens.size();) {
+            const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
+            if (size == 0)
+                break;
+            if (tokens[at] == tk_Local || tokens[at] == tk_Parameter)
+                throw fe_Refusal{"a query or sort by formula that reads a local or a parameter, which the "
+                                 "interpreter that evaluates its formula does not see in compiled code"};
+            at += size;
+        }
+    }
+    if (statements != 1)
+        throw fe_Refusal{"a query or sort by formula sharing its line with another statement"};
+    ioStmt.fKind = Stmt::Kind::kInterpretLine;
+    return true;
+}
+
 void fe_Typer::ExpectEnd(fe_Line& ioLine)
 {
     if (ioLine.Next()[0] != tk_End)
@@ -110,6 +140,8 @@ uint8_t fe_Typer::Block(const MethodLines& inLines, size_t& ioLine, std::vector<
                 ExpectEnd(line);
                 break;
             case tk_Command:
+                if (InterpretedLine(inLines, first, s))
+                    break;
                 if (!CommandStatement(line, first, s, outBody))
                     continue;
                 break;
@@ -754,12 +786,16 @@ bool fe_Typer::LocalStatement(fe_Line& ioLine, Stmt& ioStmt)
     const bool text = ioStmt.fValue->fType == Type::kText;
     const bool object = ioStmt.fValue->fType == Type::kObject;
     const bool pointer = ioStmt.fValue->fType == Type::kPointer;
+    // A local first given a parameter no declaration types is a number
+    // only by default too: its uses may type it (and the parameter) a text.
+    const bool looseParameter = ioStmt.fValue->fKind == Expr::Kind::kParam && ioStmt.fValue->fType == Type::kReal &&
+                                !ioStmt.fValue->fBoolean && !IsDeclaredParameter(int16_t(ioStmt.fValue->fValue));
     ioStmt.fLocal = LocalIndex(target, !known && ioStmt.fValue->fBoolean,
                                text      ? Type::kText
                                : object  ? Type::kObject
                                : pointer ? Type::kPointer
                                          : Type::kReal,
-                               anyValue);
+                               anyValue || looseParameter);
     // A local a later assignment types of any kind takes its
     // first value as it is.
     if (!known && fMethod.fLocals[size_t(ioStmt.fLocal)] == Type::kAny && !pointer && !object)
@@ -770,9 +806,16 @@ bool fe_Typer::LocalStatement(fe_Line& ioLine, Stmt& ioStmt)
     if ((fMethod.fLocals[size_t(ioStmt.fLocal)] == Type::kObject) != object)
         throw fe_Refusal{object ? "an object assigned to a local that holds no object"
                                 : "a value assigned to a local that holds an object"};
-    if ((fMethod.fLocals[size_t(ioStmt.fLocal)] == Type::kText) != text)
+    if ((fMethod.fLocals[size_t(ioStmt.fLocal)] == Type::kText) != text) {
+        // A parameter no declaration types, given to a local the method
+        // uses as a text, is a text parameter, as the interpreter's cell
+        // holds the text its caller passed.
+        if (!text && looseParameter)
+            throw fe_Refusal{"a number parameter assigned to a local that holds a text",
+                             int16_t(ioStmt.fValue->fValue)};
         throw fe_Refusal{text ? "a text assigned to a local that holds a number"
                               : "a number assigned to a local that holds a text"};
+    }
     if (fBooleanLocals.count(ioStmt.fLocal) != 0) {
         if (!ioStmt.fValue->fBoolean)
             throw fe_Refusal{"a number assigned to a local that holds a Boolean"};

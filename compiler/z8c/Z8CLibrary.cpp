@@ -380,6 +380,7 @@ public:
                 typed[m].fResult = Type::kAny;
             if (!TypeMethod(lines[m], directory, typed[m], line, error)) {
                 Error(fMethods[m], line, error);
+                ReportFurtherErrors(lines[m], directory, typed[m], fMethods[m], line);
                 continue;
             }
             compiled[m].fID = fMethods[m].fID;
@@ -517,6 +518,44 @@ public:
 
 private:
     ~lib_Compiler() = default;
+
+    // The errors of a method after its first one (at inLine), so that one
+    // compile lists them all: the method is typed again with the statements
+    // of each failing line left out, until it types or the line left out
+    // would change its blocks (an opening or closing keyword, whose block
+    // cannot be typed without it).
+    void ReportFurtherErrors(const MethodLines& inLines, const MethodDirectory& inDirectory, const Method& inMethod,
+                             const lib_Method& inNamed, int32_t inLine)
+    {
+        MethodLines lines = inLines;
+        int32_t failed = inLine;
+        for (size_t round = 0; round < lines.fLines.size(); ++round) {
+            bool left = false;
+            for (size_t s = 0; s < lines.fLines.size(); ++s) {
+                if (lines.fNumbers[s] != failed || lines.fLines[s].empty())
+                    continue;
+                if (frontend::OpensOrClosesBlock(lines.fLines[s]))
+                    return;
+                lines.fLines[s].clear();
+                left = true;
+            }
+            if (!left)
+                return;
+            Method again;
+            again.fNumber = inMethod.fNumber;
+            again.fParameters = inMethod.fParameters;
+            again.fBooleanParameters = inMethod.fBooleanParameters;
+            again.fHasResult = inMethod.fHasResult;
+            again.fResult = inMethod.fResult;
+            again.fBooleanResult = inMethod.fBooleanResult;
+            int32_t line = 0;
+            std::string error;
+            if (TypeMethod(lines, inDirectory, again, line, error) || line <= failed)
+                return;
+            Error(inNamed, line, error);
+            failed = line;
+        }
+    }
 
     void Error(const lib_Method& inMethod, int32_t inLine, const std::string& inText)
     {

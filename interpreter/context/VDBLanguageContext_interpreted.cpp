@@ -394,7 +394,7 @@ int32_t VDBLanguageContext_interpreted::MoveErrorStack()
 }
 
 void VDBLanguageContext_interpreted::NoteFailedLine(const ovak::VString& inMethod, int32_t inLine,
-                                                    const ovak::VString& inStatement)
+                                                    const ovak::VString& inStatement, const ovak::VString& inCallers)
 {
     if (fError == 0)
         return;
@@ -405,6 +405,7 @@ void VDBLanguageContext_interpreted::NoteFailedLine(const ovak::VString& inMetho
     fErrorSite.fMethod = inMethod;
     fErrorSite.fLine = inLine;
     fErrorSite.fStatement = inStatement;
+    fErrorSite.fCallers = inCallers;
     for (const auto& error : fLastErrors) {
         const ovak::VValueBag* bag = error->GetBagIfAny();
         if (bag != nullptr && bag->AttributeExists(ovak::VValueBag::StKey("line")))
@@ -412,6 +413,8 @@ void VDBLanguageContext_interpreted::NoteFailedLine(const ovak::VString& inMetho
         error->SetString("method", inMethod);
         error->SetLong("line", inLine);
         error->SetString("statement", inStatement);
+        if (!inCallers.IsEmpty())
+            error->SetString("callers", inCallers);
     }
 }
 
@@ -422,12 +425,23 @@ ovak::VErrorBase* VDBLanguageContext_interpreted::NewErrorReport(int32_t inError
     const int32_t line = placed ? fErrorSite.fLine : 0;
     const ovak::VString statement = placed ? fErrorSite.fStatement : ovak::VString();
     auto* error = new ovak::VErrorBase(LanguageErrorCode(inError));
-    error->SetMessage(
-        ovak::MethodErrorReport(inError, method, line, statement, ovak::MethodErrorWords(inError, fLastErrors)));
+    ovak::VString message =
+        ovak::MethodErrorReport(inError, method, line, statement, ovak::MethodErrorWords(inError, fLastErrors));
+    if (placed && !fErrorSite.fCallers.IsEmpty()) {
+        // "..., the words (called by the method "onStartup" at line 2)."
+        if (message.GetLength() > 0 && message[message.GetLength() - 1] == '.')
+            message.Truncate(message.GetLength() - 1);
+        message += " (";
+        message += fErrorSite.fCallers;
+        message += ").";
+    }
+    error->SetMessage(message);
     error->SetString("method", method);
     if (placed) {
         error->SetLong("line", line);
         error->SetString("statement", statement);
+        if (!fErrorSite.fCallers.IsEmpty())
+            error->SetString("callers", fErrorSite.fCallers);
     }
     return error;
 }

@@ -537,6 +537,9 @@ public:
         ovak::VString fMethod;
         int32_t fLine = 0;
         ovak::VString fStatement;
+        // The calls that led there, innermost first ("called by the method
+        // "onStartup" at line 2, ..."); empty for a line of the outermost run.
+        ovak::VString fCallers;
     };
     const ErrorSite& GetErrorSite() const { return fErrorSite; }
     void ClearErrorSite() { fErrorSite = ErrorSite(); }
@@ -544,7 +547,10 @@ public:
     // noted that error already; the errors the line moved from the task's
     // stack that name no line yet take the method ("method"), the line
     // ("line") and the statement ("statement") as parameters.
-    void NoteFailedLine(const ovak::VString& inMethod, int32_t inLine, const ovak::VString& inStatement);
+    // inCallers: the calls that led to the line, which the report and the
+    // errors ("callers") carry after the place.
+    void NoteFailedLine(const ovak::VString& inMethod, int32_t inLine, const ovak::VString& inStatement,
+                        const ovak::VString& inCallers = ovak::VString());
     // The error that reports the error inError of a run of the method
     // inMethod (retained, for the task's error stack): its message names
     // the method, line and statement noted for it (the method alone when

@@ -153,11 +153,29 @@ void calculLink::UnknownCallee(const champoper& inName)
 {
     // The number stays the one of two operands side by side; its detail
     // says which name is no command and no method.
+    UnknownName(inName, ovak::kLangErr_OperatorExpected);
+}
+
+void calculLink::UnknownName(const champoper& inName, int inNumber)
+{
+    // The words name the word that is neither ("Strng is not a command, a
+    // method or a variable") instead of the number's general ones.
     ovak::VString name;
     CTokens2Text::InsertString(inName.payload, name);
-    ovak::VString detail = gs("LANG_NotACommandOrMethod", "{name} is neither a command nor a method");
+    ovak::VString detail = gs("LANG_NotACommandOrMethod", "{name} is not a command, a method or a variable");
     FormatLocalizedParameter(detail, ovak::VString("name"), name);
-    (void)ThrowErrorAndRelease(fBlock, new VError8Z_generic(ovak::kLangErr_OperatorExpected, ovak::VString(), detail));
+    auto* error = new VError8Z_generic(inNumber, ovak::VString(), detail);
+    error->SetDetailIsTheWords(true);
+    (void)ThrowErrorAndRelease(fBlock, error);
+    (void)fContext->CheckErrorStack();
+}
+
+void calculLink::OperatorError(int inNumber, uint8_t inLeftKind, uint8_t inRightKind, const unsigned char* inName)
+{
+    ovak::VString name;
+    if (inName != nullptr)
+        CTokens2Text::InsertString(inName, name);
+    RaiseOperatorError(inNumber, inLeftKind, inRightKind, name);
     (void)fContext->CheckErrorStack();
 }
 
@@ -181,7 +199,11 @@ void calculLink::Execute(Cell* outResult, std::atomic<uint8_t>* ioShape)
             // A variable or parameter alone is a target without its ":=":
             // no statement (a misspelt command reads as a variable).
             if (outResult == nullptr && (second->kind == plusrien || second->kind == comment)) {
-                syntax(ovak::kLangErr_TargetWithoutAssignment);
+                // A name that is no variable either is named.
+                if (t->kind == variab && fContext->FindVariable(ev_Scope(t->kind), t->payload, false) == nullptr)
+                    UnknownName(*t, ovak::kLangErr_TargetWithoutAssignment);
+                else
+                    syntax(ovak::kLangErr_TargetWithoutAssignment);
                 return;
             }
         }
@@ -253,6 +275,9 @@ void calculLink::calcul_subexpress(Cell* outResult)
     bool negate = false;
     bool operatorExpected = false;
     const champoper* lastToken = nullptr;
+    // The name of the last variable read that held no value, for an
+    // operator's error.
+    const unsigned char* undefinedName = nullptr;
     for (;;) {
         if (Failed())
             return;
@@ -303,6 +328,14 @@ void calculLink::calcul_subexpress(Cell* outResult)
             syntax(ovak::kLangErr_OperatorExpected);
             return;
         }
+        // A name followed by a parenthesis that is no command, no method and
+        // no variable (after an operator: "a"+Strng(5)); a variable may hold
+        // a formula it calls.
+        if (t->kind == variab && PeekKind() == pareng &&
+            fContext->FindVariable(ev_Scope(t->kind), t->payload, false) == nullptr) {
+            UnknownCallee(*t);
+            return;
+        }
         if (!negate && ev_IsVariableKind(t->kind)) {
             // A plain variable is read in place: no copy of its cell.
             const uint8_t following = PeekKind();
@@ -317,6 +350,10 @@ void calculLink::calcul_subexpress(Cell* outResult)
                 cell_Undefined(&undefinedCell);
                 Cell combined;
                 cell_Undefined(&combined);
+                const uint8_t leftKind = outResult->fKind;
+                const uint8_t rightKind = entry != nullptr ? entry->fValue.fKind : uint8_t(CV_Undefined);
+                if (rightKind == CV_Undefined)
+                    undefinedName = t->payload;
                 int err = do_oper(outResult, entry != nullptr ? &entry->fValue : &undefinedCell, pending, &combined, 0,
                                   fContext);
                 cell_Dispose(outResult);
@@ -324,7 +361,7 @@ void calculLink::calcul_subexpress(Cell* outResult)
                 pending = stmultiplie;
                 operatorExpected = true;
                 if (err != 0) {
-                    syntax(err);
+                    OperatorError(err, leftKind, rightKind, undefinedName);
                     return;
                 }
                 continue;
@@ -353,6 +390,9 @@ void calculLink::calcul_subexpress(Cell* outResult)
         }
         Cell combined;
         cell_Undefined(&combined);
+        const uint8_t leftKind = outResult->fKind, rightKind = operand.fKind;
+        if (rightKind == CV_Undefined && ev_IsVariableKind(t->kind))
+            undefinedName = t->payload;
         int err = do_oper(outResult, &operand, pending, &combined, negate ? 1 : 0, fContext);
         cell_Dispose(outResult);
         cell_Dispose(&operand);
@@ -361,7 +401,7 @@ void calculLink::calcul_subexpress(Cell* outResult)
         negate = false;
         operatorExpected = true;
         if (err != 0) {
-            syntax(err);
+            OperatorError(err, leftKind, rightKind, undefinedName);
             return;
         }
     }

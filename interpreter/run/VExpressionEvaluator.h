@@ -231,6 +231,12 @@ private:
     // Error 50 for a name read as a variable that a "(" follows: the name
     // is no command and no method (a misspelt or unknown call).
     void UnknownCallee(const champoper& inName);
+    // Error inNumber for a name that is no command, no method and no
+    // variable: its words name it.
+    void UnknownName(const champoper& inName, int inNumber);
+    // do_oper's error inNumber, its words naming the kinds the operator
+    // met and the variable read undefined (inName, when one was).
+    void OperatorError(int inNumber, uint8_t inLeftKind, uint8_t inRightKind, const unsigned char* inName);
     // The next token (the one PeekKind read, when it read at this position).
     void Next()
     {

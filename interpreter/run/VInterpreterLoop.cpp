@@ -22,6 +22,7 @@
 #include "values/context/VLanguageErrors.h"
 #include "interpreter/run/VMethodForm.h"
 #include "interpreter/run/VOperators.h"
+#include "values/VLocalizedStrings.h"
 #include "language/tokenizer/VTokensToText.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/Conversions.h"
@@ -1162,11 +1163,38 @@ ovak::VString lp_RunMethodName(const cctLink& inLink)
     return frames.empty() ? ovak::VString() : frames.back().MethodName();
 }
 
+// The calls that led to the run's line, innermost first: each outer frame
+// with a run of its own, by its method and the line of the call ("called by
+// the method "onStartup" at line 2"), the line its run is on.
+ovak::VString lp_CallersText(const cctLink& inLink)
+{
+    const auto frames = inLink.fContext->GetFrames();
+    size_t at = frames.size();
+    while (at > 0 && frames[at - 1].fLink != &inLink)
+        --at;
+    ovak::VString callers;
+    const cctLink* previous = &inLink;
+    for (size_t i = at > 0 ? at - 1 : 0; i-- > 0;) {
+        const cctLink* link = frames[i].fLink;
+        if (link == nullptr || link == previous || link->fCurrentLine < 1)
+            continue;
+        previous = link;
+        ovak::VString one = gs("LANG_CalledBy", "called by the method \"{method}\" at line {line}");
+        FormatLocalizedParameter(one, ovak::VString("method"), frames[i].MethodName());
+        FormatLocalizedParameter(one, ovak::VString("line"), link->fCurrentLine);
+        if (!callers.IsEmpty())
+            callers += ", ";
+        callers += one;
+    }
+    return callers;
+}
+
 // Tells the context where the error of the run arose: the method of the
 // run's frame, the line and its statement.
 void lp_NoteFailedLine(cctLink& ioLink, int32_t inLine)
 {
-    ioLink.fContext->NoteFailedLine(lp_RunMethodName(ioLink), inLine, lp_StatementText(ioLink, inLine));
+    ioLink.fContext->NoteFailedLine(lp_RunMethodName(ioLink), inLine, lp_StatementText(ioLink, inLine),
+                                    lp_CallersText(ioLink));
 }
 
 // Where a person can answer, the error of a line nothing catches is shown

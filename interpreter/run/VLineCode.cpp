@@ -24,6 +24,7 @@
 #include "interpreter/run/detail/VInterpreterLink.h"
 #include "values/context/VLanguageErrors.h"
 #include "interpreter/run/VOperators.h"
+#include "language/tokenizer/VTokensToText.h"
 #include "language/parser/V8ZObjectPrimitives.h"
 #include "platform/core/VDefended.h"
 #include "platform/core/VHotCode.h"
@@ -191,6 +192,18 @@ constexpr int kErrNullObject = -10701;
 void lc_Raise(VDBLanguageContext_interpreted* ioContext, int inNumber)
 {
     ovak::RaiseLanguageError(inNumber);
+    (void)ioContext->CheckErrorStack();
+}
+
+// An operator's error, its words naming the kinds it met and the variable
+// (inName, a name of the line's tokens) read undefined.
+[[gnu::noinline]] void lc_RaiseOperator(VDBLanguageContext_interpreted* ioContext, int inNumber, uint8_t inLeftKind,
+                                        uint8_t inRightKind, const unsigned char* inName)
+{
+    ovak::VString name;
+    if (inName != nullptr && inRightKind == CV_Undefined)
+        CTokens2Text::InsertString(inName, name);
+    RaiseOperatorError(inNumber, inLeftKind, inRightKind, name);
     (void)ioContext->CheckErrorStack();
 }
 
@@ -1961,11 +1974,12 @@ namespace {
     }
     Cell taken;
     cell_Undefined(&taken);
+    const uint8_t leftKind = outValue->fKind, rightKind = ioResult->fKind;
     const int err = lc_Operate(outValue, ioResult, inOperator, &taken, false, ioContext);
     cell_Dispose(ioResult);
     cell_Move(outValue, &taken);
     if (err != 0)
-        lc_Raise(ioContext, err);
+        lc_RaiseOperator(ioContext, err, leftKind, rightKind, nullptr);
 }
 
 }   // namespace
@@ -2089,13 +2103,15 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
         ioAcc->fSpare = 0;
         return true;
     }
+    const uint8_t leftKind = ioAcc->fKind, rightKind = inRight->fKind;
     const int err = lc_Operate(ioAcc, inRight, s.fOperator, ioNext, s.fNegate, ioContext);
     cell_Dispose(ioAcc);
     if (inRight == ioOperand)
         cell_Dispose(ioOperand);
     std::swap(ioAcc, ioNext);
     if (err != 0) {
-        lc_Raise(ioContext, err);
+        lc_RaiseOperator(ioContext, err, leftKind, rightKind,
+                         s.fKind == OperandKind::kVariable ? Name(s.fName) : nullptr);
         return false;
     }
     return true;

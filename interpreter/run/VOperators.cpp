@@ -19,6 +19,8 @@
 #include "platform/graphics/VPictureOperations.h"
 #include "values/Conversions.h"
 #include "values/DateTime8Z.h"
+#include "values/VLocalizedStrings.h"
+#include "values/context/VLanguageErrors.h"
 
 namespace {
 
@@ -733,4 +735,80 @@ int do_oper(Cell* inLeft, Cell* inRight, unsigned char inOp, Cell* outResult, un
         default:
             return kOpErrKinds;
     }
+}
+
+// The words of an operator's error --------------------------------------
+
+namespace {
+
+// A kind as the error's words name it (an entry of the error tables).
+ovak::VString op_KindWords(uint8_t inKind)
+{
+    switch (inKind) {
+        case CV_Real:
+        case CV_Long:
+        case CV_Long8:
+        case CV_Word:
+        case CV_Float:
+            return gs("LANG_KindNumber", "a number");
+        case CV_Text:
+        case CV_StrVar:
+        case CV_StrUnicode:
+        case CV_Alpha:
+            return gs("LANG_KindText", "a text");
+        case CV_Date:
+            return gs("LANG_KindDate", "a date");
+        case CV_Time:
+            return gs("LANG_KindTime", "a time");
+        case CV_Bool:
+            return gs("LANG_KindBoolean", "a Boolean");
+        case CV_Picture:
+        case CV_LegacyPicture:
+            return gs("LANG_KindPicture", "a picture");
+        case CV_Blob:
+            return gs("LANG_KindBlob", "a BLOB");
+        case CV_Pointer:
+        case CV_LegacyPtr:
+            return gs("LANG_KindPointer", "a pointer");
+        case CV_Object:
+            return gs("LANG_KindObject", "an object");
+        case CV_Collection:
+            return gs("LANG_KindCollection", "a collection");
+        case CV_Null:
+            return gs("LANG_KindNull", "null");
+        case CV_Undefined:
+            return gs("LANG_KindUndefined", "an undefined value");
+        default:
+            return IsArrayKind(inKind) ? gs("LANG_KindArray", "an array")
+                                       : gs("LANG_KindOther", "a value of another kind");
+    }
+}
+
+}   // namespace
+
+ovak::VString OperatorErrorDetail(uint8_t inLeftKind, uint8_t inRightKind, const ovak::VString& inUndefinedName)
+{
+    ovak::VString detail = gs("LANG_OperatorMet", "the operator met {left} and {right}");
+    FormatLocalizedParameter(detail, ovak::VString("left"), op_KindWords(inLeftKind));
+    FormatLocalizedParameter(detail, ovak::VString("right"), op_KindWords(inRightKind));
+    if (!inUndefinedName.IsEmpty() && (inLeftKind == CV_Undefined || inRightKind == CV_Undefined)) {
+        ovak::VString undefined = gs("LANG_UndefinedVariable", "{name} is undefined");
+        FormatLocalizedParameter(undefined, ovak::VString("name"), inUndefinedName);
+        undefined += "; ";
+        undefined += detail;
+        return undefined;
+    }
+    return detail;
+}
+
+void RaiseOperatorError(int inNumber, uint8_t inLeftKind, uint8_t inRightKind, const ovak::VString& inUndefinedName)
+{
+    if (inNumber != kOpErrBool && inNumber != kOpErrNum && inNumber != kOpErrText && inNumber != kOpErrDate &&
+        inNumber != kOpErrKinds && inNumber != kOpErrPicture) {
+        ovak::RaiseLanguageError(inNumber);
+        return;
+    }
+    (void)ThrowErrorAndRelease(
+        nullptr,
+        new VError8Z_generic(inNumber, ovak::VString(), OperatorErrorDetail(inLeftKind, inRightKind, inUndefinedName)));
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/core/VString.h"
 #include "values/ChampVar.h"
 
 class VDBLanguageContext;
@@ -29,3 +30,14 @@ constexpr double kDefaultRealTolerance = 0.000001;
 // 0 or less, or an empty text, gives an empty string.
 void do_oper_mulunicode(champvar_template<256>* outResult, int inCount, const unsigned short* inCharacters,
                         unsigned long inLength);
+
+// What an operator's error says of its operands: the kinds it met ("the
+// operator met a number and an undefined value") and, when one of them is
+// undefined and inUndefinedName names the variable read for it, that name
+// first ("vDiscount is undefined; ...").
+ovak::VString OperatorErrorDetail(uint8_t inLeftKind, uint8_t inRightKind, const ovak::VString& inUndefinedName);
+
+// Raises do_oper's error inNumber with that detail (another number as it
+// is). The caller then takes the error stack into its context.
+void RaiseOperatorError(int inNumber, uint8_t inLeftKind, uint8_t inRightKind,
+                        const ovak::VString& inUndefinedName = ovak::VString());

@@ -44,9 +44,11 @@ struct VOpeningServices {
     // code; null when the code is absent, stale or refused (the diagnostic
     // log then says why, and the database runs interpreted). With
     // inCompileWhenNeeded (compiled mode asked for at start-up), code that
-    // is absent or stale is compiled first.
+    // is absent or stale is compiled first, and outStop is set when that
+    // compile fails: the opening stops rather than run interpreted code the
+    // user did not ask for (the log has listed every error).
     std::shared_ptr<VDBLanguageRoot_compiled> (*fMakeCompiledRoot)(V8ZDatabase_application& inDatabase,
-                                                                   bool inCompileWhenNeeded) = nullptr;
+                                                                   bool inCompileWhenNeeded, bool& outStop) = nullptr;
 };
 
 void opening_SetServices(const VOpeningServices& inServices);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/core/VError.h"
@@ -55,7 +56,32 @@ public:
             StartTable(inAttributes);
         else if (fStack.size() == 2 && fInTable && name == "field")
             StartField(inAttributes);
+        else if (top && name == "relation")
+            StartRelation(inAttributes);
+        else if (fStack.size() == 2 && fStack.back().fName == "relation" && name == "related_field")
+            (void)Attribute(inAttributes, "kind", fRelatedKind);
+        else if (fStack.size() == 3 && fStack.back().fName == "related_field" && name == "field_ref")
+            NoteRelatedField(inAttributes);
         fStack.push_back(std::move(element));
+    }
+    // The fields the relations name, checked once every field is known (a
+    // relation may come before the tables whose fields it names).
+    void CheckRelations()
+    {
+        if (fFailed)
+            return;
+        for (const RelatedField& related : fRelatedFields) {
+            if (related.fUUID.empty() || fFieldUUIDs.count(related.fUUID) != 0)
+                continue;
+            std::string what = "relation " + related.fRelation + ": its " +
+                               (related.fKind.empty() ? std::string("related") : related.fKind) + " field " +
+                               related.fUUID;
+            if (!related.fName.IsEmpty())
+                what += " (" + Quoted(related.fName) + ")";
+            what += " is no field of the catalog";
+            Fail(what, related.fLine);
+            return;
+        }
     }
     void EndElement(const VString&) override
     {
@@ -133,6 +159,9 @@ private:
         if (Contains(fFieldNames, name))
             return Fail("a second field named " + Quoted(name));
         fFieldNames.push_back(name);
+        VString uuid;
+        if (Attribute(inAttributes, "uuid", uuid))
+            fFieldUUIDs.insert(UpperUUID(uuid));
         if (!Attribute(inAttributes, "type", type) || type.IsEmpty())
             return Fail("field without a type");
         const std::string text = type.ToStdString();
@@ -141,12 +170,43 @@ private:
         if (number < 0 || number > INT16_MAX || !db8z_IsValidFieldType(int16_t(number)))
             return Fail("unknown field type " + text);
     }
-    void Fail(const std::string& inWhat)
+    static std::string UpperUUID(const VString& inUUID)
+    {
+        std::string text = inUUID.ToStdString();
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+        return text;
+    }
+    // A relation by its names ("Customer"/"Invoices", the many-to-one name
+    // first), or by its uuid without them.
+    void StartRelation(const Attributes& inAttributes)
+    {
+        VString toOne, toMany, uuid;
+        (void)Attribute(inAttributes, "name_Nto1", toOne);
+        (void)Attribute(inAttributes, "name_1toN", toMany);
+        (void)Attribute(inAttributes, "uuid", uuid);
+        fRelation = !toOne.IsEmpty() || !toMany.IsEmpty() ? Quoted(toOne) + "/" + Quoted(toMany) : uuid.ToStdString();
+        fRelatedKind.Clear();
+    }
+    void NoteRelatedField(const Attributes& inAttributes)
+    {
+        RelatedField related;
+        VString uuid;
+        (void)Attribute(inAttributes, "uuid", uuid);
+        (void)Attribute(inAttributes, "name", related.fName);
+        related.fUUID = UpperUUID(uuid);
+        related.fRelation = fRelation;
+        related.fKind = fRelatedKind.ToStdString();
+        related.fLine = GetCurrentLine();
+        fRelatedFields.push_back(std::move(related));
+    }
+    void Fail(const std::string& inWhat, int64_t inLine = 0)
     {
         if (fFailed)
             return;
         fFailed = true;
-        fProblem.fLine = GetCurrentLine();
+        fProblem.fLine = inLine > 0 ? inLine : GetCurrentLine();
         fProblem.fTable = fTable;
         fProblem.fField = fField;
         fProblem.fWhat = inWhat;
@@ -157,6 +217,15 @@ private:
     bool fFailed = false, fInTable = false;
     VString fTable, fField;
     std::vector<VString> fTableNames, fFieldNames;
+    struct RelatedField {
+        std::string fUUID, fRelation, fKind;
+        VString fName;
+        int64_t fLine = 0;
+    };
+    std::set<std::string> fFieldUUIDs;
+    std::vector<RelatedField> fRelatedFields;
+    std::string fRelation;
+    VString fRelatedKind;
 };
 
 }   // namespace
@@ -166,7 +235,8 @@ bool opening_CheckCatalogText(const std::string& inText, VCatalogProblem& outPro
     outProblem = VCatalogProblem();
     CatalogReader reader(outProblem);
     StErrorDrop dropped;   // a text that is no XML is reported by the definition's reader
-    (void)VXMLReader::Parse(inText.data(), inText.size(), reader);
+    if (VXMLReader::Parse(inText.data(), inText.size(), reader) == VE_OK)
+        reader.CheckRelations();
     return !reader.Failed();
 }
 

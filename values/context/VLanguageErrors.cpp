@@ -267,9 +267,11 @@ VString MethodErrorWords(int32_t inNumber, const std::vector<VRefPtr<VErrorBase>
         if (error == nullptr || LanguageErrorNumber(error->GetError()) != inNumber)
             continue;
         VString more;
-        if (const auto* generic = dynamic_cast<const VError8Z_generic*>(error))
+        if (const auto* generic = dynamic_cast<const VError8Z_generic*>(error)) {
             more = generic->GetDetail();
-        else
+            if (generic->IsDetailTheWords())
+                return more;
+        } else
             more = error->GetMessage();
         // The message of another component's error (the engine's, the
         // directory's) is its whole description: the words of its number
@@ -372,6 +374,10 @@ VError8Z_generic::~VError8Z_generic() = default;
 
 void VError8Z_generic::GetErrorDescription(VString& outText) const
 {
+    if (IsDetailTheWords()) {
+        outText = fDetail;
+        return;
+    }
     // The words of the number, as every report of a language error gives
     // them; the number's general text without any.
     if (!ovak::LanguageErrorWords(int32_t(GetNumber()), outText))

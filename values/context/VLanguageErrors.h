@@ -37,10 +37,16 @@ public:
     ~VError8Z_generic() override;
 
     const ovak::VString& GetDetail() const { return fDetail; }
+    // The detail says all there is to say (it names the culprit, "Strng is
+    // not a command, a method or a variable"): it stands in place of the
+    // number's general words instead of after them.
+    void SetDetailIsTheWords(bool inWords) { fDetailIsTheWords = inWords; }
+    bool IsDetailTheWords() const { return fDetailIsTheWords && !fDetail.IsEmpty(); }
     void GetErrorDescription(ovak::VString& outText) const override;
 
 private:
     ovak::VString fDetail;
+    bool fDetailIsTheWords = false;
 };
 
 // The raisers. Each pushes its error on the current task's error stack and

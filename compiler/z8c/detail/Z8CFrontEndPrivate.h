@@ -136,6 +136,11 @@ struct fe_Refusal {
     int16_t fCalleeParameter = 0;
 };
 
+// The queries and the sort by formula, run by the interpreter.
+constexpr int16_t kQueryByFormulaCommand = 48;
+constexpr int16_t kQuerySelectionByFormulaCommand = 207;
+constexpr int16_t kOrderSelectionByFormulaCommand = 300;
+
 // "Parameter count", compiled inline.
 constexpr int16_t kParameterCountCommand = 259;
 // "Array length", read inline from the array's cell.
@@ -518,6 +523,10 @@ public:
                    std::vector<Stmt>& outBody);
     // An assignment to a field.
     void FieldAssignment(fe_Line& ioTokens, Stmt& ioStmt);
+    // A query or sort by formula (its formula evaluated by the interpreter
+    // record by record): the line run by the interpreter as a whole. False
+    // for another command.
+    bool InterpretedLine(const MethodLines& inLines, const uint8_t* inFirst, Stmt& ioStmt);
     // A line that starts with a process or interprocess variable, or with
     // a command (inFirst its token); false when it makes no statement (a
     // variable alone, a declaration, whose code, if any, went into

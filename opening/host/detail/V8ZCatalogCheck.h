@@ -24,7 +24,8 @@ struct VCatalogProblem {
 // vocabulary does not have (among tables, fields, relations and indexes;
 // the content of the extra-property elements is free), field types the
 // engine does not know, tables and fields without a valid name, two tables
-// or two fields of one table of the same name. False, with the first fault,
+// or two fields of one table of the same name, a relation naming a field
+// uuid that no field of the catalog has. False, with the first fault,
 // when there is one; true for a sound catalog and for a text that is no XML
 // (the reader of the definition reports that).
 [[nodiscard]] bool opening_CheckCatalogText(const std::string& inText, VCatalogProblem& outProblem);

@@ -54,12 +54,21 @@ TEST_F(MethodErrorsRun, EachFaultyLineIsReportedWithItsPlaceAndWords)
         const char* fWords;   // part of the words
     } cases[] = {
         {"unknown command", "$i:=1\n$j:=2\nFrobnicate($i)\n", 50,
-         " at line 3: Frobnicate($i): ", "Frobnicate is neither a command nor a method"},
+         " at line 3: Frobnicate($i): ", "Frobnicate is not a command, a method or a variable"},
         {"a misspelt command alone", "Start transaction\nValidate transaction\n", 37,
-         " at line 2: Validate transaction: ", "neither a command nor a method"},
+         " at line 2: Validate transaction: ", "Validate transaction is not a command, a method or a variable"},
+        {"an unknown name after an operator", "$t:=\"a\"+Strng(5)\n", 50,
+         " at line 1: $t:=\"a\"+Strng(5): ", "Strng is not a command, a method or a variable"},
+        {"an undefined variable in a sum", "$total:=0\n$total:=$total+vDiscount\n", 15,
+         " at line 2: $total:=$total+vDiscount: ",
+         "The operator does not apply to values of these kinds (vDiscount is undefined; the operator met a number "
+         "and an undefined value)"},
+        {"a text and a number", "$x:=\"a\"\n$y:=$x-2\n", 15,
+         " at line 2: $y:=$x-2: ", "(the operator met a text and a number)"},
         {"bad parameter count", "// counts\n$t:=Value to text(1;2;3;4;5)\n", 58,
          " at line 2: $t:=Value to text(1;2;3;4;5): ", "count of parameters"},
-        {"undefined variable read", "$a:=1\n$b:=$zz+1\n", 15, " at line 2: $b:=$zz+1: ", "operator"},
+        {"undefined variable read", "$a:=1\n$b:=$zz+1\n", 15,
+         " at line 2: $b:=$zz+1: ", "(the operator met an undefined value and a number)"},
         {"field of another table", "// The loans of a book.\nQuery records([Loan];[Loan]BookID;=;[Book]ID)\n", 54,
          " at line 2: Query records([Loan];[Loan]BookID;=;[Book]ID): ", "kind"},
         {"text into a number", "Declare longint($n)\n$n:=\"abc\"\n", 54, " at line 2: $n:=\"abc\": ", "kind"},
@@ -69,7 +78,7 @@ TEST_F(MethodErrorsRun, EachFaultyLineIsReportedWithItsPlaceAndWords)
         // The language divides by zero without an error (an infinite real):
         // the fault reported is the line after.
         {"division by zero", "$x:=1/0\n$y:=7\\0\nFrobnicate($x)\n", 50,
-         " at line 3: Frobnicate($x): ", "Frobnicate is neither a command nor a method"},
+         " at line 3: Frobnicate($x): ", "Frobnicate is not a command, a method or a variable"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fWhat);
@@ -98,9 +107,40 @@ TEST_F(MethodErrorsRun, AnErrorOfACalleeNamesTheCalleesLine)
     apptest::WriteFile(fSources + "/Methods/Lend.8zm", "// Lends a book.\n$n:=1\nLend book($n)\n");
     const auto r = RunStartup("$k:=0\nLend\n$k:=1\n");
     EXPECT_EQ(r.fStatus, 1) << r.fOut << r.fErr;
-    EXPECT_NE(r.fErr.find("Error 50 in the method \"Lend\" at line 3: Lend book($n): "), std::string::npos) << r.fErr;
+    EXPECT_NE(r.fErr.find("Error 50 in the method \"Lend\" at line 3: Lend book($n): Lend book is not a command, a "
+                          "method or a variable (called by the method \"onStartup\" at line 2)."),
+              std::string::npos)
+        << r.fErr;
     // Once, not again for the caller's line.
     EXPECT_EQ(r.fErr.find("in the method \"onStartup\""), std::string::npos) << r.fErr;
+}
+
+// Through two calls, the chain names each caller's method and line, the
+// innermost first, in the report and in what the error-catching method
+// reads of the last errors.
+TEST_F(MethodErrorsRun, AnErrorReachedThroughCallsCarriesTheCallChain)
+{
+    fs::create_directories(fSources + "/Methods");
+    apptest::WriteFile(fSources + "/Methods/Lend.8zm", "// Lends a book.\n$n:=1\nLend book($n)\n");
+    apptest::WriteFile(fSources + "/Methods/Desk.8zm", "If (True)\nLend\nEnd if\n");
+    const char* const chain = "(called by the method \"Desk\" at line 2, called by the method \"onStartup\" at line 3)";
+    auto r = RunStartup("$k:=0\n\nDesk\n");
+    EXPECT_EQ(r.fStatus, 1) << r.fOut << r.fErr;
+    EXPECT_NE(r.fErr.find("Error 50 in the method \"Lend\" at line 3: Lend book($n): Lend book is not a command, a "
+                          "method or a variable " +
+                          std::string(chain) + "."),
+              std::string::npos)
+        << r.fErr;
+
+    apptest::WriteFile(fSources + "/Methods/Catch.8zm",
+                       "Declare longint array(aC;0)\nDeclare text array(aS;0)\nDeclare text array(aT;0)\n"
+                       "Get last error(aC;aS;aT)\n"
+                       "LOG EVENT(6; \"last: \"+aT{1}+Character of code(10))\n");
+    r = RunStartup("On error call(\"Catch\")\n\nDesk\n");
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    const std::string last = apptest::LineStarting(r.fOut, "last: ");
+    EXPECT_EQ(last.rfind("Lend, line 3: Lend book($n): ", 0), 0u) << last;
+    EXPECT_NE(last.find(chain), std::string::npos) << last;
 }
 
 TEST_F(MethodErrorsRun, TheErrorMethodSeesThePlaceAndTheWords)
@@ -118,7 +158,7 @@ TEST_F(MethodErrorsRun, TheErrorMethodSeesThePlaceAndTheWords)
     EXPECT_EQ(apptest::LineStarting(r.fOut, "caught: "), "50 onStartup 3 [Frobnicate($i)]") << r.fOut;
     const std::string last = apptest::LineStarting(r.fOut, "last: ");
     EXPECT_EQ(last.rfind("8ZRT 50 onStartup, line 3: Frobnicate($i): ", 0), 0u) << last;
-    EXPECT_NE(last.find("Frobnicate is neither a command nor a method"), std::string::npos) << last;
+    EXPECT_NE(last.find("Frobnicate is not a command, a method or a variable"), std::string::npos) << last;
     EXPECT_NE(r.fOut.find("after\n"), std::string::npos) << r.fOut;
 }
 

@@ -1469,9 +1469,16 @@ TEST_F(OwnCompiler, TheSampleProjectCompilesAndReportsAsItDoesInterpreted)
         fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample", package, fs::copy_options::recursive);
         fs::remove_all(package / "Data");
         const fs::path sources = package / "Project/Sources";
+        // Queries and a sort by formula, which compiled code hands to the
+        // interpreter, report as they do interpreted.
         WriteText(sources / "Methods/ShopMode.8zm",
                   "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nElse\n"
-                  "LOG EVENT(6;\"mode: interpreted\"+Character of code(10))\nEnd if\n");
+                  "LOG EVENT(6;\"mode: interpreted\"+Character of code(10))\nEnd if\n"
+                  "Query by formula([Customer];[Customer]ID>3)\n$n:=Records in selection([Customer])\n"
+                  "Query selection by formula([Customer];[Customer]ID<10)\n"
+                  "Order selection by formula([Customer];[Customer]Name;<)\nGo to first record([Customer])\n"
+                  "LOG EVENT(6;\"shop: by formula \"+Value to text($n)+\" \"+"
+                  "Value to text(Records in selection([Customer]))+\" \"+[Customer]Name+Character of code(10))\n");
         std::ifstream in(sources / "DatabaseMethods/onStartup.8zm");
         std::stringstream startup;
         startup << in.rdbuf();
@@ -1522,6 +1529,7 @@ TEST_F(OwnCompiler, TheSampleProjectCompilesAndReportsAsItDoesInterpreted)
         return inLines;
     };
     EXPECT_EQ(withoutMode(compiled), withoutMode(interpreted));
+    EXPECT_NE(compiled.find("shop: by formula "), std::string::npos) << compiled;
     EXPECT_NE(interpreted.find("shop: done\n"), std::string::npos) << interpreted;
     EXPECT_GT(std::count(interpreted.begin(), interpreted.end(), '\n'), 30) << interpreted;
 }
@@ -1571,6 +1579,78 @@ TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten
         EXPECT_EQ(unspaced(errors[0].value("statement", "")), unspaced(statement)) << errors.dump();
         EXPECT_FALSE(fs::exists(fProject / "DerivedData/CompiledCode/IX64 0"));
     }
+}
+
+// Five errors in three methods are all listed by one compile, each with its
+// method, line and statement, a command named as the code names it; asked
+// to open compiled, the project does not open (a status that is not 0) and
+// the log lists every one of them; opened in the default mode it opens
+// interpreted.
+TEST_F(OwnCompiler, EveryErrorOfEveryMethodIsListedAtOnceAndStopsACompiledOpening)
+{
+    struct Expected {
+        const char* fName;
+        int32_t fLine;
+        const char* fMessage;
+    };
+    Method("BadOne", "$n:=1\n$t:=\"hello\"\n$b:=($t=1)\n$m:=Sine(\"a\")\n");
+    Method("BadTwo", "$x:=Length of a text(3)\n$y:=1\n$y:=\"a\"\n");
+    Method("BadThree", "$k:=2\nApply to selection([T];[T]ID:=$k)\n");
+    const std::vector<Expected> expected = {
+        {"BadOne", 3, "a text where a number is expected"},
+        {"BadOne", 4, "a text where a number is expected"},
+        {"BadTwo", 1, "where a text is expected"},
+        {"BadTwo", 3, "a text assigned to a local that holds a number"},
+        {"BadThree", 2, "a call of Apply to selection,"},
+    };
+    json errors;
+    EXPECT_FALSE(Compile(errors));
+    ASSERT_EQ(errors.size(), expected.size()) << errors.dump();
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(std::string(e.fName) + " " + std::to_string(e.fLine));
+        const auto found = std::find_if(errors.begin(), errors.end(), [&e](const json& inError) {
+            return inError.value("name", "") == e.fName && inError.value("line", 0) == e.fLine;
+        });
+        ASSERT_NE(found, errors.end()) << errors.dump();
+        EXPECT_NE(found->value("message", "").find(e.fMessage), std::string::npos) << errors.dump();
+        EXPECT_FALSE(found->value("statement", "").empty()) << errors.dump();
+        EXPECT_EQ(found->value("message", "").find("command "), std::string::npos) << errors.dump();
+    }
+    EXPECT_FALSE(fs::exists(fProject / "DerivedData/CompiledCode/IX64 0"));
+
+    const fs::path home = fRoot / "home";
+    fs::create_directories(home);
+    const std::vector<std::string> args = {"--headless", "--project", (fProject / "Lib.8ZProject").string(),
+                                           "--create-data"};
+    std::vector<std::string> compiled = args;
+    compiled.insert(compiled.end(), {"--opening-mode", "compiled"});
+    const apptest::RunResult stopped = apptest::Run(OVAK_8Z_EXE, compiled, home.string(), 240000);
+    EXPECT_FALSE(stopped.fTimedOut);
+    EXPECT_NE(stopped.fStatus, 0) << stopped.fErr;
+    EXPECT_NE(stopped.fErr.find("failed with 5 error(s)"), std::string::npos) << stopped.fErr;
+    for (const char* line : {"method \"BadOne\", line 3, statement \"$b:=($t=1)\"", "method \"BadOne\", line 4",
+                             "method \"BadTwo\", line 1", "method \"BadTwo\", line 3", "method \"BadThree\", line 2",
+                             "a call of Apply to selection,", "it does not open, since compiled mode was asked for"})
+        EXPECT_NE(stopped.fErr.find(line), std::string::npos) << line << "\n" << stopped.fErr;
+    EXPECT_EQ(stopped.fErr.find("runs compiled"), std::string::npos) << stopped.fErr;
+    const apptest::RunResult fallen = apptest::Run(OVAK_8Z_EXE, args, home.string(), 240000);
+    EXPECT_FALSE(fallen.fTimedOut);
+    EXPECT_EQ(fallen.fStatus, 0) << fallen.fErr;
+}
+
+// A parameter no declaration types, handed to a local that the method uses
+// as a text, takes texts, as the interpreter's parameter holds what it is
+// given.
+TEST_F(OwnCompiler, AnUndeclaredParameterGivenToALocalUsedAsATextRunsCompiledAsInterpreted)
+{
+    std::vector<std::string> interpreted, compiled;
+    size_t loaded = 0;
+    RunBothWays({{"TextThroughLocal", "$t:=$1\n$n:=Length of a text($t)\n$0:=$t+\"/\"+Value to text($n)\n"},
+                 {"CallsIt", "$0:=TextThroughLocal(\"abc\")+TextThroughLocal(\"\")\n"}},
+                {"TextThroughLocal(\"héllo\")", "CallsIt"}, interpreted, compiled, loaded);
+    EXPECT_EQ(compiled, interpreted);
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 héllo/5;", "0 abc/3/0;"}));
+    EXPECT_GT(loaded, 0u);
 }
 
 // A method whose blocks do not pair is refused at the line of the closing

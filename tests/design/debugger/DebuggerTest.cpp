@@ -613,7 +613,7 @@ TEST_F(Debugging, TheErrorDialogsAnswerAbortsContinuesOrTracesAtTheFailingLine)
             EXPECT_EQ(s.fLocation, "work");
             EXPECT_EQ(s.fLine, 2);
             EXPECT_NE(s.fMessage.find("line 2: Frobnicate(<>vA): "), std::string::npos) << s.fMessage;
-            EXPECT_NE(s.fMessage.find("neither a command nor a method"), std::string::npos) << s.fMessage;
+            EXPECT_NE(s.fMessage.find("is not a command, a method or a variable"), std::string::npos) << s.fMessage;
             EXPECT_TRUE(s.fCanTrace);
             EXPECT_FALSE(s.fCanEdit);
         }

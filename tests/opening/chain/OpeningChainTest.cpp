@@ -831,6 +831,20 @@ TEST_F(HostDataOpening, BrokenCatalogsAreReportedWithTheirFileLineTableAndField)
         {"<table name=\"A\"><field name=\"F\" type=\"4\"/></table>\n<table name=\"a\"/>\n", 4, "a", "",
          "a second table named \"a\""},
         {"<table>\n<field name=\"ID\" type=\"4\"/>\n</table>\n", 3, "", "", "table without a name"},
+        // A relation naming a field uuid that no field has: the relation by
+        // its names, and the line of the reference.
+        {"<table name=\"Person\" uuid=\"AA000000000000000000000000000001\">\n"
+         "<field name=\"ID\" type=\"4\" uuid=\"AA000000000000000000000000000002\"/>\n"
+         "<field name=\"Boss\" type=\"4\" uuid=\"AA000000000000000000000000000003\"/>\n</table>\n"
+         "<relation uuid=\"AA000000000000000000000000000004\" name_Nto1=\"Boss\" name_1toN=\"Staff\">\n"
+         "<related_field kind=\"source\"><field_ref uuid=\"aa000000000000000000000000000003\" name=\"Boss\">"
+         "<table_ref uuid=\"AA000000000000000000000000000001\" name=\"Person\"/></field_ref></related_field>\n"
+         "<related_field kind=\"destination\"><field_ref uuid=\"AA0000000000000000000000000000FF\" name=\"ID\">"
+         "<table_ref uuid=\"AA000000000000000000000000000001\" name=\"Person\"/></field_ref></related_field>\n"
+         "</relation>\n",
+         9, "", "",
+         "relation \"Boss\"/\"Staff\": its destination field AA0000000000000000000000000000FF (\"ID\") is no field "
+         "of the catalog"},
         {"<table name=\"Person\">\n<field name=\"ID\" type=\"4\">\n</table>\n", 5, "", "",
          "is not a valid structure definition"},
     };

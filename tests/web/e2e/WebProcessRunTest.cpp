@@ -906,6 +906,15 @@ TEST_F(WebProcessRun, AnErrorInAWebMethodSendsTheErrorDocumentToTheClient)
         EXPECT_NE(body.find(part), std::string::npos) << part << "\n" << body;
     // The web process goes on serving.
     EXPECT_EQ(nettest::StatusOf(nettest::Curl({"-s", "-i", URL("/8zwebtest")}).fOut), 200);
+    // The server's log names the method and the line, not the request.
+    ASSERT_TRUE(fApp.Stop());
+    EXPECT_EQ(fApp.Result().fStatus, 0) << fApp.Result().fErr;
+    const std::string& log = fApp.Result().fErr;
+    const size_t at = log.find("A web method failed (500): method \"Broken\" at line 3, error ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_EQ(line.find("8zaction"), std::string::npos) << line;
+    EXPECT_EQ(line.find("End Use"), std::string::npos) << line;
 }
 
 // A header that a request's text would split is refused, whatever line end
