@@ -40,7 +40,7 @@ TEST(ContextCollator, NewHostContextComparesNamesWithEnglishRulesWhereTheLanguag
         const char* fLocale;
         bool fEnglish;
     } cases[] = {
-        {"cs_CZ", true}, {"tr_TR", true}, {"et_EE", true}, {"lt_LT", true},
+        {"cs_CZ", true},  {"tr_TR", true},  {"et_EE", true},  {"lt_LT", true},
         {"fr_FR", false}, {"de_DE", false}, {"en_US", false},
     };
     interp_test::Harness h;
