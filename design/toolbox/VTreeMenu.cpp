@@ -657,6 +657,9 @@ bool VTreeMenuManager::Command8Z_InsertMenuItem(VTreeMenu* inMenu, const VString
         subMenu.Adopt(GetVTreeMenu(inSubMenuReference));
     int32_t after = GetMenuItemPos(*inMenu, inAfter);
     for (size_t i = 0; i < parts.size(); ++i) {
+        // An empty title (or an empty part of a list) inserts nothing.
+        if (parts[i].IsEmpty())
+            continue;
         VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem);
         if (inWithMarks)
             item->SetMenuItemTitleWithMarks(parts[i]);
