@@ -285,8 +285,12 @@ int16_t CPseudoResFile::UniqueID(uint32_t inType, int16_t* outError)
                     used[size_t(entry.fID)] = true;
                     ++usedCount;
                 }
-    if (usedCount >= 32767)
+    if (usedCount >= 32767) {
+        fLastError = kPseudoRes_NoFreeID;
+        if (outError != nullptr)
+            *outError = kPseudoRes_NoFreeID;
         return 0;
+    }
     static thread_local std::minstd_rand sRandom{std::random_device{}()};
     for (;;) {
         const int32_t start = int32_t(sRandom() & 0x7FFF);

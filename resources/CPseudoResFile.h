@@ -101,7 +101,8 @@ public:
     bool RemoveAll() override { return false; }
     bool ReloadRes(char**) override { return true; }
     // A free ID of the type in 1..32767, tried upwards from a random start
-    // (hidden entries count as taken); 0 only when every one is taken.
+    // (hidden entries count as taken); 0 with kPseudoRes_NoFreeID when every
+    // one is taken.
     int16_t UniqueID(uint32_t inType, int16_t* outError) override;
     int32_t UniqueID32(uint32_t inType, int16_t* outError) override { return UniqueID(inType, outError); }
     void Close(bool inUpdate) override;

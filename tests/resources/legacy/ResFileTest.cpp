@@ -174,6 +174,17 @@ TEST_F(ResFileTest, UniqueIDsAreFreePositiveSixteenBitIDs)
     const int16_t absent = store->UniqueID(Code("NONE"), nullptr);
     EXPECT_GE(absent, 1);
     store->Close(false);
+
+    // A type holding every positive ID has none to give.
+    std::vector<FixtureRes> full;
+    for (int32_t id = 1; id <= 32767; ++id)
+        full.push_back({Code("DBPR"), int16_t(id), {}});
+    store = Open(BuildResFile(full, true), err);
+    ASSERT_NE(store, nullptr);
+    int16_t error = 0;
+    EXPECT_EQ(store->UniqueID(Code("DBPR"), &error), 0);
+    EXPECT_EQ(error, kPseudoRes_NoFreeID);
+    store->Close(false);
 }
 
 TEST_F(ResFileTest, TheOldWriteMagicIsRewrittenOnlyWhenWritable)
