@@ -137,7 +137,8 @@ TEST_F(MenuCommands, MarksStylesKeysAndTitleMarks)
     EXPECT_EQ(h.Text("vMixed"), "-");
     EXPECT_EQ(h.Text("vCleared"), "");
     EXPECT_EQ(h.Text("vSeparator"), "");
-    EXPECT_EQ(h.Text("vTicked"), "+");
+    // The character after "!" is not kept: the item shows the standard mark.
+    EXPECT_EQ(h.Text("vTicked"), "\x12");
     EXPECT_EQ(h.Real("vStyle"), 1);
     EXPECT_EQ(h.Real("vKey"), 'O');
     EXPECT_EQ(h.Real("vMods"), 0) << "Command with a letter is the plain shortcut";
