@@ -36,11 +36,10 @@ void ScriptFlagsToVString(const ovak::VBitField<64>& inFlags, VString& outText)
 
 void VStringToScriptFlags(const VString& inText, ovak::VBitField<64>& outFlags)
 {
-    outFlags = ovak::VBitField<64>();
     const ovak::VIndex count = std::min<ovak::VIndex>(inText.GetLength(), 64);
     for (ovak::VIndex i = 0; i < count; ++i)
-        if (inText[i] == u'1')
-            outFlags.Set(size_t(i));
+        if (inText[i] == u'1' || inText[i] == u'0')
+            outFlags.Set(size_t(i), inText[i] == u'1');
 }
 
 namespace {

@@ -29,8 +29,9 @@ class VGridView;
 
 // The 64 form event flags as 64 characters "0" and "1", flag 0 first.
 void ScriptFlagsToVString(const ovak::VBitField<64>& inFlags, ovak::VString& outText);
-// Back: character i sets flag i when it is "1"; other characters and
-// characters past 64 leave their flag clear.
+// Back: character i sets flag i when it is "1" and clears it when it is
+// "0"; any other character, and every flag past the text (or past 64),
+// keeps what it was.
 void VStringToScriptFlags(const ovak::VString& inText, ovak::VBitField<64>& outFlags);
 
 struct _GroupContext;

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "platform/core/VFile.h"
 #include "platform/mac/MacHandles.h"
@@ -265,6 +267,37 @@ bool CPseudoResFile::_FindID(uint32_t inType, int32_t inID, size_t& outType, siz
         return false;
     }
     return false;
+}
+
+int16_t CPseudoResFile::UniqueID(uint32_t inType, int16_t* outError)
+{
+    fLastError = 0;
+    if (outError != nullptr)
+        *outError = 0;
+    // The IDs of the type in use; a type holding every positive ID has none
+    // to give (trying random starts would never end).
+    std::vector<bool> used(32768, false);
+    size_t usedCount = 0;
+    for (const auto& type : fMap)
+        if (type.fType == inType)
+            for (const auto& entry : type.fEntries)
+                if (entry.fID > 0 && !used[size_t(entry.fID)]) {
+                    used[size_t(entry.fID)] = true;
+                    ++usedCount;
+                }
+    if (usedCount >= 32767) {
+        fLastError = kPseudoRes_NoFreeID;
+        if (outError != nullptr)
+            *outError = kPseudoRes_NoFreeID;
+        return 0;
+    }
+    static thread_local std::minstd_rand sRandom{std::random_device{}()};
+    for (;;) {
+        const int32_t start = int32_t(sRandom() & 0x7FFF);
+        for (int32_t id = start + 1; id <= 32767; ++id)
+            if (!used[size_t(id)])
+                return int16_t(id);
+    }
 }
 
 bool CPseudoResFile::_FindRes(char** inHandle, size_t& outType, size_t& outEntry) const

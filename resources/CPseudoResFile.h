@@ -100,6 +100,11 @@ public:
     int32_t LibereRes(int32_t inWanted, int32_t inLevel) override;
     bool RemoveAll() override { return false; }
     bool ReloadRes(char**) override { return true; }
+    // A free ID of the type in 1..32767, tried upwards from a random start
+    // (hidden entries count as taken); 0 with kPseudoRes_NoFreeID when every
+    // one is taken.
+    int16_t UniqueID(uint32_t inType, int16_t* outError) override;
+    int32_t UniqueID32(uint32_t inType, int16_t* outError) override { return UniqueID(inType, outError); }
     void Close(bool inUpdate) override;
 
     // This store opens files read-only: every write answers kPseudoRes_ReadOnly.

@@ -372,12 +372,15 @@ void do_CreateURLHistoryMenu(runtime8zLink* inLink)
         VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
         reference = manager->Command8Z_CreateMenu(VString());
         VRefPtr<VTreeMenu> menu = AdoptRef(manager->GetVTreeMenu(reference));
+        // One item per page, its title as it stands (a page without a
+        // title still has its item), its address as the item's reference.
         for (const auto& item : items) {
-            if (!menu || !manager->Command8Z_InsertMenuItem(menu.Get(), WebAreaUtf8(item.fTitle),
-                                                            menu->GetMenuItemCount(), VString(), false, false))
+            if (!menu)
                 break;
-            if (VTreeMenuItem* added = menu->GetMenuItemAt(menu->GetLastAddedPosition()))
-                added->SetNamed(kMenuItem_ItemRef, WebAreaUtf8(item.fURL));
+            VRefPtr<VTreeMenuItem> added = AdoptRef(new VTreeMenuItem);
+            added->SetMenuItemTitle(WebAreaUtf8(item.fTitle));
+            added->SetNamed(kMenuItem_ItemRef, WebAreaUtf8(item.fURL));
+            (void)menu->InsertMenuItem(menu->GetMenuItemCount(), added.Get());
         }
     }
     returnString(inLink, reference);

@@ -282,18 +282,18 @@ int32_t dbp_WebConcurrentProcesses(dbp_Call& ioCall)
 }
 
 // 21: the legacy preference 'rmax' -101 (-1 when absent); a set stores at
-// least 100000 there and answers what it stored. Without a preference store
-// to write to, the set raises an error and answers what is still stored,
-// so that the caller knows the value was not kept.
+// least 100000 there and answers what it stored. A run without a preference
+// store (headless, no resource chain) keeps the value for the rest of the
+// process instead, so that a later get answers what was set.
+std::atomic<int32_t> sLegacyRequestSizeKept{-1};
+
 int32_t dbp_LegacyRequestSize(dbp_Call& ioCall)
 {
     if (!ioCall.IsSet())
-        return GetPrefLong(FourCC("rmax"), -101, -1);
+        return GetPrefLong(FourCC("rmax"), -101, sLegacyRequestSizeKept.load());
     const int32_t stored = std::max(ioCall.Value(), int32_t(100000));
-    if (SetPrefLong(FourCC("rmax"), -101, stored) != 0) {
-        (void)vThrowError(VE_FILE_CANNOT_WRITE, VString("no preference store takes the maximum request size"));
-        return GetPrefLong(FourCC("rmax"), -101, -1);
-    }
+    if (SetPrefLong(FourCC("rmax"), -101, stored) != 0)
+        sLegacyRequestSizeKept = stored;
     return stored;
 }
 

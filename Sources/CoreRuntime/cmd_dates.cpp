@@ -72,7 +72,7 @@ void do_totime(runtime8zLink* inLink)
     int32_t seconds = 0;
     if (kind == CV_Undefined) {
         seconds = 0;
-    } else if (!date_IsText(kind) && IsNumericalKind(kind)) {
+    } else if (kind == CV_Time || (!date_IsText(kind) && IsNumericalKind(kind))) {
         seconds = kind == CV_Time ? GetTimeParam(inLink, 1) : int32_t(detail::JSONTruncToInt32(GetRealParam(inLink, 1)));
     } else {
         VString text;

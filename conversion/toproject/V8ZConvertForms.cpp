@@ -583,7 +583,7 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
             editable->fDialect != 0 && editable->fDialect != -1 && editable->fDialect != -2 &&
             VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(editable->fDialect, dialect, '-'))
             (void)ioObject.SetPropertyAsString(VString("keyboardDialect"), dialect);
-        _ConvertEvents(editable->fScriptFlags, ioObject);
+        _ConvertEvents(editable->fScriptFlags, ioObject, inObject);
         _ConvertObjectMethod(editable->fNumProc, name, ioObject);
     }
     if (auto* variable = dynamic_cast<VarObject*>(inObject)) {
@@ -685,7 +685,7 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
         (void)ioObject.SetPropertyAsString(VString("contextMenu"),
                                            VString(web->fContextMenu != 0 ? "automatic" : "none"));
         _ConvertObjectMethod(web->fNumProc, name, ioObject);
-        _ConvertEvents(web->fScriptFlags, ioObject);
+        _ConvertEvents(web->fScriptFlags, ioObject, web);
     }
 }
 
@@ -1136,11 +1136,14 @@ void V8ZDatabaseToProjectConverter::_ConvertTip(const VTipRef& inTip, VJSONObjec
     }
 }
 
-void V8ZDatabaseToProjectConverter::_ConvertEvents(uint64_t inFlags, VJSONObject& ioObject)
+void V8ZDatabaseToProjectConverter::_ConvertEvents(uint64_t inFlags, VJSONObject& ioObject,
+                                                   const ::LayoutObject* inObject)
 {
     VBitField<64> flags;
     for (size_t n = 1; n <= 60; ++n)
-        if ((inFlags >> n) & 1)
+        if (((inFlags >> n) & 1) != 0 &&
+            (inObject == nullptr || VIFFLayoutContent::ObjectCanHandleProperty(
+                                        *inObject, ::LayoutObject::ObjectProperty(355 + n), nullptr) != 0))
             flags.Set(n);
     VJSONForm::ConvertScriptFlagsToJSON(flags, &ioObject);
 }
@@ -1371,7 +1374,7 @@ void V8ZDatabaseToProjectConverter::_ConvertSubform(SubformObject* inSubform, co
     else if (bit(13))
         (void)ioObject.SetPropertyAsString(VString("printFrame"), VString("fixedMultiple"));
     _ConvertObjectMethod(inSubform->fNumProc, inObjectName, ioObject);
-    _ConvertEvents(inSubform->fScriptFlags, ioObject);
+    _ConvertEvents(inSubform->fScriptFlags, ioObject, inSubform);
 }
 
 void V8ZDatabaseToProjectConverter::_ConvertWrite(VLayoutWrite* inArea, VJSONObject& ioObject)

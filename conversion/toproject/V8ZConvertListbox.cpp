@@ -253,7 +253,7 @@ void V8ZDatabaseToProjectConverter::ConvertFormListbox(VJSONObject* ioObject, VL
     SetListboxSourceProperty(ioObject, VString("rowStyleSource"), view->GetDataStyle(kGridStyle_FontFace));
     SetFont(*ioObject, font);
     _ConvertObjectMethod(inGrid->fNumProc, name, json);
-    _ConvertEvents(inGrid->fScriptFlags, json);
+    _ConvertEvents(inGrid->fScriptFlags, json, inGrid);
 
     // One object per column; the sub-objects fill in the column, its
     // header and its footer by their position.
@@ -462,7 +462,7 @@ void V8ZDatabaseToProjectConverter::ConvertFormView(VJSONObject* ioObject, VLayo
     _ConvertObjectMethod(inArea->fNumProc, name, json);
     SetText(json, "userInterface", inArea->GetUserInterface());
     SetBool(json, "withFormulaBar", inArea->HasFormulaBar());
-    _ConvertEvents(inArea->fScriptFlags, json);
+    _ConvertEvents(inArea->fScriptFlags, json, inArea);
 }
 
 }   // namespace ovak

@@ -245,7 +245,9 @@ private:
     // A choice list by its number: a reference in a project, its name for
     // one form.
     void _ConvertList(const char* inKey, int32_t inNumber, VJSONObject& ioObject);
-    static void _ConvertEvents(uint64_t inFlags, VJSONObject& ioObject);
+    // The object's events (bits 1 to 60 of the flags), less those its kind
+    // cannot handle when an object is given.
+    static void _ConvertEvents(uint64_t inFlags, VJSONObject& ioObject, const ::LayoutObject* inObject = nullptr);
     void _ConvertObjectMethod(int32_t inMethodID, const VString& inObjectName, VJSONObject& ioObject);
     // The binary database's own tips and filters, read from its store once
     // per conversion (the ones registered for the database without store).

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "design/toolbox/VDesignLists.h"
 #include "interpreter/processes/V8ZTask.h"
@@ -33,25 +36,6 @@ bool IsEndedMenuProcess(int32_t inProcess)
 {
     VRefPtr<V8ZTaskConcrete> task = AdoptRef(Get8ZTask(inProcess));
     return task && !task->IsAlive();
-}
-
-// Style bits of the item marks: bold, italic, underline, outline, shadow.
-int64_t StyleBitOf(UniChar inLetter)
-{
-    switch (inLetter) {
-        case u'B':
-            return 1;
-        case u'I':
-            return 2;
-        case u'U':
-            return 4;
-        case u'O':
-            return 8;
-        case u'S':
-            return 16;
-        default:
-            return 0;
-    }
 }
 
 }   // namespace
@@ -285,47 +269,77 @@ void VTreeMenuItem::SetMark(int32_t inState, const VString& inMark)
         RemoveNamed(kMenuItem_CheckedStr);
 }
 
+namespace {
+
+// The first place of inWhat in ioText, letters compared without regard to
+// case (the meta-characters are ASCII); -1 when absent.
+int32_t tmnu_Find(const std::u16string& inText, std::u16string_view inWhat)
+{
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (size_t i = 0; i + inWhat.size() <= inText.size(); ++i) {
+        size_t k = 0;
+        while (k < inWhat.size() && lower(inText[i + k]) == lower(inWhat[k]))
+            ++k;
+        if (k == inWhat.size())
+            return int32_t(i);
+    }
+    return -1;
+}
+
+}   // namespace
+
 void VTreeMenuItem::SetMenuItemTitleWithMarks(const VString& inText)
 {
-    std::u16string title;
+    std::u16string text(reinterpret_cast<const char16_t*>(inText.GetCPointer()), size_t(inText.GetLength()));
+    bool separator = false, enabled = true, checked = false;
     int64_t style = 0;
-    bool disabled = false;
-    VString key, mark;
-    bool checked = false;
-    const int32_t length = inText.GetLength();
-    int32_t i = 0;
-    if (length > 0 && inText[0] == u'(') {
-        disabled = true;
-        i = 1;
-    }
-    for (; i < length; ++i) {
-        const UniChar c = inText[i];
-        if ((c == u'!' || c == u'/' || c == u'<') && i + 1 < length) {
-            const UniChar next = inText[++i];
-            if (c == u'!') {
-                checked = true;
-                mark = VString(&next, 1);
-            } else if (c == u'/') {
-                key = VString(&next, 1);
-            } else {
-                style |= StyleBitOf(next);
+    VString key;
+    if (!text.empty() && text[0] == u'\x01') {
+        // The rest is the title, taken literally.
+        text.erase(0, 1);
+    } else {
+        // Each style tag once, at its first place.
+        static constexpr std::pair<std::u16string_view, int64_t> kTags[] = {
+            {u"<B", 1}, {u"<I", 2}, {u"<U", 4}, {u"<O", 8}, {u"<S", 16}, {u"<C", 32}, {u"<E", 64}};
+        for (const auto& [tag, bit] : kTags)
+            if (const int32_t at = tmnu_Find(text, tag); at >= 0) {
+                style |= bit;
+                text.erase(size_t(at), 2);
             }
-            continue;
+        separator = !text.empty() && text[0] == u'-';
+        if (const int32_t at = tmnu_Find(text, u"(-"); at >= 0) {
+            separator = true;
+            text.erase(size_t(at), 2);
+        } else if (const int32_t paren = tmnu_Find(text, u"("); paren >= 0) {
+            enabled = false;
+            text.erase(size_t(paren), 1);
         }
-        title.push_back(char16_t(c));
+        // "!" and the mark character after it: a checked item with the
+        // standard mark (the character is not kept).
+        if (const int32_t at = tmnu_Find(text, u"!"); at >= 0) {
+            checked = true;
+            text.erase(size_t(at), std::min<size_t>(2, text.size() - size_t(at)));
+        }
+        // "/" and its key, unless it is the last character.
+        if (const int32_t at = tmnu_Find(text, u"/"); at >= 0 && size_t(at) + 1 < text.size()) {
+            const UniChar letter = UniChar(text[size_t(at) + 1]);
+            key = VString(&letter, 1);
+            text.erase(size_t(at), 2);
+        }
     }
-    SetMenuItemTitle(VString(reinterpret_cast<const UniChar*>(title.data()), int32_t(title.size())));
-    const bool separator = fTitle.GetLength() == 1 && fTitle[0] == u'-';
-    SetMenuItemSeparatorFlag(separator);
-    SetMenuItemEnable(!disabled && !separator);
+    SetMenuItemTitle(VString(reinterpret_cast<const UniChar*>(text.data()), int32_t(text.size())));
     if (style != 0)
         SetNamed(kMenuItem_Style, style);
+    if (separator)
+        SetMenuItemSeparatorFlag(true);
+    if (!enabled)
+        SetMenuItemEnable(false);
+    if (checked && !IsSeparator())
+        SetMark(1, VString());
     if (!key.IsEmpty()) {
         SetMenuItemKey(key);
         SetMenuItemModifier(4);
     }
-    if (checked && !separator)
-        SetMark(1, mark);
 }
 
 int32_t VTreeMenu::InsertMenuItem(int32_t inAfter, VTreeMenuItem* inItem)
@@ -657,6 +671,9 @@ bool VTreeMenuManager::Command8Z_InsertMenuItem(VTreeMenu* inMenu, const VString
         subMenu.Adopt(GetVTreeMenu(inSubMenuReference));
     int32_t after = GetMenuItemPos(*inMenu, inAfter);
     for (size_t i = 0; i < parts.size(); ++i) {
+        // An empty title (or an empty part of a list) inserts nothing.
+        if (parts[i].IsEmpty())
+            continue;
         VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem);
         if (inWithMarks)
             item->SetMenuItemTitleWithMarks(parts[i]);

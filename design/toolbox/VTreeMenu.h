@@ -102,11 +102,14 @@ public:
             Stamp();
         fTitle = inTitle;
     }
-    // Sets the title from a text with the item marks: a leading "(" disables
-    // the item, "-" alone (or "(-") makes a separator; "!c" checks the item
-    // with the mark c, "/K" gives the shortcut K (Command), "<B", "<I",
-    // "<U", "<O", "<S" add bold, italic, underline, outline, shadow. The
-    // marks are taken out of the title.
+    // Sets the title from a text with the item marks, each found at its
+    // first place (letters in any case) and taken out of the title: "<B",
+    // "<I", "<U", "<O", "<S", "<C", "<E" add style bits 1 to 64; a title
+    // that then begins with "-", or holds "(-", makes a separator; another
+    // "(" disables the item; "!" and the character after it check the item
+    // with the standard mark; "/K" before the last character gives the
+    // shortcut K (Command). A title that begins with U+0001 is taken
+    // literally, without that character.
     void SetMenuItemTitleWithMarks(const VString& inText);
 
     VTreeMenu* GetSubMenu() const { return fSubMenu.Get(); }

@@ -22,6 +22,7 @@
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/shared/detail/VPagesMenu.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "opening/VXliffLocalizationManager.h"
@@ -502,6 +503,9 @@ bool LayoutEditor::ScaleForm(int32_t inPercent, bool inPicturesToo)
             const Rect& b = o->GetBounds();
             o->SetBounds(Rect{lyco_Scaled(b.top, inPercent), lyco_Scaled(b.left, inPercent),
                               lyco_Scaled(b.bottom, inPercent), lyco_Scaled(b.right, inPercent)});
+            // A list box's columns keep their share of its width.
+            if (auto* grid = dynamic_cast<VLayoutGrid*>(o))
+                grid->ScaleColumns(int16_t(inPercent));
         }
     for (int16_t page = 0; page <= fDocument->GetLastPage(); ++page)
         for (::LayoutObjectIterator it(fDocument->GetFirstObject(page), false, true, true);

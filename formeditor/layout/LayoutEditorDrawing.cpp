@@ -233,7 +233,10 @@ void LayoutEditor::DrawObjects(VGraphicContext& ioContext, const Rect& inFormAre
         ::LayoutObject* object = it.GetCurrent();
         if (!LayerVisible(object->GetLayer()))
             continue;
-        if (!lyed_Meet(lyed_Ordered(object->GetBounds()), test))
+        // An object's right edge has 16 pixels more of tolerance than its
+        // other edges.
+        const Rect b = lyed_Ordered(object->GetBounds());
+        if (b.left > test.right || b.bottom < test.top || b.top > test.bottom || b.right + 16 < test.left)
             continue;
         ioContext.SaveContext();
         VIFFDrawLayoutObject(ioContext, object, 0, 0, fDocument->GetDatabase(), fDocument);

@@ -58,13 +58,9 @@ int32_t objdep_StyleSheet(::LayoutObject* inObject)
 // The string list a display format names (":list,index"), 0 for none.
 int32_t objdep_StringList(const EditableObject& inObject)
 {
-    VString format = inObject.GetFormatNthString(1);
-    if (format.GetLength() < 2 || format[0] != ':')
-        return 0;
-    VString number;
-    for (VIndex i = 1; i < format.GetLength() && format[i] >= '0' && format[i] <= '9'; ++i)
-        number.AppendUniChar(format[i]);
-    return number.IsEmpty() ? 0 : number.GetLong();
+    int16_t list = 0;
+    int16_t item = 0;
+    return GetStrIndex(inObject.GetFormatNthString(1), list, item) ? list : 0;
 }
 
 // A picture of the picture library named by the third format segment of a

@@ -799,6 +799,10 @@ ovak::VString VIFFStoredVariableText(const ovak::VString& inVariable);
 // (integers and long integers that of numbers; any other type 0).
 uint8_t VarKindValueFromVarKindIndex(int32_t inIndex);
 int32_t VarKindIndexFromVarKindValue(uint8_t inType);
+// A string reference ":first,second" (spaces around each number ignored):
+// true with both numbers read as 16-bit ones; false, with neither output
+// touched, for a text that does not start with ':' or has no ','.
+bool GetStrIndex(const ovak::VString& inText, int16_t& outFirst, int16_t& outSecond);
 
 // A subform ("MULT"): the list and detail forms it shows of a table (a
 // negative number: a related table), its flags, the actions of a double

@@ -1202,6 +1202,27 @@ int32_t VarKindIndexFromVarKindValue(uint8_t inType)
     return 0;
 }
 
+bool GetStrIndex(const VString& inText, int16_t& outFirst, int16_t& outSecond)
+{
+    if (inText.IsEmpty() || inText[0] != ':')
+        return false;
+    ovak::VIndex comma = -1;
+    for (ovak::VIndex i = 1; i < inText.GetLength(); ++i)
+        if (inText[i] == ',') {
+            comma = i;
+            break;
+        }
+    if (comma < 0)
+        return false;
+    VString first(inText.GetCPointer() + 1, comma - 1);
+    VString second(inText.GetCPointer() + comma + 1, inText.GetLength() - comma - 1);
+    first.TrimeSpaces();
+    second.TrimeSpaces();
+    outFirst = int16_t(first.GetLong());
+    outSecond = int16_t(second.GetLong());
+    return true;
+}
+
 int SubformObject::CanHandleProperty(ObjectProperty inID) const
 {
     const bool detailOnly = (fSubformFlags & kFlag_DetailOnly) != 0;

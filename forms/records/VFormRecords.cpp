@@ -200,6 +200,9 @@ obj** newdebut(int inLastPage)
         return nullptr;
     }
     header->lastPage = int16_t(inLastPage);
+    // The form events a new form calls its method for: 0, 1, 3 to 8, 10 to
+    // 13, 16, 18 to 21, 23 and 25 to 28. Both form readers replace them.
+    header->events.SetWord(0, 0x1EBD3DFBu);
     return handle;
 }
 

@@ -2,6 +2,7 @@
 // its nesting, and the registry of the language contexts made for it.
 #include "interpreter/context/VDBLanguageRoot.h"
 
+#include "platform/core/VIntlMgr.h"
 #include "platform/core/VObject.h"
 #include "platform/ipc/VShortSectionLock.h"
 
@@ -34,6 +35,20 @@ VDBLanguageRoot::~VDBLanguageRoot()
     V8ZSemaphoreList::ForgetRoot(this);
     // The interprocess named sets and selections go with the root.
     ctxdb_ForgetRootLists(this);
+}
+
+const ovak::VIntlMgr* VDBLanguageRoot::ChooseVariableNameCollator(const ovak::VIntlMgr* inIntl)
+{
+    if (inIntl == nullptr)
+        return nullptr;
+    // Czech (1029), Turkish (1055), Estonian (1061), Lithuanian (1063).
+    const std::string& locale = inIntl->GetLocaleName();
+    const std::string_view language = std::string_view(locale).substr(0, locale.find_first_of("_-@."));
+    if (language != "cs" && language != "tr" && language != "et" && language != "lt")
+        return inIntl;
+    // Made once, kept to the end of the program: contexts hold it unretained.
+    static ovak::VIntlMgr* const sEnglish = ovak::VIntlMgr::Create("en_US");
+    return sEnglish != nullptr ? sEnglish : inIntl;
 }
 
 VDBLanguageRoot* VDBLanguageRoot::GetRootOf(VDBLanguageContext* inContext)

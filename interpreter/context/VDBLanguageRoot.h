@@ -39,6 +39,7 @@ namespace ovak {
 class VLegacyLanguage;
 class V8ZConstantsManager;
 class V8ZDatabase;
+class VIntlMgr;
 class VObject;
 }   // namespace ovak
 
@@ -52,6 +53,14 @@ public:
 
     // The root of an interpreted context, or null.
     static VDBLanguageRoot* GetRootOf(VDBLanguageContext* inContext);
+    // The collator that a new host context compares names and texts with,
+    // given the international manager it starts with: that manager, except
+    // for Czech, Turkish, Estonian and Lithuanian, whose case and letter
+    // rules would make two spellings of one variable name differ (or two
+    // names meet): those get the English (United States) collator. Null
+    // for a null manager. Not retained for the caller: it lives as long
+    // as inIntl, or to the end of the program for the English one.
+    static const ovak::VIntlMgr* ChooseVariableNameCollator(const ovak::VIntlMgr* inIntl);
     // The host database's root, as the application answers it: what runs
     // outside any language process over the host's methods and logs (not
     // owned; null before the application sets its answer or has a root).

@@ -23,6 +23,7 @@
 #include "interpreter/run/VInterpreterLoop.h"
 #include "values/context/VLanguageErrors.h"
 #include "interpreter/processes/VProcessSecurity.h"
+#include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStorageLocker.h"
 #include "toolbox/VRefPtr.h"
@@ -53,6 +54,12 @@ public:
         if (context == nullptr)
             return nullptr;
         context->SetPreemptive((inOptions->GetFlags() & kTaskOpt_Preemptive) != 0);
+        // A host context compares with the process's current rules, or with
+        // English ones where the current language's would split or merge
+        // variable names (null keeps following the current manager).
+        if (const VIntlMgr* current = VIntlMgr::GetDefaultMgr();
+            VDBLanguageRoot::ChooseVariableNameCollator(current) != current)
+            context->SetCollator(VDBLanguageRoot::ChooseVariableNameCollator(current));
         // Only cooperative processes of a system that may use the desktop
         // can stop in the debugger; headless runs never get a debug context.
         // A process started while the debugger asked to step into the next

@@ -110,6 +110,38 @@ public:
     static V8ZPointer* CreateFromString(VDBLanguageContext* inContext, const ovak::VString& inText,
                                         int16_t& outError);
 
+    // A new pointer (one count for the caller) to element inIndex: of the
+    // whole variable this one designates, or of the array element it
+    // designates (an element of a two-dimensional array); null for a field
+    // pointer, a pointer with both indexes, or when memory is short.
+    V8ZPointer* CreateElementPointer(int32_t inIndex) const
+    {
+        if (!IsVariablePointer() || fIndex2 != -1)
+            return nullptr;
+        V8ZPointer* element = new (std::nothrow) V8ZPointer(fRecord);
+        if (element == nullptr)
+            return nullptr;
+        if (fRecord.fIndex == -1)
+            element->fRecord.fIndex = inIndex;
+        else
+            element->fIndex2 = inIndex;
+        return element;
+    }
+    // The pointer to the whole variable (one count for the caller): a new
+    // one, without indexes, for a pointer to an element; this one itself,
+    // retained, otherwise. Null only when memory is short.
+    V8ZPointer* RetainBasePointer()
+    {
+        if (!IsVariablePointer() || fRecord.fIndex == -1) {
+            Retain();
+            return this;
+        }
+        V8ZPointer* base = new (std::nothrow) V8ZPointer(fRecord);
+        if (base != nullptr)
+            base->fRecord.fIndex = -1;
+        return base;
+    }
+
     void GetLegacyPointer(pointeurrec& outRecord) const { outRecord = fRecord; }
     // The second element index of a pointer to an element of a
     // two-dimensional array, -1 otherwise (the legacy record has no room).

@@ -1091,6 +1091,18 @@ void VDataSource_pointer::Recompute(uint32_t inStackFrameID)
     fTarget = nullptr;
 }
 
+V8ZPointer* VDataSource_element::RetainSourcePointer()
+{
+    if (fMode != kIndexMode || fIndexSource != nullptr || fSubscript || fParent == nullptr)
+        return nullptr;
+    V8ZPointer* parent = fParent->RetainSourcePointer();
+    if (parent == nullptr)
+        return nullptr;
+    V8ZPointer* element = parent->CreateElementPointer(fIndex);
+    parent->Release();
+    return element;
+}
+
 V8ZPointer* VDataSource_pointer::RetainSourcePointer()
 {
     ovak::VRefPtr<V8ZPointer> p;

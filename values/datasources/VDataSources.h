@@ -257,6 +257,11 @@ public:
     void Recompute(uint32_t inStackFrameID) override;
     calcrec** CreateFormula() override;
     VDataSource* RetainParentSource() override { return ovak::RetainRefCountable(fParent); }
+    // An element at a fixed index of an array reached through a pointer:
+    // the pointer to that element; null otherwise (an index read from a
+    // source, the current element or index, a subscript of an object or
+    // collection, which no pointer can name).
+    V8ZPointer* RetainSourcePointer() override;
 
     // The index and, for objects, the property name (null when none).
     int32_t GetIndex(ovak::VString* outName, bool* outHasName);

@@ -372,6 +372,25 @@ void VLayoutGrid::RemoveColumns(int32_t inPosition, int32_t inCount)
         fView->RemoveColumns(inPosition, inCount);
 }
 
+void VLayoutGrid::ScaleColumns(int16_t inPercent)
+{
+    VGridView* view = GetGridView();
+    if (view == nullptr)
+        return;
+    int32_t extended = -1;
+    int16_t extendedWidth = -1;
+    int16_t currentWidth = -1;
+    view->GetExtendedColumnInfo(extended, extendedWidth, currentWidth);
+    const int32_t count = std::min<int32_t>(int32_t(fColumnCount), view->GetColumnCount());
+    for (int32_t c = 1; c <= count; ++c) {
+        const VGridColumn* column = view->GetColumn(c);
+        if (column == nullptr)
+            continue;
+        const int16_t width = c == extended && extendedWidth >= 0 ? extendedWidth : column->GetWidth();
+        (void)view->SetColumnWidth(c, int16_t(int32_t(inPercent) * int32_t(width) / 100), false, true);
+    }
+}
+
 void VLayoutGrid::MoveColumn(int32_t inFrom, int32_t inTo)
 {
     if (fView != nullptr)

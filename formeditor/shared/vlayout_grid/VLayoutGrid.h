@@ -280,6 +280,10 @@ public:
     void InsertColumns(int32_t inPosition, int32_t inCount);
     void RemoveColumns(int32_t inPosition, int32_t inCount);
     void MoveColumn(int32_t inFrom, int32_t inTo);
+    // Scales every column's width to inPercent of what it is (the width
+    // being tracked for a column the grid is widening to its frame), the
+    // quotient truncated toward zero; nothing without a grid view.
+    void ScaleColumns(int16_t inPercent);
     // The sub-object of that kind (1 column, 2 header, 3 footer) at the
     // position, or null.
     VGridSubObject* _GetSubObject(int32_t inPosition, int inKind) const;

@@ -28,7 +28,7 @@ TEST(CommandsRun, CommandsOfAStartUpMethodGiveWhatTheySay)
                       "commands: test mem: 10\n"
                       "commands: with feature: no\n"
                       "commands: memory: 9 Size of stacks\n"
-                      "commands: setting 21: -1 -1 errors 1\n"
+                      "commands: setting 21: -1 100000 errors 0\n"
                       "commands: app string: Access refused. / Hello\n")
         << r.fOut << r.fErr;
 

@@ -1418,6 +1418,9 @@ std::vector<uint8_t> AreasForm(bool inWithUnconvertible)
     sheet->SetVarName(VString("vSheet"));
     sheet->SetUserInterface(VString("toolbar"));
     sheet->SetFormulaBar(true);
+    // A click, and the drop and drag-over events a spreadsheet area cannot
+    // handle: only the click is written.
+    sheet->fScriptFlags = (uint64_t(1) << 4) | (uint64_t(1) << 16) | (uint64_t(1) << 21);
     document.AppendObject(1, sheet);
     const struct {
         const char* fName;

@@ -331,10 +331,14 @@ TEST_F(DatabaseParametersTest, RequestSizeAndTipDuration)
         EXPECT_EQ(Set(21, 250000), 250000);
         EXPECT_EQ(Get(21), 250000);
         manager.RemoveFile(&store);
-        // Without a store the value cannot be kept: the set says so.
+        // Without a store (a headless run) the value is kept for the rest
+        // of the process, without an error.
         VErrorContext::Current().Clear();
-        EXPECT_EQ(Set(21, 300000), -1);
-        EXPECT_EQ(VErrorContext::Current().GetLastErrorCode(), VE_FILE_CANNOT_WRITE);
+        EXPECT_EQ(Set(21, 300000), 300000);
+        EXPECT_EQ(VErrorContext::Current().GetLastErrorCode(), VE_OK);
+        EXPECT_EQ(Get(21), 300000);
+        EXPECT_EQ(Set(21, 7), 100000);
+        EXPECT_EQ(Get(21), 100000);
         VErrorContext::Current().Clear();
         g_resManager = saved;
     }

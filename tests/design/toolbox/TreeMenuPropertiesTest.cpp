@@ -388,3 +388,40 @@ TEST_F(TreeMenuPropertiesTest, ChangesThatShowStampTheItem)
 }
 
 }   // namespace
+
+// The item marks of a title, each found at its first place and taken out.
+TEST(TreeMenuTitleMarks, EachMarkIsFoundOnceAndTakenOut)
+{
+    struct Case {
+        const char* text;
+        const char* title;
+        int64_t style;
+        bool separator, enabled;
+        int checked;
+        const char* key;
+    } cases[] = {
+        {"Open/O", "Open", 0, false, true, 0, "O"},
+        {"Bold<b and <I", "Bold and ", 3, false, true, 0, ""},
+        {"<B<B twice", "<B twice", 1, false, true, 0, ""},
+        {"<Ccond<Eext", "condext", 96, false, true, 0, ""},
+        {"<X unknown", "<X unknown", 0, false, true, 0, ""},
+        {"Save (as)", "Save as)", 0, false, false, 0, ""},
+        {"(Gone", "Gone", 0, false, false, 0, ""},
+        {"-", "-", 0, true, true, 0, ""},
+        {"Line(-", "Line", 0, true, true, 0, ""},
+        {"!+Ticked", "Ticked", 0, false, true, 1, ""},
+        {"Last!", "Last", 0, false, true, 1, ""},
+        {"Path/", "Path/", 0, false, true, 0, ""},
+        {"\x01(Raw/K!x", "(Raw/K!x", 0, false, true, 0, ""},
+    };
+    for (const Case& c : cases) {
+        VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem);
+        item->SetMenuItemTitleWithMarks(VString(c.text));
+        EXPECT_EQ(item->GetMenuItemTitle().ToStdString(), c.title) << c.text;
+        EXPECT_EQ(item->GetLong(kMenuItem_Style), c.style) << c.text;
+        EXPECT_EQ(item->IsSeparator(), c.separator) << c.text;
+        EXPECT_EQ(item->IsEnabled(), c.enabled) << c.text;
+        EXPECT_EQ(item->GetCheckState(), c.checked) << c.text;
+        EXPECT_EQ(item->GetMenuItemKey().ToStdString(), c.key) << c.text;
+    }
+}

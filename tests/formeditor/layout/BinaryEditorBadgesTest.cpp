@@ -21,6 +21,7 @@
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridView.h"
 #include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 
 using namespace ovak;
 
@@ -230,3 +231,38 @@ TEST_F(BinaryEditorBadges, TheOtherMembersOfTheSelectedObjectsLinkGroupShowTheLi
 }
 
 }   // namespace
+
+// Objects are drawn when they meet the area grown by 5, with 16 more pixels
+// of tolerance at their right edge: one whose right edge is 20 pixels left
+// of the area is drawn, one 22 pixels left of it is not.
+TEST_F(BinaryEditorBadges, ObjectsJustLeftOfTheAreaAreStillDrawn)
+{
+    auto* entry = dynamic_cast<EditableObject*>(fDoc.CreateNewObject(14, Point{60, 60}, true, true));
+    ASSERT_NE(entry, nullptr);
+    fDoc.DeselectAll();
+    const Rect area{100, 200, 300, 400};   // top, left, bottom, right
+    const auto linesWith = [&](const Rect& inBounds) {
+        entry->SetBounds(inBounds);
+        VRecordingGraphicContext recording;
+        fEditor->DrawObjects(recording, area, fDoc.GetFirstObject(1));
+        return recording.GetLines().size();
+    };
+    const size_t none = linesWith(Rect{150, 20, 170, 80});
+    struct Case {
+        const char* label;
+        Rect bounds;
+        bool drawn;
+    } cases[] = {
+        {"inside", {150, 250, 170, 300}, true},
+        {"right edge 20 pixels left", {150, 120, 170, 180}, true},
+        {"right edge 21 pixels left", {150, 119, 170, 179}, true},
+        {"right edge 22 pixels left", {150, 118, 170, 178}, false},
+        {"left edge 5 pixels right", {150, 405, 170, 450}, true},
+        {"left edge 6 pixels right", {150, 406, 170, 450}, false},
+        {"bottom 6 pixels above", {40, 250, 94, 300}, false},
+        {"top 5 pixels below", {305, 250, 330, 300}, true},
+        {"reversed bounds 20 pixels left", {170, 180, 150, 120}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(linesWith(c.bounds) > none, c.drawn) << c.label;
+}

@@ -481,3 +481,23 @@ TEST_F(BinaryPropertyList, TheKeyDialogEditsTheShortcutOfTheOneSelectedButton)
     (void)kept;
     (void)keptSteps;
 }
+
+// A string reference of a display format: ':', a number, ',', a number.
+TEST(StringReference, ColonNumberCommaNumber)
+{
+    struct Case {
+        const char* text;
+        bool found;
+        int16_t first, second;
+    } cases[] = {
+        {":12, 34", true, 12, 34}, {": 7 ,2", true, 7, 2}, {":5,", true, 5, 0},         {"12,34", false, -1, -1},
+        {":12", false, -1, -1},    {"", false, -1, -1},    {":70000,1", true, 4464, 1},
+    };
+    for (const Case& c : cases) {
+        int16_t first = -1;
+        int16_t second = -1;
+        EXPECT_EQ(GetStrIndex(ovak::VString(c.text), first, second), c.found) << c.text;
+        EXPECT_EQ(first, c.first) << c.text;
+        EXPECT_EQ(second, c.second) << c.text;
+    }
+}

@@ -2490,3 +2490,32 @@ TEST(LayoutGrid, TheLevelsOfAHierarchyNameTheirArrays)
 }
 
 }   // namespace
+
+// Scaling a list box scales each column's width, the quotient truncated
+// toward zero; a grid without columns is left as it is.
+TEST(LayoutGrid, ScalingScalesEveryColumnWidth)
+{
+    struct Case {
+        int16_t percent;
+        std::vector<int16_t> widths, scaled;
+    };
+    const Case cases[] = {
+        {50, {120, 81}, {60, 40}},
+        {200, {120, 81}, {240, 162}},
+        {75, {40, 33, 101}, {30, 24, 75}},
+        {100, {55}, {55}},
+    };
+    for (const Case& c : cases) {
+        VLayoutGrid grid;
+        grid.InsertColumns(1, int32_t(c.widths.size()));
+        for (size_t i = 0; i < c.widths.size(); ++i)
+            (void)grid.GetGridView()->SetColumnWidth(int32_t(i) + 1, c.widths[i], false, true);
+        grid.ScaleColumns(c.percent);
+        for (size_t i = 0; i < c.widths.size(); ++i)
+            EXPECT_EQ(grid.GetGridView()->GetColumn(int32_t(i) + 1)->GetWidth(), c.scaled[i])
+                << c.percent << "% column " << i + 1;
+    }
+    VLayoutGrid empty;
+    empty.ScaleColumns(50);
+    EXPECT_EQ(empty.GetColumnCount(), 0u);
+}

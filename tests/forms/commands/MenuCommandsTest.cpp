@@ -101,11 +101,13 @@ TEST_F(MenuCommands, InsertAppendAndTheItemAddedLast)
 
     // The titles and submenu references of a menu's items.
     ASSERT_EQ(h.Run("vSub:=Create menu\nAppend menu item(vSub;\"Inner\")\n"
-                    "Append menu item(vM;\"\";vSub)\n"
+                    "Append menu item(vM;\"\";vSub)\nAppend menu item(vM;\";;\")\n"
+                    "Append menu item(vM;\"Sub\";vSub)\n"
                     "Declare text array(aTitles;0)\nDeclare text array(aRefs;0)\n"
                     "Get menu list(vM;aTitles;aRefs)\n"
                     "vN:=Array length(aTitles)\nvT:=aTitles{1}\nvLastRef:=aRefs{vN}\nvFirstRef:=aRefs{1}"),
               0);
+    // Empty titles and empty parts of a list insert nothing.
     EXPECT_EQ(h.Real("vN"), 7);
     EXPECT_EQ(h.Text("vT"), "One");
     EXPECT_EQ(h.Text("vFirstRef"), "");
@@ -135,7 +137,8 @@ TEST_F(MenuCommands, MarksStylesKeysAndTitleMarks)
     EXPECT_EQ(h.Text("vMixed"), "-");
     EXPECT_EQ(h.Text("vCleared"), "");
     EXPECT_EQ(h.Text("vSeparator"), "");
-    EXPECT_EQ(h.Text("vTicked"), "+");
+    // The character after "!" is not kept: the item shows the standard mark.
+    EXPECT_EQ(h.Text("vTicked"), "\x12");
     EXPECT_EQ(h.Real("vStyle"), 1);
     EXPECT_EQ(h.Real("vKey"), 'O');
     EXPECT_EQ(h.Real("vMods"), 0) << "Command with a letter is the plain shortcut";

@@ -65,6 +65,8 @@ TEST(FormRecords, AllocatorsGiveTheirTypesAndDefaults)
     EXPECT_EQ(header->maxWidth, 32767);
     EXPECT_EQ(header->maxHeight, 32767);
     EXPECT_EQ(header->geometryStamp, 0u);
+    EXPECT_EQ(header->events.GetWord(0), 0x1EBD3DFBu);
+    EXPECT_EQ(header->events.GetWord(1), 0u);
     EXPECT_FALSE(header->inheritedFormName.has_value());
     EXPECT_FALSE(header->entryOrders);
     header->EntryOrder(1).push_back(ovak::VString("a"));

@@ -11,6 +11,8 @@ TEST(FormEventMasks, FormRecordsAndOtherRecords)
 {
     obj** form = newdebut(1);
     debut* header = ObjRecord<debut>(form);
+    // Only the events below, not those a new form starts with.
+    header->events.ClearAll();
     header->events.Set(4);
     header->events.Set(63);
     obj** button = newlien();

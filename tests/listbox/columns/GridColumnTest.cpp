@@ -248,9 +248,16 @@ TEST(GridColumn, ScriptFlagsText)
     VStringToScriptFlags(text, back);
     EXPECT_TRUE(back.IsSet(0) && back.IsSet(63));
     EXPECT_FALSE(back.IsSet(5));
+    // "0" clears, "1" sets; another character and the flags past the text
+    // keep what they were.
+    back.Set(2);
     VStringToScriptFlags(VString("01x1"), back);
-    EXPECT_TRUE(back.IsSet(1) && back.IsSet(3));
-    EXPECT_FALSE(back.IsSet(2));
+    EXPECT_TRUE(back.IsSet(1) && back.IsSet(2) && back.IsSet(3) && back.IsSet(63));
+    EXPECT_FALSE(back.IsSet(0));
+    VStringToScriptFlags(VString(""), back);
+    EXPECT_TRUE(back.IsSet(1) && back.IsSet(2) && back.IsSet(3) && back.IsSet(63));
+    VStringToScriptFlags(VString("x0"), back);
+    EXPECT_TRUE(back.IsSet(2) && !back.IsSet(1));
 }
 
 TEST(GridHeader, TipSortOrderAndVariable)

@@ -147,6 +147,46 @@ TEST_F(ResFileTest, LookupsAnswerTheirMarkersForAbsentThings)
     store->Close(false);
 }
 
+// A unique ID is free in its type, positive and 16-bit, wherever the random
+// start falls; another type's IDs do not count.
+TEST_F(ResFileTest, UniqueIDsAreFreePositiveSixteenBitIDs)
+{
+    int16_t err = 0;
+    std::vector<FixtureRes> resources;
+    for (int16_t id = 1; id <= 200; ++id)
+        resources.push_back({Code("DBPR"), id, {L(uint32_t(id))}});
+    resources.push_back({Code("DBPR"), 32767, {L(7)}});
+    resources.push_back({Code("DBPR"), -5, {L(7)}});
+    resources.push_back({Code("OTHR"), 300, {L(7)}});
+    CPseudoResFile* store = Open(BuildResFile(resources, true), err);
+    ASSERT_NE(store, nullptr);
+    for (int turn = 0; turn < 500; ++turn) {
+        int16_t error = -1;
+        const int16_t id = store->UniqueID(Code("DBPR"), &error);
+        ASSERT_EQ(error, 0);
+        ASSERT_GT(id, 200);
+        ASSERT_LT(id, 32767);
+        ASSERT_FALSE(store->FindID(Code("DBPR"), id));
+        const int32_t id32 = store->UniqueID32(Code("DBPR"), nullptr);
+        ASSERT_GT(id32, 200);
+        ASSERT_LT(id32, 32767);
+    }
+    const int16_t absent = store->UniqueID(Code("NONE"), nullptr);
+    EXPECT_GE(absent, 1);
+    store->Close(false);
+
+    // A type holding every positive ID has none to give.
+    std::vector<FixtureRes> full;
+    for (int32_t id = 1; id <= 32767; ++id)
+        full.push_back({Code("DBPR"), int16_t(id), {}});
+    store = Open(BuildResFile(full, true), err);
+    ASSERT_NE(store, nullptr);
+    int16_t error = 0;
+    EXPECT_EQ(store->UniqueID(Code("DBPR"), &error), 0);
+    EXPECT_EQ(error, kPseudoRes_NoFreeID);
+    store->Close(false);
+}
+
 TEST_F(ResFileTest, TheOldWriteMagicIsRewrittenOnlyWhenWritable)
 {
     for (bool big : {false, true}) {

@@ -447,3 +447,61 @@ TEST(DataSources, ParameterOfAStackFrameFollowsItsFrame)
     context.PopFrame();
     effcv(&innerCells[1]);
 }
+
+// The pointer of an element at a fixed index: the parent's pointer made a
+// pointer to that element (then to an element of a two-dimensional array);
+// none past two indexes, for an index read from a source, for the current
+// element and for a subscript. The base pointer of an element pointer is
+// the whole variable's.
+TEST(DataSources, ElementPointersAndBasePointers)
+{
+    LinkBuilder b;
+    b.fServices.Define(1, "aList", LongArray({10, 20, 30}));
+    unsigned char name[256];
+    PascalName("aList", name);
+    VDataSource_variable whole(&b.fContext, 1, name, kDSOpt_Convert);
+    ovak::VRefPtr<V8ZPointer> wholePointer = ovak::AdoptRef(whole.RetainSourcePointer());
+    ASSERT_TRUE(wholePointer);
+    pointeurrec record;
+    wholePointer->GetLegacyPointer(record);
+    ASSERT_EQ(record.fIndex, -1);
+
+    ovak::VRefPtr<VDataSource_element> e3(VDataSource_element::CreateWithIndex(&whole, 3, false, 4), false);
+    ovak::VRefPtr<V8ZPointer> p3 = ovak::AdoptRef(e3->RetainSourcePointer());
+    ASSERT_TRUE(p3);
+    p3->GetLegacyPointer(record);
+    EXPECT_EQ(record.fIndex, 3);
+    EXPECT_EQ(p3->GetSecondIndex(), -1);
+    ovak::VRefPtr<VDataSource_element> e35(VDataSource_element::CreateWithIndex(e3.Get(), 5, false, 4), false);
+    ovak::VRefPtr<V8ZPointer> p35 = ovak::AdoptRef(e35->RetainSourcePointer());
+    ASSERT_TRUE(p35);
+    p35->GetLegacyPointer(record);
+    EXPECT_EQ(record.fIndex, 3);
+    EXPECT_EQ(p35->GetSecondIndex(), 5);
+    ovak::VRefPtr<VDataSource_element> e351(VDataSource_element::CreateWithIndex(e35.Get(), 1, false, 4), false);
+    EXPECT_EQ(e351->RetainSourcePointer(), nullptr);
+    EXPECT_EQ(p35->CreateElementPointer(1), nullptr);
+
+    ovak::VRefPtr<VDataSource_element> subscript(VDataSource_element::CreateWithIndex(&whole, 2, true, 4), false);
+    EXPECT_EQ(subscript->RetainSourcePointer(), nullptr);
+    ovak::VRefPtr<VDataSource_element> current(
+        VDataSource_element::CreateWithSpecialIndex(&whole, VDataSource_element::kCurrentElementMode, 4), false);
+    EXPECT_EQ(current->RetainSourcePointer(), nullptr);
+    ovak::VRefPtr<VDataSource_element> byIndex(VDataSource_element::CreateWithIndexSource(&whole, e3.Get(), false, 4),
+                                               false);
+    EXPECT_EQ(byIndex->RetainSourcePointer(), nullptr);
+
+    // Base pointers: the element's is a new pointer without indexes; the
+    // whole variable's is itself.
+    ovak::VRefPtr<V8ZPointer> base = ovak::AdoptRef(p35->RetainBasePointer());
+    ASSERT_TRUE(base);
+    base->GetLegacyPointer(record);
+    EXPECT_EQ(record.fIndex, -1);
+    EXPECT_EQ(base->GetSecondIndex(), -1);
+    EXPECT_TRUE(V8ZPointer::Equal(nullptr, base.Get(), wholePointer.Get()));
+    ovak::VRefPtr<V8ZPointer> same = ovak::AdoptRef(wholePointer->RetainBasePointer());
+    EXPECT_EQ(same.Get(), wholePointer.Get());
+    ovak::VRefPtr<V8ZPointer> field = ovak::AdoptRef(V8ZPointer::CreateFieldPointer(1, 2));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->CreateElementPointer(1), nullptr);
+}

@@ -67,7 +67,7 @@ TEST(DateCommands, ValuesToDatesAndTimes)
     Harness h;
     ASSERT_EQ(h.Run("vD:=Value to date(!2020-02-03!)\nvU:=Value to date(vUnset)\nvBad:=Value to date(\"31/02/2020\")\n"
                     "vT:=Value to time(3661)\nvT0:=Value to time(vUnset)\nvTs:=Value to time(\"01:02:03\")\n"
-                    "vText:=Time to text(?01:02:03?)"),
+                    "vText:=Time to text(?01:02:03?)\nvTt:=Value to time(?02:00:05?)\nvTt0:=Value to time(?00:00:00?)"),
               0);
     EXPECT_EQ(DateText(h, "vD"), "2020-2-3");
     EXPECT_EQ(DateText(h, "vU"), "0-0-0");
@@ -76,6 +76,9 @@ TEST(DateCommands, ValuesToDatesAndTimes)
     EXPECT_DOUBLE_EQ(h.Real("vT0"), 0);
     EXPECT_DOUBLE_EQ(h.Real("vTs"), 3723);
     EXPECT_EQ(h.Text("vText"), "01:02:03");
+    // A time is already a number of seconds.
+    EXPECT_DOUBLE_EQ(h.Real("vTt"), 7205);
+    EXPECT_DOUBLE_EQ(h.Real("vTt0"), 0);
 }
 
 TEST(DateCommands, CurrentMoment)
