@@ -63,6 +63,7 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/menus/VMenuBarControllers.h"
+#include "opening/windows/V8ZDesignWindows.h"
 #include "opening/windows/V8ZWindowServices.h"
 #include "platform/core/VError.h"
 #include "platform/core/VIntlMgr.h"
@@ -868,6 +869,9 @@ bool V8ZApplication::IAH_InvokeAction(const VString& inAction)
 
 bool V8ZApplication::Process8ZCommand(const V8ZCommand& inCommand)
 {
+    // A command of the front form editor handed over by the menu bar.
+    if (inCommand.fCode == OsType(kDesignCommand_FrontEditorCommand))
+        return VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(uint32_t(inCommand.fParam2), 0);
     V8ZAppCommandHost host(*this);
     if (AppProcess8ZCommand(host, inCommand))
         return true;

@@ -536,8 +536,11 @@ void LayoutEditor_JSONForm::DoContextMenuChoice(const VString& inID, VJsonLayout
     const bool locked = IsLocked();
     auto is = [&](const char* inText) { return inID.EqualToString(VString(inText), true); };
     if (inObject == nullptr) {
-        if (is("EditJSONForm") || is("layouteditorList") || is("layouteditorPropertyList") ||
-            is("layouteditorMethod")) {
+        if (is("layouteditorPropertyList")) {
+            ShowProperties(true);
+            return;
+        }
+        if (is("EditJSONForm") || is("layouteditorList") || is("layouteditorMethod")) {
             EditFormMethod();
             return;
         }
@@ -565,7 +568,11 @@ void LayoutEditor_JSONForm::DoContextMenuChoice(const VString& inID, VJsonLayout
         EditScript(inObject);
         return;
     }
-    if (is("layouteditorList") || is("layouteditorPropertyList"))
+    if (is("layouteditorPropertyList")) {
+        ShowProperties(true);
+        return;
+    }
+    if (is("layouteditorList"))
         return;
     if (is("layouteditorSimilarObjects")) {
         if (SelectSameObject(inObject)) {
