@@ -222,6 +222,77 @@ public:
     bool fInterruptAtEnd = true;
 };
 
+// Each item of Design > Toolbox opens the toolbox on its own page (the
+// window's title names it), in the window already open; a project has no
+// picture library, whose item opens nothing.
+TEST(DesignToolbox, EachToolboxMenuItemOpensItsOwnPage)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    // The item's title in the menu and the page's title.
+    const std::vector<std::pair<const char*, const char*>> pages = {{"Groups", "Groups"},
+                                                                    {"Menus", "Menus"},
+                                                                    {"Help Tips", "Help Tips"},
+                                                                    {"Choice Lists", "Choice Lists"},
+                                                                    {"Style Sheets", "Style Sheets"},
+                                                                    {"Entry Filters", "Entry Filters"},
+                                                                    {"Resources", "Resources"},
+                                                                    {"Users", "Users"}};
+    // Design > Toolbox, then the item in the submenu beside it; false when
+    // the item does not show.
+    const auto chooseItem = [&](const char* inItem) {
+        for (int tries = 0; tries < 3; ++tries) {
+            if (!ChooseInMenu("Design", "Toolbox", shot))
+                continue;
+            ovak::VPoint toolbox, item;
+            const std::string bar = WindowMatching("^Menu bar$");
+            if (!FindOnScreen(bar, shot, "Design", ovak::VRect{0, 0, 2000, 40}, toolbox, Drawing::kMenus))
+                continue;
+            // The submenu opens right of the Design menu, below its title.
+            const ovak::VRect submenu{toolbox.x + 60, toolbox.y, 400, 500};
+            if (WaitUntil(
+                    [&] {
+                        return FindOnScreen("root", shot, inItem, submenu, item, Drawing::kMenus, ovak::kFontFaceNormal,
+                                            0.7);
+                    },
+                    8)) {
+                ClickAt(item);
+                return true;
+            }
+            xvfb::Run({"xdotool", "key", "Escape"});
+            xvfb::Run({"xdotool", "key", "Escape"});
+        }
+        return false;
+    };
+    std::string reached;
+    const auto run = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
+        for (const auto& [item, page] : pages) {
+            if (!chooseItem(item))
+                return std::string("no ") + item + " item in Design > Toolbox";
+            const std::string title = std::string("Toolbox - ") + page + "$";
+            if (!WaitUntil([&] { return !WindowMatching(title.c_str()).empty(); }, 20))
+                return std::string("Design > Toolbox > ") + item + " did not open its page";
+            reached = item;
+        }
+        // Picture Library is disabled: chosen, it leaves the Users page.
+        if (!chooseItem("Picture Library"))
+            return "no Picture Library item in Design > Toolbox";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        if (WindowMatching("Toolbox - Users$").empty())
+            return "Picture Library in a project left the Users page";
+        // Escape closes the menu should it still be open (else the toolbox).
+        xvfb::Run({"xdotool", "key", "Escape"});
+        QuitFromMenu();
+        return std::string();
+    });
+    ASSERT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after " << reached << "; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
 // The users page: a user added with its name and password typed into the
 // page's entries; the same name again is refused with the reason shown,
 // and the page still lists one such user; Ctrl+Q then quits with status 0;
