@@ -31,6 +31,7 @@
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VSound.h"
+#include "platform/gui/VWindowServer.h"
 
 namespace ovak {
 
@@ -522,7 +523,12 @@ bool LayoutEditor_JSONForm::HandleRightClick(Point inScreenPoint, uint32_t inMod
                 menu->AddTag(VString("editSubForm"));
         }
     }
-    if (!menu->ShowAt(VPoint{double(inScreenPoint.h), double(inScreenPoint.v)}))
+    // The click's point is the editor's own: on a display the menu opens
+    // where the pointer is on the screen.
+    VWindowServer& server = VWindowServer::Get();
+    const VPoint at =
+        server.IsOnDisplay() ? server.GetMousePosition() : VPoint{double(inScreenPoint.h), double(inScreenPoint.v)};
+    if (!menu->ShowAt(at))
         return true;
     DoContextMenuChoice(menu->GetSelectedCommandID(), object);
     return true;
