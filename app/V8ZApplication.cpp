@@ -9,6 +9,7 @@
 #include "app/project/V8ZFileExtensions.h"
 #include "app/startup/detail/V8ZEnginedClient.h"
 #include "app/startup/detail/V8ZCustomMenus.h"
+#include "app/startup/detail/V8ZDesignProcess.h"
 #include "app/startup/detail/V8ZServeMode.h"
 
 #include <cerrno>
@@ -479,6 +480,8 @@ bool V8ZApplication::Init(unsigned int inMask)
     // the On Drop database method in the utility process.
     VDragAndDrop::SetApplicationDropHandler(&VApplicationDropEventHandler::HandleDrop);
     AddPreferencesReceiver(&FollowAppearancePreference);
+    // Run > Runtime Explorer follows its preference.
+    AddPreferencesReceiver(&FollowDesignMenuPreferences);
     // The project form editors read the form editor preferences again.
     AddPreferencesReceiver(&VFormEditorMgr_JSON::DoPreferencesChanged);
     // The binary form editor keeps its object templates in the

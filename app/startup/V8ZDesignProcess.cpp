@@ -89,6 +89,22 @@ void ShowDesignMenuBar(int32_t inProcess)
     controller->SynchronizeView();
 }
 
+}   // namespace
+
+void FollowDesignMenuPreferences(const VPreferences*)
+{
+    VApplicationMenuBarController* controller = GetApplicationMenuBarController();
+    const V8ZApplication* app = V8ZApplication::sSingleton;
+    if (controller == nullptr || app == nullptr || LiveDesignProcess() == 0)
+        return;
+    bool changed = false;
+    V8ZAppMenus::Get().GetMenuBar().Set8ZCommandEnable(FourCC("REXP"), app->IsRuntimeExplorerAllowed(0), changed);
+    if (changed)
+        controller->SynchronizeView();
+}
+
+namespace {
+
 // What entering the Design environment shows: the application's menu bar
 // and the Explorer (on its last page).
 void EnterDesignEnvironment(int32_t inProcess)
