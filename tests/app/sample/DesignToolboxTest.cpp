@@ -606,6 +606,86 @@ TEST(DesignToolbox, TheMenusPageRenamesAnItemThatTheNextRunsBarShows)
     EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
 }
 
+// The menus page adds an item: after the Quit item's row is chosen, a title
+// and a shortcut key typed, Add Item lists the new row; Done saves the
+// project's menus file, and the next run's own File menu shows the item,
+// beside Quit, which still quits.
+TEST(DesignToolbox, TheMenusPageAddsAnItemThatTheNextRunsBarShows)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithOwnBar(root);
+    const double kEntry = 30, kButton = 64;   // below the entry's label
+
+    ToolboxRun first(root);
+    first.Add("the database's own bar", [] {
+        if (WindowMatching("^Menu bar$").empty())
+            return false;
+        Pause(500);
+        ChooseInFirstMenu("Down");   // File > Design
+        return true;
+    });
+    first.AddOpenToolbox();
+    first.Add("the menus page", [&] {
+        const std::string page = first.Toolbox("Users");
+        return !page.empty() && first.Click(page, "Menus");
+    });
+    first.Add("Quit's row chosen, the new title and shortcut typed", [&] {
+        const std::string page = first.Toolbox("Menus");
+        if (page.empty() || !first.Click(page, "File > Quit"))
+            return false;   // not drawn yet
+        Pause(400);
+        (void)first.Click(page, "Title of", kEntry);
+        xvfb::Run({"xdotool", "key", "ctrl+a", "BackSpace"});
+        ToolboxRun::Type("Restock");
+        (void)first.Click(page, "Shortcut key", kEntry);
+        ToolboxRun::Type("K");
+        return true;
+    });
+    // Add Item, the first button below the method's entry.
+    first.Add("Add Item", [&] { return first.Click(first.Toolbox("Menus"), "Project method", kButton); });
+    first.Add("the new item listed", [&] { return first.Shows(first.Toolbox("Menus"), "File > Restock"); });
+    first.AddEnd("Menus", "Done");
+    const auto r1 = first.Run(project);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    const std::string menus = ReadFile(root / "Shop/Project/Sources/menus.json");
+    EXPECT_NE(menus.find("\"Restock\""), std::string::npos) << menus;
+    EXPECT_NE(menus.find("\"shortcutKey\": \"K\""), std::string::npos) << menus;
+    EXPECT_LT(menus.find("\"Quit\""), menus.find("\"Restock\"")) << "added after Quit\n" << menus;
+
+    // The next run: File shows Restock, and Quit still quits.
+    ToolboxRun second(root);
+    second.fInterruptAtEnd = false;
+    second.Add("Restock in the database's File menu", [&] {
+        if (WindowMatching("^Menu bar$").empty())
+            return false;
+        Pause(500);
+        xvfb::Run({"xdotool", "mousemove", "--sync", "18", "11", "click", "1"});
+        Pause(600);
+        ovak::VPoint item;
+        const ovak::VRect menu{0, 20, 400, 200};
+        if (!FindOnScreen("root", second.Shot(), "Restock", menu, item, Drawing::kMenus)) {
+            second.Fail("no Restock item in the File menu");
+            return false;
+        }
+        if (!FindOnScreen("root", second.Shot(), "Quit", menu, item, Drawing::kMenus)) {
+            second.Fail("no Quit item in the File menu");
+            return false;
+        }
+        ClickAt(item);
+        return true;
+    });
+    const auto r2 = second.Run(project);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_FALSE(r2.fTimedOut) << "Quit did not quit\n" << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
 // The choice lists page: a list named and given its items with the keys,
 // added; the project keeps it in one of its files, and the next run's
 // page lists it.
