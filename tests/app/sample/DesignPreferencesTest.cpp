@@ -232,7 +232,8 @@ TEST(DesignPreferences, MagneticAlignmentFollowsItsPreference)
 
 // The Property List hidden with Escape shows again from Form > Property
 // List; hidden from the same item, the next run's editor opens without it
-// and the item shows it again, which the preferences file keeps.
+// and the item shows it again, which the preferences file keeps. Its rows
+// grow with its window.
 TEST(DesignPreferences, ThePropertyListHiddenShowsAgainAndKeepsItsStateAcrossARestart)
 {
     if (!DisplayIsUp())
@@ -294,6 +295,15 @@ TEST(DesignPreferences, ThePropertyListHiddenShowsAgainAndKeepsItsStateAcrossARe
             return "the editor opened with the Property List hidden before";
         if (!chooseItem(true))
             return "Form > Property List did not show the list after the restart";
+        // Made taller, the list shows rows that did not fit before.
+        const std::string list = WindowMatching("^Property List$");
+        ovak::VPoint where;
+        const ovak::VRect all{0, 0, 2000, 2000};
+        if (FindOnScreen(list, shot, "Size based on", all, where))
+            return "the Property List showed its form's last rows before it grew";
+        xvfb::Run({"xdotool", "windowsize", list, "640", "700"});
+        if (!WaitUntil([&] { return FindOnScreen(list, shot, "Size based on", all, where); }, 10))
+            return "the Property List's rows did not grow with its window";
         if (!CloseEditor(editor, "^Form: Panel$"))
             return "the editor did not close";
         if (!stored("1"))
