@@ -1076,6 +1076,9 @@ private:
         const std::vector<VString>& values = fShownValues;
         std::vector<double> selected;
         (void)fDialog->GetNumberArray(fSelection, selected);
+        // The rows shown again keep the list where the user scrolled it (a
+        // row's value edited refills the arrays).
+        const double scrolled = tree->GetScrollOffset();
         TVSetRedraw(tree, false);
         for (int32_t row = TVGetNextItem(tree, -1, 1); row != -1; row = TVGetNextItem(tree, -1, 1))
             TVDeleteItem(tree, row);
@@ -1097,6 +1100,10 @@ private:
             }
         }
         TVSetRedraw(tree, true);
+        if (scrolled > 0 && tree->GetRowHeight() > 0) {
+            tree->AdjustScrollBars(false);
+            tree->ScrollV(int32_t(std::lround((scrolled - tree->GetScrollOffset()) / tree->GetRowHeight())));
+        }
         fShownSelection = SelectedRows(tree);
     }
     void TakeSelection()
