@@ -184,11 +184,14 @@ TEST(DesignWindows, NewObjectLibraryMakesOneThatOpensAgain)
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
     // The next run opens it from File > Open Object Library.
     const auto again = RunInDesign(root, {"--project", project}, [&]() -> std::string {
-        // File's fourth item, reached with the keys once the menu shows.
+        // File > Open Object Library, once the menu shows.
         xvfb::Run({"xdotool", "mousemove", "--sync", "18", "11", "click", "1"});
         if (!WaitUntil([&] { return FindOnScreen("root", shot, "New Object", all, where, Drawing::kMenus); }, 10))
             return "the File menu did not open";
-        xvfb::Run({"xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Down", "Return"});
+        // Open Object Library, clicked where the open menu shows it.
+        if (!FindOnScreen("root", shot, "Open Object", all, where, Drawing::kMenus, ovak::kFontFaceNormal, 0.7))
+            return "no Open Object Library item in the File menu";
+        ClickAt(where);
         if (!ChooseInFileChooser("^Open Object Library$", library))
             return "no file chooser for the library to open";
         if (!WaitUntil([&] { return !WindowMatching("^Object Library : Shapes$").empty(); }))
@@ -284,7 +287,10 @@ TEST(DesignWindows, AnObjectLibrarysWindowClosesFromCtrlWFileCloseAndItsCloseBox
             }
             if (!open)
                 return "the File menu did not open";
-            xvfb::Run({"xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Down", "Return"});
+            // Open Object Library, clicked where the open menu shows it.
+            if (!FindOnScreen("root", shot, "Open Object", all, where, Drawing::kMenus, ovak::kFontFaceNormal, 0.7))
+                return "no Open Object Library item in the File menu";
+            ClickAt(where);
             if (!ChooseInFileChooser("^Open Object Library$", library))
                 return "no file chooser for the library to open";
             if (!WaitUntil(shown))
