@@ -9,6 +9,7 @@
 #include "app/project/V8ZFileExtensions.h"
 #include "app/startup/detail/V8ZEnginedClient.h"
 #include "app/startup/detail/V8ZCustomMenus.h"
+#include "app/startup/detail/V8ZDesignProcess.h"
 #include "app/startup/detail/V8ZServeMode.h"
 
 #include <cerrno>
@@ -63,6 +64,7 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/menus/VMenuBarControllers.h"
+#include "opening/windows/V8ZDesignWindows.h"
 #include "opening/windows/V8ZWindowServices.h"
 #include "platform/core/VError.h"
 #include "platform/core/VIntlMgr.h"
@@ -479,6 +481,8 @@ bool V8ZApplication::Init(unsigned int inMask)
     // the On Drop database method in the utility process.
     VDragAndDrop::SetApplicationDropHandler(&VApplicationDropEventHandler::HandleDrop);
     AddPreferencesReceiver(&FollowAppearancePreference);
+    // Run > Runtime Explorer follows its preference.
+    AddPreferencesReceiver(&FollowDesignMenuPreferences);
     // The project form editors read the form editor preferences again.
     AddPreferencesReceiver(&VFormEditorMgr_JSON::DoPreferencesChanged);
     // The binary form editor keeps its object templates in the
@@ -869,6 +873,9 @@ bool V8ZApplication::IAH_InvokeAction(const VString& inAction)
 
 bool V8ZApplication::Process8ZCommand(const V8ZCommand& inCommand)
 {
+    // A command of the front form editor handed over by the menu bar.
+    if (inCommand.fCode == OsType(kDesignCommand_FrontEditorCommand))
+        return VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(uint32_t(inCommand.fParam2), 0);
     V8ZAppCommandHost host(*this);
     if (AppProcess8ZCommand(host, inCommand))
         return true;

@@ -925,6 +925,7 @@ bool VFormEditorMgr_JSON::ShowPropertyList(VJSONLayoutDocument* inDocument, bool
         fPropertyList = maker != nullptr ? maker() : nullptr;
         if (fPropertyList == nullptr)
             return false;
+        fShowPropertyList = true;
     }
     if (inBringToFront)
         fPropertyList->BringToFront();

@@ -43,8 +43,7 @@ const OsType kServiceCodes[] = {
 // Save, Revert, Close, Page Setup, Print) and the window with the keyboard
 // focus (the edit commands).
 const OsType kCarriedOutMenuCodes[] = {
-    // File
-    FourCC("NWDB"),
+    // File (New Database chooses nothing but a server: no such item)
     FourCC("NPRO"),
     FourCC("CROL"),
     FourCC("OPEN"),

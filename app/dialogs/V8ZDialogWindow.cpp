@@ -1076,6 +1076,9 @@ private:
         const std::vector<VString>& values = fShownValues;
         std::vector<double> selected;
         (void)fDialog->GetNumberArray(fSelection, selected);
+        // The rows shown again keep the list where the user scrolled it (a
+        // row's value edited refills the arrays).
+        const double scrolled = tree->GetScrollOffset();
         TVSetRedraw(tree, false);
         for (int32_t row = TVGetNextItem(tree, -1, 1); row != -1; row = TVGetNextItem(tree, -1, 1))
             TVDeleteItem(tree, row);
@@ -1097,6 +1100,10 @@ private:
             }
         }
         TVSetRedraw(tree, true);
+        if (scrolled > 0 && tree->GetRowHeight() > 0) {
+            tree->AdjustScrollBars(false);
+            tree->ScrollV(int32_t(std::lround((scrolled - tree->GetScrollOffset()) / tree->GetRowHeight())));
+        }
         fShownSelection = SelectedRows(tree);
     }
     void TakeSelection()
@@ -1802,6 +1809,31 @@ void CopyObjectStyle(const V8ZDialog& inDialog, const VString& inName, VJSONObje
 // the rest of the window at its least size.
 // Objects the window cannot show (decorating pictures, lists of arrays) are left out;
 // null when that leaves nothing.
+// The last list of a page grows with the window, down and across; what
+// lies below it on the page moves down with its bottom, and the objects as
+// wide as the window grow across with it.
+void GrowWithTheWindow(VJSONObject& ioList, VJSONObject& ioPage, double inWidth)
+{
+    double listTop = 0, listHeight = 0;
+    (void)ioList.GetPropertyAsNumber(VString("top"), listTop);
+    (void)ioList.GetPropertyAsNumber(VString("height"), listHeight);
+    (void)ioPage.ForEachProperty([&](const VString&, const VJSONValue& inObject) {
+        VJSONObject* object = inObject.GetObject();
+        if (object == nullptr)
+            return true;
+        double top = 0, width = 0;
+        (void)object->GetPropertyAsNumber(VString("top"), top);
+        (void)object->GetPropertyAsNumber(VString("width"), width);
+        if (width >= inWidth)
+            (void)object->SetProperty(VString("sizingX"), VJSONValue(VString("grow")));
+        if (object != &ioList && top >= listTop + listHeight)
+            (void)object->SetProperty(VString("sizingY"), VJSONValue(VString("move")));
+        return true;
+    });
+    (void)ioList.SetProperty(VString("sizingX"), VJSONValue(VString("grow")));
+    (void)ioList.SetProperty(VString("sizingY"), VJSONValue(VString("grow")));
+}
+
 VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow& ioWindow)
 {
     const VDialogFormInfo* info = ioDialog.GetFormInfo();
@@ -1822,7 +1854,11 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
     uint32_t options = 0;
     // The hosted areas of a tool bar layout, placed once the rows are.
     std::vector<VRefPtr<VJSONObject>> areasUnderBar;
+    // The lists of each page, in their order: the last one grows with the
+    // window.
+    std::vector<VRefPtr<VJSONObject>> pageLists;
     for (int32_t page = 0; page <= pageCount; ++page) {
+        pageLists.clear();
         double top = page == 0 ? margin : commonTop;
         double rowLeft = margin;   // the next control of a row; margin: none yet
         auto endRow = [&] {
@@ -2020,6 +2056,7 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 SetBox(*object, margin, top, width, kListAreaHeight);
                 top += kListAreaHeight + gap;
                 ioWindow.fLists.push_back({o.fName, list, options});
+                pageLists.push_back(object);
             } else if (o.fType.EqualToString(VString("listbox"), false) && !o.fVariable.IsEmpty() &&
                        !ColumnsOf(*info, o.fName).empty()) {
                 // A list box of the dialog's arrays, as a list view the
@@ -2030,6 +2067,7 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 (void)object->SetProperty(VString("pluginAreaKind"), VJSONValue(VString(kListViewAreaKind)));
                 SetBox(*object, margin, top, width, kTreeListHeight);
                 top += kTreeListHeight + gap;
+                pageLists.push_back(object);
                 ioWindow.fLists.push_back(
                     {o.fName, view.get(),
                      uint32_t(kTVStyle_Selectable | kTVStyle_MultipleSelection | kTVStyle_TwoColumns)});
@@ -2045,6 +2083,7 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                     (void)object->SetProperty(VString("dragging"), VJSONValue(VString("custom")));
                 SetBox(*object, margin, top, width, kTreeListHeight);
                 top += kTreeListHeight + gap;
+                pageLists.push_back(object);
                 VRefPtr<VTree> lines;
                 if (!ItemLinesOf(ioDialog, o.fVariable, lines))
                     return nullptr;
@@ -2075,6 +2114,8 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
         if (page == 0)
             commonTop = top;
         bottom = std::max(bottom, top);
+        if (!pageLists.empty() && !m.fToolbar)
+            GrowWithTheWindow(*pageLists.back(), *pageObjects[size_t(pageCount == 1 ? 1 : page)], width);
     }
     // The hosted areas under the tool bar, one under the other, share what
     // the least size leaves them (the usual height each without one).

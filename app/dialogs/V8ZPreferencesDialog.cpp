@@ -936,6 +936,8 @@ const FormEditorCheck kFormEditorChecks[] = {
     {"pref_C_formEditorPage0", &PrefsFormEditor::page_0},
     {"pref_C_formEditorInheritedForm", &PrefsFormEditor::inherited_form},
     {"pref_C_formEditorMagnetic", &PrefsFormEditor::auto_alignment},
+    // Not the form editor's: Run > Runtime Explorer is offered with it.
+    {"pref_C_runtimeExplorer", &Prefs8Z::runtime_explorer},
 };
 const char kFormEditorAutoScroll[] = "pref_C_formEditorAutoScroll";
 

@@ -15,6 +15,7 @@
 #include "design/debugger/VMethodEditor.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
+#include "design/toolkit/VToolKit.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/records/VFormInfo.h"
@@ -80,11 +81,29 @@ void ShowDesignMenuBar(int32_t inProcess)
     const V8ZApplication* app = V8ZApplication::sSingleton;
     V8ZAppMenus::Get().GetMenuBar().Set8ZCommandEnable(FourCC("REXP"),
                                                        app != nullptr && app->IsRuntimeExplorerAllowed(0), changed);
+    // Toolbox > Picture Library opens only where there is a library.
+    V8ZAppMenus::Get().GetMenuBar().Set8ZCommandEnable(FourCC("TXPL"), toolkit_CommandHasPage(FourCC("TXPL")), changed);
     V8ZAppMenus::Get().SetStandardMenuBar(*controller, inProcess, 1);
     frontProcess = inProcess;
     controller->OnFrontProcessChanged(inProcess);
     controller->SynchronizeView();
 }
+
+}   // namespace
+
+void FollowDesignMenuPreferences(const VPreferences*)
+{
+    VApplicationMenuBarController* controller = GetApplicationMenuBarController();
+    const V8ZApplication* app = V8ZApplication::sSingleton;
+    if (controller == nullptr || app == nullptr || LiveDesignProcess() == 0)
+        return;
+    bool changed = false;
+    V8ZAppMenus::Get().GetMenuBar().Set8ZCommandEnable(FourCC("REXP"), app->IsRuntimeExplorerAllowed(0), changed);
+    if (changed)
+        controller->SynchronizeView();
+}
+
+namespace {
 
 // What entering the Design environment shows: the application's menu bar
 // and the Explorer (on its last page).

@@ -55,20 +55,22 @@ struct PageInfo {
     int32_t fPage;
     const char* fListVariable;
     const char* fCommand;
+    const char* fName;
 };
-// The pages: list variable and menu command.
+// The pages: list variable, menu command and the name the window shows
+// (the title of its item in Design > Explorer Pages).
 constexpr PageInfo kPages[] = {
-    {1, "explo_lh_file", "EXPT"},
-    {2, "explo_lh_form", "EXPF"},
-    {3, "explo_lh_method", "EXPM"},
-    {4, "explo_lh_constant", "EXPO"},
-    {5, "explo_lh_command", "EXPC"},
-    {6, nullptr, nullptr},
-    {7, "explo_lh_component", "EXPP"},
-    {8, "explo_lh_group", "EXPH"},
-    {9, "explo_lh_trash", "EXPA"},
-    {10, nullptr, nullptr},
-    {11, nullptr, "EXPT"},
+    {1, "explo_lh_file", "EXPT", "Tables"},
+    {2, "explo_lh_form", "EXPF", "Forms"},
+    {3, "explo_lh_method", "EXPM", "Methods"},
+    {4, "explo_lh_constant", "EXPO", "Constants"},
+    {5, "explo_lh_command", "EXPC", "Commands"},
+    {6, nullptr, nullptr, ""},
+    {7, "explo_lh_component", "EXPP", "Components"},
+    {8, "explo_lh_group", "EXPH", "Home"},
+    {9, "explo_lh_trash", "EXPA", "Trash"},
+    {10, nullptr, nullptr, ""},
+    {11, nullptr, "EXPT", ""},
 };
 
 const PageInfo* PageOf(int32_t inPage)
@@ -378,6 +380,7 @@ void VExplorer::Open(Dial8ZRec* inDialog)
     fCurrentList = GetPageList(fPage);
     if (fPage >= 1)
         Dial8ZGotoPage(fDialog, fPage);
+    _ShowPageName();
     EnableButtonsExplorer();
     UpdatePreview(true, 0);
 }
@@ -392,8 +395,16 @@ void VExplorer::SetPage(int32_t inPage)
     fPreviewPending = true;
     if (fDialog != nullptr)
         Dial8ZGotoPage(fDialog, inPage);
+    _ShowPageName();
     EnableButtonsExplorer();
     UpdatePreview(true, 0);
+}
+
+void VExplorer::_ShowPageName()
+{
+    const PageInfo* page = PageOf(fPage);
+    if (fDialog != nullptr)
+        Dial8ZSetString(fDialog, S(explo::kPageName), VString(page != nullptr ? page->fName : ""));
 }
 
 // ---------------------------------------------------------------------------
@@ -530,7 +541,8 @@ void EnableButtonsExplorer()
     bool canNew = false, canDelete = false, toggles = false;
     switch (page) {
         case kExplorerPage_Tables:
-            canNew = true;
+            // Tables are not made from the Explorer: New stays off rather
+            // than offer what it cannot do.
             toggles = applicable;
             break;
         case kExplorerPage_Forms:

@@ -59,6 +59,8 @@ inline constexpr const char* kShowPreview = "cShowb1";
 inline constexpr const char* kShowComment = "cShowb2";
 inline constexpr const char* kExpanded = "explo_expanded";
 inline constexpr const char* kItemVisible = "explo_item_visible";
+// The name of the page shown (text).
+inline constexpr const char* kPageName = "explo_page_name";
 inline constexpr const char* kPreview = "explo_preview";
 inline constexpr const char* kComment = "explo_comment";
 inline constexpr const char* kMethodEditor = "explo_me_editor";
@@ -240,6 +242,8 @@ private:
     bool _DeleteFormMethod(VTreeItem* inItem);
     void _FollowTrashMove(Object8Z* inObject);
     void _BindLists();
+    // The window names the page it shows.
+    void _ShowPageName();
     void _BuildConstantsList();
     void _BuildCommandsList();
     void _ReleaseComment();

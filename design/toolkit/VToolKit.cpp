@@ -455,6 +455,12 @@ bool toolkit_ProcessCommand(const V8ZCommand& inCommand)
     return true;
 }
 
+bool toolkit_CommandHasPage(OsType inCode)
+{
+    const int32_t page = toolkit_PageOfCommand(inCode);
+    return page != 0 && (page != kToolKitPage_PictureLibrary || HostHasPictureLibrary());
+}
+
 void toolkit_Install()
 {
     VToolboxWindowOpener opener;

@@ -213,6 +213,9 @@ private:
 // page in its first parameter) that the application leaves to the Design
 // process; false for another command.
 [[nodiscard]] bool toolkit_ProcessCommand(const V8ZCommand& inCommand);
+// Whether the toolbox menu command opens a page of its own: the picture
+// library's only in a binary database that has one (a project has none).
+bool toolkit_CommandHasPage(OsType inCode);
 // Installs the opener of the language's toolbox loop.
 void toolkit_Install();
 // Opens the picture library page on a picture of the host's library (the

@@ -233,36 +233,44 @@ void ToolKitMenus::_PublishLists()
     _FillRows();
 }
 
+VTreeMenu* ToolKitMenus::_MenuOfBarItem(VTreeMenuItem* inItem, int64_t& outStored) const
+{
+    // The stored menu that is this sub-menu, or that the item links to (a
+    // binary database's bars link to their menus by number).
+    outStored = -1;
+    VTreeMenu* menu = inItem->GetSubMenu();
+    for (int32_t m = 1; fMenus && m <= fMenus->GetMenuItemCount(); ++m) {
+        VTreeMenuItem* storedItem = fMenus->GetMenuItemAt(m);
+        const bool linked = menu == nullptr && inItem->GetDistantMenuID() > 0 &&
+                            storedItem->GetLong(kDistantID, 0) == inItem->GetDistantMenuID();
+        if (linked || (menu != nullptr && storedItem->GetSubMenu() == menu)) {
+            outStored = storedItem->GetLong(kUniqueNumber, -1);
+            return storedItem->GetSubMenu();
+        }
+    }
+    return menu;
+}
+
 void ToolKitMenus::_FillRows()
 {
-    // Each bar's menus and their items, in order; the lists are made anew
-    // after each save, and so are the rows.
+    // Each bar, its menus and their items, in order; the lists are made
+    // anew after each save, and so are the rows.
     fRows.clear();
     std::vector<VString> texts;
     for (int32_t i = 1; fBars && i <= fBars->GetMenuItemCount(); ++i) {
         VTreeMenuItem* barItem = fBars->GetMenuItemAt(i);
         VTreeMenu* bar = barItem->GetSubMenu();
+        fRows.push_back({VRefPtr<VTreeMenuItem>(barItem), barItem->GetLong(kBarID, 0), -1, fBars.Get(), i, 0});
+        texts.push_back(barItem->GetMenuItemTitle());
         for (int32_t j = 1; bar != nullptr && j <= bar->GetMenuItemCount(); ++j) {
             VTreeMenuItem* menuItem = bar->GetMenuItemAt(j);
             VString menuPath(barItem->GetMenuItemTitle());
             menuPath += VString(" > ");
             menuPath += menuItem->GetMenuItemTitle();
-            fRows.push_back({VRefPtr<VTreeMenuItem>(menuItem), barItem->GetLong(kBarID, 0), -1, bar, j});
+            fRows.push_back({VRefPtr<VTreeMenuItem>(menuItem), barItem->GetLong(kBarID, 0), -1, bar, j, 1});
             texts.push_back(menuPath);
-            VTreeMenu* menu = menuItem->GetSubMenu();
-            // The stored menu that is this sub-menu, or that the item links
-            // to (a binary database's bars link to their menus by number).
             int64_t stored = -1;
-            for (int32_t m = 1; fMenus && m <= fMenus->GetMenuItemCount(); ++m) {
-                VTreeMenuItem* storedItem = fMenus->GetMenuItemAt(m);
-                const bool linked = menu == nullptr && menuItem->GetDistantMenuID() > 0 &&
-                                    storedItem->GetLong(kDistantID, 0) == menuItem->GetDistantMenuID();
-                if (linked || (menu != nullptr && storedItem->GetSubMenu() == menu)) {
-                    menu = storedItem->GetSubMenu();
-                    stored = storedItem->GetLong(kUniqueNumber, -1);
-                    break;
-                }
-            }
+            VTreeMenu* menu = _MenuOfBarItem(menuItem, stored);
             for (int32_t k = 1; menu != nullptr && k <= menu->GetMenuItemCount(); ++k) {
                 VTreeMenuItem* item = menu->GetMenuItemAt(k);
                 fRows.push_back({VRefPtr<VTreeMenuItem>(item), barItem->GetLong(kBarID, 0), stored, menu, k});
@@ -277,6 +285,160 @@ void ToolKitMenus::_FillRows()
         dialog->SetTextArray(VString("bat_MNU_rows"), texts);
         dialog->SetNumberArray(VString("bat_MNU_rows_sel"), std::vector<double>(texts.size(), 0));
     }
+}
+
+bool ToolKitMenus::_CanEdit(VString& outWhy) const
+{
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr || dialog->GetLong(VString("TB_C_MNU_ReadOnly")) != 0 || !IsLocked()) {
+        outWhy = VString("The menus are read-only here: another user or process is editing them.");
+        return false;
+    }
+    return true;
+}
+
+void ToolKitMenus::_SelectRowOf(const VTreeMenuItem* inItem)
+{
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr)
+        return;
+    std::vector<double> selected(fRows.size(), 0);
+    for (size_t i = 0; i < fRows.size(); ++i)
+        if (fRows[i].fItem.Get() == inItem)
+            selected[i] = 1;
+    dialog->SetNumberArray(VString("bat_MNU_rows_sel"), selected);
+}
+
+int64_t ToolKitMenus::BarOfRow(int32_t inRow) const
+{
+    return inRow >= 1 && size_t(inRow) <= fRows.size() ? fRows[size_t(inRow - 1)].fBar : 0;
+}
+
+bool ToolKitMenus::AddRow(AddKind inKind, int32_t inRow, const VString& inTitle, VString& outWhy)
+{
+    outWhy.Clear();
+    if (!_CanEdit(outWhy))
+        return false;
+    VString title(inTitle);
+    title.TrimeSpaces();
+    if (title.IsEmpty()) {
+        outWhy = VString("Type the title of the new entry first.");
+        return false;
+    }
+    if (inKind != AddKind::kItem && !HostIsProject()) {
+        outWhy = VString("Menus and menu bars are added to a project's menus.");
+        return false;
+    }
+    const bool chosen = inRow >= 1 && size_t(inRow) <= fRows.size();
+    VMenuList* list = _MenuList();
+    V8ZDialog* dialog = GetDialog();
+    if (inKind == AddKind::kBar) {
+        if (list == nullptr)
+            return false;
+        const int32_t id = list->GetNewMenuBarId();
+        VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem(title));
+        item->SetSubMenu(VRefPtr<VTreeMenu>(AdoptRef(new VTreeMenu(id))).Get());
+        item->SetNamed(kBarID, int64_t(id));
+        const int32_t position = fBars->InsertMenuItem(fBars->GetMenuItemCount(), item.Get());
+        _MarkChanged(Row{item, id, -1, fBars.Get(), position, 0});
+        _FillRows();
+        _SelectRowOf(item.Get());
+        return true;
+    }
+    if (!chosen) {
+        outWhy = VString(inKind == AddKind::kItem ? "Select the menu or the item to add after first."
+                                                  : "Select the bar to add the menu to first.");
+        return false;
+    }
+    const Row row = fRows[size_t(inRow - 1)];
+    if (inKind == AddKind::kMenu) {
+        VTreeMenu* bar = nullptr;
+        for (int32_t i = 1; i <= fBars->GetMenuItemCount() && bar == nullptr; ++i)
+            if (fBars->GetMenuItemAt(i)->GetLong(kBarID, 0) == row.fBar)
+                bar = fBars->GetMenuItemAt(i)->GetSubMenu();
+        if (bar == nullptr)
+            return false;
+        VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem(title));
+        VRefPtr<VTreeMenu> menu = AdoptRef(new VTreeMenu);
+        menu->SetName(title);
+        item->SetSubMenu(menu.Get());
+        const int32_t position = bar->InsertMenuItem(bar->GetMenuItemCount(), item.Get());
+        _MarkChanged(Row{item, row.fBar, -1, bar, position, 1});
+        _FillRows();
+        _SelectRowOf(item.Get());
+        return true;
+    }
+    // An item: after the item chosen, or at the end of the menu chosen.
+    VTreeMenu* menu = nullptr;
+    int32_t after = 0;
+    int64_t stored = row.fMenu;
+    if (row.fLevel == 0) {
+        outWhy = VString("Select the menu or the item to add after first.");
+        return false;
+    }
+    if (row.fLevel == 1) {
+        menu = _MenuOfBarItem(row.fItem.Get(), stored);
+        if (menu == nullptr && row.fItem->GetDistantMenuID() <= 0) {
+            // A title of the bar that opened no menu opens its new items.
+            VRefPtr<VTreeMenu> made = AdoptRef(new VTreeMenu);
+            made->SetName(row.fItem->GetMenuItemTitle());
+            row.fItem->SetSubMenu(made.Get());
+            menu = made.Get();
+        }
+        after = menu != nullptr ? menu->GetMenuItemCount() : 0;
+    } else {
+        menu = row.fParent;
+        after = row.fPosition;
+    }
+    if (menu == nullptr) {
+        outWhy = VString("Select the menu or the item to add after first.");
+        return false;
+    }
+    VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem(title));
+    VString key, method;
+    if (dialog != nullptr) {
+        (void)dialog->GetString(VString("bat_vMNU_Shortcut"), key);
+        (void)dialog->GetString(VString("bat_vMNU_Method"), method);
+    }
+    key.TrimeSpaces();
+    method.TrimeSpaces();
+    if (key.GetLength() > 1) {
+        outWhy = VString("A shortcut is one key, taken with the command key.");
+        return false;
+    }
+    if (!key.IsEmpty()) {
+        item->SetMenuItemKey(key);
+        item->SetMenuItemModifier(4);
+    }
+    if (!method.IsEmpty())
+        item->SetNamed(kMenuItem_ProcName, method);
+    const int32_t position = menu->InsertMenuItem(after, item.Get());
+    _MarkChanged(Row{item, row.fBar, stored, menu, position});
+    _FillRows();
+    _SelectRowOf(item.Get());
+    return true;
+}
+
+bool ToolKitMenus::SetShortcutOfRow(int32_t inRow, const VString& inKey, VString& outWhy)
+{
+    outWhy.Clear();
+    if (!_CanEdit(outWhy))
+        return false;
+    VString key(inKey);
+    key.TrimeSpaces();
+    if (inRow < 1 || size_t(inRow) > fRows.size() || fRows[size_t(inRow - 1)].fLevel != 2) {
+        outWhy = VString("Select the item to give the shortcut first.");
+        return false;
+    }
+    if (key.GetLength() > 1) {
+        outWhy = VString("A shortcut is one key, taken with the command key.");
+        return false;
+    }
+    const Row& row = fRows[size_t(inRow - 1)];
+    row.fItem->SetMenuItemKey(key);
+    row.fItem->SetMenuItemModifier(key.IsEmpty() ? 0 : 4);
+    _MarkChanged(row);
+    return true;
 }
 
 bool ToolKitMenus::RenameRow(int32_t inRow, const VString& inTitle, VString& outWhy)
@@ -316,7 +478,14 @@ bool ToolKitMenus::DeleteRow(int32_t inRow, VString& outWhy)
         return false;
     }
     const Row row = fRows[size_t(inRow - 1)];
-    const char* what = row.fItem->GetSubMenu() != nullptr && row.fMenu < 0 ? "the menu" : "the item";
+    const bool barRow = row.fLevel == 0;
+    if (barRow && !HostIsProject()) {
+        outWhy = VString("Menu bars are deleted from a project's menus.");
+        return false;
+    }
+    const char* what = barRow                                                ? "the menu bar"
+                       : row.fItem->GetSubMenu() != nullptr && row.fMenu < 0 ? "the menu"
+                                                                             : "the item";
     if (!ConfirmDeletion(what, row.fItem->GetMenuItemTitle()))
         return false;
     row.fParent->RemoveMenuItemAt(row.fPosition);
@@ -455,6 +624,31 @@ void ToolKitMenus::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, cons
             inDialog->SetNumberArray(VString("bat_MNU_rows_sel"), again);
         }
         inDialog->SetString(VString("bat_vMNU_Message"), why, true);
+    } else if (inActionName.EqualToString(VString("bat_bMNU_AddItem"), true) ||
+               inActionName.EqualToString(VString("bat_bMNU_AddMenu"), true) ||
+               inActionName.EqualToString(VString("bat_bMNU_AddBar"), true)) {
+        const AddKind kind = inActionName.EqualToString(VString("bat_bMNU_AddItem"), true)   ? AddKind::kItem
+                             : inActionName.EqualToString(VString("bat_bMNU_AddMenu"), true) ? AddKind::kMenu
+                                                                                             : AddKind::kBar;
+        VString title, why;
+        (void)inDialog->GetString(VString("bat_vMNU_Title"), title);
+        (void)AddRow(kind, ChosenRow("bat_MNU_rows_sel"), title, why);
+        inDialog->SetString(VString("bat_vMNU_Message"), why, true);
+    } else if (inActionName.EqualToString(VString("bat_bMNU_SetShortcut"), true)) {
+        const int32_t row = ChosenRow("bat_MNU_rows_sel");
+        VString key, why;
+        (void)inDialog->GetString(VString("bat_vMNU_Shortcut"), key);
+        (void)SetShortcutOfRow(row, key, why);
+        inDialog->SetString(VString("bat_vMNU_Message"), why, true);
+    } else if (inActionName.EqualToString(VString("bat_bMNU_TryBar"), true)) {
+        // The bar runs as the database's own, saved first.
+        const int64_t bar = BarOfRow(ChosenRow("bat_MNU_rows_sel"));
+        if (bar <= 0) {
+            inDialog->SetString(VString("bat_vMNU_Message"), VString("Select a row of the bar to try first."), true);
+        } else {
+            SaveListeMenuBar();
+            (void)testMenuWithNumber(int32_t(bar));
+        }
     } else if (inActionName.EqualToString(VString("bat_bMNU_Delete"), true)) {
         VString why;
         if (DeleteRow(ChosenRow("bat_MNU_rows_sel"), why)) {

@@ -31,6 +31,7 @@
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VSound.h"
+#include "platform/gui/VWindowServer.h"
 
 namespace ovak {
 
@@ -522,7 +523,12 @@ bool LayoutEditor_JSONForm::HandleRightClick(Point inScreenPoint, uint32_t inMod
                 menu->AddTag(VString("editSubForm"));
         }
     }
-    if (!menu->ShowAt(VPoint{double(inScreenPoint.h), double(inScreenPoint.v)}))
+    // The click's point is the editor's own: on a display the menu opens
+    // where the pointer is on the screen.
+    VWindowServer& server = VWindowServer::Get();
+    const VPoint at =
+        server.IsOnDisplay() ? server.GetMousePosition() : VPoint{double(inScreenPoint.h), double(inScreenPoint.v)};
+    if (!menu->ShowAt(at))
         return true;
     DoContextMenuChoice(menu->GetSelectedCommandID(), object);
     return true;
@@ -536,8 +542,11 @@ void LayoutEditor_JSONForm::DoContextMenuChoice(const VString& inID, VJsonLayout
     const bool locked = IsLocked();
     auto is = [&](const char* inText) { return inID.EqualToString(VString(inText), true); };
     if (inObject == nullptr) {
-        if (is("EditJSONForm") || is("layouteditorList") || is("layouteditorPropertyList") ||
-            is("layouteditorMethod")) {
+        if (is("layouteditorPropertyList")) {
+            ShowProperties(true);
+            return;
+        }
+        if (is("EditJSONForm") || is("layouteditorList") || is("layouteditorMethod")) {
             EditFormMethod();
             return;
         }
@@ -565,7 +574,11 @@ void LayoutEditor_JSONForm::DoContextMenuChoice(const VString& inID, VJsonLayout
         EditScript(inObject);
         return;
     }
-    if (is("layouteditorList") || is("layouteditorPropertyList"))
+    if (is("layouteditorPropertyList")) {
+        ShowProperties(true);
+        return;
+    }
+    if (is("layouteditorList"))
         return;
     if (is("layouteditorSimilarObjects")) {
         if (SelectSameObject(inObject)) {

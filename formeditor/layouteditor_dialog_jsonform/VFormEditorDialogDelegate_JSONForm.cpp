@@ -22,6 +22,7 @@
 #include "methods/GroupMgr.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "opening/windows/V8ZDesignWindows.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VFile.h"
 #include "platform/gui/VAlert.h"
@@ -142,6 +143,15 @@ bool VFormEditorDialogDelegate_JSONForm::Handle8ZCommand(uint32_t inCode, int in
     if (inCode == FourCC("CLOS")) {
         PostCloseWindowCommand(fWindow);
         return true;
+    }
+    // Form > Property List makes the palette in the Design process: chosen
+    // on the menu bar (the main task, outside every process), it is handed
+    // over there.
+    if (inCode == FourCC("foPL") && GetCurrent8ZTask() == nullptr) {
+        const int32_t design = db_GetDesignProcessNumber();
+        if (design > 0)
+            return Post8ZCommandTargetingProcess(design, OsType(kDesignCommand_FrontEditorCommand), 0, int32_t(inCode),
+                                                 VString());
     }
     const bool handled = fEditor->Handle8ZCommand(inCode, inValue, inExtra);
     if (handled && fEditor != nullptr) {

@@ -5,6 +5,7 @@
 #include "forms/objects/detail/VKeystroke.h"
 
 #include <algorithm>
+#include <cwctype>
 
 #include "forms/drawing/VI_ThemeTables.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
@@ -986,6 +987,35 @@ void VFormObject_TextEdit::ClickAt(const VPoint& inPoint, bool inExtend)
             newEnd = index;
     }
     fView->Select(newStart, newEnd, false);
+    ReportSelectionChange(start, end);
+    Inval(false, true);
+}
+
+void VFormObject_TextEdit::SelectUnitAt(const VPoint& inPoint, int inClicks)
+{
+    if (fView == nullptr || inClicks < 2)
+        return;
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    const VString text = fView->GetDisplayedText();
+    const int32_t length = text.GetLength();
+    int32_t from = 0, to = length;
+    // A password's characters tell nothing of its words.
+    if (inClicks == 2 && !fView->IsPasswordView()) {
+        const auto inWord = [&](int32_t inAt) {
+            const UniChar c = text[inAt];
+            return c == '_' || std::iswalnum(wint_t(c)) != 0;
+        };
+        const int32_t index = std::clamp(OffsetAt(inPoint), 0, length);
+        from = to = index;
+        while (from > 0 && inWord(from - 1))
+            --from;
+        while (to < length && inWord(to))
+            ++to;
+        if (from == to && to < length)
+            ++to;   // a character between words: that character
+    }
+    fView->Select(from, to, false);
     ReportSelectionChange(start, end);
     Inval(false, true);
 }

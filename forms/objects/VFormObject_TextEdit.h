@@ -186,6 +186,9 @@ public:
     // caret goes to the character nearest the point, or the selection
     // extends to it with shift; a positional mask selects the position.
     void ClickAt(const ovak::VPoint& inPoint, bool inExtend);
+    // A second click at the point selects the word there, a third the
+    // whole text.
+    void SelectUnitAt(const ovak::VPoint& inPoint, int inClicks);
     // The character offset nearest a point of the window (0 without a view).
     int32_t OffsetAt(const ovak::VPoint& inPoint) const;
     // Where the text shows in the window: the object's rectangle (a combo

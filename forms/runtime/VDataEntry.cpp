@@ -2582,6 +2582,9 @@ bool saisierec_runtime::HandleMousePress(VMouseEvent& inMouse, VFormObject_runti
             const bool mayDragText = fTextDrag && fDragCandidate == edit;
             if (!mayDragText)
                 edit->ClickAt(at, (mouse->GetModifiers() & kModifier_Shift) != 0);
+            // A double click selects a word, a triple click the text.
+            if (!mayDragText && mouse->GetClickCount() >= 2 && !mouse->IsContextualClick())
+                edit->SelectUnitAt(at, std::min(mouse->GetClickCount(), 3));
             if (!mouse->IsContextualClick() && edit->DisplayListChoice() && mayDragText) {
                 fDragCandidate = nullptr;
                 fTextDrag = false;

@@ -100,4 +100,10 @@ bool RequestMethodEditor(V8ZDatabase* inDatabase, const VFilePath& inFile, int32
 // The Design process opens the editors asked for from other processes.
 void OpenRequestedMethodEditors();
 
+// A command of the front form editor carried out by the Design process
+// (its code in the command's long parameter): the menu bar's choices run
+// on the main task, where no palette or window of the Design process can
+// be made.
+constexpr uint32_t kDesignCommand_FrontEditorCommand = 0x46454443;   // 'FEDC'
+
 }   // namespace ovak

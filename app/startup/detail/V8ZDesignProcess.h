@@ -14,6 +14,8 @@
 
 namespace ovak {
 
+class VPreferences;
+
 // The process type of the Design process: an application process, which
 // the debug menu lists without offering it to trace.
 inline constexpr int32_t kDesignProcessType = -2;
@@ -35,6 +37,11 @@ inline constexpr OsType kDesignCommand_End = FourCC("DEND");
 // database's own interface (true). With the preference
 // "automatic_exit_design" the Design environment then ends.
 [[nodiscard]] bool DesignModeLoop();
+
+// The items of the Design environment's menu bar that follow the
+// application's preferences (Run > Runtime Explorer) are enabled again from
+// them; a preferences receiver of the application.
+void FollowDesignMenuPreferences(const VPreferences* inPreferences);
 
 // Whether a language process other than the Design process shows a window
 // (the hidden Application-mode window does not count).

@@ -207,6 +207,21 @@ public:
     // confirms, marked for the next save as a rename is; false with the
     // reason in outWhy (empty when declined) when nothing was deleted.
     bool DeleteRow(int32_t inRow, VString& outWhy);
+    // "Add Item" ("bat_bMNU_AddItem") adds an item titled as typed after
+    // the item selected, or at the end of the menu selected; "Add Menu"
+    // ("bat_bMNU_AddMenu") a menu at the end of the selected row's bar;
+    // "Add Bar" ("bat_bMNU_AddBar") a menu bar. A new item takes the
+    // shortcut key typed ("bat_vMNU_Shortcut", with the command key) and
+    // the project method named ("bat_vMNU_Method"). Menus and bars are
+    // added in projects only. The new row is selected; false with the
+    // reason in outWhy when nothing was added.
+    enum class AddKind { kItem, kMenu, kBar };
+    bool AddRow(AddKind inKind, int32_t inRow, const VString& inTitle, VString& outWhy);
+    // "Set Shortcut" ("bat_bMNU_SetShortcut"): the selected item's shortcut
+    // becomes the key typed (none when empty).
+    bool SetShortcutOfRow(int32_t inRow, const VString& inKey, VString& outWhy);
+    // The bar of a row (0: none).
+    int64_t BarOfRow(int32_t inRow) const;
 
 private:
     void _PublishLists();
@@ -219,14 +234,21 @@ private:
     VString fBarsReference, fMenusReference;
     // The item of each row, the number of its bar, and the number of the
     // stored menu that holds it (-1: the bar holds it).
+    // A bar's own row has the bar list as its parent.
     struct Row {
         VRefPtr<VTreeMenuItem> fItem;
         int64_t fBar = 0;
         int64_t fMenu = -1;
         VTreeMenu* fParent = nullptr;   // the menu that holds the item (the lists own it)
         int32_t fPosition = 0;          // its place there, from 1
+        int32_t fLevel = 2;             // 0 a bar, 1 a bar's menu, 2 an item
     };
     void _MarkChanged(const Row& inRow);
+    bool _CanEdit(VString& outWhy) const;
+    void _SelectRowOf(const VTreeMenuItem* inItem);
+    // The stored menu a bar's item opens, or its own submenu (outStored:
+    // the stored menu's number, -1 for none).
+    VTreeMenu* _MenuOfBarItem(VTreeMenuItem* inItem, int64_t& outStored) const;
     std::vector<Row> fRows;
 };
 

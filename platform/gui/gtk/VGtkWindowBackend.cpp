@@ -361,6 +361,9 @@ public:
         if (Native* n = Find(inWindow)) {
             gtk_widget_show_all(n->fWindow);
             MovePlatformWindow(inWindow);
+            // What opens shows in front of the windows already open.
+            if (gtk_widget_get_realized(n->fWindow))
+                gdk_window_raise(gtk_widget_get_window(n->fWindow));
         }
     }
 
@@ -399,8 +402,11 @@ public:
             gtk_window_set_deletable(w, (a.fStyle & kWindowStyle_Closable) != 0);
             gtk_window_set_resizable(w, (a.fStyle & kWindowStyle_Resizable) != 0);
             if (a.fBackendLevel == kBackendLevel_Floating) {
+                // A palette is a utility window, never kept above every
+                // other: the windows, alerts and file choosers opened after
+                // it show in front of it.
                 gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
-                gtk_window_set_keep_above(w, TRUE);
+                gtk_window_set_keep_above(w, FALSE);
                 gtk_window_set_skip_taskbar_hint(w, TRUE);
             } else if (a.fBackendLevel == kBackendLevel_ModalPanel || inWindow.GetData()->fSheet) {
                 gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_DIALOG);

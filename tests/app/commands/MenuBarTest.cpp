@@ -227,18 +227,19 @@ TEST(AppMenuBar, TheBarCarriesItsShortcutsAndDisablesWhatNothingCarriesOut)
     app.OnFrontProcessChanged(31);
     menus.SetStandardMenuBar(app, 31, 1);
     // What the Design environment carries out stays enabled.
-    for (OsType code : {FourCC("NWDB"), FourCC("NPRO"), FourCC("CROL"), FourCC("OPOL"), FourCC("OPFM"), FourCC("EXPL"),
-                        FourCC("TXST"), FourCC("TXUS"), FourCC("TXRE"), FourCC("CPWD"), FourCC("REXP"), FourCC("OpMo"),
-                        FourCC("bckp"), FourCC("rsbk"), FourCC("EXDX"), FourCC("PREF"), FourCC("QUIT"), FourCC("SAVE"),
-                        FourCC("REVT"), FourCC("CLOS"), FourCC("EXEM")}) {
+    for (OsType code : {FourCC("NPRO"), FourCC("CROL"), FourCC("OPOL"), FourCC("OPFM"), FourCC("EXPL"),
+                        FourCC("TXST"), FourCC("TXUS"), FourCC("TXRE"), FourCC("CPWD"), FourCC("REXP"),
+                        FourCC("OpMo"), FourCC("bckp"), FourCC("rsbk"), FourCC("EXDX"), FourCC("PREF"),
+                        FourCC("QUIT"), FourCC("SAVE"), FourCC("REVT"), FourCC("CLOS"), FourCC("EXEM")}) {
         ASSERT_NE(ItemOf(*bar, code), nullptr) << code;
         EXPECT_TRUE(ItemOf(*bar, code)->IsEnabled()) << "command " << code;
     }
     // What nothing carries out is disabled: the structure window, remote
     // opening, building, the web and SQL servers, the User environment's
-    // current table, online help, the Find menu.
-    for (OsType code : {FourCC("STRC"), FourCC("OPNR"), FourCC("BDAP"), FourCC("WEBS"), FourCC("SQLS"), FourCC("CuTb"),
-                        FourCC("ODOC"), FourCC("mFND"), FourCC("mRAL")}) {
+    // current table, online help, the Find menu, a new database (whose
+    // choice opens only a server).
+    for (OsType code : {FourCC("NWDB"), FourCC("STRC"), FourCC("OPNR"), FourCC("BDAP"), FourCC("WEBS"), FourCC("SQLS"),
+                        FourCC("CuTb"), FourCC("ODOC"), FourCC("mFND"), FourCC("mRAL")}) {
         ASSERT_NE(ItemOf(*bar, code), nullptr) << code;
         EXPECT_FALSE(ItemOf(*bar, code)->IsEnabled()) << "command " << code;
     }

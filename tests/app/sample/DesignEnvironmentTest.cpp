@@ -44,6 +44,7 @@ TEST(DesignEnvironment, AnEmptyStartupOpensIntoTheExplorerAndFileQuitEndsWithSta
     // taken; then File (the bar's first title) is clicked and its last
     // item, Quit, chosen with the keys.
     bool shown = false, quitChosen = false;
+    std::string explorerState;
     auto nextLook = std::chrono::steady_clock::now();
     const auto drive = [&] {
         if (quitChosen || std::chrono::steady_clock::now() < nextLook)
@@ -55,6 +56,9 @@ TEST(DesignEnvironment, AnEmptyStartupOpensIntoTheExplorerAndFileQuitEndsWithSta
         shown = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(800));   // its first drawing
         xvfb::Run({"import", "-window", explorer, shot});
+        // A palette the window manager keeps above nothing: what opens
+        // later shows in front of it.
+        explorerState = xvfb::Run({"xprop", "-id", explorer, "_NET_WM_STATE"});
         xvfb::Run({"xdotool", "mousemove", "--sync", "18", "11", "click", "1"});
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         xvfb::Run({"xdotool", "key", "Up"});
@@ -68,6 +72,8 @@ TEST(DesignEnvironment, AnEmptyStartupOpensIntoTheExplorerAndFileQuitEndsWithSta
     EXPECT_TRUE(shown) << "no Explorer and menu bar on the display\n" << r.fOut << r.fErr;
     EXPECT_FALSE(r.fTimedOut) << "File > Quit did not end the run\n" << r.fErr;
     EXPECT_EQ(r.fStatus, 0) << r.fErr;
+    EXPECT_NE(explorerState.find("_NET_WM_STATE"), std::string::npos) << explorerState;
+    EXPECT_EQ(explorerState.find("_NET_WM_STATE_ABOVE"), std::string::npos) << explorerState;
     ASSERT_TRUE(apptest::Exists(shot));
     // The Explorer's list at the bottom of its window names the project's
     // tables, drawn by the product's own list drawing.
@@ -77,6 +83,9 @@ TEST(DesignEnvironment, AnEmptyStartupOpensIntoTheExplorerAndFileQuitEndsWithSta
     const ovak::VRect lists{0, double(height) / 2, double(width), double(height) / 2};
     EXPECT_GT(apptest::BestMatch(image, "Customer", lists), 0.9) << "no Customer table in " << shot;
     EXPECT_GT(apptest::BestMatch(image, "InvoiceLine", lists), 0.9) << "no InvoiceLine table in " << shot;
+    // Above its buttons the window names the page it opened on.
+    EXPECT_GT(apptest::BestMatch(image, "Forms", ovak::VRect{0, 0, double(width), 45}), 0.85)
+        << "the Explorer does not name its page in " << shot;
     cairo_surface_destroy(image);
 }
 

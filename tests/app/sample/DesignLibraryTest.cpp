@@ -169,7 +169,11 @@ std::string OpenLibraryAgainWithItem(const fs::path& inLibraryFile, const std::s
             },
             10))
         return "the File menu did not open";
-    xvfb::Run({"xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Down", "Return"});
+    // Open Object Library, clicked where the open menu shows it.
+    if (!FindOnScreen("root", inShot, "Open Object", ovak::VRect{0, 0, 2000, 2000}, where, Drawing::kMenus,
+                      ovak::kFontFaceNormal, 0.7))
+        return "no Open Object Library item in the File menu";
+    ClickAt(where);
     if (!ChooseInFileChooser("^Open Object Library$", inLibraryFile))
         return "no file chooser for the library to open";
     std::string window;

@@ -229,3 +229,89 @@ TEST(DesignPreferences, MagneticAlignmentFollowsItsPreference)
         EXPECT_NE(rest.find("\"top\": 160"), std::string::npos) << rest;
     }
 }
+
+// The Property List hidden with Escape shows again from Form > Property
+// List; hidden from the same item, the next run's editor opens without it
+// and the item shows it again, which the preferences file keeps. Its rows
+// grow with its window.
+TEST(DesignPreferences, ThePropertyListHiddenShowsAgainAndKeepsItsStateAcrossARestart)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    WriteForm(root, "Panel", kDetailForm);
+    const fs::path prefs = root / kPreferencesFile;
+    const auto listShows = [] { return !WindowMatching("^Property List$").empty(); };
+    const auto stored = [&](const char* inValue) {
+        const std::string key = std::string("show_props=\"") + inValue + "\"";
+        return WaitUntil([&] { return apptest::ReadFile(prefs.string()).find(key) != std::string::npos; }, 5);
+    };
+    // Form > Property List, chosen again should the menu have opened late.
+    const auto chooseItem = [&](bool inShows) {
+        for (int tries = 0; tries < 3; ++tries) {
+            if (ChooseInMenu("Form", "Property List", shot) && WaitUntil([&] { return listShows() == inShows; }, 10))
+                return true;
+            xvfb::Run({"xdotool", "key", "Escape"});
+        }
+        return false;
+    };
+    std::string reached;
+    const auto first = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
+        const std::string editor = OpenInEditor("Panel", shot);
+        if (editor.empty())
+            return "the form did not open";
+        if (!WaitUntil(listShows, 10))
+            return "the editor opened without the Property List";
+        const std::string list = WindowMatching("^Property List$");
+        xvfb::Run({"xdotool", "windowfocus", "--sync", list});
+        xvfb::Run({"xdotool", "key", "Escape"});
+        if (!WaitUntil([&] { return !listShows(); }, 10))
+            return "Escape left the Property List open";
+        reached = "hidden";
+        if (!chooseItem(true))
+            return "Form > Property List did not show the list again";
+        reached = "shown again";
+        if (!chooseItem(false))
+            return "Form > Property List did not hide the list";
+        if (!CloseEditor(editor, "^Form: Panel$"))
+            return "the editor did not close";
+        if (!stored("0"))
+            return "the preferences file does not hold the list hidden:\n" + apptest::ReadFile(prefs.string());
+        QuitFromMenu();
+        return std::string();
+    });
+    ASSERT_TRUE(first.fStarted) << "no Explorer on the display\n" << first.fResult.fErr;
+    ASSERT_EQ(first.fFailed, "") << "after step \"" << reached << "\"; " << shot << "\n" << first.fResult.fErr;
+    ASSERT_EQ(first.fResult.fStatus, 0) << first.fResult.fErr;
+
+    const auto second = RunInDesign(root, {"--project", project}, [&]() -> std::string {
+        const std::string editor = OpenInEditor("Panel", shot);
+        ovak::VPoint origin;
+        if (editor.empty() || !FormOrigin(editor, shot, origin))
+            return "the form did not open after the restart";
+        if (listShows())
+            return "the editor opened with the Property List hidden before";
+        if (!chooseItem(true))
+            return "Form > Property List did not show the list after the restart";
+        // Made taller, the list shows rows that did not fit before.
+        const std::string list = WindowMatching("^Property List$");
+        ovak::VPoint where;
+        const ovak::VRect all{0, 0, 2000, 2000};
+        if (FindOnScreen(list, shot, "Size based on", all, where))
+            return "the Property List showed its form's last rows before it grew";
+        xvfb::Run({"xdotool", "windowsize", list, "640", "700"});
+        if (!WaitUntil([&] { return FindOnScreen(list, shot, "Size based on", all, where); }, 10))
+            return "the Property List's rows did not grow with its window";
+        if (!CloseEditor(editor, "^Form: Panel$"))
+            return "the editor did not close";
+        if (!stored("1"))
+            return "the preferences file does not hold the list shown:\n" + apptest::ReadFile(prefs.string());
+        QuitFromMenu();
+        return std::string();
+    });
+    ASSERT_TRUE(second.fStarted) << second.fResult.fErr;
+    EXPECT_EQ(second.fFailed, "") << shot << "\n" << second.fResult.fErr;
+    EXPECT_EQ(second.fResult.fStatus, 0) << second.fResult.fErr;
+}

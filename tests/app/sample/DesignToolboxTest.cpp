@@ -222,6 +222,77 @@ public:
     bool fInterruptAtEnd = true;
 };
 
+// Each item of Design > Toolbox opens the toolbox on its own page (the
+// window's title names it), in the window already open; a project has no
+// picture library, whose item opens nothing.
+TEST(DesignToolbox, EachToolboxMenuItemOpensItsOwnPage)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    // The item's title in the menu and the page's title.
+    const std::vector<std::pair<const char*, const char*>> pages = {{"Groups", "Groups"},
+                                                                    {"Menus", "Menus"},
+                                                                    {"Help Tips", "Help Tips"},
+                                                                    {"Choice Lists", "Choice Lists"},
+                                                                    {"Style Sheets", "Style Sheets"},
+                                                                    {"Entry Filters", "Entry Filters"},
+                                                                    {"Resources", "Resources"},
+                                                                    {"Users", "Users"}};
+    // Design > Toolbox, then the item in the submenu beside it; false when
+    // the item does not show.
+    const auto chooseItem = [&](const char* inItem) {
+        for (int tries = 0; tries < 3; ++tries) {
+            if (!ChooseInMenu("Design", "Toolbox", shot))
+                continue;
+            ovak::VPoint toolbox, item;
+            const std::string bar = WindowMatching("^Menu bar$");
+            if (!FindOnScreen(bar, shot, "Design", ovak::VRect{0, 0, 2000, 40}, toolbox, Drawing::kMenus))
+                continue;
+            // The submenu opens right of the Design menu, below its title.
+            const ovak::VRect submenu{toolbox.x + 60, toolbox.y, 400, 500};
+            if (WaitUntil(
+                    [&] {
+                        return FindOnScreen("root", shot, inItem, submenu, item, Drawing::kMenus, ovak::kFontFaceNormal,
+                                            0.7);
+                    },
+                    8)) {
+                ClickAt(item);
+                return true;
+            }
+            xvfb::Run({"xdotool", "key", "Escape"});
+            xvfb::Run({"xdotool", "key", "Escape"});
+        }
+        return false;
+    };
+    std::string reached;
+    const auto run = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
+        for (const auto& [item, page] : pages) {
+            if (!chooseItem(item))
+                return std::string("no ") + item + " item in Design > Toolbox";
+            const std::string title = std::string("Toolbox - ") + page + "$";
+            if (!WaitUntil([&] { return !WindowMatching(title.c_str()).empty(); }, 20))
+                return std::string("Design > Toolbox > ") + item + " did not open its page";
+            reached = item;
+        }
+        // Picture Library is disabled: chosen, it leaves the Users page.
+        if (!chooseItem("Picture Library"))
+            return "no Picture Library item in Design > Toolbox";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        if (WindowMatching("Toolbox - Users$").empty())
+            return "Picture Library in a project left the Users page";
+        // Escape closes the menu should it still be open (else the toolbox).
+        xvfb::Run({"xdotool", "key", "Escape"});
+        QuitFromMenu();
+        return std::string();
+    });
+    ASSERT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after " << reached << "; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
 // The users page: a user added with its name and password typed into the
 // page's entries; the same name again is refused with the reason shown,
 // and the page still lists one such user; Ctrl+Q then quits with status 0;
@@ -532,6 +603,86 @@ TEST(DesignToolbox, TheMenusPageRenamesAnItemThatTheNextRunsBarShows)
     EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
     EXPECT_TRUE(second.Finished()) << r2.fErr;
     EXPECT_FALSE(r2.fTimedOut) << "Leave did not quit\n" << r2.fErr;
+    EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
+}
+
+// The menus page adds an item: after the Quit item's row is chosen, a title
+// and a shortcut key typed, Add Item lists the new row; Done saves the
+// project's menus file, and the next run's own File menu shows the item,
+// beside Quit, which still quits.
+TEST(DesignToolbox, TheMenusPageAddsAnItemThatTheNextRunsBarShows)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithOwnBar(root);
+    const double kEntry = 30, kButton = 64;   // below the entry's label
+
+    ToolboxRun first(root);
+    first.Add("the database's own bar", [] {
+        if (WindowMatching("^Menu bar$").empty())
+            return false;
+        Pause(500);
+        ChooseInFirstMenu("Down");   // File > Design
+        return true;
+    });
+    first.AddOpenToolbox();
+    first.Add("the menus page", [&] {
+        const std::string page = first.Toolbox("Users");
+        return !page.empty() && first.Click(page, "Menus");
+    });
+    first.Add("Quit's row chosen, the new title and shortcut typed", [&] {
+        const std::string page = first.Toolbox("Menus");
+        if (page.empty() || !first.Click(page, "File > Quit"))
+            return false;   // not drawn yet
+        Pause(400);
+        (void)first.Click(page, "Title of", kEntry);
+        xvfb::Run({"xdotool", "key", "ctrl+a", "BackSpace"});
+        ToolboxRun::Type("Restock");
+        (void)first.Click(page, "Shortcut key", kEntry);
+        ToolboxRun::Type("K");
+        return true;
+    });
+    // Add Item, the first button below the method's entry.
+    first.Add("Add Item", [&] { return first.Click(first.Toolbox("Menus"), "Project method", kButton); });
+    first.Add("the new item listed", [&] { return first.Shows(first.Toolbox("Menus"), "File > Restock"); });
+    first.AddEnd("Menus", "Done");
+    const auto r1 = first.Run(project);
+    ASSERT_EQ(first.Failure(), "") << first.Shot() << "\n" << r1.fErr;
+    ASSERT_TRUE(first.Finished()) << r1.fErr;
+    EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
+    const std::string menus = ReadFile(root / "Shop/Project/Sources/menus.json");
+    EXPECT_NE(menus.find("\"Restock\""), std::string::npos) << menus;
+    EXPECT_NE(menus.find("\"shortcutKey\": \"K\""), std::string::npos) << menus;
+    EXPECT_LT(menus.find("\"Quit\""), menus.find("\"Restock\"")) << "added after Quit\n" << menus;
+
+    // The next run: File shows Restock, and Quit still quits.
+    ToolboxRun second(root);
+    second.fInterruptAtEnd = false;
+    second.Add("Restock in the database's File menu", [&] {
+        if (WindowMatching("^Menu bar$").empty())
+            return false;
+        Pause(500);
+        xvfb::Run({"xdotool", "mousemove", "--sync", "18", "11", "click", "1"});
+        Pause(600);
+        ovak::VPoint item;
+        const ovak::VRect menu{0, 20, 400, 200};
+        if (!FindOnScreen("root", second.Shot(), "Restock", menu, item, Drawing::kMenus)) {
+            second.Fail("no Restock item in the File menu");
+            return false;
+        }
+        if (!FindOnScreen("root", second.Shot(), "Quit", menu, item, Drawing::kMenus)) {
+            second.Fail("no Quit item in the File menu");
+            return false;
+        }
+        ClickAt(item);
+        return true;
+    });
+    const auto r2 = second.Run(project);
+    EXPECT_EQ(second.Failure(), "") << second.Shot() << "\n" << r2.fErr;
+    EXPECT_TRUE(second.Finished()) << r2.fErr;
+    EXPECT_FALSE(r2.fTimedOut) << "Quit did not quit\n" << r2.fErr;
     EXPECT_EQ(r2.fStatus, 0) << r2.fErr;
 }
 

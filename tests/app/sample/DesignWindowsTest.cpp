@@ -82,7 +82,9 @@ TEST(DesignWindows, RunRuntimeExplorerShowsTheWatchPageOfARunningProcess)
 }
 
 // Without the preference the item is disabled: a click on it opens nothing.
-TEST(DesignWindows, TheRuntimeExplorerStaysClosedWithoutItsPreference)
+// Its check box in Edit > Preferences turns it on: the item then opens the
+// runtime explorer.
+TEST(DesignWindows, TheRuntimeExplorerOpensOnlyOnceItsPreferenceIsChecked)
 {
     if (!DisplayIsUp())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
@@ -96,6 +98,28 @@ TEST(DesignWindows, TheRuntimeExplorerStaysClosedWithoutItsPreference)
             return "the runtime explorer opened without its preference";
         xvfb::Run({"xdotool", "key", "Escape"});   // the menu, left open by a click on a disabled item
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!ChooseInMenu("Edit", "Preferences...", shot))
+            return "no Preferences item in the Edit menu";
+        std::string dialog;
+        if (!WaitUntil([&] { return !(dialog = WindowMatching("^Preferences$")).empty(); }, 10))
+            return "the Preferences dialog did not open";
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        ovak::VPoint where;
+        const ovak::VRect all{0, 0, 2000, 2000};
+        if (!FindOnScreen(dialog, shot, "Runtime Explorer", all, where, Drawing::kLabels, ovak::kFontFaceNormal, 0.7))
+            return "no Runtime Explorer check box in the Preferences dialog";
+        ClickAt(where);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        if (!FindOnScreen(dialog, shot, "OK", all, where, Drawing::kLabels, ovak::kFontFaceNormal, 0.7))
+            return "no OK button in the Preferences dialog";
+        ClickAt(where);
+        if (!WaitUntil([&] { return WindowMatching("^Preferences$").empty(); }, 8))
+            return "OK left the Preferences dialog open";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!ChooseInMenu("Run", "Runtime", shot))
+            return "no Runtime Explorer item in the Run menu after the preference";
+        if (!WaitUntil([&] { return !WindowMatching("Runtime Explorer$").empty(); }, 20))
+            return "the runtime explorer did not open with its preference checked";
         QuitFromMenu();   // File > Quit
         return std::string();
     });
@@ -160,11 +184,14 @@ TEST(DesignWindows, NewObjectLibraryMakesOneThatOpensAgain)
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
     // The next run opens it from File > Open Object Library.
     const auto again = RunInDesign(root, {"--project", project}, [&]() -> std::string {
-        // File's fourth item, reached with the keys once the menu shows.
+        // File > Open Object Library, once the menu shows.
         xvfb::Run({"xdotool", "mousemove", "--sync", "18", "11", "click", "1"});
         if (!WaitUntil([&] { return FindOnScreen("root", shot, "New Object", all, where, Drawing::kMenus); }, 10))
             return "the File menu did not open";
-        xvfb::Run({"xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Down", "Return"});
+        // Open Object Library, clicked where the open menu shows it.
+        if (!FindOnScreen("root", shot, "Open Object", all, where, Drawing::kMenus, ovak::kFontFaceNormal, 0.7))
+            return "no Open Object Library item in the File menu";
+        ClickAt(where);
         if (!ChooseInFileChooser("^Open Object Library$", library))
             return "no file chooser for the library to open";
         if (!WaitUntil([&] { return !WindowMatching("^Object Library : Shapes$").empty(); }))
@@ -260,7 +287,10 @@ TEST(DesignWindows, AnObjectLibrarysWindowClosesFromCtrlWFileCloseAndItsCloseBox
             }
             if (!open)
                 return "the File menu did not open";
-            xvfb::Run({"xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Down", "Return"});
+            // Open Object Library, clicked where the open menu shows it.
+            if (!FindOnScreen("root", shot, "Open Object", all, where, Drawing::kMenus, ovak::kFontFaceNormal, 0.7))
+                return "no Open Object Library item in the File menu";
+            ClickAt(where);
             if (!ChooseInFileChooser("^Open Object Library$", library))
                 return "no file chooser for the library to open";
             if (!WaitUntil(shown))

@@ -301,7 +301,7 @@ TEST_F(ExplorerWindowTest, OtherPagesEnablingAndDetailObjects)
 {
     VExplorer* explorer = Open(kExplorerPage_Tables);
     Pick("Clients");
-    EXPECT_TRUE(Enabled(explo::kNew));
+    EXPECT_FALSE(Enabled(explo::kNew)) << "the tables page makes no table";
     EXPECT_FALSE(Enabled(explo::kDelete));
     // A table in preview mode shows the table preview beside the picture.
     EXPECT_TRUE(Visible(explo::kPreview));

@@ -167,7 +167,7 @@ TEST_F(ToolKitMenusTest, SavingFollowsTheStatusArrays)
     CloseToolKit();
 }
 
-// The page's rows: each menu of a bar, and its items when it holds or
+// The page's rows: each bar, each menu of a bar, and its items when it holds or
 // links to them. A row chosen puts its title in the entry; a rename marks
 // its bar changed and is saved at the next deactivation, read back from
 // the store; no row chosen, an empty title and a read-only page rename
@@ -188,13 +188,13 @@ TEST_F(ToolKitMenusTest, ARowChosenIsRenamedAndSaved)
         (void)Dialog()->GetString(VString(inName), value);
         return value.ToStdString();
     };
-    ASSERT_EQ(rows(), (std::vector<std::string>{"Main > File"}));
+    ASSERT_EQ(rows(), (std::vector<std::string>{"Main", "Main > File"}));
 
     // Nothing chosen yet, then an empty title.
     Dialog()->SetString(VString("bat_vMNU_Title"), VString("Files"), true);
     Dialog()->DoObjectAction(VString("bat_bMNU_Rename"));
     EXPECT_NE(text("bat_vMNU_Message").find("Select"), std::string::npos) << text("bat_vMNU_Message");
-    Dialog()->SetNumberArray(VString("bat_MNU_rows_sel"), {1});
+    Dialog()->SetNumberArray(VString("bat_MNU_rows_sel"), {0, 1});
     Dialog()->DoObjectAction(VString("bat_lbMNU"));
     EXPECT_EQ(text("bat_vMNU_Title"), "File");
     Dialog()->SetString(VString("bat_vMNU_Title"), VString("  "), true);
@@ -205,15 +205,15 @@ TEST_F(ToolKitMenusTest, ARowChosenIsRenamedAndSaved)
     Dialog()->SetString(VString("bat_vMNU_Title"), VString("Files"), true);
     Dialog()->DoObjectAction(VString("bat_bMNU_Rename"));
     EXPECT_EQ(text("bat_vMNU_Message"), "");
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Main > Files"}));
-    EXPECT_EQ(Array("bat_MNU_rows_sel"), (std::vector<double>{1})) << "the renamed row stays chosen";
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Main", "Main > Files"}));
+    EXPECT_EQ(Array("bat_MNU_rows_sel"), (std::vector<double>{0, 1})) << "the renamed row stays chosen";
     EXPECT_EQ(Dialog()->GetLong(VString("bat_X_MNU_Backup")), 1);
     EXPECT_EQ(Array("bat_R_MNU_Bar_References"), (std::vector<double>{1}));
     EXPECT_EQ(Array("bat_X_MNU_Bar_Statuts"), (std::vector<double>{2}));
     EXPECT_EQ(Array("bat_R_MNU_Menu_References"), (std::vector<double>{}));
     (void)Dialog()->DoCycle(kFormEvent_Deactivate);
     EXPECT_EQ(Dialog()->GetLong(VString("bat_X_MNU_Backup")), 0);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Main > Files"})) << "the rows follow the lists reloaded";
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Main", "Main > Files"})) << "the rows follow the lists reloaded";
     CloseToolKit();
 
     // Read back from the store.
@@ -230,11 +230,11 @@ TEST_F(ToolKitMenusTest, ARowChosenIsRenamedAndSaved)
         AdoptRef(fHost->GetUserLockManager()->AcquireMenu(V8ZUserLockManager::kLockOption_OneAttempt, nullptr));
     ASSERT_TRUE(held);
     ASSERT_EQ(Open(kToolKitPage_Menus), kToolKitPage_Menus);
-    Dialog()->SetNumberArray(VString("bat_MNU_rows_sel"), {1});
+    Dialog()->SetNumberArray(VString("bat_MNU_rows_sel"), {0, 1});
     Dialog()->SetString(VString("bat_vMNU_Title"), VString("Load"), true);
     Dialog()->DoObjectAction(VString("bat_bMNU_Rename"));
     EXPECT_NE(text("bat_vMNU_Message").find("read-only"), std::string::npos) << text("bat_vMNU_Message");
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Main > Files"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Main", "Main > Files"}));
     CloseToolKit();
 }
 
@@ -248,18 +248,18 @@ TEST_F(ToolKitMenusTest, ARowChosenIsDeletedOnceConfirmed)
         (void)Dialog()->GetTextArray(VString("bat_MNU_rows"), texts);
         return texts.size();
     };
-    ASSERT_EQ(rows(), 1u);
+    ASSERT_EQ(rows(), 2u);
     Dialog()->DoObjectAction(VString("bat_bMNU_Delete"));
     VString why;
     (void)Dialog()->GetString(VString("bat_vMNU_Message"), why);
     EXPECT_NE(why.ToStdString().find("Select"), std::string::npos) << why.ToStdString();
-    Dialog()->SetNumberArray(VString("bat_MNU_rows_sel"), {1});
+    Dialog()->SetNumberArray(VString("bat_MNU_rows_sel"), {0, 1});
     Dialog()->DoObjectAction(VString("bat_bMNU_Delete"));   // declined
-    EXPECT_EQ(rows(), 1u);
+    EXPECT_EQ(rows(), 2u);
     EXPECT_EQ(Dialog()->GetLong(VString("bat_X_MNU_Backup")), 0);
     VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
     Dialog()->DoObjectAction(VString("bat_bMNU_Delete"));
-    EXPECT_EQ(rows(), 0u);
+    EXPECT_EQ(rows(), 1u) << "the bar's own row stays";
     EXPECT_EQ(Dialog()->GetLong(VString("bat_X_MNU_Backup")), 1);
     EXPECT_EQ(Array("bat_X_MNU_Bar_Statuts"), (std::vector<double>{2}));
     CloseToolKit();
@@ -269,6 +269,73 @@ TEST_F(ToolKitMenusTest, ARowChosenIsDeletedOnceConfirmed)
         AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(list->FindMenuBar(VString("Main"))));
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->GetMenuItemCount(), 0);
+}
+
+// An item typed on the page is added after the item chosen (or at the end
+// of the menu chosen) with its shortcut and method, saved with the bar; a
+// shortcut set on a row is saved too. A binary database's bars get no new
+// menu or bar here, and a shortcut of two keys is refused, each saying why.
+TEST_F(ToolKitMenusTest, AnItemAddedWithItsShortcutIsSaved)
+{
+    ASSERT_EQ(Open(kToolKitPage_Menus), kToolKitPage_Menus);
+    const auto rows = [this] {
+        std::vector<VString> texts;
+        (void)Dialog()->GetTextArray(VString("bat_MNU_rows"), texts);
+        std::vector<std::string> out;
+        for (const VString& text : texts)
+            out.push_back(text.ToStdString());
+        return out;
+    };
+    const auto message = [this] {
+        VString value;
+        (void)Dialog()->GetString(VString("bat_vMNU_Message"), value);
+        return value.ToStdString();
+    };
+    ASSERT_EQ(rows(), (std::vector<std::string>{"Main", "Main > File"}));
+    Dialog()->SetString(VString("bat_vMNU_Title"), VString("Leave"), true);
+    Dialog()->DoObjectAction(VString("bat_bMNU_AddItem"));
+    EXPECT_NE(message().find("Select"), std::string::npos) << message();
+    Dialog()->SetNumberArray(VString("bat_MNU_rows_sel"), {0, 1});
+    Dialog()->SetString(VString("bat_vMNU_Shortcut"), VString("LQ"), true);
+    Dialog()->DoObjectAction(VString("bat_bMNU_AddItem"));
+    EXPECT_NE(message().find("one key"), std::string::npos) << message();
+    Dialog()->DoObjectAction(VString("bat_bMNU_AddMenu"));
+    EXPECT_NE(message().find("project"), std::string::npos) << message();
+    EXPECT_EQ(Dialog()->GetLong(VString("bat_X_MNU_Backup")), 0) << "nothing added yet";
+
+    Dialog()->SetString(VString("bat_vMNU_Shortcut"), VString("L"), true);
+    Dialog()->SetString(VString("bat_vMNU_Method"), VString("LeaveNow"), true);
+    Dialog()->DoObjectAction(VString("bat_bMNU_AddItem"));
+    EXPECT_EQ(message(), "");
+    ASSERT_EQ(rows(), (std::vector<std::string>{"Main", "Main > File", "Main > File > Leave"}));
+    EXPECT_EQ(Array("bat_MNU_rows_sel"), (std::vector<double>{0, 0, 1})) << "the new row is chosen";
+    EXPECT_EQ(Dialog()->GetLong(VString("bat_X_MNU_Backup")), 1);
+    // The next one after it, given its shortcut afterwards.
+    Dialog()->SetString(VString("bat_vMNU_Title"), VString("Stay"), true);
+    Dialog()->SetString(VString("bat_vMNU_Shortcut"), VString(), true);
+    Dialog()->SetString(VString("bat_vMNU_Method"), VString(), true);
+    Dialog()->DoObjectAction(VString("bat_bMNU_AddItem"));
+    ASSERT_EQ(rows(), (std::vector<std::string>{"Main", "Main > File", "Main > File > Leave", "Main > File > Stay"}));
+    Dialog()->SetString(VString("bat_vMNU_Shortcut"), VString("S"), true);
+    Dialog()->DoObjectAction(VString("bat_bMNU_SetShortcut"));
+    EXPECT_EQ(message(), "");
+    (void)Dialog()->DoCycle(kFormEvent_Deactivate);
+    CloseToolKit();
+
+    ASSERT_TRUE(ReloadMenuBars(fHost.Get()));
+    VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(fHost.Get()));
+    VRefPtr<VTreeMenu> bar =
+        AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(list->FindMenuBar(VString("Main"))));
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->GetMenuItemCount(), 1);
+    VTreeMenu* file = bar->GetMenuItemAt(1)->GetSubMenu();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetMenuItemCount(), 2);
+    EXPECT_EQ(file->GetMenuItemAt(1)->GetMenuItemTitle().ToStdString(), "Leave");
+    EXPECT_EQ(file->GetMenuItemAt(1)->GetMenuItemKey().ToStdString(), "L");
+    EXPECT_EQ(file->GetMenuItemAt(1)->GetText(kMenuItem_ProcName).ToStdString(), "LeaveNow");
+    EXPECT_EQ(file->GetMenuItemAt(2)->GetMenuItemTitle().ToStdString(), "Stay");
+    EXPECT_EQ(file->GetMenuItemAt(2)->GetMenuItemKey().ToStdString(), "S");
 }
 
 // An item that opens another stored menu is saved as its link: read back,

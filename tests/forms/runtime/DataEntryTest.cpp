@@ -6383,6 +6383,38 @@ TEST_F(DataEntryTest, ClickMethodsReadTheClickCountOfTheirPress)
     EXPECT_EQ(s.fValues["vLog"], "onClick:1;onClick:2;onClick:1;");
 }
 
+// In an entry a double click selects the word clicked, a triple click the
+// whole text: what is typed then takes its place.
+TEST_F(DataEntryTest, ADoubleClickSelectsAWordAndATripleClickTheText)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "name": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vName"},
+      "other": {"type": "input", "left": 10, "top": 40, "width": 200, "height": 20, "dataSource": "vOther"}}}]})";
+    s.fSetup = "vName:=\"hello wide world\"\nvOther:=\"one two\"";
+    s.fRead = {"vName", "vOther"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Click(w, {20, 20});   // the focus, then a double click in "hello"
+        Pass();
+        d.GetClock().Advance(60);
+        d.DoubleClick(w, {20, 20});
+        Pass();
+        d.Type(VString("Hi"), w);
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        d.GetClock().Advance(60);
+        d.DoubleClick(w, {20, 50});
+        d.Click(w, {20, 50});   // the third click of the same press series
+        Pass();
+        d.Type(VString("all"), w);
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vName"], "Hi wide world");
+    EXPECT_EQ(s.fValues["vOther"], "all");
+}
+
 // The reference a drag writes names the forms from the window's form
 // inward through each subform object, and the source is found again by
 // following that chain; an object of the window's form has no chain.

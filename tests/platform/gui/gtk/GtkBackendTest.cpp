@@ -441,7 +441,8 @@ TEST_F(GtkBackendTest, WindowTypesAndHintsFollowTheLevel)
     EXPECT_NE(d.find("WM_NAME(UTF8_STRING) = \"Level\""), std::string::npos) << d;
     std::string p = props(palette);
     EXPECT_NE(p.find("_NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << p;
-    EXPECT_NE(p.find("_NET_WM_STATE_ABOVE"), std::string::npos) << p;
+    // A palette is kept above nothing: what opens later shows in front.
+    EXPECT_EQ(p.find("_NET_WM_STATE_ABOVE"), std::string::npos) << p;
     std::string m = props(modal);
     EXPECT_NE(m.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << m;
     EXPECT_NE(m.find("_NET_WM_STATE_MODAL"), std::string::npos) << m;
