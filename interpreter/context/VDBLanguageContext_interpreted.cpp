@@ -396,10 +396,8 @@ int32_t VDBLanguageContext_interpreted::MoveErrorStack()
 void VDBLanguageContext_interpreted::NoteFailedLine(const ovak::VString& inMethod, int32_t inLine,
                                                     const ovak::VString& inStatement, const ovak::VString& inCallers)
 {
-    if (fError == 0)
-        return;
-    if (fErrorSite.fError == fError && fErrorSite.fDepth > fDepth)
-        return;   // the callee's line that failed first
+    if (!WouldNoteFailedLine())
+        return;   // none, or the callee's line that failed first
     fErrorSite.fError = fError;
     fErrorSite.fDepth = fDepth;
     fErrorSite.fMethod = inMethod;

@@ -543,6 +543,14 @@ public:
     };
     const ErrorSite& GetErrorSite() const { return fErrorSite; }
     void ClearErrorSite() { fErrorSite = ErrorSite(); }
+    // Whether a line failing now would be the error's site: false when no
+    // error is set or a deeper frame's line noted this error already (an
+    // error going out through every caller of a deep recursion is placed
+    // once, not once a frame).
+    bool WouldNoteFailedLine() const
+    {
+        return fError != 0 && !(fErrorSite.fError == fError && fErrorSite.fDepth > fDepth);
+    }
     // Notes the line that left the context's error, unless a deeper frame
     // noted that error already; the errors the line moved from the task's
     // stack that name no line yet take the method ("method"), the line

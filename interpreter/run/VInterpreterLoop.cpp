@@ -1193,6 +1193,9 @@ ovak::VString lp_CallersText(const cctLink& inLink)
 // run's frame, the line and its statement.
 void lp_NoteFailedLine(cctLink& ioLink, int32_t inLine)
 {
+    // The texts cost a walk of the frames: made only where they are kept.
+    if (!ioLink.fContext->WouldNoteFailedLine())
+        return;
     ioLink.fContext->NoteFailedLine(lp_RunMethodName(ioLink), inLine, lp_StatementText(ioLink, inLine),
                                     lp_CallersText(ioLink));
 }
