@@ -84,8 +84,10 @@ void do_BackupLaunchBackup(runtime8zLink* inLink)
 
 void do_BackupGetBackupInfo(runtime8zLink* inLink)
 {
-    if (GetParamKind(inLink, 3) == CV_Undefined || GetParamKind(inLink, 4) != CV_Undefined)
-        return;   // exactly three parameters
+    // Exactly three parameters, counted: a variable not yet given a value
+    // is a parameter too, and receives what it asks for.
+    if (inLink->fParameterCount != 3)
+        return;
     const int32_t selector = GetLongParam(inLink, 1);
     xBackupGetServerBKinfo();   // a remote client's copies, from its server
     std::vector<VBackupHistoryEntry> entries;
@@ -125,7 +127,7 @@ void do_BackupGetBackupInfo(runtime8zLink* inLink)
 
 void do_BackupGetRestoreInfo(runtime8zLink* inLink)
 {
-    if (GetParamKind(inLink, 3) == CV_Undefined || GetParamKind(inLink, 4) != CV_Undefined)
+    if (inLink->fParameterCount != 3)
         return;
     xBackupGetServerRTinfo();
     switch (GetLongParam(inLink, 1)) {

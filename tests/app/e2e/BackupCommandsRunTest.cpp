@@ -46,7 +46,9 @@ TEST(BackupCommandsRun, BackupCommandMakesTheFirstArchiveAndReportsIt)
                        "Backup get backup info(2;vErr;vText)\n"
                        "LOG EVENT(6; \"error: \"+Value to text(vErr)+Character of code(10))\n"
                        "Backup get backup info(5;vDuration;vStart)\n"
-                       "LOG EVENT(6; \"started: \"+vStart+Character of code(10))\n");
+                       "LOG EVENT(6; \"started: \"+vStart+Character of code(10))\n"
+                       "Backup get backup info(5;vNewDuration;vNewStart)\n"
+                       "LOG EVENT(6; \"fresh: \"+vNewStart+Character of code(10))\n");
     // The settings, in the settings folder beside the packed project: no
     // schedule (a scheduled database never backed up would be backed up at
     // once by the scheduler), archives into "Backups" of the database
@@ -67,6 +69,8 @@ TEST(BackupCommandsRun, BackupCommandMakesTheFirstArchiveAndReportsIt)
     EXPECT_EQ(LineStarting(r.fOut, "ok: "), "1") << r.fOut << r.fErr;
     EXPECT_EQ(LineStarting(r.fOut, "error: "), "0") << r.fOut;
     EXPECT_NE(LineStarting(r.fOut, "started: ").find('T'), std::string::npos) << r.fOut;
+    // Variables never given a value before the call receive the same.
+    EXPECT_EQ(LineStarting(r.fOut, "fresh: "), LineStarting(r.fOut, "started: ")) << r.fOut;
 
     // The backup journal in the database's logs folder names the first archive.
     std::string journal;
