@@ -6,14 +6,20 @@
 //   loop of SQLFetch and SQLGetData into the program's own vectors
 //   (Plain_FetchGetData);
 // - inserting a 10 MB BLOB parameter sent in pieces with SQLPutData
-//   (Ours_BlobParameter against Plain_BlobParameter).
+//   (Ours_BlobParameter against Plain_BlobParameter);
+// - inserting the same number of rows of three columns from arrays: a
+//   method's INSERT bound to three arrays (Ours_ArrayInsert) against a
+//   program binding parameter arrays of 1,000 rows, column-wise, inside one
+//   transaction (Plain_ArrayInsert).
 // Compare each Ours_* with its Plain_* twin.
 #include <benchmark/benchmark.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -56,7 +62,8 @@ struct Source {
             "INSERT INTO r WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
             std::to_string(RowCount()) + ") SELECT x, x * 3, 'name ' || x, x / 7.0, x * 1000 FROM c";
         fReady = p.Exec("CREATE TABLE r (a INTEGER, b INTEGER, c TEXT, d DOUBLE, e INTEGER)") &&
-                 p.Exec("CREATE TABLE b (data BLOB)") && p.Exec(fill.c_str());
+                 p.Exec("CREATE TABLE b (data BLOB)") && p.Exec("CREATE TABLE w (a INTEGER, c TEXT, d DOUBLE)") &&
+                 p.Exec(fill.c_str());
     }
     ~Source()
     {
@@ -100,6 +107,17 @@ struct Source {
             const SQLRETURN rc = SQLExecDirect(fStmt, (SQLCHAR*)inSQL, SQL_NTS);
             SQLFreeStmt(fStmt, SQL_CLOSE);
             return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+        }
+        // The number a one-value query answers (-1 when none).
+        int64_t Count(const char* inSQL)
+        {
+            SQLBIGINT n = -1;
+            SQLLEN length = 0;
+            SQLExecDirect(fStmt, (SQLCHAR*)inSQL, SQL_NTS);
+            if (SQL_SUCCEEDED(SQLFetch(fStmt)))
+                SQLGetData(fStmt, 1, SQL_C_SBIGINT, &n, 0, &length);
+            SQLFreeStmt(fStmt, SQL_CLOSE);
+            return n;
         }
     };
 };
@@ -242,5 +260,103 @@ void Ours_BlobParameter(benchmark::State& state)
     h.Run("External sql logout\n");
 }
 BENCHMARK(Ours_BlobParameter)->Unit(benchmark::kMillisecond);
+
+// The text of row i of the array inserts.
+std::string RowText(int i) { return "row " + std::to_string(i); }
+
+void Plain_ArrayInsert(benchmark::State& state)
+{
+    if (!Shared().fReady) {
+        state.SkipWithError("the SQLite ODBC driver is not installed");
+        return;
+    }
+    constexpr int kBatch = 1000;
+    constexpr int kText = 32;
+    Source::Plain p;
+    const int rows = RowCount();
+    for (auto _ : state) {
+        SQLSetConnectAttr(p.fDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        SQLPrepare(p.fStmt, (SQLCHAR*)"INSERT INTO w VALUES (?, ?, ?)", SQL_NTS);
+        std::vector<SQLINTEGER> a(kBatch);
+        std::vector<char> c(size_t(kBatch) * kText);
+        std::vector<SQLDOUBLE> d(kBatch);
+        std::vector<SQLLEN> cLength(kBatch);
+        std::vector<SQLUSMALLINT> status(kBatch);
+        SQLULEN processed = 0;
+        SQLSetStmtAttr(p.fStmt, SQL_ATTR_PARAM_BIND_TYPE, SQL_PARAM_BIND_BY_COLUMN, 0);
+        SQLSetStmtAttr(p.fStmt, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0);
+        SQLSetStmtAttr(p.fStmt, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
+        SQLBindParameter(p.fStmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, a.data(), 0, nullptr);
+        SQLBindParameter(p.fStmt, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, kText, 0, c.data(), kText,
+                         cLength.data());
+        SQLBindParameter(p.fStmt, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, d.data(), 0, nullptr);
+        bool ok = true;
+        for (int first = 1; ok && first <= rows; first += kBatch) {
+            const int count = std::min(kBatch, rows - first + 1);
+            for (int r = 0; r < count; ++r) {
+                const int i = first + r;
+                a[size_t(r)] = i;
+                const std::string text = RowText(i);
+                std::memcpy(&c[size_t(r) * kText], text.data(), text.size());
+                cLength[size_t(r)] = SQLLEN(text.size());
+                d[size_t(r)] = i / 4.0;
+            }
+            SQLSetStmtAttr(p.fStmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(count)),
+                           0);
+            ok = SQL_SUCCEEDED(SQLExecute(p.fStmt)) && processed == static_cast<SQLULEN>(count);
+        }
+        ok = SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, p.fDbc, ok ? SQL_COMMIT : SQL_ROLLBACK)) && ok;
+        SQLFreeStmt(p.fStmt, SQL_RESET_PARAMS);
+        SQLFreeStmt(p.fStmt, SQL_CLOSE);
+        SQLSetStmtAttr(p.fStmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(1)), 0);
+        SQLSetConnectAttr(p.fDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        state.PauseTiming();
+        const int64_t stored = p.Count("SELECT count(*) FROM w");
+        p.Exec("DELETE FROM w");
+        state.ResumeTiming();
+        if (!ok || stored != rows) {
+            state.SkipWithError(("rows stored: " + std::to_string(stored)).c_str());
+            break;
+        }
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(Plain_ArrayInsert)->Unit(benchmark::kMillisecond);
+
+void Ours_ArrayInsert(benchmark::State& state)
+{
+    if (!Shared().fReady || !sInstalled) {
+        state.SkipWithError("the SQLite ODBC driver is not installed");
+        return;
+    }
+    interp_test::Harness h;
+    const int rows = RowCount();
+    // The arrays are filled once, outside the timing: the row is the insert.
+    if (h.Run("External sql login(\"bench\";\"\";\"\")\n"
+              "Declare longint array(aA;" +
+              std::to_string(rows) + ")\nDeclare text array(aC;" + std::to_string(rows) + ")\nDeclare real array(aD;" +
+              std::to_string(rows) +
+              ")\n"
+              "For($i;1;Array length(aA))\naA{$i}:=$i\naC{$i}:=\"row \"+Value to text($i)\naD{$i}:=$i/4\nEnd for\n") !=
+        0) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    Source::Plain p;
+    for (auto _ : state) {
+        h.Run("External sql execute(\"INSERT INTO w VALUES (:aA, :aC, :aD)\")\nvOK:=OK\nExternal sql load row(-1)\n");
+        state.PauseTiming();
+        const int64_t stored = p.Count("SELECT count(*) FROM w");
+        p.Exec("DELETE FROM w");
+        state.ResumeTiming();
+        if (h.Real("vOK") != 1 || stored != rows) {
+            state.SkipWithError(("rows stored: " + std::to_string(stored)).c_str());
+            break;
+        }
+    }
+    h.Run("External sql logout\n");
+    state.counters["rows"] = rows;
+}
+BENCHMARK(Ours_ArrayInsert)->Unit(benchmark::kMillisecond);
 
 }   // namespace
