@@ -793,6 +793,28 @@ bool VLayoutGrid::SetLevelProperty(ObjectProperty inID, ovak::VJSONLayoutCommand
     return true;
 }
 
+void VLayoutGrid::GetFormula(int32_t inKind, VString& outText) const
+{
+    outText.Clear();
+    if (inKind >= 1 && inKind <= 4)
+        outText = lgrp_DataText(fView->GetDataStyle(inKind - 1), false);
+}
+
+void VLayoutGrid::SetFormula(int32_t inKind, const VString& inText)
+{
+    if (inKind < 1 || inKind > 4)
+        return;
+    VGridData* data = lgrp_NewData(inText, false);
+    fView->SetDataStyle(inKind - 1, data);
+    if (data != nullptr)
+        data->Release();
+}
+
+LayoutObject::ObjectProperty VLayoutGrid::GetPropertyForFormulaKind(int32_t inKind)
+{
+    return inKind >= 1 && inKind <= 3 ? ObjectProperty(456 + inKind) : inKind == 4 ? 625 : -1;
+}
+
 // What the list box shows: its kind, row styles, extra properties and collection expressions.
 bool VLayoutGrid::SetDataProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                   bool& outRelayout)
