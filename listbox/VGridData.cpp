@@ -83,6 +83,7 @@ void VGridVariable::SetDataSource(VDataSource* inSource)
         fSource = inSource;
     fStamp = 0;
     fTemporary = false;
+    fDynamic = false;
 }
 
 bool VGridVariable::DoCreateVariable(VFormGrid* inGrid)
@@ -104,6 +105,7 @@ bool VGridVariable::DoCreateDynamicVariable(VFormGrid* inGrid, uint8_t inValueKi
     if (source == nullptr)
         return false;
     fSource = ovak::VRefPtr<VDataSource>(source, false);
+    fDynamic = true;
     return true;
 }
 

@@ -53,6 +53,9 @@ public:
     void SetSortStamp(uint32_t inStamp) { fSortStamp = inStamp; }
     bool IsTemporary() const { return fTemporary; }
     void SetTemporary(bool inOn) { fTemporary = inOn; }
+    // Bound by DoCreateDynamicVariable (until the next SetDataSource): the
+    // list box's own variable of an unnamed one.
+    bool IsDynamic() const { return fDynamic; }
 
     // The run-time binding of a named variable, from the list box.
     [[nodiscard]] bool DoCreateVariable(VFormGrid* inGrid);
@@ -72,6 +75,7 @@ private:
     uint32_t fStamp = 0;
     uint32_t fSortStamp = 0;
     bool fTemporary = false;
+    bool fDynamic = false;
 };
 
 enum EGridDataKind : int32_t {

@@ -49,7 +49,18 @@ int32_t VGridFooter::SetContentType(uint8_t inType, bool inCheck)
         return 1;
     int16_t length = 0;
     VDataSource* own = GetVariable()->GetDataSource();
-    const uint8_t b = own != nullptr ? own->GetValueKind(length) : uint8_t(CV_Undefined);
+    uint8_t b = own != nullptr ? own->GetValueKind(length) : uint8_t(CV_Undefined);
+    // A footer without a variable of its own shows the list box's dynamic
+    // one, made of the kind its calculation gives: judged by the kind the
+    // new calculation gives, or a footer of no calculation (a text) could
+    // never take one.
+    const bool temporary = GetVariable()->IsDynamic();
+    if (temporary) {
+        const uint8_t kept = fContentType;
+        fContentType = inType;
+        b = _ResolveVarTypeKind();
+        fContentType = kept;
+    }
     const uint8_t c = source->GetValueKind(length);
     const uint8_t element = IsArrayKind(c) ? GuessBestArrayElementKind(c) : c;
     const bool numeric = IsNumericalKind(b);
@@ -107,6 +118,11 @@ int32_t VGridFooter::SetContentType(uint8_t inType, bool inCheck)
             else
                 result = numeric ? 2 : 1;
             break;
+    }
+    if (result == 0 && temporary && inType != fContentType) {
+        // The dynamic variable goes: the next DoCreateVariable makes one of
+        // the new calculation's kind.
+        GetVariable()->SetDataSource(nullptr);
     }
     if (result == 0)
         fContentType = inType;

@@ -2,7 +2,8 @@
 // (definition 1 of the rules converts it), the page table and the map are
 // read (definition 4 converts each type block with its entries), and data
 // blocks are read on first use and converted by their type. A place the
-// file gives is used only when it lies inside the file.
+// file gives is used only when it lies inside the file. The write side is
+// in CPseudoResFileWrite.cpp.
 #include "resources/CPseudoResFile.h"
 
 #include <fcntl.h>
@@ -27,9 +28,6 @@ namespace {
 
 constexpr uint32_t kUnknownHandleType = 0x21212121;   // "!!!!"
 constexpr int32_t kUnknownHandleID = -10000;
-constexpr uint32_t kNamesType = 0x4E414D23;   // "NAM#"
-constexpr int32_t kNamesID = 128;
-constexpr size_t kNameRecord = 34;
 
 // The sixteen words and the two key derivations of the scrambling.
 constexpr uint32_t kScrambleTable[16] = {
@@ -53,6 +51,9 @@ uint32_t ReadNative32(const uint8_t* inBytes)
     return v;
 }
 
+}   // namespace
+
+namespace resfile {
 uint32_t NowStamp()
 {
     VTime now;
@@ -62,9 +63,6 @@ uint32_t NowStamp()
     return uint32_t(seconds);
 }
 
-}   // namespace
-
-namespace resfile {
 void Scramble(void* ioData, size_t inSize, int16_t inID, uint16_t inAttributes)
 {
     // The words are combined byte by byte from their most significant byte,
@@ -183,6 +181,8 @@ int16_t CPseudoResFile::_ReadMap()
         return kResFile_IOError;
     if (fSwap)
         ASI_ByteSwapLONGS(fPageTable.data(), fPageTable.size() * 4);
+    fBitPages.assign(fPageTable.size(), bitpage{});
+    fPageTableChanged = false;
 
     std::vector<uint8_t> map(static_cast<size_t>(fMapSize));
     if (!_ReadAt(fMapOffset, map.data(), map.size()))
@@ -193,7 +193,7 @@ int16_t CPseudoResFile::_ReadMap()
     std::memcpy(&types, map.data(), 2);
     if (types < 0)
         return kResFile_Map;
-    const uint32_t opened = NowStamp();
+    const uint32_t opened = resfile::NowStamp();
     size_t at = 2;
     for (int16_t t = 0; t < types; ++t) {
         if (map.size() - at < resfile::kTypeHead)
@@ -543,7 +543,7 @@ int16_t CPseudoResFile::GetResName(uint32_t inType, int32_t inID, VString& outNa
     if (!FindID(inType, inID))
         return _Fail(kPseudoRes_NotFound);
     int16_t err = 0;
-    char** names = GetRes(kNamesType, kNamesID, &err);
+    char** names = GetRes(resfile::kNamesType, resfile::kNamesID, &err);
     fLastError = 0;
     if (names == nullptr)
         return 0;
@@ -560,10 +560,10 @@ int16_t CPseudoResFile::GetResName(uint32_t inType, int32_t inID, VString& outNa
         std::memcpy(&type, bytes + at, 4);
         std::memcpy(&records, bytes + at + 4, 4);
         at += 8;
-        if (records < 0 || (size - at) / kNameRecord < size_t(records))
+        if (records < 0 || (size - at) / resfile::kNameRecord < size_t(records))
             return 0;   // a damaged names resource names nothing
         for (int32_t r = 0; type == inType && r < records; ++r) {
-            const uint8_t* record = bytes + at + size_t(r) * kNameRecord;
+            const uint8_t* record = bytes + at + size_t(r) * resfile::kNameRecord;
             int16_t id = 0;
             std::memcpy(&id, record, 2);
             if (id == inID) {
@@ -571,7 +571,7 @@ int16_t CPseudoResFile::GetResName(uint32_t inType, int32_t inID, VString& outNa
                 return 0;
             }
         }
-        at += size_t(records) * kNameRecord;
+        at += size_t(records) * resfile::kNameRecord;
     }
     return 0;
 }
@@ -587,8 +587,12 @@ int16_t CPseudoResFile::ApplyToRes(uint32_t inType, int32_t inID, IPseudoResFunc
         VBlobWithPtr blob(*data, size_t(GetHandleSize(data)));
         inFunctor.Do(this, inType, inID, blob);
     }
-    // The functor may not change the map here (the store is read-only), so
-    // the entry is where it was.
+    // The functor may have changed the map: the entry is found again.
+    if (t >= fMap.size() || e >= fMap[t].fEntries.size() || fMap[t].fType != inType ||
+        fMap[t].fEntries[e].fID != inID) {
+        if (!_FindID(inType, inID, t, e))
+            return fLastError;
+    }
     resrec& entry = fMap[t].fEntries[e];
     entry.fAttributes = uint16_t((entry.fAttributes & ~resfile::kAttrPurgeable) | purgeable);
     return fLastError;
@@ -669,32 +673,5 @@ int32_t CPseudoResFile::LibereRes(int32_t inWanted, int32_t inLevel)
     }
     return released;
 }
-
-void CPseudoResFile::Close(bool)
-{
-    // Nothing is ever pending: the store does not write.
-    _CloseFile();
-    _ClearMap();
-    fPageTable.clear();
-    CPseudoResContainer::Close(false);
-}
-
-int16_t CPseudoResFile::AddResData(const void*, int32_t, uint32_t, int32_t, const VResourceInfo*, uint32_t* outStamp,
-                                   bool)
-{
-    if (outStamp != nullptr)
-        *outStamp = 0;
-    return _Fail(kPseudoRes_ReadOnly);
-}
-
-int16_t CPseudoResFile::AddResHandle(char**, uint32_t, int32_t, const VResourceInfo*, bool)
-{
-    return _Fail(kPseudoRes_ReadOnly);
-}
-
-int16_t CPseudoResFile::WriteResource(char**) { return _Fail(kPseudoRes_ReadOnly); }
-int16_t CPseudoResFile::RemoveResource(uint32_t, int32_t) { return _Fail(kPseudoRes_ReadOnly); }
-int16_t CPseudoResFile::RemoveResources(uint32_t) { return _Fail(kPseudoRes_ReadOnly); }
-int16_t CPseudoResFile::SetResName(uint32_t, int32_t, const VString&) { return _Fail(kPseudoRes_ReadOnly); }
 
 }   // namespace ovak

@@ -2,8 +2,10 @@
 // their own format (a 48-byte header, a map of types and 20-byte entries,
 // data blocks with an 8-byte head, free-space bit pages), in either byte
 // order. The manager opens such files read-only (older object libraries
-// and structure files); every offset, count and length the file gives is
-// checked against the file before anything is read or converted.
+// and structure files); a store built writable writes in the file's own
+// order, taking places from the free-space bits. Every offset, count and
+// length the file gives is checked against the file before anything is
+// read or converted.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +38,17 @@ constexpr size_t kTypeHead = 6;
 constexpr size_t kDataHead = 8;
 constexpr uint16_t kDataMarker = 0x4446;   // "DF"
 constexpr int64_t kPageBytes = 262144;
+constexpr int32_t kGranule = 64;
+constexpr int32_t kGranulesPerPage = 4096;
+constexpr size_t kBitPageBytes = 512;
+constexpr int32_t kFirstPageTable = 64, kFirstPageTableBytes = 4096, kMovedPageTableBytes = 32768;
+constexpr int32_t kMapReserve = 1024;
+// The names resource: 'NAM#' 128, records of a 16-bit ID and 32 name bytes.
+constexpr uint32_t kNamesType = 0x4E414D23;
+constexpr int32_t kNamesID = 128;
+constexpr size_t kNameRecord = 34;
+// Now, as seconds since 1904-01-01 00:00 local time.
+uint32_t NowStamp();
 constexpr uint16_t kAttrLocked = 0x8000;
 constexpr uint16_t kAttrPurgeable = 0x4000;
 constexpr uint16_t kAttrChanged = 0x2000;
@@ -107,7 +120,9 @@ public:
     int32_t UniqueID32(uint32_t inType, int16_t* outError) override { return UniqueID(inType, outError); }
     void Close(bool inUpdate) override;
 
-    // This store opens files read-only: every write answers kPseudoRes_ReadOnly.
+    // Writing: a read-only store answers kPseudoRes_ReadOnly. AddResData
+    // writes its data at once; the others mark what changed, written by
+    // UpdateRes (or Close(true)). An ID beyond 16 bits is refused.
     [[nodiscard]] int16_t AddResData(const void* inData, int32_t inSize, uint32_t inType, int32_t inID,
                                      const VResourceInfo* inInfo, uint32_t* outStamp, bool inChanged) override;
     [[nodiscard]] int16_t AddResHandle(char** inHandle, uint32_t inType, int32_t inID, const VResourceInfo* inInfo,
@@ -117,7 +132,20 @@ public:
     [[nodiscard]] int16_t RemoveResources(uint32_t inType) override;
     [[nodiscard]] int16_t SetResName(uint32_t inType, int32_t inID, const VString& inName) override;
 
+    // Writes what changed: the changed data, the map (moved when it
+    // outgrows its kilobytes), the page table, the header and the dirty bit
+    // pages. True when nothing failed; what failed stays marked changed.
+    bool UpdateRes();
+    // Writes the changed data only: kPseudoRes_NoCurrent without an open,
+    // writable file, else the first failure.
+    int16_t UpdateResNoMap();
+    // A place of inSize bytes (granules marked in use; the end and the
+    // pages grow as needed), and its release.
+    int32_t FindPlace(int32_t inSize);
+    void FreePlace(int32_t inOffset, int32_t inSize);
+
     int16_t GetLastError() const { return fLastError; }
+    int32_t GetLogicalEnd() const { return fEnd; }
     uint32_t GetMagic() const { return fMagic; }
     bool IsSwapped() const { return fSwap; }
     // Position of the type from 1, 0 when absent.
@@ -132,6 +160,22 @@ private:
     bool _FindRes(char** inHandle, size_t& outType, size_t& outEntry) const;
     char** _Load(size_t inType, size_t inEntry, bool inReloadEmpty);
     void _ClearMap();
+    // Writing.
+    struct bitpage {
+        std::vector<uint8_t> fBits;
+        bool fLoaded = false, fDirty = false;
+    };
+    bool _WriteAt(int64_t inOffset, const void* inData, size_t inSize);
+    bitpage& _GetFreeBitsPage(size_t inPage);
+    void _AddPage();
+    bool _IsInUse(int64_t inGranule);
+    void _MarkGranules(int64_t inFirst, int64_t inLast, bool inInUse);
+    resrec& _EntryFor(uint32_t inType, int16_t inID, bool& outNew);
+    bool _WriteData(uint32_t inType, resrec& ioEntry, void* ioData, int32_t inSize);
+    int16_t _WriteMap();
+    int16_t _RmveRes(size_t inEntry, size_t inType);
+    int32_t _MapSize() const;
+    void _Notify(uint32_t inType, int32_t inID, int16_t inKind);
 
     int fDescriptor = -1;
     int64_t fPhysicalSize = 0;
@@ -139,6 +183,8 @@ private:
     bool fSwap = false;
     uint32_t fMagic = 0;
     std::vector<int32_t> fPageTable;
+    std::vector<bitpage> fBitPages;   // one per page table entry
+    bool fPageTableChanged = false, fMapChanged = false;
     std::vector<restype> fMap;
     int16_t fLastError = 0;
 };

@@ -24,7 +24,7 @@ uint32_t ReadBE32(const unsigned char* inBytes)
     return (uint32_t(inBytes[0]) << 24) | (uint32_t(inBytes[1]) << 16) | (uint32_t(inBytes[2]) << 8) | inBytes[3];
 }
 
-constexpr uint32_t kMapFixedSize = 30;
+constexpr uint32_t kChainMapFixedSize = 30;
 
 }  // namespace
 
@@ -136,7 +136,7 @@ VError OpenVFileResourceFork(const VFile& inFile, int16_t inPermission, int16_t*
         dataLength = ReadBE32(header + 8);
         mapLength = ReadBE32(header + 12);
         ok = dataOffset >= 16 && dataOffset + dataLength <= uint64_t(size) && mapOffset >= 16 &&
-             mapLength >= kMapFixedSize && mapOffset + mapLength <= uint64_t(size);
+             mapLength >= kChainMapFixedSize && mapOffset + mapLength <= uint64_t(size);
     }
     if (ok) {
         in.seekg(std::streamoff(mapOffset));

@@ -906,13 +906,15 @@ void forms_CollectDependencies(const forms_Chains& inChains, V8ZDatabase* inData
         inAdd(new V8ZFilter(VString(DBMOVER_SCRAP_KIND_TOOLBOX_FILTER), inDatabase, id));
     for (int32_t id : formats)
         inAdd(new V8ZFormat(inDatabase, id));
+    // A numbered tip once, built from the first reference to it.
     std::vector<int32_t> tips;
-    forms_ForEachNumberedTip(inChains, [&](int32_t& ioNumber) {
-        (void)once(tips, ioNumber);
-        return false;
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        auto* editable = dynamic_cast<EditableObject*>(inObject);
+        if (editable == nullptr || !editable->fHelpTip || editable->fHelpTip->GetList() != 0 ||
+            editable->fHelpTip->GetNumber() < 1 || !once(tips, editable->fHelpTip->GetNumber()))
+            return;
+        inAdd(new V8ZTip(inDatabase, editable->fHelpTip.Get()));
     });
-    for (int32_t number : tips)
-        inAdd(new V8ZTip(inDatabase, number));
     // Numbers no object of the kind has bring nothing.
     auto addNamed = [&inAdd](V8ZObject* inObject) {
         if (inObject->GetName().IsEmpty())
@@ -1629,13 +1631,66 @@ V8ZTip::V8ZTip(V8ZDatabase* inDatabase, int32_t inID)
         (void)tips->DoGetOldTipName(inID, fName);
 }
 
+namespace {
+
+// The first inFrom of ioText made inTo.
+void tip_ReplaceFirst(VString& ioText, const char* inFrom, const char* inTo)
+{
+    std::string text = ioText.ToStdString();
+    const size_t at = text.find(inFrom);
+    if (at == std::string::npos)
+        return;
+    text.replace(at, std::strlen(inFrom), inTo);
+    ioText = VString(text.c_str());
+}
+
+// Whether the manager keeps tips by number (and has some).
+bool tip_HasNumbered(const VTipsManager& inTips)
+{
+    std::vector<VString> names;
+    std::vector<int32_t> numbers;
+    inTips.DoGetOldTipsList(names, numbers);
+    return !numbers.empty();
+}
+
+}   // namespace
+
+V8ZTip::V8ZTip(V8ZDatabase* inDatabase, VTipRef* inTip)
+    : V8ZObject(VString(DBMOVER_SCRAP_KIND_TOOLBOX_TIP), inDatabase, -1), fTipRef(inTip)
+{
+    VRefPtr<VTipsManager> tips = small_Tips(inDatabase);
+    if (!tips || inTip == nullptr || !tip_HasNumbered(*tips))
+        return;
+    VString name;
+    if (tips->GetRawName(*inTip, name)) {
+        tip_ReplaceFirst(name, ":xliff:", "X_");
+        tip_ReplaceFirst(name, ":", "L_");
+        tip_ReplaceFirst(name, ",", "_");
+    } else {
+        (void)tips->DoGetOldTipName(inTip->GetNumber(), name);
+    }
+    fName = name;
+    fID = inTip->GetNumber();
+}
+
 bool V8ZTip::LoadData(VMoverPayload& outPayload)
 {
     VRefPtr<VTipsManager> tips = small_Tips(fDatabase);
     VString name, text;
-    if (!tips || !tips->DoGetOldTipName(fID, name) || name.IsEmpty())
+    if (!tips)
         return false;
-    (void)tips->DoGetOldTipText(fID, text, false);
+    if (fTipRef && (!fTipRef->GetName().IsEmpty() || fTipRef->GetList() != 0 || fTipRef->GetNumber() != 0)) {
+        // A reference's tip: its name as made, its text as the reference
+        // shows it.
+        name = fName;
+        if (name.IsEmpty())
+            return false;
+        (void)tips->GetHelpText(*fTipRef, text, nullptr);
+    } else {
+        if (!tips->DoGetOldTipName(fID, name) || name.IsEmpty())
+            return false;
+        (void)tips->DoGetOldTipText(fID, text, false);
+    }
     VValueBag bag;
     (void)bag.SetString(MoverBagKeys::name, name);
     (void)bag.SetString(kTipText, text);

@@ -15,6 +15,7 @@
 #include "forms/model/V8ZColor.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VSound.h"
+#include "platform/gui/VSystem.h"
 #include "platform/gui/XMacEvent.h"
 #include "values/VLocalizedStrings.h"
 
@@ -194,6 +195,9 @@ int LayoutEditor::CanHandleFormProperty(::LayoutObject::ObjectProperty inID) con
         case 150:
         case 168:
             return 1;
+        // Only a table form may be copied for its users.
+        case 113:
+            return fHasTable ? 1 : 0;
         // A structure created by version 15 or later shows the window
         // sizing switch only while it is off.
         case 163:
@@ -291,6 +295,9 @@ bool LayoutEditor::GetFormProperty(::LayoutObject::ObjectProperty inID, VJSONLay
             return true;
         case 160:
             ioCommand->SetLong(h.maxHeight, false);
+            return true;
+        case 113:
+            ioCommand->SetLong(h.editStamp != 0 ? 1 : 0, false);
             return true;
         case 163:
             ioCommand->SetLong(h.flagB ? 1 : 0, false);
@@ -412,6 +419,20 @@ bool LayoutEditor::SetFormProperty(::LayoutObject::ObjectProperty inID, VJSONLay
                  : inID == 156 ? h.fixedHeight
                  : inID == 163 ? h.flagB
                                : h.memorizeGeometry) = on;
+                return true;
+            };
+            break;
+        }
+        case 113: {
+            // On: a new stamp each time, below 2^30 and never 0 (0 reads
+            // as off).
+            uint32_t stamp = 0;
+            if (!command.IsNull() && command.GetLong() != 0)
+                while (stamp == 0)
+                    stamp = VSystem::Random() & 0x3FFFFFFFu;
+            geometry = false;
+            change = [stamp](VIFFLayoutHeader& h) {
+                h.editStamp = int32_t(stamp);
                 return true;
             };
             break;

@@ -561,7 +561,22 @@ int VJsonGridSubObjectColumn::DoCanHandleProperty(ObjectProperty inID)
 void VJsonGridSubObjectColumn::DoReadFromJson()
 {
     VJsonGridSubObject::DoReadFromJson();
-    fDataSource.Load(GetAccessor());
+    VJSONFormPropsAccessor& a = GetAccessor();
+    fDataSource.SetFormulaContext(GetDocument() != nullptr ? GetDocument()->GetDatabase() : nullptr,
+                                  GetDocument() != nullptr ? GetDocument()->GetCritRoot() : nullptr);
+    fDataSource.SetAllowedKinds(DataSourceFormula::kAllKinds);
+    if (VJSONObject* json = a.GetJSONObject()) {
+        const VJSONValue value = json->GetProperty(K::dataSource);
+        if (const VJSONArray* levels = value.GetArray()) {
+            // An array of no level is no data source: it is written back
+            // as "" (no undo of its own). Either way the column held
+            // levels, so it takes only variables until the next load.
+            if (levels->GetCount() == 0)
+                a.SetValue(K::dataSource, VJSONValue(VString()), nullptr);
+            fDataSource.SetAllowedKinds(DataSourceFormula::kVariablesOnly);
+        }
+    }
+    fDataSource.Load(a);
     fColumnWidth.Load(GetAccessor());
     fMinWidth.Load(GetAccessor());
     fMaxWidth.Load(GetAccessor());
@@ -685,12 +700,14 @@ void VJsonGridSubObjectColumn::SetHierarchical(bool inOn)
             value.GetString(text);
         (void)levels->Push(VJSONValue(text));   // refused only when memory is short
         a.SetValue(K::dataSource, VJSONValue(levels.Get()), nullptr);
+        fDataSource.SetAllowedKinds(DataSourceFormula::kVariablesOnly);
     } else if (!inOn && value.IsArray()) {
         const VJSONArray* levels = value.GetArray();
         VString first;
         if (levels->GetCount() > 0 && levels->GetAtPtr(0)->IsString())
             levels->GetAtPtr(0)->GetString(first);
         a.SetValue(K::dataSource, VJSONValue(first), nullptr);
+        fDataSource.SetAllowedKinds(DataSourceFormula::kAllKinds);
     }
     fDataSource.Reload(a);
 }
@@ -803,6 +820,13 @@ bool VJsonGridSubObjectColumn::DoSetProperty(ObjectProperty inID, VJSONLayoutCom
     VJSONFormPropsAccessor& a = GetAccessor();
     const int32_t value = ioCommand->GetLong();
     switch (inID) {
+        case 241:
+        case kProp_DataSourceOther:
+            if (!SetDataSourceText(ioCommand)) {
+                outRefreshList = true;
+                return false;
+            }
+            return VJsonGridSubObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
         case kProp_ColumnWidth: {
             // A width beyond the limits is brought inside them.
             const int32_t width = std::clamp(value, fMinWidth.Get(), std::max(fMinWidth.Get(), fMaxWidth.Get()));
@@ -843,6 +867,19 @@ bool VJsonGridSubObjectColumn::DoSetProperty(ObjectProperty inID, VJSONLayoutCom
     UpdateGUI(inID);
     outRelayout = true;
     return true;
+}
+
+bool VJsonGridSubObjectColumn::SetDataSourceText(VJSONLayoutCommand* ioCommand)
+{
+    VJSONObject* json = GetAccessor().GetJSONObject();
+    const bool levels = json != nullptr && json->GetProperty(K::dataSource).IsArray();
+    VString stored;
+    const int kind = fDataSource._TokenizeString(ioCommand->GetString(), stored);
+    if (!levels && (uint32_t(kind) & fDataSource.GetAllowedKinds()) == uint32_t(kind))
+        return true;
+    // Refused: the list shows what the column keeps.
+    ioCommand->SetString(fDataSource.Get(), true);
+    return false;
 }
 
 }   // namespace ovak

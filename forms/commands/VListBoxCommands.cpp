@@ -552,6 +552,8 @@ void do_ListBoxSetFooterType(runtime8zLink* inLink)
             if (footer == nullptr)
                 continue;
             const int32_t result = footer->SetContentType(footerType, true);
+            if (result == 0)
+                footer->DoCreateVariable(&ioGrid);   // a dynamic one of the calculation's kind
             if (!whole && result != 0)
                 last = result;
         }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "platform/gui/VTickClock.h"
@@ -12,6 +13,12 @@
 namespace ovak {
 
 uint32_t VSystem::GetCurrentTicks() { return VTickClock::GetTicks(); }
+
+uint32_t VSystem::Random()
+{
+    static thread_local std::mt19937 generator{std::random_device{}()};
+    return uint32_t(generator());
+}
 
 uint32_t VSystem::GetDoubleClicTicks() { return VWindowMgr::Get().GetDoubleClickTicks(); }
 

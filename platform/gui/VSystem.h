@@ -27,6 +27,9 @@ public:
     // The ticks from inThen to inNow, counted modulo 2^32 so that a clock
     // that wrapped round between the two gives the small real difference.
     static uint32_t TicksSince(uint32_t inThen, uint32_t inNow) { return inNow - inThen; }
+    // A random 32-bit number from the system's source of randomness (not
+    // for secrets: stamps and identifiers only).
+    static uint32_t Random();
     // The login name of the operating-system user; empty when unknown.
     static void GetLoginUserName(VString& outName);
     // The machine's name; empty when unknown.

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "conversion/transfer/detail/V8ZObject.h"
+#include "design/toolbox/VTipRef.h"
 
 class LayoutObject;
 class V8ZTokens;
@@ -302,6 +303,14 @@ private:
 class V8ZTip : public V8ZObject {
 public:
     OVAK_TRANSFER_KIND(V8ZTip, IsTip)
+    // The tip a form object's reference designates (kept, retained): named
+    // after the reference's raw name, its first ":xliff:" made "X_", then
+    // its first ":" "L_" and its first "," "_" (the tip's name of its
+    // number when it has none); its text is the reference's help text.
+    V8ZTip(V8ZDatabase* inDatabase, VTipRef* inTip);
+
+private:
+    VRefPtr<VTipRef> fTipRef;
 };
 
 // The names of a database's design objects of the kinds that can stand in

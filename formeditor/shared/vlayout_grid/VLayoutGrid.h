@@ -189,6 +189,13 @@ public:
     {
         return fFromScrollArea && fSelectWithElem0 && fExtendsSingleColumn && fDragColumn;
     }
+    // The row formulas by kind: 1 row style, 2 font colour, 3 background
+    // colour, 4 meta information (the view's data styles 0 to 3). Another
+    // kind has no formula (empty, nothing set, property -1); an empty text
+    // takes the formula away.
+    void GetFormula(int32_t inKind, ovak::VString& outText) const;
+    void SetFormula(int32_t inKind, const ovak::VString& inText);
+    static ObjectProperty GetPropertyForFormulaKind(int32_t inKind);
     // In a group of linked list boxes, only one draws its vertical scroll
     // bar: the view's vertical bar is shown (mode 1) or hidden (mode 0).
     void SetDrawScrollBarWhenLinked(bool inDraw);

@@ -495,9 +495,12 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         case 457:
         case 458:
         case 459:
-        case 625:
-            ioCommand->SetString(lgrp_DataText(view.GetDataStyle(lgrp_RowStyleSlot(inID)), false), false);
+        case 625: {
+            VString formula;
+            GetFormula(lgrp_RowStyleSlot(inID) + 1, formula);
+            ioCommand->SetString(formula, false);
             return true;
+        }
         case 539:
             ioCommand->SetString(lgrp_DataText(view.GetExtraProperties(), true), false);
             return true;
@@ -793,14 +796,42 @@ bool VLayoutGrid::SetLevelProperty(ObjectProperty inID, ovak::VJSONLayoutCommand
     return true;
 }
 
+void VLayoutGrid::GetFormula(int32_t inKind, VString& outText) const
+{
+    outText.Clear();
+    if (inKind >= 1 && inKind <= 4)
+        outText = lgrp_DataText(fView->GetDataStyle(inKind - 1), false);
+}
+
+void VLayoutGrid::SetFormula(int32_t inKind, const VString& inText)
+{
+    if (inKind < 1 || inKind > 4)
+        return;
+    VGridData* data = lgrp_NewData(inText, false);
+    fView->SetDataStyle(inKind - 1, data);
+    if (data != nullptr)
+        data->Release();
+}
+
+LayoutObject::ObjectProperty VLayoutGrid::GetPropertyForFormulaKind(int32_t inKind)
+{
+    return inKind >= 1 && inKind <= 3 ? ObjectProperty(456 + inKind) : inKind == 4 ? 625 : -1;
+}
+
 // What the list box shows: its kind, row styles, extra properties and collection expressions.
 bool VLayoutGrid::SetDataProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                   bool& outRelayout)
 {
     VGridView& view = *fView;
     const int32_t value = ioCommand->GetLong();
+    if (lgrp_IsRowStyle(inID) && inID >= 457) {
+        // An expression by its formula kind; empty: none.
+        SetFormula(lgrp_RowStyleSlot(inID) + 1, ioCommand->GetString());
+        outRelayout = true;
+        return true;
+    }
     if (lgrp_IsRowStyle(inID)) {
-        // A name (an array) or a text (an expression); empty: none.
+        // A name (an array); empty: none.
         VGridData* data = lgrp_NewData(ioCommand->GetString(), inID <= 447);
         view.SetDataStyle(lgrp_RowStyleSlot(inID), data);
         if (data != nullptr)

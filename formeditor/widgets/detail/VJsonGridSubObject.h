@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "formeditor/detail/VJSONFontSpec.h"
+#include "formeditor/detail/VJsonLayoutObjectProps_Formula.h"
 #include "formeditor/VJsonLayoutObject.h"
 
 class VGridFont;
@@ -206,7 +207,13 @@ protected:
     VJSONLayoutProp_VString* GetDataSourceSlot() override { return &fDataSource; }
 
 private:
-    VJSONLayoutProp_VString fDataSource;
+    using DataSourceFormula = _VJsonLayoutObjectProps_Formula<VJSONLayoutProp_VString, VString>;
+    // A data source typed in the property list: refused while the column
+    // holds levels, and of a kind the slot does not take (only variables
+    // once the column held levels, until the next load).
+    bool SetDataSourceText(VJSONLayoutCommand* ioCommand);
+
+    DataSourceFormula fDataSource;
     VJSONLayoutProp_sLONG fColumnWidth;
     VJSONLayoutProp_sLONG fMinWidth;
     VJSONLayoutProp_sLONG fMaxWidth;

@@ -656,6 +656,34 @@ TEST_F(PasteBetweenDatabases, NewObjectsAreCreatedAndReferencesFollowTheTarget)
 
 // A payload that does not decode, or a wrong tag, refuses the whole paste:
 // the objects before it in the transfer are not written either.
+// A tip made from a form object's reference is named after the
+// reference's raw name (":xliff:" made "X_", then ":" "L_" and "," "_"),
+// a numbered one after its tip; a database without numbered tips names
+// none.
+TEST_F(PasteBetweenDatabases, ATipFromAReferenceIsNamedAfterItsRawName)
+{
+    OpenBoth();
+    const int32_t hint = AddTip(fSource.Get(), "Hint", "Type the name");
+    const struct {
+        VRefPtr<VTipRef> fRef;
+        const char* fName;
+        int32_t fID;
+    } cases[] = {
+        {AdoptRef(VTipRef::CreateOldTipRef(hint)), "Hint", hint},
+        {AdoptRef(VTipRef::CreateNamedTipRef(VString(":xliff:help:main"))), "X_helpL_main", -1},
+        {AdoptRef(VTipRef::CreateOldTipRef(5, 3)), "L_5_3", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        V8ZTip tip(fSource.Get(), c.fRef.Get());
+        EXPECT_EQ(tip.GetName().ToStdString(), c.fName);
+        EXPECT_EQ(tip.GetID(), c.fID);
+        EXPECT_TRUE(tip.LoadData(tip.GetPayload()));
+    }
+    V8ZTip none(fTarget.Get(), cases[1].fRef.Get());
+    EXPECT_TRUE(none.GetName().IsEmpty());
+}
+
 TEST_F(PasteBetweenDatabases, DamagedPayloadLeavesTheTargetUnchanged)
 {
     OpenBoth();

@@ -438,3 +438,40 @@ TEST_F(BinaryFormProperties, AccessGroupsAreChosenByNameAndStoredAsTheirNumbers)
     ASSERT_EQ(reread.ReadLayout(bytes.data(), bytes.size()), kIFFOkay);
     EXPECT_EQ(reread.GetHeader().properties.codepass, 15002);
 }
+
+// The user-modifiable switch of a table form: on stores a new stamp below
+// 2^30 each time, off stores 0; a project form has no such row.
+TEST_F(BinaryFormProperties, TheUserModifiableSwitchStoresANewStampOrNone)
+{
+    fList.Update(fDoc, &fEditor);
+    EXPECT_EQ(fList.FindRow(113), nullptr) << "a project form";
+    EXPECT_EQ(fEditor.CanHandleFormProperty(113), 0);
+    EXPECT_FALSE(Type(113, 1));
+    EXPECT_EQ(fDoc.GetHeader().editStamp, 0);
+
+    fEditor.DoFormLoaded(LayoutEditor::kDestination_DetailScreen, true);
+    fList.Update(fDoc, &fEditor);
+    ASSERT_NE(fList.FindRow(113), nullptr);
+    EXPECT_EQ(fList.FindRow(113)->value.GetLong(), 0);
+    std::vector<int32_t> stamps;
+    for (int i = 0; i < 3; ++i) {
+        VJSONLayoutCommand shown(113);
+        ASSERT_TRUE(Type(113, 1, &shown));
+        EXPECT_EQ(shown.GetLong(), 1);
+        const int32_t stamp = fDoc.GetHeader().editStamp;
+        EXPECT_GT(stamp, 0);
+        EXPECT_LT(stamp, 1 << 30);
+        stamps.push_back(stamp);
+    }
+    EXPECT_FALSE(stamps[0] == stamps[1] && stamps[1] == stamps[2]) << "a new stamp each time";
+    ASSERT_TRUE(Type(113, 0));
+    EXPECT_EQ(fDoc.GetHeader().editStamp, 0);
+    // The stamp is the form's: it is written and read back.
+    ASSERT_TRUE(Type(113, 1));
+    const int32_t stamp = fDoc.GetHeader().editStamp;
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(fDoc.PackFormat(bytes), 0);
+    VIFFLayoutContent read;
+    ASSERT_EQ(read.ReadLayout(bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(read.GetHeader().editStamp, stamp);
+}

@@ -2519,3 +2519,37 @@ TEST(LayoutGrid, ScalingScalesEveryColumnWidth)
     empty.ScaleColumns(50);
     EXPECT_EQ(empty.GetColumnCount(), 0u);
 }
+
+// The row formulas by kind are the view's data styles 0 to 3 and the
+// properties 457, 458, 459 and 625; other kinds have none.
+TEST(LayoutGrid, TheRowFormulasByKindAreTheViewsDataStyles)
+{
+    VLayoutGrid grid;
+    const char* texts[] = {"vStyle", "vColour+1", "vBack", "$meta"};
+    for (int32_t kind = 1; kind <= 4; ++kind) {
+        SCOPED_TRACE(kind);
+        grid.SetFormula(kind, VString(texts[kind - 1]));
+        VString text;
+        grid.GetFormula(kind, text);
+        EXPECT_EQ(lgText(text), texts[kind - 1]);
+        ASSERT_NE(grid.GetGridView()->GetDataStyle(kind - 1), nullptr);
+        EXPECT_EQ(grid.GetGridView()->GetDataStyle(kind - 1)->GetDataKind(), kGridData_Expression);
+    }
+    const struct {
+        int32_t kind;
+        LayoutObject::ObjectProperty property;
+    } properties[] = {{1, 457}, {2, 458}, {3, 459}, {4, 625}, {0, -1}, {5, -1}};
+    for (const auto& p : properties)
+        EXPECT_EQ(VLayoutGrid::GetPropertyForFormulaKind(p.kind), p.property) << p.kind;
+    // Kinds without a formula change nothing and give nothing.
+    grid.SetFormula(5, VString("vOther"));
+    VString none("x");
+    grid.GetFormula(5, none);
+    EXPECT_TRUE(none.IsEmpty());
+    // An empty text takes the formula away.
+    grid.SetFormula(2, VString());
+    EXPECT_EQ(grid.GetGridView()->GetDataStyle(1), nullptr);
+    VString text;
+    grid.GetFormula(1, text);
+    EXPECT_EQ(lgText(text), "vStyle");
+}

@@ -449,10 +449,12 @@ TEST(ListBoxHierarchy, ThePropertyTurnsItOnAndOffWithUndo)
     ASSERT_TRUE(doc.fDocument.Undo());
     EXPECT_EQ(ObjectText(*box), before);
     EXPECT_FALSE(box->_IsHierarchical());
-    // Cancelling a hierarchy without levels leaves an empty data source and
-    // the width as it was.
-    auto* empty =
-        Load<LBE>(doc.fDocument, R"({"type":"listbox","columns":[{"name":"e1","width":90,"dataSource":[]}]})", "LB2");
+    // Cancelling a hierarchy whose levels were all removed leaves an empty
+    // data source and the width as it was.
+    auto* empty = Load<LBE>(doc.fDocument,
+                            R"({"type":"listbox","columns":[{"name":"e1","width":90,"dataSource":["v1"]}]})", "LB2");
+    ASSERT_TRUE(empty->GetSubObjectColumn(1)->SetHierarchicalVar(0, VString()));
+    EXPECT_EQ(KeyText(*empty->GetSubObjectColumn(1), "dataSource"), "[]");
     ASSERT_TRUE(empty->_IsHierarchical());
     empty->CMD_CancelHierarchy();
     EXPECT_FALSE(empty->_IsHierarchical());

@@ -949,3 +949,43 @@ TEST(ListBoxWidget, AppendedColumnsTakeFreeNamesAndUndoOneByOne)
         EXPECT_EQ(LbDeepText(*box), states[size_t(i)]);
     }
 }
+
+// A column's data source of no level is written back as "" and, until the
+// list box is read again, takes only a variable; a column holding levels
+// takes no single data source; a plain column takes any expression.
+TEST(ListBoxWidget, AnEmptyArrayDataSourceBecomesEmptyAndTakesOnlyVariables)
+{
+    WidgetDocument doc;
+    auto* box = Load<LB>(doc.fDocument, R"({"type":"listbox","columns":[{"name":"c1","dataSource":[]},)"
+                                        R"({"name":"c2","dataSource":"vPlain"}]})");
+    ASSERT_NE(box, nullptr);
+    VJsonGridSubObjectColumn* emptied = box->GetSubObjectColumn(1);
+    VJsonGridSubObjectColumn* plain = box->GetSubObjectColumn(2);
+    EXPECT_EQ(KeyText(*emptied, "dataSource"), R"("")");
+    EXPECT_FALSE(emptied->IsHierarchical());
+
+    struct Case {
+        VJsonGridSubObjectColumn* column;
+        const char* typed;
+        bool taken;
+        const char* stored;
+    } cases[] = {
+        {emptied, R"("1+2")", false, R"("")"},
+        {emptied, R"("vTop")", true, R"("vTop")"},
+        {plain, R"("1+2")", true, R"("1+2")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(SetWithUndo(doc.fDocument, *c.column, 241, c.typed).handled, c.taken);
+        EXPECT_EQ(KeyText(*c.column, "dataSource"), c.stored);
+    }
+
+    // Levels: no single data source while they last; off again, any kind.
+    emptied->SetHierarchical(true);
+    ASSERT_TRUE(emptied->IsHierarchical());
+    EXPECT_FALSE(SetWithUndo(doc.fDocument, *emptied, 241, R"("vOther")").handled);
+    EXPECT_EQ(KeyText(*emptied, "dataSource"), R"(["vTop"])");
+    emptied->SetHierarchical(false);
+    EXPECT_TRUE(SetWithUndo(doc.fDocument, *emptied, 241, R"("1+2")").handled);
+    EXPECT_EQ(KeyText(*emptied, "dataSource"), R"("1+2")");
+}

@@ -1949,6 +1949,35 @@ TEST_F(FormCommands, ALoadedFormIsTheCurrentFormUntilUnloaded)
     EXPECT_EQ(VFormContext_runtime::GetLoadedForm(&fHarness.Context()), nullptr);
 }
 
+// The list box commands reach the list boxes of a loaded form, whose
+// footers have no variables of their own: the whole list box sets every
+// footer it can, a text column refuses a sum and keeps none, and each
+// footer reads back its own calculation.
+TEST_F(FormCommands, AListBoxOfALoadedFormTakesItsFooterCalculations)
+{
+    ASSERT_TRUE(fHarness.SetJSON("oForm", R"({"pages":[null,{"objects":{
+      "lb":{"type":"listbox","left":10,"top":10,"width":200,"height":100,"showFooters":true,"columns":[
+        {"name":"cAge","dataSource":"aAge","footer":{"name":"fAge"}},
+        {"name":"cName","dataSource":"aName","footer":{"name":"fName"}}]}}}]})"));
+    ASSERT_EQ(
+        fHarness.Run("Declare longint array(aAge;2)\nDeclare text array(aName;2)\nLoad form(oForm)\n"
+                     "List box set footer type(*;\"lb\";4)\n"
+                     "vAge:=List box get footer type(*;\"cAge\")\nvByFooter:=List box get footer type(*;\"fAge\")\n"
+                     "vName:=List box get footer type(*;\"cName\")"),
+        0);
+    EXPECT_EQ(fHarness.Real("vAge"), 4);
+    EXPECT_EQ(fHarness.Real("vByFooter"), 4);
+    EXPECT_EQ(fHarness.Real("vName"), 1);
+    // A sum of texts would be a text: no calculation of that kind (10).
+    EXPECT_EQ(fHarness.Run("List box set footer type(*;\"cName\";4)"), 10);
+    ASSERT_EQ(fHarness.Run("List box set footer type(*;\"cName\";5)\nvName:=List box get footer type(*;\"cName\")\n"
+                           "List box set footer type(*;\"fAge\";1)\nvAge:=List box get footer type(*;\"cAge\")\n"
+                           "Unload form"),
+              0);
+    EXPECT_EQ(fHarness.Real("vName"), 5);
+    EXPECT_EQ(fHarness.Real("vAge"), 1);
+}
+
 // The document selection starts in the folder of a file path with the
 // file's name; a chosen document fills the Document variable, the result
 // and the paths; cancelled, both texts are "" and OK is 0. A notification

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fstream>
+#include <iterator>
+#include <memory>
 
 #include "resources/CPseudoResFile.h"
 #include "resources/VSwapMgr.h"
@@ -306,6 +309,138 @@ TEST_F(ResFileTest, TheManagerOpensLegacyFilesReadOnlyInItsChain)
     EXPECT_EQ(manager.OpenLegacyFile(File("bad.res").Get(), &store), kPseudoRes_Failed);
     EXPECT_EQ(store, nullptr);
     EXPECT_EQ(manager.CountOpenFiles(), 0u);
+}
+
+// A writable store in either byte order: data added at once and by handle,
+// a replaced, a grown and a removed resource, a long name cut to 31
+// characters and a block longer than a page are all read back, in the
+// file's own order, after the store is closed and opened again; a removed
+// resource's place is taken by the next that fits.
+TEST_F(ResFileTest, WritesReadBackInTheFilesOwnOrder)
+{
+    const std::vector<uint8_t> big(300000, 0x5A);   // longer than a page of 256 KB
+    for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        int16_t err = 0;
+        CPseudoResFile* store = Open(BuildResFile(SampleResources(), bigEndian), err, false);
+        ASSERT_NE(store, nullptr) << err;
+        const std::vector<uint8_t> added = NativeBytes({L(5), L(0x0A0B0C0D)});
+        uint32_t stamp = 0;
+        ASSERT_EQ(store->AddResData(added.data(), int32_t(added.size()), Code("DBPR"), 3, nullptr, &stamp, true), 0);
+        EXPECT_NE(stamp, 0u);
+        const std::vector<uint8_t> replaced = NativeBytes({L(1), L(2), L(3), L(4), L(5)});
+        ASSERT_EQ(store->AddResData(replaced.data(), int32_t(replaced.size()), Code("DBPR"), 2, nullptr, nullptr, true),
+                  0);
+        const std::vector<uint8_t> group = NativeBytes({W(1), W(2), L(0x01020304), L(7)});
+        char** handle = nouvhandle(int32_t(group.size()));
+        std::memcpy(*handle, group.data(), group.size());
+        ASSERT_EQ(store->AddResHandle(handle, Code("#GRP"), 6, nullptr, true), 0);   // the store owns it now
+        char** text = store->GetRes(Code("STR "), 128, &err);
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(sethsize(text, 200, 'x'), 0);
+        ASSERT_EQ(store->WriteResource(text), 0);
+        char** blob = nouvhandle(int32_t(big.size()));
+        std::memcpy(*blob, big.data(), big.size());
+        ASSERT_EQ(store->AddResHandle(blob, Code("BLOB"), 1, nullptr, true), 0);
+        ASSERT_EQ(store->SetResName(Code("DBPR"), 3, VString("A name of forty characters, cut at 31.")), 0);
+        ASSERT_EQ(store->SetResName(Code("DBPR"), 1, VString("Settings")), 0);
+        char** gone = store->GetRes(Code("clut"), 3, &err);
+        ASSERT_EQ(store->RemoveResource(Code("clut"), 3), 0);
+        effhandle(gone);   // removed, it stays with its holder
+        EXPECT_EQ(store->RemoveResource(Code("clut"), 3), kPseudoRes_UnknownHandle);
+        EXPECT_EQ(store->AddResData(added.data(), 4, Code("DBPR"), 40000, nullptr, nullptr, true), kPseudoRes_Failed);
+        store->Close(true);
+
+        std::ifstream in(Path("store.res"), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 48u);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), bigEndian ? "DDUX" : "XUDD");
+        WriteFile(Path("copy.res"), bytes);
+        auto* read = new CPseudoResFile(File("copy.res").Get(), true, nullptr);
+        ASSERT_EQ(read->Init(false, true), 0);
+        EXPECT_EQ(read->IsSwapped(), bigEndian);
+        std::unique_ptr<std::vector<uint32_t>> types(read->GetTypeList());
+        EXPECT_EQ(*types, (std::vector<uint32_t>{Code("DBPR"), Code("#GRP"), Code("WL8Z"), Code("STR "), Code("BLOB"),
+                                                 Code("NAM#")}));
+        auto bytesOf = [&](uint32_t inType, int32_t inID) {
+            int16_t e = 0;
+            char** h = read->GetRes(inType, inID, &e);
+            return h != nullptr ? std::vector<uint8_t>(*h, *h + GetHandleSize(h)) : std::vector<uint8_t>();
+        };
+        EXPECT_EQ(bytesOf(Code("DBPR"), 3), added);
+        EXPECT_EQ(bytesOf(Code("DBPR"), 2), replaced);
+        EXPECT_EQ(bytesOf(Code("DBPR"), 1), NativeBytes({L(7), L(0x01020304), L(0xFFFFFFFE)}));
+        EXPECT_EQ(bytesOf(Code("#GRP"), 6), group);
+        EXPECT_EQ(bytesOf(Code("BLOB"), 1), big);
+        std::vector<uint8_t> grown = NativeBytes({Raw({5, 'h', 'e', 'l', 'l', 'o'})});
+        grown.resize(200, 'x');
+        EXPECT_EQ(bytesOf(Code("STR "), 128), grown);
+        EXPECT_FALSE(read->FindID(Code("clut"), 3));
+        VString name;
+        EXPECT_EQ(read->GetResName(Code("DBPR"), 3, name), 0);
+        EXPECT_EQ(name.ToStdString(), "A name of forty characters, cut");
+        EXPECT_EQ(read->GetResName(Code("DBPR"), 1, name), 0);
+        EXPECT_EQ(name.ToStdString(), "Settings");
+        EXPECT_GT(read->GetLogicalEnd(), 262144) << "a second page";
+        read->Close(false);
+
+        // The places in use were written with the file: a resource added
+        // after opening it again overwrites none of them.
+        auto* again = new CPseudoResFile(File("copy.res").Get(), false, nullptr);
+        ASSERT_EQ(again->Init(false, true), 0);
+        const std::vector<uint8_t> later(1000, 0x33);
+        ASSERT_EQ(again->AddResData(later.data(), int32_t(later.size()), Code("BLOB"), 2, nullptr, nullptr, true), 0);
+        again->Close(true);
+        read = new CPseudoResFile(File("copy.res").Get(), true, nullptr);
+        ASSERT_EQ(read->Init(false, true), 0);
+        EXPECT_EQ(bytesOf(Code("BLOB"), 2), later);
+        EXPECT_EQ(bytesOf(Code("BLOB"), 1), big);
+        EXPECT_EQ(bytesOf(Code("DBPR"), 2), replaced);
+        EXPECT_EQ(bytesOf(Code("STR "), 128), grown);
+        EXPECT_EQ(read->GetResName(Code("DBPR"), 1, name), 0);
+        EXPECT_EQ(name.ToStdString(), "Settings");
+        read->Close(false);
+
+        // A removed resource's place goes to the next one that fits.
+        store = Open(BuildResFile(SampleResources(), bigEndian), err, false);
+        ASSERT_NE(store, nullptr);
+        auto offsetOf = [](CPseudoResFile& inStore, uint32_t inType, int32_t inID) {
+            char** list = inStore.GetResList();
+            int32_t offset = -1;
+            for (int32_t at = 0; at + 20 <= GetHandleSize(list); at += 20) {
+                int32_t record[5];
+                std::memcpy(record, *list + at, sizeof record);
+                if (uint32_t(record[0]) == inType && record[1] == inID)
+                    offset = record[3];
+            }
+            effhandle(list);
+            return offset;
+        };
+        const int32_t freed = offsetOf(*store, Code("clut"), 3);
+        ASSERT_EQ(store->RemoveResource(Code("clut"), 3), 0);
+        const std::vector<uint8_t> small = NativeBytes({L(9)});
+        ASSERT_EQ(store->AddResData(small.data(), int32_t(small.size()), Code("DBPR"), 8, nullptr, nullptr, true), 0);
+        EXPECT_EQ(offsetOf(*store, Code("DBPR"), 8), freed);
+        store->Close(true);
+    }
+}
+
+// A read-only store refuses every write and leaves its file as it was.
+TEST_F(ResFileTest, AReadOnlyStoreRefusesWrites)
+{
+    const std::vector<uint8_t> bytes = BuildResFile(SampleResources(), true);
+    int16_t err = 0;
+    CPseudoResFile* store = Open(bytes, err, true);
+    ASSERT_NE(store, nullptr);
+    const std::vector<uint8_t> data(8, 1);
+    EXPECT_EQ(store->AddResData(data.data(), 8, Code("DBPR"), 9, nullptr, nullptr, true), kPseudoRes_ReadOnly);
+    EXPECT_EQ(store->AddResHandle(nullptr, Code("DBPR"), 9, nullptr, true), kPseudoRes_ReadOnly);
+    EXPECT_EQ(store->RemoveResource(Code("DBPR"), 1), kPseudoRes_ReadOnly);
+    EXPECT_EQ(store->SetResName(Code("DBPR"), 1, VString("x")), kPseudoRes_ReadOnly);
+    EXPECT_FALSE(store->UpdateRes());
+    store->Close(true);
+    std::ifstream in(Path("store.res"), std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), bytes);
 }
 
 }   // namespace

@@ -143,6 +143,8 @@ inline std::vector<uint8_t> BuildResFile(const std::vector<FixtureRes>& inResour
         }
     }
     const size_t mapSize = w.Size() - mapOffset;
+    // The map's place is reserved in whole kilobytes.
+    w.PadTo(mapOffset + (mapSize + 1023) / 1024 * 1024);
     w.Align(64);
     const size_t end = w.Size();
     // Header and page table, written last now that the places are known.
@@ -155,6 +157,10 @@ inline std::vector<uint8_t> BuildResFile(const std::vector<FixtureRes>& inResour
     h.PadTo(64);
     h.Put32(uint32_t(bitPage));
     std::memcpy(w.Out().data(), h.Out().data(), h.Size());
+    // Every granule below the end is in use (one page's bits, least
+    // significant first).
+    for (size_t g = 0; g < end / 64 && g < 4096; ++g)
+        w.Out()[bitPage + g / 8] |= uint8_t(1u << (g % 8));
     layout.fMapOffset = mapOffset;
     layout.fMapSize = mapSize;
     if (outLayout != nullptr)

@@ -437,6 +437,33 @@ TEST_F(Blobs, CopyInsertDeleteAndSize)
     }
 }
 
+// The commands that only read a BLOB take a variable, a local or a pointed
+// variable where it is (no copy of its bytes) and any other BLOB
+// expression as its value; a variable of another kind is refused as a
+// value of the wrong kind (54), any other value as a wrong parameter (59).
+TEST_F(Blobs, ReadersTakeTheBlobWhereItIsOrItsValue)
+{
+    const struct {
+        const char* fLines;
+        double fSize;
+        std::vector<int> fErrors;
+    } cases[] = {
+        {"vS:=Blob length(vB)", 4, {}},
+        {"$b:=vB\nvS:=Blob length($b)", 4, {}},
+        {"$p:=->vB\nvS:=Blob length($p->)", 4, {}},
+        {"vS:=Blob length((vB))", 4, {}},
+        {"vT:=\"abc\"\nvS:=Blob length(vT)", -1, {54}},
+        {"vS:=Blob length(12)", -1, {59}},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        (void)h.Run(std::string("Declare blob(vB)\nLong to blob(16909060;vB;1)\nvS:=-1\n") + c.fLines);
+        EXPECT_EQ(h.Real("vS"), c.fSize) << c.fLines;
+        EXPECT_EQ(Errors(h), c.fErrors) << c.fLines;
+        EXPECT_EQ(Hex(h, "vB"), "01 02 03 04") << c.fLines;
+    }
+}
+
 TEST_F(Blobs, DocumentsToAndFromBlobs)
 {
     std::ofstream(P("in.bin"), std::ios::binary) << std::string("\x00\x01\x02zz", 5);
