@@ -37,6 +37,7 @@
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
+#include "forms/records/VControlKinds.h"
 #include "values/context/V8ZPointer.h"
 #include "values/datasources/VDataSource.h"
 #include "values/datasources/VDataSourceProxy.h"
@@ -45,10 +46,6 @@ using namespace ovak;
 using namespace formcmd;
 
 namespace {
-
-constexpr uint8_t kControlKind_Entry = 0;
-constexpr uint8_t kControlKind_Display = 1;
-constexpr uint8_t kControlKind_CheckBox = 4;
 
 // Setters that act only inside a data entry.
 bool InDataEntry(const Target& inTarget)

@@ -19,6 +19,7 @@
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VIMEManager.h"
 #include "values/context/VFormContext.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -186,7 +187,7 @@ void VFormObject_Control::DoMouseUp(const VPoint& inLocal)
         case 20:
             if (tracker->IsSecondaryButton()) {
                 Invoke(event);
-            } else if (pressed && (record->controlKind != 9 || result.fValue != 0)) {
+            } else if (pressed && (record->controlKind != kControlKind_RadioPicture || result.fValue != 0)) {
                 (void)SetLongValue(1);
                 ClearRadios();
                 Invoke(event);

@@ -27,6 +27,7 @@
 #include "values/EntryAttributes8Z.h"
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSources.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -65,7 +66,7 @@ bool VFormObject_TextEdit::GetEnterable() const
         return false;
     if (record->entryAttributes != nullptr && *record->entryAttributes != nullptr)
         return (*record->entryAttributes)->enterable != 0;
-    return record->controlKind == 0;
+    return record->controlKind == kControlKind_Entry;
 }
 
 bool VFormObject_TextEdit::AcceptsTyping() const

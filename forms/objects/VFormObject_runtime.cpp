@@ -38,6 +38,7 @@
 #include "values/datasources/VDataSourceProxy.h"
 #include "values/datasources/VDataSources.h"
 #include "values/context/V8ZPointer.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -287,7 +288,7 @@ bool VFormObject_runtime::IsButton() const
 bool VFormObject_runtime::IsEntry() const
 {
     const lienobj* record = GetActiveRecord();
-    if (record == nullptr || record->controlKind != 0)
+    if (record == nullptr || record->controlKind != kControlKind_Entry)
         return false;
     return record->entryAttributes == nullptr || (*record->entryAttributes)->enterable != 0;
 }
@@ -538,7 +539,7 @@ bool VFormObject_runtime::IsCandidateForColoredHilight() const
             return ObjRecord<texte>(fRecord)->drawing.GetFillMode() > 0;
         case kObjType_Active: {
             const lienobj* record = GetActiveRecord();
-            return record->controlKind != 29;
+            return record->controlKind != kControlKind_Splitter;
         }
         default:
             return true;
@@ -1385,7 +1386,8 @@ void VDuplicateFromObjectParam::SetupRadioGroup(VFormObject_runtime* inDuplicate
     lienobj* source = fSource != nullptr ? fSource->GetActiveRecord() : nullptr;
     if (copy == nullptr || source == nullptr || source->controlKind != copy->controlKind)
         return;
-    if (copy->controlKind != 3 && copy->controlKind != 9 && copy->controlKind != 20)
+    if (copy->controlKind != kControlKind_Radio && copy->controlKind != kControlKind_RadioPicture &&
+        copy->controlKind != kControlKind_Radio3D)
         return;
     if (source->radioGroup.IsEmpty()) {
         VUUID group(true);

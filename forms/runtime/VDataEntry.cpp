@@ -87,6 +87,7 @@
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
 #include "values/context/VLanguageErrors.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -2528,7 +2529,7 @@ bool saisierec_runtime::HandleMouse(VMouseEvent& inMouse)
     // Buttons that no tracker followed, and invisible buttons, act at
     // the release.
     const lienobj* clickedRecord = clicked != nullptr ? clicked->GetActiveRecord() : nullptr;
-    const bool invisibleButton = clickedRecord != nullptr && clickedRecord->controlKind == 7;
+    const bool invisibleButton = clickedRecord != nullptr && clickedRecord->controlKind == kControlKind_InvisibleButton;
     if (mouse->GetSubKind() == kEventSub_MouseUp && object != nullptr && (object->IsButton() || invisibleButton) &&
         (clicked == nullptr || !clicked->IsClickTracked())) {
         // A click validates what the focused entry holds first, and
