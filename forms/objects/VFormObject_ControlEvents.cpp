@@ -326,6 +326,21 @@ bool VFormObject_Control::DoShortcut()
     return true;
 }
 
+VFormObject_runtime::EFormKeyAnswer VFormObject_Control::DoFormKey(EFormKeyStage inStage, const VKeyEvent& inKey)
+{
+    if (inStage != EFormKeyStage::kAfterShortcuts)
+        return EFormKeyAnswer::kPass;
+    const VString& text = inKey.GetText();
+    const uint16_t code = inKey.GetKeyCode();
+    // A control with a list window (a drop-down list, a combo box) takes
+    // the keys its list uses first.
+    if (DoListWindowKey(code, text))
+        return EFormKeyAnswer::kUsed;
+    if (TakesControlKeys() && DoKey(ControlKeyCode(code), text))
+        return EFormKeyAnswer::kUsed;
+    return EFormKeyAnswer::kPass;
+}
+
 bool VFormObject_Control::DoKey(uint16_t inKeyCode, const VString& inText)
 {
     const lienobj* record = GetActiveRecord();

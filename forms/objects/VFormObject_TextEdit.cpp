@@ -849,6 +849,24 @@ bool VFormObject_TextEdit::DoValidateInput()
     return fView == nullptr || ValidateTextInput(false, true);
 }
 
+VFormObject_runtime::EFormKeyAnswer VFormObject_TextEdit::DoFormKey(EFormKeyStage inStage, const VKeyEvent& inKey)
+{
+    if (inStage == EFormKeyStage::kReturn) {
+        // A multi-line text keeps return and enter for its line breaks.
+        std::vector<uint16_t> keys;
+        GetEntryFilteredKeys(keys);
+        if (std::find(keys.begin(), keys.end(), uint16_t(13)) != keys.end())
+            return EFormKeyAnswer::kPass;
+        (void)HandleKey(inKey);
+        return EFormKeyAnswer::kUsed;
+    }
+    if (inStage == EFormKeyStage::kTyped) {
+        (void)HandleKey(inKey);
+        return EFormKeyAnswer::kUsed;
+    }
+    return VFormObject_Control::DoFormKey(inStage, inKey);
+}
+
 bool VFormObject_TextEdit::HandleKey(const VKeyEvent& inKey)
 {
     if (fView == nullptr)

@@ -1212,6 +1212,35 @@ bool VFormObject_runtime::ConvertValueForDisplay(const VDSCell& inValue, const V
 // ---------------------------------------------------------------------------
 // Clicks and focus
 
+namespace {
+
+// Virtual key codes of the keys the form keeps.
+constexpr uint16_t kFormKey_Return = 36, kFormKey_Tab = 48, kFormKey_Escape = 53, kFormKey_Enter = 76;
+
+UniChar TypedCharacter(const VKeyEvent& inKey)
+{
+    const VString& text = inKey.GetText();
+    return text.GetLength() == 1 ? text[0] : 0;
+}
+
+}   // namespace
+
+bool VFormObject_runtime::IsTabKey(const VKeyEvent& inKey)
+{
+    return inKey.GetKeyCode() == kFormKey_Tab || TypedCharacter(inKey) == '\t';
+}
+
+bool VFormObject_runtime::IsReturnKey(const VKeyEvent& inKey)
+{
+    const UniChar c = TypedCharacter(inKey);
+    return inKey.GetKeyCode() == kFormKey_Return || inKey.GetKeyCode() == kFormKey_Enter || c == '\r' || c == 3;
+}
+
+bool VFormObject_runtime::IsEscapeKey(const VKeyEvent& inKey)
+{
+    return inKey.GetKeyCode() == kFormKey_Escape || TypedCharacter(inKey) == 0x1B;
+}
+
 bool VFormObject_runtime::DoAcceptClic() const
 {
     const uint8_t type = GetType();

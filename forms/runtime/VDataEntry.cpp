@@ -2277,28 +2277,19 @@ bool saisierec_runtime::HandleWheel(VWheelEvent& inWheel)
 
 bool saisierec_runtime::HandleKey(VKeyEvent& inKey)
 {
+    using Stage = VFormObject_runtime::EFormKeyStage;
+    using Answer = VFormObject_runtime::EFormKeyAnswer;
     VKeyEvent* key = &inKey;
-    // A focused plug-in area takes its keys, down and up, but Tab,
-    // which moves the form's focus (unless the area keeps it); Return, Enter and Escape still
-    // accept or cancel the form once the plug-in has seen them, unless
-    // the area keeps them.
-    if (auto* area = dynamic_cast<IFormPluginArea*>(fFocus)) {
-        const VString& typed = key->GetText();
-        const UniChar first = typed.GetLength() == 1 ? typed[0] : 0;
-        const uint16_t pressed = key->GetKeyCode();
-        if ((pressed != kKey_Tab && first != '\t') || area->KeepsTabKey()) {
-            (void)area->DoKey(*key);
-            const bool closing = pressed == kKey_Return || pressed == kKey_Enter || pressed == kKey_Escape ||
-                                 first == '\r' || first == 3 || first == 0x1B;
-            if (!closing || area->KeepsClosingKeys() || key->GetSubKind() != kEventSub_KeyDown || fDone)
-                return true;
-        }
+    // The focused object sees every key first, down and up (a plug-in
+    // area, a component area); one it only saw (Return, Enter or Escape
+    // of a plug-in area) still accepts or cancels the form.
+    if (fFocus != nullptr) {
+        const Answer first = fFocus->DoFormKey(Stage::kFirst, *key);
+        if (first == Answer::kUsed || first == Answer::kUnused)
+            return true;
+        if (first == Answer::kSeen && (key->GetSubKind() != kEventSub_KeyDown || fDone))
+            return true;
     }
-    // A focused component area hands its keys to its frame's focused
-    // view; the form takes those the view leaves.
-    if (auto* component = dynamic_cast<VFormObject_CPlugin*>(fFocus);
-        component != nullptr && component->DoFrameKey(*key))
-        return true;
     if (key->GetSubKind() != kEventSub_KeyDown)
         return true;
     if ((fFocus == nullptr || !fFocus->IsEntry()) && HandleRowsEvent(*key, VPoint{}))
@@ -2308,51 +2299,29 @@ bool saisierec_runtime::HandleKey(VKeyEvent& inKey)
     const uint16_t code = key->GetKeyCode();
     // A list box editing one of its cells takes the keys first.
     for (VFormObject_runtime* object : GetChain())
-        if (auto* grid = dynamic_cast<IEntryListBox*>(object);
-            grid != nullptr && grid->IsCurEdited() && grid->DoCellEditKey(*key))
+        if (object->DoFormKey(Stage::kEditingCell, *key) == Answer::kUsed)
             return true;
-    // A focused list subform takes every key but Tab, which moves the
-    // form's focus.
-    if (auto* list = dynamic_cast<VFormObject_Subform_list*>(fFocus); list != nullptr && code != kKey_Tab && c != '\t')
-        return list->DoKey(*key);
-    // A focused list box takes its own keys but Tab, Return and Escape,
-    // which move the form's focus, accept it and cancel it.
-    if (auto* grid = dynamic_cast<IEntryListBox*>(fFocus);
-        grid != nullptr && code != kKey_Tab && c != '\t' && code != kKey_Return && code != kKey_Enter && c != '\r' &&
-        c != 3 && code != kKey_Escape && c != 0x1B && (key->GetModifiers() & kModifier_Command) == 0) {
-        bool handled = false;
-        (void)grid->DoKeyDown(*key, handled);
-        return true;
+    // The focused object's own keys (a list subform, a list box, a list
+    // view, a styled-document area), before the keyboard shortcuts.
+    if (fFocus != nullptr) {
+        const Answer before = fFocus->DoFormKey(Stage::kBeforeShortcuts, *key);
+        if (before == Answer::kUsed)
+            return true;
+        if (before == Answer::kUnused)
+            return false;
     }
-    // A focused list view takes every key but Tab.
-    if (auto* view = dynamic_cast<VFormObject_listView*>(fFocus);
-        view != nullptr && code != kKey_Tab && c != '\t' && view->HandleKey(*key))
-        return true;
-    // A focused styled-document area takes every key but Tab and Escape
-    // (return ends a paragraph there).
-    if (auto* area = dynamic_cast<IEntryStyledArea*>(fFocus);
-        area != nullptr && code != kKey_Tab && c != '\t' && code != kKey_Escape && c != 0x1B && area->HandleKey(*key))
-        return true;
     // Keyboard shortcuts of the controls, then the keys of a focused
-    // control (space, return, the arrows of radio groups).
+    // control (a framed object's, its list window's, space, return, the
+    // arrows of radio groups).
     if (VFormObject_Control* target = FindShortcutControl(GetChain(), text, code, key->GetModifiers())) {
         (void)target->DoShortcut();
         return true;
     }
-    // A focused framed object (a hierarchical list) takes its own keys.
-    if (auto* framed = dynamic_cast<VFormFrame_Base*>(fFocus); framed != nullptr && framed->DoFrameKey(*key))
-        return true;
-    // A focused control with a list window (a drop-down list, a combo
-    // box) takes the keys its list uses.
-    if (auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
-        control != nullptr && control->DoListWindowKey(code, text))
-        return true;
-    if (auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
-        control != nullptr && control->TakesControlKeys() && control->DoKey(ControlKeyCode(code), text))
+    if (fFocus != nullptr && fFocus->DoFormKey(Stage::kAfterShortcuts, *key) == Answer::kUsed)
         return true;
     // The scrolling keys move the form (outside an entry being typed
-    // into for the arrows); the key goes on all the same. A page
-    // subform that has the focus takes them for its own form.
+    // into for the arrows); the key goes on all the same. A focused
+    // object with a form of its own (a page subform) takes them for it.
     struct KeyMap {
         uint16_t fKey, fScroll;
         bool fArrow;
@@ -2361,40 +2330,33 @@ bool saisierec_runtime::HandleKey(VKeyEvent& inKey)
                                    {119, kScrollKey_End, false},    {115, kScrollKey_Home, false},
                                    {123, kScrollKey_Left, true},    {126, kScrollKey_Up, true},
                                    {124, kScrollKey_Right, true},   {125, kScrollKey_Down, true}};
-    if (auto* page = dynamic_cast<VFormObject_Subform_page*>(fFocus))
+    if (fFocus != nullptr)
         for (const KeyMap& k : kKeys)
-            if (k.fKey == code && page->DoScrollKey(k.fScroll))
+            if (k.fKey == code && fFocus->DoFormScrollKey(k.fScroll))
                 return true;
     if (VFormScroller* scroller = GetScroller()) {
         for (const KeyMap& k : kKeys)
             if (k.fKey == code && (!k.fArrow || fFocus == nullptr || !fFocus->IsEntry()))
                 (void)scroller->HandleKey(k.fScroll);
     }
-    if (code == kKey_Tab || c == '\t') {
+    if (VFormObject_runtime::IsTabKey(*key)) {
         MoveFocusByKey((key->GetModifiers() & kModifier_Shift) != 0);
         return true;
     }
-    if (code == kKey_Return || code == kKey_Enter || c == '\r' || c == 3) {
+    if (VFormObject_runtime::IsReturnKey(*key)) {
         // A multi-line text keeps return and enter for its line breaks.
-        std::vector<uint16_t> keys;
-        auto* edit = dynamic_cast<VFormObject_TextEdit*>(fFocus);
-        if (edit != nullptr)
-            edit->GetEntryFilteredKeys(keys);
-        if (edit != nullptr && std::find(keys.begin(), keys.end(), uint16_t(13)) == keys.end())
-            (void)edit->HandleKey(*key);
-        else if (CommitFocusedEntry() && qselectnum())
-            (void)Accept();
+        if (fFocus == nullptr || fFocus->DoFormKey(Stage::kReturn, *key) == Answer::kPass)
+            if (CommitFocusedEntry() && qselectnum())
+                (void)Accept();
         return true;
     }
-    if (code == kKey_Escape || c == 0x1B) {
+    if (VFormObject_runtime::IsEscapeKey(*key)) {
         if (qselectnum())
             Cancel();
         return true;
     }
-    if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(fFocus)) {
-        (void)edit->HandleKey(*key);
+    if (fFocus != nullptr && fFocus->DoFormKey(Stage::kTyped, *key) == Answer::kUsed)
         return true;
-    }
     if (fFocus != nullptr && fFocus->IsEntry() && (code == kKey_Backspace || c == 8)) {
         VString edited = fReplaceOnType ? VString() : fFocus->GetEditText();
         fReplaceOnType = false;
@@ -2416,6 +2378,9 @@ bool saisierec_runtime::HandleKey(VKeyEvent& inKey)
 
 bool saisierec_runtime::HandleMouse(VMouseEvent& inMouse)
 {
+    using Stage = VFormObject_runtime::EFormMouseStage;
+    // The object holding the mouse, as the data entry's objects are.
+    const auto CapturedObject = [this] { return dynamic_cast<VFormObject_runtime*>(GetCapture()); };
     VMouseEvent* mouse = &inMouse;
     // The methods the event runs read it as their mouse event.
     struct PendingMouse {
@@ -2435,9 +2400,8 @@ bool saisierec_runtime::HandleMouse(VMouseEvent& inMouse)
     // the release as the form's own drags do.
     if (!fDraggingObject && mouse->GetSubKind() == kEventSub_MouseUp && VDragAndDrop::Get().IsDragging() &&
         VDragAndDrop::Get().GetSource() != nullptr && VDragAndDrop::Get().GetSource() == fWindow.GetContentView() &&
-        dynamic_cast<VFormObject_listView*>(GetCapture()) != nullptr) {
-        auto* view = static_cast<VFormObject_listView*>(GetCapture());
-        view->ReleaseCapture();
+        CapturedObject() != nullptr &&
+        CapturedObject()->DoFormMouse(Stage::kDrop, *mouse, local, ToFormPoint(CapturedObject(), local))) {
         (void)VDragAndDrop::Get().Drop(mouse->GetPosition());
         return true;
     }
@@ -2449,21 +2413,11 @@ bool saisierec_runtime::HandleMouse(VMouseEvent& inMouse)
         }
         return HandleDragMouse(*mouse, local, HitTest(local));
     }
-    // A plug-in area holding the mouse gets its moves and its release.
-    if (auto* area = dynamic_cast<IFormPluginArea*>(GetCapture())) {
-        if (mouse->GetSubKind() == kEventSub_MouseUp)
-            area->DoMouseUp(*mouse);
-        else if (mouse->GetSubKind() == kEventSub_MouseMoved)
-            area->DoCapturedMouseMove(*mouse);
+    // An object holding the mouse for itself (a plug-in area, a component
+    // area) gets its moves and its release.
+    if (VFormObject_runtime* captured = CapturedObject();
+        captured != nullptr && captured->DoFormMouse(Stage::kCaptured, *mouse, local, ToFormPoint(captured, local)))
         return true;
-    }
-    // A component area (a web area among them) holding the mouse gets
-    // its release.
-    if (auto* web = dynamic_cast<VFormObject_CPlugin*>(GetCapture())) {
-        if (mouse->GetSubKind() == kEventSub_MouseUp)
-            web->DoMouseUp(ToFormPoint(web, local));
-        return true;
-    }
     // Scroll bars pressed or following a dragged thumb.
     if (HandleScrollBarsMouse(*mouse, local))
         return true;
@@ -2515,16 +2469,14 @@ bool saisierec_runtime::HandleMouse(VMouseEvent& inMouse)
     }
     if (mouse->GetSubKind() == kEventSub_MouseDown)
         return HandleMousePress(*mouse, object, local, at);
-    if (auto* area = dynamic_cast<IFormPluginArea*>(object);
-        area != nullptr && mouse->GetSubKind() == kEventSub_MouseUp && object->AcceptClic(-1, true)) {
-        area->DoMouseUp(*mouse);
+    // A release over an object that takes it itself (a plug-in area).
+    if (object != nullptr && mouse->GetSubKind() == kEventSub_MouseUp &&
+        object->DoFormMouse(Stage::kRelease, *mouse, local, at))
         return true;
-    }
     // List boxes finish what a press left pending at its release.
     if (mouse->GetSubKind() == kEventSub_MouseUp)
         for (VFormObject_runtime* other : GetChain())
-            if (auto* grid = dynamic_cast<IEntryListBox*>(other))
-                (void)grid->HandleMouseEvent(*mouse, local);
+            (void)other->DoFormMouse(Stage::kReleaseAnywhere, *mouse, local, ToFormPoint(other, local));
     auto* clicked = dynamic_cast<VFormObject_Control*>(object);
     // Buttons that no tracker followed, and invisible buttons, act at
     // the release.
