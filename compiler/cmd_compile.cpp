@@ -8,6 +8,7 @@
 #include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/library/V8ZDatabase_Library.h"
@@ -179,7 +180,7 @@ void compiler_InstallCommands()
     hooks.fKillTask = [](ACompiler* inCompiler) { inCompiler->KillTask(); };
     opening_SetCompilerHooks(hooks);
     static const VCommandHandlerEntry kPrivate[] = {
-        {1404, &do_Compile},
+        {kPrivateCmd_Compile, &do_Compile},
     };
     AddPrivateCommandHandlers(kPrivate);
 }

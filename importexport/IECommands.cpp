@@ -15,6 +15,7 @@
 #include "importexport/formats/detail/IEFormats.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VFolder.h"
 #include "platform/engine/DB8ZSQLExport.h"
@@ -115,21 +116,21 @@ void do_ImportExport(runtime8zLink* inLink)
     uint8_t format = kIE_Text;
     bool import = false;
     switch (inLink->GetCommandNumber()) {
-        case 84:
+        case kCmd_ExportInterchangeFormat:
             format = kIE_DIF;
             break;
-        case 85:
+        case kCmd_ExportAsSpreadsheetLink:
             format = kIE_SYLK;
             break;
-        case 86:
+        case kCmd_ImportInterchangeFormat:
             format = kIE_DIF;
             import = true;
             break;
-        case 87:
+        case kCmd_ImportSpreadsheetLink:
             format = kIE_SYLK;
             import = true;
             break;
-        case 168:
+        case kCmd_ImportDelimitedText:
             import = true;
             break;
         default:
@@ -239,10 +240,16 @@ void do_ExportBaseAsSQL(runtime8zLink* inLink)
 
 void importexport_InstallCommands()
 {
-    static const VCommandHandlerEntry kHandlers[] = {
-        {84, &do_ImportExport},           {85, &do_ImportExport},     {86, &do_ImportExport}, {87, &do_ImportExport},
-        {167, &do_ImportExport},          {168, &do_ImportExport},    {665, &do_Import},      {666, &do_Export},
-        {1064, &do_ExportSelectionAsSQL}, {1065, &do_ExportBaseAsSQL}};
+    static const VCommandHandlerEntry kHandlers[] = {{kCmd_ExportInterchangeFormat, &do_ImportExport},
+                                                     {kCmd_ExportAsSpreadsheetLink, &do_ImportExport},
+                                                     {kCmd_ImportInterchangeFormat, &do_ImportExport},
+                                                     {kCmd_ImportSpreadsheetLink, &do_ImportExport},
+                                                     {kCmd_ExportDelimitedText, &do_ImportExport},
+                                                     {kCmd_ImportDelimitedText, &do_ImportExport},
+                                                     {kCmd_ImportWithSettings, &do_Import},
+                                                     {kCmd_ExportWithSettings, &do_Export},
+                                                     {kCmd_ExportSelectionAsSql, &do_ExportSelectionAsSQL},
+                                                     {kCmd_ExportBaseAsSql, &do_ExportBaseAsSQL}};
     AddCommandHandlers(kHandlers);
 }
 

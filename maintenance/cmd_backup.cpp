@@ -14,6 +14,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "maintenance/VBackupDatabase.h"
@@ -188,13 +189,17 @@ void do_BackupReloadHistory(runtime8zLink*)
 void maintenance_InstallCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {887, &do_BackupLaunchBackup},  {888, &do_BackupGetBackupInfo}, {889, &do_BackupGetRestoreInfo},
-        {918, &do_BackupLaunchRestore}, {926, &do_RefusedLogFile},      {927, &do_RefusedLogFile},
-        {1312, &do_RefusedLogFile},
+        {kCmd_BackupLaunchBackup, &do_BackupLaunchBackup},
+        {kCmd_BackupGetBackupInfo, &do_BackupGetBackupInfo},
+        {kCmd_BackupGetRestoreInfo, &do_BackupGetRestoreInfo},
+        {kCmd_BackupLaunchRestore, &do_BackupLaunchRestore},
+        {kCmd_NewLogFile, &do_RefusedLogFile},
+        {kCmd_IntegrateLogFile, &do_RefusedLogFile},
+        {kCmd_IntegrateMirrorLogFile, &do_RefusedLogFile},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {
-        {1690, &do_BackupReloadHistory},
+        {kPrivateCmd_ReloadBackupHistory, &do_BackupReloadHistory},
     };
     AddPrivateCommandHandlers(kPrivate);
     maintenance_InstallJournalCommands();

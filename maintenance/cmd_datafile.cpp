@@ -19,6 +19,7 @@
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBTableContext.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "maintenance/detail/VMaintenanceLanguage.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -144,7 +145,7 @@ void do_setlogfile(runtime8zLink* inLink)
 // an empty name takes the data file of the current start-up parameters.
 void do_OpenDatafile(runtime8zLink* inLink)
 {
-    const bool create = inLink->GetCommandNumber() == 313;
+    const bool create = inLink->GetCommandNumber() == kCmd_CreateDataFile;
     auto* app = dynamic_cast<V8ZDatabase_application*>(db_GetHostDatabase());
     if (app == nullptr || app->IsRemote()) {
         (void)ThrowError8Z(inLink->fBlock, 33);
@@ -337,7 +338,7 @@ VRefPtr<CDB8ZTable> EngineTable(runtime8zLink* inLink, int16_t inTable)
 void do_TableWeights(runtime8zLink* inLink)
 {
     const int32_t number = inLink->GetCommandNumber();
-    const bool reading = number == 1426 || number == 1428;
+    const bool reading = number == kCmd_GetTableCacheWeight || number == kCmd_GetBlobsCacheWeight;
     int16_t table = 0;
     const int next = ParseFirstTableParam(inLink, table, !reading);
     const int32_t weight = reading ? 0 : GetLongParam(inLink, next);
@@ -349,22 +350,22 @@ void do_TableWeights(runtime8zLink* inLink)
     }
     const int32_t stored = weight == -1 ? 0 : weight + kWeightBase;
     switch (number) {
-        case 1400:
+        case kCmd_SetTableCacheWeight:
             t->SetCacheWeight(stored);
             break;
-        case 1425:
+        case kCmd_SetBlobsCacheWeight:
             t->SetBlobsCacheWeight(stored);
             break;
-        case 1429:
+        case kCmd_AdjustTableCacheWeight:
             t->AdjustCacheWeight(weight);
             break;
-        case 1431:
+        case kCmd_AdjustBlobsCacheWeight:
             t->AdjustBlobsCacheWeight(weight);
             break;
-        case 1426:
+        case kCmd_GetTableCacheWeight:
             returnLong(inLink, t->GetCacheWeight());
             break;
-        case 1428:
+        case kCmd_GetBlobsCacheWeight:
             returnLong(inLink, t->GetBlobsCacheWeight());
             break;
         default:
@@ -379,17 +380,17 @@ void do_IndexWeights(runtime8zLink* inLink)
     VDB8ZTableProxy* proxy = nullptr;
     int16_t field = 0;
     const bool found = GetFieldParam(inLink, 1, proxy, field, true);
-    const int32_t weight = number == 1427 ? 0 : GetLongParam(inLink, 2);
+    const int32_t weight = number == kCmd_GetIndexCacheWeight ? 0 : GetLongParam(inLink, 2);
     VRefPtr<CDB8ZTable> t(found && proxy != nullptr ? proxy->RetainDB8ZTable() : nullptr, false);
     CDB8ZField* f = t ? t->GetField(field) : nullptr;
     if (f == nullptr) {
-        if (number == 1427)
+        if (number == kCmd_GetIndexCacheWeight)
             returnLong(inLink, 0);
         return;
     }
-    if (number == 1401)
+    if (number == kCmd_SetIndexCacheWeight)
         f->SetIndexCacheWeight(weight == -1 ? 0 : weight + kWeightBase);
-    else if (number == 1430)
+    else if (number == kCmd_AdjustIndexCacheWeight)
         f->AdjustIndexCacheWeight(weight);
     else
         returnLong(inLink, f->GetIndexCacheWeight());
@@ -438,8 +439,8 @@ void do_GetLastQueryPathOrPlan(runtime8zLink* inLink)
         returnString(inLink, VString());
         return;
     }
-    returnString(inLink, inLink->GetCommandNumber() == 1045 ? engine->GetLastQueryPath(format)
-                                                            : engine->GetLastQueryPlan(format));
+    returnString(inLink, inLink->GetCommandNumber() == kCmd_GetLastQueryPath ? engine->GetLastQueryPath(format)
+                                                                             : engine->GetLastQueryPlan(format));
 }
 
 // 1314: the measures of the process's database: its data file and size, its
@@ -620,42 +621,42 @@ void do_ObjectTrackerInfo(runtime8zLink* inLink)
 void maintenance_InstallDataFileCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {490, &do_DataFile},
-        {527, &do_DataSegmentsList},
-        {928, &do_LogFile},
-        {345, &do_setlogfile},
-        {297, &do_flushbuff},
-        {1399, &do_SetCacheSize},
-        {1432, &do_GetCacheSize},
-        {1400, &do_TableWeights},
-        {1425, &do_TableWeights},
-        {1429, &do_TableWeights},
-        {1431, &do_TableWeights},
-        {1426, &do_TableWeights},
-        {1428, &do_TableWeights},
-        {1401, &do_IndexWeights},
-        {1430, &do_IndexWeights},
-        {1427, &do_IndexWeights},
-        {1402, &do_CacheInfo},
-        {1127, &do_GetTableFragmentation},
-        {312, &do_OpenDatafile},
-        {1321, &do_OpenDatabase},
-        {1314, &do_GetMeasures},
-        {313, &do_OpenDatafile},
-        {1125, &do_GetListOfTablesToBeResurected},
-        {1126, &do_ResurectTable},
-        {1044, &do_DescribreQueryExecution},
-        {1045, &do_GetLastQueryPathOrPlan},
-        {1046, &do_GetLastQueryPathOrPlan},
-        {1133, &do_GetOutsidePath},
-        {1134, &do_SetOutsidePath},
-        {1135, &do_ReloadFromOutsidePath},
-        {933, &do_TestDB8Z},
+        {kCmd_DataFile, &do_DataFile},
+        {kCmd_DataSegmentsList, &do_DataSegmentsList},
+        {kCmd_LogFile, &do_LogFile},
+        {kCmd_SelectLogFile, &do_setlogfile},
+        {kCmd_FlushCache, &do_flushbuff},
+        {kCmd_SetCacheSize, &do_SetCacheSize},
+        {kCmd_GetCacheSize, &do_GetCacheSize},
+        {kCmd_SetTableCacheWeight, &do_TableWeights},
+        {kCmd_SetBlobsCacheWeight, &do_TableWeights},
+        {kCmd_AdjustTableCacheWeight, &do_TableWeights},
+        {kCmd_AdjustBlobsCacheWeight, &do_TableWeights},
+        {kCmd_GetTableCacheWeight, &do_TableWeights},
+        {kCmd_GetBlobsCacheWeight, &do_TableWeights},
+        {kCmd_SetIndexCacheWeight, &do_IndexWeights},
+        {kCmd_AdjustIndexCacheWeight, &do_IndexWeights},
+        {kCmd_GetIndexCacheWeight, &do_IndexWeights},
+        {kCmd_CacheInfo, &do_CacheInfo},
+        {kCmd_GetTableFragmentation, &do_GetTableFragmentation},
+        {kCmd_OpenDatafile, &do_OpenDatafile},
+        {kCmd_OpenDatabase, &do_OpenDatabase},
+        {kCmd_GetMeasures, &do_GetMeasures},
+        {kCmd_CreateDataFile, &do_OpenDatafile},
+        {kCmd_GetListOfTablesToBeResurected, &do_GetListOfTablesToBeResurected},
+        {kCmd_ResurrectTable, &do_ResurectTable},
+        {kCmd_DescribreQueryExecution, &do_DescribreQueryExecution},
+        {kCmd_GetLastQueryPath, &do_GetLastQueryPathOrPlan},
+        {kCmd_GetLastQueryPlan, &do_GetLastQueryPathOrPlan},
+        {kCmd_GetOutsidePath, &do_GetOutsidePath},
+        {kCmd_SetOutsidePath, &do_SetOutsidePath},
+        {kCmd_ReloadFromOutsidePath, &do_ReloadFromOutsidePath},
+        {kCmd_TestDb8z, &do_TestDB8Z},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivateHandlers[] = {
-        {1398, &do_TestCache},
-        {1436, &do_ObjectTrackerInfo},
+        {kPrivateCmd_TestCache, &do_TestCache},
+        {kPrivateCmd_Db8zObjects, &do_ObjectTrackerInfo},
     };
     AddPrivateCommandHandlers(kPrivateHandlers);
     VOpeningServices services = opening_GetServices();

@@ -8,6 +8,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "maintenance/VBackupCommands.h"
 #include "opening/chain/GenericDataTools.h"
 #include "opening/host/V8ZHostEngineBase.h"
@@ -402,8 +403,12 @@ void do_OpenMSC(runtime8zLink*) { (void)MSC_Verify::Show(kMSC_Information, nullp
 void maintenance_InstallDataToolsCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {937, &do_CompactBase}, {939, &do_VerifyDataFile},       {1008, &do_VerifyCurrentDataFile},
-        {1018, &do_OpenMSC},    {1609, &do_GetEncryptionStatus}, {1610, &do_EncryptBase},
+        {kCmd_CompactBase, &do_CompactBase},
+        {kCmd_VerifyBase, &do_VerifyDataFile},
+        {kCmd_VerifyCurrentDataFile, &do_VerifyCurrentDataFile},
+        {kCmd_OpenMaintenanceCenter, &do_OpenMSC},
+        {kCmd_GetEncryptionStatus, &do_GetEncryptionStatus},
+        {kCmd_EncryptBase, &do_EncryptBase},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -9,6 +9,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "maintenance/detail/VMaintenanceLanguage.h"
 #include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZHostDatabase.h"
@@ -140,8 +141,8 @@ void do_JournalToJSON(runtime8zLink* inLink)
 void maintenance_InstallJournalCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {799, &do_CheckLogFile},
-        {1352, &do_JournalToJSON},
+        {kCmd_CheckLogFile, &do_CheckLogFile},
+        {kCmd_JournalToJson, &do_JournalToJSON},
     };
     AddCommandHandlers(kHandlers);
 }

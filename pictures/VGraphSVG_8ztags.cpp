@@ -9,6 +9,7 @@
 #include "interpreter/run/FormulaEval8Z.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VErrorContextInstaller.h"
 #include "platform/core/VFile.h"
@@ -389,7 +390,8 @@ VGraphSVG_8ztags* GetGraphSettings(VDBLanguageContext* inContext)
 void InstallGraphCommands()
 {
     // Each number also has its line in gram.8zsyntax.
-    static const VCommandHandlerEntry kHandlers[] = {{169, &do_graphe}, {298, &do_setgraph}};
+    static const VCommandHandlerEntry kHandlers[] = {{kCmd_DrawGraph, &do_graphe},
+                                                     {kCmd_SetGraphOptions, &do_setgraph}};
     AddCommandHandlers(kHandlers);
 }
 

@@ -17,6 +17,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "pictures/detail/VGraphSVG_8ztags.h"
 #include "pictures/detail/VPictureMetaCommands.h"
 #include "platform/core/VError.h"
@@ -272,7 +273,7 @@ void do_picttoblob(runtime8zLink* inLink)
         return;
     // The older form writes GIF; the other names its format.
     VString identifier(".gif");
-    if (inLink->GetCommandNumber() == 692 && !GetStringParam(inLink, 3, identifier))
+    if (inLink->GetCommandNumber() == kCmd_PictureToBlobWithCodec && !GetStringParam(inLink, 3, identifier))
         return;
     std::vector<uint8_t> bytes;
     bool encoded = false;
@@ -731,30 +732,30 @@ void InstallPictureCommands()
 {
     // Each number also has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
-        {151, &do_beep},
-        {290, &do_play},
-        {356, &do_pictsize},
-        {457, &do_PictureAttributes},
-        {671, &do_picttoblob},
-        {678, &do_readpicturefile},
-        {679, &do_create_thumbnail},
-        {680, &do_exportpicture},
-        {682, &do_blobtopict},
-        {692, &do_picttoblob},
-        {987, &do_operation_sur_image},
-        {988, &do_transforme_image},
-        {992, &do_GetExporterIDList},
-        {1002, &do_convert_picture},
-        {1113, &do_IsPictureFile},
-        {1121, &pictcmds::do_SetPictureMeta},
-        {1171, &do_GetPictureFileName},
-        {1172, &do_SetPictureFileName},
-        {1122, &pictcmds::do_GetPictureMeta},
-        {1196, &do_EqualPictures},
-        {1406, &do_GetPictureFormats},
+        {kCmd_SoundBeep, &do_beep},
+        {kCmd_PlaySound, &do_play},
+        {kCmd_PictureSize, &do_pictsize},
+        {kCmd_PictureAttributes, &do_PictureAttributes},
+        {kCmd_PictureToBlob, &do_picttoblob},
+        {kCmd_ReadPictureDocument, &do_readpicturefile},
+        {kCmd_CreateThumbnail, &do_create_thumbnail},
+        {kCmd_WritePictureDocument, &do_exportpicture},
+        {kCmd_BlobToPicture, &do_blobtopict},
+        {kCmd_PictureToBlobWithCodec, &do_picttoblob},
+        {kCmd_CombinePictures, &do_operation_sur_image},
+        {kCmd_TransformPicture, &do_transforme_image},
+        {kCmd_GetExporterIdList, &do_GetExporterIDList},
+        {kCmd_ConvertPicture, &do_convert_picture},
+        {kCmd_IsPictureFile, &do_IsPictureFile},
+        {kCmd_SetPictureMeta, &pictcmds::do_SetPictureMeta},
+        {kCmd_GetPictureFileName, &do_GetPictureFileName},
+        {kCmd_SetPictureFileName, &do_SetPictureFileName},
+        {kCmd_GetPictureMeta, &pictcmds::do_GetPictureMeta},
+        {kCmd_EqualPictures, &do_EqualPictures},
+        {kCmd_GetPictureFormats, &do_GetPictureFormats},
     };
     AddCommandHandlers(kHandlers);
-    static const VCommandHandlerEntry kPrivate[] = {{1349, &do_PDFTOPNG}};
+    static const VCommandHandlerEntry kPrivate[] = {{kPrivateCmd_Pdftopng, &do_PDFTOPNG}};
     AddPrivateCommandHandlers(kPrivate);
     InstallSVGCommands();
     InstallGraphCommands();

@@ -13,6 +13,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/VPictureLibrary.h"
 #include "platform/core/VPictureValue.h"
@@ -240,10 +241,10 @@ void do_RemovePictureFromLibrary(runtime8zLink* inLink)
 void InstallPictureLibraryCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {564, &do_PictureLibraryList},
-        {565, &do_GetPictureFromLibrary},
-        {566, &do_SetPictureToLibrary},
-        {567, &do_RemovePictureFromLibrary},
+        {kCmd_PictureLibraryList, &do_PictureLibraryList},
+        {kCmd_GetPictureFromLibrary, &do_GetPictureFromLibrary},
+        {kCmd_SetPictureToLibrary, &do_SetPictureToLibrary},
+        {kCmd_RemovePictureFromLibrary, &do_RemovePictureFromLibrary},
     };
     AddCommandHandlers(kHandlers);
 }

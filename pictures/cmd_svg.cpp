@@ -18,6 +18,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "pictures/VPictureCommands.h"
 #include "pictures/VSVGPictureObject.h"
 #include "platform/core/VErrorContextInstaller.h"
@@ -407,8 +408,12 @@ void InstallSVGCommands()
 {
     // Each number also has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
-        {1017, &do_ExportToPicture}, {1054, &do_SVGFindElementIDByCoords}, {1055, &do_SVGSetAttribute},
-        {1056, &do_SVGGetAttribute}, {1108, &do_SVGEnsureElementVisible},  {1109, &do_SVGFindElementIDsByRect},
+        {kCmd_ExportToPicture, &do_ExportToPicture},
+        {kCmd_SvgFindElementIdByCoords, &do_SVGFindElementIDByCoords},
+        {kCmd_SvgSetAttribute, &do_SVGSetAttribute},
+        {kCmd_SvgGetAttribute, &do_SVGGetAttribute},
+        {kCmd_SvgEnsureElementVisible, &do_SVGEnsureElementVisible},
+        {kCmd_SvgFindElementIdsByRectangle, &do_SVGFindElementIDsByRect},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -23,9 +23,21 @@ themes every command of which must have its block ("complete: all" once
 all do). The page gives each theme a section, the described commands in
 full and the others in a table.
 
-  scripts/commands-page.py            writes docs/commands.md
-  scripts/commands-page.py --check    fails when docs/commands.md is not the
-                                      page the grammar gives today
+The same run writes language/definition/VCommandNumbers.h, the names of
+the command numbers for the C++ code: an enum of the grammar's commands and
+one of the private commands (read from the rows of
+language/definition/VPrivateCommandTable.cpp, which bring their own
+prototypes). A name is kCmd_ (kPrivateCmd_) followed by the words of the
+command's name, each begun with a capital and joined: "Print form" is
+kCmd_PrintForm; a word written all in capitals is written as a word
+("_8Z_GET_METHOD_TOKENS" is kPrivateCmd_GetMethodTokens), and the "_8Z"
+that begins the private names is left out. Two commands that would get one
+name fail the run.
+
+  scripts/commands-page.py            writes docs/commands.md and the header
+  scripts/commands-page.py --check    fails when docs/commands.md or the
+                                      header is not what the grammar gives
+                                      today
   scripts/commands-page.py ... --root DIR   the same for another tree
 """
 import os
@@ -36,6 +48,8 @@ import xml.etree.ElementTree as ET
 GRAMMAR = "app_resources/gram.8zsyntax"
 THEMES = "app_resources/en.lproj/language.xlf"
 PAGE = "docs/commands.md"
+HEADER = "language/definition/VCommandNumbers.h"
+PRIVATE_TABLE = "language/definition/VPrivateCommandTable.cpp"
 DESCRIPTIONS = "docs/commands/descriptions.txt"
 
 # What each descriptor letter of a prototype takes.
@@ -273,6 +287,72 @@ def read_commands(root):
     return commands
 
 
+def identifier(name):
+    """The C++ name of a command's name: its words, each begun with a capital."""
+    name = re.sub(r"^_8Z(?=[_ ]|$)", "", name.strip())
+    words = [w for w in re.split(r"[^A-Za-z0-9]+", name) if w]
+    out = ""
+    for word in words:
+        if word.isupper() and len(word) > 1:
+            word = word.capitalize()
+        out += word[0].upper() + word[1:]
+    return out
+
+
+def read_private_commands(root):
+    """[(number, name)] of the private command rows: number, then the prototype."""
+    with open(os.path.join(root, PRIVATE_TABLE), encoding="utf-8") as f:
+        text = f.read()
+    rows = []
+    for match in re.finditer(r'\{(\d+), "([^"]*)"', text):
+        prototype = match.group(2)
+        prototype = re.sub(r"^\S+\s*<==\s*", "", prototype.strip())
+        rows.append((int(match.group(1)), prototype.split(":", 1)[0].strip()))
+    return rows
+
+
+def enum_lines(title, prefix, named, errors):
+    out = ["enum %s : int32_t {" % title]
+    seen = {}
+    for number, name in sorted(named):
+        ident = prefix + identifier(name)
+        if ident in seen:
+            if seen[ident][0] != number:
+                errors.append("%s and %s (%d and %d) both make %s" % (seen[ident][1], name, seen[ident][0], number, ident))
+            continue
+        seen[ident] = (number, name)
+        out.append("    %s = %d," % (ident, number))
+    out.append("};")
+    return out
+
+
+def make_header(root):
+    """(the header of the command numbers, its faults)."""
+    errors = []
+    out = [
+        "// The numbers of the language's commands by name: the grammar's commands",
+        "// (%s, numbered by line) and the private commands" % GRAMMAR,
+        "// (%s). Written by scripts/commands-page.py; a test" % PRIVATE_TABLE,
+        "// fails when it differs from what they give, so after a change to either run",
+        "// the script again rather than editing here.",
+        "// A name is kCmd_ (kPrivateCmd_) and the words of the command's name, each",
+        "// begun with a capital: \"Print form\" is kCmd_PrintForm; a word in capitals",
+        "// is written as a word and the \"_8Z\" of the private names is left out",
+        "// (\"_8Z_GET_METHOD_TOKENS\" is kPrivateCmd_GetMethodTokens).",
+        "#pragma once",
+        "",
+        "#include <cstdint>",
+        "",
+        "namespace ovak {",
+        "",
+    ]
+    out += enum_lines("VCommandNumber", "kCmd_", [(c[0], c[1]) for c in read_commands(root)], errors)
+    out.append("")
+    out += enum_lines("VPrivateCommandNumber", "kPrivateCmd_", read_private_commands(root), errors)
+    out += ["", "}   // namespace ovak", ""]
+    return "\n".join(out), errors
+
+
 def make_page(root):
     """(the page, the faults of the descriptions, the number of commands without one)."""
     themes = read_themes(root)
@@ -361,6 +441,25 @@ def make_page(root):
     return "\n".join(out), errors, missing
 
 
+def stale(path, made, what, rerun):
+    """Whether the file differs from what is made, saying how."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            current = f.read()
+    except OSError:
+        current = None
+    if current == made:
+        return False
+    print("%s is not the %s the grammar gives: run %s" % (what, rerun, "scripts/commands-page.py"), file=sys.stderr)
+    if current is not None:
+        old, new = set(current.splitlines()), set(made.splitlines())
+        for line in [l for l in made.splitlines() if l not in old][:10]:
+            print("  missing: " + line, file=sys.stderr)
+        for line in [l for l in current.splitlines() if l not in new][:10]:
+            print("  stale:   " + line, file=sys.stderr)
+    return True
+
+
 def main(argv):
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     check = False
@@ -375,32 +474,25 @@ def main(argv):
             print(__doc__, file=sys.stderr)
             return 2
     page, errors, missing = make_page(root)
-    target = os.path.join(root, PAGE)
+    header, header_errors = make_header(root)
+    errors += header_errors
     for error in errors:
         print(error, file=sys.stderr)
     if errors:
         return 1
+    outputs = [(PAGE, page, "page"), (HEADER, header, "header")]
     if check:
-        try:
-            with open(target, encoding="utf-8") as f:
-                current = f.read()
-        except OSError:
-            current = None
-        if current == page:
-            if missing:
-                print("%d commands are not described yet" % missing)
-            return 0
-        print("%s is not the page the grammar gives: run scripts/commands-page.py" % PAGE, file=sys.stderr)
-        if current is not None:
-            old, new = set(current.splitlines()), set(page.splitlines())
-            for line in [l for l in page.splitlines() if l not in old][:10]:
-                print("  missing: " + line, file=sys.stderr)
-            for line in [l for l in current.splitlines() if l not in new][:10]:
-                print("  stale:   " + line, file=sys.stderr)
-        return 1
-    os.makedirs(os.path.dirname(target), exist_ok=True)
-    with open(target, "w", encoding="utf-8") as f:
-        f.write(page)
+        faults = [stale(os.path.join(root, path), made, path, what) for path, made, what in outputs]
+        if any(faults):
+            return 1
+        if missing:
+            print("%d commands are not described yet" % missing)
+        return 0
+    for path, made, _ in outputs:
+        target = os.path.join(root, path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "w", encoding="utf-8") as f:
+            f.write(made)
     return 0
 
 

@@ -10,6 +10,7 @@
 #include "database/services/CB8ZMethodExecutor.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZOpeningChain.h"
@@ -468,8 +469,8 @@ void security_Install()
     security_InstallOpeningHooks();
     security_InstallLoginRules();
     static const VCommandHandlerEntry kPrivate[] = {
-        {1688, &DO_8Z_GetUsersGroupsSettings},
-        {1689, &DO_8Z_SetUsersGroupsSettings},
+        {kPrivateCmd_GetUsersGroupsSettings, &DO_8Z_GetUsersGroupsSettings},
+        {kPrivateCmd_SetUsersGroupsSettings, &DO_8Z_SetUsersGroupsSettings},
     };
     AddPrivateCommandHandlers(kPrivate);
 }

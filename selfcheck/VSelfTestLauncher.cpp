@@ -16,6 +16,7 @@
 #include "database/V8ZDatabase.h"
 #include "platform/core/VXMLEscape.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VFilePath.h"
@@ -331,7 +332,7 @@ int Launch8ZTests_Google(VString& ioReportPath, std::vector<std::string>& inFilt
 void selfcheck_Install()
 {
     static const VCommandHandlerEntry kPrivate[] = {
-        {968, &do_RunTests},
+        {kPrivateCmd_RunTests, &do_RunTests},
     };
     AddPrivateCommandHandlers(kPrivate);
 }

@@ -12,6 +12,7 @@
 
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VFile.h"
@@ -492,11 +493,11 @@ void xmlcmd_Related(runtime8zLink* inLink)
     const int32_t command = inLink->fCommandNumber;
     xc::DOMNode* found = nullptr;
     try {
-        xc::DOMNode* n = command == 723   ? node->getFirstChild()
-                         : command == 925 ? node->getLastChild()
-                         : command == 724 ? node->getNextSibling()
-                                          : node->getPreviousSibling();
-        const bool forward = command == 723 || command == 724;
+        xc::DOMNode* n = command == kCmd_GetFirstXmlElement  ? node->getFirstChild()
+                         : command == kCmd_GetLastXmlElement ? node->getLastChild()
+                         : command == kCmd_GetNextXmlElement ? node->getNextSibling()
+                                                             : node->getPreviousSibling();
+        const bool forward = command == kCmd_GetFirstXmlElement || command == kCmd_GetNextXmlElement;
         while (n != nullptr && n->getNodeType() != xc::DOMNode::ELEMENT_NODE)
             n = forward ? n->getNextSibling() : n->getPreviousSibling();
         found = n;
@@ -638,7 +639,7 @@ void xmlcmd_Attribute(runtime8zLink* inLink)
         xmlcmd_SetOK(inLink, false);
         return;
     }
-    const bool byName = inLink->fCommandNumber == 728;
+    const bool byName = inLink->fCommandNumber == kCmd_GetXmlAttributeByName;
     xc::DOMNode* found = nullptr;
     if (byName) {
         VString text;
@@ -1340,7 +1341,7 @@ void do_RemoveXMLElement(runtime8zLink* inLink)
 // before the index-th element child).
 void xmlcmd_AppendOrInsertElement(runtime8zLink* inLink)
 {
-    const bool inserting = inLink->fCommandNumber == 1083;
+    const bool inserting = inLink->fCommandNumber == kCmd_InsertXmlElement;
     xc::DOMElement* target = nullptr;
     xc::DOMElement* source = nullptr;
     StUseXML8ZDoc useTarget(inLink, target, 1);
@@ -1649,7 +1650,7 @@ void do_XMLDecode(runtime8zLink* inLink)
 // option. Every pair is checked before any is applied.
 void xmlcmd_EncodingOptions(runtime8zLink* inLink)
 {
-    const bool setting = inLink->fCommandNumber == 1090;
+    const bool setting = inLink->fCommandNumber == kCmd_SetXmlEncodingOptions;
     VXMLMgr* manager = VXMLMgr::Get(inLink);
     XML8ZDoc* doc = nullptr;
     std::unique_ptr<StUseXML8ZDoc> use;
@@ -1731,7 +1732,7 @@ void xmlcmd_EncodingOptions(runtime8zLink* inLink)
 // in place in one BLOB.
 void do_Encode(runtime8zLink* inLink)
 {
-    const bool encoding = inLink->fCommandNumber == 895;
+    const bool encoding = inLink->fCommandNumber == kCmd_Base64Encoding;
     const int count = inLink->fParameterCount;
     auto binary = [&](int n) {
         const uint8_t kind = GetParamKind(inLink, n);
@@ -1782,20 +1783,47 @@ void do_Encode(runtime8zLink* inLink)
 void InstallXMLCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {719, &do_ParseXMLDocument},    {720, &do_ParseXMLBlob},       {721, &do_GetXMLInformation},
-        {722, &do_CloseXML},            {723, &xmlcmd_Related},        {724, &xmlcmd_Related},
-        {924, &xmlcmd_Related},         {925, &xmlcmd_Related},        {923, &do_GetParentXMLElement},
-        {725, &do_GetXMLElement},       {726, &do_CountXMLElement},    {727, &do_CountXMLAttributes},
-        {728, &xmlcmd_Attribute},       {729, &xmlcmd_Attribute},      {730, &do_GetXMLElementName},
-        {731, &do_GetXMLElementValue},  {732, &do_GetXMLError},        {859, &do_SetXMLOptions},
-        {861, &do_CreateXMLRef},        {862, &do_ExportToFile},       {863, &do_ExportToVar},
-        {864, &do_FindXMLElement},      {865, &do_CreateXMLElement},   {866, &do_SetXMLAttribute},
-        {867, &do_SetXMLElementName},   {868, &do_SetXMLElementValue}, {869, &do_RemoveXMLElement},
-        {1010, &do_FindXMLElementById}, {1053, &do_GetRootXMLElement}, {1082, &xmlcmd_AppendOrInsertElement},
-        {1083, &xmlcmd_AppendOrInsertElement}, {1080, &do_AppendXMLChildNode}, {1081, &do_GetXMLChildNodes},
-        {1097, &do_CreateXMLElementArrays}, {895, &do_Encode}, {896, &do_Encode},
-        {1084, &do_RemoveXMLAttribute}, {1088, &do_GetXMLDocumentRef}, {1091, &do_XMLDecode},
-        {1090, &xmlcmd_EncodingOptions}, {1096, &xmlcmd_EncodingOptions},
+        {kCmd_ParseXmlDocument, &do_ParseXMLDocument},
+        {kCmd_ParseXmlBlob, &do_ParseXMLBlob},
+        {kCmd_GetXmlInformation, &do_GetXMLInformation},
+        {kCmd_CloseXml, &do_CloseXML},
+        {kCmd_GetFirstXmlElement, &xmlcmd_Related},
+        {kCmd_GetNextXmlElement, &xmlcmd_Related},
+        {kCmd_GetPreviousXmlElement, &xmlcmd_Related},
+        {kCmd_GetLastXmlElement, &xmlcmd_Related},
+        {kCmd_GetParentXmlElement, &do_GetParentXMLElement},
+        {kCmd_GetXmlElement, &do_GetXMLElement},
+        {kCmd_CountXmlElement, &do_CountXMLElement},
+        {kCmd_CountXmlAttributes, &do_CountXMLAttributes},
+        {kCmd_GetXmlAttributeByName, &xmlcmd_Attribute},
+        {kCmd_GetXmlAttributeByIndex, &xmlcmd_Attribute},
+        {kCmd_GetXmlElementName, &do_GetXMLElementName},
+        {kCmd_GetXmlElementValue, &do_GetXMLElementValue},
+        {kCmd_GetXmlError, &do_GetXMLError},
+        {kCmd_SetXmlOptions, &do_SetXMLOptions},
+        {kCmd_CreateXmlRef, &do_CreateXMLRef},
+        {kCmd_ExportToFile, &do_ExportToFile},
+        {kCmd_ExportToVariable, &do_ExportToVar},
+        {kCmd_FindXmlElement, &do_FindXMLElement},
+        {kCmd_CreateXmlElement, &do_CreateXMLElement},
+        {kCmd_SetXmlAttribute, &do_SetXMLAttribute},
+        {kCmd_SetXmlElementName, &do_SetXMLElementName},
+        {kCmd_SetXmlElementValue, &do_SetXMLElementValue},
+        {kCmd_RemoveXmlElement, &do_RemoveXMLElement},
+        {kCmd_FindXmlElementById, &do_FindXMLElementById},
+        {kCmd_GetRootXmlElement, &do_GetRootXMLElement},
+        {kCmd_AppendXmlElement, &xmlcmd_AppendOrInsertElement},
+        {kCmd_InsertXmlElement, &xmlcmd_AppendOrInsertElement},
+        {kCmd_AppendXmlChildNode, &do_AppendXMLChildNode},
+        {kCmd_GetXmlChildNodes, &do_GetXMLChildNodes},
+        {kCmd_CreateXmlElementArrays, &do_CreateXMLElementArrays},
+        {kCmd_Base64Encoding, &do_Encode},
+        {kCmd_Base64Decoding, &do_Encode},
+        {kCmd_RemoveXmlAttribute, &do_RemoveXMLAttribute},
+        {kCmd_GetXmlDocumentRef, &do_GetXMLDocumentRef},
+        {kCmd_XmlDecode, &do_XMLDecode},
+        {kCmd_SetXmlEncodingOptions, &xmlcmd_EncodingOptions},
+        {kCmd_GetXmlEncodingOptions, &xmlcmd_EncodingOptions},
     };
     AddCommandHandlers(kHandlers);
     InstallXMLSaxWriterCommands();

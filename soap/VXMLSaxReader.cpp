@@ -13,6 +13,7 @@
 #include "interpreter/context/V8ZFileManagerHold.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VFileDesc.h"
 #include "platform/xml/VXMLDom.h"
 #include "soap/VXMLMgr.h"
@@ -470,9 +471,10 @@ void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
 void InstallXMLSaxReaderCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {860, &do_SAX_GetXMLNode},       {873, &do_SAX_GetXMLNodeValues}, {874, &do_SAX_GetXMLNodeValues},
-        {875, &do_SAX_GetXMLNodeValues}, {876, &do_SAX_GetXMLNodeValues}, {877, &do_SAX_GetXMLNodeValues},
-        {878, &do_SAX_GetXMLNodeValues}, {879, &do_SAX_GetXMLNodeValues},
+        {kCmd_NextXmlEvent, &do_SAX_GetXMLNode},         {kCmd_ReadXmlDeclaration, &do_SAX_GetXMLNodeValues},
+        {kCmd_ReadXmlComment, &do_SAX_GetXMLNodeValues}, {kCmd_ReadXmlProcessingInstruction, &do_SAX_GetXMLNodeValues},
+        {kCmd_ReadXmlElement, &do_SAX_GetXMLNodeValues}, {kCmd_ReadXmlCharacters, &do_SAX_GetXMLNodeValues},
+        {kCmd_ReadXmlCdata, &do_SAX_GetXMLNodeValues},   {kCmd_ReadXmlEntity, &do_SAX_GetXMLNodeValues},
     };
     AddCommandHandlers(kHandlers);
 }

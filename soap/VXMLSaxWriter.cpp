@@ -9,6 +9,7 @@
 
 #include "Sources/CoreRuntime/V8ZFileManager.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VFileDesc.h"
 #include "platform/xml/VXMLDom.h"
 #include "soap/VXMLMgr.h"
@@ -484,7 +485,7 @@ void do_SAX_OpenXMLElement(runtime8zLink* inLink)
     VString pending("<");
     pending.AppendString(name);
     bool attributesOK = true;
-    const bool arrays = inLink->fCommandNumber == 921;
+    const bool arrays = inLink->fCommandNumber == kCmd_OpenXmlElementArrays;
     for (int p = 3; attributesOK && p + 1 <= inLink->fParameterCount; p += 2) {
         const uint8_t nameKind = GetParamKind(inLink, p);
         if (arrays && IsArrayKind(nameKind) && IsArrayKind(GetParamKind(inLink, p + 1))) {
@@ -607,9 +608,15 @@ void do_SAX_AddProcessingInstruction(runtime8zLink* inLink)
 void InstallXMLSaxWriterCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {858, &do_SAX_XMLInitialize},  {851, &do_SAX_AddXMLDocType},  {852, &do_SAX_AddXMLComment},
-        {853, &do_SAX_OpenXMLElement}, {921, &do_SAX_OpenXMLElement}, {854, &do_SAX_CloseXMLElement},
-        {855, &do_SAX_AddXMlData},     {856, &do_SAX_AddXMlCData},    {857, &do_SAX_AddProcessingInstruction},
+        {kCmd_StartXmlDocument, &do_SAX_XMLInitialize},
+        {kCmd_WriteXmlDoctype, &do_SAX_AddXMLDocType},
+        {kCmd_WriteXmlComment, &do_SAX_AddXMLComment},
+        {kCmd_OpenXmlElement, &do_SAX_OpenXMLElement},
+        {kCmd_OpenXmlElementArrays, &do_SAX_OpenXMLElement},
+        {kCmd_CloseXmlElement, &do_SAX_CloseXMLElement},
+        {kCmd_WriteXmlData, &do_SAX_AddXMlData},
+        {kCmd_WriteXmlCdata, &do_SAX_AddXMlCData},
+        {kCmd_WriteXmlProcessingInstruction, &do_SAX_AddProcessingInstruction},
     };
     AddCommandHandlers(kHandlers);
     V8ZFileManager::SetClosingHook(&do_SAX_CloseXMLDocument);

@@ -13,6 +13,7 @@
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/processes/VWebRequestState.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/network/IHTTPServer.h"
 #include "platform/network/VHTTPHeader.h"
 #include "soap/VProcInfoManager.h"
@@ -255,16 +256,16 @@ void soap_InstallCommands()
 {
     // Checklist: each number here has its line in "gram.8zsyntax".
     static const VCommandHandlerEntry kHandlers[] = {
-        {777, &do_SoapSetParam},
-        {778, &do_SoapCallWebService},
-        {779, &do_WebServiceResult},
-        {780, &do_Web_Service_Error_Info},
-        {786, &do_SetWebServiceAuthentication},
-        {901, &do_SetWebServiceOption},
-        {782, &do_send_soap_arg},
-        {781, &do_send_soap_fault},
-        {783, &do_is_soap_req},
-        {784, &do_Get_Soap_info},
+        {kCmd_SoapSetParam, &do_SoapSetParam},
+        {kCmd_SoapCallWebService, &do_SoapCallWebService},
+        {kCmd_WebServiceResult, &do_WebServiceResult},
+        {kCmd_WebServiceErrorInfo, &do_Web_Service_Error_Info},
+        {kCmd_SetWebServiceAuthentication, &do_SetWebServiceAuthentication},
+        {kCmd_SetWebServiceOption, &do_SetWebServiceOption},
+        {kCmd_SendSoapArg, &do_send_soap_arg},
+        {kCmd_SendSoapFault, &do_send_soap_fault},
+        {kCmd_IsSoapReq, &do_is_soap_req},
+        {kCmd_GetSoapInfo, &do_Get_Soap_info},
     };
     AddCommandHandlers(kHandlers);
     // A method the method commands publish as a web service gets its

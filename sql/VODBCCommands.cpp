@@ -12,6 +12,7 @@
 #include "database/VDBTableContext.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VPictureValue.h"
@@ -1594,8 +1595,10 @@ void sql_InstallODBCCommands()
     // Checklist: the numbers are those of the command table's rows 817-825
     // and 872.
     static const VCommandHandlerEntry kHandlers[] = {
-        {817, &do_ODBC_Login},      {818, &do_ODBC_SetOptions}, {819, &do_ODBC_GetOption}, {820, &do_ODBC_Execute},
-        {821, &do_ODBC_IsEOF},      {822, &do_ODBC_LoadRow},    {823, &do_ODBC_SetParam},  {824, &do_ODBC_CancelLoad},
-        {825, &do_ODBC_GetLastErr}, {872, &do_ODBC_Logout}};
+        {kCmd_ExternalSqlLogin, &do_ODBC_Login},           {kCmd_ExternalSqlSetOptions, &do_ODBC_SetOptions},
+        {kCmd_ExternalSqlGetOption, &do_ODBC_GetOption},   {kCmd_ExternalSqlExecute, &do_ODBC_Execute},
+        {kCmd_ExternalSqlIsEof, &do_ODBC_IsEOF},           {kCmd_ExternalSqlLoadRow, &do_ODBC_LoadRow},
+        {kCmd_ExternalSqlSetParam, &do_ODBC_SetParam},     {kCmd_ExternalSqlCancelLoad, &do_ODBC_CancelLoad},
+        {kCmd_ExternalSqlGetLastErr, &do_ODBC_GetLastErr}, {kCmd_ExternalSqlLogout, &do_ODBC_Logout}};
     AddCommandHandlers(kHandlers);
 }

@@ -17,6 +17,7 @@
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/run/VSQLErrors.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/chain/V8ZServerConnection.h"
@@ -1411,10 +1412,10 @@ void sql_InstallCommands()
 {
     // Checklist: the numbers are those of the command table's rows 942 and
     // 947-949.
-    static const VCommandHandlerEntry kHandlers[] = {{942, &sql_DoQueryBySQL},
-                                                     {947, &do_BeginEndSQL},
-                                                     {948, &do_BeginEndSQL_Begin},
-                                                     {949, &do_BeginEndSQL_End}};
+    static const VCommandHandlerEntry kHandlers[] = {{kCmd_QueryBySql, &sql_DoQueryBySQL},
+                                                     {kCmd_BeginEndSql, &do_BeginEndSQL},
+                                                     {kCmd_OpenSqlBlock, &do_BeginEndSQL_Begin},
+                                                     {kCmd_CloseSqlBlock, &do_BeginEndSQL_End}};
     AddCommandHandlers(kHandlers);
 }
 

@@ -18,6 +18,7 @@
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/run/VSQLErrors.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VSettingsAppliers.h"
@@ -575,8 +576,10 @@ void sql_InstallServerCommands()
 {
     // Checklist: the numbers are those of the command table's rows.
     static const VCommandHandlerEntry kHandlers[] = {
-        {959, &do_UseExternalSQL}, {960, &do_UseLocalSQL},      {962, &do_StartSQLServer}, {963, &do_StopSQLServer},
-        {989, &do_GetSQLDSNList},  {990, &do_GetCurrentSQLDSN}, {1089, &do_RunSQLScript}};
+        {kCmd_UseExternalSql, &do_UseExternalSQL}, {kCmd_UseLocalSql, &do_UseLocalSQL},
+        {kCmd_StartSqlServer, &do_StartSQLServer}, {kCmd_StopSqlServer, &do_StopSQLServer},
+        {kCmd_GetSqldsnList, &do_GetSQLDSNList},   {kCmd_GetCurrentSqldsn, &do_GetCurrentSQLDSN},
+        {kCmd_RunSqlScript, &do_RunSQLScript}};
     AddCommandHandlers(kHandlers);
     AddApplicationSettingsApplier(&sql_LoadSQLPreferences);
     // The language is made once the database has opened, after the opening

@@ -19,6 +19,7 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
@@ -1084,10 +1085,10 @@ void web_InstallPHPCommands()
 {
     SetDBParamPHPHandler(&PHPDatabaseParameter);
     static const VCommandHandlerEntry kHandlers[] = {
-        {1058, &VCallScriptPHP::DoCallScript},
-        {1059, &VCallScriptPHP::DoSetOption},
-        {1060, &VCallScriptPHP::DoGetOption},
-        {1061, &VCallScriptPHP::DoGetMoreResults},
+        {kCmd_ScriptCallScript, &VCallScriptPHP::DoCallScript},
+        {kCmd_ScriptSetOption, &VCallScriptPHP::DoSetOption},
+        {kCmd_ScriptGetOption, &VCallScriptPHP::DoGetOption},
+        {kCmd_ScriptGetMoreResults, &VCallScriptPHP::DoGetMoreResults},
     };
     AddCommandHandlers(kHandlers);
 }

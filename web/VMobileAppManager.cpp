@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VFile.h"
@@ -281,7 +282,7 @@ void do_RefreshSessionsMobileApp(runtime8zLink* inLink)
 void web_InstallMobileCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1596, &do_RefreshSessionsMobileApp},
+        {kCmd_RefreshSessionsMobileApp, &do_RefreshSessionsMobileApp},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -10,6 +10,7 @@
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VAuthInfos.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFolder.h"
@@ -737,13 +738,13 @@ VHTTPClient* GetLanguageContextHTTPClient(VDBLanguageContext* inContext)
 void web_InstallHTTPClientCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1157, &do_HTTPGet},
-        {1158, &do_HTTPRequest},
-        {1159, &do_HTTPGetOption},
-        {1160, &do_HTTPSetOption},
-        {1161, &do_HTTPAuthenticate},
-        {1306, &do_HTTPSetActiveCertificatesFolder},
-        {1307, &do_HTTPGetActiveCertificatesFolder},
+        {kCmd_HttpGet, &do_HTTPGet},
+        {kCmd_HttpRequest, &do_HTTPRequest},
+        {kCmd_HttpGetOption, &do_HTTPGetOption},
+        {kCmd_HttpSetOption, &do_HTTPSetOption},
+        {kCmd_HttpAuthenticate, &do_HTTPAuthenticate},
+        {kCmd_HttpSetActiveCertificatesFolder, &do_HTTPSetActiveCertificatesFolder},
+        {kCmd_HttpGetActiveCertificatesFolder, &do_HTTPGetActiveCertificatesFolder},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -9,6 +9,7 @@
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/processes/VWebRequestState.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VTextConverter.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "platform/ipc/VTask.h"
@@ -527,8 +528,10 @@ void do_ProcessHTMLTags(runtime8zLink* inLink)
 void web_InstallAnswerCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {619, &do_SendHTMLFile}, {654, &do_SendHTMLBLOB},    {659, &do_SendHTTPRedirect}, {660, &do_SetHTTPHeader},
-        {677, &do_SendHTMLText}, {815, &do_SendHTTPRawData}, {816, &do_ProcessHTMLTags},
+        {kCmd_SendHtmlFile, &do_SendHTMLFile},         {kCmd_SendHtmlblob, &do_SendHTMLBLOB},
+        {kCmd_SendHttpRedirect, &do_SendHTTPRedirect}, {kCmd_SetHttpHeader, &do_SetHTTPHeader},
+        {kCmd_SendHtmlText, &do_SendHTMLText},         {kCmd_SendHttpRawData, &do_SendHTTPRawData},
+        {kCmd_ProcessHtmlTags, &do_ProcessHTMLTags},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -8,6 +8,7 @@
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
@@ -391,31 +392,31 @@ void do_CreateURLHistoryMenu(runtime8zLink* inLink)
 void web_InstallWebAreaCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1020, &do_LoadURL},
-        {1021, &do_PreviousWebPage},
-        {1022, &do_NextWebPage},
-        {1023, &do_ReloadWebPage},
-        {1024, &do_StopLoadingWebPage},
-        {1025, &do_GetCurrentURL},
-        {1026, &do_CanGoToPreviousWebPage},
-        {1027, &do_CanGoToNextWebPage},
-        {1029, &do_ExecuteJavaScript},
-        {1030, &do_SetURLFilters},
-        {1031, &do_GetURLFilter},
-        {1032, &do_SetExternalLinksFilters},
-        {1033, &do_GetExternalLinksFilters},
-        {1034, &do_GetLastWebError},
-        {1035, &do_GetLastBlockedURL},
-        {1036, &do_GetWebPageTitle},
-        {1037, &do_SetWebContent},
-        {1038, &do_GetWebContent},
-        {1039, &do_MakeWebTextLarger},
-        {1040, &do_MakeWebTextSmaller},
-        {1041, &do_SetWebPreferences},
-        {1042, &do_GetWebPreferences},
-        {1043, &do_ExecuteJavaScriptFunction},
-        {1048, &do_GetURLHistory},
-        {1049, &do_CreateURLHistoryMenu},
+        {kCmd_LoadUrl, &do_LoadURL},
+        {kCmd_PreviousWebPage, &do_PreviousWebPage},
+        {kCmd_NextWebPage, &do_NextWebPage},
+        {kCmd_ReloadWebPage, &do_ReloadWebPage},
+        {kCmd_StopLoadingWebPage, &do_StopLoadingWebPage},
+        {kCmd_GetCurrentUrl, &do_GetCurrentURL},
+        {kCmd_CanGoToPreviousWebPage, &do_CanGoToPreviousWebPage},
+        {kCmd_CanGoToNextWebPage, &do_CanGoToNextWebPage},
+        {kCmd_ExecuteJavaScript, &do_ExecuteJavaScript},
+        {kCmd_SetUrlFilters, &do_SetURLFilters},
+        {kCmd_GetUrlFilter, &do_GetURLFilter},
+        {kCmd_SetExternalLinksFilters, &do_SetExternalLinksFilters},
+        {kCmd_GetExternalLinksFilters, &do_GetExternalLinksFilters},
+        {kCmd_GetLastWebError, &do_GetLastWebError},
+        {kCmd_GetLastBlockedUrl, &do_GetLastBlockedURL},
+        {kCmd_GetWebPageTitle, &do_GetWebPageTitle},
+        {kCmd_SetWebContent, &do_SetWebContent},
+        {kCmd_GetWebContent, &do_GetWebContent},
+        {kCmd_MakeWebTextLarger, &do_MakeWebTextLarger},
+        {kCmd_MakeWebTextSmaller, &do_MakeWebTextSmaller},
+        {kCmd_SetWebPreferences, &do_SetWebPreferences},
+        {kCmd_GetWebPreferences, &do_GetWebPreferences},
+        {kCmd_ExecuteJavaScriptFunction, &do_ExecuteJavaScriptFunction},
+        {kCmd_GetUrlHistory, &do_GetURLHistory},
+        {kCmd_CreateUrlHistoryMenu, &do_CreateURLHistoryMenu},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -9,6 +9,7 @@
 
 #include "interpreter/processes/VWebRequestState.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/network/HTTPServerTools.h"
 #include "platform/network/IHTTPServer.h"
@@ -180,13 +181,13 @@ void do_ValidateDigestWebPassword(runtime8zLink* inLink)
 void web_InstallRequestCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {697, &do_GetHTTPHeader},
-        {814, &do_GetHTTPBody},
-        {683, &do_GetWebFormVariables},
-        {1211, &do_WebGetBodyPartCount},
-        {1212, &do_WebGetBodyPart},
-        {698, &do_SecuredWebConnection},
-        {946, &do_ValidateDigestWebPassword},
+        {kCmd_GetHttpHeader, &do_GetHTTPHeader},
+        {kCmd_GetHttpBody, &do_GetHTTPBody},
+        {kCmd_GetWebFormVariables, &do_GetWebFormVariables},
+        {kCmd_WebGetBodyPartCount, &do_WebGetBodyPartCount},
+        {kCmd_WebGetBodyPart, &do_WebGetBodyPart},
+        {kCmd_SecuredWebConnection, &do_SecuredWebConnection},
+        {kCmd_ValidateDigestWebPassword, &do_ValidateDigestWebPassword},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -16,6 +16,7 @@
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/processes/VWebRequestState.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/core/VTimeFormats.h"
@@ -283,7 +284,7 @@ void do_WebGetSetOption(runtime8zLink* inLink)
     const int32_t selector = GetLongParam(inLink, 1);
     const bool asText = IsAlphaKind(GetDefinedParamKind(inLink, 2));
     VWebServer* server = GetHostWebServer();
-    if (inLink->GetCommandNumber() == 1210) {
+    if (inLink->GetCommandNumber() == kCmd_WebSetSessionOption) {
         if (server == nullptr)
             return;
         VString text;
@@ -563,18 +564,23 @@ void web_InstallServerCommands()
             server->GetSettings().SetLogMaxNumberToKeep(inCount);
     });
     static const VCommandHandlerEntry kHandlers[] = {
-        {617, &do_StartWebServer},      {618, &do_StopWebServer},
-        {1313, &do_WebIsServerRunning}, {639, &do_SetHomePage},
-        {634, &do_SetHTMLRoot},         {1209, &do_WebGetSetOption},
-        {1210, &do_WebGetSetOption},    {1531, &do_GetWebServerInfo},
-        {658, &do_WebCacheStatistics},  {1636, &do_SoapRejectNewRemoteConnections},
+        {kCmd_StartWebServer, &do_StartWebServer},
+        {kCmd_StopWebServer, &do_StopWebServer},
+        {kCmd_WebIsServerRunning, &do_WebIsServerRunning},
+        {kCmd_SetHomePage, &do_SetHomePage},
+        {kCmd_SetHtmlRoot, &do_SetHTMLRoot},
+        {kCmd_WebGetSessionOption, &do_WebGetSetOption},
+        {kCmd_WebSetSessionOption, &do_WebGetSetOption},
+        {kCmd_GetWebServerInfo, &do_GetWebServerInfo},
+        {kCmd_WebCacheStatistics, &do_WebCacheStatistics},
+        {kCmd_SoapRejectNewRemoteConnections, &do_SoapRejectNewRemoteConnections},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {
-        {1555, &do_GenerateDHparams},
-        {1556, &do_VerifyDHparams},
-        {1396, &do_GetWebSessionsList},
-        {1403, &do_GetConnectionInfos},
+        {kPrivateCmd_GenerateDhparams, &do_GenerateDHparams},
+        {kPrivateCmd_VerifyDhparams, &do_VerifyDHparams},
+        {kPrivateCmd_WebGetSessionsList, &do_GetWebSessionsList},
+        {kPrivateCmd_GetConnectionInfos, &do_GetConnectionInfos},
     };
     AddPrivateCommandHandlers(kPrivate);
 }
@@ -582,10 +588,10 @@ void web_InstallServerCommands()
 void web_InstallSessionCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1162, &do_WebGetCurrentSessionID},
-        {1207, &do_WebGetSessionExpiration},
-        {1208, &do_WebCloseSession},
-        {1350, &do_WebCountSessionProcesses},
+        {kCmd_WebGetCurrentSessionId, &do_WebGetCurrentSessionID},
+        {kCmd_WebGetSessionExpiration, &do_WebGetSessionExpiration},
+        {kCmd_WebCloseSession, &do_WebCloseSession},
+        {kCmd_WebCountSessionProcesses, &do_WebCountSessionProcesses},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -17,6 +17,7 @@
 #include "interpreter/context/V8ZFileManagerHold.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileError.h"
 #include "platform/core/VFileKindManager.h"
@@ -264,14 +265,15 @@ void do_opendoc(runtime8zLink* inLink)
     if (!pathText.IsEmpty()) {
         file = AdoptRef(CreateVFileFromLanguagePath(nullptr, pathText));
     } else {
-        file = AdoptRef(filemgr_AskForDocument(inLink, command == 266, types));
+        file = AdoptRef(filemgr_AskForDocument(inLink, command == kCmd_CreateDocumentFile, types));
         ok = file.Get() != nullptr;
     }
 
     int32_t reference = 0;
     if (file && mode != filemgr_kModeFindOnly) {
         const int32_t access = (mode == 0 || mode == 1) ? FA_READ_WRITE : FA_READ;
-        const uint32_t options = command == 266 ? (FO_CreateIfNotFound | FO_Overwrite) : FO_OpenExisting;
+        const uint32_t options =
+            command == kCmd_CreateDocumentFile ? (FO_CreateIfNotFound | FO_Overwrite) : FO_OpenExisting;
         VFileDesc* desc = nullptr;
         VError err = VFileDesc::Open(*file, access, options, &desc);
         if (err == VE_OK) {
@@ -283,7 +285,7 @@ void do_opendoc(runtime8zLink* inLink)
                 desc = nullptr;
                 err = vThrowError(VE_UNIMPLEMENTED);
             }
-            if (desc != nullptr && command == 265)
+            if (desc != nullptr && command == kCmd_AppendToDocumentFile)
                 err = desc->SetPos(desc->GetSize());
             // Linux keeps no creator or type: the extension says the kind.
         }
@@ -485,9 +487,11 @@ void InstallCommands_filemanager()
 {
     V8ZFileManager::InstallMaker();
     static const VCommandHandlerEntry kHandlers[] = {
-        {264, &do_opendoc},         {265, &do_opendoc},      {266, &do_opendoc},         {267, &do_closedocument},
-        {366, &do_AddFileFilter},   {479, &do_GetFileSize},  {480, &do_SetFileSize},     {481, &do_GetFilePosition},
-        {482, &do_SetFilePosition}, {670, &do_selectfolder},
+        {kCmd_OpenDocumentFile, &do_opendoc},        {kCmd_AppendToDocumentFile, &do_opendoc},
+        {kCmd_CreateDocumentFile, &do_opendoc},      {kCmd_CloseDocumentFile, &do_closedocument},
+        {kCmd_AddFileFilter, &do_AddFileFilter},     {kCmd_GetFileSize, &do_GetFileSize},
+        {kCmd_SetFileSize, &do_SetFileSize},         {kCmd_GetFilePosition, &do_GetFilePosition},
+        {kCmd_SetFilePosition, &do_SetFilePosition}, {kCmd_ChooseFolder, &do_selectfolder},
     };
     AddCommandHandlers(kHandlers);
 }

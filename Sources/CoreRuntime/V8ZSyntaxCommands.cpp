@@ -16,6 +16,7 @@
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/parser/V8ZObjectSyntaxTransform.h"
 #include "language/parser/V8ZParser.h"
@@ -528,11 +529,19 @@ namespace coreruntime {
 void InstallCommands_syntax()
 {
     static const VCommandHandlerEntry kPrivate[] = {
-        {1460, &do_GetMethodTokens},      {1467, &do_TokeniseLine},       {1483, &do_DisableTokens},
-        {1484, &do_DataSourceSetValue},   {1485, &do_DataSourceGetValue}, {1487, &do_DataSourceGetStamp},
-        {1490, &do_ParseString},          {1492, &do_TransformString},    {1493, &do_SyntaxParseAll},
-        {1494, &do_SyntaxParseMethod},    {1499, &do_SyntaxTransformMethod},
-        {1532, &do_SyntaxExtendedParse},  {1661, &do_GetPreprocessedMethod},
+        {kPrivateCmd_GetMethodTokens, &do_GetMethodTokens},
+        {kPrivateCmd_Tokenize, &do_TokeniseLine},
+        {kPrivateCmd_ForceDisableTokens, &do_DisableTokens},
+        {kPrivateCmd_SetDatasourceValue, &do_DataSourceSetValue},
+        {kPrivateCmd_GetDatasourceValue, &do_DataSourceGetValue},
+        {kPrivateCmd_GetDatasourceStamp, &do_DataSourceGetStamp},
+        {kPrivateCmd_SyntaxParseString, &do_ParseString},
+        {kPrivateCmd_SyntaxPreprocessString, &do_TransformString},
+        {kPrivateCmd_SyntaxParseAll, &do_SyntaxParseAll},
+        {kPrivateCmd_SyntaxParseMethod, &do_SyntaxParseMethod},
+        {kPrivateCmd_SyntaxPreprocessMethod, &do_SyntaxTransformMethod},
+        {kPrivateCmd_SyntaxExtendedParse, &do_SyntaxExtendedParse},
+        {kPrivateCmd_GetPreprocessedMethod, &do_GetPreprocessedMethod},
     };
     AddPrivateCommandHandlers(kPrivate);
 }

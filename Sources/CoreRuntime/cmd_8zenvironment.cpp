@@ -51,6 +51,7 @@
 #include "values/context/VLanguageErrors.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/gui/VSystem.h"
@@ -661,36 +662,36 @@ void do_TokenizeFormula(runtime8zLink* inLink)
 void InstallCommands_8zenvironment()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1571, &do_GetSystemInfos},
-        {1599, &do_GetApplicationInfos},
-        {1572, &do_IsMacOS},
-        {1573, &do_IsWindows},
-        {676, &do_EuroConverter},
-        {488, &do_Gestalt},
-        {291, &do_quit8z},
-        {1292, &do_Restart8Z},
-        {1291, &do_SetUpdateSoftwareFolder},
-        {1301, &do_GetLastUpdateLog},
-        {871, &do_BuildApplication},
-        {805, &do_ExportFormulaMethods},
-        {908, &do_GetExportedFormulaMethods},
-        {806, &do_EditFormula},
-        {1418, &do_Get8ZFile},
-        {1052, &do_SyncResourceFolder},
-        {433, &do_ShowToolBar},
-        {434, &do_HideToolBar},
-        {1576, &do_TokenizeFormula},
+        {kCmd_GetSystemInfos, &do_GetSystemInfos},
+        {kCmd_GetApplicationInfos, &do_GetApplicationInfos},
+        {kCmd_IsMacos, &do_IsMacOS},
+        {kCmd_IsWindows, &do_IsWindows},
+        {kCmd_EuroConverter, &do_EuroConverter},
+        {kCmd_EnvironmentValue, &do_Gestalt},
+        {kCmd_QuitApplication, &do_quit8z},
+        {kCmd_Restart8z, &do_Restart8Z},
+        {kCmd_SetUpdateSoftwareFolder, &do_SetUpdateSoftwareFolder},
+        {kCmd_GetLastUpdateLog, &do_GetLastUpdateLog},
+        {kCmd_BuildApplication, &do_BuildApplication},
+        {kCmd_ExportFormulaMethods, &do_ExportFormulaMethods},
+        {kCmd_GetExportedFormulaMethods, &do_GetExportedFormulaMethods},
+        {kCmd_EditFormula, &do_EditFormula},
+        {kCmd_Get8zFile, &do_Get8ZFile},
+        {kCmd_SyncResourceFolder, &do_SyncResourceFolder},
+        {kCmd_ShowToolBar, &do_ShowToolBar},
+        {kCmd_HideToolBar, &do_HideToolBar},
+        {kCmd_TokenizeFormula, &do_TokenizeFormula},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {
-        {1699, &do_IsLinux},
-        {1524, &do_WithFeature},
-        {1421, &do_SetExternalSettings},
-        {1423, &do_OVAKTrace},
-        {1659, &do_StartMonitoringJSONValues},
-        {1660, &do_StopMonitoringJSONValues},
-        {1535, &do_GetDBStructSettingsAsXML},
-        {1578, &do_Get8ZAppLocalizedString},
+        {kPrivateCmd_IsLinux, &do_IsLinux},
+        {kPrivateCmd_WithFeature, &do_WithFeature},
+        {kPrivateCmd_SetExternalSettings, &do_SetExternalSettings},
+        {kPrivateCmd_OvakTrace, &do_OVAKTrace},
+        {kPrivateCmd_StartMonitoringJsonValues, &do_StartMonitoringJSONValues},
+        {kPrivateCmd_StopMonitoringJsonValues, &do_StopMonitoringJSONValues},
+        {kPrivateCmd_GetDatabaseSettingsAsXml, &do_GetDBStructSettingsAsXML},
+        {kPrivateCmd_Get8zAppLocalizedString, &do_Get8ZAppLocalizedString},
     };
     AddPrivateCommandHandlers(kPrivate);
 }

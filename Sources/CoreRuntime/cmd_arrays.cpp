@@ -12,6 +12,7 @@
 #include "values/context/VCalcBlock.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/tokens/TokenFormat.h"
 #include "platform/mac/MacHandles.h"
 #include "values/ArrayElements.h"
@@ -69,18 +70,42 @@ bool arr_IsOperator(runtime8zLink* inLink, int inNumber) { return arr_OrderOpera
 bool arr_DeclaredKind(int32_t inCommand, uint8_t& outKind)
 {
     switch (inCommand) {
-        case 218: outKind = CV_StrUnicodeArray; return true;
-        case 219: outKind = CV_RealArray; return true;
-        case 220: outKind = CV_ShortArray; return true;
-        case 221: outKind = CV_LongArray; return true;
-        case 222: outKind = CV_StrUnicodeArray; return true;
-        case 223: outKind = CV_BoolArray; return true;
-        case 224: outKind = CV_DateArray; return true;
-        case 279: outKind = CV_PictArray; return true;
-        case 280: outKind = CV_PointerArray; return true;
-        case 1221: outKind = CV_ObjectArray; return true;
-        case 1222: outKind = CV_BlobArray; return true;
-        case 1223: outKind = CV_TimeArray; return true;
+        case kCmd_DeclareStringArray:
+            outKind = CV_StrUnicodeArray;
+            return true;
+        case kCmd_DeclareRealArray:
+            outKind = CV_RealArray;
+            return true;
+        case kCmd_DeclareIntegerArray:
+            outKind = CV_ShortArray;
+            return true;
+        case kCmd_DeclareLongintArray:
+            outKind = CV_LongArray;
+            return true;
+        case kCmd_DeclareTextArray:
+            outKind = CV_StrUnicodeArray;
+            return true;
+        case kCmd_DeclareBooleanArray:
+            outKind = CV_BoolArray;
+            return true;
+        case kCmd_DeclareDateArray:
+            outKind = CV_DateArray;
+            return true;
+        case kCmd_DeclarePictureArray:
+            outKind = CV_PictArray;
+            return true;
+        case kCmd_DeclarePointerArray:
+            outKind = CV_PointerArray;
+            return true;
+        case kCmd_DeclareObjectArray:
+            outKind = CV_ObjectArray;
+            return true;
+        case kCmd_DeclareBlobArray:
+            outKind = CV_BlobArray;
+            return true;
+        case kCmd_DeclareTimeArray:
+            outKind = CV_TimeArray;
+            return true;
         default: return false;
     }
 }
@@ -175,7 +200,7 @@ void do_genarray(runtime8zLink* inLink)
         return;
     int first = 1;
     int16_t length = 0;
-    if (inLink->fCommandNumber == 218) {
+    if (inLink->fCommandNumber == kCmd_DeclareStringArray) {
         length = int16_t(GetLongParam(inLink, 1));
         first = 2;
     }
@@ -253,8 +278,9 @@ void do_insdelrows(runtime8zLink* inLink)
     if (arr_Failed(inLink))
         return;
     if (VVariableEntry* e = arr_HandedArray(inLink, 1)) {
-        const EDataSourceError err = inLink->fCommandNumber == 227 ? InsertArrayElems(&e->fValue, position, count)
-                                                                   : DeleteArrayElems(&e->fValue, position, count);
+        const EDataSourceError err = inLink->fCommandNumber == kCmd_InsertArrayElements
+                                         ? InsertArrayElems(&e->fValue, position, count)
+                                         : DeleteArrayElems(&e->fValue, position, count);
         e->MarkChanged();
         (void)ReportDataSourceError(inLink->fBlock, err, CV_Undefined, false, arr_kMsgChange);
         return;
@@ -268,8 +294,8 @@ void do_insdelrows(runtime8zLink* inLink)
     int16_t kindLength = 0;
     EDataSourceError err = kDS_WrongKind;
     if (array._LoadArray() && array.GetValueKind(kindLength) != CV_Array2D)
-        err = inLink->fCommandNumber == 227 ? array.InsertElements(position, count)
-                                            : array.DeleteElements(position, count);
+        err = inLink->fCommandNumber == kCmd_InsertArrayElements ? array.InsertElements(position, count)
+                                                                 : array.DeleteElements(position, count);
     const EDataSourceError flushed = array.Flush();
     if (err == kDS_OK)
         err = flushed;
@@ -364,7 +390,7 @@ void do_copyarray(runtime8zLink* inLink)
 
 void do_findinarray(runtime8zLink* inLink)
 {
-    const bool counting = inLink->fCommandNumber == 907;
+    const bool counting = inLink->fCommandNumber == kCmd_CountInArray;
     Cell value;
     GetParamCV(inLink, 2, value);
     int32_t start = 1;
@@ -617,14 +643,28 @@ void do_multisortarrays(runtime8zLink* inLink)
 void InstallCommands_arrays()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {218, &do_genarray},         {219, &do_genarray},        {220, &do_genarray},
-        {221, &do_genarray},         {222, &do_genarray},        {223, &do_genarray},
-        {224, &do_genarray},         {279, &do_genarray},        {280, &do_genarray},
-        {1221, &do_genarray},        {1222, &do_genarray},       {1223, &do_genarray},
-        {274, &do_arraysize},        {227, &do_insdelrows},      {228, &do_insdelrows},
-        {911, &do_AppendToArray},    {226, &do_copyarray},       {230, &do_findinarray},
-        {907, &do_findinarray},      {1333, &do_FindInSortedArray}, {229, &do_sortarrays},
-        {718, &do_multisortarrays},
+        {kCmd_DeclareStringArray, &do_genarray},
+        {kCmd_DeclareRealArray, &do_genarray},
+        {kCmd_DeclareIntegerArray, &do_genarray},
+        {kCmd_DeclareLongintArray, &do_genarray},
+        {kCmd_DeclareTextArray, &do_genarray},
+        {kCmd_DeclareBooleanArray, &do_genarray},
+        {kCmd_DeclareDateArray, &do_genarray},
+        {kCmd_DeclarePictureArray, &do_genarray},
+        {kCmd_DeclarePointerArray, &do_genarray},
+        {kCmd_DeclareObjectArray, &do_genarray},
+        {kCmd_DeclareBlobArray, &do_genarray},
+        {kCmd_DeclareTimeArray, &do_genarray},
+        {kCmd_ArrayLength, &do_arraysize},
+        {kCmd_InsertArrayElements, &do_insdelrows},
+        {kCmd_DeleteArrayElements, &do_insdelrows},
+        {kCmd_AppendToArray, &do_AppendToArray},
+        {kCmd_CopyArray, &do_copyarray},
+        {kCmd_FindInArray, &do_findinarray},
+        {kCmd_CountInArray, &do_findinarray},
+        {kCmd_FindInSortedArray, &do_FindInSortedArray},
+        {kCmd_SortArrays, &do_sortarrays},
+        {kCmd_SortArraysOnKeys, &do_multisortarrays},
     };
     AddCommandHandlers(kHandlers);
 }

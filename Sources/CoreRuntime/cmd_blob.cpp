@@ -12,6 +12,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileDesc.h"
@@ -816,11 +817,15 @@ void do_GetBlobInfo(runtime8zLink* inLink)
 void InstallCommands_blob()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {605, &do_blobsize},     {606, &do_setblobsize},  {525, &do_FileToBlob},    {526, &do_BlobToFile},
-        {548, &do_IntToBlob},    {549, &do_BlobToInt},    {550, &do_LongToBlob},    {551, &do_BlobToLong},
-        {552, &do_RealToBlob},   {553, &do_BlobToReal},   {554, &do_TextToBlob},    {555, &do_BlobToText},
-        {558, &do_CopyBlob},     {559, &do_InsertInBlob}, {560, &do_DeleteInBlob},  {534, &do_CompressBlob},
-        {535, &do_ExpandBlob},   {536, &do_GetBlobInfo},
+        {kCmd_BlobLength, &do_blobsize},       {kCmd_SetBlobLength, &do_setblobsize},
+        {kCmd_FileToBlob, &do_FileToBlob},     {kCmd_BlobToFile, &do_BlobToFile},
+        {kCmd_IntToBlob, &do_IntToBlob},       {kCmd_BlobToInt, &do_BlobToInt},
+        {kCmd_LongToBlob, &do_LongToBlob},     {kCmd_BlobToLong, &do_BlobToLong},
+        {kCmd_RealToBlob, &do_RealToBlob},     {kCmd_BlobToReal, &do_BlobToReal},
+        {kCmd_TextToBlob, &do_TextToBlob},     {kCmd_BlobToText, &do_BlobToText},
+        {kCmd_CopyBlob, &do_CopyBlob},         {kCmd_InsertInBlob, &do_InsertInBlob},
+        {kCmd_DeleteInBlob, &do_DeleteInBlob}, {kCmd_CompressBlob, &do_CompressBlob},
+        {kCmd_ExpandBlob, &do_ExpandBlob},     {kCmd_GetBlobInfo, &do_GetBlobInfo},
     };
     AddCommandHandlers(kHandlers);
 }

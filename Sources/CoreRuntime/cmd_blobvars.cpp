@@ -9,6 +9,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "toolbox/VRefPtr.h"
@@ -150,8 +151,8 @@ void do_BlobToVar(runtime8zLink* inLink)
 void InstallCommands_blobvars()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {532, &do_VarToBlob},
-        {533, &do_BlobToVar},
+        {kCmd_VariableToBlob, &do_VarToBlob},
+        {kCmd_BlobToVariable, &do_BlobToVar},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -15,6 +15,7 @@
 #include "interpreter/run/VInterpreterLoop.h"
 #include "interpreter/run/VSQLErrors.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "values/calling/VCommandParamLinks.h"
@@ -209,9 +210,9 @@ namespace coreruntime {
 void InstallCommands_callchain()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1015, &do_GetLastError},
-        {684, &do_GetCurrentMethodName},
-        {1662, &do_GetCallStack},
+        {kCmd_GetLastError, &do_GetLastError},
+        {kCmd_GetCurrentMethodName, &do_GetCurrentMethodName},
+        {kCmd_GetCallStack, &do_GetCallStack},
     };
     AddCommandHandlers(kHandlers);
 }

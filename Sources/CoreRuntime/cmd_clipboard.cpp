@@ -12,6 +12,7 @@
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "Sources/CoreRuntime/params/VWindowParams.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VPictureValue.h"
@@ -210,13 +211,20 @@ void do_CallFocus(runtime8zLink* inLink)
 void InstallCommands_clipboard()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {400, &do_TestClipboard},       {401, &do_GetClipboard},          {402, &do_ClearClipboard},
-        {403, &do_AppendClipboard},     {521, &do_SetPictureToClipboard}, {522, &do_GetPictureFromClipboard},
-        {523, &do_SetTextToClipboard},  {524, &do_GetTextFromClipboard},  {958, &do_GetPasteboardDatasType},
-        {975, &do_SetFileToPasteboard}, {976, &do_GetFileFromPasteboard},
+        {kCmd_TestClipboard, &do_TestClipboard},
+        {kCmd_GetClipboard, &do_GetClipboard},
+        {kCmd_ClearClipboard, &do_ClearClipboard},
+        {kCmd_AppendClipboard, &do_AppendClipboard},
+        {kCmd_SetPictureToClipboard, &do_SetPictureToClipboard},
+        {kCmd_GetPictureFromClipboard, &do_GetPictureFromClipboard},
+        {kCmd_SetTextToClipboard, &do_SetTextToClipboard},
+        {kCmd_GetTextFromClipboard, &do_GetTextFromClipboard},
+        {kCmd_GetPasteboardDataType, &do_GetPasteboardDatasType},
+        {kCmd_SetFileToPasteboard, &do_SetFileToPasteboard},
+        {kCmd_GetFileFromPasteboard, &do_GetFileFromPasteboard},
     };
     AddCommandHandlers(kHandlers);
-    static const VCommandHandlerEntry kPrivateHandlers[] = {{1366, &do_CallFocus}};
+    static const VCommandHandlerEntry kPrivateHandlers[] = {{kPrivateCmd_CallFocus, &do_CallFocus}};
     AddPrivateCommandHandlers(kPrivateHandlers);
 }
 

@@ -21,6 +21,7 @@
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileDesc.h"
@@ -635,9 +636,15 @@ void do_GetSerialPortMapping(runtime8zLink* inLink)
 void InstallCommands_communication()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {77, &do_regle},      {80, &do_envvar},   {81, &do_recvar},
-        {103, &do_envpack},   {104, &do_recpack}, {172, &do_recbuf},
-        {205, &do_usefilter}, {268, &do_timeout}, {909, &do_GetSerialPortMapping},
+        {kCmd_ApplyInputFilter, &do_regle},
+        {kCmd_SendVariableOnChannel, &do_envvar},
+        {kCmd_ReceiveVariableFromChannel, &do_recvar},
+        {kCmd_SendPacket, &do_envpack},
+        {kCmd_ReceivePacket, &do_recpack},
+        {kCmd_FlushRecordBuffer, &do_recbuf},
+        {kCmd_ApplyFilter, &do_usefilter},
+        {kCmd_SetConnectionTimeout, &do_timeout},
+        {kCmd_GetSerialPortMapping, &do_GetSerialPortMapping},
     };
     AddCommandHandlers(kHandlers);
 }

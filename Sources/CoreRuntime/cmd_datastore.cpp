@@ -13,6 +13,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VURL.h"
 #include "platform/engine/DB8ZDataStore.h"
@@ -301,14 +302,19 @@ void do_ScanDevicesLookingForAesKey(runtime8zLink* inLink)
 void InstallCommands_datastore()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1315, &do_RestReturnSelection},  {1452, &do_OpenRemoteDataStore},         {1482, &do_ds},
-        {1512, &do_BuildEntitySelection}, {1513, &do_UseEntitySelection},          {1611, &do_GenerateAESKey},
-        {1638, &do_AddAESKeyToKeyChain},  {1639, &do_ScanDevicesLookingForAesKey},
+        {kCmd_RestReturnSelection, &do_RestReturnSelection},
+        {kCmd_OpenRemoteDataStore, &do_OpenRemoteDataStore},
+        {kCmd_Datastore, &do_ds},
+        {kCmd_BuildEntitySelection, &do_BuildEntitySelection},
+        {kCmd_UseEntitySelection, &do_UseEntitySelection},
+        {kCmd_GenerateAesKey, &do_GenerateAESKey},
+        {kCmd_AddAesKeyToKeyChain, &do_AddAESKeyToKeyChain},
+        {kCmd_ScanDevicesLookingForAesKey, &do_ScanDevicesLookingForAesKey},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {
-        {1598, &do_BuildRestDS},
-        {1672, &do_ParseURL},
+        {kPrivateCmd_BuildExposedDatastore, &do_BuildRestDS},
+        {kPrivateCmd_ParseUrl, &do_ParseURL},
     };
     AddPrivateCommandHandlers(kPrivate);
 }

@@ -6,6 +6,7 @@
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VTime.h"
 #include "values/ChampVar.h"
@@ -95,9 +96,15 @@ void do_jma(runtime8zLink* inLink)
     datum date{};
     GetDateParam(inLink, 1, date);
     switch (inLink->GetCommandNumber()) {
-        case 23: returnLong(inLink, date.day); return;
-        case 24: returnLong(inLink, date.month); return;
-        case 25: returnLong(inLink, date.year); return;
+        case kCmd_DayOfADate:
+            returnLong(inLink, date.day);
+            return;
+        case kCmd_MonthOfADate:
+            returnLong(inLink, date.month);
+            return;
+        case kCmd_YearOfADate:
+            returnLong(inLink, date.year);
+            return;
         default: break;
     }
     if (date.day == 0 && date.month == 0 && date.year == 0) {
@@ -189,9 +196,10 @@ namespace coreruntime {
 void InstallCommands_dates()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {33, &do_datejour}, {178, &do_heure}, {1445, &do_timestamp}, {102, &do_evdate},
-        {179, &do_totime},  {180, &do2_timestring}, {23, &do_jma}, {24, &do_jma},
-        {25, &do_jma},      {114, &do_jma}, {393, &do_AddtoDate}, {392, &do_SetCentury},
+        {kCmd_CurrentDate, &do_datejour}, {kCmd_TimeNow, &do_heure},       {kCmd_CurrentTimestamp, &do_timestamp},
+        {kCmd_ValueToDate, &do_evdate},   {kCmd_ValueToTime, &do_totime},  {kCmd_TimeToText, &do2_timestring},
+        {kCmd_DayOfADate, &do_jma},       {kCmd_MonthOfADate, &do_jma},    {kCmd_YearOfADate, &do_jma},
+        {kCmd_WeekdayOfADate, &do_jma},   {kCmd_AddToDate, &do_AddtoDate}, {kCmd_SetCentury, &do_SetCentury},
     };
     AddCommandHandlers(kHandlers);
 }

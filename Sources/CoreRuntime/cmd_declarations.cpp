@@ -10,6 +10,7 @@
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "values/context/VDBLanguageServices.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/tokens/TokenFormat.h"
 #include "values/Conversions.h"
 #include "values/calling/VCommandParams.h"
@@ -57,7 +58,7 @@ void do_DeclareVariables(runtime8zLink* inLink)
     if (kind == 0 || context == nullptr)
         return;
     // "Declare string" takes the length first.
-    for (int i = inLink->fCommandNumber == 293 ? 1 : 0; i < inLink->fParameterCount; ++i) {
+    for (int i = inLink->fCommandNumber == kCmd_DeclareString ? 1 : 0; i < inLink->fParameterCount; ++i) {
         const Cell* ref = inLink->fParameters[i];
         if (ref == nullptr || ref->fSpare != kParamMode_Reference)
             continue;
@@ -100,11 +101,21 @@ void do_DeclareVariables(runtime8zLink* inLink)
 void InstallCommands_declarations()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {282, &do_DeclareVariables}, {283, &do_DeclareVariables}, {284, &do_DeclareVariables},
-        {285, &do_DeclareVariables}, {301, &do_DeclareVariables}, {305, &do_DeclareVariables},
-        {306, &do_DeclareVariables}, {307, &do_DeclareVariables}, {352, &do_DeclareVariables},
-        {604, &do_DeclareVariables}, {1216, &do_DeclareVariables}, {1488, &do_DeclareVariables},
-        {286, &do_DeclareVariables}, {293, &do_DeclareVariables}, {1683, &do_DeclareVariables},
+        {kCmd_DeclareLongint, &do_DeclareVariables},
+        {kCmd_DeclareLongintVariable, &do_DeclareVariables},
+        {kCmd_DeclareText, &do_DeclareVariables},
+        {kCmd_DeclareReal, &do_DeclareVariables},
+        {kCmd_DeclarePointer, &do_DeclareVariables},
+        {kCmd_DeclareBoolean, &do_DeclareVariables},
+        {kCmd_DeclareTime, &do_DeclareVariables},
+        {kCmd_DeclareDate, &do_DeclareVariables},
+        {kCmd_DeclareLongintParameter, &do_DeclareVariables},
+        {kCmd_DeclareBlob, &do_DeclareVariables},
+        {kCmd_DeclareObject, &do_DeclareVariables},
+        {kCmd_DeclareCollection, &do_DeclareVariables},
+        {kCmd_DeclarePicture, &do_DeclareVariables},
+        {kCmd_DeclareString, &do_DeclareVariables},
+        {kCmd_SetVariantType, &do_DeclareVariables},
     };
     AddCommandHandlers(kHandlers);
 }

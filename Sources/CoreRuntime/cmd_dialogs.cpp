@@ -8,6 +8,7 @@
 #include "Sources/CoreRuntime/params/VDebuggerWindow.h"
 #include "Sources/CoreRuntime/params/VWindowParams.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "platform/core/VJSONValue.h"
 #include "values/calling/VCommandParams.h"
@@ -112,9 +113,9 @@ void do_request(runtime8zLink* inLink)
 void InstallCommands_dialogs()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {41, &do_run_alert},
-        {162, &do_confirm},
-        {163, &do_request},
+        {kCmd_ShowAlert, &do_run_alert},
+        {kCmd_AskConfirmation, &do_confirm},
+        {kCmd_AskText, &do_request},
     };
     AddCommandHandlers(kHandlers);
 }

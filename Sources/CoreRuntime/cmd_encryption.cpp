@@ -11,6 +11,7 @@
 #include "app/project/V8ZProductFolders.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/ipc/VTask.h"
 #include "platform/security/VSecurityLibrary.h"
 #include "values/ChampVar.h"
@@ -243,10 +244,10 @@ void InstallCommands_encryption()
     if (SecurityStub::GetSSLFilesFolder().empty() && GetToolboxFolderPath(FourCC("BNDL"), bundle))
         SecurityStub::SetSSLFilesFolder(bundle.GetPath().ToStdString());
     static const VCommandHandlerEntry kHandlers[] = {
-        {688, &do_GenerateEncryptionKeyPair},
-        {689, &do_EncryptBlob},
-        {690, &do_DecryptBlob},
-        {691, &do_GenerateCertificateRequest},
+        {kCmd_GenerateEncryptionKeyPair, &do_GenerateEncryptionKeyPair},
+        {kCmd_EncryptBlob, &do_EncryptBlob},
+        {kCmd_DecryptBlob, &do_DecryptBlob},
+        {kCmd_GenerateCertificateRequest, &do_GenerateCertificateRequest},
     };
     AddCommandHandlers(kHandlers);
 }

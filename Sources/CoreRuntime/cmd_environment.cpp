@@ -41,6 +41,7 @@
 #include "app/project/V8ZProductFolders.h"
 #include "platform/gui/VSystem.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VLog.h"
 #include "platform/core/VString.h"
 #include "values/ChampVar.h"
@@ -587,29 +588,29 @@ namespace coreruntime {
 void InstallCommands_environment()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {667, &do_logevent},
-        {483, &do_CurrentMachine},
-        {484, &do_CurrentMachineOwner},
-        {486, &do_TemporaryFolder},
-        {487, &do_SystemFolder},
-        {491, &do_ApplicationFile},
-        {495, &do_VersionType},
-        {494, &do_ApplicationType},
-        {493, &do_ApplicationVersion},
-        {994, &do_GetSystemFormat},
-        {485, &do_OrvFolder},
-        {489, &do_StructureFile},
-        {1001, &do_GetComponentList},
-        {492, &do_CompiledApplication},
-        {991, &do_GetLocalizedString},
-        {1105, &do_GetLocalizedFile},
-        {1009, &do_GetDatabaseLocalizationLanguage},
-        {1104, &do_SetLocalizationLanguage},
-        {1118, &do_GetMemoryStatistics},
+        {kCmd_LogEvent, &do_logevent},
+        {kCmd_CurrentMachine, &do_CurrentMachine},
+        {kCmd_CurrentMachineOwner, &do_CurrentMachineOwner},
+        {kCmd_TemporaryFolder, &do_TemporaryFolder},
+        {kCmd_SystemFolder, &do_SystemFolder},
+        {kCmd_ApplicationFile, &do_ApplicationFile},
+        {kCmd_VersionType, &do_VersionType},
+        {kCmd_ApplicationType, &do_ApplicationType},
+        {kCmd_ApplicationVersion, &do_ApplicationVersion},
+        {kCmd_GetSystemFormat, &do_GetSystemFormat},
+        {kCmd_RovEzidiz, &do_OrvFolder},
+        {kCmd_StructureFile, &do_StructureFile},
+        {kCmd_GetComponentList, &do_GetComponentList},
+        {kCmd_CompiledApplication, &do_CompiledApplication},
+        {kCmd_GetLocalizedString, &do_GetLocalizedString},
+        {kCmd_GetLocalizedFile, &do_GetLocalizedFile},
+        {kCmd_GetDatabaseLocalizationLanguage, &do_GetDatabaseLocalizationLanguage},
+        {kCmd_SetLocalizationLanguage, &do_SetLocalizationLanguage},
+        {kCmd_GetMemoryStatistics, &do_GetMemoryStatistics},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {
-        {1579, &do_TestMem},
+        {kPrivateCmd_TestMem, &do_TestMem},
     };
     AddPrivateCommandHandlers(kPrivate);
 }

@@ -16,6 +16,7 @@
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "values/context/VLanguageErrors.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "values/tokens/TokenFormat.h"
 #include "platform/core/VError.h"
@@ -373,11 +374,20 @@ void do_CallMethodInSubform(runtime8zLink* inLink) { valuecmds::SetOK(inLink, fa
 void InstallCommands_errors()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {155, &do_OnErrorCall},      {704, &do_GetOnErrorCall},  {1520, &do_ThrowError},
-        {1129, &do_Assert},          {1132, &do_Asserted},       {1130, &do_GetAssertEnabled},
-        {1131, &do_SetAssertEnabled}, {156, &do_Abort},          {1007, &do_ExecuteMethod},
-        {63, &do_exec},              {538, &do_CommandName},      {157, &do_Trace},
-        {158, &do_NoTrace},          {1085, &do_CallMethodInSubform},
+        {kCmd_OnErrorCall, &do_OnErrorCall},
+        {kCmd_GetOnErrorCall, &do_GetOnErrorCall},
+        {kPrivateCmd_ThrowError, &do_ThrowError},
+        {kCmd_CheckAssertion, &do_Assert},
+        {kCmd_AssertedValue, &do_Asserted},
+        {kCmd_GetAssertEnabled, &do_GetAssertEnabled},
+        {kCmd_SetAssertEnabled, &do_SetAssertEnabled},
+        {kCmd_AbortCode, &do_Abort},
+        {kCmd_ExecuteMethod, &do_ExecuteMethod},
+        {kCmd_RunFormulaText, &do_exec},
+        {kCmd_CommandName, &do_CommandName},
+        {kCmd_StartTracing, &do_Trace},
+        {kCmd_NoTrace, &do_NoTrace},
+        {kCmd_CallMethodInSubform, &do_CallMethodInSubform},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -21,6 +21,7 @@
 #include "database/V8ZDatabase.h"
 #include "interpreter/context/VDatabaseCalls.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFileError.h"
@@ -1591,8 +1592,8 @@ namespace coreruntime {
 void InstallCommands_fileobject()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1566, &do_FileObject},
-        {1567, &do_FolderObject},
+        {kCmd_FileObject, &do_FileObject},
+        {kCmd_FolderObject, &do_FolderObject},
     };
     AddCommandHandlers(kHandlers);
     // File and Folder objects travel in the JSON binary form as themselves.

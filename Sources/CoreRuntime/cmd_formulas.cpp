@@ -7,6 +7,7 @@
 #include "values/context/VDBLanguageContext.h"
 #include "interpreter/run/VFormulaObject.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VJSONValue.h"
 #include "values/JSONMapping.h"
 #include "values/calling/VCommandParams.h"
@@ -67,9 +68,9 @@ void do_this(runtime8zLink* inLink)
 void InstallCommands_formulas()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1597, &do_NewFormula},
-        {1601, &do_NewFormulaFromString},
-        {1470, &do_this},
+        {kCmd_NewFormula, &do_NewFormula},
+        {kCmd_NewFormulaFromString, &do_NewFormulaFromString},
+        {kCmd_ThisObject, &do_this},
     };
     AddCommandHandlers(kHandlers);
 }

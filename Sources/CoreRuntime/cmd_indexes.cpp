@@ -15,6 +15,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "values/context/V8ZPointer.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
 #include "toolbox/VRefPtr.h"
@@ -221,7 +222,7 @@ void do_PauseResumeIndexes(runtime8zLink* inLink)
     if (!engineTable)
         return;
     StErrorDrop quiet;
-    if (inLink->GetCommandNumber() == 1293)
+    if (inLink->GetCommandNumber() == kCmd_PauseIndexes)
         (void)engineTable->PauseIndexes();
     else
         (void)engineTable->ResumeIndexes();
@@ -232,11 +233,11 @@ void do_PauseResumeIndexes(runtime8zLink* inLink)
 void InstallCommands_indexes()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {344, &do_setindex},
-        {966, &do_CreateIndex},
-        {967, &do_DropIndex},
-        {1293, &do_PauseResumeIndexes},
-        {1294, &do_PauseResumeIndexes},
+        {kCmd_SetFieldIndex, &do_setindex},
+        {kCmd_CreateIndex, &do_CreateIndex},
+        {kCmd_DropIndex, &do_DropIndex},
+        {kCmd_PauseIndexes, &do_PauseResumeIndexes},
+        {kCmd_ResumeIndexes, &do_PauseResumeIndexes},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -7,6 +7,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "values/context/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VJSONImporter.h"
@@ -226,12 +227,9 @@ namespace coreruntime {
 void InstallCommands_json()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1217, &do_JSONStringify},
-        {1228, &do_JSONStringifyArray},
-        {1218, &do_JSONParse},
-        {1219, &do_JSONParseArray},
-        {1456, &do_JSONValidate},
-        {1478, &do_JSONResolvePointers},
+        {kCmd_JsonStringify, &do_JSONStringify}, {kCmd_JsonStringifyArray, &do_JSONStringifyArray},
+        {kCmd_JsonParse, &do_JSONParse},         {kCmd_JsonParseArray, &do_JSONParseArray},
+        {kCmd_JsonValidate, &do_JSONValidate},   {kCmd_JsonResolvePointers, &do_JSONResolvePointers},
     };
     AddCommandHandlers(kHandlers);
 }

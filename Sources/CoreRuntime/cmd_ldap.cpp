@@ -11,6 +11,7 @@
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/network/VLDAPClient.h"
@@ -309,10 +310,10 @@ void do_LDAP_Search_All(runtime8zLink* inLink)
 void InstallCommands_ldap()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1326, &do_LDAP_Login},
-        {1327, &do_LDAP_Logout},
-        {1328, &do_LDAP_Search},
-        {1329, &do_LDAP_Search_All},
+        {kCmd_LdapLogin, &do_LDAP_Login},
+        {kCmd_LdapLogout, &do_LDAP_Logout},
+        {kCmd_LdapSearch, &do_LDAP_Search},
+        {kCmd_LdapSearchAll, &do_LDAP_Search_All},
     };
     AddCommandHandlers(kHandlers);
 }

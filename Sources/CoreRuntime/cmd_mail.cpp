@@ -16,6 +16,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
@@ -629,14 +630,14 @@ void InstallCommands_mail()
     static const VJSONObject* sAttachmentFunctions = mail_MakeHolder({{"getContent", &mail_GetContent}});
     VJSONMailAttachmentObject::SetMemberFunctions(sAttachmentFunctions);
     static const VCommandHandlerEntry kHandlers[] = {
-        {1604, &do_BuildMIMEMessage},
-        {1608, &do_NewSMTPTransporter},
-        {1644, &do_NewMailAttachment},
-        {1681, &do_ParseMIMEMessage},
+        {kCmd_BuildMimeMessage, &do_BuildMIMEMessage},
+        {kCmd_NewSmtpTransporter, &do_NewSMTPTransporter},
+        {kCmd_NewMailAttachment, &do_NewMailAttachment},
+        {kCmd_ParseMimeMessage, &do_ParseMIMEMessage},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivateHandlers[] = {
-        {1607, &do_SendJMAPMessage},
+        {kPrivateCmd_SendJmapMessage, &do_SendJMAPMessage},
     };
     AddPrivateCommandHandlers(kPrivateHandlers);
 }

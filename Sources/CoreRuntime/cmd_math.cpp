@@ -9,6 +9,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/ChampVar.h"
 #include "values/NumberFormat8Z.h"
 #include "values/calling/VCommandParams.h"
@@ -80,15 +81,15 @@ void do_arrondi(runtime8zLink* inLink)
 {
     const int32_t command = inLink->GetCommandNumber();
     switch (command) {
-        case 8: {
+        case kCmd_IntegerPart: {
             double v = GetRealParam(inLink, 1);
             returnReal(inLink, v > 0 && v < 1e13 ? math_TextTruncate(v) : std::floor(v));
             return;
         }
-        case 9:
+        case kCmd_DecimalPart:
             returnReal(inLink, math_DecimalPart(GetRealParam(inLink, 1)));
             return;
-        case 94: {
+        case kCmd_RoundToPlaces: {
             double v = GetRealParam(inLink, 1);
             const double factor = std::pow(10.0, GetRealParam(inLink, 2));
             double product = v * factor;
@@ -96,13 +97,13 @@ void do_arrondi(runtime8zLink* inLink)
             returnReal(inLink, product / factor);
             return;
         }
-        case 95: {
+        case kCmd_TruncateToPlaces: {
             double v = GetRealParam(inLink, 1);
             const double factor = std::pow(10.0, GetRealParam(inLink, 2));
             returnReal(inLink, std::floor(v * factor + 2e-08) / factor);
             return;
         }
-        case 98: {
+        case kCmd_RemainderOfADivision: {
             if (GetParamKind(inLink, 1) == CV_Long && GetParamKind(inLink, 2) == CV_Long) {
                 const int32_t divisor = GetLongParam(inLink, 2);
                 if (divisor != 0) {
@@ -123,7 +124,7 @@ void do_arrondi(runtime8zLink* inLink)
             returnReal(inLink, dividend - divisor * q);
             return;
         }
-        case 99:
+        case kCmd_AbsoluteValue:
             if (GetParamKind(inLink, 1) == CV_Long) {
                 const int32_t v = GetLongParam(inLink, 1);
                 // The smallest longint has no positive counterpart: it stays.
@@ -142,12 +143,24 @@ void do_trigo(runtime8zLink* inLink)
     const double v = GetRealParam(inLink, 1);
     double r = 0;
     switch (inLink->GetCommandNumber()) {
-        case 17: r = std::sin(v); break;
-        case 18: r = std::cos(v); break;
-        case 19: r = std::tan(v); break;
-        case 20: r = std::atan(v); break;
-        case 21: r = std::exp(v); break;
-        case 22: r = std::log(v); break;
+        case kCmd_Sine:
+            r = std::sin(v);
+            break;
+        case kCmd_Cosine:
+            r = std::cos(v);
+            break;
+        case kCmd_Tangent:
+            r = std::tan(v);
+            break;
+        case kCmd_ArcTangent:
+            r = std::atan(v);
+            break;
+        case kCmd_Exponential:
+            r = std::exp(v);
+            break;
+        case kCmd_NaturalLogarithm:
+            r = std::log(v);
+            break;
         default: return;
     }
     returnReal(inLink, r);
@@ -180,10 +193,22 @@ namespace coreruntime {
 void InstallCommands_math()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {8, &do_arrondi},    {9, &do_arrondi},  {94, &do_arrondi}, {95, &do_arrondi},     {98, &do_arrondi},
-        {99, &do_arrondi},   {17, &do_trigo},   {18, &do_trigo},   {19, &do_trigo},       {20, &do_trigo},
-        {21, &do_trigo},     {22, &do_trigo},   {539, &do_SquareRoot}, {100, &do_hasard}, {34, &do_Non},
-        {623, &do_SetEpsilon},
+        {kCmd_IntegerPart, &do_arrondi},
+        {kCmd_DecimalPart, &do_arrondi},
+        {kCmd_RoundToPlaces, &do_arrondi},
+        {kCmd_TruncateToPlaces, &do_arrondi},
+        {kCmd_RemainderOfADivision, &do_arrondi},
+        {kCmd_AbsoluteValue, &do_arrondi},
+        {kCmd_Sine, &do_trigo},
+        {kCmd_Cosine, &do_trigo},
+        {kCmd_Tangent, &do_trigo},
+        {kCmd_ArcTangent, &do_trigo},
+        {kCmd_Exponential, &do_trigo},
+        {kCmd_NaturalLogarithm, &do_trigo},
+        {kCmd_SquareRoot, &do_SquareRoot},
+        {kCmd_RandomNumber, &do_hasard},
+        {kCmd_Not, &do_Non},
+        {kCmd_SetEpsilon, &do_SetEpsilon},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -33,6 +33,7 @@
 #include "interpreter/context/VCurrentCode.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokens/V8ZTokens.h"
@@ -2318,23 +2319,32 @@ bool GetMethodAttributes(VMethodInfo* inInfo, V8ZDatabase* inDatabase, VJSONObje
 void InstallCommands_method()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1163, &do_MethodGetPaths},      {1164, &do_ObjectGetPath},
-        {1165, &do_ObjectResolvePath},   {1166, &do_MethodGetNames},
-        {1167, &do_FormGetNames},        {1168, &do_FormGetPaths},
-        {1169, &do_MethodGetAttribute},  {1170, &do_MethodGetModificationDate},
-        {1189, &do_MethodGetComments},   {1190, &do_MethodGetCode},
-        {1191, &do_MethodSetAccessMode}, {1192, &do_MethodSetAttribute},
-        {1193, &do_MethodSetComments},   {1194, &do_MethodSetCode},
-        {1201, &do_CurrentMethodPath},   {1206, &do_MethodGetFolders},
-        {1213, &do_MethodOpenPath},      {1334, &do_MethodGetAttributes},
-        {1335, &do_MethodSetAttributes},
+        {kCmd_MethodGetPaths, &do_MethodGetPaths},
+        {kCmd_ObjectGetPath, &do_ObjectGetPath},
+        {kCmd_ObjectResolvePath, &do_ObjectResolvePath},
+        {kCmd_MethodGetNames, &do_MethodGetNames},
+        {kCmd_FormGetNames, &do_FormGetNames},
+        {kCmd_FormGetPaths, &do_FormGetPaths},
+        {kCmd_MethodGetAttribute, &do_MethodGetAttribute},
+        {kCmd_MethodGetModificationDate, &do_MethodGetModificationDate},
+        {kCmd_MethodGetComments, &do_MethodGetComments},
+        {kCmd_MethodGetCode, &do_MethodGetCode},
+        {kCmd_MethodSetAccessMode, &do_MethodSetAccessMode},
+        {kCmd_MethodSetAttribute, &do_MethodSetAttribute},
+        {kCmd_MethodSetComments, &do_MethodSetComments},
+        {kCmd_MethodSetCode, &do_MethodSetCode},
+        {kCmd_CurrentMethodPath, &do_CurrentMethodPath},
+        {kCmd_MethodGetFolders, &do_MethodGetFolders},
+        {kCmd_MethodOpenPath, &do_MethodOpenPath},
+        {kCmd_MethodGetAttributes, &do_MethodGetAttributes},
+        {kCmd_MethodSetAttributes, &do_MethodSetAttributes},
     };
     AddCommandHandlers(kHandlers);
     // The binary method list stores attributes through this conversion.
     VMethodList_resource::SetAttributesConverter(&UpdateLegacyInfosWithAttributes);
     static const VCommandHandlerEntry kPrivateHandlers[] = {
-        {1522, &do_ExportExplorerGroups},
-        {1523, &do_ImportExplorerGroups},
+        {kPrivateCmd_ExportExplorerGroups, &do_ExportExplorerGroups},
+        {kPrivateCmd_ImportExplorerGroups, &do_ImportExplorerGroups},
     };
     AddPrivateCommandHandlers(kPrivateHandlers);
 }

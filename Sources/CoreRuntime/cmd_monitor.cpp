@@ -12,6 +12,7 @@
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "platform/core/VError.h"
@@ -217,7 +218,7 @@ void do_GetActivitySnapshot(runtime8zLink* inLink)
 void InstallCommands_monitor()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1277, &do_GetActivitySnapshot},
+        {kCmd_GetActivitySnapshot, &do_GetActivitySnapshot},
     };
     AddCommandHandlers(kHandlers);
 }

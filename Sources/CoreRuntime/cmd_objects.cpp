@@ -14,6 +14,7 @@
 #include "values/context/VDBLanguageContext.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONCloner.h"
 #include "values/ChampVar.h"
@@ -510,15 +511,27 @@ namespace coreruntime {
 void InstallCommands_objects()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1471, &do_OBNew},      {1472, &do_NewJSONArray},   {1526, &do_NewSharedObject},
-        {1527, &do_NewSharedCollection}, {1220, &do_JSONSet}, {1233, &do_JSONSetNull},
-        {1226, &do_JSONRemove}, {1224, &do_JSONGet},        {1230, &do_JSONGetType},
-        {1231, &do_JSONIsDefined}, {1297, &do_JSONIsEmpty}, {1225, &do_JSONCopy},
-        {1229, &do_JSONGetArray}, {1227, &do_JSONSetArray}, {1232, &do_JSONGetPropertyNames},
-        {1563, &do_ArrayToCollection}, {1562, &do_CollectionToArray}, {1525, &do_GetStorage},
+        {kCmd_ObjectNew, &do_OBNew},
+        {kCmd_NewJsonArray, &do_NewJSONArray},
+        {kCmd_NewSharedObject, &do_NewSharedObject},
+        {kCmd_NewSharedCollection, &do_NewSharedCollection},
+        {kCmd_JsonSet, &do_JSONSet},
+        {kCmd_JsonSetNull, &do_JSONSetNull},
+        {kCmd_JsonRemove, &do_JSONRemove},
+        {kCmd_JsonGet, &do_JSONGet},
+        {kCmd_JsonGetType, &do_JSONGetType},
+        {kCmd_JsonIsDefined, &do_JSONIsDefined},
+        {kCmd_JsonIsEmpty, &do_JSONIsEmpty},
+        {kCmd_JsonCopy, &do_JSONCopy},
+        {kCmd_JsonGetArray, &do_JSONGetArray},
+        {kCmd_JsonSetArray, &do_JSONSetArray},
+        {kCmd_JsonGetPropertyNames, &do_JSONGetPropertyNames},
+        {kCmd_ArrayToCollection, &do_ArrayToCollection},
+        {kCmd_CollectionToArray, &do_CollectionToArray},
+        {kCmd_GetStorage, &do_GetStorage},
     };
     AddCommandHandlers(kHandlers);
-    static const VCommandHandlerEntry kPrivate[] = {{1564, &do_GetSharedID}};
+    static const VCommandHandlerEntry kPrivate[] = {{kPrivateCmd_GetSharedId, &do_GetSharedID}};
     AddPrivateCommandHandlers(kPrivate);
 }
 

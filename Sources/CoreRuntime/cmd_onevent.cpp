@@ -7,6 +7,7 @@
 #include "interpreter/run/V8ZTaskLanguageBridge.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "values/calling/VCommandParams.h"
@@ -75,9 +76,9 @@ void do_filtreevent(runtime8zLink*) { gardeevent = false; }
 void InstallCommands_onevent()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {190, &do_OnEventCall},
-        {705, &do_GetOnEventCall},
-        {321, &do_filtreevent},
+        {kCmd_OnEventCall, &do_OnEventCall},
+        {kCmd_GetOnEventCall, &do_GetOnEventCall},
+        {kCmd_DiscardEvent, &do_filtreevent},
     };
     AddCommandHandlers(kHandlers);
 }

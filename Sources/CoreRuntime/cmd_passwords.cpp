@@ -22,6 +22,7 @@
 #include "interpreter/processes/V8ZTask.h"
 #include "language/definition/V8ZPluginList.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/dialogs/V8ZToolboxWindow.h"
 #include "platform/core/VJSONValue.h"
@@ -816,29 +817,29 @@ void do_SetUserAlias(runtime8zLink* inLink)
 void InstallCommands_passwords()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {182, &do_pass},
-        {186, &do_savepass},
-        {281, &do_changepass},
-        {289, &do_changepriv},
-        {338, &do_isuseringroup},
-        {609, &do_GetUserList},
-        {610, &do_GetGroupList},
-        {611, &do_GetUserAtt},
-        {612, &do_SetUserAtt},
-        {613, &do_GetGroupAtt},
-        {614, &do_SetGroupAtt},
-        {615, &do_DeleteUser},
-        {616, &do_IsUserDeleted},
-        {638, &do_validatepassword},
-        {826, &do_getDefaultUser},
-        {845, &do_SetPluginGroupAcces},
-        {846, &do_GetPluginGroupAcces},
-        {847, &do_getPluginList},
-        {849, &do_UsersToBlob},
-        {850, &do_BlobToUsers},
-        {1533, &do_PasswordHashGenerate},
-        {1534, &do_PasswordHashVerify},
-        {1666, &do_SetUserAlias},
+        {kCmd_EncodePassword, &do_pass},
+        {kCmd_SavePasswordFile, &do_savepass},
+        {kCmd_ChangeOwnPassword, &do_changepass},
+        {kCmd_ChangePrivileges, &do_changepriv},
+        {kCmd_IsUserInGroup, &do_isuseringroup},
+        {kCmd_GetUserList, &do_GetUserList},
+        {kCmd_GetGroupList, &do_GetGroupList},
+        {kCmd_GetUserAttributes, &do_GetUserAtt},
+        {kCmd_SetUserAttributes, &do_SetUserAtt},
+        {kCmd_GetGroupAttributes, &do_GetGroupAtt},
+        {kCmd_SetGroupAttributes, &do_SetGroupAtt},
+        {kCmd_DeleteUser, &do_DeleteUser},
+        {kCmd_IsUserDeleted, &do_IsUserDeleted},
+        {kCmd_CheckPassword, &do_validatepassword},
+        {kCmd_GetDefaultUser, &do_getDefaultUser},
+        {kCmd_SetPluginGroupAccess, &do_SetPluginGroupAcces},
+        {kCmd_GetPluginGroupAccess, &do_GetPluginGroupAcces},
+        {kCmd_GetPluginList, &do_getPluginList},
+        {kCmd_UsersToBlob, &do_UsersToBlob},
+        {kCmd_BlobToUsers, &do_BlobToUsers},
+        {kCmd_PasswordHashGenerate, &do_PasswordHashGenerate},
+        {kCmd_PasswordHashVerify, &do_PasswordHashVerify},
+        {kCmd_SetUserAlias, &do_SetUserAlias},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -26,6 +26,7 @@
 #include "values/context/VCalcBlock.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
@@ -669,15 +670,32 @@ void do_ExecuteOnClient(runtime8zLink* inLink)
 void InstallCommands_processes()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1392, &do_CurrentProcessName}, {322, &do_processid},      {330, &do_processstate},
-        {336, &do_getprocessinfo},      {335, &do_nbprocess},      {319, &do_freeze},
-        {320, &do_awake},               {323, &do_puttosleep},     {372, &do_findtask},
-        {343, &do_countuserprocess},    {342, &do_countusers},     {672, &do_IsProcessStopped},
-        {317, &do_newprocess},          {1389, &do_CallWorker},    {1390, &do_KillWorker},
-        {1391, &do_CallForm},           {1495, &do_GetActivity},   {324, &do_hideprocess},
-        {325, &do_showprocess},         {326, &do_bringtofront},   {327, &do_frontmost},
-        {373, &do_ExecOnServer},        {648, &do_RegisterClient}, {649, &do_UnregisterClient},
-        {650, &do_GetRegisteredClientsList}, {651, &do_ExecuteOnClient},
+        {kCmd_CurrentProcessName, &do_CurrentProcessName},
+        {kCmd_CurrentProcessNumber, &do_processid},
+        {kCmd_ProcessState, &do_processstate},
+        {kCmd_GetProcessInformation, &do_getprocessinfo},
+        {kCmd_CountOfProcesses, &do_nbprocess},
+        {kCmd_PauseProcess, &do_freeze},
+        {kCmd_ResumeProcess, &do_awake},
+        {kCmd_DelayProcess, &do_puttosleep},
+        {kCmd_FindProcessByName, &do_findtask},
+        {kCmd_UserProcessCount, &do_countuserprocess},
+        {kCmd_ConnectedUserCount, &do_countusers},
+        {kCmd_IsProcessStopped, &do_IsProcessStopped},
+        {kCmd_StartNewProcess, &do_newprocess},
+        {kCmd_CallWorker, &do_CallWorker},
+        {kCmd_KillWorker, &do_KillWorker},
+        {kCmd_CallForm, &do_CallForm},
+        {kCmd_GetActivity, &do_GetActivity},
+        {kCmd_HideProcessWindows, &do_hideprocess},
+        {kCmd_ShowProcessWindows, &do_showprocess},
+        {kCmd_BringProcessToFront, &do_bringtofront},
+        {kCmd_FrontmostProcess, &do_frontmost},
+        {kCmd_RunOnServer, &do_ExecOnServer},
+        {kCmd_RegisterClient, &do_RegisterClient},
+        {kCmd_UnregisterClient, &do_UnregisterClient},
+        {kCmd_GetRegisteredClientsList, &do_GetRegisteredClientsList},
+        {kCmd_ExecuteOnClient, &do_ExecuteOnClient},
     };
     AddCommandHandlers(kHandlers);
     // Processes started by these commands run interpreted code, which

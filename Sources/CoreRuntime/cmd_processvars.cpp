@@ -14,6 +14,7 @@
 #include "values/context/VCalcBlock.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/tokens/TokenFormat.h"
 #include "platform/ipc/VMessage.h"
 #include "platform/mac/MacHandles.h"
@@ -107,7 +108,7 @@ bool pv_Definition(runtime8zLink* inLink, int inNumber, vardef& outDefinition)
 // stores the answered values into the pairs' destinations in order.
 void pv_OnServer(runtime8zLink* inLink, IProcessServerRequests* inServer, int16_t inNumber)
 {
-    const bool reading = inLink->fCommandNumber == 371;
+    const bool reading = inLink->fCommandNumber == kCmd_ReadProcessVariables;
     VDBLanguageContext* context = inLink->fBlock->GetLanguageContext();
     const int16_t pairs = int16_t((inLink->fParameterCount - 1) / 2);
     const unsigned char swap = inServer->SwapsBytes() ? 1 : 0;
@@ -287,7 +288,7 @@ void do_processvars(runtime8zLink* inLink)
     }
     if (other == nullptr)
         return;
-    const bool reading = inLink->fCommandNumber == 371;
+    const bool reading = inLink->fCommandNumber == kCmd_ReadProcessVariables;
     for (int i = 2; i + 1 <= inLink->fParameterCount; i += 2) {
         VRefPtr<VDataSource> remote;
         remote.Adopt(pv_VariableIn(inLink, i, other));
@@ -306,9 +307,9 @@ void do_processvars(runtime8zLink* inLink)
 void InstallCommands_processvars()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {371, &do_processvars},
-        {370, &do_processvars},
-        {635, &do_processvars},
+        {kCmd_ReadProcessVariables, &do_processvars},
+        {kCmd_WriteProcessVariables, &do_processvars},
+        {kCmd_CopyIntoProcessVariables, &do_processvars},
     };
     AddCommandHandlers(kHandlers);
 }

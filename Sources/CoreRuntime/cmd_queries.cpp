@@ -28,6 +28,7 @@
 #include "values/context/V8ZPointer.h"
 #include "values/context/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/tokens/TokenFormat.h"
 #include "platform/core/VValue.h"
 #include "platform/core/VValues.h"
@@ -278,7 +279,7 @@ void do_Query(runtime8zLink* inLink)
         return;
     }
     VDBQuerySettings settings = state->fSettings.ToQuerySettings();
-    settings.fScope = inLink->fCommandNumber == 341 ? 1 : 0;
+    settings.fScope = inLink->fCommandNumber == kCmd_QueryWithinSelection ? 1 : 0;
     VDBQueryOutcome outcome;
     bool ok = false;
     bool run = true;
@@ -286,8 +287,9 @@ void do_Query(runtime8zLink* inLink)
         // No criteria: the query editor; a validated editor gives a formula,
         // which replaces the (empty) lines.
         calcrec** formula = nullptr;
-        run = EditQuery(inLink, table, inLink->fCommandNumber == 341, &settings.fScope, &formula);
-        if (run && inLink->fCommandNumber == 341 && (settings.fScope == 0 || settings.fScope == 3))
+        run = EditQuery(inLink, table, inLink->fCommandNumber == kCmd_QueryWithinSelection, &settings.fScope, &formula);
+        if (run && inLink->fCommandNumber == kCmd_QueryWithinSelection &&
+            (settings.fScope == 0 || settings.fScope == 3))
             settings.fScope = 1;
         pending.SetFormula(formula);
         ok = run;
@@ -349,7 +351,7 @@ void do_QueryByAttribute(runtime8zLink* inLink)
         return;
     }
     VDBQuerySettings settings = state->fSettings.ToQuerySettings();
-    settings.fScope = inLink->fCommandNumber == 1424 ? 1 : 0;
+    settings.fScope = inLink->fCommandNumber == kCmd_QuerySelectionByAttribute ? 1 : 0;
     VDBQueryOutcome outcome;
     const bool ok = dbq_Query(context, inLink->GetOwnerContext(), pending.GetLines(), settings, &outcome);
     if (ok)
@@ -370,12 +372,13 @@ void do_QueryByFormula(runtime8zLink* inLink)
     bool compiled = false;
     calcrec** formula = ParseFormula(inLink, next, &compiled);
     VDBQuerySettings settings = state->fSettings.ToQuerySettings();
-    settings.fScope = inLink->fCommandNumber == 207 ? 1 : 0;
+    settings.fScope = inLink->fCommandNumber == kCmd_QuerySelectionByFormula ? 1 : 0;
     if (formula == nullptr) {
         // No formula: the query editor; a text that does not tokenize leaves
         // OK at the editor's answer with no query run.
         calcrec** edited = nullptr;
-        bool ok = EditQuery(inLink, call.fTable, inLink->fCommandNumber == 207, &settings.fScope, &edited);
+        bool ok = EditQuery(inLink, call.fTable, inLink->fCommandNumber == kCmd_QuerySelectionByFormula,
+                            &settings.fScope, &edited);
         if (ok && edited != nullptr)
             ok = qry_RunEditorFormula(inLink, call, edited, settings);
         DisposeFormula(edited);
@@ -468,7 +471,7 @@ void do_QueryWithArray(runtime8zLink* inLink)
         return;
     }
     VDBQuerySettings settings = state->fSettings.ToQuerySettings();
-    settings.fScope = inLink->fCommandNumber == 1050 ? 1 : 0;
+    settings.fScope = inLink->fCommandNumber == kCmd_QuerySelectionWithArray ? 1 : 0;
     // The source keeps the array cell it handed out until it is released.
     VDBQueryOutcome outcome;
     const bool ok = dbd_QueryWithArray(context, inLink->GetOwnerContext(), field, array, settings, &outcome);
@@ -587,7 +590,7 @@ void do_tri(runtime8zLink* inLink)
         if (op == stsup || op == stinf) {
             tableState.fSortLines.back().fAscending = op == stsup;
             ++i;
-        } else if (op < 0 && inLink->fCommandNumber == 1407 && i + 1 <= count) {
+        } else if (op < 0 && inLink->fCommandNumber == kCmd_OrderSelectionByAttribute && i + 1 <= count) {
             // An attribute path of an object field: the value at the path
             // is the criterion.
             VString path;
@@ -613,7 +616,7 @@ void do_tri(runtime8zLink* inLink)
     // The order-by editor's lines (fields and formulas) live only for this
     // run: the pending lines are consumed by it anyway.
     VSortLines edited;
-    if (tableState.fSortLines.empty() && inLink->fCommandNumber == 49) {
+    if (tableState.fSortLines.empty() && inLink->fCommandNumber == kCmd_OrderSelectionBy) {
         ok = qed::EditSorts(GetCritHandle(tableparams::Database(inLink), table), edited, qry_kEditorVirtualNames,
                             nullptr);
         if (ok && edited.Count() > 0)
@@ -956,11 +959,27 @@ void InstallCommands_queries()
 {
     // Checklist: each number here has its line in "gram.8zsyntax".
     static const VCommandHandlerEntry kHandlers[] = {
-        {277, &do_Query}, {341, &do_Query}, {48, &do_QueryByFormula}, {207, &do_QueryByFormula},
-        {653, &do_FindKey}, {292, &do_QueryByExample}, {644, &do_QueryWithArray}, {1331, &do_QueryByAttribute}, {1424, &do_QueryByAttribute}, {1050, &do_QueryWithArray}, {49, &do_tri}, {1407, &do_tri}, {300, &do_triparformule},
-        {395, &do_SetQueryLimit}, {1156, &do_GetQueryLimit}, {661, &do_SetQueryAndLock},
-        {396, &do_SetQueryDestination}, {1155, &do_GetQueryDestination},
-        {340, &do_groupselect}, {349, &do_joinsel}, {350, &do_scanindex},
+        {kCmd_QueryRecords, &do_Query},
+        {kCmd_QueryWithinSelection, &do_Query},
+        {kCmd_QueryByFormula, &do_QueryByFormula},
+        {kCmd_QuerySelectionByFormula, &do_QueryByFormula},
+        {kCmd_FindKey, &do_FindKey},
+        {kCmd_QueryByExample, &do_QueryByExample},
+        {kCmd_QueryWithArray, &do_QueryWithArray},
+        {kCmd_QueryByAttribute, &do_QueryByAttribute},
+        {kCmd_QuerySelectionByAttribute, &do_QueryByAttribute},
+        {kCmd_QuerySelectionWithArray, &do_QueryWithArray},
+        {kCmd_OrderSelectionBy, &do_tri},
+        {kCmd_OrderSelectionByAttribute, &do_tri},
+        {kCmd_OrderSelectionByFormula, &do_triparformule},
+        {kCmd_SetQueryLimit, &do_SetQueryLimit},
+        {kCmd_GetQueryLimit, &do_GetQueryLimit},
+        {kCmd_SetQueryAndLock, &do_SetQueryAndLock},
+        {kCmd_SetQueryDestination, &do_SetQueryDestination},
+        {kCmd_GetQueryDestination, &do_GetQueryDestination},
+        {kCmd_SelectRelatedByField, &do_groupselect},
+        {kCmd_JoinSelection, &do_joinsel},
+        {kCmd_ScanIndex, &do_scanindex},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -23,6 +23,7 @@
 #include "database/VCurrentForm.h"
 #include "values/context/V8ZPointer.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/engine/DB8Z.h"
@@ -59,12 +60,22 @@ void do_general(runtime8zLink* inLink)
     if (t == nullptr)
         return;
     switch (inLink->GetCommandNumber()) {
-        case 47: t->AllRecords(0); break;
-        case 50: (void)t->FirstRecord(0); break;
-        case 51: (void)t->NextRecord(0); break;
-        case 110: (void)t->PreviousRecord(0); break;
-        case 200: (void)t->LastRecord(0); break;
-        case 52: {
+        case kCmd_SelectAllRecords:
+            t->AllRecords(0);
+            break;
+        case kCmd_GoToFirstRecord:
+            (void)t->FirstRecord(0);
+            break;
+        case kCmd_GoToNextRecord:
+            (void)t->NextRecord(0);
+            break;
+        case kCmd_GoToPreviousRecord:
+            (void)t->PreviousRecord(0);
+            break;
+        case kCmd_GoToLastRecord:
+            (void)t->LastRecord(0);
+            break;
+        case kCmd_ReloadCurrentRecord: {
             int32_t p = t->GetCurrentSelectedRecordNumber();
             if (p >= 0) {
                 // The record in memory goes only once it is read again: a
@@ -77,20 +88,34 @@ void do_general(runtime8zLink* inLink)
             }
             break;
         }
-        case 53: (void)t->SaveCurrentRecord(1); break;
-        case 58: (void)t->DeleteCurrentRecord(t->IsCurrentRecordLoaded() ? 0 : 2); break;
-        case 66:
+        case kCmd_SaveCurrentRecord:
+            (void)t->SaveCurrentRecord(1);
+            break;
+        case kCmd_DeleteCurrentRecord:
+            (void)t->DeleteCurrentRecord(t->IsCurrentRecordLoaded() ? 0 : 2);
+            break;
+        case kCmd_DeleteSelectedRecords:
             (void)t->DeleteSelectedRecords(runtime8zLink::LanguageContextOf(inLink));
             break;
-        case 68: (void)t->CreateRecord(0); break;
-        case 176:
+        case kCmd_CreateNewRecord:
+            (void)t->CreateRecord(0);
+            break;
+        case kCmd_PushCurrentRecord:
             if (!t->PushRecord())
                 datacmds::RaiseError(inLink, 42);
             break;
-        case 177: (void)t->PullRecord(); break;
-        case 189: (void)t->OneRecordSelect(); break;
-        case 212: (void)t->UnloadCurrentRecord(true); break;
-        case 225: (void)t->DetachCurrentRecord(); break;
+        case kCmd_PopCurrentRecord:
+            (void)t->PullRecord();
+            break;
+        case kCmd_KeepOnlyCurrentRecord:
+            (void)t->OneRecordSelect();
+            break;
+        case kCmd_UnloadCurrentRecord:
+            (void)t->UnloadCurrentRecord(true);
+            break;
+        case kCmd_DetachCurrentRecord:
+            (void)t->DetachCurrentRecord();
+            break;
         default: break;
     }
 }
@@ -102,7 +127,7 @@ void do_gotorec(runtime8zLink* inLink)
     if (t == nullptr)
         return;
     int32_t n = GetLongParam(inLink, next);
-    if (inLink->GetCommandNumber() == 242) {
+    if (inLink->GetCommandNumber() == kCmd_GoToRecord) {
         if (t->GotoRecord(n, 64))
             (void)t->OneRecordSelect();
         return;
@@ -119,9 +144,13 @@ void do_recnum(runtime8zLink* inLink)
     int32_t result = 0;
     if (t != nullptr) {
         switch (inLink->GetCommandNumber()) {
-            case 243: result = t->GetCurrentLoadedRecordNumber(); break;
-            case 244: result = t->GetSequenceNumber(); break;
-            case 246: {
+            case kCmd_RecordNumber:
+                result = t->GetCurrentLoadedRecordNumber();
+                break;
+            case kCmd_SequenceNumber:
+                result = t->GetSequenceNumber();
+                break;
+            case kCmd_PositionInSelection: {
                 int32_t p = t->GetCurrentSelectedRecordNumber();
                 result = p >= 0 && t->IsCurrentRecordLoaded() ? p + 1 : 0;
                 break;
@@ -150,12 +179,24 @@ void do_TableFlags(runtime8zLink* inLink)
     bool result = false;
     if (t != nullptr) {
         switch (inLink->GetCommandNumber()) {
-            case 36: result = t->EndSelection(); break;
-            case 198: result = t->BeforeSelection(); break;
-            case 147: result = t->IsCurrentRecordLoaded() && t->IsCurrentRecordReadOnly(); break;
-            case 314: result = t->IsCurrentRecordModified(false); break;
-            case 668: result = t->GetCurrentLoadedRecordNumber() == -3; break;
-            case 669: result = t->IsCurrentRecordLoaded(); break;
+            case kCmd_TableFlags:
+                result = t->EndSelection();
+                break;
+            case kCmd_BeforeSelection:
+                result = t->BeforeSelection();
+                break;
+            case kCmd_IsRecordLocked:
+                result = t->IsCurrentRecordLoaded() && t->IsCurrentRecordReadOnly();
+                break;
+            case kCmd_IsRecordModified:
+                result = t->IsCurrentRecordModified(false);
+                break;
+            case kCmd_IsNewRecord:
+                result = t->GetCurrentLoadedRecordNumber() == -3;
+                break;
+            case kCmd_IsRecordLoaded:
+                result = t->IsCurrentRecordLoaded();
+                break;
             default: break;
         }
     }
@@ -164,7 +205,7 @@ void do_TableFlags(runtime8zLink* inLink)
 
 void do_SetReadOnly(runtime8zLink* inLink)
 {
-    const bool readOnly = inLink->GetCommandNumber() == 145;
+    const bool readOnly = inLink->GetCommandNumber() == kCmd_SetReadOnly;
     if (valuecmds::IsStarParam(inLink, 1)) {
         VDBBaseContext* base = datacmds::BaseContext(inLink);
         if (base != nullptr)
@@ -444,7 +485,7 @@ void do_OutputInputForm(runtime8zLink* inLink)
     VDBTableContext* t = inLink->GetTableContext(form.GetCritRoot()->GetTableNumber());
     if (t == nullptr)
         return;
-    if (inLink->GetCommandNumber() == 54)
+    if (inLink->GetCommandNumber() == kCmd_OutputForm)
         t->GetOutputForm().FromOtherSameTable(form);
     else
         t->GetInputForm().FromOtherSameTable(form);
@@ -471,7 +512,7 @@ void do_DataEntry(runtime8zLink* inLink)
         return;
     const bool scrollBars = !(next <= inLink->fParameterCount && valuecmds::IsStarParam(inLink, next));
     if (VRecordEntryRunner runner = GetRecordEntryRunner())
-        valuecmds::SetOK(inLink, runner(inLink, t, inLink->GetCommandNumber() == 56, scrollBars));
+        valuecmds::SetOK(inLink, runner(inLink, t, inLink->GetCommandNumber() == kCmd_EnterNewRecord, scrollBars));
 }
 
 // 59 and 204: the selection shown in the table's output form: table, then
@@ -508,8 +549,8 @@ void do_Visualise(runtime8zLink* inLink)
     // one record, and its records open without scroll bars unless a second
     // star follows.
     if (VSelectionDisplayRunner runner = GetSelectionDisplayRunner())
-        valuecmds::SetOK(inLink, runner(inLink, t, inLink->GetCommandNumber() == 204, mode, stars >= 1, stars != 1,
-                                        enterableInList));
+        valuecmds::SetOK(inLink, runner(inLink, t, inLink->GetCommandNumber() == kCmd_ModifySelection, mode, stars >= 1,
+                                        stars != 1, enterableInList));
 }
 
 // 897: the number of the line being displayed, known only while a list
@@ -522,19 +563,56 @@ void do_DisplayedLineNumber(runtime8zLink* inLink) { returnLong(inLink, 0); }
 void InstallCommands_records()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {47, &do_general},   {50, &do_general},    {51, &do_general},   {110, &do_general},
-        {200, &do_general},  {52, &do_general},    {53, &do_general},   {58, &do_general},
-        {66, &do_general},   {68, &do_general},    {176, &do_general},  {177, &do_general},
-        {189, &do_general},  {212, &do_general},   {225, &do_general},  {242, &do_gotorec},
-        {245, &do_gotorec},  {243, &do_recnum},    {244, &do_recnum},   {246, &do_recnum},
-        {76, &do_RecordsInSelection},              {83, &do_RecordsInTable},
-        {36, &do_TableFlags}, {198, &do_TableFlags}, {147, &do_TableFlags}, {314, &do_TableFlags},
-        {668, &do_TableFlags}, {669, &do_TableFlags},
-        {145, &do_SetReadOnly}, {146, &do_SetReadOnly}, {362, &do_readonlystate},
-        {46, &do_default},   {993, &do_NoDefaultTable}, {363, &do_currentdeffile}, {1051, &do_TruncateTable}, {78, &do_envfic}, {353, &do_wholockedrec}, {79, &do_recfic},
-        {32, &do_IsFiedModified}, {35, &do_ancien}, {964, &do_IsFieldNull}, {965, &do_SetFieldToNull},
-        {1316, &do_GetLocks}, {54, &do_OutputInputForm}, {55, &do_OutputInputForm}, {56, &do_DataEntry},
-        {57, &do_DataEntry}, {59, &do_Visualise}, {204, &do_Visualise}, {897, &do_DisplayedLineNumber},
+        {kCmd_SelectAllRecords, &do_general},
+        {kCmd_GoToFirstRecord, &do_general},
+        {kCmd_GoToNextRecord, &do_general},
+        {kCmd_GoToPreviousRecord, &do_general},
+        {kCmd_GoToLastRecord, &do_general},
+        {kCmd_ReloadCurrentRecord, &do_general},
+        {kCmd_SaveCurrentRecord, &do_general},
+        {kCmd_DeleteCurrentRecord, &do_general},
+        {kCmd_DeleteSelectedRecords, &do_general},
+        {kCmd_CreateNewRecord, &do_general},
+        {kCmd_PushCurrentRecord, &do_general},
+        {kCmd_PopCurrentRecord, &do_general},
+        {kCmd_KeepOnlyCurrentRecord, &do_general},
+        {kCmd_UnloadCurrentRecord, &do_general},
+        {kCmd_DetachCurrentRecord, &do_general},
+        {kCmd_GoToRecord, &do_gotorec},
+        {kCmd_SelectRecordByNumber, &do_gotorec},
+        {kCmd_RecordNumber, &do_recnum},
+        {kCmd_SequenceNumber, &do_recnum},
+        {kCmd_PositionInSelection, &do_recnum},
+        {kCmd_RecordsInSelection, &do_RecordsInSelection},
+        {kCmd_RecordsInTable, &do_RecordsInTable},
+        {kCmd_TableFlags, &do_TableFlags},
+        {kCmd_BeforeSelection, &do_TableFlags},
+        {kCmd_IsRecordLocked, &do_TableFlags},
+        {kCmd_IsRecordModified, &do_TableFlags},
+        {kCmd_IsNewRecord, &do_TableFlags},
+        {kCmd_IsRecordLoaded, &do_TableFlags},
+        {kCmd_SetReadOnly, &do_SetReadOnly},
+        {kCmd_SetReadWrite, &do_SetReadOnly},
+        {kCmd_IsTableReadOnly, &do_readonlystate},
+        {kCmd_SetDefaultTable, &do_default},
+        {kCmd_NoDefaultTable, &do_NoDefaultTable},
+        {kCmd_DefaultTablePointer, &do_currentdeffile},
+        {kCmd_TruncateTable, &do_TruncateTable},
+        {kCmd_SendRecordOnChannel, &do_envfic},
+        {kCmd_LockedRecordInformation, &do_wholockedrec},
+        {kCmd_ReceiveRecordFromChannel, &do_recfic},
+        {kCmd_IsFieldModified, &do_IsFiedModified},
+        {kCmd_OldValue, &do_ancien},
+        {kCmd_IsFieldNull, &do_IsFieldNull},
+        {kCmd_SetFieldToNull, &do_SetFieldToNull},
+        {kCmd_GetLocks, &do_GetLocks},
+        {kCmd_OutputForm, &do_OutputInputForm},
+        {kCmd_InputForm, &do_OutputInputForm},
+        {kCmd_EnterNewRecord, &do_DataEntry},
+        {kCmd_ModifyCurrentRecord, &do_DataEntry},
+        {kCmd_ShowSelection, &do_Visualise},
+        {kCmd_ModifySelection, &do_Visualise},
+        {kCmd_DisplayedLineNumber, &do_DisplayedLineNumber},
     };
     AddCommandHandlers(kHandlers);
 }

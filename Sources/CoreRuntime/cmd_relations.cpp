@@ -15,6 +15,7 @@
 #include "database/VDBTableContextQueries.h"
 #include "database/VDBTableContext_db8z.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/tokens/TokenFormat.h"
 #include "values/Conversions.h"
 #include "values/calling/VCommandParams.h"
@@ -104,7 +105,7 @@ void do_charge(runtime8zLink* inLink)
         datacmds::RaiseError(inLink, rel_kErrNoRelation);
         return;
     }
-    const bool later = inLink->fCommandNumber == 44;
+    const bool later = inLink->fCommandNumber == kCmd_LoadRelatedRecordsLater;
     int16_t choiceTable = 0, choiceField = 0;
     if (inLink->fParameterCount < 2 || !tableparams::IsFieldParam(inLink, 2, &choiceTable, &choiceField)) {
         t->ActivateManyToOneLink(field, later);
@@ -268,16 +269,16 @@ void do_SetFieldAutomaticRelation(runtime8zLink* inLink)
 void InstallCommands_relations()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {899, &do_GetAutomaticRelation},
-        {310, &do_SetLinkAutoLoad},
-        {42, &do_charge},
-        {44, &do_charge},
-        {65, &do_cresur},
-        {43, &do_stock},
-        {262, &do_retour},
-        {263, &do_retour_old},
-        {920, &do_GetFieldAutomaticRelation},
-        {919, &do_SetFieldAutomaticRelation},
+        {kCmd_GetAutomaticRelation, &do_GetAutomaticRelation},
+        {kCmd_SetLinkAutoLoad, &do_SetLinkAutoLoad},
+        {kCmd_LoadRelatedRecords, &do_charge},
+        {kCmd_LoadRelatedRecordsLater, &do_charge},
+        {kCmd_CreateRelatedOneRecord, &do_cresur},
+        {kCmd_SaveRelatedRecord, &do_stock},
+        {kCmd_SelectRelatedManyRecords, &do_retour},
+        {kCmd_RetourOld, &do_retour_old},
+        {kCmd_GetFieldAutomaticRelation, &do_GetFieldAutomaticRelation},
+        {kCmd_SetFieldAutomaticRelation, &do_SetFieldAutomaticRelation},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -19,6 +19,7 @@
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "database/V8ZDatabase.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VPictureValue.h"
@@ -480,10 +481,18 @@ void do_GetResAttrs(runtime8zLink* inLink) { res_Info(inLink, false); }
 void InstallCommands_resources()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {497, &do_OpenResourceFile},  {498, &do_CloseResourceFile},  {499, &do_ResourceTypeList},
-        {500, &do_ResourceList},      {502, &do_GetPictureResource}, {504, &do_GetTextResource},
-        {506, &do_GetStringResource}, {508, &do_GetResource},        {510, &do_GetIndexedString},
-        {511, &do_StringListToArray}, {513, &do_GetResName},         {515, &do_GetResAttrs},
+        {kCmd_OpenResourceFile, &do_OpenResourceFile},
+        {kCmd_CloseResourceFile, &do_CloseResourceFile},
+        {kCmd_ResourceTypeList, &do_ResourceTypeList},
+        {kCmd_ResourceList, &do_ResourceList},
+        {kCmd_GetPictureResource, &do_GetPictureResource},
+        {kCmd_GetTextResource, &do_GetTextResource},
+        {kCmd_GetStringResource, &do_GetStringResource},
+        {kCmd_GetResource, &do_GetResource},
+        {kCmd_GetIndexedString, &do_GetIndexedString},
+        {kCmd_StringListToArray, &do_StringListToArray},
+        {kCmd_GetResourceName, &do_GetResName},
+        {kCmd_GetResourceAttrs, &do_GetResAttrs},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -20,6 +20,7 @@
 #include "values/context/V8ZPointer.h"
 #include "values/context/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/tokens/TokenFormat.h"
 #include "platform/core/VJSONValue.h"
 #include "toolbox/VRefPtr.h"
@@ -159,7 +160,7 @@ void do_seltoarray(runtime8zLink* inLink)
     sel_ProcessState* state = sel_State(inLink);
     if (state == nullptr)
         return;
-    const bool range = inLink->fCommandNumber == 368;
+    const bool range = inLink->fCommandNumber == kCmd_SelectionRangeToArrays;
     int32_t from = 0, to = -1;
     int first = 1;
     if (range) {
@@ -417,10 +418,14 @@ void InstallCommands_selections()
 {
     // Checklist: each number here has its line in "gram.8zsyntax".
     static const VCommandHandlerEntry kHandlers[] = {
-        {261, &do_arrtosel},          {260, &do_seltoarray},
-        {368, &do_seltoarray},        {339, &do_builddistinct},
-        {1395, &do_DistinctAttributePaths}, {1397, &do_DistinctAttributeValues},
-        {1234, &do_SelectionToJSON},  {1235, &do_JSONToSelection},
+        {kCmd_ArraysToSelection, &do_arrtosel},
+        {kCmd_SelectionToArrays, &do_seltoarray},
+        {kCmd_SelectionRangeToArrays, &do_seltoarray},
+        {kCmd_DistinctValues, &do_builddistinct},
+        {kCmd_DistinctAttributePaths, &do_DistinctAttributePaths},
+        {kCmd_DistinctAttributeValues, &do_DistinctAttributeValues},
+        {kCmd_SelectionToJson, &do_SelectionToJSON},
+        {kCmd_JsonToSelection, &do_JSONToSelection},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -11,6 +11,7 @@
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/calling/VCommandParams.h"
 #include "Sources/CoreRuntime/params/VCommandGuards.h"
 
@@ -108,9 +109,9 @@ void do_CheckSema(runtime8zLink* inLink)
 void InstallCommands_semaphores()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {143, &do_semaphore},
-        {144, &do_clearsem},
-        {652, &do_CheckSema},
+        {kCmd_TakeSemaphore, &do_semaphore},
+        {kCmd_ReleaseSemaphore, &do_clearsem},
+        {kCmd_CheckSema, &do_CheckSema},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -27,6 +27,7 @@
 #include "values/datasources/VDataSource.h"
 #include "values/context/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/tokens/TokenFormat.h"
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
@@ -104,7 +105,7 @@ void do_createset(runtime8zLink* inLink)
     if (!set_Name(inLink, next, name))
         return;
     VDBLanguageContext* owner = inLink->GetOwnerContext();
-    if (inLink->fCommandNumber == 140) {
+    if (inLink->fCommandNumber == kCmd_MakeEmptySet) {
         set_Raise(inLink, ens_createemptyset(owner, name, table));
         return;
     }
@@ -154,7 +155,8 @@ void do_addtoset(runtime8zLink* inLink)
     const int32_t record = set_CurrentRecord(context);
     if (record < 0)
         return;
-    set_Raise(inLink, ens_addtoset(inLink->GetOwnerContext(), name, table, record, inLink->fCommandNumber == 119));
+    set_Raise(inLink, ens_addtoset(inLink->GetOwnerContext(), name, table, record,
+                                   inLink->fCommandNumber == kCmd_AddRecordToSet));
 }
 
 void do_copyset(runtime8zLink* inLink)
@@ -187,7 +189,9 @@ void do_deleteset(runtime8zLink* inLink)
 // 120 union, 121 intersection, 122 difference.
 void do_melangeset(runtime8zLink* inLink)
 {
-    const short operation = inLink->fCommandNumber == 120 ? 2 : inLink->fCommandNumber == 121 ? 1 : 3;
+    const short operation = inLink->fCommandNumber == kCmd_SetUnion          ? 2
+                            : inLink->fCommandNumber == kCmd_SetIntersection ? 1
+                                                                             : 3;
     VString first, second, result;
     if (set_Name(inLink, 1, first) && set_Name(inLink, 2, second) && set_Name(inLink, 3, result))
         set_Raise(inLink, ens_melange(inLink->GetOwnerContext(), operation, first, second, result));
@@ -214,12 +218,13 @@ void do_namedselection(runtime8zLink* inLink)
     VDBLanguageContext* owner = inLink->GetOwnerContext();
     short err = 0;
     switch (inLink->fCommandNumber) {
-        case 333:
-        case 332: {
+        case kCmd_ClearNamedSelection:
+        case kCmd_UseNamedSelection: {
             VString name;
             if (!set_Name(inLink, 1, name))
                 return;
-            err = inLink->fCommandNumber == 333 ? sel_supselect(owner, name) : sel_useselect(owner, name, true);
+            err = inLink->fCommandNumber == kCmd_ClearNamedSelection ? sel_supselect(owner, name)
+                                                                     : sel_useselect(owner, name, true);
             break;
         }
         default: {
@@ -231,7 +236,8 @@ void do_namedselection(runtime8zLink* inLink)
             VString name;
             if (!set_Name(inLink, next, name))
                 return;
-            err = inLink->fCommandNumber == 331 ? sel_creselect(owner, name, table) : sel_moveselect(owner, name, table);
+            err = inLink->fCommandNumber == kCmd_CopyNamedSelection ? sel_creselect(owner, name, table)
+                                                                    : sel_moveselect(owner, name, table);
             break;
         }
     }
@@ -473,7 +479,7 @@ void do_SelOrSetFromArray(runtime8zLink* inLink)
     std::vector<int32_t> records;
     const bool converted = set_RecordsOfArray(ds.Get(), records);
     VDBLanguageContext* owner = inLink->GetOwnerContext();
-    if (inLink->fCommandNumber == 641) {
+    if (inLink->fCommandNumber == kCmd_SetFromArray) {
         if (name.IsEmpty())
             name = set_kUserSet;
         VRefPtr<CDB8ZSet> set(new (std::nothrow) CDB8ZSet(table), false);
@@ -683,13 +689,31 @@ void InstallCommands_sets()
 {
     // Checklist: each number here has its line in "gram.8zsyntax".
     static const VCommandHandlerEntry kHandlers[] = {
-        {140, &do_createset},  {116, &do_createset},    {273, &do_isdedans},    {195, &do_cardinal},
-        {119, &do_addtoset},   {561, &do_addtoset},     {600, &do_copyset},     {118, &do_useset},
-        {117, &do_deleteset},  {185, &do_loadset},      {184, &do_saveset},     {120, &do_melangeset},
-        {121, &do_melangeset}, {122, &do_melangeset},   {351, &do_reducesel},   {331, &do_namedselection},
-        {334, &do_namedselection}, {333, &do_namedselection}, {332, &do_namedselection},
-        {640, &do_SelOrSetFromArray}, {641, &do_SelOrSetFromArray}, {646, &do_SetToArrayBoolean},
-        {647, &do_SelToArrayLongint}, {902, &do_CopyUserSet}, {656, &do_HighlightRecords},
+        {kCmd_MakeEmptySet, &do_createset},
+        {kCmd_MakeSet, &do_createset},
+        {kCmd_IsInSet, &do_isdedans},
+        {kCmd_RecordsInSet, &do_cardinal},
+        {kCmd_AddRecordToSet, &do_addtoset},
+        {kCmd_RemoveRecordFromSet, &do_addtoset},
+        {kCmd_DuplicateSet, &do_copyset},
+        {kCmd_UseSetAsSelection, &do_useset},
+        {kCmd_DropSet, &do_deleteset},
+        {kCmd_ReadSetFile, &do_loadset},
+        {kCmd_WriteSetFile, &do_saveset},
+        {kCmd_SetUnion, &do_melangeset},
+        {kCmd_SetIntersection, &do_melangeset},
+        {kCmd_SetDifference, &do_melangeset},
+        {kCmd_ReduceSelection, &do_reducesel},
+        {kCmd_CopyNamedSelection, &do_namedselection},
+        {kCmd_MoveToNamedSelection, &do_namedselection},
+        {kCmd_ClearNamedSelection, &do_namedselection},
+        {kCmd_UseNamedSelection, &do_namedselection},
+        {kCmd_SelectionFromArray, &do_SelOrSetFromArray},
+        {kCmd_SetFromArray, &do_SelOrSetFromArray},
+        {kCmd_SetToArrayBoolean, &do_SetToArrayBoolean},
+        {kCmd_SelectionToArrayLongint, &do_SelToArrayLongint},
+        {kCmd_CopyUserSet, &do_CopyUserSet},
+        {kCmd_HighlightRecords, &do_HighlightRecords},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -10,6 +10,7 @@
 #include "values/context/VCalcBlock.h"
 #include "values/context/VLanguageErrors.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONFunctionContext.h"
 #include "platform/core/VJSONValue.h"
@@ -203,7 +204,7 @@ void do_NewSignal(runtime8zLink* inLink)
 void InstallCommands_signals()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1641, &do_NewSignal},
+        {kCmd_NewSignal, &do_NewSignal},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -21,6 +21,7 @@
 #include "values/context/V8ZPointer.h"
 #include "values/context/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/tokens/TokenFormat.h"
 #include "platform/core/VValue.h"
 #include "platform/engine/DB8Z.h"
@@ -193,9 +194,15 @@ void do_stati(runtime8zLink* inLink)
 {
     EStatisticalFunction function = EStatisticalFunction(0);
     switch (inLink->GetCommandNumber()) {
-        case 26: function = eStatStandardDeviation; break;
-        case 27: function = eStatVariance; break;
-        case 28: function = eStatSumSquares; break;
+        case kCmd_StandardDeviation:
+            function = eStatStandardDeviation;
+            break;
+        case kCmd_Variance:
+            function = eStatVariance;
+            break;
+        case kCmd_SumOfSquares:
+            function = eStatSumSquares;
+            break;
         default: break;
     }
     if (sta_IsFieldOperand(inLink)) {
@@ -274,8 +281,9 @@ void do_apply(runtime8zLink* inLink)
 void InstallCommands_statistics()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1, &do_sommoy}, {2, &do_sommoy}, {3, &do_sommoy}, {4, &do_sommoy},
-        {26, &do_stati}, {27, &do_stati}, {28, &do_stati}, {70, &do_apply},
+        {kCmd_Sum, &do_sommoy},         {kCmd_Average, &do_sommoy},          {kCmd_Maximum, &do_sommoy},
+        {kCmd_Minimum, &do_sommoy},     {kCmd_StandardDeviation, &do_stati}, {kCmd_Variance, &do_stati},
+        {kCmd_SumOfSquares, &do_stati}, {kCmd_ApplyToSelection, &do_apply},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -14,6 +14,7 @@
 #include "platform/core/VRegexMatcher.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/VLocalizedStrings.h"
 #include "platform/core/VError.h"
 #include "platform/core/VIntlMgr.h"
@@ -190,7 +191,7 @@ void do_majminus(runtime8zLink* inLink)
     VString text;
     if (!str_Param(inLink, 1, text))
         return;
-    const bool upper = inLink->GetCommandNumber() == 13;
+    const bool upper = inLink->GetCommandNumber() == kCmd_UpperCase;
     if (IsStarParam(inLink, 2)) {
         // Exact mapping keeps the accents.
         if (upper)
@@ -617,11 +618,26 @@ namespace coreruntime {
 void InstallCommands_strings()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {10, &do_chaine},           {11, &do_num},          {12, &do_sous_chaine},    {13, &do_majminus},
-        {14, &do_majminus},         {15, &do_position},     {16, &do_longueur},       {90, &do_carac},
-        {91, &do_ascii},            {231, &do_insertstring}, {232, &do_deletestring}, {233, &do_replacestring},
-        {234, &do_changechar},      {1011, &do_ConvertFromText}, {1012, &do_ConvertToText},
-        {1019, &do_MatchRegex},     {1141, &do_GetTextKeywords}, {1142, &do_GetPictureKeywords},     {1066, &do_NewUUID},    {1554, &do_SplitString},
+        {kCmd_ValueToText, &do_chaine},
+        {kCmd_TextOrValueToReal, &do_num},
+        {kCmd_PartOfAText, &do_sous_chaine},
+        {kCmd_UpperCase, &do_majminus},
+        {kCmd_LowerCase, &do_majminus},
+        {kCmd_PositionInText, &do_position},
+        {kCmd_LengthOfAText, &do_longueur},
+        {kCmd_CharacterOfCode, &do_carac},
+        {kCmd_CodeOfCharacter, &do_ascii},
+        {kCmd_InsertInText, &do_insertstring},
+        {kCmd_DeleteFromText, &do_deletestring},
+        {kCmd_ReplaceInText, &do_replacestring},
+        {kCmd_OverwriteCharacters, &do_changechar},
+        {kCmd_ConvertFromText, &do_ConvertFromText},
+        {kCmd_ConvertToText, &do_ConvertToText},
+        {kCmd_MatchRegex, &do_MatchRegex},
+        {kCmd_GetTextKeywords, &do_GetTextKeywords},
+        {kCmd_GetPictureKeywords, &do_GetPictureKeywords},
+        {kCmd_GenerateUuid, &do_NewUUID},
+        {kCmd_SplitString, &do_SplitString},
     };
     AddCommandHandlers(kHandlers);
 }

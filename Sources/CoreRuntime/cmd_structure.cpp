@@ -19,6 +19,7 @@
 #include "values/context/VLanguageErrors.h"
 #include "values/context/V8ZPointer.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/engine/DB8Z.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDBVirtualNames.h"
@@ -99,7 +100,7 @@ void do_file(runtime8zLink* inLink)
     }
     VDB8ZTableProxy* proxy = tableparams::Database(inLink)->GetCritHandle(table);
     switch (command) {
-        case 252:
+        case kCmd_Table:
             if (byNumber) {
                 VRefPtr<V8ZPointer> p(V8ZPointer::CreateFieldPointer(table, 0), false);
                 returnPointer(inLink, p.Get());
@@ -107,8 +108,10 @@ void do_file(runtime8zLink* inLink)
                 returnLong(inLink, table);
             }
             break;
-        case 255: returnLong(inLink, proxy != nullptr ? proxy->GetFieldCount() : 0); break;
-        case 256: {
+        case kCmd_CountOfFields:
+            returnLong(inLink, proxy != nullptr ? proxy->GetFieldCount() : 0);
+            break;
+        case kCmd_TableName: {
             VString name;
             VDB8ZTableProxy::GetName(proxy, name);
             returnString(inLink, name);
@@ -137,11 +140,11 @@ void do_field(runtime8zLink* inLink)
         table = int16_t(t);
         field = int16_t(f);
     } else if (!st_ResolvePointer(inLink, 1, &table, &field)) {
-        if (command == 257)
+        if (command == kCmd_FieldName)
             returnString(inLink, VString());
         return;
     }
-    if (command == 253) {
+    if (command == kCmd_Field) {
         if (byNumber) {
             VRefPtr<V8ZPointer> p(V8ZPointer::CreateFieldPointer(table, field), false);
             returnPointer(inLink, p.Get());
@@ -571,28 +574,28 @@ void do_ImportStructure(runtime8zLink* inLink)
 void InstallCommands_structure()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {254, &do_countfiles},
-        {252, &do_file},
-        {255, &do_file},
-        {256, &do_file},
-        {253, &do_field},
-        {257, &do_field},
-        {258, &do_fieldattribute},
-        {687, &do_gettableproperties},
-        {999, &do_IsTableNumberValid},
-        {1000, &do_IsFieldNumberValid},
-        {716, &do_IsDatabaseLocked},
-        {369, &do_TriggerAction},
-        {398, &do_TriggerLevel},
-        {399, &do_TriggerAttributes},
-        {601, &do_setfiletitles},
-        {602, &do_setfieldtitles},
-        {803, &do_getfiletitles},
-        {804, &do_getfieldtitles},
-        {685, &do_getfieldentryattr},
-        {686, &do_getfieldrelattr},
-        {1310, &do_ImportStructure},
-        {1311, &do_ExportStructure},
+        {kCmd_LastTableNumber, &do_countfiles},
+        {kCmd_Table, &do_file},
+        {kCmd_CountOfFields, &do_file},
+        {kCmd_TableName, &do_file},
+        {kCmd_Field, &do_field},
+        {kCmd_FieldName, &do_field},
+        {kCmd_GetFieldAttributes, &do_fieldattribute},
+        {kCmd_GetTableProperties, &do_gettableproperties},
+        {kCmd_IsTableNumberValid, &do_IsTableNumberValid},
+        {kCmd_IsFieldNumberValid, &do_IsFieldNumberValid},
+        {kCmd_IsDatabaseLocked, &do_IsDatabaseLocked},
+        {kCmd_TriggerAction, &do_TriggerAction},
+        {kCmd_TriggerLevel, &do_TriggerLevel},
+        {kCmd_TriggerAttributes, &do_TriggerAttributes},
+        {kCmd_SetTableTitles, &do_setfiletitles},
+        {kCmd_SetFieldTitles, &do_setfieldtitles},
+        {kCmd_GetTableTitles, &do_getfiletitles},
+        {kCmd_GetFieldTitles, &do_getfieldtitles},
+        {kCmd_GetFieldEntryProperties, &do_getfieldentryattr},
+        {kCmd_GetRelationProperties, &do_getfieldrelattr},
+        {kCmd_ImportStructure, &do_ImportStructure},
+        {kCmd_ExportStructure, &do_ExportStructure},
     };
     AddCommandHandlers(kHandlers);
 }

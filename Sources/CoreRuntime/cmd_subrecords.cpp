@@ -20,6 +20,7 @@
 #include "database/VFormList.h"
 #include "database/VSortLines.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VValue.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VFormulaParams.h"
@@ -47,25 +48,25 @@ void do_genesous(runtime8zLink* inLink)
     if (t == nullptr)
         return;
     switch (inLink->GetCommandNumber()) {
-        case 61:
+        case kCmd_FirstSubrecord:
             (void)t->FirstRecord(0);
             break;
-        case 62:
+        case kCmd_LoadsTheNextSubrecord:
             (void)t->NextRecord(0);
             break;
-        case 111:
+        case kCmd_LoadsThePreviousSubrecord:
             (void)t->PreviousRecord(0);
             break;
-        case 201:
+        case kCmd_LoadsTheLastSubrecord:
             (void)t->LastRecord(0);
             break;
-        case 109:
+        case kCmd_AllSubrecords:
             t->AllRecords(0);
             break;
-        case 72:
+        case kCmd_CreateSubrecord:
             (void)t->AddNewRecordToSelection();
             break;
-        case 96:
+        case kCmd_DeleteSubrecord:
             (void)t->DeleteCurrentRecord(2);
             break;
         default:
@@ -88,7 +89,8 @@ void do_findesous(runtime8zLink* inLink)
         returnBool(inLink, true);
         return;
     }
-    returnBool(inLink, inLink->GetCommandNumber() == 199 ? t->BeforeSelection() : t->EndSelection());
+    returnBool(inLink,
+               inLink->GetCommandNumber() == kCmd_BeforeSubselection ? t->BeforeSelection() : t->EndSelection());
 }
 
 // 202 and 203: a new, or the current, subrecord entered in a form of the
@@ -116,7 +118,7 @@ void do_addsub(runtime8zLink* inLink)
     t->GetInputForm().SetCritRoot(proxy);
     t->GetInputForm().UseFormByResourceID(form, nullptr);
     t->GetInputForm().SetFormName(name);
-    if (inLink->GetCommandNumber() == 203)
+    if (inLink->GetCommandNumber() == kCmd_ModifyCurrentSubrecord)
         return;   // the current subrecord, when loaded, is left as it was
     if (!t->AddNewRecordToSelection())
         return;
@@ -139,7 +141,7 @@ void do_FormulaOnSubRecords(runtime8zLink* inLink)
         return;
     VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     bool ok = false;
-    if (inLink->GetCommandNumber() == 73)
+    if (inLink->GetCommandNumber() == kCmd_FormulaOnSubRecords)
         ok = t->ApplyFormula(context, formula);
     else
         ok = t->QueryByFormula(context, formula, 0, nullptr, VDBQuerySettings());
@@ -205,22 +207,22 @@ void do_GetSubtableKey(runtime8zLink* inLink)
 void InstallCommands_subrecords()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {61, &do_genesous},
-        {62, &do_genesous},
-        {111, &do_genesous},
-        {201, &do_genesous},
-        {109, &do_genesous},
-        {72, &do_genesous},
-        {96, &do_genesous},
-        {7, &do_nbrede},
-        {37, &do_findesous},
-        {199, &do_findesous},
-        {202, &do_addsub},
-        {203, &do_addsub},
-        {73, &do_FormulaOnSubRecords},
-        {108, &do_FormulaOnSubRecords},
-        {107, &do_trisous},
-        {1137, &do_GetSubtableKey},
+        {kCmd_FirstSubrecord, &do_genesous},
+        {kCmd_LoadsTheNextSubrecord, &do_genesous},
+        {kCmd_LoadsThePreviousSubrecord, &do_genesous},
+        {kCmd_LoadsTheLastSubrecord, &do_genesous},
+        {kCmd_AllSubrecords, &do_genesous},
+        {kCmd_CreateSubrecord, &do_genesous},
+        {kCmd_DeleteSubrecord, &do_genesous},
+        {kCmd_CountOfSubrecords, &do_nbrede},
+        {kCmd_EndOfSubselection, &do_findesous},
+        {kCmd_BeforeSubselection, &do_findesous},
+        {kCmd_EnterNewSubrecord, &do_addsub},
+        {kCmd_ModifyCurrentSubrecord, &do_addsub},
+        {kCmd_FormulaOnSubRecords, &do_FormulaOnSubRecords},
+        {kCmd_ReduceSubselectionByFormula, &do_FormulaOnSubRecords},
+        {kCmd_OrderSubselectionBy, &do_trisous},
+        {kCmd_GetSubtableKey, &do_GetSubtableKey},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -15,6 +15,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VChecksum.h"
 #include "platform/core/VEnvironmentVariables.h"
 #include "platform/core/VFile.h"
@@ -457,7 +458,8 @@ void do_DisplayPicker(runtime8zLink* inLink)
 {
     I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
     if (presenter != nullptr && presenter->IsHeadless())
-        (void)presenter->InterceptDialog(VString(inLink->fCommandNumber == 1303 ? "font picker" : "color picker"));
+        (void)presenter->InterceptDialog(
+            VString(inLink->fCommandNumber == kCmd_DisplayFontPicker ? "font picker" : "color picker"));
 }
 
 // The user interface languages of the system as BCP 47 codes, in the
@@ -528,25 +530,25 @@ void do_OpenWebURL(runtime8zLink* inLink)
 void InstallCommands_system()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {811, &do_LaunchExternalProcess},
-        {812, &do_SetEnvironmentVariable},
-        {1147, &do_GetDigest},
-        {463, &do_MacToWin},
-        {464, &do_MacToWin},
-        {460, &do_FontList},
-        {1362, &do_FontStyleList},
-        {462, &do_FontName},
-        {1305, &do_SetRecentFonts},
-        {1700, &do_FontFile},
-        {1303, &do_DisplayPicker},
-        {1304, &do_DisplayPicker},
-        {673, &do_OpenWebURL},
+        {kCmd_LaunchExternalProcess, &do_LaunchExternalProcess},
+        {kCmd_SetEnvironmentVariable, &do_SetEnvironmentVariable},
+        {kCmd_GetDigest, &do_GetDigest},
+        {kCmd_MacToWindows, &do_MacToWin},
+        {kCmd_WindowsToMac, &do_MacToWin},
+        {kCmd_FontList, &do_FontList},
+        {kCmd_FontStyleList, &do_FontStyleList},
+        {kCmd_FontName, &do_FontName},
+        {kCmd_SetRecentFonts, &do_SetRecentFonts},
+        {kCmd_FontFile, &do_FontFile},
+        {kCmd_DisplayFontPicker, &do_DisplayPicker},
+        {kCmd_DisplayColorPicker, &do_DisplayPicker},
+        {kCmd_OpenWebUrl, &do_OpenWebURL},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {
-        {1360, &do_WaitForExternalProcess},
-        {1394, &do_IsFontDirectWrite},
-        {1381, &do_GetUserUILanguages},
+        {kPrivateCmd_WaitForExternalProcess, &do_WaitForExternalProcess},
+        {kPrivateCmd_IsFontDirectwrite, &do_IsFontDirectWrite},
+        {kPrivateCmd_GetUserUiLanguages, &do_GetUserUILanguages},
     };
     AddPrivateCommandHandlers(kPrivate);
 }

@@ -5,6 +5,7 @@
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/ipc/VTask.h"
 #include "values/calling/VCommandParams.h"
@@ -29,8 +30,8 @@ namespace coreruntime {
 void InstallCommands_time()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {458, &do_TickCount},
-        {459, &do_MilliSeconds},
+        {kCmd_TickCount, &do_TickCount},
+        {kCmd_MilliSeconds, &do_MilliSeconds},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -9,6 +9,7 @@
 #include "database/VDBBaseContext.h"
 #include "database/V8ZDatabase.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"
 
@@ -97,9 +98,10 @@ void do_CurrentTransActive(runtime8zLink* inLink)
 void InstallCommands_transactions()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {239, &do_StartTransaction},  {240, &do_CommitTransaction}, {241, &do_RollBackTransaction},
-        {397, &do_InTransaction},     {961, &do_TransactionLevel},  {1385, &do_PauseTransaction},
-        {1386, &do_ResumeTransaction}, {1387, &do_CurrentTransActive},
+        {kCmd_StartTransaction, &do_StartTransaction},       {kCmd_CommitTransaction, &do_CommitTransaction},
+        {kCmd_RollBackTransaction, &do_RollBackTransaction}, {kCmd_InTransaction, &do_InTransaction},
+        {kCmd_TransactionLevel, &do_TransactionLevel},       {kCmd_PauseTransaction, &do_PauseTransaction},
+        {kCmd_ResumeTransaction, &do_ResumeTransaction},     {kCmd_CurrentTransActive, &do_CurrentTransActive},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -19,6 +19,7 @@
 #include "values/context/VFormContext.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/tokens/TokenFormat.h"
 #include "values/Conversions.h"
 #include "values/calling/VCommandParams.h"
@@ -211,7 +212,7 @@ void do_efface(runtime8zLink* inLink)
     (void)ReportDataSourceError(inLink->fBlock, err, CV_Undefined);
 }
 
-void do_TrueFalse(runtime8zLink* inLink) { returnBool(inLink, inLink->fCommandNumber == 214); }
+void do_TrueFalse(runtime8zLink* inLink) { returnBool(inLink, inLink->fCommandNumber == kCmd_True); }
 
 void do_Null(runtime8zLink* inLink)
 {
@@ -357,11 +358,24 @@ void do_Event(runtime8zLink* inLink)
 void InstallCommands_variables()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {308, &do_self},        {1124, &do_self},    {1087, &do_selfname},       {1606, &do_Event},
-        {259, &do_countparams}, {82, &do_indefini},  {294, &do_isavar},         {315, &do_isnil},
-        {295, &do_type},        {1509, &do_ValueType}, {304, &do_stringtoptr},  {394, &do_ResolvePointer},
-        {89, &do_efface},       {214, &do_TrueFalse}, {215, &do_TrueFalse},     {1517, &do_Null},
-        {1537, &do_Bool},       {955, &do_Select},
+        {kCmd_PointerOfObjectVariable, &do_self},
+        {kCmd_ObjectVariablePointer, &do_self},
+        {kCmd_FocusedObjectName, &do_selfname},
+        {kCmd_FormEvent, &do_Event},
+        {kCmd_ParameterCount, &do_countparams},
+        {kCmd_IsUndefined, &do_indefini},
+        {kCmd_PointsToVariable, &do_isavar},
+        {kCmd_IsNullPointer, &do_isnil},
+        {kCmd_DeclaredType, &do_type},
+        {kCmd_ValueType, &do_ValueType},
+        {kCmd_TextToPointer, &do_stringtoptr},
+        {kCmd_ResolvePointer, &do_ResolvePointer},
+        {kCmd_ClearVariable, &do_efface},
+        {kCmd_True, &do_TrueFalse},
+        {kCmd_False, &do_TrueFalse},
+        {kCmd_NullValue, &do_Null},
+        {kCmd_ToBoolean, &do_Bool},
+        {kCmd_ChooseValue, &do_Select},
     };
     AddCommandHandlers(kHandlers);
     V8ZPointerLanguage language;

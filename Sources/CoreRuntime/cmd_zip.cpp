@@ -13,6 +13,7 @@
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "interpreter/run/VFormulaObject.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFileError.h"
 #include "platform/core/VJSONValue.h"
@@ -353,12 +354,12 @@ void do_ZIPCompare(runtime8zLink* inLink)
 void InstallCommands_zip()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1637, &do_ReadArchive},
-        {1640, &do_CreateArchive},
+        {kCmd_ReadArchive, &do_ReadArchive},
+        {kCmd_CreateArchive, &do_CreateArchive},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivateHandlers[] = {
-        {1605, &do_ZIPCompare},
+        {kPrivateCmd_ZipCompare, &do_ZIPCompare},
     };
     AddPrivateCommandHandlers(kPrivateHandlers);
 }

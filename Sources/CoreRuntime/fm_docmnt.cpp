@@ -24,6 +24,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileDesc.h"
@@ -1217,34 +1218,34 @@ void do_ObjectToPath(runtime8zLink* inLink)
 void InstallCommands_vardocs()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {74, &do_lisblock},
-        {75, &do_ecrblock},
-        {159, &do_delfile},
-        {471, &do_VolumeList},
-        {472, &do_VolumeAttributes},
-        {473, &do_DirectoryList},
-        {474, &do_DocumentList},
-        {475, &do_CreateDirectory},
-        {476, &do_TestDocument},
-        {477, &do_GetDocumentAttributes},
-        {478, &do_SetDocumentAttributes},
-        {528, &do_GetFileType},
-        {529, &do_GetFileCreator},
-        {530, &do_SetFileTypeOrCreator},
-        {531, &do_SetFileTypeOrCreator},
-        {540, &do_MoveFile},
-        {541, &do_CopyFile},
-        {693, &do_deletefolder},
-        {694, &do_createalias},
-        {695, &do_resolvealias},
-        {700, &do_getfileicon},
-        {922, &do_RevealInFinder},
-        {1106, &do_ConvertToPosixPath},
-        {1107, &do_ConvertFromPosixPath},
-        {1236, &do_DocumentToText},
-        {1237, &do_TextToDocument},
-        {1547, &do_PathToObject},
-        {1548, &do_ObjectToPath},
+        {kCmd_ReceiveVariablesFromDocument, &do_lisblock},
+        {kCmd_SendVariablesToDocument, &do_ecrblock},
+        {kCmd_DeleteDocument, &do_delfile},
+        {kCmd_VolumeList, &do_VolumeList},
+        {kCmd_VolumeAttributes, &do_VolumeAttributes},
+        {kCmd_DirectoryList, &do_DirectoryList},
+        {kCmd_DocumentList, &do_DocumentList},
+        {kCmd_CreateDirectory, &do_CreateDirectory},
+        {kCmd_TestDocument, &do_TestDocument},
+        {kCmd_GetDocumentAttributes, &do_GetDocumentAttributes},
+        {kCmd_SetDocumentAttributes, &do_SetDocumentAttributes},
+        {kCmd_GetFileType, &do_GetFileType},
+        {kCmd_GetFileCreator, &do_GetFileCreator},
+        {kCmd_SetFileType, &do_SetFileTypeOrCreator},
+        {kCmd_SetFileCreator, &do_SetFileTypeOrCreator},
+        {kCmd_MoveFile, &do_MoveFile},
+        {kCmd_CopyFile, &do_CopyFile},
+        {kCmd_DeleteFolder, &do_deletefolder},
+        {kCmd_CreateShortcut, &do_createalias},
+        {kCmd_ResolveShortcut, &do_resolvealias},
+        {kCmd_GetDocumentIcon, &do_getfileicon},
+        {kCmd_RevealInFinder, &do_RevealInFinder},
+        {kCmd_ConvertToPosixPath, &do_ConvertToPosixPath},
+        {kCmd_ConvertFromPosixPath, &do_ConvertFromPosixPath},
+        {kCmd_DocumentToText, &do_DocumentToText},
+        {kCmd_TextToDocument, &do_TextToDocument},
+        {kCmd_PathToObject, &do_PathToObject},
+        {kCmd_ObjectToPath, &do_ObjectToPath},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -11,6 +11,7 @@
 #include "interpreter/run/V8ZTaskLanguageBridge.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
@@ -102,7 +103,7 @@ void VAboutDialog::DoDialogClosed(V8ZDialog* inDialog)
 
 void InstallAboutCommand()
 {
-    static const VCommandHandlerEntry kHandlers[] = {{316, &do_SetAbout}};
+    static const VCommandHandlerEntry kHandlers[] = {{kCmd_SetAbout, &do_SetAbout}};
     AddCommandHandlers(kHandlers);
     // A form shown in a process runs the About command posted there.
     saisierec_runtime::SetAboutCommand([] { (void)apple_ausujet(); });

@@ -20,6 +20,7 @@
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "app/dialogs/detail/V8ZAppDialogTexts.h"
 #include "database/V8ZUserLockManager.h"
@@ -891,9 +892,10 @@ void do_OverwriteAutomaticFormCreation(runtime8zLink* ioLink)
 
 void InstallPreferencesCommand()
 {
-    static const VCommandHandlerEntry kHandlers[] = {{903, &do_DatabasePreferences}};
+    static const VCommandHandlerEntry kHandlers[] = {{kCmd_DatabasePreferences, &do_DatabasePreferences}};
     AddCommandHandlers(kHandlers);
-    static const VCommandHandlerEntry kPrivate[] = {{1364, &do_OverwriteAutomaticFormCreation}};
+    static const VCommandHandlerEntry kPrivate[] = {
+        {kPrivateCmd_SetTableFormCreationPref, &do_OverwriteAutomaticFormCreation}};
     AddPrivateCommandHandlers(kPrivate);
 }
 

@@ -8,6 +8,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBVirtualNames.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "toolbox/VRefPtr.h"
@@ -83,7 +84,7 @@ void do_ConvertGridora(runtime8zLink* inLink)
 void gridora_InstallCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1528, &do_ConvertGridora},
+        {kCmd_ConvertGridora, &do_ConvertGridora},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -4,6 +4,7 @@
 #include "areas/spreadsheet/detail/VFormObject_Tabulon.h"
 #include "forms/objects/VFormObject_Passive.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VFormContext.h"
 
@@ -42,7 +43,7 @@ void spreadsheet_Install()
 {
     SetSpreadsheetAreaMaker(&VFormObject_Tabulon::Instantiate);
     static const VCommandHandlerEntry kPrivate[] = {
-        {1521, &do_GetErrorState},
+        {kPrivateCmd_TlGetErrorState, &do_GetErrorState},
     };
     AddPrivateCommandHandlers(kPrivate);
 }

@@ -12,6 +12,7 @@
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/chain/V8ZServerConnection.h"
@@ -159,11 +160,11 @@ V8ZServer* clientserver_GetApplicationServer() { return sApplicationServer.load(
 void clientserver_InstallServerCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1047, &do_OpenAdministrationWindow},
-        {1632, &do_SendMessageToUserSession},
-        {1633, &do_DropUserSession},
-        {1634, &do_AbortProcess},
-        {1635, &do_RejectNewRemoteConnections},
+        {kCmd_OpenAdministrationWindow, &do_OpenAdministrationWindow},
+        {kCmd_SendMessageToUserSession, &do_SendMessageToUserSession},
+        {kCmd_DropUserSession, &do_DropUserSession},
+        {kCmd_AbortProcess, &do_AbortProcess},
+        {kCmd_RejectNewRemoteConnections, &do_RejectNewRemoteConnections},
     };
     AddCommandHandlers(kHandlers);
 }

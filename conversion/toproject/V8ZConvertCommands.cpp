@@ -8,6 +8,7 @@
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
 #include "database/VCurrentForm.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "values/calling/VCommandParams.h"
@@ -69,8 +70,8 @@ void do_ConvertFormToJSON(runtime8zLink* inLink)
 void conversion_InstallCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1565, &do_ConvertToProject},
-        {1570, &do_ConvertFormToJSON},
+        {kCmd_ConvertToProject, &do_ConvertToProject},
+        {kCmd_ConvertFormToJson, &do_ConvertFormToJSON},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -27,6 +27,7 @@
 #include "forms/objects/VFormPluginArea.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "platform/core/VString.h"
+#include "forms/objects/VFormPluginAreaAnswers.h"
 
 class CTipInfoArray;
 
@@ -73,6 +74,18 @@ public:
     void DoMouseUp(const ovak::VMouseEvent& inEvent) override;
     void DoCapturedMouseMove(const ovak::VMouseEvent& inEvent) override;
     int32_t DoKey(const ovak::VKeyEvent& inEvent) override;
+    // The data entry's keys and mouse, as every plug-in area answers them.
+    EFormKeyAnswer DoFormKey(EFormKeyStage inStage, const ovak::VKeyEvent& inKey) override
+    {
+        return PluginAreaFormKey(*this, inStage, inKey);
+    }
+    bool DoFormMouse(EFormMouseStage inStage, const ovak::VMouseEvent& inMouse, const ovak::VPoint& inWindowLocal,
+                     const ovak::VPoint& inFormPoint) override
+    {
+        (void)inWindowLocal;
+        (void)inFormPoint;
+        return PluginAreaFormMouse(*this, *this, inStage, inMouse);
+    }
     bool KeepsClosingKeys() const override { return true; }
     bool KeepsTabKey() const override { return fEditable; }
     bool DoScrollWheel(const ovak::VWheelEvent& inEvent) override;

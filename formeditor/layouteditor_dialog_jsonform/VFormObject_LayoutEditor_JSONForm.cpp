@@ -6,6 +6,7 @@
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/gui/VEvent.h"
 #include "values/context/VFormContext.h"
 #include "toolbox/VRefPtr.h"
@@ -48,7 +49,7 @@ VFormObject_LayoutEditor_JSONForm::~VFormObject_LayoutEditor_JSONForm()
 void VFormObject_LayoutEditor_JSONForm::Install()
 {
     VFormObject_Control::RegisterDialogObjectMaker(VString(kObjectName), &Make);
-    static const VCommandHandlerEntry kPrivate[] = {{1657, &do_PasteLayoutObjects}};
+    static const VCommandHandlerEntry kPrivate[] = {{kPrivateCmd_FormPasteObjects, &do_PasteLayoutObjects}};
     AddPrivateCommandHandlers(kPrivate);
 }
 

@@ -17,6 +17,7 @@
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/sdk/8ZPluginAPI.h"
+#include "forms/records/VControlKinds.h"
 
 namespace ovak {
 
@@ -65,7 +66,7 @@ VPluginAreaLink::VPluginAreaLink(const VPluginAreaLink& inOther)
 
 VPluginAreaLink::~VPluginAreaLink() { Kill(); }
 
-bool VPluginAreaLink::IsLive() const { return fLink->controlKind == 11; }
+bool VPluginAreaLink::IsLive() const { return fLink->controlKind == kControlKind_PluginArea; }
 
 bool VPluginAreaLink::PluginTakesEditorEvents(const VString& inKind, bool inExtended)
 {

@@ -32,6 +32,7 @@
 #include "forms/model/VJSONForm.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONCloner.h"
@@ -1116,34 +1117,34 @@ std::vector<int32_t> layouteditor_GetOpenReferences()
 void InstallLayoutEditorCommands()
 {
     static const VCommandHandlerEntry kPrivate[] = {
-        {1612, &do_JFO_OpenLayoutDoc},
-        {1613, &do_JFO_CloseLayoutDoc},
-        {1614, &do_JFO_GetPageCount},
-        {1615, &do_JFO_SetCurrentPage},
-        {1616, &do_JFO_GetCurrentPage},
-        {1617, &do_JFO_GetObjectList},
-        {1618, &do_JFO_GetObject},
-        {1619, &do_JFO_GetObjectDefaultValue},
-        {1620, &do_JFO_ObjectSetProp},
-        {1621, &do_JFO_GetCommandList},
-        {1623, &do_JFO_GetRegisteredJSONProp},
-        {1663, &do_JFO_DuplicateObject},
-        {1664, &do_JFO_Copy},
-        {1665, &do_JFO_Paste},
-        {1622, &do_JFO_ObjectCanHandleProp},
-        {1624, &do_JFO_ObjectGetJSONProp},
-        {1625, &do_JFO_Init},
-        {1626, &do_JFO_Deinit},
-        {1627, &do_JFO_ObjectResetProp},
-        {1628, &do_JFO_ObjectNew},
-        {1629, &do_JFO_GetFormEventsKeys},
-        {1645, &do_JFO_Undo},
-        {1646, &do_JFO_Redo},
-        {1647, &do_JFO_ClearUndoRedo},
-        {1667, &do_JFO_ObjectDelete},
-        {1668, &do_JFO_ObjectCreateMethod},
-        {1669, &do_JFO_ObjectDeleteMethod},
-        {1675, &do_JFO_SetSilentUserAction},
+        {kPrivateCmd_FormOpen, &do_JFO_OpenLayoutDoc},
+        {kPrivateCmd_FormClose, &do_JFO_CloseLayoutDoc},
+        {kPrivateCmd_FormGetPageCount, &do_JFO_GetPageCount},
+        {kPrivateCmd_FormSetCurrentPage, &do_JFO_SetCurrentPage},
+        {kPrivateCmd_FormGetCurrentPage, &do_JFO_GetCurrentPage},
+        {kPrivateCmd_FormGetObjectsList, &do_JFO_GetObjectList},
+        {kPrivateCmd_FormGetObject, &do_JFO_GetObject},
+        {kPrivateCmd_FormGetObjectDefaultVal, &do_JFO_GetObjectDefaultValue},
+        {kPrivateCmd_FormSetObjectProperty, &do_JFO_ObjectSetProp},
+        {kPrivateCmd_FormGetCommandList, &do_JFO_GetCommandList},
+        {kPrivateCmd_FormGetRegisteredJsonProps, &do_JFO_GetRegisteredJSONProp},
+        {kPrivateCmd_FormDuplicateObjects, &do_JFO_DuplicateObject},
+        {kPrivateCmd_FormCopyObjects, &do_JFO_Copy},
+        {kPrivateCmd_FormPaste, &do_JFO_Paste},
+        {kPrivateCmd_FormObjectCanHandleProp, &do_JFO_ObjectCanHandleProp},
+        {kPrivateCmd_FormGetObjectJsonProp, &do_JFO_ObjectGetJSONProp},
+        {kPrivateCmd_FormInit, &do_JFO_Init},
+        {kPrivateCmd_FormDeInit, &do_JFO_Deinit},
+        {kPrivateCmd_FormResetObjectProp, &do_JFO_ObjectResetProp},
+        {kPrivateCmd_FormNewObject, &do_JFO_ObjectNew},
+        {kPrivateCmd_FormGetEventsKeys, &do_JFO_GetFormEventsKeys},
+        {kPrivateCmd_FormUndo, &do_JFO_Undo},
+        {kPrivateCmd_FormRedo, &do_JFO_Redo},
+        {kPrivateCmd_FormClearUndoRedo, &do_JFO_ClearUndoRedo},
+        {kPrivateCmd_FormDeleteObjects, &do_JFO_ObjectDelete},
+        {kPrivateCmd_FormCreateObjectMethod, &do_JFO_ObjectCreateMethod},
+        {kPrivateCmd_FormDeleteObjectsMethod, &do_JFO_ObjectDeleteMethod},
+        {kPrivateCmd_FormSetDialogAnswer, &do_JFO_SetSilentUserAction},
     };
     AddPrivateCommandHandlers(kPrivate);
     // The description check runs headless beside the form commands.

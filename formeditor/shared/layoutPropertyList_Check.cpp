@@ -12,6 +12,7 @@
 #include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "formeditor/shared/detail/vlayout_command_ovak.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "platform/core/VBlob.h"
 #include "platform/mac/MacHandles.h"
@@ -626,7 +627,7 @@ void cmd_checkproplist(runtime8zLink* ioLink)
 void InstallPropertyListCommands()
 {
     static const VCommandHandlerEntry kPrivate[] = {
-        {1339, &cmd_checkproplist},
+        {kPrivateCmd_CheckPropertyList, &cmd_checkproplist},
     };
     AddPrivateCommandHandlers(kPrivate);
 }

@@ -6,6 +6,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ChampVar.h"
@@ -71,7 +72,7 @@ void do_CreateTableForm(runtime8zLink* ioLink)
 
 void InstallFormWizardCommands()
 {
-    static const VCommandHandlerEntry kPrivate[] = {{1361, &do_CreateTableForm}};
+    static const VCommandHandlerEntry kPrivate[] = {{kPrivateCmd_CreateTableForm, &do_CreateTableForm}};
     AddPrivateCommandHandlers(kPrivate);
 }
 

@@ -58,6 +58,7 @@
 #include "platform/mac/MacRoman.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/LegacyForms.h"
+#include "forms/records/VControlKinds.h"
 
 namespace ovak {
 
@@ -984,7 +985,7 @@ int32_t ReadVariableData(RuntimeReader& ioReader, _GroupContext* ioContext, int3
     if (err != kIFFOkay)
         return err;
     if (inTag == kChunk_DfPr) {
-        if (record->controlKind != 11)
+        if (record->controlKind != kControlKind_PluginArea)
             return kIFFOkay;
         char** handle = nouvhandle(size);
         if (handle == nullptr)
@@ -1808,7 +1809,8 @@ void NameRadioGroup(obj** inStart, uint32_t inLinkGroup)
         if ((*r)->type != kObjType_Active)
             continue;
         lienobj* record = ObjRecord<lienobj>(r);
-        if (record->controlKind == 3 || record->controlKind == 9 || record->controlKind == 20)
+        if (record->controlKind == kControlKind_Radio || record->controlKind == kControlKind_RadioPicture ||
+            record->controlKind == kControlKind_Radio3D)
             record->radioGroup = group;
     }
 }
@@ -1889,7 +1891,8 @@ ScrollAreaRecordMaker gScrollAreaMaker = nullptr;
 
 bool IsRunAsListBox(obj** inRecord)
 {
-    return (*inRecord)->type == kObjType_Active && ObjRecord<lienobj>(inRecord)->controlKind == 6 &&
+    return (*inRecord)->type == kObjType_Active &&
+           ObjRecord<lienobj>(inRecord)->controlKind == kControlKind_ScrollArea &&
            !IsKeptScrollAreaName((*inRecord)->name);
 }
 

@@ -16,6 +16,7 @@
 #include "values/context/VLanguageErrors.h"
 
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/gui/VTickClock.h"
 #include "values/calling/VCommandParams.h"
@@ -126,10 +127,10 @@ void do_GetEditedText(runtime8zLink* inLink)
 void InstallFormRuntimeCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {645, &do_SetEntryTimer},
-        {329, &do_callcycle},
-        {40, &do_dialog},
-        {655, &do_GetEditedText},
+        {kCmd_SetEntryTimer, &do_SetEntryTimer},
+        {kCmd_CallProcess, &do_callcycle},
+        {kCmd_OpenDialog, &do_dialog},
+        {kCmd_GetEditedText, &do_GetEditedText},
     };
     AddCommandHandlers(kHandlers);
     InstallFormWindowCommands();

@@ -31,6 +31,7 @@
 #include "values/calling/VCommandParamLinks.h"
 #include "values/datasources/VDataSource.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VJSONValue.h"
 #include "values/calling/VCommandParams.h"
 
@@ -49,23 +50,23 @@ bool IsCommandEvent(int32_t inCommand, int32_t inEvent)
         return std::find(inEvents.begin(), inEvents.end(), inEvent) != inEvents.end();
     };
     switch (inCommand) {
-        case 29:
+        case kCmd_OnBeforeEvent:
             return among({1, 8});
-        case 30:
+        case kCmd_OnDuringEvent:
             return among({2, 4, 8, 13, 14, 15, 18, 19, 20, 22, 23, 25, 26});
-        case 31:
+        case kCmd_OnAfterEvent:
             return inEvent == 3;
-        case 112:
+        case kCmd_OnOutsideCallEvent:
             return inEvent == 5;
-        case 113:
+        case kCmd_OnActivateEvent:
             return inEvent == 6;
-        case 191:
+        case kCmd_OnDeactivateEvent:
             return inEvent == 7;
-        case 328:
+        case kCmd_OnUnloadEvent:
             return inEvent == 10;
-        case 346:
+        case kCmd_OnLoadEvent:
             return inEvent == 11;
-        case 347:
+        case kCmd_OnValidateEvent:
             return inEvent == 12;
         default:
             return false;
@@ -228,7 +229,7 @@ void do_ListEditItem(runtime8zLink* inLink)
 void do_screent(runtime8zLink* inLink)
 {
     const VRect screen = VDisplay::GetMain().GetScreenRect();
-    returnReal(inLink, inLink->fCommandNumber == 187 ? screen.width : screen.height);
+    returnReal(inLink, inLink->fCommandNumber == kCmd_ScreenWidth ? screen.width : screen.height);
 }
 
 // The running system's version as major × 10000 + minor × 100 + patch,
@@ -380,30 +381,33 @@ void do_SetDragPicture(runtime8zLink* inLink)
 void InstallFormEventCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {29, &do_flags},  {30, &do_flags},           {31, &do_flags},       {112, &do_flags},
-        {113, &do_flags}, {191, &do_flags},          {328, &do_flags},      {346, &do_flags},
-        {347, &do_flags}, {388, &do_GetLayoutEvent}, {389, &do_FilterChar}, {390, &do_GetKey},
+        {kCmd_OnBeforeEvent, &do_flags},   {kCmd_OnDuringEvent, &do_flags},
+        {kCmd_OnAfterEvent, &do_flags},    {kCmd_OnOutsideCallEvent, &do_flags},
+        {kCmd_OnActivateEvent, &do_flags}, {kCmd_OnDeactivateEvent, &do_flags},
+        {kCmd_OnUnloadEvent, &do_flags},   {kCmd_OnLoadEvent, &do_flags},
+        {kCmd_OnValidateEvent, &do_flags}, {kCmd_GetLayoutEvent, &do_GetLayoutEvent},
+        {kCmd_FilterChar, &do_FilterChar}, {kCmd_GetKey, &do_GetKey},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kEntryHandlers[] = {
-        {38, &do_refuse},
-        {209, &do_quelcurtesel},
-        {210, &do_curtesel},
-        {278, &do_curlayoutobj},
-        {1422, &do_IsObjectWaitingForMouseUp},
-        {870, &do_ListEditItem},
-        {187, &do_screent},
-        {188, &do_screent},
-        {365, &do_GetPlatformInfo},
-        {607, &do_getdraginfo},
-        {608, &do_getdroppos},
-        {1272, &do_SetDragPicture},
+        {kCmd_RejectEntry, &do_refuse},
+        {kCmd_GetTextSelection, &do_quelcurtesel},
+        {kCmd_SetTextSelection, &do_curtesel},
+        {kCmd_LastClickedObject, &do_curlayoutobj},
+        {kCmd_IsObjectWaitingForMouseUp, &do_IsObjectWaitingForMouseUp},
+        {kCmd_ListEditItem, &do_ListEditItem},
+        {kCmd_ScreenWidth, &do_screent},
+        {kCmd_ScreenHeight, &do_screent},
+        {kCmd_GetPlatformInfo, &do_GetPlatformInfo},
+        {kCmd_GetDragInformation, &do_getdraginfo},
+        {kCmd_GetDropPosition, &do_getdroppos},
+        {kCmd_SetDragPicture, &do_SetDragPicture},
     };
     AddCommandHandlers(kEntryHandlers);
     static const VCommandHandlerEntry kPrivateHandlers[] = {
-        {1359, &do_FocusApplication},
-        {1684, &do_SendMouseInput},
-        {1685, &do_SendKeyInput},
+        {kPrivateCmd_FocusApp, &do_FocusApplication},
+        {kPrivateCmd_SendMouseInput, &do_SendMouseInput},
+        {kPrivateCmd_SendKeyInput, &do_SendKeyInput},
     };
     AddPrivateCommandHandlers(kPrivateHandlers);
 }

@@ -31,11 +31,13 @@
 #include "forms/printing/VPrintingFormContext.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/gui/VToolTip.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
+#include "forms/records/VControlKinds.h"
 #include "values/context/V8ZPointer.h"
 #include "values/datasources/VDataSource.h"
 #include "values/datasources/VDataSourceProxy.h"
@@ -44,10 +46,6 @@ using namespace ovak;
 using namespace formcmd;
 
 namespace {
-
-constexpr uint8_t kControlKind_Entry = 0;
-constexpr uint8_t kControlKind_Display = 1;
-constexpr uint8_t kControlKind_CheckBox = 4;
 
 // Setters that act only inside a data entry.
 bool InDataEntry(const Target& inTarget)
@@ -790,40 +788,40 @@ void do_BestObjectSize(runtime8zLink* inLink)
 void InstallFormFlagCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1173, &do_ObjectSetSpellCheck},
-        {1174, &do_ObjectGetSpellCheck},
-        {1177, &do_ObjectSetHideFocusRectangle},
-        {1178, &do_ObjectGetHideFocusRectangle},
-        {1183, &do_ObjectSetDragDrop},
-        {1184, &do_ObjectGetDragDrop},
-        {1246, &do_ObjectSetIndicatorType},
-        {1247, &do_ObjectGetIndicatorType},
-        {1249, &do_ObjectSetThreeState},
-        {1250, &do_ObjectGetThreeState},
-        {1251, &do_ObjectSetContextMenu},
-        {1252, &do_ObjectGetContextMenu},
-        {1253, &do_ObjectSetMultiLine},
-        {1254, &do_ObjectGetMultiLine},
-        {1261, &do_ObjectIsStyledText},
-        {1238, &do_ObjectGetEvents},
-        {1239, &do_ObjectSetEvents},
-        {843, &do_SetScrollBarMode},
-        {1076, &do_GetScrollbarVisible},
-        {906, &do_ObjectSetScrollPosition},
-        {1114, &do_ObjectGetScrollPosition},
-        {1264, &do_ObjectSetDataSource},
-        {1265, &do_ObjectGetDataSource},
-        {1179, &do_ObjectSetKeyboardLayout},
-        {1180, &do_ObjectGetKeyboardLayout},
-        {1181, &do_ObjectSetHelpTip},
-        {1182, &do_ObjectGetHelpTip},
-        {1240, &do_ObjectSetPrintVariableFrame},
-        {1241, &do_ObjectGetPrintVariableFrame},
-        {717, &do_BestObjectSize},
+        {kCmd_ObjectSetSpellCheck, &do_ObjectSetSpellCheck},
+        {kCmd_ObjectGetSpellCheck, &do_ObjectGetSpellCheck},
+        {kCmd_ObjectSetHideFocusRectangle, &do_ObjectSetHideFocusRectangle},
+        {kCmd_ObjectGetHideFocusRectangle, &do_ObjectGetHideFocusRectangle},
+        {kCmd_ObjectSetDragDrop, &do_ObjectSetDragDrop},
+        {kCmd_ObjectGetDragDrop, &do_ObjectGetDragDrop},
+        {kCmd_ObjectSetIndicatorType, &do_ObjectSetIndicatorType},
+        {kCmd_ObjectGetIndicatorType, &do_ObjectGetIndicatorType},
+        {kCmd_ObjectSetThreeState, &do_ObjectSetThreeState},
+        {kCmd_ObjectGetThreeState, &do_ObjectGetThreeState},
+        {kCmd_ObjectSetContextMenu, &do_ObjectSetContextMenu},
+        {kCmd_ObjectGetContextMenu, &do_ObjectGetContextMenu},
+        {kCmd_ObjectSetMultiLine, &do_ObjectSetMultiLine},
+        {kCmd_ObjectGetMultiLine, &do_ObjectGetMultiLine},
+        {kCmd_ObjectIsStyledText, &do_ObjectIsStyledText},
+        {kCmd_ObjectGetEvents, &do_ObjectGetEvents},
+        {kCmd_ObjectSetEvents, &do_ObjectSetEvents},
+        {kCmd_SetScrollBarMode, &do_SetScrollBarMode},
+        {kCmd_GetScrollbarVisible, &do_GetScrollbarVisible},
+        {kCmd_ObjectSetScrollPosition, &do_ObjectSetScrollPosition},
+        {kCmd_ObjectGetScrollPosition, &do_ObjectGetScrollPosition},
+        {kCmd_ObjectSetDataSource, &do_ObjectSetDataSource},
+        {kCmd_ObjectGetDataSource, &do_ObjectGetDataSource},
+        {kCmd_ObjectSetKeyboardLayout, &do_ObjectSetKeyboardLayout},
+        {kCmd_ObjectGetKeyboardLayout, &do_ObjectGetKeyboardLayout},
+        {kCmd_ObjectSetHelpTip, &do_ObjectSetHelpTip},
+        {kCmd_ObjectGetHelpTip, &do_ObjectGetHelpTip},
+        {kCmd_ObjectSetPrintVariableFrame, &do_ObjectSetPrintVariableFrame},
+        {kCmd_ObjectGetPrintVariableFrame, &do_ObjectGetPrintVariableFrame},
+        {kCmd_BestObjectSize, &do_BestObjectSize},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivateHandlers[] = {
-        {1322, &do_SelectContextMenuItemByCommandID},
+        {kPrivateCmd_SimulateCommand, &do_SelectContextMenuItemByCommandID},
     };
     AddPrivateCommandHandlers(kPrivateHandlers);
 }

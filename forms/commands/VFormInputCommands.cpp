@@ -23,6 +23,7 @@
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/events/V8ZApplicationEvents.h"
@@ -554,16 +555,26 @@ void do_CurrentClientAuthentication(runtime8zLink* inLink)
 void InstallFormInputCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {543, &do_ShiftDown},       {544, &do_ControlDown},
-        {545, &do_OptionDown},      {563, &do_OptionDown},
-        {546, &do_CommandDown},     {562, &do_CommandDown},
-        {547, &do_CapsLockDown},    {712, &do_RightClick},
-        {713, &do_ContextualClick}, {1332, &do_GetClickCount},
-        {466, &do_PostClick},       {452, &do_DragWindow},
-        {468, &do_GetMouse},        {469, &do_SetCursor},
-        {956, &do_ColorPicker},     {1355, &do_CurrentClientAuthentication},
-        {465, &do_PostKey},         {467, &do_PostEvent},
-        {905, &do_SelectDocument},  {910, &do_ShowBubbleMessage},
+        {kCmd_ShiftDown, &do_ShiftDown},
+        {kCmd_ControlDown, &do_ControlDown},
+        {kCmd_OptionDown, &do_OptionDown},
+        {kCmd_OptionKeyDown, &do_OptionDown},
+        {kCmd_CommandDown, &do_CommandDown},
+        {kCmd_CommandKeyDown, &do_CommandDown},
+        {kCmd_CapsLockDown, &do_CapsLockDown},
+        {kCmd_RightClick, &do_RightClick},
+        {kCmd_ContextualClick, &do_ContextualClick},
+        {kCmd_GetClickCount, &do_GetClickCount},
+        {kCmd_PostClick, &do_PostClick},
+        {kCmd_DragWindow, &do_DragWindow},
+        {kCmd_GetMouse, &do_GetMouse},
+        {kCmd_SetCursor, &do_SetCursor},
+        {kCmd_ColorPicker, &do_ColorPicker},
+        {kCmd_CurrentClientAuthentication, &do_CurrentClientAuthentication},
+        {kCmd_PostKey, &do_PostKey},
+        {kCmd_PostEvent, &do_PostEvent},
+        {kCmd_SelectDocument, &do_SelectDocument},
+        {kCmd_ShowBubbleMessage, &do_ShowBubbleMessage},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -16,6 +16,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/detail/VFormObject_Subform.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"
 #include "values/context/V8ZPointer.h"
@@ -243,19 +244,19 @@ void do_GetSubformContainerSize(runtime8zLink* inLink)
 void InstallFormPageCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {247, &do_gotopage},
-        {248, &do_nextpage},
-        {249, &do_prevpage},
-        {250, &do_firstpage},
-        {251, &do_lastpage},
-        {276, &do_curlayoutpage},
-        {269, &do_acceptmodif},
-        {270, &do_cancelmodif},
-        {206, &do_curfield},
-        {1138, &do_SetSubform},
-        {1139, &do_GetSubform},
-        {1086, &do_CallParent},
-        {1148, &do_GetSubformContainerSize},
+        {kCmd_GoToPage, &do_gotopage},
+        {kCmd_GoToNextPage, &do_nextpage},
+        {kCmd_GoToPreviousPage, &do_prevpage},
+        {kCmd_GoToFirstPage, &do_firstpage},
+        {kCmd_GoToLastPage, &do_lastpage},
+        {kCmd_CurrentFormPage, &do_curlayoutpage},
+        {kCmd_AcceptEntry, &do_acceptmodif},
+        {kCmd_CancelEntry, &do_cancelmodif},
+        {kCmd_CurrentField, &do_curfield},
+        {kCmd_SetSubform, &do_SetSubform},
+        {kCmd_GetSubform, &do_GetSubform},
+        {kCmd_CallParent, &do_CallParent},
+        {kCmd_GetSubformContainerSize, &do_GetSubformContainerSize},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -25,6 +25,7 @@
 #include "platform/core/VPictureValue.h"
 #include "values/calling/VTableParams.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
@@ -59,7 +60,7 @@ void do_SetFormResizable(runtime8zLink* inLink)
         SyntaxError(inLink->fBlock, kErr_OutOfRange);
         return;
     }
-    const bool horizontal = inLink->fCommandNumber == 892;
+    const bool horizontal = inLink->fCommandNumber == kCmd_SetFormResizable;
     if (withMinimum)
         (horizontal ? header->minWidth : header->minHeight) = int16_t(minimum);
     if (withMaximum)
@@ -78,7 +79,7 @@ void do_GetResizing(runtime8zLink* inLink)
     const debut* header = form != nullptr ? form->GetHeader() : nullptr;
     if (header == nullptr)
         return;
-    const bool horizontal = inLink->fCommandNumber == 1077;
+    const bool horizontal = inLink->fCommandNumber == kCmd_GetHorizontalResizing;
     SetBoolParam(inLink, 1, (horizontal ? header->fixedWidth : header->fixedHeight) == 0);
     if (inLink->fParameterCount >= 2)
         SetLongParam(inLink, 2, horizontal ? header->minWidth : header->minHeight);
@@ -625,19 +626,27 @@ void do_FormScreenShot(runtime8zLink* inLink)
 void InstallFormPropertyCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {892, &do_SetFormResizable},     {893, &do_SetFormResizable},
-        {898, &do_GetFormObjects},       {1077, &do_GetResizing},
-        {1078, &do_GetResizing},         {1468, &do_FormSetTabOrder},
-        {1469, &do_FormGetTabOrder},     {1298, &do_getNameOfCurrentForm},
-        {1466, &do_CurrentForm},         {627, &do_getTableOfCurrentForm},
-        {969, &do_GetFormProperty},      {674, &do_GetFormProperties},
-        {891, &do_SetFormSizingOptions}, {1111, &do_DuplicateObject},
-        {940, &do_FormScreenShot},       {1103, &do_LoadForm},
-        {1299, &do_UnloadForm},
+        {kCmd_SetFormResizable, &do_SetFormResizable},
+        {kCmd_GetFormResizable, &do_SetFormResizable},
+        {kCmd_GetFormObjects, &do_GetFormObjects},
+        {kCmd_GetHorizontalResizing, &do_GetResizing},
+        {kCmd_GetVerticalResizing, &do_GetResizing},
+        {kCmd_FormSetTabOrder, &do_FormSetTabOrder},
+        {kCmd_FormGetTabOrder, &do_FormGetTabOrder},
+        {kCmd_GetNameOfCurrentForm, &do_getNameOfCurrentForm},
+        {kCmd_CurrentForm, &do_CurrentForm},
+        {kCmd_GetTableOfCurrentForm, &do_getTableOfCurrentForm},
+        {kCmd_GetFormProperty, &do_GetFormProperty},
+        {kCmd_GetFormProperties, &do_GetFormProperties},
+        {kCmd_SetFormSizingOptions, &do_SetFormSizingOptions},
+        {kCmd_DuplicateObject, &do_DuplicateObject},
+        {kCmd_FormScreenShot, &do_FormScreenShot},
+        {kCmd_LoadForm, &do_LoadForm},
+        {kCmd_UnloadForm, &do_UnloadForm},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivateHandlers[] = {
-        {1557, &do_GetFormObjectDescription},
+        {kPrivateCmd_ObjectGetDescription, &do_GetFormObjectDescription},
     };
     AddPrivateCommandHandlers(kPrivateHandlers);
 }

@@ -16,6 +16,7 @@
 #include "forms/objects/detail/VFormObject.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/gui/VSpellChecker.h"
@@ -255,12 +256,12 @@ void InstallFormSpellCommands()
 {
     using namespace ovak;
     static const VCommandHandlerEntry kHandlers[] = {
-        {900, &do_SpellChecking},
-        {904, &do_SpellSetCurrentDictionary},
-        {1204, &do_SpellGetDictionaryList},
-        {1205, &do_SpellGetCurrentDictionary},
-        {1214, &do_SpellAddToUserDictionary},
-        {1215, &do_SpellCheckText},
+        {kCmd_SpellChecking, &do_SpellChecking},
+        {kCmd_SpellSetCurrentDictionary, &do_SpellSetCurrentDictionary},
+        {kCmd_SpellGetDictionaryList, &do_SpellGetDictionaryList},
+        {kCmd_SpellGetCurrentDictionary, &do_SpellGetCurrentDictionary},
+        {kCmd_SpellAddToUserDictionary, &do_SpellAddToUserDictionary},
+        {kCmd_SpellCheckText, &do_SpellCheckText},
     };
     AddCommandHandlers(kHandlers);
 }

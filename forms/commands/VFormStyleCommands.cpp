@@ -24,6 +24,7 @@
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/records/VFormRecords.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VCSS.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VTextLayout.h"
@@ -631,24 +632,24 @@ void do_JustifyText(runtime8zLink* inLink)
 void InstallFormStyleCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {164, &do_SetFont},
-        {165, &do_SetFontSize},
-        {166, &do_SetFontStyle},
-        {271, &do_SetLegacyColor},
-        {628, &do_SetRGBColors},
-        {706, &do_SetJustification},
-        {707, &do_GetObjHJust},
-        {1069, &do_GetFont},
-        {1070, &do_GetFontSize},
-        {1071, &do_GetFontStyle},
-        {1074, &do_GetRGBColors},
-        {1149, &do_JustifyText},
-        {1255, &do_GetStyleSheetList},
-        {1256, &do_GetStyleInfo},
-        {1257, &do_ObjectSetStyleSheet},
-        {1258, &do_ObjectGetStyleSheet},
-        {1187, &do_SetVJustification},
-        {1188, &do_GetObjVJust},
+        {kCmd_SetFont, &do_SetFont},
+        {kCmd_SetObjectFontSize, &do_SetFontSize},
+        {kCmd_SetObjectFontStyle, &do_SetFontStyle},
+        {kCmd_SetLegacyColors, &do_SetLegacyColor},
+        {kCmd_SetObjectColors, &do_SetRGBColors},
+        {kCmd_SetHorizontalAlignment, &do_SetJustification},
+        {kCmd_GetObjectHJust, &do_GetObjHJust},
+        {kCmd_GetFont, &do_GetFont},
+        {kCmd_GetFontSize, &do_GetFontSize},
+        {kCmd_GetFontStyle, &do_GetFontStyle},
+        {kCmd_GetRgbColors, &do_GetRGBColors},
+        {kCmd_JustifyText, &do_JustifyText},
+        {kCmd_GetStyleSheetList, &do_GetStyleSheetList},
+        {kCmd_GetStyleInfo, &do_GetStyleInfo},
+        {kCmd_ObjectSetStyleSheet, &do_ObjectSetStyleSheet},
+        {kCmd_ObjectGetStyleSheet, &do_ObjectGetStyleSheet},
+        {kCmd_SetVerticalAlignment, &do_SetVJustification},
+        {kCmd_GetObjectVariableJust, &do_GetObjVJust},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -23,6 +23,7 @@
 #include "interpreter/processes/V8ZWorker.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "opening/services/V8ZDatabaseClosing.h"
@@ -1223,31 +1224,49 @@ void InstallMenuCommands()
 {
     VTaskMenuBarController::SetViewBuilder(&BuildProcessBarView);
     static const VCommandHandlerEntry kHandlers[] = {
-        {408, &cmd_menu_CreateMenu},           {412, &cmd_menu_InsertMenuItem},
-        {411, &cmd_menu_AppendMenuItem},       {413, &cmd_menu_DeleteMenuItem},
-        {405, &cmd_menu_CountMenuItems},       {426, &cmd_menu_GetMenuItemStyle},
-        {425, &cmd_menu_SetMenuItemStyle},     {428, &cmd_menu_GetMenuItemMark},
-        {208, &cmd_menu_SetMenuItemMark},      {149, &cmd_menu_EnableMenuItem},
-        {150, &cmd_menu_DisableMenuItem},      {430, &cmd_menu_GetMenuTitle},
-        {422, &cmd_menu_GetMenuItemTitle},     {348, &cmd_menu_SetMenuItemTitle},
-        {404, &cmd_menu_CountMenus},           {432, &cmd_menu_HideMenuBar},
-        {431, &cmd_menu_ShowMenuBar},          {316, &cmd_menu_SetAbout},
-        {424, &cmd_menu_GetMenuItemKey},       {423, &cmd_menu_SetMenuItemKey},
-        {980, &cmd_menu_GetMenuItemModifiers}, {972, &cmd_menu_GetMenuItemProperty},
-        {973, &cmd_menu_SetMenuItemProperty},  {542, &cmd_menu_PopupMenu},
-        {1006, &cmd_menu_DynamicPopupMenu},    {67, &cmd_menu_MenuBar},
-        {978, &cmd_menu_ReleaseMenu},          {977, &cmd_menu_GetMenuList},
-        {981, &cmd_menu_GetMenuItemMethod},    {982, &cmd_menu_SetMenuItemMethod},
-        {979, &cmd_menu_GetMenuBarReference},  {983, &cmd_menu_GetMenuItemIcon},
-        {984, &cmd_menu_SetMenuItemIcon},      {1003, &cmd_menu_GetMenuItemRef},
-        {1004, &cmd_menu_SetMenuItemRef},      {1005, &cmd_menu_GetSelectedMenuItemRef},
-        {152, &cmd_menu_GetMenuSelected},
+        {kCmd_CreateMenu, &cmd_menu_CreateMenu},
+        {kCmd_InsertMenuItem, &cmd_menu_InsertMenuItem},
+        {kCmd_AppendMenuItem, &cmd_menu_AppendMenuItem},
+        {kCmd_DeleteMenuItem, &cmd_menu_DeleteMenuItem},
+        {kCmd_CountMenuItems, &cmd_menu_CountMenuItems},
+        {kCmd_GetMenuItemStyle, &cmd_menu_GetMenuItemStyle},
+        {kCmd_SetMenuItemStyle, &cmd_menu_SetMenuItemStyle},
+        {kCmd_GetMenuItemMark, &cmd_menu_GetMenuItemMark},
+        {kCmd_SetMenuItemMark, &cmd_menu_SetMenuItemMark},
+        {kCmd_EnableMenuItem, &cmd_menu_EnableMenuItem},
+        {kCmd_DisableMenuItem, &cmd_menu_DisableMenuItem},
+        {kCmd_GetMenuTitle, &cmd_menu_GetMenuTitle},
+        {kCmd_GetMenuItemTitle, &cmd_menu_GetMenuItemTitle},
+        {kCmd_SetMenuItemTitle, &cmd_menu_SetMenuItemTitle},
+        {kCmd_CountMenus, &cmd_menu_CountMenus},
+        {kCmd_HideMenuBar, &cmd_menu_HideMenuBar},
+        {kCmd_ShowMenuBar, &cmd_menu_ShowMenuBar},
+        {kCmd_SetAbout, &cmd_menu_SetAbout},
+        {kCmd_GetMenuItemKey, &cmd_menu_GetMenuItemKey},
+        {kCmd_SetMenuItemKey, &cmd_menu_SetMenuItemKey},
+        {kCmd_GetMenuItemModifiers, &cmd_menu_GetMenuItemModifiers},
+        {kCmd_GetMenuItemProperty, &cmd_menu_GetMenuItemProperty},
+        {kCmd_SetMenuItemProperty, &cmd_menu_SetMenuItemProperty},
+        {kCmd_PopupMenu, &cmd_menu_PopupMenu},
+        {kCmd_DynamicPopupMenu, &cmd_menu_DynamicPopupMenu},
+        {kCmd_MenuBar, &cmd_menu_MenuBar},
+        {kCmd_ReleaseMenu, &cmd_menu_ReleaseMenu},
+        {kCmd_GetMenuList, &cmd_menu_GetMenuList},
+        {kCmd_GetMenuItemMethod, &cmd_menu_GetMenuItemMethod},
+        {kCmd_SetMenuItemMethod, &cmd_menu_SetMenuItemMethod},
+        {kCmd_GetMenuBarReference, &cmd_menu_GetMenuBarReference},
+        {kCmd_GetMenuItemIcon, &cmd_menu_GetMenuItemIcon},
+        {kCmd_SetMenuItemIcon, &cmd_menu_SetMenuItemIcon},
+        {kCmd_GetMenuItemRef, &cmd_menu_GetMenuItemRef},
+        {kCmd_SetMenuItemRef, &cmd_menu_SetMenuItemRef},
+        {kCmd_GetSelectedMenuItemRef, &cmd_menu_GetSelectedMenuItemRef},
+        {kCmd_GetMenuSelected, &cmd_menu_GetMenuSelected},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivateHandlers[] = {
-        {1338, &cmd_menu_Dump},
-        {1481, &do_GetVMenuBarCount},
-        {1486, &cmd_menu_Get_DynamicPopupMenu_ForUnitTest},
+        {kPrivateCmd_DumpMenuBar, &cmd_menu_Dump},
+        {kPrivateCmd_CountVMenuBar, &do_GetVMenuBarCount},
+        {kPrivateCmd_GenerateJsonMenu, &cmd_menu_Get_DynamicPopupMenu_ForUnitTest},
     };
     AddPrivateCommandHandlers(kPrivateHandlers);
 }

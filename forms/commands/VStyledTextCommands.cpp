@@ -18,6 +18,7 @@
 #include "forms/objects/detail/VFormObject.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VCSS.h"
 #include "platform/graphics/VFont.h"
 #include "platform/text/VStyledText.h"
@@ -862,21 +863,21 @@ void do_STGetURL(runtime8zLink* inLink)
 void InstallStyledTextCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1092, &do_STExtractPlainText},
-        {1093, &do_STSetStyledTextAttributes},
-        {1094, &do_STGetStyledTextAttributes},
-        {1115, &do_STSetStyledText},
-        {1116, &do_STGetStyledText},
-        {1136, &do_STSetPlainText},
-        {1280, &do_STInsertURL},
-        {1281, &do_STInsertExpression},
-        {1282, &do_STFreezeExpressions},
-        {1285, &do_STComputeExpressions},
-        {1286, &do_STGetContentType},
-        {1287, &do_STGetExpression},
-        {1288, &do_STGetURL},
-        {1289, &do_STSetOptions},
-        {1290, &do_STGetOptions},
+        {kCmd_StyledTextExtractPlainText, &do_STExtractPlainText},
+        {kCmd_StyledTextSetStyledTextAttributes, &do_STSetStyledTextAttributes},
+        {kCmd_StyledTextGetStyledTextAttributes, &do_STGetStyledTextAttributes},
+        {kCmd_StyledTextSetStyledText, &do_STSetStyledText},
+        {kCmd_StyledTextGetStyledText, &do_STGetStyledText},
+        {kCmd_StyledTextSetPlainText, &do_STSetPlainText},
+        {kCmd_StyledTextInsertUrl, &do_STInsertURL},
+        {kCmd_StyledTextInsertExpression, &do_STInsertExpression},
+        {kCmd_StyledTextFreezeExpressions, &do_STFreezeExpressions},
+        {kCmd_StyledTextComputeExpressions, &do_STComputeExpressions},
+        {kCmd_StyledTextGetContentType, &do_STGetContentType},
+        {kCmd_StyledTextGetExpression, &do_STGetExpression},
+        {kCmd_StyledTextGetUrl, &do_STGetURL},
+        {kCmd_StyledTextSetOptions, &do_STSetOptions},
+        {kCmd_StyledTextGetOptions, &do_STGetOptions},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -19,6 +19,7 @@
 #include "platform/core/VJSONValue.h"
 #include "values/context/VLanguageErrors.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
@@ -360,10 +361,10 @@ void do_MinimizeMaximize(runtime8zLink* inLink)
         return;
     mySelectWindow(window);
     VWindowServer& server = VWindowServer::Get();
-    if (inLink->fCommandNumber == 453 && !state->fUnzoomedContent) {
+    if (inLink->fCommandNumber == kCmd_MaximizeWindow && !state->fUnzoomedContent) {
         state->fUnzoomedContent = window.GetContentRect();
         server.Zoom(window);
-    } else if (inLink->fCommandNumber == 454 && state->fUnzoomedContent) {
+    } else if (inLink->fCommandNumber == kCmd_MinimizeWindow && state->fUnzoomedContent) {
         const VRect before = *state->fUnzoomedContent;
         state->fUnzoomedContent.reset();
         server.MoveTo(window, before.x, before.y);
@@ -386,18 +387,34 @@ void do_MenuBarHeight(runtime8zLink* inLink)
 void InstallWindowCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {213, &do_SetWindowTitle},    {435, &do_ShowWindow},       {436, &do_HideWindow},
-        {437, &do_CountScreens},      {438, &do_ScreenRect},       {439, &do_ScreenDepth},
-        {441, &do_MenuBarScreen},     {442, &do_WindowList},       {443, &do_GetWindowRect},
-        {444, &do_SetWindowRect},     {445, &do_WindowKind},       {446, &do_WindowProcess},
-        {447, &do_FrontMostWindow},   {448, &do_NextWindow},       {449, &do_FindWindow},
-        {450, &do_GetWindowTitle},    {456, &do_RedrawWindow},     {537, &do_SetScreenDepth},
-        {827, &do_CurrentFormWindow}, {890, &do_ResizeForm},       {1365, &do_ConvertCoordinates},
-        {440, &do_MenuBarHeight},     {453, &do_MinimizeMaximize}, {454, &do_MinimizeMaximize},
+        {kCmd_SetWindowTitle, &do_SetWindowTitle},
+        {kCmd_ShowWindow, &do_ShowWindow},
+        {kCmd_HideWindow, &do_HideWindow},
+        {kCmd_CountScreens, &do_CountScreens},
+        {kCmd_ScreenRectangle, &do_ScreenRect},
+        {kCmd_ScreenDepth, &do_ScreenDepth},
+        {kCmd_MenuBarScreen, &do_MenuBarScreen},
+        {kCmd_WindowList, &do_WindowList},
+        {kCmd_GetWindowRectangle, &do_GetWindowRect},
+        {kCmd_SetWindowRectangle, &do_SetWindowRect},
+        {kCmd_WindowKind, &do_WindowKind},
+        {kCmd_WindowProcess, &do_WindowProcess},
+        {kCmd_FrontMostWindow, &do_FrontMostWindow},
+        {kCmd_NextWindow, &do_NextWindow},
+        {kCmd_FindWindow, &do_FindWindow},
+        {kCmd_GetWindowTitle, &do_GetWindowTitle},
+        {kCmd_RedrawWindow, &do_RedrawWindow},
+        {kCmd_SetScreenDepth, &do_SetScreenDepth},
+        {kCmd_CurrentFormWindow, &do_CurrentFormWindow},
+        {kCmd_ResizeForm, &do_ResizeForm},
+        {kCmd_ConvertCoordinates, &do_ConvertCoordinates},
+        {kCmd_MenuBarHeight, &do_MenuBarHeight},
+        {kCmd_MaximizeWindow, &do_MinimizeMaximize},
+        {kCmd_MinimizeWindow, &do_MinimizeMaximize},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivateHandlers[] = {
-        {1505, &do_EnableSDI},
+        {kPrivateCmd_EnableSdi, &do_EnableSDI},
     };
     AddPrivateCommandHandlers(kPrivateHandlers);
 }

@@ -581,6 +581,10 @@ public:
     // text (true); elsewhere as above.
     bool DoScrollWheel(const ovak::VPoint& inLocal, double inDeltaX, double inDeltaY) override;
     bool DoFormScrollWheel(const ovak::VWheelEvent& inWheel, const ovak::VPoint& inFormPoint) override;
+    // The keys and releases the data entry offers (VFormListBoxFormAnswers.cpp).
+    EFormKeyAnswer DoFormKey(EFormKeyStage inStage, const ovak::VKeyEvent& inKey) override;
+    bool DoFormMouse(EFormMouseStage inStage, const ovak::VMouseEvent& inMouse, const ovak::VPoint& inWindowLocal,
+                     const ovak::VPoint& inFormPoint) override;
     // The first row shown, and the first column (count + 1 when none).
     void GetScrollPosition(int32_t& outRow, int32_t& outColumn) const;
     // Whether the rows do not all fit the body.

@@ -9,6 +9,7 @@
 #include "forms/model/VJSONFormKeys.h"
 #include "values/ChampVar.h"
 #include "values/NumberFormat8Z.h"
+#include "forms/records/VControlKinds.h"
 
 namespace ovak {
 
@@ -372,7 +373,7 @@ void VJSONForm::ConvertPictureControlFormatToJSON(unsigned char inControlKind, c
         if (n >= 3)
             SetString(ioJSON, "picture", ConvertProxyURLToJSON(fields.f[2], inPictureNames, inReport, nullptr));
     }
-    if (inControlKind != 27 || n < 4)
+    if (inControlKind != kControlKind_PictureButton || n < 4)
         return;
     int32_t options = fields.Long(3);
     SetBool(ioJSON, "switchContinuously", (options & 1) != 0);
@@ -390,7 +391,7 @@ unsigned char VJSONForm::ConvertProgressControlFormatToJSON(unsigned char inCont
     Fields fields(inFormat);
     size_t n = fields.n();
     int32_t options = n >= 5 ? fields.Long(4) : 0;
-    bool progressKind = inControlKind == 12;
+    bool progressKind = inControlKind == kControlKind_Progress;
     unsigned char variant = (n >= 7 && fields.Long(6) != 0) ? (progressKind ? 3 : 2) : (progressKind ? 0 : 1);
     if (ioJSON == nullptr)
         return variant;

@@ -5,6 +5,7 @@
 #include "forms/records/VDragDropSettings.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/VTree.h"
+#include "forms/records/VControlKinds.h"
 
 namespace ovak {
 
@@ -112,8 +113,9 @@ obj** VJSONForm::CreateObjDropdown(const VString& inName, const VJSONObject* inD
     if (!display)
         SetFormatText(record, VString("!"));
     else
-        SetFormat(record, inDefinition,
-                  (record->controlKind == 24 || record->valueKind == 9) ? 33 : record->valueKind);
+        SetFormat(
+            record, inDefinition,
+            (record->controlKind == kControlKind_DropDownHierarchy || record->valueKind == 9) ? 33 : record->valueKind);
     FitToFont(*this, handle, inDefinition, record->font, raw, 0, true, true);
     return handle;
 }

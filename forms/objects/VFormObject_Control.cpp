@@ -31,6 +31,7 @@
 #include "values/datasources/VDataSourceProxy.h"
 #include "values/datasources/VDataSources.h"
 #include "values/tokens/TokenFormat.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -417,8 +418,9 @@ void VFormObject_Control::SetupFormat()
 {
     lienobj* record = GetActiveRecord();
     const IObjectForm* form = IObjectForm::From(GetFormContext());
-    if (record == nullptr || form == nullptr || GetType() == kObjType_StyledArea || record->controlKind == 18 ||
-        record->controlKind == 19 || record->controlKind == 20)
+    if (record == nullptr || form == nullptr || GetType() == kObjType_StyledArea ||
+        record->controlKind == kControlKind_Button3D || record->controlKind == kControlKind_CheckBox3D ||
+        record->controlKind == kControlKind_Radio3D)
         return;
     VString format = GetFormatText();
     if (format.IsEmpty())

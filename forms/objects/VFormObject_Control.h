@@ -253,6 +253,8 @@ public:
     // boxes): a key for the focused object before the data entry's own
     // handling (platform key code), a press anywhere while its list is
     // open (global point), and an idle turn. True when taken.
+    // After the shortcuts: the list window's keys, then those of DoKey.
+    EFormKeyAnswer DoFormKey(EFormKeyStage inStage, const ovak::VKeyEvent& inKey) override;
     virtual bool DoListWindowKey(uint16_t inPlatformKeyCode, const ovak::VString& inText)
     {
         (void)inPlatformKeyCode;

@@ -15,6 +15,7 @@
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "values/context/VFormContext.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -140,7 +141,7 @@ void VFormObject_Control::DoPaint(VGraphicContext* inContext, bool inPrinting)
             VIObj obj(*this);
             if (IsPressedByShortcut())
                 obj.fDrawState = kState_Pressed;
-            if (record->controlKind == 2)
+            if (record->controlKind == kControlKind_Button)
                 obj.SetFlag(kVI_FlagDefaultButton, HasDefaultMark());
             obj.VIDraw(inContext, 0, GetLookHandler());
             DrawAppearance(inContext);
@@ -181,11 +182,12 @@ bool VFormObject_Control::HasDefaultMark() const
     const short look = VI_Manager::GetLookFromHandler(GetLookHandler());
     saisierec* entry = GetZ();
     auto* focused = entry != nullptr ? dynamic_cast<VFormObject_Control*>(entry->GetFocusedObject()) : nullptr;
-    if (record->controlKind == 28) {
+    if (record->controlKind == kControlKind_DefaultButton) {
         if (look == kLook_Screen || focused == nullptr || focused == this)
             return true;
         const lienobj* other = focused->GetActiveRecord();
-        return other == nullptr || (other->controlKind != 28 && other->controlKind != 2);
+        return other == nullptr ||
+               (other->controlKind != kControlKind_DefaultButton && other->controlKind != kControlKind_Button);
     }
     if (look == kLook_Screen)
         return false;
@@ -195,16 +197,17 @@ bool VFormObject_Control::HasDefaultMark() const
 void VFormObject_Control::DrawAppearance(VGraphicContext* inContext)
 {
     const lienobj* record = GetActiveRecord();
-    if (record == nullptr || inContext == nullptr || record->controlKind == 28 || record->controlKind == 29)
+    if (record == nullptr || inContext == nullptr || record->controlKind == kControlKind_DefaultButton ||
+        record->controlKind == kControlKind_Splitter)
         return;
     if (record->borderStyle == 0 && !IsFocused())
         return;
     VRect rect = GetViewRect(-1);
     const saisieatt* attributes = EntryAttributes(record);
-    if (record->controlKind == 0 && attributes != nullptr && (attributes->enterable & 1) != 0 &&
+    if (record->controlKind == kControlKind_Entry && attributes != nullptr && (attributes->enterable & 1) != 0 &&
         attributes->verticalScrollBar != 0)
         rect.width += vitheme::GetScrollBarSize();
-    if (record->controlKind == 0 && attributes != nullptr && (attributes->enterable & 1) != 0 &&
+    if (record->controlKind == kControlKind_Entry && attributes != nullptr && (attributes->enterable & 1) != 0 &&
         attributes->horizontalScrollBar != 0)
         rect.height += vitheme::GetScrollBarSize();
     VIObj frame;

@@ -19,6 +19,7 @@
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VIMEManager.h"
 #include "values/context/VFormContext.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -186,7 +187,7 @@ void VFormObject_Control::DoMouseUp(const VPoint& inLocal)
         case 20:
             if (tracker->IsSecondaryButton()) {
                 Invoke(event);
-            } else if (pressed && (record->controlKind != 9 || result.fValue != 0)) {
+            } else if (pressed && (record->controlKind != kControlKind_RadioPicture || result.fValue != 0)) {
                 (void)SetLongValue(1);
                 ClearRadios();
                 Invoke(event);
@@ -323,6 +324,21 @@ bool VFormObject_Control::DoShortcut()
             break;
     }
     return true;
+}
+
+VFormObject_runtime::EFormKeyAnswer VFormObject_Control::DoFormKey(EFormKeyStage inStage, const VKeyEvent& inKey)
+{
+    if (inStage != EFormKeyStage::kAfterShortcuts)
+        return EFormKeyAnswer::kPass;
+    const VString& text = inKey.GetText();
+    const uint16_t code = inKey.GetKeyCode();
+    // A control with a list window (a drop-down list, a combo box) takes
+    // the keys its list uses first.
+    if (DoListWindowKey(code, text))
+        return EFormKeyAnswer::kUsed;
+    if (TakesControlKeys() && DoKey(ControlKeyCode(code), text))
+        return EFormKeyAnswer::kUsed;
+    return EFormKeyAnswer::kPass;
 }
 
 bool VFormObject_Control::DoKey(uint16_t inKeyCode, const VString& inText)

@@ -30,6 +30,7 @@
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSources.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -598,7 +599,7 @@ bool VFormObject_Control::DoAcceptClicInList(int32_t inRow) const
     if (GetType() == 25)
         return true;
     const lienobj* record = GetActiveRecord();
-    if (record != nullptr && record->controlKind == 1)
+    if (record != nullptr && record->controlKind == kControlKind_Display)
         return false;
     if (auto* field = dynamic_cast<VDataSource_field*>(GetDataSource()); field != nullptr) {
         VDBTableContext* table = field->GetTableContext();

@@ -20,6 +20,7 @@
 #include "values/datasources/VDataSourceProxy.h"
 #include "values/datasources/VDataSources.h"
 #include "values/context/VFormContext.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -134,7 +135,8 @@ static void FillArrayFromChoiceList(VFormObject_Control& inObject, VTree* inList
     int32_t element = 0;
     if (inElement >= 0) {
         const lienobj* record = inObject.GetActiveRecord();
-        const bool dropDownList = record != nullptr && (record->controlKind == 21 || record->controlKind == 26);
+        const bool dropDownList = record != nullptr && (record->controlKind == kControlKind_DropDownList ||
+                                                        record->controlKind == kControlKind_DropDown);
         element = std::min(inElement == 0 && dropDownList ? 1 : inElement, count);
     }
     array.SetCurrentIndex(element);

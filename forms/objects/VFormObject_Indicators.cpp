@@ -16,6 +16,7 @@
 #include "values/DateTime8Z.h"
 #include "values/datasources/VDataSources.h"
 #include "values/context/VFormContext.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -293,12 +294,12 @@ void VFormObject_ThermoRuler::SetMax(double inMaximum)
 
 bool VFormObject_ThermoRuler::IsIndeterminate() const
 {
-    return fBlock && GetControlKind() == 12 && (fBlock->fOptions & kOption_Indeterminate) != 0;
+    return fBlock && GetControlKind() == kControlKind_Progress && (fBlock->fOptions & kOption_Indeterminate) != 0;
 }
 
 int32_t VFormObject_ThermoRuler::GetIndicatorType() const
 {
-    if (!fBlock || GetControlKind() != 12)
+    if (!fBlock || GetControlKind() != kControlKind_Progress)
         return 0;
     if (!IsIndeterminate())
         return 1;
@@ -307,7 +308,7 @@ int32_t VFormObject_ThermoRuler::GetIndicatorType() const
 
 void VFormObject_ThermoRuler::SetIndicatorType(int32_t inType)
 {
-    if (fBlock && GetControlKind() == 12 && inType >= 1 && inType <= 3) {
+    if (fBlock && GetControlKind() == kControlKind_Progress && inType >= 1 && inType <= 3) {
         if (inType == 1)
             fBlock->fOptions = int16_t(fBlock->fOptions & ~kOption_Indeterminate);
         else
@@ -321,7 +322,7 @@ void VFormObject_ThermoRuler::SetIndicatorType(int32_t inType)
 
 void VFormObject_ThermoRuler::SetIndeterminate(bool inIndeterminate)
 {
-    if (!fBlock || GetControlKind() != 12)
+    if (!fBlock || GetControlKind() != kControlKind_Progress)
         return;
     if (inIndeterminate)
         fBlock->fOptions = int16_t(fBlock->fOptions | kOption_Indeterminate);
@@ -410,7 +411,7 @@ bool VFormObject_ThermoRuler::StepValue(bool inUp)
 
 bool VFormObject_ThermoRuler::DoKey(uint16_t inKeyCode, const VString& inText)
 {
-    if (GetControlKind() != 13)
+    if (GetControlKind() != kControlKind_Ruler)
         return VFormObject_Control::DoKey(inKeyCode, inText);
     const bool down = inKeyCode == kArrowLeft || inKeyCode == kArrowDown;
     const bool up = inKeyCode == kArrowUp || inKeyCode == kArrowRight;

@@ -27,6 +27,7 @@
 #include "values/EntryAttributes8Z.h"
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSources.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -65,7 +66,7 @@ bool VFormObject_TextEdit::GetEnterable() const
         return false;
     if (record->entryAttributes != nullptr && *record->entryAttributes != nullptr)
         return (*record->entryAttributes)->enterable != 0;
-    return record->controlKind == 0;
+    return record->controlKind == kControlKind_Entry;
 }
 
 bool VFormObject_TextEdit::AcceptsTyping() const
@@ -846,6 +847,24 @@ bool VFormObject_TextEdit::DoValidateInput()
     if (entry != nullptr && entry->GetFocusedObject() == this)
         return VFormObject_Control::DoValidateInput();
     return fView == nullptr || ValidateTextInput(false, true);
+}
+
+VFormObject_runtime::EFormKeyAnswer VFormObject_TextEdit::DoFormKey(EFormKeyStage inStage, const VKeyEvent& inKey)
+{
+    if (inStage == EFormKeyStage::kReturn) {
+        // A multi-line text keeps return and enter for its line breaks.
+        std::vector<uint16_t> keys;
+        GetEntryFilteredKeys(keys);
+        if (std::find(keys.begin(), keys.end(), uint16_t(13)) != keys.end())
+            return EFormKeyAnswer::kPass;
+        (void)HandleKey(inKey);
+        return EFormKeyAnswer::kUsed;
+    }
+    if (inStage == EFormKeyStage::kTyped) {
+        (void)HandleKey(inKey);
+        return EFormKeyAnswer::kUsed;
+    }
+    return VFormObject_Control::DoFormKey(inStage, inKey);
 }
 
 bool VFormObject_TextEdit::HandleKey(const VKeyEvent& inKey)

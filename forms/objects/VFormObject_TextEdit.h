@@ -179,6 +179,9 @@ public:
     // events. True when the view used it. Return and enter reach it only
     // when it takes them (a multi-line text): they insert a line break.
     bool HandleKey(const ovak::VKeyEvent& inKey);
+    // Return and enter when it keeps them for its line breaks, and every
+    // key the form does not keep.
+    EFormKeyAnswer DoFormKey(EFormKeyStage inStage, const ovak::VKeyEvent& inKey) override;
     // A multi-line text variable or text field keeps return and enter
     // for its line breaks; tab always goes to the data entry.
     void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const override;

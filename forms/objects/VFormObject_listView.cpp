@@ -319,6 +319,22 @@ void VFormObject_listView::DoMouseUp(const VPoint& inLocal)
     ReleaseCapture();
 }
 
+VFormObject_runtime::EFormKeyAnswer VFormObject_listView::DoFormKey(EFormKeyStage inStage, const VKeyEvent& inKey)
+{
+    if (inStage == EFormKeyStage::kBeforeShortcuts)
+        return !IsTabKey(inKey) && HandleKey(inKey) ? EFormKeyAnswer::kUsed : EFormKeyAnswer::kPass;
+    return VFormObject_Control::DoFormKey(inStage, inKey);
+}
+
+bool VFormObject_listView::DoFormMouse(EFormMouseStage inStage, const VMouseEvent& inMouse, const VPoint& inWindowLocal,
+                                       const VPoint& inFormPoint)
+{
+    if (inStage != EFormMouseStage::kDrop)
+        return VFormObject_Control::DoFormMouse(inStage, inMouse, inWindowLocal, inFormPoint);
+    ReleaseCapture();
+    return true;
+}
+
 bool VFormObject_listView::HandleKey(const VKeyEvent& inEvent)
 {
     if (TVKey(fTree.get(), inEvent)) {

@@ -146,6 +146,11 @@ public:
     void DoMouseUp(const ovak::VPoint& inLocal) override;
     // The control's keys first, then Delete and Backspace to the delegate.
     bool HandleKey(const ovak::VKeyEvent& inEvent);
+    // Every key but Tab, before the shortcuts; the release of a drag its
+    // delegate started ends the capture (the form drops it).
+    EFormKeyAnswer DoFormKey(EFormKeyStage inStage, const ovak::VKeyEvent& inKey) override;
+    bool DoFormMouse(EFormMouseStage inStage, const ovak::VMouseEvent& inMouse, const ovak::VPoint& inWindowLocal,
+                     const ovak::VPoint& inFormPoint) override;
     // The wheel scrolls the control; always taken.
     bool DoScrollWheel(double inDeltaX, double inDeltaY);
     bool DoFormScrollWheel(const ovak::VWheelEvent& inWheel, const ovak::VPoint& inFormPoint) override;

@@ -38,6 +38,7 @@
 #include "values/datasources/VDataSourceProxy.h"
 #include "values/datasources/VDataSources.h"
 #include "values/context/V8ZPointer.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -287,7 +288,7 @@ bool VFormObject_runtime::IsButton() const
 bool VFormObject_runtime::IsEntry() const
 {
     const lienobj* record = GetActiveRecord();
-    if (record == nullptr || record->controlKind != 0)
+    if (record == nullptr || record->controlKind != kControlKind_Entry)
         return false;
     return record->entryAttributes == nullptr || (*record->entryAttributes)->enterable != 0;
 }
@@ -538,7 +539,7 @@ bool VFormObject_runtime::IsCandidateForColoredHilight() const
             return ObjRecord<texte>(fRecord)->drawing.GetFillMode() > 0;
         case kObjType_Active: {
             const lienobj* record = GetActiveRecord();
-            return record->controlKind != 29;
+            return record->controlKind != kControlKind_Splitter;
         }
         default:
             return true;
@@ -1211,6 +1212,35 @@ bool VFormObject_runtime::ConvertValueForDisplay(const VDSCell& inValue, const V
 // ---------------------------------------------------------------------------
 // Clicks and focus
 
+namespace {
+
+// Virtual key codes of the keys the form keeps.
+constexpr uint16_t kFormKey_Return = 36, kFormKey_Tab = 48, kFormKey_Escape = 53, kFormKey_Enter = 76;
+
+UniChar TypedCharacter(const VKeyEvent& inKey)
+{
+    const VString& text = inKey.GetText();
+    return text.GetLength() == 1 ? text[0] : 0;
+}
+
+}   // namespace
+
+bool VFormObject_runtime::IsTabKey(const VKeyEvent& inKey)
+{
+    return inKey.GetKeyCode() == kFormKey_Tab || TypedCharacter(inKey) == '\t';
+}
+
+bool VFormObject_runtime::IsReturnKey(const VKeyEvent& inKey)
+{
+    const UniChar c = TypedCharacter(inKey);
+    return inKey.GetKeyCode() == kFormKey_Return || inKey.GetKeyCode() == kFormKey_Enter || c == '\r' || c == 3;
+}
+
+bool VFormObject_runtime::IsEscapeKey(const VKeyEvent& inKey)
+{
+    return inKey.GetKeyCode() == kFormKey_Escape || TypedCharacter(inKey) == 0x1B;
+}
+
 bool VFormObject_runtime::DoAcceptClic() const
 {
     const uint8_t type = GetType();
@@ -1385,7 +1415,8 @@ void VDuplicateFromObjectParam::SetupRadioGroup(VFormObject_runtime* inDuplicate
     lienobj* source = fSource != nullptr ? fSource->GetActiveRecord() : nullptr;
     if (copy == nullptr || source == nullptr || source->controlKind != copy->controlKind)
         return;
-    if (copy->controlKind != 3 && copy->controlKind != 9 && copy->controlKind != 20)
+    if (copy->controlKind != kControlKind_Radio && copy->controlKind != kControlKind_RadioPicture &&
+        copy->controlKind != kControlKind_Radio3D)
         return;
     if (source->radioGroup.IsEmpty()) {
         VUUID group(true);

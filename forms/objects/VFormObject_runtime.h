@@ -42,6 +42,8 @@ class VGraphicContext;
 class VPicture;
 class VScrap;
 class VWheelEvent;
+class VKeyEvent;
+class VMouseEvent;
 class VIMEManager;
 class VTipRef;
 }   // namespace ovak
@@ -586,6 +588,54 @@ public:
         (void)outOffset;
         return false;
     }
+    // The steps at which the data entry offers a key to the objects, in this
+    // order: kFirst, every key down and up, to the focused object; a key
+    // down then goes to every object of the form (kEditingCell: a list box
+    // editing a cell takes it), to the focused object before the form's
+    // keyboard shortcuts and after them, and for Return or Enter (kReturn)
+    // or any other key (kTyped) the form does not keep.
+    enum class EFormKeyStage { kFirst, kEditingCell, kBeforeShortcuts, kAfterShortcuts, kReturn, kTyped };
+    enum class EFormKeyAnswer {
+        kPass,     // the form goes on with the key
+        kUsed,     // the key is used up
+        kUnused,   // the key goes no further and is reported unhandled
+        kSeen      // (kFirst) seen: a key down goes on unless the form is done
+    };
+    // The object's answer to a key at one step; kPass for the base object.
+    virtual EFormKeyAnswer DoFormKey(EFormKeyStage inStage, const ovak::VKeyEvent& inKey)
+    {
+        (void)inStage;
+        (void)inKey;
+        return EFormKeyAnswer::kPass;
+    }
+    // A scrolling key (kScrollKey_...) for the focused object's own form (a
+    // page subform): true when it scrolled, and the form does not.
+    virtual bool DoFormScrollKey(uint16_t inScrollKey)
+    {
+        (void)inScrollKey;
+        return false;
+    }
+    // The steps at which the data entry offers the mouse to an object:
+    // kCaptured, every move and release while it holds the capture; kDrop,
+    // the release of a drag its own view started; kRelease, the release
+    // over it that no capture took; kReleaseAnywhere, every release, to
+    // every object of the form. inWindowLocal in the window, inFormPoint in
+    // the object's form. True when the object used the event up.
+    enum class EFormMouseStage { kCaptured, kDrop, kRelease, kReleaseAnywhere };
+    virtual bool DoFormMouse(EFormMouseStage inStage, const ovak::VMouseEvent& inMouse,
+                             const ovak::VPoint& inWindowLocal, const ovak::VPoint& inFormPoint)
+    {
+        (void)inStage;
+        (void)inMouse;
+        (void)inWindowLocal;
+        (void)inFormPoint;
+        return false;
+    }
+    // The keys the form keeps, by key code or by the text typed: Tab moves
+    // the focus, Return and Enter accept, Escape cancels.
+    static bool IsTabKey(const ovak::VKeyEvent& inKey);
+    static bool IsReturnKey(const ovak::VKeyEvent& inKey);
+    static bool IsEscapeKey(const ovak::VKeyEvent& inKey);
     // The wheel turned over the object, at inFormPoint in the object's form:
     // true when the object scrolled (its rows, its text, its view); the
     // form then scrolls no further. Nothing for the base object.

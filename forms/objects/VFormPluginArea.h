@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "platform/graphics/VGeometry.h"
+
 class VFormContext;
 class VFormDragContext;
 class VFormObject_runtime;

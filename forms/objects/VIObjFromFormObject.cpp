@@ -19,6 +19,7 @@
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSourceProxy.h"
 #include "values/datasources/VDataSources.h"
+#include "forms/records/VControlKinds.h"
 
 using ovak::VRect;
 using ovak::VString;
@@ -34,7 +35,8 @@ constexpr uint16_t kSubform_VerticalScrollBar = 0x200, kSubform_HorizontalScroll
 bool IsFieldEntry(const VFormObject_runtime& inObject)
 {
     const lienobj* record = inObject.GetActiveRecord();
-    return record != nullptr && (record->controlKind == 0 || record->controlKind == 1) &&
+    return record != nullptr &&
+           (record->controlKind == kControlKind_Entry || record->controlKind == kControlKind_Display) &&
            (dynamic_cast<VDataSource_field*>(inObject.GetDataSource()) != nullptr ||
             dynamic_cast<const VFormObject_BooleanField*>(&inObject) != nullptr);
 }

@@ -39,6 +39,7 @@
 #include "values/ChampVar.h"
 #include "values/VLocalizedStrings.h"
 #include "values/context/VLanguageErrors.h"
+#include "forms/records/VControlKinds.h"
 
 namespace ovak {
 
@@ -254,7 +255,7 @@ void impsoustitres(imprimerLink& ioLink, int32_t inFirst)
 bool pr_IsVariable(const VFormObject_runtime& inObject)
 {
     const lienobj* active = inObject.GetActiveRecord();
-    return active != nullptr && inObject.GetType() == kObjType_Active && active->controlKind == 0 &&
+    return active != nullptr && inObject.GetType() == kObjType_Active && active->controlKind == kControlKind_Entry &&
            active->fixedPrintFrame == 0;
 }
 

@@ -14,6 +14,7 @@
 #include "forms/printing/VPrintingAccumulateContext.h"
 #include "forms/printing/VPrintingFormContext.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"
 #include "values/context/V8ZPointer.h"
@@ -111,7 +112,7 @@ void do_PrintSelection(runtime8zLink* inLink)
         else if (pc_IsGreaterParam(inLink, i))
             noDialog = keepSettings = greater = true;
     }
-    const bool oneRecord = inLink->GetCommandNumber() == 71;
+    const bool oneRecord = inLink->GetCommandNumber() == kCmd_PrintCurrentRecord;
     VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     if (oneRecord) {
         VDBTableContext* t = GetPrintTableContext(context, table);
@@ -495,26 +496,26 @@ void InstallPrintingCommands()
 {
     SetPrintStatisticsReader(&pc_ReadStatistic);
     static const VCommandHandlerEntry kHandlers[] = {
-        {60, &do_PrintSelection},
-        {71, &do_PrintSelection},
-        {302, &do_BreakLevel},
-        {303, &do_Accumulate},
-        {101, &do_Level},
-        {97, &do_Subtotal},
-        {995, &do_StartPrintingJob},
-        {996, &do_EndPrintingJob},
-        {5, &do_PrintForm},
-        {6, &do_PageBreak},
-        {39, &do_PrintLabel},
-        {708, &do_GetPrintMarker},
-        {709, &do_SetPrintMarker},
-        {702, &do_GetPrintedHeight},
-        {275, &do_PrintingPage},
-        {703, &do_GetPrintableArea},
-        {364, &do_PrintPreview},
-        {1197, &do_GetPrintPreview},
-        {1198, &do_IsPrintingPreview},
-        {1095, &do_PrintObject},
+        {kCmd_PrintSelection, &do_PrintSelection},
+        {kCmd_PrintCurrentRecord, &do_PrintSelection},
+        {kCmd_BreakOnLevel, &do_BreakLevel},
+        {kCmd_AccumulateOn, &do_Accumulate},
+        {kCmd_BreakLevel, &do_Level},
+        {kCmd_Subtotal, &do_Subtotal},
+        {kCmd_StartPrintingJob, &do_StartPrintingJob},
+        {kCmd_EndPrintingJob, &do_EndPrintingJob},
+        {kCmd_PrintForm, &do_PrintForm},
+        {kCmd_PageBreak, &do_PageBreak},
+        {kCmd_PrintLabels, &do_PrintLabel},
+        {kCmd_GetPrintMarkers, &do_GetPrintMarker},
+        {kCmd_SetPrintMarkers, &do_SetPrintMarker},
+        {kCmd_GetPrintedPixel, &do_GetPrintedHeight},
+        {kCmd_PrintedPageNumber, &do_PrintingPage},
+        {kCmd_GetPrintablePixel, &do_GetPrintableArea},
+        {kCmd_PrintPreviewMode, &do_PrintPreview},
+        {kCmd_GetPrintPreview, &do_GetPrintPreview},
+        {kCmd_IsPrintingPreview, &do_IsPrintingPreview},
+        {kCmd_PrintObject, &do_PrintObject},
     };
     InstallPrintSettingsCommands();
     AddCommandHandlers(kHandlers);

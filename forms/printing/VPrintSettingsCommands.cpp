@@ -20,6 +20,7 @@
 #include "forms/printing/VPrintingFormContext.h"
 #include "forms/records/VFormInfo.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VFileError.h"
 #include "platform/core/VRegexMatcher.h"
 #include "platform/core/VUUID.h"
@@ -748,16 +749,18 @@ void do_PSCompare(runtime8zLink* inLink)
 void InstallPrintSettingsCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {710, &do_SetPrintMargin},       {711, &do_GetPrintMargin},       {106, &do_PrintSettingsDialog},
-        {299, &do_UseFormPrintSettings}, {733, &do_SetPrintOption},       {734, &do_GetPrintOption},
-        {785, &do_GetPrintOptionValues}, {788, &do_GetCurrentPrinter},    {787, &do_SetCurrentPrinter},
-        {789, &do_PrintersList},         {1433, &do_PrintSettingsToBlob}, {1434, &do_BlobToPrintSettings},
+        {kCmd_SetPrintMargin, &do_SetPrintMargin},           {kCmd_GetPrintMargin, &do_GetPrintMargin},
+        {kCmd_AskParameters, &do_PrintSettingsDialog},       {kCmd_UsePrintSettings, &do_UseFormPrintSettings},
+        {kCmd_SetPrintOption, &do_SetPrintOption},           {kCmd_GetPrintOption, &do_GetPrintOption},
+        {kCmd_GetListPrintOption, &do_GetPrintOptionValues}, {kCmd_GetCurrentPrinter, &do_GetCurrentPrinter},
+        {kCmd_SetCurrentPrinter, &do_SetCurrentPrinter},     {kCmd_PrintersList, &do_PrintersList},
+        {kCmd_PrintSettingsToBlob, &do_PrintSettingsToBlob}, {kCmd_BlobToPrintSettings, &do_BlobToPrintSettings},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {
-        {1435, &do_UseVirtualPrinter},
-        {1388, &do_XPSCompare},
-        {1405, &do_PSCompare},
+        {kPrivateCmd_UseVirtualPrinter, &do_UseVirtualPrinter},
+        {kPrivateCmd_XpsCompare, &do_XPSCompare},
+        {kPrivateCmd_PsCompare, &do_PSCompare},
     };
     AddPrivateCommandHandlers(kPrivate);
 }

@@ -15,6 +15,7 @@
 #include "platform/gui/VStyledTextLayout.h"
 #include "platform/text/VStyledText.h"
 #include "values/ChampVar.h"
+#include "forms/records/VControlKinds.h"
 
 namespace ovak {
 
@@ -162,7 +163,7 @@ void VPrintingFormContext::PaintObject(VGraphicContext& ioContext, VFormObject_r
         return;
     }
     const lienobj* active = inObject.GetActiveRecord();
-    if (active == nullptr || active->controlKind != 0 || inObject.GetType() != kObjType_Active) {
+    if (active == nullptr || active->controlKind != kControlKind_Entry || inObject.GetType() != kObjType_Active) {
         VFormContext_runtime::PaintObject(ioContext, inObject, inPaintFlag);
         return;
     }

@@ -18,6 +18,7 @@
 #include "values/EntryAttributes8Z.h"
 #include "values/VTree.h"
 #include "platform/mac/MacHandles.h"
+#include "forms/records/VControlKinds.h"
 
 obj::~obj() { SetInheritedFrom(nullptr); }
 
@@ -264,7 +265,7 @@ obj** CopyActiveRecord(obj** inRecord, bool inKeepSource)
     to.wordWrap = from.wordWrap;
     to.multiLine = from.multiLine;
     to.valueKind = from.valueKind;
-    to.controlKind = from.controlKind == 28 ? 2 : from.controlKind;
+    to.controlKind = from.controlKind == kControlKind_DefaultButton ? kControlKind_Button : from.controlKind;
     to.comboAndList = from.comboAndList;
     to.threeStates = from.threeStates;
     to.splitterMode = from.splitterMode;

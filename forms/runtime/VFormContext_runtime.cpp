@@ -43,6 +43,7 @@
 #include "platform/core/VFolder.h"
 #include "values/context/VFormEventSource.h"
 #include "values/context/VLanguageErrors.h"
+#include "forms/records/VControlKinds.h"
 
 // Defined with the data entry.
 void InstallFormWindowServices();
@@ -457,7 +458,7 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
             std::unique_ptr<VFormObject_runtime> object;
             // A list view (kind 36) is built here, for the owner of the form
             // to give it its delegate.
-            if ((*r)->type == kObjType_Active && ObjRecord<lienobj>(r)->controlKind == 36)
+            if ((*r)->type == kObjType_Active && ObjRecord<lienobj>(r)->controlKind == kControlKind_ListView)
                 object.reset(new VFormObject_listView(this, r, int16_t(p), nullptr, json));
             else if ((*r)->type == kObjType_Active || (*r)->type == kObjType_StyledArea)
                 object.reset(VFormObject_Control::Instantiate(this, r, int16_t(p), nullptr, json));
@@ -891,7 +892,10 @@ int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_runtime*
     // A subform object that gets or loses the focus activates or
     // deactivates its form: the form's method runs onActivate or
     // onDeactivate first.
-    constexpr int32_t kEvent_Activate = 11, kEvent_Deactivate = 12, kEvent_LosingFocus = 14, kEvent_GettingFocus = 15;
+    using formevent::kEvent_Activate;
+    using formevent::kEvent_Deactivate;
+    using formevent::kEvent_GettingFocus;
+    using formevent::kEvent_LosingFocus;
     if (inObject != nullptr && (inEvent == kEvent_LosingFocus || inEvent == kEvent_GettingFocus))
         if (auto* subform = dynamic_cast<VFormObject_Subform*>(inObject)) {
             VFormContext_runtime* inner = subform->GetSubForm();

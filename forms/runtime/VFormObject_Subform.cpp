@@ -1020,6 +1020,13 @@ void VFormObject_Subform_list::IdleRows(uint32_t inNow)
     }
 }
 
+VFormObject_runtime::EFormKeyAnswer VFormObject_Subform_list::DoFormKey(EFormKeyStage inStage, const VKeyEvent& inKey)
+{
+    if (inStage != EFormKeyStage::kBeforeShortcuts || IsTabKey(inKey))
+        return EFormKeyAnswer::kPass;
+    return DoKey(inKey) ? EFormKeyAnswer::kUsed : EFormKeyAnswer::kUnused;
+}
+
 bool VFormObject_Subform_list::DoKey(const VKeyEvent& inEvent)
 {
     if (VFormListContext* list = GetList())

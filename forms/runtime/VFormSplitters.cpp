@@ -20,6 +20,7 @@
 #include "platform/gui/VCursor.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VWindowServer.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -537,7 +538,7 @@ bool saisierec_runtime::HandleSplitterMouse(const VMouseEvent& inMouse, const VP
     // A splitter takes no focus; it pushes with the "move" mode. A double
     // click on a splitter runs its double-click event instead of a drag.
     const lienobj* record = inObject->GetActiveRecord();
-    if (inMouse.GetClickCount() >= 2 && record != nullptr && record->controlKind == 29) {
+    if (inMouse.GetClickCount() >= 2 && record != nullptr && record->controlKind == kControlKind_Splitter) {
         if (auto* control = dynamic_cast<VFormObject_Control*>(inObject); control != nullptr && !control->IsDimmed())
             control->Invoke(kScriptEvent_DoubleClick);
         return true;

@@ -14,6 +14,7 @@
 #include "forms/runtime/VTextFormulas.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/windows/V8ZLanguageWindows.h"
@@ -367,10 +368,10 @@ void do_GetToolBarHeight(runtime8zLink* inLink) { returnLong(inLink, int32_t(Get
 void InstallFormWindowCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {153, &do_crewind},
-        {675, &do_OpenFormWindow},
-        {1016, &do_GetToolBarHeight},
-        {154, &do_closewind},
+        {kCmd_OpenWindow, &do_crewind},
+        {kCmd_OpenFormWindow, &do_OpenFormWindow},
+        {kCmd_GetToolBarHeight, &do_GetToolBarHeight},
+        {kCmd_CloseWindow, &do_closewind},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -26,6 +26,7 @@
 #include "forms/runtime/VDataEntry.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
 #include "platform/core/VJSONImporter.h"
@@ -254,7 +255,7 @@ void do_DisplayRecord(runtime8zLink* inLink)
 void do_MessageOnOff(runtime8zLink* inLink)
 {
     if (V8ZTaskConcrete* process = GetCurrent8ZTask())
-        process->SetProgressHidden(inLink->GetCommandNumber() == 175);
+        process->SetProgressHidden(inLink->GetCommandNumber() == kCmd_MessageOnOff);
 }
 
 // The user form commands work on forms with a binary layout whose users
@@ -284,20 +285,20 @@ void do_UserForms(runtime8zLink* inLink)
 {
     SetCallOK(inLink, false);
     const int32_t command = inLink->GetCommandNumber();
-    if (command != 809 && !CheckForbiddenCommandFromComponent(inLink))
+    if (command != kCmd_ListUserForms && !CheckForbiddenCommandFromComponent(inLink))
         return;
     VCurrentForm form(tableparams::Database(inLink));
-    const bool named = command == 808 || command == 810;
-    const int next = ParseFirstFormParam(inLink, command == 809, named, form, false);
+    const bool named = command == kCmd_CreateDeleteUserForm || command == kCmd_DeleteUserForm;
+    const int next = ParseFirstFormParam(inLink, command == kCmd_ListUserForms, named, form, false);
     VFilePath library;
-    if (command == 807 && next >= 1 && next <= inLink->fParameterCount) {
+    if (command == kCmd_EditForm && next >= 1 && next <= inLink->fParameterCount) {
         VString text;
         if (!GetStringParam(inLink, next, text))
             return;
         GetVFilePathFromLanguagePath(nullptr, text, library, false);
     }
     int32_t error = CheckEditableForm(form);
-    if (error == 0 && command == 807) {
+    if (error == 0 && command == kCmd_EditForm) {
         const UserFormEditor editor = sUserFormEditor.load();
         bool modified = false;
         error = editor != nullptr ? editor(form, library, modified) : kErr_NoBinaryLayout;
@@ -307,8 +308,9 @@ void do_UserForms(runtime8zLink* inLink)
         }
     }
     if (error == 0 && named)
-        error = command == 808 ? VUserFormHelper::CreateUserForm(form) : VUserFormHelper::DeleteUserForm(form);
-    if (error == 0 && command == 809) {
+        error = command == kCmd_CreateDeleteUserForm ? VUserFormHelper::CreateUserForm(form)
+                                                     : VUserFormHelper::DeleteUserForm(form);
+    if (error == 0 && command == kCmd_ListUserForms) {
         std::vector<VString> names;
         // The names are added to what the array holds.
         if (!systemcmds::GetTextArrayParam(inLink, 3, names))
@@ -487,9 +489,11 @@ void CloseMessageWindow(saisierec_runtime* inEntry)
 void InstallMessageWindowCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {88, &do_message},       {105, &do_DisplayRecord}, {161, &do_gotoxy},    {160, &do_eraswind},
-        {175, &do_MessageOnOff}, {181, &do_MessageOnOff},  {807, &do_UserForms}, {808, &do_UserForms},
-        {809, &do_UserForms},    {810, &do_UserForms},
+        {kCmd_ShowMessage, &do_message},       {kCmd_DisplayRecord, &do_DisplayRecord},
+        {kCmd_MoveTextCursor, &do_gotoxy},     {kCmd_EraseWindow, &do_eraswind},
+        {kCmd_MessageOnOff, &do_MessageOnOff}, {kCmd_HideProgressMessages, &do_MessageOnOff},
+        {kCmd_EditForm, &do_UserForms},        {kCmd_CreateDeleteUserForm, &do_UserForms},
+        {kCmd_ListUserForms, &do_UserForms},   {kCmd_DeleteUserForm, &do_UserForms},
     };
     AddCommandHandlers(kHandlers);
 }

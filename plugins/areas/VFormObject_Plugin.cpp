@@ -24,6 +24,7 @@
 #include "opening/events/V8ZApplicationEvents.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormEventCodes.h"
+#include "forms/objects/VFormPluginAreaAnswers.h"
 #include "forms/runtime/VDataEntry.h"
 #include "opening/windows/V8ZWindows.h"
 #include "forms/runtime/VFormDragDrop.h"
@@ -929,6 +930,19 @@ int32_t VFormObject_Plugin::_DoKey(Event8ZRecord& ioEvent)
     if (result == areaAnswerEvent)
         RaisePluginAreaEvent();
     return result;
+}
+
+VFormObject_runtime::EFormKeyAnswer VFormObject_Plugin::DoFormKey(EFormKeyStage inStage, const VKeyEvent& inKey)
+{
+    return PluginAreaFormKey(*this, inStage, inKey);
+}
+
+bool VFormObject_Plugin::DoFormMouse(EFormMouseStage inStage, const VMouseEvent& inMouse, const VPoint& inWindowLocal,
+                                     const VPoint& inFormPoint)
+{
+    (void)inWindowLocal;
+    (void)inFormPoint;
+    return PluginAreaFormMouse(*this, *this, inStage, inMouse);
 }
 
 int32_t VFormObject_Plugin::DoKey(const VKeyEvent& inEvent)

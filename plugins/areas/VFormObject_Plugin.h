@@ -61,6 +61,11 @@ public:
     void DoMouseDown(const ovak::VMouseEvent& inEvent) override;
     void DoMouseUp(const ovak::VMouseEvent& inEvent) override;
     int32_t DoKey(const ovak::VKeyEvent& inEvent) override;
+    // What the data entry offers: every key first while the area has the
+    // focus, the mouse while it holds the capture, a release over it.
+    EFormKeyAnswer DoFormKey(EFormKeyStage inStage, const ovak::VKeyEvent& inKey) override;
+    bool DoFormMouse(EFormMouseStage inStage, const ovak::VMouseEvent& inMouse, const ovak::VPoint& inWindowLocal,
+                     const ovak::VPoint& inFormPoint) override;
     bool DoScrollWheel(const ovak::VWheelEvent& inEvent) override;
     bool DoFormScrollWheel(const ovak::VWheelEvent& inWheel, const ovak::VPoint& inFormPoint) override;
     void DoIdle() override;

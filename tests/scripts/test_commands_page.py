@@ -7,7 +7,10 @@ grammar, that lacks the result, or that names no command fails it too; a
 good block makes the page stale until written again. While the
 descriptions call only some themes complete, a command of another theme
 may lack its block and is listed in its theme's table. A renamed theme
-fails the check."""
+fails the check. The header of the command numbers is written by the same
+run: a command added to the grammar leaves it stale (the check names it),
+the writing gives the new command its name, and two commands whose names
+make one identifier fail the run."""
 import os
 import shutil
 import subprocess
@@ -17,7 +20,8 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCRIPT = os.path.join(ROOT, "scripts", "commands-page.py")
 FILES = ["app_resources/gram.8zsyntax", "app_resources/en.lproj/language.xlf", "docs/commands.md",
-         "docs/commands/descriptions.txt"]
+         "docs/commands/descriptions.txt", "language/definition/VCommandNumbers.h",
+         "language/definition/VPrivateCommandTable.cpp"]
 
 
 def run(root, *args):
@@ -82,6 +86,10 @@ def main():
         expect(run(root, "--check").returncode == 0, "the page written again does not pass")
         with open(os.path.join(root, FILES[2]), encoding="utf-8") as f:
             page = f.read()
+        with open(os.path.join(root, FILES[4]), encoding="utf-8") as f:
+            header = f.read()
+        expect("    kCmd_CountOfPlantedThings = %d,\n" % len(lines) in header,
+               "the written header does not name the planted command")
         expect("`result := Count of planted things(where ; {how many})` (number %d)" % len(lines) in page
                and "- `how many`: integer, optional" in page, "the planted block is not on the page")
 
@@ -104,6 +112,29 @@ def main():
         with open(themes, "w", encoding="utf-8") as f:
             f.write(text.replace("<source>Language</source>", "<source>Language words</source>", 1))
         expect(run(root, "--check").returncode == 1, "a renamed theme passes the check")
+
+    # The header on its own: stale after a grammar change, and two names that
+    # make one identifier are refused.
+    with tempfile.TemporaryDirectory() as root:
+        for name in FILES:
+            os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+            shutil.copy(os.path.join(ROOT, name), os.path.join(root, name))
+        grammar = os.path.join(root, FILES[0])
+        with open(grammar, encoding="utf-8") as f:
+            text = f.read()
+        # A header edited by hand (or left behind by a grammar change) fails.
+        header = os.path.join(root, FILES[4])
+        with open(header, encoding="utf-8") as f:
+            written = f.read()
+        with open(header, "w", encoding="utf-8") as f:
+            f.write(written.replace("    kCmd_PrintForm = 5,\n", "    kCmd_PrintForm = 6,\n"))
+        r = run(root, "--check")
+        expect(r.returncode == 1 and "VCommandNumbers.h is not the header" in r.stderr
+               and "missing:     kCmd_PrintForm = 5," in r.stderr, "a stale header passes: " + r.stderr[:400])
+        with open(grammar, "w", encoding="utf-8") as f:
+            f.write(text + "L <== PRINT  form : 3 : a\n")
+        r = run(root)
+        expect(r.returncode == 1 and "kCmd_PrintForm" in r.stderr, "two commands of one name are not refused: " + r.stderr)
 
     for text in failures:
         print("FAIL: " + text)

@@ -23,6 +23,7 @@
 #include "forms/objects/VFormPluginArea.h"
 #include "platform/gui/MacLegacyTypes.h"
 #include "platform/gui/VWindow.h"
+#include "forms/objects/VFormPluginAreaAnswers.h"
 
 namespace ovak {
 class VScrap;
@@ -80,6 +81,18 @@ public:
     void DoCapturedMouseMove(const ovak::VMouseEvent& inEvent) override;
     void DoMouseCaptureIdle(const ovak::VPoint& inWindowLocal) override;
     int32_t DoKey(const ovak::VKeyEvent& inEvent) override;
+    // The data entry's keys and mouse, as every plug-in area answers them.
+    EFormKeyAnswer DoFormKey(EFormKeyStage inStage, const ovak::VKeyEvent& inKey) override
+    {
+        return PluginAreaFormKey(*this, inStage, inKey);
+    }
+    bool DoFormMouse(EFormMouseStage inStage, const ovak::VMouseEvent& inMouse, const ovak::VPoint& inWindowLocal,
+                     const ovak::VPoint& inFormPoint) override
+    {
+        (void)inWindowLocal;
+        (void)inFormPoint;
+        return PluginAreaFormMouse(*this, *this, inStage, inMouse);
+    }
     bool DoScrollWheel(const ovak::VWheelEvent& inEvent) override;
     bool DoFormScrollWheel(const ovak::VWheelEvent& inWheel, const ovak::VPoint& inFormPoint) override;
     void DoIdle() override {}

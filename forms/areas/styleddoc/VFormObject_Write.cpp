@@ -523,6 +523,13 @@ void VFormObject_Write::NoteSelectionChange(int32_t inStart, int32_t inEnd, uint
     fPendingSelectionChange = true;
 }
 
+VFormObject_runtime::EFormKeyAnswer VFormObject_Write::DoFormKey(EFormKeyStage inStage, const VKeyEvent& inKey)
+{
+    if (inStage == EFormKeyStage::kBeforeShortcuts && !IsTabKey(inKey) && !IsEscapeKey(inKey) && HandleKey(inKey))
+        return EFormKeyAnswer::kUsed;
+    return VFormObject_Control::DoFormKey(inStage, inKey);
+}
+
 bool VFormObject_Write::HandleKey(const VKeyEvent& inKey)
 {
     if (fView == nullptr)

@@ -15,6 +15,7 @@
 #include "forms/areas/styleddoc/detail/VFormObject_Write.h"
 #include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -501,12 +502,13 @@ void wrcmd_InstallAreaCommands()
 {
     // Each number here has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
-        {1348, &do_WriteSelect},   {1648, &do_WriteSetAreaView}, {1649, &do_WriteGetAreaView},
-        {1518, &do_WriteSetFrame}, {1519, &do_WriteGetFrame},
+        {kCmd_DocumentAreaSelect, &do_WriteSelect},           {kCmd_DocumentAreaSetAreaView, &do_WriteSetAreaView},
+        {kCmd_DocumentAreaGetAreaView, &do_WriteGetAreaView}, {kCmd_DocumentAreaSetFrame, &do_WriteSetFrame},
+        {kCmd_DocumentAreaGetFrame, &do_WriteGetFrame},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivateHandlers[] = {
-        {1393, &do_WriteWindowToPageCoords},
+        {kPrivateCmd_WriteWindowToPageCoords, &do_WriteWindowToPageCoords},
     };
     AddPrivateCommandHandlers(kPrivateHandlers);
 }

@@ -11,6 +11,7 @@
 
 #include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VDefended.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONPicture.h"
@@ -506,10 +507,10 @@ void wrcmd_InstallAttributeCommands()
 {
     // Each number here has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
-        {1342, &do_WriteSetAttributes},
-        {1344, &do_WriteRemoveAttributes},
-        {1345, &do_WriteGetAttributes},
-        {1363, &do_WriteIsFontStyleSupported},
+        {kCmd_DocumentAreaSetAttributes, &do_WriteSetAttributes},
+        {kCmd_DocumentAreaRemoveAttributes, &do_WriteRemoveAttributes},
+        {kCmd_DocumentAreaGetAttributes, &do_WriteGetAttributes},
+        {kCmd_DocumentAreaIsFontStyleSupported, &do_WriteIsFontStyleSupported},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -8,6 +8,7 @@
 #include "forms/areas/styleddoc/detail/VWriteTables.h"
 #include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "values/calling/Runtime8zLink.h"
@@ -176,8 +177,8 @@ void wrcmd_InstallElementCommands()
 {
     // Each number here has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
-        {1549, &do_WriteGetElementByID},
-        {1550, &do_WriteGetElements},
+        {kCmd_DocumentAreaGetElementById, &do_WriteGetElementByID},
+        {kCmd_DocumentAreaGetElements, &do_WriteGetElements},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -17,6 +17,7 @@
 #include "forms/areas/styleddoc/detail/CTokens2WordField.h"
 #include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
@@ -480,10 +481,10 @@ void wrcmd_InstallFileCommands()
 {
     // Each number here has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
-        {1317, &do_WriteNew},
-        {1318, &do_WriteOpen},
-        {1319, &do_WriteExport},
-        {1337, &do_WriteSave},
+        {kCmd_DocumentAreaNew, &do_WriteNew},
+        {kCmd_DocumentAreaOpen, &do_WriteOpen},
+        {kCmd_DocumentAreaExport, &do_WriteExport},
+        {kCmd_DocumentAreaSave, &do_WriteSave},
     };
     AddCommandHandlers(kHandlers);
 }

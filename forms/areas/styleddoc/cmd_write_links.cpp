@@ -14,6 +14,7 @@
 #include "forms/areas/styleddoc/detail/VWriteTables.h"
 #include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
@@ -299,8 +300,12 @@ void wrcmd_InstallLinkCommands()
 {
     // Each number here has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
-        {1415, &do_WriteCreateBookmark}, {1416, &do_WriteGetBookmarkRange}, {1417, &do_WriteGetBookmarkArray},
-        {1419, &do_WriteDeleteBookmark}, {1642, &do_WriteInsertLink},       {1643, &do_WriteGetLinks},
+        {kCmd_DocumentAreaCreateBookmark, &do_WriteCreateBookmark},
+        {kCmd_DocumentAreaGetBookmarkRange, &do_WriteGetBookmarkRange},
+        {kCmd_DocumentAreaGetBookmarkArray, &do_WriteGetBookmarkArray},
+        {kCmd_DocumentAreaDeleteBookmark, &do_WriteDeleteBookmark},
+        {kCmd_DocumentAreaInsertLink, &do_WriteInsertLink},
+        {kCmd_DocumentAreaGetLinks, &do_WriteGetLinks},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -11,6 +11,7 @@
 #include "forms/areas/styleddoc/detail/VWriteTables.h"
 #include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VPictureValue.h"
@@ -170,8 +171,8 @@ void wrcmd_InstallPictureCommands()
 {
     // Each number here has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
-        {1437, &do_WriteInsertPicture},
-        {1536, &do_WriteAddPicture},
+        {kCmd_DocumentAreaInsertPicture, &do_WriteInsertPicture},
+        {kCmd_DocumentAreaAddPicture, &do_WriteAddPicture},
     };
     AddCommandHandlers(kHandlers);
 }

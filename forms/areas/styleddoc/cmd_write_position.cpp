@@ -10,6 +10,7 @@
 #include "Sources/CoreRuntime/VStyledTextServices.h"
 #include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/text/VDocTextLayout.h"
@@ -189,7 +190,7 @@ void wrcmd_InstallPositionCommands()
 {
     // Each number here has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
-        {1577, &do_WriteGetRangePosition},
+        {kCmd_DocumentAreaGetRangePosition, &do_WriteGetRangePosition},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -11,6 +11,7 @@
 #include "Sources/CoreRuntime/VStyledTextServices.h"
 #include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
@@ -342,15 +343,15 @@ void wrcmd_InstallPrintCommands()
 {
     // Each number here has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
-        {1343, &do_WritePrint},
-        {1358, &do_WritePageSetup},
-        {1412, &do_WriteGetPageCount},
+        {kCmd_DocumentAreaPrint, &do_WritePrint},
+        {kCmd_DocumentAreaPageSetup, &do_WritePageSetup},
+        {kCmd_DocumentAreaGetPageCount, &do_WriteGetPageCount},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivateHandlers[] = {
-        {1380, &do_WriteGetPagesMetrics},
-        {1420, &do_WriteComparePagesMetrics},
-        {1351, &do_WriteDebugOptions},
+        {kPrivateCmd_WriteGetPagesMetrics, &do_WriteGetPagesMetrics},
+        {kPrivateCmd_WriteComparePageMetrics, &do_WriteComparePagesMetrics},
+        {kPrivateCmd_WriteDebug, &do_WriteDebugOptions},
     };
     AddPrivateCommandHandlers(kPrivateHandlers);
 }

@@ -7,6 +7,7 @@
 #include "forms/areas/styleddoc/detail/VFormObject_Write.h"
 #include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
@@ -100,10 +101,10 @@ void wrcmd_InstallRangeCommands()
 {
     // Each number here has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
-        {1340, &do_WriteGetSelectedRange},
-        {1341, &do_WriteGetTextRange},
-        {1346, &do_WriteGetParagraphs},
-        {1347, &do_WriteGetPictures},
+        {kCmd_DocumentAreaGetSelectedRange, &do_WriteGetSelectedRange},
+        {kCmd_DocumentAreaGetTextRange, &do_WriteGetTextRange},
+        {kCmd_DocumentAreaGetParagraphs, &do_WriteGetParagraphs},
+        {kCmd_DocumentAreaGetPictures, &do_WriteGetPictures},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -12,6 +12,7 @@
 #include "forms/areas/styleddoc/detail/VWriteTables.h"
 #include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "values/calling/Runtime8zLink.h"
@@ -371,10 +372,18 @@ void wrcmd_InstallSectionCommands()
 {
     // Each number here has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
-        {1503, &do_WriteGetHeader},        {1504, &do_WriteGetFooter},        {1516, &do_WriteGetBody},
-        {1580, &do_WriteGetSections},      {1581, &do_WriteGetSection},       {1582, &do_WriteGetSubSection},
-        {1583, &do_WriteCreateSubSection}, {1584, &do_WriteDeleteSubSection}, {1586, &do_WriteNewHeader},
-        {1587, &do_WriteNewFooter},        {1588, &do_WriteDeleteHeader},     {1589, &do_WriteDeleteFooter},
+        {kCmd_DocumentAreaGetHeader, &do_WriteGetHeader},
+        {kCmd_DocumentAreaGetFooter, &do_WriteGetFooter},
+        {kCmd_DocumentAreaGetBody, &do_WriteGetBody},
+        {kCmd_DocumentAreaGetSections, &do_WriteGetSections},
+        {kCmd_DocumentAreaGetSection, &do_WriteGetSection},
+        {kCmd_DocumentAreaGetSubSection, &do_WriteGetSubSection},
+        {kCmd_DocumentAreaCreateSubSection, &do_WriteCreateSubSection},
+        {kCmd_DocumentAreaDeleteSubSection, &do_WriteDeleteSubSection},
+        {kCmd_DocumentAreaNewHeader, &do_WriteNewHeader},
+        {kCmd_DocumentAreaNewFooter, &do_WriteNewFooter},
+        {kCmd_DocumentAreaDeleteHeader, &do_WriteDeleteHeader},
+        {kCmd_DocumentAreaDeleteFooter, &do_WriteDeleteFooter},
     };
     AddCommandHandlers(kHandlers);
 }

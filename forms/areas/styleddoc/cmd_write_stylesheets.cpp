@@ -9,6 +9,7 @@
 #include "forms/areas/styleddoc/detail/VWriteTables.h"
 #include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "values/calling/Runtime8zLink.h"
@@ -298,8 +299,11 @@ void wrcmd_InstallStyleSheetCommands()
 {
     // Each number here has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
-        {1650, &do_WriteNewStyleSheet}, {1652, &do_WriteDeleteStyleSheet},  {1655, &do_WriteGetStyleSheets},
-        {1656, &do_WriteGetStyleSheet}, {1673, &do_WriteImportStyleSheets},
+        {kCmd_DocumentAreaNewStyleSheet, &do_WriteNewStyleSheet},
+        {kCmd_DocumentAreaDeleteStyleSheet, &do_WriteDeleteStyleSheet},
+        {kCmd_DocumentAreaGetStyleSheets, &do_WriteGetStyleSheets},
+        {kCmd_DocumentAreaGetStyleSheet, &do_WriteGetStyleSheet},
+        {kCmd_DocumentAreaImportStyleSheets, &do_WriteImportStyleSheets},
     };
     AddCommandHandlers(kHandlers);
 }

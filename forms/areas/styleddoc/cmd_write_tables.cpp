@@ -11,6 +11,7 @@
 #include "forms/areas/styleddoc/detail/VWriteTables.h"
 #include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VTime.h"
@@ -1042,10 +1043,16 @@ void wrcmd_InstallTableCommands()
 {
     // Each number here has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
-        {1473, &do_WriteTableInsert},        {1474, &do_WriteTableAppendRow},     {1475, &do_WriteTableGetRows},
-        {1476, &do_WriteTableGetColumns},    {1477, &do_WriteTableGetCells},      {1553, &do_WriteGetTables},
-        {1691, &do_WriteTableInsertRows},    {1692, &do_WriteTableInsertColumns}, {1693, &do_WriteTableDeleteRows},
-        {1694, &do_WriteTableDeleteColumns},
+        {kCmd_DocumentAreaTableInsert, &do_WriteTableInsert},
+        {kCmd_DocumentAreaTableAppendRow, &do_WriteTableAppendRow},
+        {kCmd_DocumentAreaTableGetRows, &do_WriteTableGetRows},
+        {kCmd_DocumentAreaTableGetColumns, &do_WriteTableGetColumns},
+        {kCmd_DocumentAreaTableGetCells, &do_WriteTableGetCells},
+        {kCmd_DocumentAreaGetTables, &do_WriteGetTables},
+        {kCmd_DocumentAreaTableInsertRows, &do_WriteTableInsertRows},
+        {kCmd_DocumentAreaTableInsertColumns, &do_WriteTableInsertColumns},
+        {kCmd_DocumentAreaTableDeleteRows, &do_WriteTableDeleteRows},
+        {kCmd_DocumentAreaTableDeleteColumns, &do_WriteTableDeleteColumns},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -8,6 +8,7 @@
 #include "Sources/CoreRuntime/VStyledTextServices.h"
 #include "forms/areas/styleddoc/detail/cmd_write.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
@@ -258,10 +259,10 @@ void wrcmd_InstallTextCommands()
 {
     // Each number here has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
-        {1411, &do_WriteSetFragment},
-        {1413, &do_WriteInsertBreak},
-        {1574, &do_WriteSetText},
-        {1575, &do_WriteGetText},
+        {kCmd_DocumentAreaSetFragment, &do_WriteSetFragment},
+        {kCmd_DocumentAreaInsertBreak, &do_WriteInsertBreak},
+        {kCmd_DocumentAreaSetText, &do_WriteSetText},
+        {kCmd_DocumentAreaGetText, &do_WriteGetText},
     };
     AddCommandHandlers(kHandlers);
 }

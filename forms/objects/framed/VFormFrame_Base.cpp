@@ -113,6 +113,13 @@ bool VFormFrame_Base::DoMouseDown(const VPoint& inLocal, bool inDoubleClick, boo
     return DoFrameMouseDown(inLocal, 0, inSecondaryButton);
 }
 
+VFormObject_runtime::EFormKeyAnswer VFormFrame_Base::DoFormKey(EFormKeyStage inStage, const VKeyEvent& inKey)
+{
+    if (inStage == EFormKeyStage::kAfterShortcuts && DoFrameKey(inKey))
+        return EFormKeyAnswer::kUsed;
+    return VFormObject_Control::DoFormKey(inStage, inKey);
+}
+
 bool VFormFrame_Base::DoFrameKey(const VKeyEvent& inEvent)
 {
     if (!fView)

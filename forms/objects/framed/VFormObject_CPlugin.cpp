@@ -227,6 +227,24 @@ void VFormObject_CPlugin::DoMouseMoveOver(const VPoint& inLocal)
     VFormObject_runtime::DoMouseMoveOver(inLocal);
 }
 
+VFormObject_runtime::EFormKeyAnswer VFormObject_CPlugin::DoFormKey(EFormKeyStage inStage, const VKeyEvent& inKey)
+{
+    return inStage == EFormKeyStage::kFirst && DoFrameKey(inKey) ? EFormKeyAnswer::kUsed : EFormKeyAnswer::kPass;
+}
+
+bool VFormObject_CPlugin::DoFormMouse(EFormMouseStage inStage, const VMouseEvent& inMouse, const VPoint& inWindowLocal,
+                                      const VPoint& inFormPoint)
+{
+    (void)inWindowLocal;
+    if (inStage != EFormMouseStage::kCaptured)
+        return false;
+    // A component area (a web area among them) holding the mouse gets its
+    // release.
+    if (inMouse.GetSubKind() == kEventSub_MouseUp)
+        DoMouseUp(inFormPoint);
+    return true;
+}
+
 bool VFormObject_CPlugin::DoFrameKey(const VKeyEvent& inEvent)
 {
     CWebViewerBase* frame = Frame();

@@ -13,6 +13,7 @@
 #include "forms/objects/VFormPluginArea.h"
 #include "forms/objects/framed/detail/VFormObject_CPlugin.h"
 #include "forms/objects/framed/detail/VMonitorGraphDocument.h"
+#include "forms/objects/VFormPluginAreaAnswers.h"
 
 class VFormObject_MonitorGraph : public VFormObject_CPlugin, public IPaintedFormObject, public IFormPluginArea {
 public:
@@ -38,6 +39,22 @@ public:
     void DoMouseDown(const ovak::VMouseEvent& inEvent) override;
     void DoMouseUp(const ovak::VMouseEvent& /*inEvent*/) override {}
     int32_t DoKey(const ovak::VKeyEvent& /*inEvent*/) override { return 0; }
+    // The data entry's keys and mouse: as a plug-in area first, then as a
+    // component area.
+    EFormKeyAnswer DoFormKey(EFormKeyStage inStage, const ovak::VKeyEvent& inKey) override
+    {
+        const EFormKeyAnswer area = PluginAreaFormKey(*this, inStage, inKey);
+        if (area == EFormKeyAnswer::kUsed)
+            return area;
+        const EFormKeyAnswer frame = VFormObject_CPlugin::DoFormKey(inStage, inKey);
+        return frame != EFormKeyAnswer::kPass ? frame : area;
+    }
+    bool DoFormMouse(EFormMouseStage inStage, const ovak::VMouseEvent& inMouse, const ovak::VPoint& inWindowLocal,
+                     const ovak::VPoint& inFormPoint) override
+    {
+        return PluginAreaFormMouse(*this, *this, inStage, inMouse) ||
+               VFormObject_CPlugin::DoFormMouse(inStage, inMouse, inWindowLocal, inFormPoint);
+    }
     bool DoScrollWheel(const ovak::VWheelEvent& /*inEvent*/) override { return false; }
     void DoIdle() override {}
 

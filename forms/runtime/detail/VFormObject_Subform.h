@@ -161,6 +161,7 @@ public:
     // The scrolling keys while the object has the focus scroll its form;
     // false for other keys.
     bool DoScrollKey(uint16_t inScrollKey);
+    bool DoFormScrollKey(uint16_t inScrollKey) override { return DoScrollKey(inScrollKey); }
     // Builds and loads the inner form into the container; false when the
     // subform shows no form (a table that does not exist, a list form's
     // body, a form that cannot be used or loaded).
@@ -244,6 +245,8 @@ public:
     // click), every key goes to the list; both report handled.
     bool HandleMouseDown(const ovak::VMouseEvent& inEvent, const ovak::VPoint& inLocal);
     bool DoKey(const ovak::VKeyEvent& inEvent);
+    // Every key but Tab, before the shortcuts, as DoKey answers it.
+    EFormKeyAnswer DoFormKey(EFormKeyStage inStage, const ovak::VKeyEvent& inKey) override;
     // The wheel scrolls the rows (a positive step goes up by a row); false
     // when the list did not move.
     bool DoScrollWheel(double inDeltaX, double inDeltaY);

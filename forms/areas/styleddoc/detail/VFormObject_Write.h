@@ -90,6 +90,9 @@ public:
     // A key for the focused area: the view edits, the document follows.
     // True when there is a view (the key is the area's).
     bool HandleKey(const ovak::VKeyEvent& inKey) override;
+    // Focused, every key but Tab and Escape before the shortcuts (return
+    // ends a paragraph here).
+    EFormKeyAnswer DoFormKey(EFormKeyStage inStage, const ovak::VKeyEvent& inKey) override;
     // The form's idle time (milliseconds of the tick clock): a change or a
     // selection change 500 ms old raises its events.
     void DoIdle(uint32_t inNowMs) override;

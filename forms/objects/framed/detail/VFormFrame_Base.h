@@ -57,6 +57,8 @@ public:
     // The keys the view takes; false for those the data entry keeps (tab,
     // return, enter, escape).
     virtual bool DoFrameKey(const ovak::VKeyEvent& inEvent);
+    // After the shortcuts the view's keys, then the control's.
+    EFormKeyAnswer DoFormKey(EFormKeyStage inStage, const ovak::VKeyEvent& inKey) override;
     virtual bool DoScrollWheel(double inDeltaX, double inDeltaY);
     bool DoFormScrollWheel(const ovak::VWheelEvent& inWheel, const ovak::VPoint& inFormPoint) override;
     // Each idle turn of the data entry.

@@ -64,6 +64,11 @@ public:
     virtual void DoMouseUp(const ovak::VPoint& inLocal);
     // A key for the frame's focused view: whether it took it.
     bool DoFrameKey(const ovak::VKeyEvent& inEvent);
+    // Every key first to the frame's focused view; the form takes those it
+    // leaves. The release of a press it holds.
+    EFormKeyAnswer DoFormKey(EFormKeyStage inStage, const ovak::VKeyEvent& inKey) override;
+    bool DoFormMouse(EFormMouseStage inStage, const ovak::VMouseEvent& inMouse, const ovak::VPoint& inWindowLocal,
+                     const ovak::VPoint& inFormPoint) override;
     // The wheel over the area (a form-local point): taken whenever there
     // is a frame.
     bool DoFrameScrollWheel(const ovak::VWheelEvent& inEvent, const ovak::VPoint& inLocal);
