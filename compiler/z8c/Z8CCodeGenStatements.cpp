@@ -209,8 +209,13 @@ void cg_Generator::AssignResult(const Stmt& inStmt)
         if (fMethod.fResult != z8c::Type::kReal || fMethod.fBooleanResult)
             throw cg_Refusal{fLine, "a value of another kind assigned to a result declared a number"};
         const z8c::Type declared = fMethod.fDeclaredResult;
-        Value(*inStmt.fValue);
-        Convert(inStmt.fValue->fType, declared);
+        if (declared == z8c::Type::kLong && inStmt.fValue->fType == z8c::Type::kReal && IntegerExact(*inStmt.fValue)) {
+            // Whole numbers into a longint: in integer registers.
+            IntegerValue(*inStmt.fValue);
+        } else {
+            Value(*inStmt.fValue);
+            Convert(inStmt.fValue->fType, declared);
+        }
         if (kept >= 0 && fResultRead) {
             if (declared == z8c::Type::kLong)
                 cvtsi2sd(xmm0, eax);

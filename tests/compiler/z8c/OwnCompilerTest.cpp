@@ -3169,6 +3169,55 @@ TEST_F(OwnCompiler, ParametersDeclaredNumbersGivenNoNumberHoldZeroCompiledAsInte
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
 
+// Parameters that a callee's first lines declare longints (after a
+// comment too) are longints all through it, compiled as interpreted: a
+// real given rounds to even, a longint wraps, a real assigned rounds, one
+// passed on stays a longint.
+TEST_F(OwnCompiler, LongintParametersTheFirstLinesDeclareRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Next", "// the next one\n\nDeclare longint($0;$1)\n$0:=$1+1\n"},
+        {"Halve", "Declare longint($1)\n$1:=$1/2\n$0:=($1*3)+($1%4)\n"},
+        {"PassOn", "Declare longint($1;$2)\n$0:=Next($1)+$2-($1*$2)\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    ASSERT_NE(compiled, nullptr);
+    const std::vector<std::string> runs = {"Next(2.5)",        "Next(3.5)",       "Next(-2.5)",
+                                           "Next(2147483647)", "Next(1e10)",      "Halve(7)",
+                                           "Halve(2.5)",       "PassOn(2.5;0.5)", "PassOn(-3;4)"};
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& call : runs) {
+            const int error = h.Run("vV:=" + call + "\nvS:=Value to text(vV)+\"/\"+Value to text(Value type(vV))");
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 3/9", "0 5/9", "0 -1/9", "0 -2147483648/9", "0 1410065409/9",
+                                                     "0 12/1", "0 4/1", "0 3/9", "0 14/9"}));
+}
+
 // A While's or an Until's condition whose read fails on a caught error
 // gives no Boolean: the error of such a condition at its line, the loop
 // ending there (a case keeps the read's error); a condition that reads
