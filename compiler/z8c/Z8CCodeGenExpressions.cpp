@@ -970,6 +970,17 @@ void cg_Generator::CompareReals(Expr::Op inOp, Xbyak::Label* inFalse)
         const int32_t depth = fDepth;
         Cold([this, inOp, depth, inFalse, &near, &decided] {
             L(near);
+            Xbyak::Label compare;
+            // Two equal values are equal within any tolerance (the
+            // database's is never negative): decided without the runtime.
+            ucomisd(xmm1, xmm0);
+            jp(compare, T_NEAR);
+            jne(compare, T_NEAR);
+            if (EqualValuesCompareTrue(inOp))
+                jmp(decided, T_NEAR);
+            else
+                jmp(*inFalse, T_NEAR);
+            L(compare);
             CallRealComparison(inOp, depth);
             test(eax, eax);
             jz(*inFalse, T_NEAR);
@@ -1007,9 +1018,22 @@ void cg_Generator::CompareReals(Expr::Op inOp, Xbyak::Label* inFalse)
     const int32_t depth = fDepth;
     Cold([this, inOp, depth, &near, &decided] {
         L(near);
+        Xbyak::Label compare;
+        // Equal values, as above.
+        ucomisd(xmm1, xmm0);
+        jp(compare, T_NEAR);
+        jne(compare, T_NEAR);
+        mov(eax, EqualValuesCompareTrue(inOp) ? 1 : 0);
+        jmp(decided, T_NEAR);
+        L(compare);
         CallRealComparison(inOp, depth);
         jmp(decided, T_NEAR);
     });
+}
+
+bool cg_Generator::EqualValuesCompareTrue(Expr::Op inOp)
+{
+    return inOp == Expr::Op::kLessEqual || inOp == Expr::Op::kGreaterEqual || inOp == Expr::Op::kEqual;
 }
 
 void cg_Generator::CallRealComparison(Expr::Op inOp, int32_t inDepth)

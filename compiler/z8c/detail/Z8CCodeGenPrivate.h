@@ -857,6 +857,8 @@ private:
     // comparison, which gives -1, 0 or 1 for the two values on the stack.
     // With inFalse, it jumps there when the comparison is false instead.
     void CompareReals(Expr::Op inOp, Xbyak::Label* inFalse = nullptr);
+    // Whether the comparison inOp of two equal values is true.
+    static bool EqualValuesCompareTrue(Expr::Op inOp);
 
     // The runtime's comparison of xmm1 and xmm0 (the stack inDepth words
     // deep) as a Boolean in eax.

@@ -2224,6 +2224,50 @@ TEST_F(OwnCompiler, ComparisonsOfNumbersRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[5], "0 bdfgFalseFalse/3/4/#=!12");
 }
 
+// Equal reals (zeros of both signs too), and reals closer than the
+// greatest tolerance, compared by each operator as values and as
+// conditions of Ifs and loops: compiled as interpreted.
+TEST_F(OwnCompiler, EqualRealsComparedByEachOperatorRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"EqualCompared",
+         "$y:=$2\n$0:=Value to text($1<$y)+Value to text($1>$y)+Value to text($1<=$y)+Value to text($1>=$y)+"
+         "Value to text($1=$y)+Value to text($1#$y)+\"/\"\nIf ($1<$y)\n$0:=$0+\"a\"\nEnd if\nIf ($1>$y)\n"
+         "$0:=$0+\"b\"\nEnd if\nIf ($1<=$y)\n$0:=$0+\"c\"\nEnd if\nIf ($1>=$y)\n$0:=$0+\"d\"\nEnd if\n"
+         "If ($1=$y)\n$0:=$0+\"e\"\nEnd if\nIf ($1#$y)\n$0:=$0+\"f\"\nEnd if\n$n:=0\n"
+         "While (($1+$n)<=$y)\n$n:=$n+1\nEnd while\n$0:=$0+Value to text($n)\n"}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    ASSERT_NE(compiled, nullptr);
+    const std::vector<std::string> calls = {"2;2", "-0.5;-0.5", "0;-0", "2;2.0004", "2.0004;2", "1;3"};
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        h.DeclareMethods({"EqualCompared"});
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& call : calls) {
+            const int error = h.Run("vS:=EqualCompared(" + call + ")");
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    EXPECT_EQ(run(true), interpreted);
+    ASSERT_EQ(interpreted.size(), calls.size());
+    EXPECT_EQ(interpreted[0], "0 FalseFalseTrueTrueTrueFalse/cde1");
+    EXPECT_EQ(interpreted[3], "0 TrueFalseTrueFalseFalseTrue/acf1") << "apart by more than the tolerance";
+    EXPECT_EQ(interpreted[5], "0 TrueFalseTrueFalseFalseTrue/acf3");
+}
+
 // Parameters the caller did not pass, undefined as the interpreter holds
 // them: an operator's side raises its error (an undefined value times a
 // number is that number), a command takes them undefined; and a result
