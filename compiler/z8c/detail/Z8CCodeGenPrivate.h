@@ -805,7 +805,8 @@ private:
 
     // A number of a loop that may hold its real locals in registers: a
     // constant, a number parameter, a number local, a number element of a
-    // local array or an arithmetic operator on such, each read as a value (nothing handed to
+    // local array, an arithmetic operator on such or a call of a project
+    // method with such arguments, each read as a value (nothing handed to
     // the runtime, nothing read as a cell); the real locals it reads into
     // ioLocals. False for anything else.
     bool HeldNumber(const Expr& inExpr, std::set<int32_t>& ioLocals) const;

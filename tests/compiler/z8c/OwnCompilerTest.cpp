@@ -2268,6 +2268,58 @@ TEST_F(OwnCompiler, EqualRealsComparedByEachOperatorRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[5], "0 TrueFalseTrueFalseFalseTrue/acf3");
 }
 
+// Loops whose real locals are held in registers while they call project
+// methods (in conditions, assignments and arguments, nested), a callee that
+// raises a caught error at one pass and one whose result is left unset:
+// compiled as interpreted.
+TEST_F(OwnCompiler, LoopsOfCallsOnHeldLocalsRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Doubled", "$0:=$1*2\n"},
+        {"FailsAtThree", "Declare real array($a;2)\n$0:=$1+0.5\nIf ($1=3)\n$0:=$0+$a{$1}\nEnd if\n"},
+        {"WhileCalls", "$n:=0\n$s:=0.5\nWhile (Doubled($n)<$1)\n$n:=Doubled($n)+1\n$s:=$s+(Doubled($s)/4)\n"
+                       "End while\n$0:=$s+$n\n"},
+        {"ForCalls", "$s:=0\nFor ($i;1;$1)\n$s:=$s+Doubled(Doubled($i)-$s)\nEnd for\n$0:=$s\n"},
+        {"CaughtInLoop", "$s:=0\n$i:=0\nWhile ($i<$1)\n$i:=$i+1\n$s:=$s+FailsAtThree($i)\nEnd while\n$0:=$s\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    ASSERT_NE(compiled, nullptr);
+    const std::vector<std::string> calls = {"WhileCalls(100)", "WhileCalls(0)", "ForCalls(6)", "ForCalls(0)",
+                                            "CaughtInLoop(5)"};
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& call : calls) {
+            const int error = h.Run("<>vLog:=\"\"\nOn error call(\"catcher\")\nvV:=" + call +
+                                    "\nOn error call(\"\")\nvS:=Value to text(vV)+\";\"+<>vLog");
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), calls.size());
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << calls[i];
+    EXPECT_EQ(interpreted,
+              (std::vector<std::string>{"0 68.6953125;", "0 0.5;", "0 12;", "0 0;", "0 17.5;53 FailsAtThree 4;"}));
+}
+
 // Parameters the caller did not pass, undefined as the interpreter holds
 // them: an operator's side raises its error (an undefined value times a
 // number is that number), a command takes them undefined; and a result
