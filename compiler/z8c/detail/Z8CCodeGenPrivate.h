@@ -392,6 +392,9 @@ private:
     // A real local's value into inTo, from its register while it is held
     // in one; and the same the other way.
     void LoadRealLocal(const Xbyak::Xmm& inTo, int32_t inLocal);
+    // Whether inValue is the real local inLocal, held in a register, added
+    // to, less or times a number constant ("$i+1").
+    bool HeldLocalWithConstant(int32_t inLocal, const Expr& inValue) const;
     void StoreRealLocal(int32_t inLocal, const Xbyak::Xmm& inFrom);
 
     // Reads the number of the value cell at rcx as inType: a longint or a

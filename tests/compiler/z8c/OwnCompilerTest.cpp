@@ -2270,8 +2270,8 @@ TEST_F(OwnCompiler, EqualRealsComparedByEachOperatorRunCompiledAsInterpreted)
 
 // Loops whose real locals are held in registers while they call project
 // methods (in conditions, assignments and arguments, nested), a callee that
-// raises a caught error at one pass and one whose result is left unset:
-// compiled as interpreted.
+// raises a caught error at one pass, and held locals stepped by constants
+// where they are held: compiled as interpreted.
 TEST_F(OwnCompiler, LoopsOfCallsOnHeldLocalsRunCompiledAsInterpreted)
 {
     const std::vector<std::pair<std::string, std::string>> methods = {
@@ -2281,6 +2281,8 @@ TEST_F(OwnCompiler, LoopsOfCallsOnHeldLocalsRunCompiledAsInterpreted)
                        "End while\n$0:=$s+$n\n"},
         {"ForCalls", "$s:=0\nFor ($i;1;$1)\n$s:=$s+Doubled(Doubled($i)-$s)\nEnd for\n$0:=$s\n"},
         {"CaughtInLoop", "$s:=0\n$i:=0\nWhile ($i<$1)\n$i:=$i+1\n$s:=$s+FailsAtThree($i)\nEnd while\n$0:=$s\n"},
+        {"HeldSteps", "$a:=1\n$b:=0\n$c:=0.1\n$i:=0\nWhile ($i<$1)\n$i:=$i+1\n$a:=$a*1.5\n$b:=$b-0.25\n$c:=$c+0.1\n"
+                      "End while\n$0:=($a+$b)+(($c-2.1)*1e15)\n"},
         {"catcher", kCatcher}};
     for (const auto& [name, text] : methods)
         Method(name, text);
@@ -2291,8 +2293,8 @@ TEST_F(OwnCompiler, LoopsOfCallsOnHeldLocalsRunCompiledAsInterpreted)
     ASSERT_NE(db, nullptr);
     const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
     ASSERT_NE(compiled, nullptr);
-    const std::vector<std::string> calls = {"WhileCalls(100)", "WhileCalls(0)", "ForCalls(6)", "ForCalls(0)",
-                                            "CaughtInLoop(5)"};
+    const std::vector<std::string> calls = {"WhileCalls(100)", "WhileCalls(0)",   "ForCalls(6)",
+                                            "ForCalls(0)",     "CaughtInLoop(5)", "HeldSteps(20)"};
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
         interp_test::Harness h;
@@ -2316,8 +2318,8 @@ TEST_F(OwnCompiler, LoopsOfCallsOnHeldLocalsRunCompiledAsInterpreted)
     ASSERT_EQ(compiledRuns.size(), calls.size());
     for (size_t i = 0; i < calls.size(); ++i)
         EXPECT_EQ(compiledRuns[i], interpreted[i]) << calls[i];
-    EXPECT_EQ(interpreted,
-              (std::vector<std::string>{"0 68.6953125;", "0 0.5;", "0 12;", "0 0;", "0 17.5;53 FailsAtThree 4;"}));
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 68.6953125;", "0 0.5;", "0 12;", "0 0;",
+                                                     "0 17.5;53 FailsAtThree 4;", "0 3320.70081929;"}));
 }
 
 // Parameters the caller did not pass, undefined as the interpreter holds
