@@ -56,9 +56,16 @@ inline std::unique_ptr<ovak::VCompiledCodeImage> Image(interp_test::Harness& ioH
         methods[m].fNumber = number;
         z8c::ScanSignature(lines[m], parameters, methods[m].fHasResult);
         methods[m].fParameters.assign(parameters, z8c::Type::kReal);
+        // As the compiler library types them: the longints the first
+        // lines declare are held as longints.
+        const std::vector<bool> longints = z8c::ScanLeadingLongints(lines[m], parameters);
+        for (uint16_t p = 0; p < parameters; ++p)
+            if (longints[p])
+                methods[m].fParameters[p] = z8c::Type::kLong;
         methods[m].fResult = z8c::Type::kReal;
         directory.fParameters[number] = parameters;
         directory.fResults[number] = methods[m].fHasResult;
+        directory.fLongResults[number] = methods[m].fHasResult && z8c::ScanDeclaredResult(lines[m]) == z8c::Type::kLong;
     }
     std::vector<z8c::CompiledMethod> compiled(inNames.size());
     uint32_t variableSites = 0;

@@ -599,29 +599,13 @@ int SetArrayCVElem(Cell* ioArray, int inIndex, int inIndex2, Cell* ioValue, unsi
     return result;
 }
 
-namespace {
-
-// The slot of element inIndex of a Longint or Real array of element size
-// inSize, null where HasSlot finds none (these kinds have no header).
-uint8_t* NumberSlot(const Cell& inArray, int32_t inIndex, int inSize)
-{
-    if (inIndex < 0 || inIndex > cv_ArrayCount(inArray))
-        return nullptr;
-    char** h = cv_ArrayHandle(inArray);
-    if (h == nullptr || (int64_t(inIndex) + 1) * inSize > int64_t(GetHandleSize(h)))
-        return nullptr;
-    return reinterpret_cast<uint8_t*>(*h) + size_t(inIndex) * size_t(inSize);
-}
-
-}   // namespace
-
 int GetArrayNumberElem(const Cell& inArray, int inIndex, Cell& outValue)
 {
     const unsigned char kind = inArray.fKind;
     if (kind != CV_LongArray && kind != CV_RealArray)
         return kCV_BadKind;
     const int size = kind == CV_LongArray ? 4 : 8;
-    const uint8_t* slot = NumberSlot(inArray, inIndex, size);
+    const uint8_t* slot = ArrayNumberSlot(inArray, inIndex, size);
     std::memset(&outValue, 0, 16);
     if (slot == nullptr) {
         outValue.fKind = CV_Undefined;
@@ -639,7 +623,7 @@ int SetArrayNumberElem(Cell& ioArray, int inIndex, const Cell& inValue)
     if ((kind != CV_LongArray && kind != CV_RealArray) || (value != CV_Long && value != CV_Real))
         return kCV_BadKind;
     const int size = kind == CV_LongArray ? 4 : 8;
-    uint8_t* slot = NumberSlot(ioArray, inIndex, size);
+    uint8_t* slot = ArrayNumberSlot(ioArray, inIndex, size);
     if (slot == nullptr)
         return kCV_OutOfRange;
     // The conversions of the adjusting copy: a real into a longint through

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "platform/mac/MacHandles.h"
 #include "values/ChampVar.h"
 
 namespace ovak {
@@ -55,6 +56,19 @@ unsigned char GuessBestArrayElementKind(unsigned char inArrayKind);
 // the first 16 bytes of outValue (the rest of a scalar cell is not read).
 [[nodiscard]] int GetArrayNumberElem(const champvar_template<256>& inArray, int inIndex,
                                      champvar_template<256>& outValue);
+// Where element inIndex of a Longint or Real array lies (inSize bytes an
+// element: 4 or 8), as GetArrayNumberElem and SetArrayNumberElem find it;
+// null for an index outside the array or storage too short for it. Inline
+// for the interpreter's reads of numbers, which call nothing.
+inline uint8_t* ArrayNumberSlot(const champvar_template<256>& inArray, int32_t inIndex, int inSize)
+{
+    if (inIndex < 0 || inIndex > cv_ArrayCount(inArray))
+        return nullptr;
+    char** h = cv_ArrayHandle(inArray);
+    if (h == nullptr || (int64_t(inIndex) + 1) * inSize > int64_t(GetHandleSize(h)))
+        return nullptr;
+    return reinterpret_cast<uint8_t*>(*h) + size_t(inIndex) * size_t(inSize);
+}
 [[nodiscard]] int SetArrayNumberElem(champvar_template<256>& ioArray, int inIndex,
                                      const champvar_template<256>& inValue);
 // One byte of a BLOB cell by its 0-based index, as a longint; kCV_OutOfRange

@@ -667,7 +667,10 @@ constexpr double kExactBound = 4503599627370496.0;   // 2^52
 // constant; *outBound the greatest size of its value.
 bool cg_Generator::IntegerLeaf(const Expr& inExpr, double& outBound) const
 {
-    if (inExpr.fBoolean || inExpr.fAnyValue || inExpr.fDate || inExpr.fLong8 || inExpr.fUndefined != 0)
+    // (A parameter's read, which IntegerValue leaves to Value, raises or
+    // gives what a parameter not passed gives as it does there.)
+    if (inExpr.fBoolean || inExpr.fAnyValue || inExpr.fDate || inExpr.fLong8 ||
+        (inExpr.fUndefined != 0 && inExpr.fKind != Expr::Kind::kParam))
         return false;
     outBound = 2147483648.0;
     switch (inExpr.fKind) {
@@ -750,10 +753,24 @@ void cg_Generator::IntegerValue(const Expr& inExpr)
         return;
     }
     const Expr& right = *inExpr.fRight;
-    double rightBound = 0;
+    const Expr& left = *inExpr.fLeft;
+    double rightBound = 0, leftBound = 0;
     const bool simple =
         IntegerLeaf(right, rightBound) && (right.fKind == Expr::Kind::kConst || right.fKind == Expr::Kind::kLocal);
-    if (simple) {
+    const bool simpleLeft =
+        IntegerLeaf(left, leftBound) && (left.fKind == Expr::Kind::kConst || left.fKind == Expr::Kind::kLocal);
+    if (!simple && simpleLeft) {
+        // A constant or a local on the left ("s+((i%7)*3)"): the right
+        // side first, the left one then read where it lies (nothing the
+        // right side runs changes a local of this frame), without passing
+        // through the stack.
+        IntegerValue(right);
+        mov(rcx, rax);
+        if (left.fKind == Expr::Kind::kConst)
+            mov(rax, left.fType == z8c::Type::kLong ? int64_t(left.fValue) : int64_t(left.fReal));
+        else
+            movsxd(rax, dword[rbp + LocalAt(left.fValue)]);
+    } else if (simple) {
         // Read where it lies, after the left side (nothing that side
         // runs changes a local of this frame).
         IntegerValue(*inExpr.fLeft);
@@ -953,6 +970,17 @@ void cg_Generator::CompareReals(Expr::Op inOp, Xbyak::Label* inFalse)
         const int32_t depth = fDepth;
         Cold([this, inOp, depth, inFalse, &near, &decided] {
             L(near);
+            Xbyak::Label compare;
+            // Two equal values are equal within any tolerance (the
+            // database's is never negative): decided without the runtime.
+            ucomisd(xmm1, xmm0);
+            jp(compare, T_NEAR);
+            jne(compare, T_NEAR);
+            if (EqualValuesCompareTrue(inOp))
+                jmp(decided, T_NEAR);
+            else
+                jmp(*inFalse, T_NEAR);
+            L(compare);
             CallRealComparison(inOp, depth);
             test(eax, eax);
             jz(*inFalse, T_NEAR);
@@ -990,9 +1018,22 @@ void cg_Generator::CompareReals(Expr::Op inOp, Xbyak::Label* inFalse)
     const int32_t depth = fDepth;
     Cold([this, inOp, depth, &near, &decided] {
         L(near);
+        Xbyak::Label compare;
+        // Equal values, as above.
+        ucomisd(xmm1, xmm0);
+        jp(compare, T_NEAR);
+        jne(compare, T_NEAR);
+        mov(eax, EqualValuesCompareTrue(inOp) ? 1 : 0);
+        jmp(decided, T_NEAR);
+        L(compare);
         CallRealComparison(inOp, depth);
         jmp(decided, T_NEAR);
     });
+}
+
+bool cg_Generator::EqualValuesCompareTrue(Expr::Op inOp)
+{
+    return inOp == Expr::Op::kLessEqual || inOp == Expr::Op::kGreaterEqual || inOp == Expr::Op::kEqual;
 }
 
 void cg_Generator::CallRealComparison(Expr::Op inOp, int32_t inDepth)

@@ -86,6 +86,15 @@ bool cg_Generator::HeldNumber(const Expr& inExpr, std::set<int32_t>& ioLocals) c
         case Expr::Kind::kElement:
             return inExpr.fLeft && ArrayType(inExpr.fValue) != z8c::Type::kText && !IsBooleanArray(inExpr.fValue) &&
                    HeldNumber(*inExpr.fLeft, ioLocals);
+        case Expr::Kind::kCall:
+            // A project method's number result, its arguments such
+            // numbers: the callee reaches no local of this frame (none a
+            // pointer reaches), and every call puts the held locals into
+            // the frame before it and takes them back after it.
+            for (const std::unique_ptr<Expr>& argument : inExpr.fArgs)
+                if (!argument || !HeldNumber(*argument, ioLocals))
+                    return false;
+            return true;
         case Expr::Kind::kBinary:
             switch (inExpr.fOp) {
                 case Expr::Op::kAdd:

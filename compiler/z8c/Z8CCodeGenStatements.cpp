@@ -188,12 +188,41 @@ void cg_Generator::AssignLocal(const Stmt& inStmt)
         mov(dword[rbp + LocalAt(inStmt.fLocal)], eax);
         return;
     }
+    if (type == z8c::Type::kReal && HeldLocalWithConstant(inStmt.fLocal, *inStmt.fValue)) {
+        // "$i:=$i+1" on a local held in a register: the constant applied
+        // there, as Binary computes it.
+        const Expr& value = *inStmt.fValue;
+        const Xbyak::Xmm held(fHeldReals.at(inStmt.fLocal));
+        RealOperandTo(xmm1, *value.fRight);
+        if (value.fOp == Expr::Op::kAdd)
+            addsd(held, xmm1);
+        else if (value.fOp == Expr::Op::kSub)
+            subsd(held, xmm1);
+        else
+            mulsd(held, xmm1);
+        return;
+    }
     Value(*inStmt.fValue);
     Convert(inStmt.fValue->fType, type);
     if (type == z8c::Type::kReal)
         StoreRealLocal(inStmt.fLocal, xmm0);
     else
         mov(dword[rbp + LocalAt(inStmt.fLocal)], eax);
+}
+
+bool cg_Generator::HeldLocalWithConstant(int32_t inLocal, const Expr& inValue) const
+{
+    const auto plain = [](const Expr& inExpr) {
+        return !inExpr.fBoolean && !inExpr.fAnyValue && !inExpr.fDate && !inExpr.fTime && !inExpr.fLong8;
+    };
+    return fHeldReals.count(inLocal) != 0 && inValue.fKind == Expr::Kind::kBinary && plain(inValue) &&
+           inValue.fType == z8c::Type::kReal &&
+           (inValue.fOp == Expr::Op::kAdd || inValue.fOp == Expr::Op::kSub || inValue.fOp == Expr::Op::kMul) &&
+           inValue.fLeft && inValue.fRight && inValue.fLeft->fKind == Expr::Kind::kLocal &&
+           inValue.fLeft->fValue == inLocal && inValue.fLeft->fType == z8c::Type::kReal && plain(*inValue.fLeft) &&
+           inValue.fRight->fKind == Expr::Kind::kConst &&
+           (inValue.fRight->fType == z8c::Type::kReal || inValue.fRight->fType == z8c::Type::kLong) &&
+           plain(*inValue.fRight);
 }
 
 void cg_Generator::AssignResult(const Stmt& inStmt)
@@ -209,8 +238,13 @@ void cg_Generator::AssignResult(const Stmt& inStmt)
         if (fMethod.fResult != z8c::Type::kReal || fMethod.fBooleanResult)
             throw cg_Refusal{fLine, "a value of another kind assigned to a result declared a number"};
         const z8c::Type declared = fMethod.fDeclaredResult;
-        Value(*inStmt.fValue);
-        Convert(inStmt.fValue->fType, declared);
+        if (declared == z8c::Type::kLong && inStmt.fValue->fType == z8c::Type::kReal && IntegerExact(*inStmt.fValue)) {
+            // Whole numbers into a longint: in integer registers.
+            IntegerValue(*inStmt.fValue);
+        } else {
+            Value(*inStmt.fValue);
+            Convert(inStmt.fValue->fType, declared);
+        }
         if (kept >= 0 && fResultRead) {
             if (declared == z8c::Type::kLong)
                 cvtsi2sd(xmm0, eax);

@@ -706,6 +706,46 @@ std::vector<bool> ScanDeclaredParameters(const MethodLines& inLines, uint16_t in
     return declared;
 }
 
+std::vector<bool> ScanLeadingLongints(const MethodLines& inLines, uint16_t inParameters)
+{
+    std::vector<bool> longints(inParameters, false);
+    for (const std::vector<uint8_t>& tokens : inLines.fLines) {
+        size_t at = 0;
+        bool first = true, declaration = false;
+        uint8_t kind = 0;
+        while (at < tokens.size()) {
+            const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
+            if (size == 0)
+                break;
+            const uint8_t* t = tokens.data() + at;
+            if (first && t[0] != tk_Comment) {
+                kind = t[0] == tk_Command ? fe_DeclaredType(fe_I16(t + 2)) : 0;
+                declaration = true;
+                first = false;
+                if (kind == 0)
+                    break;
+            } else if (kind == kDeclaredLongint && t[0] == tk_Parameter) {
+                const int16_t n = fe_I16(t + 2);
+                if (n >= 1 && n <= int32_t(inParameters))
+                    longints[size_t(n - 1)] = true;
+            }
+            at += size;
+        }
+        // The first line that does something other than declare ends the
+        // leading declarations.
+        if (declaration && kind == 0)
+            break;
+    }
+    // A parameter that some declaration gives another kind keeps its
+    // default.
+    for (uint8_t other = kDeclaredReal; other <= kDeclaredTime; ++other) {
+        const std::vector<bool> ofKind = fe_ScanDeclared(inLines, inParameters, other);
+        for (size_t p = 0; p < longints.size(); ++p)
+            longints[p] = longints[p] && !ofKind[p];
+    }
+    return longints;
+}
+
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
                 std::string& outError, bool* outAssignedBoolean, bool* outAssignedText, int16_t* outTextParameter,
                 Type* outParameterType, bool* outAssignedObject, bool* outAssignedDate, bool* outAssignedTime,

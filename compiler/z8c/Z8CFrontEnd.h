@@ -187,6 +187,11 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
 std::vector<bool> ScanDeclaredTimes(const MethodLines& inLines, uint16_t inParameters);
 // The parameters a method declares, of whatever kind.
 std::vector<bool> ScanDeclaredParameters(const MethodLines& inLines, uint16_t inParameters);
+// The parameters the method's leading declarations (the lines before any
+// that does something else) declare longints, and no declaration gives
+// another kind: they hold longints wherever the method reads them, and the
+// method takes them as longints.
+std::vector<bool> ScanLeadingLongints(const MethodLines& inLines, uint16_t inParameters);
 // The number kind the last declaration of $0 gives the result (kLong, kReal),
 // or kAny when none declares it a number.
 Type ScanDeclaredResult(const MethodLines& inLines);

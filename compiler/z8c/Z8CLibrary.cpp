@@ -153,8 +153,11 @@ public:
             // Numbers default to reals.
             typed[m].fParameters.assign(parameters, Type::kReal);
             typed[m].fBooleanParameters = ScanDeclaredBooleans(lines[m], parameters);
+            // Booleans and the longints the first lines declare are held
+            // as longints.
+            const std::vector<bool> longints = ScanLeadingLongints(lines[m], parameters);
             for (uint16_t p = 0; p < parameters; ++p)
-                if (typed[m].fBooleanParameters[p])
+                if (typed[m].fBooleanParameters[p] || longints[p])
                     typed[m].fParameters[p] = Type::kLong;
             const std::vector<bool> texts = ScanDeclaredTexts(lines[m], parameters);
             for (uint16_t p = 0; p < parameters; ++p)

@@ -627,12 +627,25 @@ public:
 
     // Chooses the real operation of each flat step; false when one of them
     // needs more than reals (a longint constant, another operator, a
-    // comparison whose result is operated on).
-    static bool LayReals(NumberOp* inFirst, NumberOp* inEnd)
+    // comparison whose result is operated on, an element by an index other
+    // than a variable or a parameter alone).
+    bool LayReals(NumberOp* inFirst, NumberOp* inEnd) const
     {
         for (NumberOp* op = inFirst; op != inEnd; ++op) {
-            if (op->fCode == NumberOp::kElement)
-                return false;   // its elements are longints or reals
+            if (op->fCode == NumberOp::kElement) {
+                const VLineCode::Expression& index = fCode.fExpressions[op->fIndex];
+                if (!index.fNumbers || index.fProgramCount != 1)
+                    return false;
+                const NumberOp& at = fCode.fNumberOps[index.fProgram];
+                if (at.fNegate || (at.fCode != NumberOp::kVariable && at.fCode != NumberOp::kParameter))
+                    return false;
+                op->fIndexWhere =
+                    at.fCode == NumberOp::kParameter ? NumberOp::kIndexParameter : NumberOp::kIndexVariable;
+                op->fIndexScope = at.fScope;
+                op->fIndexParameter = at.fParameter;
+                op->fIndexName = at.fName;
+                op->fIndexNameID = at.fNameID;
+            }
             if (op->fCode == NumberOp::kConstant) {
                 if (op->fConstant.fKind != CV_Real)
                     return false;
@@ -669,6 +682,7 @@ public:
                 }
             }
             const uint8_t code = op->fCode == NumberOp::kVariable && op->fScope == 1 ? NumberOp::kRealProcessVariable
+                                 : op->fCode == NumberOp::kElement                   ? NumberOp::kRealElement
                                                                                      : uint8_t(op->fCode);
             op->fRealStep = uint8_t(code * 8 + real);
         }
@@ -1556,6 +1570,66 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
         WHOLE = lc_Longint(VALUE);                                                                                     \
     }
 #define LC_REALS_PARAMETER_CELL (ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(lc_op->fParameter) : nullptr)
+// An element of a Longint or Real array (kRealElement) into r, as
+// EvaluateNumbers reads it: its index a whole real within the longint range
+// or a longint, within the array. A longint element is taken as
+// LC_REALS_CELL takes a longint with LONGS; without LONGS (where the value
+// on top is a real), as the real it gives where the step combines it with
+// that value, which gives the real their reals give: only a push of it
+// fails the steps. Any other array, index or element fails them (the full
+// run reads it, and raises what it must).
+#define LC_REALS_ELEMENT                                                                                               \
+    double r = 0;                                                                                                      \
+    [[maybe_unused]] bool lc_rLong = false;                                                                            \
+    {                                                                                                                  \
+        const V8ZVariables::Entry* lc_array =                                                                          \
+            lc_fast ? ioLink.fContext->FindVariableByIDFast(lc_op->fScope, lc_op->fNameID)                             \
+                    : ioLink.fContext->FindVariableByID(lc_op->fScope, lc_op->fNameID, Name(lc_op->fName), false);     \
+        const Cell* lc_index = nullptr;                                                                                \
+        if (lc_op->fIndexWhere == NumberOp::kIndexParameter) {                                                         \
+            lc_index = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(lc_op->fIndexParameter) : nullptr;       \
+        } else if (const V8ZVariables::Entry* lc_indexEntry =                                                          \
+                       lc_fast ? ioLink.fContext->FindVariableByIDFast(lc_op->fIndexScope, lc_op->fIndexNameID)        \
+                               : ioLink.fContext->FindVariableByID(lc_op->fIndexScope, lc_op->fIndexNameID,            \
+                                                                   Name(lc_op->fIndexName), false)) {                  \
+            lc_index = &lc_indexEntry->fValue;                                                                         \
+        }                                                                                                              \
+        if (lc_array == nullptr || lc_index == nullptr)                                                                \
+            goto lc_realsMissing;                                                                                      \
+        int32_t lc_at = 0;                                                                                             \
+        if (lc_index->fKind == CV_Real) {                                                                              \
+            const double lc_real = cv_Get<double>(*lc_index, kCVOffPayload);                                           \
+            if (!(lc_real >= 0.0 && lc_real <= 2147483647.0) || double(int32_t(lc_real)) != lc_real)                   \
+                goto lc_realsFail;                                                                                     \
+            lc_at = int32_t(lc_real);                                                                                  \
+        } else if (lc_index->fKind == CV_Long) {                                                                       \
+            lc_at = cv_Get<int32_t>(*lc_index, kCVOffPayload);                                                         \
+        } else {                                                                                                       \
+            goto lc_realsFail;                                                                                         \
+        }                                                                                                              \
+        const Cell& lc_cells = lc_array->fValue;                                                                       \
+        if (lc_cells.fKind == CV_RealArray) [[likely]] {                                                               \
+            const uint8_t* lc_slot = ArrayNumberSlot(lc_cells, lc_at, 8);                                              \
+            if (lc_slot == nullptr)                                                                                    \
+                goto lc_realsFail;                                                                                     \
+            std::memcpy(&r, lc_slot, 8);                                                                               \
+            if (lc_op->fNegate)                                                                                        \
+                r = -r;                                                                                                \
+        } else if (lc_cells.fKind == CV_LongArray) {                                                                   \
+            const uint8_t* lc_slot = ArrayNumberSlot(lc_cells, lc_at, 4);                                              \
+            if (lc_slot == nullptr || (!lc_longs && lc_op->fRealStep % 8 == NumberOp::kRealPush))                      \
+                goto lc_realsFail;                                                                                     \
+            int32_t lc_long = 0;                                                                                       \
+            std::memcpy(&lc_long, lc_slot, 4);                                                                         \
+            if (lc_op->fNegate)                                                                                        \
+                lc_long = int32_t(0u - uint32_t(lc_long));                                                             \
+            r = double(lc_long);                                                                                       \
+            lc_rLong = true;                                                                                           \
+        } else {                                                                                                       \
+            goto lc_realsFail;                                                                                         \
+        }                                                                                                              \
+    }
+
 #define LC_REALS_VARIABLE LC_REALS_CELL(LC_REALS_VARIABLE_CELL, lc_longs)
 #define LC_REALS_PROCESS_VARIABLE LC_REALS_CELL(LC_REALS_PROCESS_VARIABLE_CELL, lc_longs)
 #define LC_REALS_PARAMETER LC_REALS_CELL(LC_REALS_PARAMETER_CELL, lc_longs)
@@ -1725,6 +1799,7 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
                                            LC_REALS_GROUP_LABELS(GroupOfVariable),                                     \
                                            LC_REALS_GROUP_LABELS(GroupOfParameter),                                    \
                                            LC_REALS_GROUP_LABELS(GroupOfProcessVariable),                              \
+                                           LC_REALS_LABELS(Element, &&lc_realsFail),                                   \
                                            &&lc_realsEnd,                                                              \
                                            &&lc_realsFail};                                                            \
         static_assert(sizeof(kRealSteps) / sizeof(kRealSteps[0]) == NumberOp::kRealFail + 1);                          \
@@ -1750,6 +1825,7 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
         LC_REALS_GROUP_STEPS(GroupOfVariable, LC_REALS_VARIABLE_CELL, OUT, TOLERANCE)                                  \
         LC_REALS_GROUP_STEPS(GroupOfParameter, LC_REALS_PARAMETER_CELL, OUT, TOLERANCE)                                \
         LC_REALS_GROUP_STEPS(GroupOfProcessVariable, LC_REALS_PROCESS_VARIABLE_CELL, OUT, TOLERANCE)                   \
+        LC_REALS_STEPS(Element, LC_REALS_ELEMENT, OUT, TOLERANCE)                                                      \
     lc_realConstantModuloLong : {                                                                                      \
         /* As the modulo, the constant's longint taken once. */                                                        \
         if (lc_longs)                                                                                                  \

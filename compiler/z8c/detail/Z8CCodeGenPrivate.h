@@ -392,6 +392,9 @@ private:
     // A real local's value into inTo, from its register while it is held
     // in one; and the same the other way.
     void LoadRealLocal(const Xbyak::Xmm& inTo, int32_t inLocal);
+    // Whether inValue is the real local inLocal, held in a register, added
+    // to, less or times a number constant ("$i+1").
+    bool HeldLocalWithConstant(int32_t inLocal, const Expr& inValue) const;
     void StoreRealLocal(int32_t inLocal, const Xbyak::Xmm& inFrom);
 
     // Reads the number of the value cell at rcx as inType: a longint or a
@@ -805,7 +808,8 @@ private:
 
     // A number of a loop that may hold its real locals in registers: a
     // constant, a number parameter, a number local, a number element of a
-    // local array or an arithmetic operator on such, each read as a value (nothing handed to
+    // local array, an arithmetic operator on such or a call of a project
+    // method with such arguments, each read as a value (nothing handed to
     // the runtime, nothing read as a cell); the real locals it reads into
     // ioLocals. False for anything else.
     bool HeldNumber(const Expr& inExpr, std::set<int32_t>& ioLocals) const;
@@ -857,6 +861,8 @@ private:
     // comparison, which gives -1, 0 or 1 for the two values on the stack.
     // With inFalse, it jumps there when the comparison is false instead.
     void CompareReals(Expr::Op inOp, Xbyak::Label* inFalse = nullptr);
+    // Whether the comparison inOp of two equal values is true.
+    static bool EqualValuesCompareTrue(Expr::Op inOp);
 
     // The runtime's comparison of xmm1 and xmm0 (the stack inDepth words
     // deep) as a Boolean in eax.

@@ -275,6 +275,14 @@ private:
         uint32_t fName = 0;
         uint32_t fNameID = 0;
         uint32_t fIndex = 0;
+        // kElement in a reals program: its index, a variable (of scope
+        // fIndexScope) or a parameter alone, without a sign.
+        enum IndexWhere : uint8_t { kIndexVariable, kIndexParameter };
+        IndexWhere fIndexWhere = kIndexVariable;
+        uint8_t fIndexScope = 0;
+        int16_t fIndexParameter = 0;
+        uint32_t fIndexName = 0;
+        uint32_t fIndexNameID = 0;
         Number fConstant{};
         // A real constant with its sign applied.
         double fRealConstant = 0;
@@ -284,9 +292,10 @@ private:
         int32_t fModulus = 0;
         uint32_t fModulusMagnitude = 0;
         uint64_t fModulusMagic = 0;
-        // EvaluateReals' operand codes: those of Code but kElement (never
-        // on reals alone), whose place takes a variable of the process
-        // (fRealStep's operand code only; fCode stays kVariable).
+        // EvaluateReals' operand codes: those of Code but kElement, whose
+        // place takes a variable of the process (fRealStep's operand code
+        // only; fCode stays kVariable); an element has a code of its own
+        // (kRealElement, after the groups).
         static constexpr uint8_t kRealProcessVariable = 4;
         // In the reals program only: a group of a variable, a parameter or
         // a process variable (operand 0, 1, 2) and a constant that it is
@@ -294,7 +303,10 @@ private:
         // (operation 0 to 4), "(v%7)", computed as one operand: code
         // kRealGroupOfOperand + operand * 5 + operation.
         static constexpr uint8_t kRealGroupOfOperand = 5;
-        static constexpr uint8_t kRealCodes = kRealGroupOfOperand + 15;
+        // An element of a Longint or Real array by an index of one
+        // variable or parameter ("a{i}").
+        static constexpr uint8_t kRealElement = kRealGroupOfOperand + 15;
+        static constexpr uint8_t kRealCodes = kRealElement + 1;
         // The last step of every reals program, and the one step of an
         // empty one (which gives no value).
         static constexpr uint8_t kRealEnd = kRealCodes * 8;

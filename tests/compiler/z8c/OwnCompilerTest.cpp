@@ -2224,6 +2224,104 @@ TEST_F(OwnCompiler, ComparisonsOfNumbersRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[5], "0 bdfgFalseFalse/3/4/#=!12");
 }
 
+// Equal reals (zeros of both signs too), and reals closer than the
+// greatest tolerance, compared by each operator as values and as
+// conditions of Ifs and loops: compiled as interpreted.
+TEST_F(OwnCompiler, EqualRealsComparedByEachOperatorRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"EqualCompared",
+         "$y:=$2\n$0:=Value to text($1<$y)+Value to text($1>$y)+Value to text($1<=$y)+Value to text($1>=$y)+"
+         "Value to text($1=$y)+Value to text($1#$y)+\"/\"\nIf ($1<$y)\n$0:=$0+\"a\"\nEnd if\nIf ($1>$y)\n"
+         "$0:=$0+\"b\"\nEnd if\nIf ($1<=$y)\n$0:=$0+\"c\"\nEnd if\nIf ($1>=$y)\n$0:=$0+\"d\"\nEnd if\n"
+         "If ($1=$y)\n$0:=$0+\"e\"\nEnd if\nIf ($1#$y)\n$0:=$0+\"f\"\nEnd if\n$n:=0\n"
+         "While (($1+$n)<=$y)\n$n:=$n+1\nEnd while\n$0:=$0+Value to text($n)\n"}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    ASSERT_NE(compiled, nullptr);
+    const std::vector<std::string> calls = {"2;2", "-0.5;-0.5", "0;-0", "2;2.0004", "2.0004;2", "1;3"};
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        h.DeclareMethods({"EqualCompared"});
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& call : calls) {
+            const int error = h.Run("vS:=EqualCompared(" + call + ")");
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    EXPECT_EQ(run(true), interpreted);
+    ASSERT_EQ(interpreted.size(), calls.size());
+    EXPECT_EQ(interpreted[0], "0 FalseFalseTrueTrueTrueFalse/cde1");
+    EXPECT_EQ(interpreted[3], "0 TrueFalseTrueFalseFalseTrue/acf1") << "apart by more than the tolerance";
+    EXPECT_EQ(interpreted[5], "0 TrueFalseTrueFalseFalseTrue/acf3");
+}
+
+// Loops whose real locals are held in registers while they call project
+// methods (in conditions, assignments and arguments, nested), a callee that
+// raises a caught error at one pass, and held locals stepped by constants
+// where they are held: compiled as interpreted.
+TEST_F(OwnCompiler, LoopsOfCallsOnHeldLocalsRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Doubled", "$0:=$1*2\n"},
+        {"FailsAtThree", "Declare real array($a;2)\n$0:=$1+0.5\nIf ($1=3)\n$0:=$0+$a{$1}\nEnd if\n"},
+        {"WhileCalls", "$n:=0\n$s:=0.5\nWhile (Doubled($n)<$1)\n$n:=Doubled($n)+1\n$s:=$s+(Doubled($s)/4)\n"
+                       "End while\n$0:=$s+$n\n"},
+        {"ForCalls", "$s:=0\nFor ($i;1;$1)\n$s:=$s+Doubled(Doubled($i)-$s)\nEnd for\n$0:=$s\n"},
+        {"CaughtInLoop", "$s:=0\n$i:=0\nWhile ($i<$1)\n$i:=$i+1\n$s:=$s+FailsAtThree($i)\nEnd while\n$0:=$s\n"},
+        {"HeldSteps", "$a:=1\n$b:=0\n$c:=0.1\n$i:=0\nWhile ($i<$1)\n$i:=$i+1\n$a:=$a*1.5\n$b:=$b-0.25\n$c:=$c+0.1\n"
+                      "End while\n$0:=($a+$b)+(($c-2.1)*1e15)\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    ASSERT_NE(compiled, nullptr);
+    const std::vector<std::string> calls = {"WhileCalls(100)", "WhileCalls(0)",   "ForCalls(6)",
+                                            "ForCalls(0)",     "CaughtInLoop(5)", "HeldSteps(20)"};
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& call : calls) {
+            const int error = h.Run("<>vLog:=\"\"\nOn error call(\"catcher\")\nvV:=" + call +
+                                    "\nOn error call(\"\")\nvS:=Value to text(vV)+\";\"+<>vLog");
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), calls.size());
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << calls[i];
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 68.6953125;", "0 0.5;", "0 12;", "0 0;",
+                                                     "0 17.5;53 FailsAtThree 4;", "0 3320.70081929;"}));
+}
+
 // Parameters the caller did not pass, undefined as the interpreter holds
 // them: an operator's side raises its error (an undefined value times a
 // number is that number), a command takes them undefined; and a result
@@ -3167,6 +3265,55 @@ TEST_F(OwnCompiler, ParametersDeclaredNumbersGivenNoNumberHoldZeroCompiledAsInte
     EXPECT_EQ(interpreted, (std::vector<std::string>{"0 2/9;", "0 3/1;", "0 2/9;", "0 0/9;", "0 0/1;", "0 0/9;",
                                                      "0 0/1;", "0 0/1;", "0 0/9;"}));
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
+
+// Parameters that a callee's first lines declare longints (after a
+// comment too) are longints all through it, compiled as interpreted: a
+// real given rounds to even, a longint wraps, a real assigned rounds, one
+// passed on stays a longint.
+TEST_F(OwnCompiler, LongintParametersTheFirstLinesDeclareRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Next", "// the next one\n\nDeclare longint($0;$1)\n$0:=$1+1\n"},
+        {"Halve", "Declare longint($1)\n$1:=$1/2\n$0:=($1*3)+($1%4)\n"},
+        {"PassOn", "Declare longint($1;$2)\n$0:=Next($1)+$2-($1*$2)\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    ASSERT_NE(compiled, nullptr);
+    const std::vector<std::string> runs = {"Next(2.5)",        "Next(3.5)",       "Next(-2.5)",
+                                           "Next(2147483647)", "Next(1e10)",      "Halve(7)",
+                                           "Halve(2.5)",       "PassOn(2.5;0.5)", "PassOn(-3;4)"};
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& call : runs) {
+            const int error = h.Run("vV:=" + call + "\nvS:=Value to text(vV)+\"/\"+Value to text(Value type(vV))");
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 3/9", "0 5/9", "0 -1/9", "0 -2147483648/9", "0 1410065409/9",
+                                                     "0 12/1", "0 4/1", "0 3/9", "0 14/9"}));
 }
 
 // A While's or an Until's condition whose read fails on a caught error

@@ -270,6 +270,36 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
         "Declare integer array(aI;2)\naI{1}:=4\nvR:=aI{1}*2",
         "Declare longint array(aM;2;2)\naM{1}{2}:=3\nvR:=aM{1}{2}+1",
         "aL{vB}:=aL{1}+aL{vB}\nvR:=aL{2}",
+        // By an index of one variable alone: computed on reals with the
+        // longint element combined as its real, pushed only with longints.
+        "vR:=1.5+aL{vB}",
+        "vR:=aL{vB}+1.5",
+        "vR:=aL{vB}*aL{vB}",
+        "vR:=0.5-aL{vB}*-aL{vB}",
+        "vR:=2*-aL{vB}",
+        "vR:=10.5%aL{vB}",
+        "vR:=aL{vB}%4",
+        "vR:=aL{vB}>5.5",
+        "vR:=(1+aL{vB})=7",
+        "vR:=0.5+(aL{vB}/4)",
+        "vS:=0.5\nvI:=3\nvS:=vS+aL{vI}\nvR:=vS",
+        "Declare longint(vL)\nvL:=2\nvR:=0.5+aL{vL}",
+        "$i:=3\nvR:=0.5+aL{$i}",
+        "Declare longint array($a;2)\n$a{1}:=4\n$a{2}:=9\nvI:=2\nvR:=0.5+$a{vI}",
+        "aN{1}:=2.5\nvI:=1\nvR:=aN{vI}*2+aN{vI}",
+        "aL{1}:=2147483647\nvI:=1\nvR:=aL{vI}+aL{vI}",
+        "aL{1}:=-2147483648\nvI:=1\nvR:=0.5+-aL{vI}",
+        "vI:=0\nvR:=1+aL{vI}",
+        "vI:=1.5\nvR:=1+aL{vI}",
+        "vI:=-1\nvR:=1+aL{vI}",
+        "vR:=1+aL{vA}",   // past the end
+        "vR:=1+aL{vT}",
+        "vR:=1+aL{vUnset}",
+        "vR:=1+vA{vB}",
+        "vR:=1+vUnset{vB}",
+        "Declare text array(aT;2)\nvI:=1\nvR:=1+aT{vI}",
+        "Declare integer array(aI;2)\naI{1}:=4\nvI:=1\nvR:=1+aI{vI}",
+        "vI:=1\nvR:=1+aL{vI}/0",
     };
     // Calls alone under "+", "-" and "*": results of every kind at each
     // place, failing calls, the calls that still run after a result that is
