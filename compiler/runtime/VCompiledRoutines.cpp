@@ -675,7 +675,7 @@ void rts_InterpretLine(const rtr_Special& inCall)
         link.Execute(nullptr);
     }
     (void)context->CheckErrorStack();
-    if (!context->HandleCompiledError(name, line))
+    if (!context->HandleCompiledError(name, line, ovak::CompiledCallersText(*inCall.fProcess, *compiled)))
         inCall.fPg->fAbort = 1;
 }
 

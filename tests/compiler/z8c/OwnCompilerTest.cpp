@@ -587,8 +587,17 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         ovak::VString where;
         EXPECT_TRUE(last.back()->GetString("method", where));
         EXPECT_EQ(where.ToStdString(), "Deep");
-        EXPECT_NE(last.back()->GetMessage().ToStdString().find("at line 2"), std::string::npos)
-            << last.back()->GetMessage().ToStdString();
+        // Placed at its line, with the statement and the compiled calls
+        // that led there, as an interpreted line's error is.
+        ovak::VString line;
+        EXPECT_TRUE(last.back()->GetString("line", line));
+        EXPECT_EQ(line.ToStdString(), "2");
+        ovak::VString callers;
+        EXPECT_TRUE(last.back()->GetString("callers", callers));
+        EXPECT_EQ(
+            callers.ToStdString().rfind("called by the method \"Deep\" at line 2, called by the method \"Deep\"", 0),
+            0u)
+            << callers.ToStdString();
         ASSERT_EQ(h.Run("vB:=Fib(10)"), 0);
         EXPECT_EQ(h.Real("vB"), 55);
         // An index outside a compiled array is the interpreter's error, at
