@@ -1461,7 +1461,7 @@ public:
         erreure = 0;
         fDatabase._ApplySettings();
         fDatabase._ListenToSettings();
-        return InitLanguageRuntime();
+        return true;
     }
 
     // Whether the database is to open compiled: the parameters' opening
@@ -1768,6 +1768,9 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     chain.AddStep("Login", kOpeningKind_Project, login);
     chain.AddStep("PostDataInit", kOpeningKind_All, [&] { return steps.PostDataInit(); });
     chain.AddStep("_Init_LoadPlugins", kOpeningKind_All, [&] { return steps.InitLoadPlugins(); });
+    // After the plug-ins: a compile at the opening reads the plug-in
+    // commands that the methods call.
+    chain.AddStep("_Init_LanguageRuntime", kOpeningKind_All, [&] { return steps.InitLanguageRuntime(); });
     chain.AddStep("_Init_Components", kOpeningKind_All, [&] { return steps.InitComponents(); });
     chain.AddStep("LateInit", kOpeningKind_All, [&] { return steps.LateInit(); });
 

@@ -54,7 +54,7 @@ public:
             // Unless the error-catching method took the error, the code
             // leaves every compiled method it is in.
             if (!fOwner.RaiseCompiledFault(inFault.fError, fRoot.GetCompiledMethodName(inFault.fMethodNumber),
-                                           inFault.fLine))
+                                           inFault.fLine, CompiledCallersText(ioProcess, fRoot)))
                 ioProcess.GetGlobals()->fAbort = 1;
         });
         fProcess->SetLanguageContext(&fOwner);
@@ -67,8 +67,11 @@ public:
             uint32_t method = 0;
             int32_t line = 0;
             ioProcess.GetCurrentPosition(method, line);
-            return fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line) && !fOwner.IsAborting() ? 1
-                                                                                                                 : 2;
+            return fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line,
+                                              CompiledCallersText(ioProcess, fRoot)) &&
+                           !fOwner.IsAborting()
+                       ? 1
+                       : 2;
         });
         fProcess->SetFrameOpener([this](VCompiledProcess& ioProcess, bool inOpen, uint64_t inRecord, bool inPointed,
                                         uint64_t inArguments) -> uint64_t {
@@ -191,7 +194,8 @@ private:
                 uint32_t method = 0;
                 int32_t line = 0;
                 ioProcess.GetCurrentPosition(method, line);
-                if (!fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line))
+                if (!fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line,
+                                                CompiledCallersText(ioProcess, fRoot)))
                     return false;
                 // Caught: the code's statement ends, as the interpreter's
                 // line does.
@@ -243,7 +247,8 @@ private:
             uint32_t method = 0;
             int32_t line = 0;
             ioProcess.GetCurrentPosition(method, line);
-            if (!fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line))
+            if (!fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line,
+                                            CompiledCallersText(ioProcess, fRoot)))
                 return false;
             ioProcess.GetGlobals()->fFaulted = 1;
         }

@@ -648,7 +648,8 @@ void rts_InterpretLine(const rtr_Special& inCall)
 {
     // The statement of the code's current line, run by the interpreter on
     // the method's own tokens in the process's context: a query or a sort
-    // by formula, whose formula the interpreter evaluates record by record.
+    // by formula, whose formula the interpreter evaluates record by record,
+    // or a statement calling a plug-in command.
     // Its error is handled as a command's (the error-catching method hears
     // of it; uncaught, the run ends).
     VDBLanguageContext_interpreted* context = rtr_Interpreted(inCall.fProcess);
@@ -665,11 +666,16 @@ void rts_InterpretLine(const rtr_Special& inCall)
         rtr_Fault(inCall.fRt, inCall.fPg, -108);
         return;
     }
-    Cell result;
-    rtr_ClearCell(result);
-    (void)context->ExecuteFormula(statement, &result);
-    DisposeCV(&result);
-    if (!context->HandleCompiledError(name, line))
+    {
+        // Run as a statement (an assignment, or a command alone that gives
+        // nothing), as the interpreter runs the method's line; the locals
+        // it names are those of the method's frame.
+        calcblock block(context);
+        calculLink link(context, &block, statement);
+        link.Execute(nullptr);
+    }
+    (void)context->CheckErrorStack();
+    if (!context->HandleCompiledError(name, line, ovak::CompiledCallersText(*inCall.fProcess, *compiled)))
         inCall.fPg->fAbort = 1;
 }
 

@@ -8,6 +8,8 @@
 #include <new>
 
 #include "compiler/runtime/detail/VCodeSegment.h"
+#include "interpreter/context/VDBLanguageRoot_compiled.h"
+#include "interpreter/run/VInterpreterLoop.h"
 
 namespace ovak {
 
@@ -117,6 +119,32 @@ void VCompiledProcess::GetCurrentPosition(uint32_t& outMethodNumber, int32_t& ou
     if (descriptor != 0)
         std::memcpy(&outMethodNumber, reinterpret_cast<const void*>(descriptor), sizeof outMethodNumber);
     outLine = line < 0 ? -line : line;
+}
+
+std::vector<std::pair<uint32_t, int32_t>> VCompiledProcess::GetCallerPositions() const
+{
+    std::vector<std::pair<uint32_t, int32_t>> callers;
+    if (!fRuntime.GetImage().GetHeader().WithCallChain() || fGlobals->fCallChain == 0)
+        return callers;
+    uint64_t frame = 0;
+    std::memcpy(&frame, reinterpret_cast<const void*>(fGlobals->fCallChain), sizeof frame);
+    // Each record starts with the address of the record of its caller (0
+    // at the outermost); a chain deeper than the stack could hold is cut.
+    constexpr size_t kDeepest = 100000;
+    while (frame != 0 && callers.size() < kDeepest) {
+        std::memcpy(&frame, reinterpret_cast<const void*>(frame), sizeof frame);
+        if (frame == 0)
+            break;
+        uint64_t descriptor = 0;
+        int32_t line = 0;
+        uint32_t method = 0;
+        std::memcpy(&descriptor, reinterpret_cast<const void*>(frame + kFrame_Descriptor), sizeof descriptor);
+        std::memcpy(&line, reinterpret_cast<const void*>(frame + kFrame_Line), sizeof line);
+        if (descriptor != 0)
+            std::memcpy(&method, reinterpret_cast<const void*>(descriptor), sizeof method);
+        callers.emplace_back(method, line < 0 ? -line : line);
+    }
+    return callers;
 }
 
 void VCompiledProcess::SetInterpretedContext(VDBLanguageContext_interpreted* inContext)
@@ -328,6 +356,19 @@ int16_t ParsePositiveInteger(const char16_t* inFirst, const char16_t* inEnd)
             return 0;
     }
     return int16_t(uint16_t(value));
+}
+
+VString CompiledCallersText(const VCompiledProcess& inProcess, const VDBLanguageRoot_compiled& inRoot)
+{
+    VString callers;
+    for (const auto& [method, line] : inProcess.GetCallerPositions()) {
+        if (method == 0 || line < 1)
+            continue;
+        if (!callers.IsEmpty())
+            callers += ", ";
+        callers += lp_CalledBy(inRoot.GetCompiledMethodName(method), line);
+    }
+    return callers;
 }
 
 }   // namespace ovak

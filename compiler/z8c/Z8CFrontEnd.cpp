@@ -80,7 +80,7 @@ size_t fe_TokenSize(const uint8_t* p, size_t inAvailable)
         }
         case 9:
         case tk_Method:
-        case 22:
+        case tk_PluginCommand:
         case tk_Local:
         case 35:
         case 36:
@@ -532,6 +532,29 @@ bool frontend::OpensOrClosesBlock(const std::vector<uint8_t>& inTokens)
     }
 }
 
+bool frontend::fe_InterpretedStatement(const std::vector<uint8_t>& inTokens)
+{
+    if (OpensOrClosesBlock(inTokens))
+        return false;
+    fe_Line line(inTokens);
+    const uint8_t* first = line.Peek();
+    if (first[0] == tk_Command) {
+        const int16_t number = fe_I16(first + 2);
+        if (number == kQueryByFormulaCommand || number == kQuerySelectionByFormulaCommand ||
+            number == kOrderSelectionByFormulaCommand)
+            return true;
+    }
+    for (size_t at = 0; at < inTokens.size();) {
+        const size_t size = fe_TokenSize(inTokens.data() + at, inTokens.size() - at);
+        if (size == 0)
+            return false;
+        if (inTokens[at] == tk_PluginCommand)
+            return true;
+        at += size;
+    }
+    return false;
+}
+
 bool ReadPackedMethod(const uint8_t* inData, size_t inSize, MethodLines& outLines, std::string& outError)
 {
     outLines = MethodLines();
@@ -804,11 +827,17 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             size_t at = 0;
             const uint8_t* previous = nullptr;
             const uint8_t* beforePrevious = nullptr;
+            // A statement the interpreter runs (a query or sort by formula, a
+            // plug-in command's call) reads and sets the locals it names in
+            // the interpreter's frame of the method.
+            const bool interpreted = fe_InterpretedStatement(tokens);
             while (at < tokens.size()) {
                 const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
                 if (size == 0)
                     break;
                 const uint8_t* t = tokens.data() + at;
+                if (interpreted && t[0] == tk_Local)
+                    typer.fBoxedLocals.insert(fe_Upper(t + 2));
                 if (t[0] == tk_Member && previous != nullptr && previous[0] == tk_Local)
                     typer.fMemberLocals.insert(fe_Upper(previous + 2));
                 if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_Pointer)

@@ -309,6 +309,15 @@ std::unique_ptr<Expr> fe_Typer::PlainOperand(fe_Line& ioLine)
                 throw fe_Refusal{"a call of " + fe_Upper(t + 2) + ", which is neither a command nor a project method"};
             return VariableElements(Variable(t), ioLine);
         }
+        case tk_PluginCommand: {
+            // Only a statement of its own hands a plug-in's call to the
+            // interpreter.
+            const std::string name(reinterpret_cast<const char*>(t + 3), t[2]);
+            throw fe_Refusal{"a call of the plug-in command " + name +
+                             " inside a condition or a loop's bounds, which compiled code runs only as a "
+                             "statement of its own ($r:=" +
+                             name + "(...))"};
+        }
         default:
             throw fe_Refusal{"an expression this compiler does not type yet"};
     }

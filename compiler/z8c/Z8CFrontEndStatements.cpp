@@ -38,14 +38,14 @@ void fe_Typer::CharacterIntoNoText(Stmt& ioStmt, fe_Line& ioLine)
     ExpectEnd(ioLine);
 }
 
-bool fe_Typer::InterpretedLine(const MethodLines& inLines, const uint8_t* inFirst, Stmt& ioStmt)
+bool fe_Typer::InterpretedLine(const MethodLines& inLines, size_t inIndex, Stmt& ioStmt)
 {
-    const int16_t number = fe_I16(inFirst + 2);
-    if (number != kQueryByFormulaCommand && number != kQuerySelectionByFormulaCommand &&
-        number != kOrderSelectionByFormulaCommand)
+    if (!fe_InterpretedStatement(inLines.fLines[inIndex]))
         return false;
     // The interpreter runs the line of the method's file: one statement
-    // alone there, reading nothing of the compiled frame.
+    // alone there. The locals it names live in the interpreter's frame of
+    // the method; the parameters are the compiled call's own cells, which
+    // it does not see.
     size_t statements = 0;
     for (size_t i = 0; i < inLines.fNumbers.size(); ++i) {
         if (inLines.fNumbers[i] != fLine)
@@ -56,14 +56,15 @@ bool fe_Typer::InterpretedLine(const MethodLines& inLines, const uint8_t* inFirs
             const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
             if (size == 0)
                 break;
-            if (tokens[at] == tk_Local || tokens[at] == tk_Parameter)
-                throw fe_Refusal{"a query or sort by formula that reads a local or a parameter, which the "
-                                 "interpreter that evaluates its formula does not see in compiled code"};
+            if (tokens[at] == tk_Parameter)
+                throw fe_Refusal{"a query or sort by formula or a plug-in command's call that reads a parameter, "
+                                 "which the interpreter that runs the line does not see in compiled code"};
             at += size;
         }
     }
     if (statements != 1)
-        throw fe_Refusal{"a query or sort by formula sharing its line with another statement"};
+        throw fe_Refusal{"a query or sort by formula or a plug-in command's call sharing its line with another "
+                         "statement"};
     ioStmt.fKind = Stmt::Kind::kInterpretLine;
     return true;
 }
@@ -83,6 +84,10 @@ uint8_t fe_Typer::Block(const MethodLines& inLines, size_t& ioLine, std::vector<
         const uint8_t* first = line.Peek();
         Stmt s;
         s.fLine = fLine;
+        if (first[0] != tk_End && InterpretedLine(inLines, index, s)) {
+            outBody.push_back(std::move(s));
+            continue;
+        }
         switch (first[0]) {
             case tk_End:
                 continue;   // an empty or comment line
@@ -140,8 +145,6 @@ uint8_t fe_Typer::Block(const MethodLines& inLines, size_t& ioLine, std::vector<
                 ExpectEnd(line);
                 break;
             case tk_Command:
-                if (InterpretedLine(inLines, first, s))
-                    break;
                 if (!CommandStatement(line, first, s, outBody))
                     continue;
                 break;

@@ -301,11 +301,16 @@ public:
     // error-catching method hears of it as of an interpreted line's error.
     // True when the handler took the error (the code goes on), false when
     // the run is to stop with it.
-    bool RaiseCompiledFault(int32_t inError, const ovak::VString& inMethod, int32_t inLine);
+    // inCallers: the compiled calls that led to the method, innermost first
+    // ("called by the method "Mid" at line 1"), which the report's call
+    // chain names before the interpreted frames' calls.
+    bool RaiseCompiledFault(int32_t inError, const ovak::VString& inMethod, int32_t inLine,
+                            const ovak::VString& inCallers = ovak::VString());
     // The same for an error already in the context (a command that compiled
     // code ran failed): true when the code goes on (no error, or the
     // error-catching method took it).
-    bool HandleCompiledError(const ovak::VString& inMethod, int32_t inLine);
+    bool HandleCompiledError(const ovak::VString& inMethod, int32_t inLine,
+                             const ovak::VString& inCallers = ovak::VString());
     // The compiled context of this process (made on the first compiled
     // call), or null.
     VDBLanguageContext_compiled* GetContext_compiled() const { return fCompiled.get(); }
@@ -559,6 +564,10 @@ public:
     // errors ("callers") carry after the place.
     void NoteFailedLine(const ovak::VString& inMethod, int32_t inLine, const ovak::VString& inStatement,
                         const ovak::VString& inCallers = ovak::VString());
+    // The same for the line inLine of the compiled method inMethod, its
+    // statement read from the method's tokens, its callers inCallers (the
+    // compiled ones) and then those of the interpreted frames below it.
+    void NoteCompiledFailedLine(const ovak::VString& inMethod, int32_t inLine, const ovak::VString& inCallers);
     // The error that reports the error inError of a run of the method
     // inMethod (retained, for the task's error stack): its message names
     // the method, line and statement noted for it (the method alone when

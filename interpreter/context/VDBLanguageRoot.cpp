@@ -150,6 +150,66 @@ V8ZTokens* VDBLanguageRoot::RetainMethod(const ovak::VString& inName) const
     return it->second.Get();
 }
 
+namespace {
+
+bool root_SameName(const unsigned char* inA, const unsigned char* inB)
+{
+    if (inA[0] != inB[0])
+        return false;
+    for (size_t i = 1; i <= inA[0]; ++i) {
+        const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); };
+        if (fold(inA[i]) != fold(inB[i]))
+            return false;
+    }
+    return true;
+}
+
+// Whether a line of tokens assigns the process variable, points to it or
+// hands it alone to a call (between a parenthesis or a semicolon and a
+// semicolon or a parenthesis).
+bool root_LineMayGive(calcrec** inLine, const unsigned char* inName)
+{
+    uint8_t before = plusrien;
+    short at = 0;
+    const champoper* t = nullptr;
+    get2champ(inLine, &t, &at);
+    while (t->kind != plusrien) {
+        const champoper* named = t;
+        const champoper* next = nullptr;
+        get2champ(inLine, &next, &at);
+        if (named->kind == variab && root_SameName(named->payload, inName)) {
+            if (before == pointeur || next->kind == assigne || next->kind == leftbracket)
+                return true;
+            if ((before == pareng || before == virgule) && (next->kind == virgule || next->kind == parend))
+                return true;
+        }
+        before = named->kind;
+        t = next;
+    }
+    return false;
+}
+
+}   // namespace
+
+bool VDBLanguageRoot::MayGiveProcessVariable(const unsigned char* inName) const
+{
+    if (inName == nullptr || inName[0] == 0)
+        return false;
+    std::vector<ovak::VRefPtr<V8ZTokens>> methods;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        methods.reserve(fMethods.size());
+        for (const auto& [key, tokens] : fMethods)
+            if (tokens)
+                methods.push_back(tokens);
+    }
+    for (const ovak::VRefPtr<V8ZTokens>& tokens : methods)
+        for (int32_t line = 1; line <= tokens->GetCount(); ++line)
+            if (calcrec** code = tokens->GetLine(line); code != nullptr && root_LineMayGive(code, inName))
+                return true;
+    return fParent != nullptr && fParent->MayGiveProcessVariable(inName);
+}
+
 V8ZTokens* VDBLanguageRoot::RetainMethodByTokenName(const unsigned char* inName) const
 {
     if (inName == nullptr)

@@ -83,6 +83,11 @@ public:
     // The same from a length-prefixed UTF-8 token name (a method token).
     V8ZTokens* RetainMethodByTokenName(const unsigned char* inName) const;
     bool HasMethod(const ovak::VString& inName) const;
+    // Whether a method of the root may give the process variable of the
+    // length-prefixed UTF-8 name (case ignored) a value: it assigns it,
+    // points to it, or hands it to a command or a method (which may set or
+    // declare it). A name read nowhere else is no variable of the database.
+    bool MayGiveProcessVariable(const unsigned char* inName) const;
     // Methods that the code of the other databases linked with this root
     // may run (a component's shared methods, the host's exported ones).
     void SetMethodExported(const ovak::VString& inName, bool inExported);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "interpreter/run/detail/VLineCode.h"
 #include "interpreter/run/VMethodForm.h"
 #include "language/definition/VLegacyLanguage.h"
+#include "language/tokenizer/VTokensToText.h"
 #include "platform/core/VError.h"
 #include "platform/core/VHotCode.h"
 #include "platform/ipc/VSliceWatch.h"
@@ -528,7 +530,8 @@ int32_t VDBLanguageContext_interpreted::RunCompiled(uint32_t inNumber, const ova
     return err;
 }
 
-bool VDBLanguageContext_interpreted::RaiseCompiledFault(int32_t inError, const ovak::VString& inMethod, int32_t inLine)
+bool VDBLanguageContext_interpreted::RaiseCompiledFault(int32_t inError, const ovak::VString& inMethod, int32_t inLine,
+                                                        const ovak::VString& inCallers)
 {
     // The error names where the code was, as the process's reports do; a
     // fault before the code ran (its parameters refused) is the called
@@ -538,18 +541,58 @@ bool VDBLanguageContext_interpreted::RaiseCompiledFault(int32_t inError, const o
     auto* error = new ovak::VErrorBase(LanguageErrorCode(inError));
     ovak::VString words;
     (void)ovak::LanguageErrorWords(inError, words);
-    error->SetMessage(ovak::MethodErrorReport(inError, method, inLine, ovak::VString(), words));
-    error->SetString("method", method);
-    error->SetLong("line", inLine);
+    if (inLine > 0 && !method.IsEmpty()) {
+        // Its words alone: the line noted below places it, with the calls
+        // that led there, as an interpreted line's error is placed.
+        error->SetMessage(words);
+    } else {
+        error->SetMessage(ovak::MethodErrorReport(inError, method, inLine, ovak::VString(), words));
+        error->SetString("method", method);
+        error->SetLong("line", inLine);
+    }
     ovak::_PushRetainedError(error);
     (void)CheckErrorStack();
-    return HandleCompiledError(inMethod, inLine);
+    return HandleCompiledError(method, inLine, inCallers);
 }
 
-bool VDBLanguageContext_interpreted::HandleCompiledError(const ovak::VString& inMethod, int32_t inLine)
+void VDBLanguageContext_interpreted::NoteCompiledFailedLine(const ovak::VString& inMethod, int32_t inLine,
+                                                            const ovak::VString& inCallers)
+{
+    if (inLine < 1 || inMethod.IsEmpty() || !WouldNoteFailedLine())
+        return;
+    ovak::VString statement;
+    if (fRoot != nullptr) {
+        const ovak::VRefPtr<V8ZTokens> tokens = ovak::AdoptRef(fRoot->RetainMethod(inMethod));
+        if (calcrec** line = tokens ? tokens->GetLine(inLine) : nullptr; line != nullptr && *line != nullptr) {
+            CTokens2Text renderer(line, nullptr, false, false, false, fRoot->GetLanguage());
+            renderer.GetText(statement);
+            std::string utf8 = statement.ToStdString();
+            const size_t first = utf8.find_first_not_of(" \t");
+            const size_t last = utf8.find_last_not_of(" \t\r\n");
+            statement = first == std::string::npos ? ovak::VString()
+                                                   : ovak::VString(utf8.substr(first, last - first + 1).c_str());
+        }
+    }
+    // The interpreted frames below the compiled run (frames of compiled
+    // runs have no lines: their calls are the compiled ones).
+    ovak::VString callers = inCallers;
+    for (size_t i = fDepth; i-- > 0;) {
+        const cctLink* link = fStack[i].fLink;
+        if (link == nullptr || link->fLines == nullptr || link->fCurrentLine < 1)
+            continue;
+        if (!callers.IsEmpty())
+            callers += ", ";
+        callers += lp_CalledBy(fStack[i].MethodName(), link->fCurrentLine);
+    }
+    NoteFailedLine(inMethod, inLine, statement, callers);
+}
+
+bool VDBLanguageContext_interpreted::HandleCompiledError(const ovak::VString& inMethod, int32_t inLine,
+                                                         const ovak::VString& inCallers)
 {
     if (fError == 0)
         return true;
+    NoteCompiledFailedLine(inMethod, inLine, inCallers);
     AStackDesc* frame = fDepth != 0 ? &fStack[fDepth - 1] : nullptr;
     if (frame != nullptr && frame->fLink != nullptr && frame->fLink->fLines == nullptr) {
         // The frame of the compiled run names the method the code was in

@@ -158,24 +158,14 @@ void calculLink::UnknownCallee(const champoper& inName)
 
 void calculLink::UnknownName(const champoper& inName, int inNumber)
 {
-    // The words name the word that is neither ("Strng is not a command, a
-    // method or a variable") instead of the number's general ones.
-    ovak::VString name;
-    CTokens2Text::InsertString(inName.payload, name);
-    ovak::VString detail = gs("LANG_NotACommandOrMethod", "{name} is not a command, a method or a variable");
-    FormatLocalizedParameter(detail, ovak::VString("name"), name);
-    auto* error = new VError8Z_generic(inNumber, ovak::VString(), detail);
-    error->SetDetailIsTheWords(true);
-    (void)ThrowErrorAndRelease(fBlock, error);
+    RaiseUnknownName(fBlock, inName.payload, inNumber);
     (void)fContext->CheckErrorStack();
 }
 
-void calculLink::OperatorError(int inNumber, uint8_t inLeftKind, uint8_t inRightKind, const unsigned char* inName)
+void calculLink::OperatorError(int inNumber, uint8_t inLeftKind, uint8_t inRightKind, const unsigned char* inName,
+                               uint8_t inScope)
 {
-    ovak::VString name;
-    if (inName != nullptr)
-        CTokens2Text::InsertString(inName, name);
-    RaiseOperatorError(inNumber, inLeftKind, inRightKind, name);
+    RaiseOperatorErrorFor(fContext, inNumber, inLeftKind, inRightKind, inName, inScope);
     (void)fContext->CheckErrorStack();
 }
 
@@ -361,7 +351,7 @@ void calculLink::calcul_subexpress(Cell* outResult)
                 pending = stmultiplie;
                 operatorExpected = true;
                 if (err != 0) {
-                    OperatorError(err, leftKind, rightKind, undefinedName);
+                    OperatorError(err, leftKind, rightKind, undefinedName, ev_Scope(t->kind));
                     return;
                 }
                 continue;
@@ -401,7 +391,7 @@ void calculLink::calcul_subexpress(Cell* outResult)
         negate = false;
         operatorExpected = true;
         if (err != 0) {
-            OperatorError(err, leftKind, rightKind, undefinedName);
+            OperatorError(err, leftKind, rightKind, undefinedName, ev_IsVariableKind(t->kind) ? ev_Scope(t->kind) : 0);
             return;
         }
     }

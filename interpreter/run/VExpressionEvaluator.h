@@ -236,7 +236,8 @@ private:
     void UnknownName(const champoper& inName, int inNumber);
     // do_oper's error inNumber, its words naming the kinds the operator
     // met and the variable read undefined (inName, when one was).
-    void OperatorError(int inNumber, uint8_t inLeftKind, uint8_t inRightKind, const unsigned char* inName);
+    void OperatorError(int inNumber, uint8_t inLeftKind, uint8_t inRightKind, const unsigned char* inName,
+                       uint8_t inScope);
     // The next token (the one PeekKind read, when it read at this position).
     void Next()
     {

@@ -1163,6 +1163,18 @@ ovak::VString lp_RunMethodName(const cctLink& inLink)
     return frames.empty() ? ovak::VString() : frames.back().MethodName();
 }
 
+}   // namespace
+
+ovak::VString lp_CalledBy(const ovak::VString& inMethod, int32_t inLine)
+{
+    ovak::VString one = gs("LANG_CalledBy", "called by the method \"{method}\" at line {line}");
+    FormatLocalizedParameter(one, ovak::VString("method"), inMethod);
+    FormatLocalizedParameter(one, ovak::VString("line"), inLine);
+    return one;
+}
+
+namespace {
+
 // The calls that led to the run's line, innermost first: each outer frame
 // with a run of its own, by its method and the line of the call ("called by
 // the method "onStartup" at line 2"), the line its run is on.
@@ -1179,12 +1191,9 @@ ovak::VString lp_CallersText(const cctLink& inLink)
         if (link == nullptr || link == previous || link->fCurrentLine < 1)
             continue;
         previous = link;
-        ovak::VString one = gs("LANG_CalledBy", "called by the method \"{method}\" at line {line}");
-        FormatLocalizedParameter(one, ovak::VString("method"), frames[i].MethodName());
-        FormatLocalizedParameter(one, ovak::VString("line"), link->fCurrentLine);
         if (!callers.IsEmpty())
             callers += ", ";
-        callers += one;
+        callers += lp_CalledBy(frames[i].MethodName(), link->fCurrentLine);
     }
     return callers;
 }

@@ -34,6 +34,8 @@ int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps, int32_t inFirs
 // database's entry point (error variables, no re-entry, a failing handler
 // reported); used for the errors of lines and of SQL statements alike.
 void lp_RunOnErrorCallback(VDBLanguageContext_interpreted* ioContext, int32_t inError);
+// One call of a call chain: "called by the method "onStartup" at line 2".
+ovak::VString lp_CalledBy(const ovak::VString& inMethod, int32_t inLine);
 // Raises syntax error n for the current line and checks the error stack.
 void l_syntax(int16_t inNumber, int32_t inLine, cctLink& ioLink);
 // The counter of a For that holds another kind than a real, at the loop's

@@ -24,7 +24,6 @@
 #include "interpreter/run/detail/VInterpreterLink.h"
 #include "values/context/VLanguageErrors.h"
 #include "interpreter/run/VOperators.h"
-#include "language/tokenizer/VTokensToText.h"
 #include "language/parser/V8ZObjectPrimitives.h"
 #include "platform/core/VDefended.h"
 #include "platform/core/VHotCode.h"
@@ -196,14 +195,11 @@ void lc_Raise(VDBLanguageContext_interpreted* ioContext, int inNumber)
 }
 
 // An operator's error, its words naming the kinds it met and the variable
-// (inName, a name of the line's tokens) read undefined.
+// (inName, a name of the line's tokens, of scope inScope) read undefined.
 [[gnu::noinline]] void lc_RaiseOperator(VDBLanguageContext_interpreted* ioContext, int inNumber, uint8_t inLeftKind,
-                                        uint8_t inRightKind, const unsigned char* inName)
+                                        uint8_t inRightKind, const unsigned char* inName, uint8_t inScope = 0)
 {
-    ovak::VString name;
-    if (inName != nullptr && inRightKind == CV_Undefined)
-        CTokens2Text::InsertString(inName, name);
-    RaiseOperatorError(inNumber, inLeftKind, inRightKind, name);
+    RaiseOperatorErrorFor(ioContext, inNumber, inLeftKind, inRightKind, inName, inScope);
     (void)ioContext->CheckErrorStack();
 }
 
@@ -2187,7 +2183,7 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
     std::swap(ioAcc, ioNext);
     if (err != 0) {
         lc_RaiseOperator(ioContext, err, leftKind, rightKind,
-                         s.fKind == OperandKind::kVariable ? Name(s.fName) : nullptr);
+                         s.fKind == OperandKind::kVariable ? Name(s.fName) : nullptr, s.fScope);
         return false;
     }
     return true;

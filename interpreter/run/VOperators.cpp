@@ -21,6 +21,8 @@
 #include "values/DateTime8Z.h"
 #include "values/VLocalizedStrings.h"
 #include "values/context/VLanguageErrors.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "language/tokenizer/VTokensToText.h"
 
 namespace {
 
@@ -811,4 +813,35 @@ void RaiseOperatorError(int inNumber, uint8_t inLeftKind, uint8_t inRightKind, c
     (void)ThrowErrorAndRelease(
         nullptr,
         new VError8Z_generic(inNumber, ovak::VString(), OperatorErrorDetail(inLeftKind, inRightKind, inUndefinedName)));
+}
+
+void RaiseUnknownName(calcblock* inBlock, const unsigned char* inName, int inNumber)
+{
+    // The words name the word that is neither ("Strng is not a command, a
+    // method or a variable") instead of the number's general ones.
+    ovak::VString name;
+    CTokens2Text::InsertString(inName, name);
+    ovak::VString detail = gs("LANG_NotACommandOrMethod", "{name} is not a command, a method or a variable");
+    FormatLocalizedParameter(detail, ovak::VString("name"), name);
+    auto* error = new VError8Z_generic(inNumber, ovak::VString(), detail);
+    error->SetDetailIsTheWords(true);
+    (void)ThrowErrorAndRelease(inBlock, error);
+}
+
+void RaiseOperatorErrorFor(VDBLanguageContext_interpreted* ioContext, int inNumber, uint8_t inLeftKind,
+                           uint8_t inRightKind, const unsigned char* inName, uint8_t inScope)
+{
+    const bool undefined = inName != nullptr && inRightKind == CV_Undefined;
+    if (undefined && inScope == 1 && ioContext != nullptr &&
+        ioContext->FindVariable(inScope, inName, false) == nullptr) {
+        const VDBLanguageRoot* root = ioContext->GetRoot();
+        if (root != nullptr && !root->MayGiveProcessVariable(inName)) {
+            RaiseUnknownName(nullptr, inName, inNumber);
+            return;
+        }
+    }
+    ovak::VString name;
+    if (undefined)
+        CTokens2Text::InsertString(inName, name);
+    RaiseOperatorError(inNumber, inLeftKind, inRightKind, name);
 }

@@ -12,6 +12,8 @@
 #include "values/ChampVar.h"
 
 class VDBLanguageContext;
+class VDBLanguageContext_interpreted;
+class calcblock;
 
 // The real-comparison tolerance used when no root gives one.
 constexpr double kDefaultRealTolerance = 0.000001;
@@ -41,3 +43,18 @@ ovak::VString OperatorErrorDetail(uint8_t inLeftKind, uint8_t inRightKind, const
 // is). The caller then takes the error stack into its context.
 void RaiseOperatorError(int inNumber, uint8_t inLeftKind, uint8_t inRightKind,
                         const ovak::VString& inUndefinedName = ovak::VString());
+
+// The same for an operator of code running in ioContext whose operand read
+// undefined was the variable inName (a token's length-prefixed name, null
+// when it was none) of scope inScope (0 local, 1 process, 2 interprocess).
+// A process variable that the process does not hold and that no method of
+// the database may give a value is a word that names nothing ("Strng is
+// not a command, a method or a variable"); a variable that exists without
+// a value is said undefined.
+void RaiseOperatorErrorFor(VDBLanguageContext_interpreted* ioContext, int inNumber, uint8_t inLeftKind,
+                           uint8_t inRightKind, const unsigned char* inName, uint8_t inScope);
+
+// Raises error inNumber whose words say that the token name inName (length
+// prefixed) is not a command, a method or a variable, on the block inBlock
+// (null: the current one).
+void RaiseUnknownName(calcblock* inBlock, const unsigned char* inName, int inNumber);

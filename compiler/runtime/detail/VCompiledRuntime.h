@@ -15,13 +15,16 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/runtime/detail/VCompiledCodeImage.h"
 #include "compiler/runtime/detail/VCompiledGlobals.h"
+#include "platform/core/VString.h"
 
 class VDBLanguageContext;
 class VDBLanguageContext_interpreted;
+class VDBLanguageRoot_compiled;
 
 namespace ovak {
 
@@ -66,6 +69,10 @@ public:
     // Where the code of the running method is: its compiled method number
     // and line, from the call chain (version 41 and later) or the globals.
     void GetCurrentPosition(uint32_t& outMethodNumber, int32_t& outLine) const;
+    // The compiled calls that led to the running method, innermost first:
+    // the method number and line of each outer record of the call chain
+    // (none for code that keeps no chain).
+    std::vector<std::pair<uint32_t, int32_t>> GetCallerPositions() const;
     // Records a fault at the current position and hands it to the handler
     // (the language context, which raises it on the process's error stack).
     void RaiseFault(int32_t inError);
@@ -221,5 +228,10 @@ private:
 // empty range, a character other than a digit, or a value from 65,537 up
 // gives 0; values from 32,768 to 65,536 come out negative.
 int16_t ParsePositiveInteger(const char16_t* inFirst, const char16_t* inEnd);
+
+// The compiled calls that led to the process's running method, as a call
+// chain names them ("called by the method "Mid" at line 1, ..."), the
+// methods named by inRoot; empty when there are none.
+ovak::VString CompiledCallersText(const VCompiledProcess& inProcess, const VDBLanguageRoot_compiled& inRoot);
 
 }   // namespace ovak

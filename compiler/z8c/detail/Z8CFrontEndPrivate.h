@@ -31,6 +31,7 @@ enum : uint8_t {
     tk_End = 8,
     tk_Variable = 9,
     tk_Method = 11,
+    tk_PluginCommand = 22,
     tk_Parameter = 13,
     tk_While = 14,
     tk_EndWhile = 15,
@@ -140,6 +141,12 @@ struct fe_Refusal {
 constexpr int16_t kQueryByFormulaCommand = 48;
 constexpr int16_t kQuerySelectionByFormulaCommand = 207;
 constexpr int16_t kOrderSelectionByFormulaCommand = 300;
+
+// Whether a statement is run by the interpreter as a whole: a query or sort
+// by formula (its formula evaluated record by record), or a statement that
+// calls a plug-in command, which the interpreter converts its parameters
+// for. A line that opens or closes a block is not.
+bool fe_InterpretedStatement(const std::vector<uint8_t>& inTokens);
 
 // "Parameter count", compiled inline.
 constexpr int16_t kParameterCountCommand = 259;
@@ -523,10 +530,10 @@ public:
                    std::vector<Stmt>& outBody);
     // An assignment to a field.
     void FieldAssignment(fe_Line& ioTokens, Stmt& ioStmt);
-    // A query or sort by formula (its formula evaluated by the interpreter
-    // record by record): the line run by the interpreter as a whole. False
-    // for another command.
-    bool InterpretedLine(const MethodLines& inLines, const uint8_t* inFirst, Stmt& ioStmt);
+    // A statement the interpreter runs as a whole (fe_InterpretedStatement):
+    // the line of statement inIndex, whose locals live in the interpreter's
+    // frame. False for another statement.
+    bool InterpretedLine(const MethodLines& inLines, size_t inIndex, Stmt& ioStmt);
     // A line that starts with a process or interprocess variable, or with
     // a command (inFirst its token); false when it makes no statement (a
     // variable alone, a declaration, whose code, if any, went into

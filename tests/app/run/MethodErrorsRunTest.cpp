@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../startup/AppTestSupport.h"
 
@@ -31,13 +32,14 @@ protected:
     }
 
     // Runs the project with this start-up method, on a new data file.
-    apptest::RunResult RunStartup(const std::string& inMethod)
+    apptest::RunResult RunStartup(const std::string& inMethod, const std::vector<std::string>& inMore = {})
     {
         apptest::WriteFile(fSources + "/DatabaseMethods/onStartup.8zm", inMethod);
         fs::remove_all(fTemp.Path() + "/Library/Data");
-        return apptest::Run(
-            fBundle + "/bin/Sample",
-            {"--headless", "--project", fTemp.Path() + "/Library/Project/Sample.8ZProject", "--create-data"}, fHome);
+        std::vector<std::string> args = {"--headless", "--project", fTemp.Path() + "/Library/Project/Sample.8ZProject",
+                                         "--create-data"};
+        args.insert(args.end(), inMore.begin(), inMore.end());
+        return apptest::Run(fBundle + "/bin/Sample", args, fHome);
     }
 
     apptest::TempDir fTemp;
@@ -59,10 +61,18 @@ TEST_F(MethodErrorsRun, EachFaultyLineIsReportedWithItsPlaceAndWords)
          " at line 2: Validate transaction: ", "Validate transaction is not a command, a method or a variable"},
         {"an unknown name after an operator", "$t:=\"a\"+Strng(5)\n", 50,
          " at line 1: $t:=\"a\"+Strng(5): ", "Strng is not a command, a method or a variable"},
-        {"an undefined variable in a sum", "$total:=0\n$total:=$total+vDiscount\n", 15,
-         " at line 2: $total:=$total+vDiscount: ",
+        // A variable the method assigns on a way not taken exists without
+        // a value; a name nothing assigns is no variable.
+        {"an undefined variable in a sum", "$total:=0\n$total:=$total+vDiscount\nIf (False)\nvDiscount:=5\nEnd if\n",
+         15, " at line 2: $total:=$total+vDiscount: ",
          "The operator does not apply to values of these kinds (vDiscount is undefined; the operator met a number "
          "and an undefined value)"},
+        {"an unknown name in a sum", "$x:=1+Strng\n", 15,
+         " at line 1: $x:=1+Strng: ", "Strng is not a command, a method or a variable"},
+        {"an unknown name read by the line's fast form", "$i:=2\n$x:=$i*3+Strng-1\n", 15,
+         " at line 2: $x:=$i*3+Strng-1: ", "Strng is not a command, a method or a variable"},
+        {"a variable handed to a command elsewhere", "$x:=1+vLimit\nIf (False)\nDeclare real(vLimit)\nEnd if\n", 15,
+         " at line 1: $x:=1+vLimit: ", "(vLimit is undefined; the operator met a number and an undefined value)"},
         {"a text and a number", "$x:=\"a\"\n$y:=$x-2\n", 15,
          " at line 2: $y:=$x-2: ", "(the operator met a text and a number)"},
         {"bad parameter count", "// counts\n$t:=Value to text(1;2;3;4;5)\n", 58,
@@ -141,6 +151,24 @@ TEST_F(MethodErrorsRun, AnErrorReachedThroughCallsCarriesTheCallChain)
     const std::string last = apptest::LineStarting(r.fOut, "last: ");
     EXPECT_EQ(last.rfind("Lend, line 3: Lend book($n): ", 0), 0u) << last;
     EXPECT_NE(last.find(chain), std::string::npos) << last;
+}
+
+// Compiled methods call each other without frames of the interpreter: the
+// chain still names each compiled caller and line, then the interpreted
+// start-up method's, and the report is placed at the failing compiled line.
+TEST_F(MethodErrorsRun, AnErrorOfACompiledCalleeCarriesTheCompiledCalls)
+{
+    fs::create_directories(fSources + "/Methods");
+    apptest::WriteFile(fSources + "/Methods/Add.8zm", "$0:=$1+vNowhere\n");
+    apptest::WriteFile(fSources + "/Methods/Mid.8zm", "$a:=1\n$r:=Add($1)\n$0:=$r\n");
+    const auto r = RunStartup("$k:=0\n$x:=Mid(1)\n", {"--opening-mode", "compiled"});
+    EXPECT_EQ(r.fStatus, 1) << r.fOut << r.fErr;
+    EXPECT_NE(r.fErr.find("runs compiled"), std::string::npos) << r.fErr;
+    EXPECT_NE(r.fErr.find("Error 15 in the method \"Add\" at line 1: $0:=$1+vNowhere: "), std::string::npos) << r.fErr;
+    EXPECT_NE(r.fErr.find("(called by the method \"Mid\" at line 2, called by the method \"onStartup\" at line 2)."),
+              std::string::npos)
+        << r.fErr;
+    EXPECT_EQ(r.fErr.find("in the method \"onStartup\""), std::string::npos) << r.fErr;
 }
 
 TEST_F(MethodErrorsRun, TheErrorMethodSeesThePlaceAndTheWords)

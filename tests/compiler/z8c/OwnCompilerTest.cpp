@@ -587,8 +587,17 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         ovak::VString where;
         EXPECT_TRUE(last.back()->GetString("method", where));
         EXPECT_EQ(where.ToStdString(), "Deep");
-        EXPECT_NE(last.back()->GetMessage().ToStdString().find("at line 2"), std::string::npos)
-            << last.back()->GetMessage().ToStdString();
+        // Placed at its line, with the statement and the compiled calls
+        // that led there, as an interpreted line's error is.
+        ovak::VString line;
+        EXPECT_TRUE(last.back()->GetString("line", line));
+        EXPECT_EQ(line.ToStdString(), "2");
+        ovak::VString callers;
+        EXPECT_TRUE(last.back()->GetString("callers", callers));
+        EXPECT_EQ(
+            callers.ToStdString().rfind("called by the method \"Deep\" at line 2, called by the method \"Deep\"", 0),
+            0u)
+            << callers.ToStdString();
         ASSERT_EQ(h.Run("vB:=Fib(10)"), 0);
         EXPECT_EQ(h.Real("vB"), 55);
         // An index outside a compiled array is the interpreter's error, at
@@ -1532,6 +1541,70 @@ TEST_F(OwnCompiler, TheSampleProjectCompilesAndReportsAsItDoesInterpreted)
     EXPECT_NE(compiled.find("shop: by formula "), std::string::npos) << compiled;
     EXPECT_NE(interpreted.find("shop: done\n"), std::string::npos) << interpreted;
     EXPECT_GT(std::count(interpreted.begin(), interpreted.end(), '\n'), 30) << interpreted;
+}
+
+// Plug-in commands (the application's test plug-in, added by its marker in
+// the database's Plugins folder) and queries and sorts by formula, whose
+// lines compiled code hands to the interpreter with the locals they read
+// and set, give what they give interpreted: results, a text array filled
+// by the plug-in, a date, the selections' counts and the first record.
+TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpreted)
+{
+    WriteText(fProject.parent_path() / "Plugins/8ZTestPlugin", "");
+    Method("Check",
+           "For ($i;1;12)\nCreate new record([T])\n[T]ID:=$i\nSave current record([T])\nEnd for\n"
+           "$x:=41\n$r:=TP_Add($x)+1\n$r:=$r+TP_Add($r)\nDeclare text array($aT;1)\n$aT{1}:=\"one\"\n"
+           "TP_Append_Text($aT;\"More\")\n$t:=TP_Lowercase(\"HeLLo \"+$aT{2})\n$d:=TP_Next_Day(!2024-02-28!)\n"
+           "LOG EVENT(6;\"check: plug-in \"+Value to text($r)+\" \"+Value to text(Array length($aT))+\" \"+$t+\" \"+"
+           "Value to text($d-!2024-01-01!)+Character of code(10))\n"
+           "$min:=3\n$max:=10\nQuery by formula([T];[T]ID>$min)\n$n:=Records in selection([T])\n"
+           "Query selection by formula([T];([T]ID<$max) & ([T]ID#$x-36))\n$sign:=-1\n"
+           "Order selection by formula([T];[T]ID*$sign;>)\nGo to first record([T])\n"
+           "LOG EVENT(6;\"check: by formula \"+Value to text($n)+\" \"+Value to text(Records in selection([T]))+\" \"+"
+           "Value to text([T]ID)+Character of code(10))\n"
+           "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nEnd if\n");
+    WriteText(fProject / "Sources/DatabaseMethods/onStartup.8zm", "Check\n");
+    const fs::path home = fRoot / "home";
+    fs::create_directories(home);
+    auto run = [&](const std::vector<std::string>& inMode, bool& outCompiled) {
+        fs::remove_all(fProject.parent_path() / "Data");
+        std::vector<std::string> args = {"--headless", "--project", (fProject / "Lib.8ZProject").string(),
+                                         "--create-data"};
+        args.insert(args.end(), inMode.begin(), inMode.end());
+        const apptest::RunResult r = apptest::Run(OVAK_8Z_EXE, args, home.string(), 240000);
+        EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
+        EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+        outCompiled = r.fOut.find("mode: compiled\n") != std::string::npos;
+        std::string lines;
+        std::istringstream out(r.fOut);
+        for (std::string line; std::getline(out, line);)
+            if (line.rfind("check: ", 0) == 0)
+                lines += line + "\n";
+        return lines;
+    };
+    bool wasCompiled = true;
+    const std::string interpreted = run({}, wasCompiled);
+    EXPECT_FALSE(wasCompiled);
+    EXPECT_EQ(interpreted, "check: plug-in 87 2 hello more 453\ncheck: by formula 9 5 9\n");
+    const std::string compiled = run({"--opening-mode", "compiled"}, wasCompiled);
+    EXPECT_TRUE(wasCompiled) << compiled;
+    EXPECT_EQ(compiled, interpreted);
+
+    // The interpreter that runs such a line does not see the compiled
+    // call's parameters: an error of the compile, at its method and line.
+    Method("WithParameter", "$n:=1\nQuery by formula([T];[T]ID>$1)\n$m:=TP_Add($1)\nIf (TP_Add($n)>1)\nEnd if\n");
+    fs::remove_all(fProject / "DerivedData");
+    const apptest::RunResult refused = apptest::Run(
+        OVAK_8Z_EXE, {"--headless", "--project", (fProject / "Lib.8ZProject").string(), "--opening-mode", "compiled"},
+        home.string(), 240000);
+    EXPECT_NE(refused.fStatus, 0) << refused.fErr;
+    for (const char* line :
+         {"method \"WithParameter\", line 2, statement \"Query by formula([T];[T]ID>$1)\": a query or sort by "
+          "formula or a plug-in command's call that reads a parameter",
+          "method \"WithParameter\", line 3, statement \"$m:=TP_Add",
+          "method \"WithParameter\", line 4, statement \"If (TP_Add",
+          "a call of the plug-in command TP_Add inside a condition"})
+        EXPECT_NE(refused.fErr.find(line), std::string::npos) << line << "\n" << refused.fErr;
 }
 
 TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten)

@@ -406,10 +406,15 @@ TEST(XMLDomCommands, BuildEditMoveAndExport)
                     "vOther:=Create xml ref(\"Archive\")\n"
                     "vMoved:=Append xml element(vOther;vItem;1)\n"
                     "vCopied:=Append xml element(vOther;vItem2;0)\n"
+                    "vAppendOK:=OK\n"
                     "Get xml element value(vMoved;vMovedValue)\n"
                     "Get xml attribute by name(vMoved;\"tag\";vTag)\n"
-                    "Export to file(vRoot;\"" + first + "\")\n"
-                    "Export to file(vOther;\"" + second + "\")\n"
+                    "Export to file(vRoot;\"" +
+                    first +
+                    "\")\n"
+                    "Export to file(vOther;\"" +
+                    second +
+                    "\")\n"
                     "Export to variable(vRoot;vText)\n"
                     "Export to variable(vItem2;vChild)\n"),
               0);
@@ -418,6 +423,14 @@ TEST(XMLDomCommands, BuildEditMoveAndExport)
     EXPECT_EQ(h.Text("vMovedValue"), "replaced");
     EXPECT_EQ(h.Text("vTag"), "t");
     EXPECT_EQ(h.Run("Get xml element name(vItem;vName)"), -9926) << "a moved element's old reference is gone";
+    // Appending and inserting set OK: 1 when done, 0 for a reference that is gone.
+    EXPECT_DOUBLE_EQ(h.Real("vAppendOK"), 1);
+    h.DeclareMethods({"xmlcatch"});
+    h.AddMethod("xmlcatch", "vCaught:=1\n");
+    ASSERT_EQ(h.Run("On error call(\"xmlcatch\")\nOK:=1\nvNone:=Insert xml element(vOther;vItem;1)\nvInsertOK:=OK\n"
+                    "On error call(\"\")"),
+              0);
+    EXPECT_DOUBLE_EQ(h.Real("vInsertOK"), 0);
     EXPECT_EQ(h.Run("Remove xml attribute(vRoot;\"count\")"), -9930);
     ASSERT_TRUE(XmllintAccepts(first));
     ASSERT_TRUE(XmllintAccepts(second));

@@ -2,7 +2,8 @@
 // once when it fails: OK is set to the opposite first, so that a command
 // that left it alone is seen. A failure that also raises an error is caught
 // by an error-catching method, as code that tests OK does. Commands that
-// give no OK leave it as it was, whatever it was.
+// give no OK leave it as it was, whatever it was. The commands run on a
+// database of two tables (Clients: Name, Code indexed, Amount; Orders).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,39 +13,60 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "importexport/IECommands.h"
+#include "security/VSecurityManager.h"
+#include "tests/Sources/CoreRuntime/support/DataFixture.h"
 
-using interp_test::Harness;
 namespace fs = std::filesystem;
 
 namespace {
 
-class OKVariable : public ::testing::Test {
+class OKVariable : public datatest::DataFixture {
 protected:
     void SetUp() override
     {
-        fDir = fs::temp_directory_path() / ("ok-variable-" + std::to_string(::getpid()));
-        fs::remove_all(fDir);
-        fs::create_directories(fDir / "folder/inner");
-        std::ofstream(fDir / "folder/a.txt") << "abc";
-        std::ofstream(fDir / "file.bin") << "12345";
+        ovak::ie::importexport_InstallCommands();
+        datatest::DataFixture::SetUp();
+        fFiles = fs::path(fDir) / "files";
+        fs::create_directories(fFiles / "folder/inner");
+        std::ofstream(fFiles / "folder/a.txt") << "abc";
+        std::ofstream(fFiles / "file.bin") << "12345";
+        // Lines of three values, as the Clients table has three fields.
+        std::ofstream(fFiles / "clients.txt") << "Ann\t7\t1.5\nBob\t8\t2\n";
+        std::ofstream(fFiles / "short.txt") << "Ann\t7\t1.5\nBob\n";
+        fHarness->DeclareMethods({"okcatch", "okmethod"});
+        fHarness->AddMethod("okcatch", "vCaught:=vCaught+1\n");
+        fHarness->AddMethod("okmethod", "$0:=1\n");
+        for (const auto& [name, code] : {std::pair{"Ann", 1}, {"Bob", 2}, {"Cy", 3}})
+            AddClient(name, code, code * 10.0);
+        // The users of a project, with its default users.
+        fUsers = ovak::AdoptRef(new ovak::VSecurityManager(true));
+        fUsers->_CreateDefaultUsersIfNeeded();
+        ovak::SetSecurityManager(fUsers.Get());
     }
-    void TearDown() override { fs::remove_all(fDir); }
+    void TearDown() override
+    {
+        ovak::SetSecurityManager(nullptr);
+        fUsers = nullptr;
+        datatest::DataFixture::TearDown();
+    }
 
     // The OK the lines leave, OK being inStart before them.
     int RunForOK(const std::string& inLines, int inStart)
     {
-        Harness h;
-        h.DeclareMethods({"okcatch"});
-        h.AddMethod("okcatch", "vCaught:=vCaught+1\n");
         const std::string start = inStart != 0 ? "OK:=1\n" : "OK:=0\n";
+        // (The BLOB the lines name starts empty: the variables stay from
+        // one run to the next.)
         const int error =
-            h.Run("vCaught:=0\nOn error call(\"okcatch\")\n" + start + inLines + "\nvOK:=OK\nOn error call(\"\")\n");
+            fHarness->Run("vCaught:=0\nDeclare blob(vB)\nSet blob length(vB;0)\nOn error call(\"okcatch\")\n" + start +
+                          inLines + "\nvOK:=OK\nOn error call(\"\")\n");
         EXPECT_EQ(error, 0) << inLines;
-        return int(h.Real("vOK"));
+        return int(fHarness->Real("vOK"));
     }
-    std::string Path(const std::string& inName) const { return "\"" + (fDir / inName).string() + "\""; }
+    std::string Path(const std::string& inName) const { return "\"" + (fFiles / inName).string() + "\""; }
 
-    fs::path fDir;
+    fs::path fFiles;
+    ovak::VRefPtr<ovak::VSecurityManager> fUsers;
 };
 
 TEST_F(OKVariable, EachCommandThatGivesOKSetsItAfterSuccessAndAfterFailure)
@@ -55,6 +77,7 @@ TEST_F(OKVariable, EachCommandThatGivesOKSetsItAfterSuccessAndAfterFailure)
     };
     const std::string missing = Path("missing");
     const std::vector<Case> cases = {
+        // Documents and folders.
         {"Directory list", "Declare text array(aT;0)\nDirectory list(" + Path("folder") + ";aT)",
          "Declare text array(aT;0)\nDirectory list(" + missing + ";aT)"},
         {"Document list", "Declare text array(aT;0)\nDocument list(" + Path("folder") + ";aT)",
@@ -80,15 +103,84 @@ TEST_F(OKVariable, EachCommandThatGivesOKSetsItAfterSuccessAndAfterFailure)
         {"Copy blob", "Declare blob(vA)\nDeclare blob(vB)\nText to blob(\"abcdef\";vA)\nOK:=0\nCopy blob(vA;vB;0;0;3)",
          "Declare blob(vA)\nDeclare blob(vB)\nText to blob(\"abc\";vA)\nOK:=1\nCopy blob(vA;vB;0;0;30)"},
         {"Insert in blob", "Declare blob(vB)\nInsert in blob(vB;0;4)", "Declare blob(vB)\nInsert in blob(vB;-1;4)"},
+        {"Create document file / Delete document",
+         "vD:=Create document file(" + Path("made.txt") +
+             ")\nvO:=OK\nClose document file(vD)\nOK:=0\n"
+             "Delete document(" +
+             Path("made.txt") + ")\nOK:=OK*vO",
+         "vD:=Create document file(" + Path("missing/made.txt") + ")"},
+        {"Delete document", "", "Delete document(" + missing + ")"},
+        {"Send variables to document / Receive variables from document",
+         "vA:=5\nSend variables to document(" + Path("vars.bin") +
+             ";vA)\nvO:=OK\nOK:=0\n"
+             "Receive variables from document(" +
+             Path("vars.bin") + ";vA)\nOK:=OK*vO",
+         "Receive variables from document(" + missing + ";vA)"},
         {"Set text to clipboard / Get text from clipboard",
          "Set text to clipboard(\"copied\")\nvO:=OK\nOK:=0\nvT:=Get text from clipboard\nOK:=OK*vO",
          "Clear clipboard\nvT:=Get text from clipboard"},
+        // Records and selections.
+        {"Set field to null", "Query records([Clients];[Clients]Code;=;1)\nSet field to null([Clients]Amount)", ""},
+        {"Distinct values",
+         "Select all records([Clients])\nDeclare text array(aT;0)\n"
+         "Distinct values([Clients]Name;aT)",
+         ""},
+        // (A field without an index is scanned in full: no failure.)
+        {"Scan index", "Scan index([Clients]Code;2;>)", ""},
+        {"Selection to json / Json to selection",
+         "Select all records([Clients])\nvJ:=Selection to json([Clients])\nvO:=OK\nOK:=0\n"
+         "Json to selection([Clients];vJ)\nOK:=OK*vO",
+         "Select all records([Clients])\nJson to selection([Clients];\"not json\")"},
+        {"Query with array", "Declare longint array(aL;2)\naL{1}:=1\naL{2}:=3\nQuery with array([Clients]Code;aL)", ""},
+        {"Query records", "Query records([Clients];[Clients]Code;>;1)", ""},
+        {"Order selection by formula",
+         "Select all records([Clients])\n"
+         "Order selection by formula([Clients];[Clients]Amount;<)",
+         ""},
+        {"Apply to selection", "Select all records([Clients])\nApply to selection([Clients];[Clients]Amount:=1)", ""},
+        {"Sum", "Select all records([Clients])\nvS:=Sum([Clients]Amount)", "Declare text array(aT;1)\nvS:=Sum(aT)"},
+        {"Average", "Select all records([Clients])\nvS:=Average([Clients]Amount)",
+         "Declare text array(aT;1)\nvS:=Average(aT)"},
+        {"Maximum", "Declare real array(aR;2)\naR{1}:=4\nvS:=Maximum(aR)", ""},
+        {"Minimum", "Select all records([Clients])\nvS:=Minimum([Clients]Code)", ""},
+        {"Truncate table", "Truncate table([Orders])", ""},
+        {"Commit transaction", "Start transaction\nCommit transaction", ""},
+        // Sets.
+        {"Write set file / Read set file",
+         "Select all records([Clients])\nMake set([Clients];\"all\")\nWrite set file(\"all\";" + Path("all.set") +
+             ")\nvO:=OK\nOK:=0\nRead set file([Clients];\"again\";" + Path("all.set") + ")\nOK:=OK*vO",
+         "Read set file([Clients];\"again\";" + missing + ")"},
+        // Import and export.
+        {"Export delimited text",
+         "Select all records([Clients])\nExport delimited text([Clients];" + Path("out.txt") + ")",
+         "Select all records([Clients])\nExport delimited text([Clients];" + Path("missing/out.txt") + ")"},
+        {"Import delimited text", "Import delimited text([Clients];" + Path("clients.txt") + ")",
+         "Import delimited text([Clients];" + Path("short.txt") + ")"},
+        {"Import delimited text of no file", "", "Import delimited text([Clients];" + missing + ")"},
+        // BLOBs, texts and XML.
+        {"Compress blob / Expand blob",
+         "Declare blob(vB)\nSet blob length(vB;2000;65)\nCompress blob(vB)\nvO:=OK\nOK:=0\nExpand blob(vB)\n"
+         "OK:=OK*vO",
+         "Declare blob(vB)\nSet blob length(vB;20;65)\nExpand blob(vB)"},
+        {"Long to blob", "Declare blob(vB)\nLong to blob(7;vB)", ""},
+        {"Convert from text", "Declare blob(vB)\nConvert from text(\"abc\";\"UTF-8\";vB)",
+         "Declare blob(vB)\nConvert from text(\"abc\";\"no-such-set\";vB)"},
+        // Users.
+        {"Users to blob / Blob to users", "Declare blob(vB)\nUsers to blob(vB)",
+         "Declare blob(vB)\nSet blob length(vB;2)\nBlob to users(vB)"},
+        // Processes and methods.
+        {"Launch external process", "vIn:=\"\"\nLaunch external process(\"/bin/true\";vIn;vOut;vErr)",
+         "vIn:=\"\"\nLaunch external process(" + missing + ";vIn;vOut;vErr)"},
+        {"Execute method", "Execute method(\"okmethod\";vR)", "Execute method(\"nomethod\";vR)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fCommand);
-        EXPECT_EQ(RunForOK(c.fSucceeds, 0), 1) << c.fSucceeds;
-        if (!c.fFails.empty())
+        if (!c.fSucceeds.empty()) {
+            EXPECT_EQ(RunForOK(c.fSucceeds, 0), 1) << c.fSucceeds;
+        }
+        if (!c.fFails.empty()) {
             EXPECT_EQ(RunForOK(c.fFails, 1), 0) << c.fFails;
+        }
     }
 }
 
@@ -103,12 +195,22 @@ TEST_F(OKVariable, CommandsThatGiveNoOKLeaveItAlone)
         // A text format outside 0 to 6 writes nothing and gives no OK.
         "Declare blob(vB)\nText to blob(\"abc\";vB;99)",
         "Declare text array(aT;2)\naT{1}:=\"b\"\naT{2}:=\"a\"\nSort arrays(aT;>)",
+        // Records: a save, a new record, a deletion, a selection.
+        "Create new record([Orders])\n[Orders]Label:=\"x\"\nSave current record([Orders])",
+        "Select all records([Clients])\nDelete selection([Clients])",
+        "Select all records([Clients])\nvN:=Records in selection([Clients])",
+        // Users: a user's attributes set, or refused.
+        "vID:=Set user attributes(-1;\"Ok tester\";\"\";\"pw\";0;!00-00-00!)",
+        "vID:=Set user attributes(-1;\"\";\"\";\"pw\";0;!00-00-00!)",
     };
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
         EXPECT_EQ(RunForOK(line, 0), 0);
         EXPECT_EQ(RunForOK(line, 1), 1);
     }
+    // The user was made (its ID given back), and the one without a name refused.
+    ASSERT_EQ(fHarness->Run("vMade:=Set user attributes(-1;\"Ok made\";\"\";\"pw\";0;!00-00-00!)"), 0);
+    EXPECT_NE(fHarness->Real("vMade"), 0);
 }
 
 }   // namespace
