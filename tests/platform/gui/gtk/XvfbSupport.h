@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -23,8 +24,11 @@ namespace xvfb {
 inline bool HasProgram(const char* inPath) { return ::access(inPath, X_OK) == 0; }
 
 // Runs a program to its end; its standard output, and its exit status in
-// outStatus (-1 when it could not start).
-inline std::string Run(const std::vector<std::string>& inArgs, int* outStatus = nullptr)
+// outStatus (-1 when it could not start, or was stopped). A program of the
+// display that writes nothing and does not end within inQuietSeconds
+// (a screen grab waiting on a window that went away) is stopped, so that
+// the caller can try again instead of waiting for ever.
+inline std::string Run(const std::vector<std::string>& inArgs, int* outStatus = nullptr, int inQuietSeconds = 120)
 {
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -45,15 +49,30 @@ inline std::string Run(const std::vector<std::string>& inArgs, int* outStatus = 
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     std::string out;
+    bool stopped = false;
     if (rc == 0) {
         char buf[4096];
-        ssize_t n;
-        while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+        for (;;) {
+            pollfd readable{fds[0], POLLIN, 0};
+            const int ready = ::poll(&readable, 1, inQuietSeconds * 1000);
+            if (ready == 0) {
+                ::kill(pid, SIGKILL);
+                stopped = true;
+                break;
+            }
+            if (ready < 0 && errno == EINTR)
+                continue;   // a signal: wait again
+            if (ready < 0)
+                break;
+            const ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0)
+                break;
             out.append(buf, size_t(n));
+        }
     }
     ::close(fds[0]);
     int status = -1;
-    if (rc == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    if (rc == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && !stopped)
         status = WEXITSTATUS(status);
     else
         status = -1;
