@@ -1252,12 +1252,34 @@ void VFormObjectWrite_ContextMenu::_DeleteMenuCommon()
     shared.fBackColorDeferred.clear();
 }
 
-void VFormObjectWrite_ContextMenu::_AddMenuColor(ovak::VMenu* ioMenu, bool inIcons)
+namespace {
+
+// The colour submenu just appended to ioMenu, its identifiers put under the
+// menu's own ("Style:Underline" gives "Style:Underline:Color" and
+// "Style:Underline:Color:Color?1" ...); null when none was appended.
+ovak::VMenu* WriteLastColorMenu(ovak::VMenu& ioMenu, const VString& inMenuID)
+{
+    ovak::VMenuItem* holder = ioMenu.GetCount() != 0 ? ioMenu.GetItem(ioMenu.GetCount() - 1) : nullptr;
+    ovak::VMenu* sub = holder != nullptr ? holder->GetSubMenu() : nullptr;
+    if (sub == nullptr || inMenuID.IsEmpty())
+        return sub;
+    const std::string prefix = inMenuID.ToStdString() + ":";
+    holder->SetCommandID(VString((prefix + holder->GetCommandID().ToStdString()).c_str()));
+    for (size_t i = 0; i < sub->GetCount(); ++i) {
+        ovak::VMenuItem* swatch = sub->GetItem(i);
+        swatch->SetCommandID(VString((prefix + swatch->GetCommandID().ToStdString()).c_str()));
+    }
+    return sub;
+}
+
+}   // namespace
+
+void VFormObjectWrite_ContextMenu::_AddMenuColor(ovak::VMenu* ioMenu, bool inIcons, const VString& inMenuID)
 {
     if (ioMenu == nullptr)
         return;
     VFormObjectTextEdit_ContextMenu::_AddMenuColor(ioMenu);
-    ovak::VMenu* sub = ioMenu->GetCount() != 0 ? ioMenu->GetItem(ioMenu->GetCount() - 1)->GetSubMenu() : nullptr;
+    ovak::VMenu* sub = WriteLastColorMenu(*ioMenu, inMenuID);
     if (OVAK_NEVER(sub == nullptr))
         return;
     std::vector<ovak::VRefPtr<ovak::VMenu>> now{ovak::VRefPtr<ovak::VMenu>(sub)};
@@ -1269,12 +1291,12 @@ void VFormObjectWrite_ContextMenu::_AddMenuColor(ovak::VMenu* ioMenu, bool inIco
     SharedMenus().fColorDeferred.push_back(now.front());
 }
 
-void VFormObjectWrite_ContextMenu::_AddMenuBackColor(ovak::VMenu* ioMenu, bool inIcons)
+void VFormObjectWrite_ContextMenu::_AddMenuBackColor(ovak::VMenu* ioMenu, bool inIcons, const VString& inMenuID)
 {
     if (ioMenu == nullptr)
         return;
     VFormObjectTextEdit_ContextMenu::_AddMenuBackColor(ioMenu);
-    ovak::VMenu* sub = ioMenu->GetCount() != 0 ? ioMenu->GetItem(ioMenu->GetCount() - 1)->GetSubMenu() : nullptr;
+    ovak::VMenu* sub = WriteLastColorMenu(*ioMenu, inMenuID);
     if (OVAK_NEVER(sub == nullptr))
         return;
     std::vector<ovak::VRefPtr<ovak::VMenu>> now{ovak::VRefPtr<ovak::VMenu>(sub)};
@@ -1642,13 +1664,14 @@ void VFormObjectWrite_ContextMenu::_AddMenuTextItems(ovak::VMenu* ioMenu)
                                               {168, "semi-transparent"},
                                               {169, "word"}})
                 WriteAddActionItem(decoration, WriteMenuTitle(entry), std::string(action) + "Style?value=" + word);
-            WriteAddActionItem(decoration, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color),
-                               std::string(action) + "Color?value=?");
+            // The decoration's colour: the swatches, their pictures
+            // attached with the other deferred ones below.
+            _AddMenuColor(&decoration, false, VString(name));
         }
     }
     ovak::VMenu& shadow = WriteAddSubMenu(style, 133, VString("Style:Shadow"));
     WriteAddActionItem(shadow, WriteMenuTitle(163), "textShadowColor?value=none");
-    WriteAddActionItem(shadow, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color), "textShadowColor?value=?");
+    _AddMenuColor(&shadow, false, VString("Style:Shadow"));
     WriteAddActionItem(style, WriteMenuTitle(140), "fontSuperscript");
     WriteAddActionItem(style, WriteMenuTitle(141), "fontSubscript");
     WriteAddSeparator(style);
@@ -2071,6 +2094,23 @@ void VFormObjectWrite_ContextMenu::_OnMenuColor(const ovak::VMenuItem* inItem)
     if (!fEditable || inItem == nullptr)
         return;
     const uint32_t value = uint32_t(inItem->GetValue());
+    // A swatch of the underline, line-through or shadow menu colours that
+    // decoration of the selection: the first swatch gives the decoration
+    // the text's own colour (none of its own), a grey shadow.
+    const int32_t decoration = _GetParentItemIDEx(inItem->GetCommandID(), 2);
+    if (_GetParentItemIDEx(inItem->GetCommandID(), 4) == 0 &&
+        (decoration == 13 || decoration == 14 || decoration == 133)) {
+        const char* action = decoration == 13   ? "textUnderlineColor"
+                             : decoration == 14 ? "textLinethroughColor"
+                                                : "textShadowColor";
+        const std::string color = value == text_menu_choices::kOtherColor ? "?"
+                                  : WriteIsFirstSwatch(inItem->GetCommandID())
+                                      ? (decoration == 133 ? "#808080" : "currentColor")
+                                      : WriteColorCSS(value);
+        (void)ovak::V8ZActionManager::Get().InvokeAction(VString((std::string(action) + "?value=" + color).c_str()),
+                                                         static_cast<ovak::I8ZActionHandler*>(fArea));
+        return;
+    }
     if (value == text_menu_choices::kOtherColor) {
         // The panel colours the selection as its colours come.
         fArea->OpenColorChooser(true, false, nullptr, 8, 0);
