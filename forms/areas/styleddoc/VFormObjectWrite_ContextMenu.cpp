@@ -618,6 +618,25 @@ void WriteEnsureColorMenus(WriteSharedMenus& ioShared)
     ioShared.fBackColorDeferred.push_back(ioShared.fBackColor);
 }
 
+// The colour swatches of a node's border or background under the item of
+// inPath ("Paragraph:Border:Top"): each swatch keeps the action it invokes
+// and the first swatch's colour ("action|first"), its value the colour;
+// their pictures wait with the other deferred colour menus.
+void WriteAddNodeSwatches(ovak::VMenu& ioMenu, const VString& inPath, bool inBackground, const std::string& inAction,
+                          const char* inFirst)
+{
+    if (inBackground)
+        VFormObjectWrite_ContextMenu::_AddMenuBackColor(&ioMenu, false, inPath);
+    else
+        VFormObjectWrite_ContextMenu::_AddMenuColor(&ioMenu, false, inPath);
+    ovak::VMenu* swatches = ioMenu.GetCount() != 0 ? ioMenu.GetItem(ioMenu.GetCount() - 1)->GetSubMenu() : nullptr;
+    if (swatches == nullptr)
+        return;
+    const VString target((inAction + "|" + inFirst).c_str());
+    for (size_t i = 0; i < swatches->GetCount(); ++i)
+        swatches->GetItem(i)->SetStringValue(target);
+}
+
 // An item holding a shared submenu, with the submenu's identifier.
 void WriteAddSharedSubMenu(ovak::VMenu& ioMenu, const VString& inTitle, const VString& inID, ovak::VMenu* inSub)
 {
@@ -768,8 +787,10 @@ void WriteAddCommonItems(ovak::VMenu& ioNode, const std::string& inPath, const s
     {
         const VString path = WriteJoin(node, "Background");
         ovak::VMenu& background = WriteAddSubMenu(ioNode, 108, path);
-        WriteAddActionItem(background, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_BackgroundColor),
-                           inContext + "backgroundColor?value=?");
+        // A paragraph's or a picture's first swatch is no background, a
+        // section's (its header's, its footer's) white.
+        WriteAddNodeSwatches(background, path, true, inContext + "backgroundColor",
+                             paragraph || image ? "transparent" : "#FFFFFF");
         WriteAddActionItem(background, WriteMenuTitle(109), inContext + "backgroundImage?value=?");
         WriteAddActionItem(background, WriteMenuTitle(117), inContext + "backgroundImage?value=none");
         struct Choice {
@@ -835,8 +856,7 @@ void WriteAddCommonItems(ovak::VMenu& ioNode, const std::string& inPath, const s
                                                {160, "outset"}})
                 WriteAddActionItem(style, WriteMenuTitle(number),
                                    scoped + "borderStyle" + side.fSuffix + "?value=" + word);
-            WriteAddActionItem(sideMenu, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color),
-                               scoped + "borderColor" + side.fSuffix + "?value=?");
+            WriteAddNodeSwatches(sideMenu, sidePath, false, scoped + "borderColor" + side.fSuffix, "transparent");
             WriteAddLengthMenu(sideMenu, sidePath, 122, scoped + "borderWidth" + side.fSuffix, true);
         }
         WriteAddLengthMenu(border, path, 123, inContext + "borderRadius", false);
@@ -874,8 +894,7 @@ void WriteAddDocumentBoxItems(ovak::VMenu& ioMenu)
     for (const WriteMenuSide& side : kWriteMenuSides)
         WriteAddLengthMenu(padding, path, side.fNumber, std::string("doc/padding") + side.fSuffix, false);
     ovak::VMenu& background = WriteAddSubMenu(ioMenu, 108, VString("Document:Background"));
-    WriteAddActionItem(background, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_BackgroundColor),
-                       "doc/backgroundColor?value=?");
+    WriteAddNodeSwatches(background, VString("Document:Background"), true, "doc/backgroundColor", "#FFFFFF");
     WriteAddActionItem(background, WriteMenuTitle(109), "doc/backgroundImage?value=?");
     WriteAddActionItem(background, WriteMenuTitle(117), "doc/backgroundImage?value=none");
     ovak::VMenu& border = WriteAddSubMenu(ioMenu, 118, VString("Document:Border"));
@@ -895,8 +914,7 @@ void WriteAddDocumentBoxItems(ovak::VMenu& ioMenu)
                                            {160, "outset"}})
             WriteAddActionItem(style, WriteMenuTitle(number),
                                std::string("doc/borderStyle") + side.fSuffix + "?value=" + word);
-        WriteAddActionItem(sideMenu, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color),
-                           std::string("doc/borderColor") + side.fSuffix + "?value=?");
+        WriteAddNodeSwatches(sideMenu, sidePath, false, std::string("doc/borderColor") + side.fSuffix, "transparent");
         WriteAddLengthMenu(sideMenu, sidePath, 122, std::string("doc/borderWidth") + side.fSuffix, true);
     }
 }
@@ -2111,6 +2129,8 @@ void VFormObjectWrite_ContextMenu::_OnMenuColor(const ovak::VMenuItem* inItem)
                                                          static_cast<ovak::I8ZActionHandler*>(fArea));
         return;
     }
+    if (_OnMenuNodeColor(inItem))
+        return;
     if (value == text_menu_choices::kOtherColor) {
         // The panel colours the selection as its colours come.
         fArea->OpenColorChooser(true, false, nullptr, 8, 0);
@@ -2126,6 +2146,8 @@ void VFormObjectWrite_ContextMenu::_OnMenuBackColor(const ovak::VMenuItem* inIte
     if (!fEditable || inItem == nullptr)
         return;
     const uint32_t value = uint32_t(inItem->GetValue());
+    if (_OnMenuNodeColor(inItem))
+        return;
     if (value == text_menu_choices::kOtherColor) {
         fArea->OpenColorChooser(false, false, nullptr, 8, 0);
         return;
@@ -2134,6 +2156,21 @@ void VFormObjectWrite_ContextMenu::_OnMenuBackColor(const ovak::VMenuItem* inIte
     const std::string color = WriteIsFirstSwatch(inItem->GetCommandID()) ? "transparent" : WriteColorCSS(value);
     (void)ovak::V8ZActionManager::Get().InvokeAction(VString(("backgroundColor?value=" + color).c_str()),
                                                      static_cast<ovak::I8ZActionHandler*>(fArea));
+}
+
+bool VFormObjectWrite_ContextMenu::_OnMenuNodeColor(const ovak::VMenuItem* inItem)
+{
+    const std::string target = inItem->GetStringValue().ToStdString();
+    const size_t bar = target.find('|');
+    if (bar == std::string::npos)
+        return false;
+    const uint32_t value = uint32_t(inItem->GetValue());
+    const std::string color = value == text_menu_choices::kOtherColor      ? "?"
+                              : WriteIsFirstSwatch(inItem->GetCommandID()) ? target.substr(bar + 1)
+                                                                           : WriteColorCSS(value);
+    (void)ovak::V8ZActionManager::Get().InvokeAction(VString((target.substr(0, bar) + "?value=" + color).c_str()),
+                                                     static_cast<ovak::I8ZActionHandler*>(fArea));
+    return true;
 }
 
 void VFormObjectWrite_ContextMenu::_OnMenuLastUsedFont(const ovak::VMenuItem* inItem)

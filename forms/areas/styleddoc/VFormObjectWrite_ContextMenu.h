@@ -132,6 +132,12 @@ protected:
     // text's colour, a shadow grey; its last opens the panel for it.
     void _OnMenuColor(const ovak::VMenuItem* inItem);
     void _OnMenuBackColor(const ovak::VMenuItem* inItem);
+    // A swatch of a border's or a background's colour (of the document, a
+    // section, a paragraph or a picture): that node's colour through its
+    // action; the first swatch gives a border none, a paragraph's or
+    // picture's background none and the others white; the last opens the
+    // colour panel for it. False for any other swatch.
+    bool _OnMenuNodeColor(const ovak::VMenuItem* inItem);
     // A font of the last used fonts: given to the selection as one undo
     // step, and put first in the list of last used fonts.
     void _OnMenuLastUsedFont(const ovak::VMenuItem* inItem);

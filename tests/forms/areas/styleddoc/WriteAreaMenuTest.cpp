@@ -968,6 +968,43 @@ TEST_F(WriteAreaMenu, TheParagraphMenuSetsLinesDirectionIndentAndLists)
 // the custom length, the border scope switches (the next showing's border
 // items take the scope), each choice one undo step; none in a read-only
 // area.
+// A border's or a background's colour menu holds the 18 swatches: a
+// swatch colours that side or background of the node; the first is no
+// border and no paragraph background, but a white document; the last opens
+// the colour panel.
+TEST_F(WriteAreaMenu, NodeSwatchesColourBordersAndBackgrounds)
+{
+    VFormObject_Write* area = Area("a");
+    auto para = [this]() -> const VDocNode& { return *Doc().GetParagraphs().at(0).fParagraph; };
+    area->Select(1, 1);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    for (const char* id : {"Paragraph:Border:Top:Color", "Paragraph:Background:BackgroundColor",
+                           "Document:Background:BackgroundColor", "Document:Border:All:Color"}) {
+        SCOPED_TRACE(id);
+        VMenuItem* holder = Item(*menu, id);
+        ASSERT_NE(holder, nullptr);
+        ASSERT_NE(holder->GetSubMenu(), nullptr);
+        EXPECT_EQ(holder->GetSubMenu()->GetCount(), size_t(text_menu_choices::kColorCount));
+    }
+    Choose(area, "#paragraph/borderStyleTop?value=solid");
+    Choose(area, "Paragraph:Border:Top:Color:Color?5");
+    const std::string red = std::to_string(0xFF000000u | text_menu_choices::kFontColors[4]);
+    EXPECT_NE(WriteMenuBox(para(), "border").find("border-color-top:" + red), std::string::npos)
+        << WriteMenuBox(para(), "border");
+    EXPECT_EQ(WriteMenuBox(para(), "border").find("border-color-bottom"), std::string::npos) << "only the side named";
+    Choose(area, "Paragraph:Background:BackgroundColor:Color?3");
+    const std::string coloured = WriteMenuBox(para(), "background-color");
+    EXPECT_EQ(coloured, "background-color:" + std::to_string(0xFF000000u | text_menu_choices::kBackColors[2]));
+    Choose(area, "Paragraph:Background:BackgroundColor:Color?1");
+    EXPECT_NE(WriteMenuBox(para(), "background-color"), coloured) << "the first swatch takes it away";
+    const std::string before = Stored(*fDoc);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x12, 0x34, 0x56)));
+    Choose(area, "Paragraph:Border:Top:Color:Color?18");
+    EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+    EXPECT_EQ(Stored(*fDoc), before);
+    VColorPanel::Get()->Hide();
+}
+
 TEST_F(WriteAreaMenu, BoxMenusSetMarginsPaddingsAndBordersBySide)
 {
     dialogtest::ScriptedUser user;
