@@ -75,6 +75,12 @@ public:
     // Asks for an area of the editor's view (its coordinates) to be redrawn,
     // at once with inNow; nothing when the editor shows in no window.
     virtual void RedrawWindow(const Rect& inViewRect, bool inNow) { (void)inViewRect, (void)inNow; }
+    // Repaints an area (form coordinates with inFormCoordinates, else the
+    // view's) at once; an editor that cannot asks for it as a redraw.
+    virtual void UpdateContentInBitMap(const Rect& inRect, bool inFormCoordinates)
+    {
+        (void)inRect, (void)inFormCoordinates;
+    }
 };
 
 // Gathers the areas that a change redraws, so that the editor redraws

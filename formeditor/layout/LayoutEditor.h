@@ -330,7 +330,7 @@ public:
     // back to multiples of 8, the scroll bars left out. While a paint
     // holds its context (AttachGraphicContext) the area is painted into a
     // bitmap and copied onto it; otherwise it is asked for as any redraw.
-    void UpdateContentInBitMap(const Rect& inRect, bool inFormCoordinates);
+    void UpdateContentInBitMap(const Rect& inRect, bool inFormCoordinates) override;
     // The rectangle with room round it for badges and knobs (in its own
     // coordinates: 12 to the left and the top, 4 below, 20 to the right),
     // through UpdateContentInBitMap with inThroughBitmap, else as a

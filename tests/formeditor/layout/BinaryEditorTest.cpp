@@ -733,6 +733,9 @@ TEST_F(BinaryEditorPaint, AnAreaRepaintedAtOnceStartsOnTheGridOfEight)
     (void)editor.TakeInvalidArea();
     editor.UpdateContentInBitMap(Rect{13, 21, 40, 50}, false);
     EXPECT_EQ(text(editor.TakeInvalidArea()), "8,16,40,50");
+    // The same through the interface objects and undo steps hold.
+    static_cast<::ILayoutEditor&>(editor).UpdateContentInBitMap(Rect{13, 21, 40, 50}, false);
+    EXPECT_EQ(text(editor.TakeInvalidArea()), "8,16,40,50");
     editor.UpdateContentInBitMap(Rect{10, 10, 10, 50}, false);
     editor.UpdateContentInBitMap(Rect{300, 400, 320, 420}, false);
     EXPECT_FALSE(editor.HasInvalidArea()) << "an empty area, an area outside the view";
