@@ -203,6 +203,68 @@ void LayoutObject::AcceptSize(short* ioWidth, short* ioHeight, bool inFlag)
     DoAcceptSize(&measure, ioWidth, ioHeight, inFlag);
 }
 
+int16_t LayoutObject::_RecomputeHeight(int16_t inOldLine, int16_t inNewLine, int16_t inHeight)
+{
+    // A font that measures no line (none could be had) gives no lines to
+    // carry over.
+    if (inOldLine <= 0)
+        return inHeight;
+    const int32_t height = int32_t(inHeight / inOldLine) * inNewLine + inHeight % inOldLine;
+    return int16_t(std::clamp<int32_t>(height, INT16_MIN, INT16_MAX));
+}
+
+namespace {
+
+// A rectangle with left <= right and top <= bottom, grown on every side.
+Rect lobj_Grown(const Rect& inRect, int inBy)
+{
+    Rect r = inRect;
+    if (r.right < r.left)
+        std::swap(r.left, r.right);
+    if (r.bottom < r.top)
+        std::swap(r.top, r.bottom);
+    auto clamp = [](int v) { return int16_t(std::clamp(v, INT16_MIN, INT16_MAX)); };
+    return Rect{clamp(r.top - inBy), clamp(r.left - inBy), clamp(r.bottom + inBy), clamp(r.right + inBy)};
+}
+
+}   // namespace
+
+void ObjectUpdater::AddRect(const Rect& inRect)
+{
+    const Rect r = lobj_Grown(inRect, 5);
+    if (!fHasArea) {
+        fArea = r;
+        fHasArea = true;
+        return;
+    }
+    fArea.top = std::min(fArea.top, r.top);
+    fArea.left = std::min(fArea.left, r.left);
+    fArea.bottom = std::max(fArea.bottom, r.bottom);
+    fArea.right = std::max(fArea.right, r.right);
+}
+
+void ObjectUpdater::AddRect(const ovak::VRect& inRect)
+{
+    Rect r;
+    VRectToMacRect(inRect, r);
+    AddRect(r);
+}
+
+void ObjectUpdater::AddObject(LayoutObject* inObject)
+{
+    if (inObject != nullptr)
+        AddRect(inObject->GetBounds());
+}
+
+ObjectUpdater::~ObjectUpdater()
+{
+    if (!fHasArea || fEditor == nullptr)
+        return;
+    Rect area = lobj_Grown(fArea, 16);
+    fEditor->FormToScreen(area);
+    fEditor->RedrawWindow(area, false);
+}
+
 void LayoutObject::SetFirst(LayoutObject* inFirst)
 {
     LayoutObject* child = fFirstChild;

@@ -72,6 +72,43 @@ public:
     // Whether the objects of a layer show (hidden layers neither draw nor
     // attract dragged objects).
     virtual bool LayerVisible(int inLayer) const { return (void)inLayer, true; }
+    // Asks for an area of the editor's view (its coordinates) to be redrawn,
+    // at once with inNow; nothing when the editor shows in no window.
+    virtual void RedrawWindow(const Rect& inViewRect, bool inNow) { (void)inViewRect, (void)inNow; }
+    // Repaints an area (form coordinates with inFormCoordinates, else the
+    // view's) at once; an editor that cannot asks for it as a redraw.
+    virtual void UpdateContentInBitMap(const Rect& inRect, bool inFormCoordinates)
+    {
+        (void)inRect, (void)inFormCoordinates;
+    }
+};
+
+// Gathers the areas that a change redraws, so that the editor redraws
+// once: callers make one on the stack, add the objects whose look changes
+// before and after the change, and its end redraws their union. Each
+// rectangle is made positive and grown by 5 pixels; the union is grown by
+// 16 more and mapped to the view before it is redrawn.
+class ObjectUpdater {
+public:
+    explicit ObjectUpdater(ILayoutEditor& inEditor) : fEditor(&inEditor) {}
+    ObjectUpdater(const ObjectUpdater&) = delete;
+    ObjectUpdater& operator=(const ObjectUpdater&) = delete;
+    ~ObjectUpdater();
+
+    void AddObject(LayoutObject* inObject);
+    void AddRect(const Rect& inRect);
+    void AddRect(const ovak::VRect& inRect);
+    // The union gathered so far (form coordinates), false when none.
+    bool GetArea(Rect& outArea) const
+    {
+        outArea = fArea;
+        return fHasArea;
+    }
+
+private:
+    ILayoutEditor* fEditor;
+    Rect fArea{0, 0, 0, 0};
+    bool fHasArea = false;
 };
 
 // The knobs drawn around a selected object, by which it is resized. They
@@ -182,6 +219,10 @@ public:
     // draws nothing) to DoAcceptSize, which may change it.
     void AcceptSize(short* ioWidth, short* ioHeight, bool inFlag);
     virtual void DoAcceptSize(ovak::VGraphicContext* ioContext, short* ioWidth, short* ioHeight, bool inFlag) {}
+    // A height carried from one line height to another: its whole lines
+    // take the new line height, the rest (less than a line) stays. A line
+    // height of 0 or less leaves the height as it is.
+    static int16_t _RecomputeHeight(int16_t inOldLine, int16_t inNewLine, int16_t inHeight);
 
     // ---- Marks the editor shows as badges
     bool IsLocalized() const { return fLocalized; }

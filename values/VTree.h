@@ -161,10 +161,12 @@ public:
         kItemFlag_SelectOnCollapseExpand = 0x400,
         kItemFlag_Bit11 = 0x800,
         kItemFlag_ExpandOnDoubleClick = 0x1000,
-        // A new item: selectable, selected on collapse or expand, expanded
-        // by a double click (and not collapsed by default, so that a new
-        // item shows its children).
-        kItemFlags_Default = 0x1C08,
+        // A new item: selectable, collapsed by default, selected on
+        // collapse or expand, its text localizable, expanded by a double
+        // click. Whoever fills a list and wants a sublist shown at first
+        // says so (SetCollapsedByDefault(false)); the stored forms say it
+        // for each item.
+        kItemFlags_Default = 0x1C28,
     };
 
     class Items;
@@ -179,7 +181,7 @@ public:
         int32_t fPictureIcon = 0;    // icon number, 0 for none
         std::shared_ptr<const VPicture> fIconPicture;   // icon given as a picture, or null
         VRefPtr<VValueBag> fCustomData;   // created on first use
-        bool fCollapsedByDefault = false;   // its children are hidden until it is expanded
+        bool fCollapsedByDefault = true;    // its children are hidden until it is expanded
         bool fEditable = false;             // the user may edit its text
         int32_t fColor = 0;                 // its text colour as a colour code
         VString fFontName;                  // empty for the list's font

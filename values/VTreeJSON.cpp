@@ -119,6 +119,9 @@ bool LoadList(VTree& ioTree, const VJSONValue& inValue, int inDepth, bool& ioDam
 void LoadItem(VTree& ioTree, const VJSONValue& inValue, int inDepth, bool& ioDamaged)
 {
     VTreeItem* item = &ioTree.GetItems().back();
+    // A stored item is shown expanded unless it says "collapsed", whatever
+    // a new item's flags are.
+    item->fCollapsedByDefault = false;
     const VJSONObject* object = inValue.GetObject();
     if (object == nullptr) {
         inValue.GetString(item->fText);

@@ -4,6 +4,7 @@
 #include "formeditor/shared/detail/CMagneticLines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "database/IDBResourceStore.h"
@@ -15,6 +16,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/vlayout_tracker/detail/VLayoutEditorTrackerIFF.h"
 #include "platform/core/VBlob.h"
+#include "platform/graphics/VImageGraphicContext.h"
 
 namespace ovak {
 
@@ -455,26 +457,72 @@ bool LayoutEditor::SaveRepairedRecord(bool inUnlocked, const std::function<bool(
     return true;
 }
 
-void LayoutEditor::UpdateContentWithMargins(const Rect& inRect, bool inViewCoordinates)
+void LayoutEditor::UpdateContentInBitMap(const Rect& inRect, bool inFormCoordinates)
 {
+    if (inRect.left >= inRect.right || inRect.top >= inRect.bottom)
+        return;
+    Rect r = inRect;
+    if (inFormCoordinates)
+        FormToScreen(&r);
+    VRect area = VRect{double(r.left), double(r.top), double(r.right - r.left), double(r.bottom - r.top)};
+    if (!area.Overlaps(fView))
+        return;
+    area = area.Intersection(fView);
+    // The origin on an 8-pixel grid: the right and bottom stay.
+    const double left = std::floor(area.x / 8) * 8, top = std::floor(area.y / 8) * 8;
+    area = VRect{left, top, area.GetRight() - left, area.GetBottom() - top};
+    // The bars paint themselves: an area wholly under them is not painted.
+    VRegion region(area);
+    for (bool horizontal : {false, true})
+        if (fScrollBars)
+            region.Subtract(GetScrollBarRect(horizontal));
+    if (region.IsEmpty())
+        return;
+    const Rect a{int16_t(area.y), int16_t(area.x), int16_t(area.GetBottom()), int16_t(area.GetRight())};
+    if (fAttachedContext == nullptr) {
+        Inval(a);
+        return;
+    }
+    VImageGraphicContext bitmap(int32_t(area.width), int32_t(area.height));
+    if (!bitmap.IsValid()) {
+        Inval(a);
+        return;
+    }
+    bitmap.Translate(-area.x, -area.y);
+    DoPaint(&bitmap, area);
+    VGraphicContext& screen = *fAttachedContext;
+    screen.SaveClipping();
+    screen.ClipRegion(region);
+    screen.DrawSurface(bitmap.GetSurface(), VRect{0, 0, area.width, area.height}, area);
+    (void)screen.RestoreClipping();
+}
+
+void LayoutEditor::UpdateContentInBitMapWithMargins(const Rect& inRect, bool inFormCoordinates, bool inThroughBitmap)
+{
+    Rect r = inRect;
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
+    bool formCoordinates = inFormCoordinates;
+    r = Rect{int16_t(r.top - 12), int16_t(r.left - 12), int16_t(r.bottom + 4), int16_t(r.right + 20)};
     if (fLimits) {
         const Rect limits = GetLimits();
         const bool changed = std::memcmp(&limits, &fLastLimits, sizeof limits) != 0;
         fLastLimits = limits;
         if (changed) {
-            Inval(Rect{int16_t(fContent.y), int16_t(fContent.x), int16_t(fContent.GetBottom()),
-                       int16_t(fContent.GetRight())});
-            return;
+            r = Rect{int16_t(fContent.y), int16_t(fContent.x), int16_t(fContent.GetBottom()),
+                     int16_t(fContent.GetRight())};
+            formCoordinates = false;
         }
     }
-    Rect r = inRect;
-    if (!inViewCoordinates)
+    if (inThroughBitmap) {
+        UpdateContentInBitMap(r, formCoordinates);
+        return;
+    }
+    if (formCoordinates)
         FormToScreen(&r);
-    if (r.left > r.right)
-        std::swap(r.left, r.right);
-    if (r.top > r.bottom)
-        std::swap(r.top, r.bottom);
-    Inval(Rect{int16_t(r.top - 12), int16_t(r.left - 12), int16_t(r.bottom + 4), int16_t(r.right + 20)});
+    Inval(r);
 }
 
 void LayoutEditor::Inval(const Rect& inViewRect)

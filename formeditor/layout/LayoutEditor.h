@@ -178,6 +178,8 @@ public:
     uint32_t ExtraDescription() const override { return fExtraDescription; }
     bool IsMasterVisible() const override { return fShowPage0; }
     bool LayerVisible(int inLayer) const override;
+    // The view's area joins the area waiting to be redrawn.
+    void RedrawWindow(const Rect& inViewRect, bool) override { Inval(inViewRect); }
     using LayoutEditorGeometry::FormToScreen;
 
     // ---- View aids. Each switch is kept in the document's stored view
@@ -275,8 +277,16 @@ public:
     // it prints.
     void DoPaint(VGraphicContext* ioContext, const VRect& inArea);
     // Draws the chain's objects that meet the area (form coordinates),
-    // entering groups, with their visible layers.
-    void DrawObjects(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
+    // entering groups, with their visible layers: at the zoom in the view,
+    // or with inAtOneToOne into a context whose pixels are form
+    // coordinates.
+    void DrawObjects(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst,
+                     bool inAtOneToOne = false);
+    // At a zoom other than 1: the page and the objects that meet the view
+    // area drawn at 1:1 in the editors' shared buffer and scaled onto the
+    // view. False (nothing drawn) at zoom 1 or when the buffer cannot take
+    // the area.
+    bool DrawObjectsThroughBuffer(VGraphicContext& ioContext, const VRect& inArea, const Rect& inLimits);
     // The knobs of the selected objects of the chain.
     void DrawSelectionHandles(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
     // The badges of the chain's objects that meet the area, as the kinds
@@ -315,13 +325,24 @@ public:
     int16_t GetWidthMarker() const { return fTrackedTaquet >= 0 ? fTrackedTaquet : GetLimits().right; }
 
     // ---- Redraw requests: the accumulated area in view coordinates.
-    // A rectangle (form coordinates, or view coordinates with
-    // inViewCoordinates) with room round it for badges and knobs: 12 to
-    // the left and the top, 4 below, 20 to the right. While the limits
-    // are shown and the form's extent changed, the whole content.
-    void UpdateContentWithMargins(const Rect& inRect, bool inViewCoordinates);
+    // Repaints a rectangle (form coordinates with inFormCoordinates, else
+    // view coordinates) at once: within the view, its left and top moved
+    // back to multiples of 8, the scroll bars left out. While a paint
+    // holds its context (AttachGraphicContext) the area is painted into a
+    // bitmap and copied onto it; otherwise it is asked for as any redraw.
+    void UpdateContentInBitMap(const Rect& inRect, bool inFormCoordinates) override;
+    // The rectangle with room round it for badges and knobs (in its own
+    // coordinates: 12 to the left and the top, 4 below, 20 to the right),
+    // through UpdateContentInBitMap with inThroughBitmap, else as a
+    // redraw of the view. While the limits are shown and the form's
+    // extent changed, the whole content.
+    void UpdateContentInBitMapWithMargins(const Rect& inRect, bool inFormCoordinates, bool inThroughBitmap);
     bool HasInvalidArea() const { return fHasInval; }
     Rect TakeInvalidArea();
+    // The context of the paint in progress (retained by its caller while
+    // attached); none outside a paint.
+    void AttachGraphicContext(VGraphicContext* inContext) { fAttachedContext = inContext; }
+    void DetachGraphicContext() { fAttachedContext = nullptr; }
 
     // ---- Tools. 10 the arrow, 20 and 30 the text tools, 180 entry order,
     // 181 zoom, 182 hand; every other tool draws an object.
@@ -909,6 +930,7 @@ private:
     std::unique_ptr<rform> fRepairedRecord;
     bool fHasInval = false;
     Rect fInval{0, 0, 0, 0};
+    VGraphicContext* fAttachedContext = nullptr;
     // Mouse state.
     ToolKind fCurrentTool = kTool_Arrow;
     ToolKind fPinnedTool = 0;

@@ -454,11 +454,13 @@ void LayoutEditor::AutoResizeObject(::LayoutObject* inObject)
     if (r.right - r.left == width && r.bottom - r.top == height)
         return;
     fDocument->StartUndoCommand(kUndoAutoSize);
-    InvalObject(inObject, 0);
-    inObject->SetBounds(Rect{r.top, r.left, int16_t(r.top + height), int16_t(r.left + width)});
+    const Rect sized{r.top, r.left, int16_t(r.top + height), int16_t(r.left + width)};
+    inObject->SetBounds(sized);
     if (inObject->GetParent() != nullptr)
         inObject->GetParent()->UpdateGroupBounds();
-    InvalObject(inObject, 0);
+    // The old and the new bounds together, with room for knobs and badges.
+    UpdateContentInBitMapWithMargins(
+        Rect{r.top, r.left, std::max(r.bottom, sized.bottom), std::max(r.right, sized.right)}, true, false);
     ++fDocument->GetHeader().geometryStamp;
     fDocument->SetDirty(true);
 }

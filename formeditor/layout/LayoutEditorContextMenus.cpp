@@ -12,6 +12,8 @@
 #include "formeditor/detail/VEditInPlace.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
+
+#include <algorithm>
 #include "formeditor/layout/detail/LayerPalette.h"
 #include "formeditor/layoutDialogs/detail/DefaultValuesDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
@@ -141,10 +143,14 @@ void LayoutEditor::ChangeAppearance(int16_t inAppearance)
     if (changed.empty())
         return;
     fDocument->StartUndoCommand(kLycm_UndoAppearance);
+    Rect area = changed.front()->GetBounds();
     for (::LayoutObject* o : changed) {
         o->SetAppearance(inAppearance);
-        InvalObject(o, 0);
+        const Rect& b = o->GetBounds();
+        area = Rect{std::min({area.top, b.top, b.bottom}), std::min({area.left, b.left, b.right}),
+                    std::max({area.bottom, b.top, b.bottom}), std::max({area.right, b.left, b.right})};
     }
+    UpdateContentInBitMapWithMargins(area, true, false);
     ++fDocument->GetHeader().geometryStamp;
     fDocument->SetDirty(true);
 }
@@ -302,12 +308,14 @@ void LayoutEditor::UpdateSubforms()
     if (fDocument == nullptr)
         return;
     const int16_t current = fDocument->GetCurrentPage();
+    // One redraw for every subform that loaded its form again.
+    ::ObjectUpdater updater(*this);
     for (int16_t page : {int16_t(0), current}) {
         for (LayoutObjectIterator it(fDocument->GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
              it.Advance())
             if (auto* subform = dynamic_cast<SubformObject*>(it.GetCurrent()))
                 if (subform->ReloadSubformIfNecessary(*fDocument))
-                    InvalObject(subform, 0);
+                    updater.AddObject(subform);
         if (current == 0)
             break;
     }

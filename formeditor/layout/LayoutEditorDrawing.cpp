@@ -9,6 +9,7 @@
 #include <map>
 
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layout/detail/GCOffscreenBuffer.h"
 #include "formeditor/objects/detail/VIFFLayoutShields.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "pictures/V8ZPictureProxy.h"
@@ -98,9 +99,14 @@ void LayoutEditor::DoPaint(VGraphicContext* ioContext, const VRect& inArea)
         Rect f{int16_t(r.y), int16_t(r.x), int16_t(r.GetBottom()), int16_t(r.GetRight())};
         ScreenToForm(&f);
         const int16_t current = fDocument->GetCurrentPage();
-        if (fShowPage0 && current != 0)
-            DrawObjects(gc, f, fDocument->GetFirstObject(0));
-        DrawObjects(gc, f, fDocument->GetFirstObject(current));
+        // At another zoom than 1 the objects are drawn at 1:1 in the
+        // shared buffer and scaled once; where the buffer cannot take the
+        // area (too far right or down) they are drawn at the zoom here.
+        if (!DrawObjectsThroughBuffer(gc, r, limits)) {
+            if (fShowPage0 && current != 0)
+                DrawObjects(gc, f, fDocument->GetFirstObject(0));
+            DrawObjects(gc, f, fDocument->GetFirstObject(current));
+        }
 
         if (fPaper) {
             const Rect printable = fDocument->GetPrintRecordPageRect();
@@ -219,16 +225,53 @@ void LayoutEditor::DrawDragFeedback(VGraphicContext& ioContext, const Rect& inFo
     (void)ioContext.RestoreContext();
 }
 
-void LayoutEditor::DrawObjects(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst)
+bool LayoutEditor::DrawObjectsThroughBuffer(VGraphicContext& ioContext, const VRect& inArea, const Rect& inLimits)
+{
+    if (fZoom == 1.0)
+        return false;
+    GCZoomUpdater zoom(
+        ioContext, Rect{int16_t(inArea.y), int16_t(inArea.x), int16_t(inArea.GetBottom()), int16_t(inArea.GetRight())},
+        *this);
+    if (!zoom.Init())
+        return false;
+    VGraphicContext& z = *zoom.GetGraphicContext();
+    const Rect& f = zoom.GetFormRect();
+    const VRect area = lyed_Drawing(f);
+    z.SaveContext();
+    z.ClipRect(area);
+    // The buffer keeps what an earlier paint left: the page is drawn again
+    // under the objects, grey outside the limits when they are shown.
+    if (fLimits) {
+        z.SetFillColor(vitheme::GetStandardColor(5));
+        z.FillRect(area);
+        z.SetFillColor(VColor(255, 255, 255));
+        z.FillRect(lyed_Intersect(lyed_Drawing(inLimits), area));
+    } else {
+        z.SetFillColor(VColor(255, 255, 255));
+        z.FillRect(area);
+    }
+    const int16_t current = fDocument->GetCurrentPage();
+    if (fShowPage0 && current != 0)
+        DrawObjects(z, f, fDocument->GetFirstObject(0), true);
+    DrawObjects(z, f, fDocument->GetFirstObject(current), true);
+    (void)z.RestoreContext();
+    zoom.Render(inArea);
+    return true;
+}
+
+void LayoutEditor::DrawObjects(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst,
+                               bool inAtOneToOne)
 {
     if (inFirst == nullptr)
         return;
     const Rect test = lyed_Grow(inFormArea, 5);
     ioContext.SaveContext();
     // The objects draw in form coordinates; the context takes them to the
-    // view at the zoom.
-    ioContext.Translate(fLayoutArea.x - fOriginH * fZoom, fLayoutArea.y - fOriginV * fZoom);
-    ioContext.Scale(fZoom, fZoom);
+    // view at the zoom (a buffer at 1:1 has its pixels in form coordinates).
+    if (!inAtOneToOne) {
+        ioContext.Translate(fLayoutArea.x - fOriginH * fZoom, fLayoutArea.y - fOriginV * fZoom);
+        ioContext.Scale(fZoom, fZoom);
+    }
     for (LayoutObjectIterator it(inFirst, false, true, false); it.GetCurrent() != nullptr; it.Advance()) {
         ::LayoutObject* object = it.GetCurrent();
         if (!LayerVisible(object->GetLayer()))

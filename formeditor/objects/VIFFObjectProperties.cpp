@@ -115,11 +115,9 @@ void TextObject::SetSize(int16_t inSize)
     (void)font->SetLong(Key("font_automatic"), 0);
     if (GetObjectType() == 20)
         return;   // a group box keeps its frame
-    // The height carried from one line height to the other, keeping the
-    // part that is not whole lines.
-    const int16_t after = GetFontHeight(), height = GetHeight();
+    const int16_t after = GetFontHeight();
     Rect bounds = GetBounds();
-    bounds.bottom = int16_t(bounds.top + (height / before) * after + height % before);
+    bounds.bottom = int16_t(bounds.top + _RecomputeHeight(before, after, GetHeight()));
     SetBounds(bounds);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "formeditor/VJsonLayoutObject.h"
 #include "forms/model/VJSONFormKeys.h"
@@ -136,4 +137,75 @@ TEST(LayoutObject, TextAngleSwapsWidthAndHeight)
     w.BestSize(width, height);
     EXPECT_EQ(width, 100);
     EXPECT_EQ(height, 20);
+}
+
+// The height a text keeps when its line height changes: whole lines take
+// the new height, the rest stays; a font that measures no line keeps it.
+TEST(LayoutObject, RecomputeHeightCarriesWholeLinesAndKeepsTheRest)
+{
+    struct Case {
+        int16_t oldLine, newLine, height, expected;
+    };
+    for (const Case& c : {Case{12, 16, 40, 52}, Case{12, 16, 8, 8}, Case{16, 12, 52, 40}, Case{12, 12, 37, 37},
+                          Case{0, 16, 40, 40}, Case{-3, 16, 40, 40}, Case{1, 1000, 1000, 32767}})
+        EXPECT_EQ(LayoutObject::_RecomputeHeight(c.oldLine, c.newLine, c.height), c.expected)
+            << c.oldLine << " to " << c.newLine << " of " << c.height;
+}
+
+namespace {
+
+// An editor whose view shows the form moved by (100, 200) and that notes
+// what it is asked to redraw.
+class RecordingEditor : public ILayoutEditor {
+public:
+    void InvalObject(LayoutObject*, int) override { ++invalidations; }
+    void FormToScreen(Rect& ioRect) const override
+    {
+        ioRect = Rect{int16_t(ioRect.top + 200), int16_t(ioRect.left + 100), int16_t(ioRect.bottom + 200),
+                      int16_t(ioRect.right + 100)};
+    }
+    void RedrawWindow(const Rect& inViewRect, bool) override { redrawn.push_back(inViewRect); }
+    std::vector<Rect> redrawn;
+    int invalidations = 0;
+};
+
+std::string RectText(const Rect& inRect)
+{
+    return std::to_string(inRect.top) + "," + std::to_string(inRect.left) + "," + std::to_string(inRect.bottom) + "," +
+           std::to_string(inRect.right);
+}
+
+}   // namespace
+
+TEST(LayoutObject, AnUpdaterRedrawsTheUnionOfItsAreasOnceWhenItEnds)
+{
+    RecordingEditor editor;
+    {
+        ObjectUpdater nothing(editor);
+    }
+    EXPECT_TRUE(editor.redrawn.empty()) << "no area added, nothing redrawn";
+
+    {
+        ObjectUpdater one(editor);
+        one.AddRect(Rect{10, 10, 20, 20});
+        Rect area;
+        ASSERT_TRUE(one.GetArea(area));
+        EXPECT_EQ(RectText(area), "5,5,25,25");
+    }
+    ASSERT_EQ(editor.redrawn.size(), 1u);
+    // (-11, -11, 41, 41) in the form, then moved to the view.
+    EXPECT_EQ(RectText(editor.redrawn[0]), "189,89,241,141");
+
+    editor.redrawn.clear();
+    {
+        ObjectUpdater many(editor);
+        many.AddRect(Rect{40, 30, 10, 20});    // reversed: made positive first
+        many.AddRect(VRect{100, 50, 10, 5});   // x, y, width, height
+        Rect area;
+        ASSERT_TRUE(many.GetArea(area));
+        EXPECT_EQ(RectText(area), "5,15,60,115");
+    }
+    ASSERT_EQ(editor.redrawn.size(), 1u) << "one redraw for every area added";
+    EXPECT_EQ(RectText(editor.redrawn[0]), "189,99,276,231");
+    EXPECT_EQ(editor.invalidations, 0);
 }

@@ -20,6 +20,7 @@
 #include "forms/binary/VIFFEntryAttributes.h"
 #include "forms/binary/VIFFFontHeights.h"
 #include "forms/binary/VIFFObjectChunks.h"
+#include "forms/model/VLayoutObjectDrawingSpec.h"
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/model/VLegacyPrintRecord.h"
 #include "forms/model/VKeyNames.h"
@@ -1153,6 +1154,29 @@ int32_t lcnt_WriteFLAG(_GroupContext* ioContext, const VIFFLayoutHeader& inHeade
     return err;
 }
 
+// The descriptions of objects that have none of their own, as a form whose
+// header gives none (a new form) stores them: every setting at the value
+// such an object is drawn with.
+ovak::VRefPtr<ovak::VValueBag> lcnt_DefaultDrawing()
+{
+    ovak::VLayoutObjectDrawingSpec spec;
+    ovak::binaryform::DrawingSpecFromBag(ovak::VValueBag(), spec);
+    ovak::VRefPtr<ovak::VValueBag> bag = ovak::AdoptRef(new ovak::VValueBag());
+    ovak::binaryform::DrawingSpecToBag(spec, *bag);
+    return bag;
+}
+
+ovak::VRefPtr<ovak::VValueBag> lcnt_DefaultFont()
+{
+    ovak::VRefPtr<ovak::VValueBag> bag = ovak::AdoptRef(new ovak::VValueBag());
+    (void)bag->SetLong(ovak::VValueBag::StKey("font_size"), 12);
+    (void)bag->SetLong(ovak::VValueBag::StKey("font_face"), 0);
+    (void)bag->SetLong(ovak::VValueBag::StKey("font_just"), 0);
+    (void)bag->SetLong(ovak::VValueBag::StKey("font_stylesheet"), -1);
+    (void)bag->SetLong(ovak::VValueBag::StKey("font_automatic"), 0);
+    return bag;
+}
+
 int32_t lcnt_WriteChain(_GroupContext* ioContext, LayoutObject* inFirst)
 {
     for (LayoutObject* o = inFirst; o != nullptr; o = o->GetNextObject())
@@ -1205,15 +1229,19 @@ int32_t VIFFLayoutContent::PackFormat(std::vector<uint8_t>& outBytes, bool inUni
     if (err == kIFFOkay)
         err = PutCk(&form, kLcnt_Namn, int32_t(sizeof fNameCounters), fNameCounters.data());
     // The form's default descriptions are those in force for its first
-    // objects.
-    if (err == kIFFOkay && h.drawing)
-        err = ovak::binaryform::WriteDescriptionBag(&form, kLcnt_draw, *h.drawing);
+    // objects; a form whose header has none (a new one) stores the
+    // descriptions of objects without their own, so that both chunks are
+    // always there and read back as what those objects are drawn with.
+    const ovak::VRefPtr<ovak::VValueBag> drawing = h.drawing ? h.drawing : lcnt_DefaultDrawing();
+    const ovak::VRefPtr<ovak::VValueBag> font = h.font ? h.font : lcnt_DefaultFont();
+    if (err == kIFFOkay)
+        err = ovak::binaryform::WriteDescriptionBag(&form, kLcnt_draw, *drawing);
     ovak::binaryform::VSheetFontHeights heights(fDatabase);
     pack.fontHeights = &heights;
-    if (err == kIFFOkay && h.font)
-        err = ovak::binaryform::WriteDescriptionBag(&form, kLcnt_font, *heights.Measured(*h.font));
-    pack.drawing = h.drawing.Get();
-    pack.font = h.font.Get();
+    if (err == kIFFOkay)
+        err = ovak::binaryform::WriteDescriptionBag(&form, kLcnt_font, *heights.Measured(*font));
+    pack.drawing = drawing.Get();
+    pack.font = font.Get();
     if (err == kIFFOkay)
         err = VIFFWriteKeptChunks(&form, fKeptChunks);
     if (err == kIFFOkay)

@@ -618,6 +618,25 @@ void WriteEnsureColorMenus(WriteSharedMenus& ioShared)
     ioShared.fBackColorDeferred.push_back(ioShared.fBackColor);
 }
 
+// The colour swatches of a node's border or background under the item of
+// inPath ("Paragraph:Border:Top"): each swatch keeps the action it invokes
+// and the first swatch's colour ("action|first"), its value the colour;
+// their pictures wait with the other deferred colour menus.
+void WriteAddNodeSwatches(ovak::VMenu& ioMenu, const VString& inPath, bool inBackground, const std::string& inAction,
+                          const char* inFirst)
+{
+    if (inBackground)
+        VFormObjectWrite_ContextMenu::_AddMenuBackColor(&ioMenu, false, inPath);
+    else
+        VFormObjectWrite_ContextMenu::_AddMenuColor(&ioMenu, false, inPath);
+    ovak::VMenu* swatches = ioMenu.GetCount() != 0 ? ioMenu.GetItem(ioMenu.GetCount() - 1)->GetSubMenu() : nullptr;
+    if (swatches == nullptr)
+        return;
+    const VString target((inAction + "|" + inFirst).c_str());
+    for (size_t i = 0; i < swatches->GetCount(); ++i)
+        swatches->GetItem(i)->SetStringValue(target);
+}
+
 // An item holding a shared submenu, with the submenu's identifier.
 void WriteAddSharedSubMenu(ovak::VMenu& ioMenu, const VString& inTitle, const VString& inID, ovak::VMenu* inSub)
 {
@@ -768,8 +787,10 @@ void WriteAddCommonItems(ovak::VMenu& ioNode, const std::string& inPath, const s
     {
         const VString path = WriteJoin(node, "Background");
         ovak::VMenu& background = WriteAddSubMenu(ioNode, 108, path);
-        WriteAddActionItem(background, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_BackgroundColor),
-                           inContext + "backgroundColor?value=?");
+        // A paragraph's or a picture's first swatch is no background, a
+        // section's (its header's, its footer's) white.
+        WriteAddNodeSwatches(background, path, true, inContext + "backgroundColor",
+                             paragraph || image ? "transparent" : "#FFFFFF");
         WriteAddActionItem(background, WriteMenuTitle(109), inContext + "backgroundImage?value=?");
         WriteAddActionItem(background, WriteMenuTitle(117), inContext + "backgroundImage?value=none");
         struct Choice {
@@ -835,8 +856,7 @@ void WriteAddCommonItems(ovak::VMenu& ioNode, const std::string& inPath, const s
                                                {160, "outset"}})
                 WriteAddActionItem(style, WriteMenuTitle(number),
                                    scoped + "borderStyle" + side.fSuffix + "?value=" + word);
-            WriteAddActionItem(sideMenu, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color),
-                               scoped + "borderColor" + side.fSuffix + "?value=?");
+            WriteAddNodeSwatches(sideMenu, sidePath, false, scoped + "borderColor" + side.fSuffix, "transparent");
             WriteAddLengthMenu(sideMenu, sidePath, 122, scoped + "borderWidth" + side.fSuffix, true);
         }
         WriteAddLengthMenu(border, path, 123, inContext + "borderRadius", false);
@@ -874,8 +894,7 @@ void WriteAddDocumentBoxItems(ovak::VMenu& ioMenu)
     for (const WriteMenuSide& side : kWriteMenuSides)
         WriteAddLengthMenu(padding, path, side.fNumber, std::string("doc/padding") + side.fSuffix, false);
     ovak::VMenu& background = WriteAddSubMenu(ioMenu, 108, VString("Document:Background"));
-    WriteAddActionItem(background, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_BackgroundColor),
-                       "doc/backgroundColor?value=?");
+    WriteAddNodeSwatches(background, VString("Document:Background"), true, "doc/backgroundColor", "#FFFFFF");
     WriteAddActionItem(background, WriteMenuTitle(109), "doc/backgroundImage?value=?");
     WriteAddActionItem(background, WriteMenuTitle(117), "doc/backgroundImage?value=none");
     ovak::VMenu& border = WriteAddSubMenu(ioMenu, 118, VString("Document:Border"));
@@ -895,8 +914,7 @@ void WriteAddDocumentBoxItems(ovak::VMenu& ioMenu)
                                            {160, "outset"}})
             WriteAddActionItem(style, WriteMenuTitle(number),
                                std::string("doc/borderStyle") + side.fSuffix + "?value=" + word);
-        WriteAddActionItem(sideMenu, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color),
-                           std::string("doc/borderColor") + side.fSuffix + "?value=?");
+        WriteAddNodeSwatches(sideMenu, sidePath, false, std::string("doc/borderColor") + side.fSuffix, "transparent");
         WriteAddLengthMenu(sideMenu, sidePath, 122, std::string("doc/borderWidth") + side.fSuffix, true);
     }
 }
@@ -1252,12 +1270,34 @@ void VFormObjectWrite_ContextMenu::_DeleteMenuCommon()
     shared.fBackColorDeferred.clear();
 }
 
-void VFormObjectWrite_ContextMenu::_AddMenuColor(ovak::VMenu* ioMenu, bool inIcons)
+namespace {
+
+// The colour submenu just appended to ioMenu, its identifiers put under the
+// menu's own ("Style:Underline" gives "Style:Underline:Color" and
+// "Style:Underline:Color:Color?1" ...); null when none was appended.
+ovak::VMenu* WriteLastColorMenu(ovak::VMenu& ioMenu, const VString& inMenuID)
+{
+    ovak::VMenuItem* holder = ioMenu.GetCount() != 0 ? ioMenu.GetItem(ioMenu.GetCount() - 1) : nullptr;
+    ovak::VMenu* sub = holder != nullptr ? holder->GetSubMenu() : nullptr;
+    if (sub == nullptr || inMenuID.IsEmpty())
+        return sub;
+    const std::string prefix = inMenuID.ToStdString() + ":";
+    holder->SetCommandID(VString((prefix + holder->GetCommandID().ToStdString()).c_str()));
+    for (size_t i = 0; i < sub->GetCount(); ++i) {
+        ovak::VMenuItem* swatch = sub->GetItem(i);
+        swatch->SetCommandID(VString((prefix + swatch->GetCommandID().ToStdString()).c_str()));
+    }
+    return sub;
+}
+
+}   // namespace
+
+void VFormObjectWrite_ContextMenu::_AddMenuColor(ovak::VMenu* ioMenu, bool inIcons, const VString& inMenuID)
 {
     if (ioMenu == nullptr)
         return;
     VFormObjectTextEdit_ContextMenu::_AddMenuColor(ioMenu);
-    ovak::VMenu* sub = ioMenu->GetCount() != 0 ? ioMenu->GetItem(ioMenu->GetCount() - 1)->GetSubMenu() : nullptr;
+    ovak::VMenu* sub = WriteLastColorMenu(*ioMenu, inMenuID);
     if (OVAK_NEVER(sub == nullptr))
         return;
     std::vector<ovak::VRefPtr<ovak::VMenu>> now{ovak::VRefPtr<ovak::VMenu>(sub)};
@@ -1269,12 +1309,12 @@ void VFormObjectWrite_ContextMenu::_AddMenuColor(ovak::VMenu* ioMenu, bool inIco
     SharedMenus().fColorDeferred.push_back(now.front());
 }
 
-void VFormObjectWrite_ContextMenu::_AddMenuBackColor(ovak::VMenu* ioMenu, bool inIcons)
+void VFormObjectWrite_ContextMenu::_AddMenuBackColor(ovak::VMenu* ioMenu, bool inIcons, const VString& inMenuID)
 {
     if (ioMenu == nullptr)
         return;
     VFormObjectTextEdit_ContextMenu::_AddMenuBackColor(ioMenu);
-    ovak::VMenu* sub = ioMenu->GetCount() != 0 ? ioMenu->GetItem(ioMenu->GetCount() - 1)->GetSubMenu() : nullptr;
+    ovak::VMenu* sub = WriteLastColorMenu(*ioMenu, inMenuID);
     if (OVAK_NEVER(sub == nullptr))
         return;
     std::vector<ovak::VRefPtr<ovak::VMenu>> now{ovak::VRefPtr<ovak::VMenu>(sub)};
@@ -1642,13 +1682,14 @@ void VFormObjectWrite_ContextMenu::_AddMenuTextItems(ovak::VMenu* ioMenu)
                                               {168, "semi-transparent"},
                                               {169, "word"}})
                 WriteAddActionItem(decoration, WriteMenuTitle(entry), std::string(action) + "Style?value=" + word);
-            WriteAddActionItem(decoration, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color),
-                               std::string(action) + "Color?value=?");
+            // The decoration's colour: the swatches, their pictures
+            // attached with the other deferred ones below.
+            _AddMenuColor(&decoration, false, VString(name));
         }
     }
     ovak::VMenu& shadow = WriteAddSubMenu(style, 133, VString("Style:Shadow"));
     WriteAddActionItem(shadow, WriteMenuTitle(163), "textShadowColor?value=none");
-    WriteAddActionItem(shadow, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color), "textShadowColor?value=?");
+    _AddMenuColor(&shadow, false, VString("Style:Shadow"));
     WriteAddActionItem(style, WriteMenuTitle(140), "fontSuperscript");
     WriteAddActionItem(style, WriteMenuTitle(141), "fontSubscript");
     WriteAddSeparator(style);
@@ -2071,6 +2112,25 @@ void VFormObjectWrite_ContextMenu::_OnMenuColor(const ovak::VMenuItem* inItem)
     if (!fEditable || inItem == nullptr)
         return;
     const uint32_t value = uint32_t(inItem->GetValue());
+    // A swatch of the underline, line-through or shadow menu colours that
+    // decoration of the selection: the first swatch gives the decoration
+    // the text's own colour (none of its own), a grey shadow.
+    const int32_t decoration = _GetParentItemIDEx(inItem->GetCommandID(), 2);
+    if (_GetParentItemIDEx(inItem->GetCommandID(), 4) == 0 &&
+        (decoration == 13 || decoration == 14 || decoration == 133)) {
+        const char* action = decoration == 13   ? "textUnderlineColor"
+                             : decoration == 14 ? "textLinethroughColor"
+                                                : "textShadowColor";
+        const std::string color = value == text_menu_choices::kOtherColor ? "?"
+                                  : WriteIsFirstSwatch(inItem->GetCommandID())
+                                      ? (decoration == 133 ? "#808080" : "currentColor")
+                                      : WriteColorCSS(value);
+        (void)ovak::V8ZActionManager::Get().InvokeAction(VString((std::string(action) + "?value=" + color).c_str()),
+                                                         static_cast<ovak::I8ZActionHandler*>(fArea));
+        return;
+    }
+    if (_OnMenuNodeColor(inItem))
+        return;
     if (value == text_menu_choices::kOtherColor) {
         // The panel colours the selection as its colours come.
         fArea->OpenColorChooser(true, false, nullptr, 8, 0);
@@ -2086,6 +2146,8 @@ void VFormObjectWrite_ContextMenu::_OnMenuBackColor(const ovak::VMenuItem* inIte
     if (!fEditable || inItem == nullptr)
         return;
     const uint32_t value = uint32_t(inItem->GetValue());
+    if (_OnMenuNodeColor(inItem))
+        return;
     if (value == text_menu_choices::kOtherColor) {
         fArea->OpenColorChooser(false, false, nullptr, 8, 0);
         return;
@@ -2094,6 +2156,21 @@ void VFormObjectWrite_ContextMenu::_OnMenuBackColor(const ovak::VMenuItem* inIte
     const std::string color = WriteIsFirstSwatch(inItem->GetCommandID()) ? "transparent" : WriteColorCSS(value);
     (void)ovak::V8ZActionManager::Get().InvokeAction(VString(("backgroundColor?value=" + color).c_str()),
                                                      static_cast<ovak::I8ZActionHandler*>(fArea));
+}
+
+bool VFormObjectWrite_ContextMenu::_OnMenuNodeColor(const ovak::VMenuItem* inItem)
+{
+    const std::string target = inItem->GetStringValue().ToStdString();
+    const size_t bar = target.find('|');
+    if (bar == std::string::npos)
+        return false;
+    const uint32_t value = uint32_t(inItem->GetValue());
+    const std::string color = value == text_menu_choices::kOtherColor      ? "?"
+                              : WriteIsFirstSwatch(inItem->GetCommandID()) ? target.substr(bar + 1)
+                                                                           : WriteColorCSS(value);
+    (void)ovak::V8ZActionManager::Get().InvokeAction(VString((target.substr(0, bar) + "?value=" + color).c_str()),
+                                                     static_cast<ovak::I8ZActionHandler*>(fArea));
+    return true;
 }
 
 void VFormObjectWrite_ContextMenu::_OnMenuLastUsedFont(const ovak::VMenuItem* inItem)

@@ -59,9 +59,12 @@ public:
     // items "Color:Color?1" to "Color:Color?18" with the colours as their
     // values (the last one, 1, opens the colour panel). With inIcons the
     // swatch pictures are attached now; otherwise the submenu waits in the
-    // deferred lists until _UpdateDeferredColorMenus.
-    static void _AddMenuColor(ovak::VMenu* ioMenu, bool inIcons);
-    static void _AddMenuBackColor(ovak::VMenu* ioMenu, bool inIcons);
+    // deferred lists until _UpdateDeferredColorMenus. A submenu of a menu
+    // whose item has an identifier (inMenuID: "Style:Underline") takes it
+    // before its own ("Style:Underline:Color", its items
+    // "Style:Underline:Color:Color?1" ...).
+    static void _AddMenuColor(ovak::VMenu* ioMenu, bool inIcons, const ovak::VString& inMenuID = ovak::VString());
+    static void _AddMenuBackColor(ovak::VMenu* ioMenu, bool inIcons, const ovak::VString& inMenuID = ovak::VString());
     // Attaches the swatch pictures ("file:Images/Colors/FrontColor_<n>.png"
     // and "Color_<n>.png", read only from the application's Resources
     // folder) to every deferred colour submenu and empties both lists. A
@@ -123,9 +126,18 @@ protected:
     void _OnSelectedMenuItemEx(const ovak::VString& inID, const ovak::VMenuItem* inItem);
     // A swatch of the characters' colour or background: the first gives
     // black text or a transparent background, the last opens the colour
-    // panel, the others colour the selection through its actions.
+    // panel, the others colour the selection through its actions. A
+    // swatch of the underline, line-through or shadow menu colours that
+    // decoration: its first swatch gives an underline or line-through the
+    // text's colour, a shadow grey; its last opens the panel for it.
     void _OnMenuColor(const ovak::VMenuItem* inItem);
     void _OnMenuBackColor(const ovak::VMenuItem* inItem);
+    // A swatch of a border's or a background's colour (of the document, a
+    // section, a paragraph or a picture): that node's colour through its
+    // action; the first swatch gives a border none, a paragraph's or
+    // picture's background none and the others white; the last opens the
+    // colour panel for it. False for any other swatch.
+    bool _OnMenuNodeColor(const ovak::VMenuItem* inItem);
     // A font of the last used fonts: given to the selection as one undo
     // step, and put first in the list of last used fonts.
     void _OnMenuLastUsedFont(const ovak::VMenuItem* inItem);

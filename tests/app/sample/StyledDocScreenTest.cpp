@@ -205,3 +205,95 @@ TEST(StyledDocScreen, TheAreaBesideAWebAreaDrawsItsCaretAndSelectionMakesBoldAnd
         EXPECT_FALSE(entry.path().string().ends_with("-wal") || entry.path().string().ends_with("-shm"))
             << entry.path() << " is left behind";
 }
+
+// The shadow menu's colour swatches, clicked on the private display: the
+// text selected, the area's context menu, Style, Shadow, Color and its red
+// swatch chosen in turn; the text's shadow then shows red in a picture of
+// the window, where none was before.
+TEST(StyledDocScreen, ARedShadowSwatchChosenInTheMenuShadowsTheSelection)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    const fs::path sources = root / "Shop/Project/Sources";
+    const std::string shot = (root / "doc.png").string(), screen = (root / "screen.png").string();
+    fs::create_directories(sources / "Forms/Doc");
+    apptest::WriteFile((sources / "Forms/Doc/form.8ZForm").string(),
+                       R"({"destination": "detailScreen", "windowTitle": "Shadow page", "width": 340, "height": 240,
+                           "method": "method.8zm", "events": ["onLoad"],
+                           "pages": [null, {"objects": {
+                               "Doc": {"type": "write", "left": 10, "top": 10, "width": 300, "height": 220,
+                                       "dataSource": "vDoc", "contextMenu": "automatic"}}}]})");
+    apptest::WriteFile((sources / "Forms/Doc/method.8zm").string(),
+                       "Case of\n"
+                       "\t: (Form event.code=Event load)\n"
+                       "\t\tvDoc:=Document area new\n"
+                       "\t\tDocument area set text(vDoc;\"Hello world\";1;1)\n"
+                       "End case\n");
+    apptest::WriteFile((sources / "DatabaseMethods/onStartup.8zm").string(),
+                       "$w:=Open form window(\"Doc\")\nOpen dialog(\"Doc\")\nQuit application\n");
+
+    const ovak::VRect line{12, 11, 296, 18};
+    constexpr uint32_t kRed = 0xD81E05;   // the fifth swatch
+    int redBefore = -1, redAfter = -1;
+    bool started = false;
+    std::string failed;
+    const auto drive = [&] {
+        if (started)
+            return true;
+        const std::string window = WindowMatching("^Shadow page$");
+        if (window.empty())
+            return false;
+        started = true;
+        xvfb::Run({"xdotool", "windowraise", window});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const ovak::VPoint origin = WindowOrigin(window);
+        const auto take = [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            xvfb::Run({"import", "-window", window, shot});
+        };
+        take();
+        redBefore = Shot(shot).Count(line, kRed, 60);
+        // The whole first line selected.
+        ClickAt(ovak::VPoint{origin.x + 30, origin.y + 18});
+        xvfb::Run({"xdotool", "windowfocus", "--sync", window});
+        xvfb::Run({"xdotool", "key", "Home", "shift+End"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(origin.x + 100)),
+                   std::to_string(int(origin.y + 80)), "click", "3"});
+        // Each item is looked for right of the one before, where its
+        // submenu opens.
+        ovak::VPoint at{origin.x + 60, 0};
+        for (const char* title : {"Style", "Shadow", "Color", "Red"}) {
+            ovak::VPoint where;
+            const ovak::VRect area{at.x - 10, 0, 520, 900};
+            // A submenu's items draw a little otherwise than the menu's own.
+            if (!WaitUntil(
+                    [&] {
+                        return FindOnScreen("root", screen, title, area, where, Drawing::kMenus, ovak::kFontFaceNormal,
+                                            0.7);
+                    },
+                    15)) {
+                failed = title;
+                xvfb::Run({"xdotool", "key", "Escape", "Escape", "Escape", "Escape"});
+                return true;
+            }
+            ClickAt(where);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            at = ovak::VPoint{where.x + 40, where.y};
+        }
+        // The selection's highlight away, so that only the shadow is red.
+        xvfb::Run({"xdotool", "key", "End"});
+        take();
+        redAfter = Shot(shot).Count(line, kRed, 60);
+        return true;
+    };
+    const auto r = apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 90000,
+                                -1, drive, SIGTERM);
+    ASSERT_TRUE(started) << "the form did not show\n" << r.fErr;
+    EXPECT_TRUE(failed.empty()) << "the menu item \"" << failed << "\" did not show, in " << screen;
+    EXPECT_EQ(redBefore, 0) << "red before any shadow, in " << shot;
+    EXPECT_GT(redAfter, 20) << "the chosen red shadow is not drawn, in " << shot;
+}

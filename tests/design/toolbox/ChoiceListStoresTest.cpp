@@ -380,8 +380,9 @@ TEST_F(BinaryChoiceLists, AListResourceHoldsTheListBagByteForByte)
     for (const VValueBag::StKey* key :
          {&K::IsSelectable, &K::IsEditable, &K::IsCollapsedByDefault, &K::IsFakeParenthood, &K::IsExclusiveExpandable,
           &K::IsHideCollapseExpand, &K::IsCollapseExpandOnFullItem, &K::IsSelectOnCollapseExpand})
-        (void)item->SetBool(*key,
-                            key == &K::IsSelectable || key == &K::IsEditable || key == &K::IsSelectOnCollapseExpand);
+        // A new item is collapsed by default.
+        (void)item->SetBool(*key, key == &K::IsSelectable || key == &K::IsEditable || key == &K::IsCollapsedByDefault ||
+                                      key == &K::IsSelectOnCollapseExpand);
     (void)bag.AddElement(K::TreeItem, item.Get());
     std::vector<uint8_t> payload;
     ASSERT_TRUE(bag.WriteToBytes(payload));

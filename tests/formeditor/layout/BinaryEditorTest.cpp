@@ -5,6 +5,7 @@
 // to the recording context (against a golden log) and to a PNG.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "database/IDBResourceStore.h"
 #include "database/rform.h"
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layout/detail/GCOffscreenBuffer.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBlob.h"
 #include "tests/formeditor/support/MemoryResourceStore.h"
@@ -199,17 +201,19 @@ TEST(BinaryEditorView, RedrawRequestsAccumulateWithRoomForBadgesAndKnobs)
     };
     EXPECT_EQ(text(editor.TakeInvalidArea()), "17,37,123,243");
     EXPECT_FALSE(editor.HasInvalidArea());
-    editor.UpdateContentWithMargins(Rect{10, 20, 60, 120}, false);
-    editor.UpdateContentWithMargins(Rect{200, 200, 210, 210}, true);
-    EXPECT_EQ(text(editor.TakeInvalidArea()), "8,28,214,260");
+    // The room is added in the rectangle's own coordinates: the form's
+    // (-2, 8, 64, 140) doubles on the view.
+    editor.UpdateContentInBitMapWithMargins(Rect{10, 20, 60, 120}, true, false);
+    editor.UpdateContentInBitMapWithMargins(Rect{200, 200, 210, 210}, false, false);
+    EXPECT_EQ(text(editor.TakeInvalidArea()), "-4,16,214,280");
 
     // With the limits shown, a change of the form's extent redraws the
     // whole content; the next request, the rectangle alone.
     editor.ShowHideLimits();
     (void)editor.TakeInvalidArea();
-    editor.UpdateContentWithMargins(Rect{0, 0, 1, 1}, true);
+    editor.UpdateContentInBitMapWithMargins(Rect{0, 0, 1, 1}, false, false);
     EXPECT_EQ(text(editor.TakeInvalidArea()), "0,0,300,400");
-    editor.UpdateContentWithMargins(Rect{0, 0, 1, 1}, true);
+    editor.UpdateContentInBitMapWithMargins(Rect{0, 0, 1, 1}, false, false);
     EXPECT_EQ(text(editor.TakeInvalidArea()), "-12,-12,5,21");
 }
 
@@ -507,7 +511,8 @@ TEST_F(BinaryEditorPaint, PageLinesFollowThePrintedPageAndObjectsTheZoom)
     editor.DoPaint(&image, ovak::VRect{0, 0, 360, 280});
     const int ox = 40, oy = 16;
     EXPECT_LT(int(image.GetPixel(ox + 60, oy + 80).GetRed()), 200) << "the first object's left edge at 2 x 30";
-    EXPECT_EQ(int(image.GetPixel(ox + 58, oy + 80).GetRed()), 255);
+    // The 1:1 drawing is scaled: the edge's pixels at 1:1 take two.
+    EXPECT_EQ(int(image.GetPixel(ox + 56, oy + 80).GetRed()), 255);
     EXPECT_LT(int(image.GetPixel(ox + 120, oy + 180).GetRed()), 100) << "the knob at 2 x (60, 90)";
 }
 
@@ -643,3 +648,128 @@ TEST(BinaryEditorUndo, MarkerChangesUndoAndRedoWithTheirCounts)
 }
 
 }   // namespace
+
+// The buffer a zoomed form is painted into: an area from the origin, at
+// most 4000 form units across (and down), reused while it fits, busy until
+// it is released.
+TEST(BinaryEditorZoomBuffer, InitRefusesWideBusyOrMovedAreasAndReusesItsBitmap)
+{
+    ovak::GCOffscreenBuffer buffer;
+    EXPECT_FALSE(buffer.Init(Rect{0, 0, 100, 4001}, false)) << "right edge 4001";
+    EXPECT_FALSE(buffer.Init(Rect{0, 0, 4001, 100}, false)) << "bottom edge 4001";
+    EXPECT_FALSE(buffer.Init(Rect{-1, 0, 100, 100}, false)) << "a negative top";
+    EXPECT_FALSE(buffer.Init(Rect{0, -1, 100, 100}, false)) << "a negative left";
+    EXPECT_FALSE(buffer.IsInUse());
+    ASSERT_TRUE(buffer.Init(Rect{0, 0, 10, 4000}, false)) << "right edge 4000";
+    EXPECT_TRUE(buffer.IsInUse());
+    EXPECT_FALSE(buffer.Init(Rect{0, 0, 10, 10}, false)) << "busy";
+    buffer.Release();
+    const ovak::VImageGraphicContext* first = buffer.GetContext();
+    ASSERT_TRUE(buffer.Init(Rect{0, 0, 8, 300}, true));
+    EXPECT_EQ(buffer.GetContext(), first) << "an area that fits keeps the bitmap";
+    EXPECT_EQ(buffer.GetContext()->GetPixel(5, 5), ovak::VColor(255, 255, 255)) << "erased white";
+    buffer.Release();
+    ASSERT_TRUE(buffer.Init(Rect{0, 0, 40, 300}, false));
+    EXPECT_EQ(buffer.GetContext()->GetHeight(), 40) << "a higher area makes it anew";
+    EXPECT_EQ(buffer.GetBounds().bottom, 40);
+    EXPECT_EQ(buffer.GetBounds().right, 300);
+    buffer.Release();
+    buffer.Release();   // not busy: nothing
+    EXPECT_FALSE(buffer.IsInUse());
+}
+
+// At zoom 1 the objects draw on the view; at another zoom they draw at
+// 1:1 into the shared buffer, which one copy scales onto the view (and is
+// free again after); where the view shows form units beyond the buffer's
+// reach they draw at the zoom on the view.
+TEST_F(BinaryEditorPaint, AZoomedFormIsPaintedThroughTheSharedBuffer)
+{
+    LayoutEditor editor(&fDoc, nullptr, kFormID, 1);
+    editor.SetViewRect(ovak::VRect{0, 0, 360, 280});
+    auto copies = [](const std::string& inLog) {
+        size_t count = 0;
+        for (size_t at = inLog.find("image src="); at != std::string::npos; at = inLog.find("image src=", at + 1))
+            ++count;
+        return count;
+    };
+    ovak::VRecordingGraphicContext one;
+    editor.DoPaint(&one, editor.GetViewRect());
+    EXPECT_EQ(copies(one.GetLog()), 0u) << one.GetLog();
+
+    editor.ChangeZoomFactor(2);
+    ovak::VRecordingGraphicContext two;
+    editor.DoPaint(&two, editor.GetViewRect());
+    EXPECT_EQ(copies(two.GetLog()), 1u) << two.GetLog();
+    EXPECT_NE(two.GetLog().find("image src=0,0,180,140 dst=0,0,360,280"), std::string::npos) << two.GetLog();
+    EXPECT_FALSE(ovak::GCOffscreenBuffer::Shared().IsInUse());
+
+    // The objects of the picture at zoom 2: the first one's left edge at
+    // 2 x 30, the white page beside it.
+    ovak::VImageGraphicContext image(360, 280);
+    editor.DoPaint(&image, editor.GetViewRect());
+    EXPECT_LT(int(image.GetPixel(60, 80).GetRed()), 200);
+    EXPECT_EQ(int(image.GetPixel(56, 80).GetRed()), 255);
+
+    // Scrolled where the view shows form units past 4000: no copy, the
+    // objects drawn at the zoom.
+    editor.ChangeZoomFactor(0.5);
+    editor.ScrollForm(-2000, 0);
+    ovak::VRecordingGraphicContext far;
+    editor.DoPaint(&far, editor.GetViewRect());
+    EXPECT_EQ(copies(far.GetLog()), 0u) << far.GetLog();
+}
+
+// An area repainted at once: its left and top on the 8-pixel grid, within
+// the view, nothing under the scroll bars alone; asked for as a redraw
+// outside a paint, painted into the paint's context while one is attached.
+TEST_F(BinaryEditorPaint, AnAreaRepaintedAtOnceStartsOnTheGridOfEight)
+{
+    LayoutEditor editor(&fDoc, nullptr, kFormID, 1);
+    editor.SetViewRect(ovak::VRect{0, 0, 360, 280});
+    auto text = [](const Rect& inRect) {
+        return std::to_string(inRect.top) + "," + std::to_string(inRect.left) + "," + std::to_string(inRect.bottom) +
+               "," + std::to_string(inRect.right);
+    };
+    (void)editor.TakeInvalidArea();
+    editor.UpdateContentInBitMap(Rect{13, 21, 40, 50}, false);
+    EXPECT_EQ(text(editor.TakeInvalidArea()), "8,16,40,50");
+    // The same through the interface objects and undo steps hold.
+    static_cast<::ILayoutEditor&>(editor).UpdateContentInBitMap(Rect{13, 21, 40, 50}, false);
+    EXPECT_EQ(text(editor.TakeInvalidArea()), "8,16,40,50");
+    editor.UpdateContentInBitMap(Rect{10, 10, 10, 50}, false);
+    editor.UpdateContentInBitMap(Rect{300, 400, 320, 420}, false);
+    EXPECT_FALSE(editor.HasInvalidArea()) << "an empty area, an area outside the view";
+    // With the margins: (100, 100, 120, 140) repaints (88, 88, 124, 160).
+    editor.UpdateContentInBitMapWithMargins(Rect{100, 100, 120, 140}, false, true);
+    EXPECT_EQ(text(editor.TakeInvalidArea()), "88,88,124,160");
+    // In form coordinates the margins are the form's, then mapped.
+    editor.ChangeZoomFactor(2);
+    (void)editor.TakeInvalidArea();
+    editor.UpdateContentInBitMapWithMargins(Rect{20, 20, 30, 30}, true, true);
+    EXPECT_EQ(text(editor.TakeInvalidArea()), "16,16,68,100");
+    editor.ChangeZoomFactor(1);
+
+    // Under the scroll bars alone: nothing.
+    editor.SetScrollBarsShown(true);
+    (void)editor.TakeInvalidArea();
+    const ovak::VRect bar = editor.GetScrollBarRect(false);
+    // From the first multiple of 8 inside the bar: the grid keeps it there.
+    const int16_t left = int16_t(std::ceil(bar.x / 8) * 8), top = int16_t(std::ceil(bar.y / 8) * 8 + 16);
+    editor.UpdateContentInBitMap(Rect{top, left, int16_t(top + 20), int16_t(bar.GetRight() - 1)}, false);
+    EXPECT_FALSE(editor.HasInvalidArea());
+    // One pixel further left, the area shows beside the bar.
+    editor.UpdateContentInBitMap(Rect{top, int16_t(left - 1), int16_t(top + 20), int16_t(bar.GetRight() - 1)}, false);
+    EXPECT_TRUE(editor.HasInvalidArea());
+    editor.SetScrollBarsShown(false);
+    (void)editor.TakeInvalidArea();
+
+    // During a paint: drawn at once into its context, nothing asked for.
+    ovak::VImageGraphicContext screen(360, 280);
+    editor.AttachGraphicContext(&screen);
+    editor.UpdateContentInBitMap(fRect->GetBounds(), true);
+    editor.DetachGraphicContext();
+    EXPECT_FALSE(editor.HasInvalidArea());
+    const Rect b = fRect->GetBounds();
+    EXPECT_GT(screen.GetPixel(b.left + 2, b.top + 2).GetAlpha(), 0) << "the area was painted";
+    EXPECT_EQ(screen.GetPixel(b.right + 40, b.bottom + 40).GetAlpha(), 0) << "nothing beyond it";
+}

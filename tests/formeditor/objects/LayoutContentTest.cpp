@@ -46,6 +46,9 @@
 #include "tests/formeditor/support/MemoryResourceStore.h"
 #include "tests/importexport/RunProgram.h"
 #include "values/EntryAttributes8Z.h"
+#include "forms/binary/VIFFDescriptionBags.h"
+#include "forms/model/VLayoutObjectDrawingSpec.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/model/VLegacyPrintRecord.h"
 
 using binaryformtest::Bounds;
@@ -229,6 +232,29 @@ void DescriptionChunk(Writer& ioChain, const char (&inTag)[5], const ovak::VValu
     ioChain.Chunk(inTag, w);
 }
 
+// The descriptions a form without any of its own stores for its objects
+// that have none: every setting at the value such an object is drawn with.
+ovak::VRefPtr<ovak::VValueBag> DefaultDrawingBag()
+{
+    ovak::VLayoutObjectDrawingSpec spec;
+    ovak::binaryform::DrawingSpecFromBag(ovak::VValueBag(), spec);
+    ovak::VRefPtr<ovak::VValueBag> bag = ovak::AdoptRef(new ovak::VValueBag());
+    ovak::binaryform::DrawingSpecToBag(spec, *bag);
+    return bag;
+}
+
+ovak::VRefPtr<ovak::VValueBag> DefaultFontBag()
+{
+    ovak::VRefPtr<ovak::VValueBag> bag = ovak::AdoptRef(new ovak::VValueBag());
+    for (const auto& [key, value] : {std::pair{"font_size", 12},
+                                     {"font_face", 0},
+                                     {"font_just", 0},
+                                     {"font_stylesheet", -1},
+                                     {"font_automatic", 0}})
+        (void)bag->SetLong(ovak::VValueBag::StKey(key), value);
+    return bag;
+}
+
 // A web area: its chunk, then its settings' bag in the keys' order.
 void WriteWebArea(Writer& ioChain, const ShapeSpec& inShape)
 {
@@ -392,6 +418,8 @@ Bytes TwinForm(bool inBig)
     for (int i = 0; i < 27; ++i)
         names.N(uint32_t(i * 3), 4);
     body.Chunk("Nam#", names);
+    DescriptionChunk(body, "draw", *DefaultDrawingBag());
+    DescriptionChunk(body, "font", *DefaultFontBag());
     body.Chunk("FLAG", FullFLAG(inBig));
     Writer pages{inBig, {}};
     pages.N(2, 2);
@@ -591,11 +619,39 @@ std::string BagText(const ovak::VValueBag* inBag)
     return out;
 }
 
-// The descriptions an object was given, empty for none.
+// The header of the document being dumped.
+const VIFFLayoutHeader* sDumpHeader = nullptr;
+
+// A bag's bytes as the bag stream writes them.
+Bytes BagBytes(const ovak::VValueBag& inBag)
+{
+    ovak::VPtrStream stream;
+    stream.SetLittleEndian();
+    if (stream.OpenWriting() != ovak::VE_OK || inBag.WriteToStream(&stream) != ovak::VE_OK)
+        return {};
+    (void)stream.CloseWriting();
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    return Bytes(bytes, bytes + stream.GetDataSize());
+}
+
+// Whether a form's descriptions are the ones a form without any stores:
+// read back, they stand for none.
+bool IsStoredDefault(const ovak::VValueBag* inDrawing, const ovak::VValueBag* inFont)
+{
+    return inDrawing != nullptr && inFont != nullptr && BagBytes(*inDrawing) == BagBytes(*DefaultDrawingBag()) &&
+           BagBytes(*inFont) == BagBytes(*DefaultFontBag());
+}
+
+// The descriptions an object was given, empty for none (or the form's).
 std::string DescriptionsText(const LayoutObject* inObject)
 {
     const VIFFDescriptions* d = VIFFDescriptionsOf(const_cast<LayoutObject*>(inObject));
     if (d == nullptr || (!d->drawing && !d->font && d->GetAttributes() == nullptr))
+        return "";
+    // An object that took the descriptions a form without any stores has
+    // none of its own.
+    if (sDumpHeader != nullptr && d->GetAttributes() == nullptr && d->drawing.Get() == sDumpHeader->drawing.Get() &&
+        d->font.Get() == sDumpHeader->font.Get() && IsStoredDefault(d->drawing.Get(), d->font.Get()))
         return "";
     std::string out = " draw " + BagText(d->drawing.Get()) + " font " + BagText(d->font.Get());
     if (saisieatt** a = d->GetAttributes(); a != nullptr && *a != nullptr)
@@ -697,6 +753,7 @@ std::string Dump(const VIFFLayoutContent& inDoc)
 {
     std::ostringstream out;
     const VIFFLayoutHeader& h = inDoc.GetHeader();
+    sDumpHeader = &h;
     out << "vers " << h.formatVersion << ' ' << h.editStamp << " print " << h.printResolutionH << ','
         << h.printResolutionV << ' ' << h.printablePage.top << ',' << h.printablePage.left << ','
         << h.printablePage.bottom << ',' << h.printablePage.right << '\n';
@@ -714,7 +771,10 @@ std::string Dump(const VIFFLayoutContent& inDoc)
     for (int32_t n : inDoc.GetNameCounters())
         out << ' ' << n;
     out << '\n';
-    out << "descriptions draw " << BagText(h.drawing.Get()) << " font " << BagText(h.font.Get()) << '\n';
+    if (IsStoredDefault(h.drawing.Get(), h.font.Get()))
+        out << "descriptions draw - font -\n";   // what a form without any stores
+    else
+        out << "descriptions draw " << BagText(h.drawing.Get()) << " font " << BagText(h.font.Get()) << '\n';
     for (const VIFFKeptChunk& c : inDoc.GetKeptChunks())
         out << "form kept " << std::hex << c.id << std::dec << ':' << c.data.size() << '\n';
     for (int16_t p = 0; p <= inDoc.GetLastPage(); ++p) {
@@ -931,10 +991,10 @@ TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
     EXPECT_EQ(twinStatus, 0);
     EXPECT_EQ(outline, twin);
     // The form-level chunks in their order, each page's chunks, then its end.
-    const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Layr", "Nam#", "FLAG", "PAG#", "RECT", "Thm#",
-                                            "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRID", "GRUP", "FORM", "RRCT",
-                                            "GRUP", "FORM", "RECT", "Thm#", "PAGE", "PICT", "PICT", "PICT", "SPIC",
-                                            "SPIC", "WEBV", "WBVW", "Thm#", "WRIT", "WRIP", "PAGE"};
+    const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Layr", "Nam#", "draw", "font", "FLAG", "PAG#",
+                                            "RECT", "Thm#", "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRID", "GRUP",
+                                            "FORM", "RRCT", "GRUP", "FORM", "RECT", "Thm#", "PAGE", "PICT", "PICT",
+                                            "PICT", "SPIC", "SPIC", "WEBV", "WBVW", "Thm#", "WRIT", "WRIP", "PAGE"};
     std::istringstream lines(outline);
     std::string line;
     std::vector<std::string> tags;
@@ -2777,4 +2837,60 @@ TEST(BinarySubform, PreviewsTheStoredFormOfABinaryDatabase)
     EXPECT_EQ(h, bounds.bottom);
     EXPECT_GE(w, 140);
     database.SetFirstResourceContainer(nullptr);
+}
+
+// A new form, whose header gives no default descriptions, stores both
+// chunks after the name counters all the same: the descriptions of its
+// objects without their own. Read back, those objects take them and draw
+// as before; packing again gives the same bytes.
+TEST(LayoutContent, ANewFormStoresTheDescriptionsOfObjectsWithoutTheirOwn)
+{
+    VIFFLayoutContent fresh;
+    ASSERT_FALSE(fresh.GetHeader().drawing);
+    ASSERT_FALSE(fresh.GetHeader().font);
+    LayoutObject* rect = fresh.CreateNewObject(2, Point{10, 20}, true, true);
+    ASSERT_NE(rect, nullptr);
+    ASSERT_FALSE(VIFFDescriptionsOf(rect)->drawing) << "a new object of a new form has none of its own";
+    Bytes packed;
+    ASSERT_EQ(fresh.PackFormat(packed), kIFFOkay);
+    EXPECT_EQ(CountChunks(packed, "draw"), 1u);
+    EXPECT_EQ(CountChunks(packed, "font"), 1u);
+    int status = -1;
+    std::vector<std::string> tags;
+    std::istringstream lines(WalkerOutline(packed, &status));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string tag;
+        words >> tag;
+        tags.push_back(tag);
+    }
+    EXPECT_EQ(status, 0);
+    ASSERT_GE(tags.size(), 9u);
+    EXPECT_EQ(std::vector<std::string>(tags.begin(), tags.begin() + 9),
+              (std::vector<std::string>{"FORM", "Vers", "KhPr", "Layr", "Nam#", "draw", "font", "FLAG", "PAG#"}));
+
+    VIFFLayoutContent read;
+    ASSERT_EQ(Read(packed, read), kIFFOkay);
+    ASSERT_TRUE(read.GetHeader().drawing);
+    ASSERT_TRUE(read.GetHeader().font);
+    LayoutObject* again = read.GetFirstObject(read.GetCurrentPage());
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(VIFFDescriptionsOf(again)->drawing);
+    ovak::VLayoutObjectDrawingSpec none, stored;
+    ovak::binaryform::DrawingSpecFromBag(ovak::VValueBag(), none);
+    ovak::binaryform::DrawingSpecFromBag(*VIFFDescriptionsOf(again)->drawing, stored);
+    EXPECT_EQ(stored.GetLineWidth(), none.GetLineWidth());
+    EXPECT_EQ(stored.GetCornerRadius(), none.GetCornerRadius());
+    EXPECT_EQ(stored.GetFillMode(), none.GetFillMode());
+    EXPECT_EQ(stored.GetLineMode(), none.GetLineMode());
+    EXPECT_TRUE(stored.GetFillColor() == none.GetFillColor());
+    EXPECT_TRUE(stored.GetLineColor() == none.GetLineColor());
+    ovak::VLayoutObjectFontSpec noFont, storedFont;
+    ovak::binaryform::FontSpecFromBag(ovak::VValueBag(), noFont);
+    ovak::binaryform::FontSpecFromBag(*read.GetHeader().font, storedFont);
+    EXPECT_EQ(storedFont.GetSize(), noFont.GetSize());
+    EXPECT_EQ(storedFont.GetStyleSheetID(), noFont.GetStyleSheetID());
+    Bytes repacked;
+    ASSERT_EQ(read.PackFormat(repacked), kIFFOkay);
+    EXPECT_EQ(repacked, packed);
 }

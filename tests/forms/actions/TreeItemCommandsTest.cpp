@@ -264,10 +264,17 @@ TEST_F(TreeItemCommands, SelectionByPositionsListPropertiesAndSortOrder)
                   0);
         EXPECT_EQ(h.Text("vText"), c.first) << c.order;
     }
-    // Optional outputs are written to variables not assigned before.
-    ASSERT_EQ(h.Run("Append to hierarchy(vList;\"d\";4;0;True)\nGet hierarchy item(vList;4;vR4;vT4;vS4;vE4)"), 0);
+    // Optional outputs are written to variables not assigned before. The
+    // expanded state is taken with a sublist; an item without one is
+    // collapsed, as every new item.
+    ASSERT_EQ(h.Run("vSub:=New hierarchy\nAppend to hierarchy(vList;\"d\";4;vSub;True)\n"
+                    "Get hierarchy item(vList;4;vR4;vT4;vS4;vE4)\n"
+                    "Append to hierarchy(vList;\"e\";5;0;True)\nGet hierarchy item(vList;5;vR5;vT5;vS5;vE5)"),
+              0);
     EXPECT_EQ(h.Text("vT4"), "d");
     EXPECT_TRUE(h.Bool("vE4"));
+    EXPECT_EQ(h.Text("vT5"), "e");
+    EXPECT_FALSE(h.Bool("vE5"));
 }
 
 // Icons as pictures: given directly or through a pointer, on every list

@@ -35,14 +35,15 @@ struct Recorder : ITreeViewAreaOwner {
     std::vector<int32_t> Take() { return std::exchange(fEvents, {}); }
 };
 
-// "Apple", "Banana" (children "Berry", "Blue"), "Cherry", "Date": six items,
-// the item references 1 to 6 in list order.
+// "Apple", "Banana" (children "Berry", "Blue", shown at first), "Cherry",
+// "Date": six items, the item references 1 to 6 in list order.
 VRefPtr<VTree> MakeFruit()
 {
     VRefPtr<VTree> list = AdoptRef(new VTree);
     list->NewChild(VString("Apple"), 0, nullptr)->SetTreeItemRef(1);
     VTreeItem* banana = list->NewChild(VString("Banana"), 0, nullptr);
     banana->SetTreeItemRef(2);
+    banana->SetCollapsedByDefault(false);
     VRefPtr<VTree> children = AdoptRef(new VTree);
     children->NewChild(VString("Berry"), 0, nullptr)->SetTreeItemRef(3);
     children->NewChild(VString("Blue"), 0, nullptr)->SetTreeItemRef(4);
@@ -368,6 +369,7 @@ TEST_F(TreeViewTest, ListsDeeperThanAnyStackAreCountedDrawnAndSearched)
         }
         VRefPtr<VTree> child = AdoptRef(new VTree);
         item->SetChildren(child.Get());
+        item->SetCollapsedByDefault(false);
         level = child.Get();
     }
     Area().SetTreeSource(deep.Get());

@@ -90,8 +90,11 @@ VRefPtr<VTree> FormFullList(bool inWithNamedValues)
                    VTree::kItemFlag_CollapseExpandOnFullItem,
                true);
     b->SetFlag(VTree::kItemFlag_Selectable, false);
+    b->SetCollapsedByDefault(false);
     VRefPtr<VTree> sub(new VTree, false);
-    sub->NewChild(VString("leaf"), 0, nullptr)->fReference = 99;
+    VTreeItem* leaf = sub->NewChild(VString("leaf"), 0, nullptr);
+    leaf->fReference = 99;
+    leaf->SetCollapsedByDefault(false);
     EXPECT_TRUE(tree->GetItems()[1].SetChildren(sub.Get()));
     if (inWithNamedValues) {
         (void)tree->GetOrCreateListCustomData()->SetString(VValueBag::StKey("name"), VString("Colours"));

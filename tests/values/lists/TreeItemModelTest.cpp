@@ -441,3 +441,30 @@ TEST(TreeItemModel, MarkedItemsGoInOnePassWithOneAnnouncement)
     EXPECT_TRUE(link.fHeard.empty());
     link.SetTreeSource(nullptr);
 }
+
+// A new item, made alone, by its list or as a copy of a new item, starts
+// with flags 0x1C28: selectable, collapsed by default, selected on
+// expanding, its text localizable, expanded by a double click; not
+// editable. Saying otherwise sticks in both ways of reading the flags.
+TEST(TreeItemModel, ANewItemStartsCollapsedWithTheDefaultFlags)
+{
+    VRefPtr<VTree> list = MakeList({"a"});
+    VTreeItem alone;
+    for (const VTreeItem* item :
+         {static_cast<const VTreeItem*>(list->GetChildAt(0)), static_cast<const VTreeItem*>(&alone)}) {
+        EXPECT_EQ(item->GetFlags(), 0x1C28);
+        EXPECT_TRUE(item->IsCollapsedByDefault());
+        EXPECT_FALSE(item->fEditable);
+        EXPECT_TRUE(item->GetFlag(VTree::kItemFlag_Selectable));
+        EXPECT_TRUE(item->GetFlag(VTree::kItemFlag_Bit11));
+    }
+    const VTreeItem copy(alone);
+    EXPECT_EQ(copy.GetFlags(), 0x1C28);
+
+    VTreeItem shown;
+    shown.SetCollapsedByDefault(false);
+    EXPECT_EQ(shown.GetFlags(), 0x1C08);
+    EXPECT_FALSE(shown.GetFlag(VTree::kItemFlag_CollapsedByDefault));
+    shown.SetFlag(VTree::kItemFlag_CollapsedByDefault, true);
+    EXPECT_TRUE(shown.IsCollapsedByDefault());
+}

@@ -68,11 +68,13 @@ TEST(TreeJSON, EveryStoredAttributeRoundTrips)
     VRefPtr<VTree> inner = AdoptRef(new VTree());
     VTreeItem* apple = inner->NewChild(VString("Apple"), 0, nullptr);
     apple->SetTreeItemRef(11);
+    apple->SetCollapsedByDefault(false);
     apple->fColor = -1;
     ASSERT_TRUE(list->GetChildAt(0)->SetChildren(inner.Get()));
     // An empty sublist is not written.
     VTreeItem* bread = list->NewChild(VString("Bread"), 0, nullptr);
     bread->SetTreeItemRef(20);
+    bread->SetCollapsedByDefault(false);
     VRefPtr<VTree> empty = AdoptRef(new VTree());
     ASSERT_TRUE(bread->SetChildren(empty.Get()));
 
@@ -145,7 +147,9 @@ TEST(TreeJSON, OlderShapesAndWrongTypes)
         EXPECT_FALSE(list->LoadFromJSON(Parse(json)));
     }
     EXPECT_TRUE(list->LoadFromJSON(Parse(R"(["added"])")));
-    EXPECT_EQ(Shape(*list), "kept[0,0,0] added[0,e,0,0]");
+    // The item made here is collapsed as every new item; the one read is
+    // expanded, as its text does not say "collapsed".
+    EXPECT_EQ(Shape(*list), "kept[0,c,0,0] added[0,e,0,0]");
 }
 
 TEST(TreeJSON, SublistsNestedTooDeepKeepTheirUpperLevels)

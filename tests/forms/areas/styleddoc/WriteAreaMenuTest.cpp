@@ -259,6 +259,74 @@ TEST_F(WriteAreaMenu, SwatchesColourTheSelection)
     EXPECT_EQ(Stored(*fLocked), locked);
 }
 
+// The underline, line-through and shadow menus each hold a colour submenu
+// of 18 swatches under their own identifier, their pictures attached when
+// the menu is assembled. A swatch colours that decoration of the
+// selection; the first gives an underline or line-through the text's own
+// colour and a shadow grey; the last opens the colour panel and changes
+// nothing yet.
+TEST_F(WriteAreaMenu, DecorationSwatchesColourTheirDecoration)
+{
+    const StResourcesFolder resources(std::string(OVAK_SOURCE_DIR) + "/app_resources/");
+    VFormObject_Write* area = Area("a");
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::GetDeferredColorMenuCount(), 0u);
+    for (const char* id : {"Style:Underline:Color", "Style:LineThrough:Color", "Style:Shadow:Color"}) {
+        SCOPED_TRACE(id);
+        VMenuItem* holder = Item(*menu, id);
+        ASSERT_NE(holder, nullptr);
+        ASSERT_NE(holder->GetSubMenu(), nullptr);
+        VMenu& swatches = *holder->GetSubMenu();
+        ASSERT_EQ(swatches.GetCount(), size_t(text_menu_choices::kColorCount));
+        for (size_t i = 0; i < swatches.GetCount(); ++i) {
+            EXPECT_EQ(swatches.GetItem(i)->GetCommandID().ToStdString(),
+                      std::string(id) + ":Color?" + std::to_string(i + 1));
+            EXPECT_NE(swatches.GetItem(i)->GetIcon(), nullptr) << i;
+        }
+    }
+    EXPECT_NE(Item(*menu, "#textShadowColor?value=none"), nullptr) << "the shadow's None stays first";
+
+    auto styleOf = [this]() {
+        VRefPtr<VTreeTextStyle> styles = AdoptRef(Doc().RetainStyles(6, 11));
+        return styles->fUniform;
+    };
+    struct Case {
+        const char* fID;
+        uint32_t fBit;
+        uint32_t VTextStyle::*fColor;
+        uint32_t fExpected;   // ARGB
+    };
+    const uint32_t fifth = 0xFF000000 | text_menu_choices::kFontColors[4];
+    const Case cases[] = {
+        {"Style:Underline:Color:Color?5", VTextStyle::kUnderlineColor, &VTextStyle::fUnderlineColor, fifth},
+        {"Style:Underline:Color:Color?1", VTextStyle::kUnderlineColor, &VTextStyle::fUnderlineColor, 0},
+        {"Style:LineThrough:Color:Color?5", VTextStyle::kStrikeColor, &VTextStyle::fStrikeColor, fifth},
+        {"Style:LineThrough:Color:Color?1", VTextStyle::kStrikeColor, &VTextStyle::fStrikeColor, 0},
+        {"Style:Shadow:Color:Color?5", VTextStyle::kShadow, &VTextStyle::fShadowColor, fifth},
+        {"Style:Shadow:Color:Color?1", VTextStyle::kShadow, &VTextStyle::fShadowColor, 0xFF808080},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fID);
+        area->Select(6, 11);
+        Choose(area, c.fID);
+        const VTextStyle style = styleOf();
+        ASSERT_TRUE(style.Has(c.fBit));
+        EXPECT_EQ(style.*c.fColor, c.fExpected);
+        EXPECT_FALSE(StyleAt(0).Has(c.fBit)) << "outside the selection";
+        EXPECT_EQ(style.fColor, StyleAt(7).fColor) << "the characters keep their colour";
+    }
+    // The last swatch: the panel, no change; a caret changes nothing.
+    const std::string before = Stored(*fDoc);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x12, 0x34, 0x56)));
+    Choose(area, "Style:Underline:Color:Color?18");
+    EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+    EXPECT_EQ(Stored(*fDoc), before);
+    VColorPanel::Get()->Hide();
+    area->Select(3, 3);
+    Choose(area, "Style:Shadow:Color:Color?7");
+    EXPECT_EQ(Stored(*fDoc), before);
+}
+
 // A last used font is given to the selected characters only, as one undo
 // step, and goes to the top of the list; the selection's font is checked.
 TEST_F(WriteAreaMenu, ALastUsedFontGoesToTheSelectionAndTopOfTheList)
@@ -900,6 +968,43 @@ TEST_F(WriteAreaMenu, TheParagraphMenuSetsLinesDirectionIndentAndLists)
 // the custom length, the border scope switches (the next showing's border
 // items take the scope), each choice one undo step; none in a read-only
 // area.
+// A border's or a background's colour menu holds the 18 swatches: a
+// swatch colours that side or background of the node; the first is no
+// border and no paragraph background, but a white document; the last opens
+// the colour panel.
+TEST_F(WriteAreaMenu, NodeSwatchesColourBordersAndBackgrounds)
+{
+    VFormObject_Write* area = Area("a");
+    auto para = [this]() -> const VDocNode& { return *Doc().GetParagraphs().at(0).fParagraph; };
+    area->Select(1, 1);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    for (const char* id : {"Paragraph:Border:Top:Color", "Paragraph:Background:BackgroundColor",
+                           "Document:Background:BackgroundColor", "Document:Border:All:Color"}) {
+        SCOPED_TRACE(id);
+        VMenuItem* holder = Item(*menu, id);
+        ASSERT_NE(holder, nullptr);
+        ASSERT_NE(holder->GetSubMenu(), nullptr);
+        EXPECT_EQ(holder->GetSubMenu()->GetCount(), size_t(text_menu_choices::kColorCount));
+    }
+    Choose(area, "#paragraph/borderStyleTop?value=solid");
+    Choose(area, "Paragraph:Border:Top:Color:Color?5");
+    const std::string red = std::to_string(0xFF000000u | text_menu_choices::kFontColors[4]);
+    EXPECT_NE(WriteMenuBox(para(), "border").find("border-color-top:" + red), std::string::npos)
+        << WriteMenuBox(para(), "border");
+    EXPECT_EQ(WriteMenuBox(para(), "border").find("border-color-bottom"), std::string::npos) << "only the side named";
+    Choose(area, "Paragraph:Background:BackgroundColor:Color?3");
+    const std::string coloured = WriteMenuBox(para(), "background-color");
+    EXPECT_EQ(coloured, "background-color:" + std::to_string(0xFF000000u | text_menu_choices::kBackColors[2]));
+    Choose(area, "Paragraph:Background:BackgroundColor:Color?1");
+    EXPECT_NE(WriteMenuBox(para(), "background-color"), coloured) << "the first swatch takes it away";
+    const std::string before = Stored(*fDoc);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x12, 0x34, 0x56)));
+    Choose(area, "Paragraph:Border:Top:Color:Color?18");
+    EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+    EXPECT_EQ(Stored(*fDoc), before);
+    VColorPanel::Get()->Hide();
+}
+
 TEST_F(WriteAreaMenu, BoxMenusSetMarginsPaddingsAndBordersBySide)
 {
     dialogtest::ScriptedUser user;
