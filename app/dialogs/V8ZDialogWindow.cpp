@@ -733,13 +733,10 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inReadsHit)
     VString ownHit;
     bool endedInPlace = false;
     int32_t error = 0;
-    // The dialog's values into the open form.
-    const auto showValues = [&](saisierec_runtime& ioEntry) {
-        for (const auto& [object, variable] : shown.fEntries) {
-            VString text;
-            (void)inDialog->GetString(variable, text);
-            SetEntryText(ioEntry, object, text);
-        }
+    // What the dialog's choices are into the open form: the check boxes
+    // and radio buttons, the pictures, and which of the choices and own
+    // buttons the dialog has enabled.
+    const auto showChoices = [&](saisierec_runtime& ioEntry) {
         shownChecks.clear();
         for (const auto& [object, variable] : shown.fChecks) {
             const int32_t value = inDialog->GetLong(variable) != 0 ? 1 : 0;
@@ -751,6 +748,25 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inReadsHit)
             (void)inDialog->GetPicture(variable, picture);
             SetPictureValue(ioEntry, object, picture);
         }
+        const auto followEnabled = [&](const VString& inName) {
+            VFormObject_runtime* object = ioEntry.FindObjectByName(inName);
+            const bool enabled = inDialog->GetEnabled(inName, false);
+            if (object != nullptr && object->IsEnabled() != enabled)
+                object->SetEnabled(enabled);
+        };
+        for (const auto& check : shown.fChecks)
+            followEnabled(check.first);
+        for (const VString& button : shown.fOwnButtons)
+            followEnabled(button);
+    };
+    // The dialog's values into the open form.
+    const auto showValues = [&](saisierec_runtime& ioEntry) {
+        for (const auto& [object, variable] : shown.fEntries) {
+            VString text;
+            (void)inDialog->GetString(variable, text);
+            SetEntryText(ioEntry, object, text);
+        }
+        showChoices(ioEntry);
         // The list shows its selection asked for beforehand (a list of
         // the dialog's lines its chosen line).
         for (const auto& [object, variable] : shown.fLists)
@@ -770,6 +786,21 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inReadsHit)
     // or a radio button chosen, is a click on it as well (its delegate
     // follows it as it would a click in a window of its own), in the
     // form's order.
+    // A choice the user changed into the dialog: an edit of its object,
+    // and a click on it unless it is a radio button turned off.
+    const auto takeChoice = [&](size_t inIndex, int32_t inValue) {
+        inDialog->SetLong(shown.fChecks[inIndex].second, inValue);
+        const VString& object = shown.fChecks[inIndex].first;
+        inDialog->DoObjectEdited(object);
+        const bool radio =
+            std::any_of(inDialog->GetFormInfo()->GetObjects().begin(), inDialog->GetFormInfo()->GetObjects().end(),
+                        [&](const VDialogFormInfo::Object& inObject) {
+                            return inObject.fName.EqualToString(object, true) &&
+                                   inObject.fType.EqualToString(VString("radio"), false);
+                        });
+        if (!radio || inValue != 0)
+            inDialog->DoObjectAction(object);
+    };
     const auto takeValues = [&] {
         for (size_t i = 0; i < typed.size() && i < shown.fEntries.size(); ++i) {
             VString before;
@@ -778,21 +809,9 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inReadsHit)
             if (!before.EqualToString(typed[i].second, true))
                 inDialog->DoObjectEdited(shown.fEntries[i].first);
         }
-        for (size_t i = 0; i < checked.size() && i < shown.fChecks.size() && i < shownChecks.size(); ++i) {
-            if (shownChecks[i] == checked[i].second)
-                continue;
-            inDialog->SetLong(checked[i].first, checked[i].second);
-            const VString& object = shown.fChecks[i].first;
-            inDialog->DoObjectEdited(object);
-            const bool radio =
-                std::any_of(inDialog->GetFormInfo()->GetObjects().begin(), inDialog->GetFormInfo()->GetObjects().end(),
-                            [&](const VDialogFormInfo::Object& inObject) {
-                                return inObject.fName.EqualToString(object, true) &&
-                                       inObject.fType.EqualToString(VString("radio"), false);
-                            });
-            if (!radio || checked[i].second != 0)
-                inDialog->DoObjectAction(object);
-        }
+        for (size_t i = 0; i < checked.size() && i < shown.fChecks.size() && i < shownChecks.size(); ++i)
+            if (shownChecks[i] != checked[i].second)
+                takeChoice(i, checked[i].second);
         // The rows chosen in a list are its selection for the dialog to read.
         for (size_t i = 0; i < selected.size() && i < shown.fLists.size(); ++i) {
             if (LineListOf(shown, shown.fLists[i].second) != nullptr) {
@@ -865,7 +884,33 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inReadsHit)
                 showValues(ioEntry);
                 return true;
             },
-            showValues, &ModalDialogEnds);
+            showValues,
+            [&] {
+                if (ModalDialogEnds())
+                    return true;
+                // A check box or radio button the user changed is heard at
+                // once, as in a window of its own: what the dialog shows of
+                // the choice (a preview, the choices it offers with it)
+                // follows before the dialog is confirmed. Entries keep what
+                // was typed until then.
+                bool changed = false;
+                for (size_t i = 0; i < shown.fChecks.size() && i < shownChecks.size() && !inDialog->IsDone(); ++i) {
+                    const int32_t value = CheckBoxValue(entry, shown.fChecks[i].first);
+                    if (value == shownChecks[i])
+                        continue;
+                    shownChecks[i] = value;
+                    takeChoice(i, value);
+                    changed = true;
+                }
+                if (inDialog->IsDone()) {
+                    // The choice ended the dialog: it is answered already.
+                    endedInPlace = true;
+                    return true;
+                }
+                if (changed)
+                    showChoices(entry);
+                return false;
+            });
     }
     // The window goes with the run: off the process's stack, then closed.
     KeepDialogBounds(*inDialog, shown.fWindow);
