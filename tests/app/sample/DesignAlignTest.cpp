@@ -124,6 +124,35 @@ bool FindPicture(const std::string& inShot, const std::string& inPicture, ovak::
     return found;
 }
 
+// The Panel form's editor opened from the Explorer (the Property List moved
+// out of its way): the editor's window and where it shows the form's point
+// (0, 0); why not when it did not open.
+std::string OpenPanelEditor(const std::string& inShot, std::string& outEditor, ovak::VPoint& outOrigin)
+{
+    const std::string explorer = WindowMatching("^Explorer$");
+    ovak::VPoint where;
+    if (!FindOnScreen(explorer, inShot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where))
+        return "no Panel form on the Explorer's forms page";
+    DoubleClickAt(where);
+    if (!WaitUntil([&] { return !(outEditor = WindowMatching("^Form: Panel$")).empty(); }))
+        return "the form's editor did not open";
+    if (const std::string properties = WindowMatching("^Property List$"); !properties.empty())
+        xvfb::Run({"xdotool", "windowmove", properties, "900", "480"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    if (!FormOrigin(outEditor, inShot, outOrigin))
+        return "the editor shows no rulers to place the form by";
+    return std::string();
+}
+
+// The form of three buttons of different sizes and places.
+const char kThreeButtons[] =
+    "{\"destination\": \"detailScreen\", \"width\": 400, \"height\": 300, \"pages\": [null, "
+    "{\"objects\": {"
+    "\"B1\": {\"type\": \"button\", \"text\": \"One\", \"left\": 20, \"top\": 20, \"width\": 80, \"height\": 24},"
+    "\"B2\": {\"type\": \"button\", \"text\": \"Two\", \"left\": 150, \"top\": 100, \"width\": 60, \"height\": 30},"
+    "\"B3\": {\"type\": \"button\", \"text\": \"Six\", \"left\": 260, \"top\": 200, \"width\": 50, \"height\": "
+    "20}}}]}\n";
+
 }   // namespace
 
 // Two buttons of different sizes: Right and Bottom, clicked one after the
@@ -279,13 +308,7 @@ TEST(DesignAlign, ThePreviewFollowsEachChoiceBeforeApply)
     const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
     const fs::path form = root / "Shop/Project/Sources/Forms/Panel/form.8ZForm";
     fs::create_directories(form.parent_path());
-    const std::string text =
-        "{\"destination\": \"detailScreen\", \"width\": 400, \"height\": 300, \"pages\": [null, "
-        "{\"objects\": {"
-        "\"B1\": {\"type\": \"button\", \"text\": \"One\", \"left\": 20, \"top\": 20, \"width\": 80, \"height\": 24},"
-        "\"B2\": {\"type\": \"button\", \"text\": \"Two\", \"left\": 150, \"top\": 100, \"width\": 60, \"height\": 30},"
-        "\"B3\": {\"type\": \"button\", \"text\": \"Six\", \"left\": 260, \"top\": 200, \"width\": 50, \"height\": "
-        "20}}}]}\n";
+    const std::string text = kThreeButtons;
     apptest::WriteFile(form.string(), text);
     struct Step {
         const char* fClick;   // the choice clicked (empty: none yet)
@@ -301,20 +324,10 @@ TEST(DesignAlign, ThePreviewFollowsEachChoiceBeforeApply)
     const auto run = RunInDesign(
         root, {"--project", project, "--create-data"},
         [&]() -> std::string {
-            const std::string explorer = WindowMatching("^Explorer$");
-            ovak::VPoint where;
-            if (!FindOnScreen(explorer, shot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where))
-                return "no Panel form on the Explorer's forms page";
-            DoubleClickAt(where);
             std::string editor;
-            if (!WaitUntil([&] { return !(editor = WindowMatching("^Form: Panel$")).empty(); }))
-                return "the form's editor did not open";
-            if (const std::string properties = WindowMatching("^Property List$"); !properties.empty())
-                xvfb::Run({"xdotool", "windowmove", properties, "900", "480"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
             ovak::VPoint form0;
-            if (!FormOrigin(editor, shot, form0))
-                return "the editor shows no rulers to place the form by";
+            if (std::string failed = OpenPanelEditor(shot, editor, form0); !failed.empty())
+                return failed;
             const auto at = [&form0](double inX, double inY) { return ovak::VPoint{form0.x + inX, form0.y + inY}; };
             // The three selected: a click on an empty place of the form,
             // then Select All.
@@ -366,4 +379,90 @@ TEST(DesignAlign, ThePreviewFollowsEachChoiceBeforeApply)
     EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
     EXPECT_EQ(apptest::ReadFile(form.string()), text) << "the form's file changed";
+}
+
+// The Object menu's alignment items arrange the selection at once: the
+// three buttons spread by their horizontal centres (the middle one's centre
+// halfway between the others'), then two of them lined up by their tops;
+// the saved form holds each arrangement.
+TEST(DesignAlign, TheObjectMenusItemsArrangeTheSelection)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path form = root / "Shop/Project/Sources/Forms/Panel/form.8ZForm";
+    fs::create_directories(form.parent_path());
+    apptest::WriteFile(form.string(), kThreeButtons);
+    std::string reached;
+    Box spread1, spread2, spread3;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string editor;
+            ovak::VPoint form0;
+            if (std::string failed = OpenPanelEditor(shot, editor, form0); !failed.empty())
+                return failed;
+            const auto at = [&form0](double inX, double inY) { return ovak::VPoint{form0.x + inX, form0.y + inY}; };
+            const auto save = [&]() -> std::string {
+                ovak::VPoint where;
+                editor = WindowMatching("Form: Panel$");
+                if (!FindOnScreen(editor, shot, "Save", ovak::VRect{0, 110, 640, 40}, where, Drawing::kProduct,
+                                  ovak::kFontFaceNormal, 0.75))
+                    return "no Save button on the editor's tool bar";
+                ClickAt(where);
+                if (!WaitUntil([&] { return !WindowMatching("^Form: Panel$").empty(); }, 5))
+                    return "the form was not saved";
+                return std::string();
+            };
+            ClickAt(at(340, 40));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            xvfb::Run({"xdotool", "key", "ctrl+a"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (!ChooseInMenu("Object", "Distribute Horizontally", shot))
+                return "no Distribute Horizontally item in the Object menu";
+            if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Panel$").empty(); }, 5))
+                return "Distribute Horizontally left the form unchanged";
+            if (std::string failed = save(); !failed.empty())
+                return failed;
+            spread1 = BoxOf(form, "B1"), spread2 = BoxOf(form, "B2"), spread3 = BoxOf(form, "B3");
+            reached = "distributed";
+            // The first and second buttons (where the spreading left it).
+            ClickAt(at(340, 40));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ClickAt(at(60, 32));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const ovak::VPoint second = at(spread2.left + spread2.width / 2, spread2.top + spread2.height / 2);
+            xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(second.x)), std::to_string(int(second.y)),
+                       "keydown", "shift", "click", "1", "keyup", "shift"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // Align Top (its title's word spacing is the menu's own: the
+            // word alone is found surely).
+            if (!ChooseInMenu("Object", "Top", shot))
+                return "no Align Top item in the Object menu";
+            if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Panel$").empty(); }, 5))
+                return "Align Top left the form unchanged";
+            if (std::string failed = save(); !failed.empty())
+                return failed;
+            reached = "aligned";
+            QuitFromMenu();   // File > Quit
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+    // Spread: the outer buttons stay, the middle one's centre is halfway.
+    EXPECT_EQ(spread1.left, 20);
+    EXPECT_EQ(spread3.left, 260);
+    EXPECT_NEAR(spread2.left + spread2.width / 2.0, (60 + 285) / 2.0, 1.0);
+    EXPECT_EQ(spread2.top, 100) << "a horizontal spreading moved a button vertically";
+    // Lined up by their tops: the higher top; the third stays.
+    const Box after1 = BoxOf(form, "B1"), after2 = BoxOf(form, "B2"), after3 = BoxOf(form, "B3");
+    EXPECT_EQ(after1.top, 20) << apptest::ReadFile(form.string());
+    EXPECT_EQ(after2.top, 20) << apptest::ReadFile(form.string());
+    EXPECT_EQ(after2.left, spread2.left);
+    EXPECT_EQ(after3.top, 200);
 }
