@@ -28,6 +28,7 @@
 #include "forms/objects/framed/VFormGeometry.h"
 #include "platform/core/VValueBag.h"
 #include "opening/windows/V8ZWindowManager.h"
+#include "opening/windows/V8ZWindowPlacement.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormWindows.h"
@@ -581,6 +582,29 @@ void PlaceAtDialogBounds(const V8ZDialog& inDialog, const VWindow& inWindow)
     VWindowServer::Get().MoveTo(inWindow, bounds.x, bounds.y);
 }
 
+// A dialog that remembers no bounds opens where its placement asks, at the
+// size the placement gives when its form resizes (a form that does not
+// resize keeps its own size).
+void PlaceAsAsked(const V8ZDialog& inDialog, const VWindow& inWindow)
+{
+    const std::optional<V8ZWindowPlacement>& placement = inDialog.GetWindowPlacement();
+    const VRect& bounds = inDialog.GetWindowBounds();
+    if (inWindow.IsNull() || !placement || (bounds.width > 0 && bounds.height > 0))
+        return;
+    const VDialogFormInfo* info = inDialog.GetFormInfo();
+    double width = 0, height = 0;
+    const bool sizedAcross = placement->GetDefaultWidth(width);
+    const bool sizedDown = placement->GetDefaultHeight(height);
+    const bool sized = sizedAcross || sizedDown;
+    if (sized && info != nullptr && info->IsResizable()) {
+        const VRect content = inWindow.GetContentRect();
+        VWindowServer::Get().ResizeTo(inWindow, width > 0 ? width : content.width,
+                                      height > 0 ? height : content.height);
+    }
+    SetWindowPlacement(inWindow, placement->GetHorizontalAlignment(), placement->GetVerticalAlignment(),
+                       placement->GetHorizontalOffset(), placement->GetVerticalOffset());
+}
+
 // Once its form is open, a resizable form's window takes the size of the
 // dialog's bounds (the form lays itself out again for it); a form that
 // does not resize keeps its own size.
@@ -648,6 +672,7 @@ bool OpenDialogWindow(V8ZDialog& ioDialog, VDBLanguageContext* inContext, VWindo
     outWindow.fWindow = NewFormWindowFromLanguage(inContext, outWindow.fForm.Get(), kModalDialogWindowType,
                                                   kFormWindow_CenterH, kFormWindow_CenterV, &ioStack, VWindow());
     PlaceAtDialogBounds(ioDialog, outWindow.fWindow);
+    PlaceAsAsked(ioDialog, outWindow.fWindow);
     return !outWindow.fWindow.IsNull();
 }
 
@@ -2236,6 +2261,7 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
     if (ioShown.fWindow.IsNull())
         return false;
     PlaceAtDialogBounds(*dialog, ioShown.fWindow);
+    PlaceAsAsked(*dialog, ioShown.fWindow);
     KeepOnScreen(ioShown.fWindow);
     auto* entry = new DialogWindowEntry(&ioShown, process->GetLanguageContext(), ioShown.fWindow);
     ioShown.fEntry = entry;
