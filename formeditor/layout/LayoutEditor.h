@@ -277,6 +277,10 @@ public:
     // Draws the chain's objects that meet the area (form coordinates),
     // entering groups, with their visible layers.
     void DrawObjects(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
+    // The objects of the page the editor shows hear that it opened (page 0
+    // with the first), those of the page it left that it closed: objects
+    // hosting a live view show it while their page is open.
+    void FollowOpenPage();
     // The knobs of the selected objects of the chain.
     void DrawSelectionHandles(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
     // The badges of the chain's objects that meet the area, as the kinds
@@ -908,6 +912,8 @@ private:
     Rect fLastLimits{0, 0, 0, 0};
     std::unique_ptr<rform> fRepairedRecord;
     bool fHasInval = false;
+    // The page whose objects heard it open (-1: none yet).
+    int16_t fOpenPage = -1;
     Rect fInval{0, 0, 0, 0};
     // Mouse state.
     ToolKind fCurrentTool = kTool_Arrow;
