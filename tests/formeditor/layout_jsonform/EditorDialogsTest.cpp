@@ -619,3 +619,48 @@ TEST_F(EditorDialogs, TheFormulaRowEditsTheSelectionsFormulaInTheFormulaEditor)
     Select({"Box"});
     EXPECT_EQ(fForm.fEditor->CanHandleProperty(kDataSourceFormulaRow), 0) << "a rectangle has no data source";
 }
+
+// A group among the selection is listed once, under its name, and chosen as
+// the reference it aligns the others on its master object (its first
+// member); the group selected alone lists its members.
+TEST_F(EditorDialogs, AlignListsAGroupOnceAndAlignsOnItsMasterObject)
+{
+    EditorForm grouped;   // B and C form the group "G"
+    const auto select = [&](std::initializer_list<const char*> inNames) {
+        grouped.fDocument.DeselectAll();
+        for (const char* name : inNames)
+            grouped.Object(name)->SelectObject(nullptr, true);
+    };
+    const auto texts = [](V8ZDialog* inDialog, const char* inArray) {
+        std::vector<VString> values;
+        (void)inDialog->GetTextArray(VString(inArray), values);
+        std::vector<std::string> out;
+        for (const VString& v : values)
+            out.push_back(v.ToStdString());
+        return out;
+    };
+    std::vector<std::string> listed, masters;
+    select({"A", "B", "C"});
+    fUser.Then("Align", [&](V8ZDialog* d) {
+        listed = texts(d, "ObjList");
+        masters = texts(d, "GroupMasterList");
+        d->SetLong(VString("h1"), 1);
+        d->DoObjectAction(VString("h1"));
+        d->SetLong(VString("chkObj"), 1);
+        d->SetArraySelection(VString("ObjList"), 2);
+        d->DoObjectAction(VString("chkObj"));
+        d->DoObjectAction(VString("bOK"));
+    });
+    ASSERT_TRUE(grouped.fEditor->Handle8ZCommand(Code("oAli"), nullptr, 0, 0));
+    EXPECT_EQ(listed, (std::vector<std::string>{"A", "G"}));
+    EXPECT_EQ(masters, (std::vector<std::string>{"", "B"}));
+    EXPECT_EQ(grouped.Object("A")->GetBounds().left, 120) << "aligned on the group's master";
+
+    select({"B", "C"});
+    fUser.Then("Align", [&](V8ZDialog* d) {
+        listed = texts(d, "ObjList");
+        d->DoObjectAction(VString("bCancel"));
+    });
+    ASSERT_TRUE(grouped.fEditor->Handle8ZCommand(Code("oAli"), nullptr, 0, 0));
+    EXPECT_EQ(listed, (std::vector<std::string>{"B", "C"}));
+}
