@@ -120,7 +120,15 @@ VLayoutWrite::VLayoutWrite()
     fSpellCheck = 1;
     fDraggable = fDroppable = true;
     fAutoDrag = fAutoDrop = 1;
-    MakeView();
+}
+
+void VLayoutWrite::DoPageOpened(short inPage)
+{
+    // The view is made as the area first shows in an editor (in the
+    // editor's task): areas read only to be converted or compiled make none.
+    if (GetFrameControl() == nullptr)
+        MakeView();
+    VLayoutFrame::DoPageOpened(inPage);
 }
 
 void VLayoutWrite::MakeView()

@@ -88,8 +88,10 @@ public:
     // page; otherwise its preview text laid out inside its bounds; then
     // the frame of its appearance.
     void DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH, int inDV) const;
-    // The document view the area hosts (its page open or not).
+    // The document view the area hosts, made when its page first opens in
+    // an editor (null before).
     ovak::VJsonWriteView* GetWriteView() const { return fView; }
+    void DoPageOpened(short inPage) override;
 
     // The run-time record: a styled-document area of type 25; null when
     // memory ran out.
