@@ -44,6 +44,7 @@ constexpr ::LayoutObject::ObjectProperty kPropFontFamily = 231, kPropFontSize = 
                                          kPropFontStyle = 234, kPropTextDecoration = 235;
 
 constexpr ::LayoutObject::ObjectProperty kPropShortcut = 253;
+constexpr ::LayoutObject::ObjectProperty kPropFirstFormulaRow = 530;
 
 bool IsFontID(::LayoutObject::ObjectProperty inID) { return inID >= kPropFontFamily && inID <= kPropTextDecoration; }
 
@@ -279,6 +280,10 @@ bool VJsonLayoutObject::ResetScriptFlagProperty(ObjectProperty inID)
 
 int VJsonLayoutObject::DoCanHandleProperty(ObjectProperty inID)
 {
+    // The rows that open the formula editor on the object's formula of a
+    // kind (530 its data source): there when it holds one of that kind.
+    if (inID >= kPropFirstFormulaRow && inID < kPropFirstFormulaRow + 4)
+        return CanHandleFormula(inID - kPropFirstFormulaRow) ? 1 : 0;
     if (!IsPropertyListed(inID))
         return 0;
     switch (inID) {

@@ -28,6 +28,7 @@
 #include "forms/objects/framed/VFormGeometry.h"
 #include "platform/core/VValueBag.h"
 #include "opening/windows/V8ZWindowManager.h"
+#include "opening/windows/V8ZWindowPlacement.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormWindows.h"
@@ -581,6 +582,29 @@ void PlaceAtDialogBounds(const V8ZDialog& inDialog, const VWindow& inWindow)
     VWindowServer::Get().MoveTo(inWindow, bounds.x, bounds.y);
 }
 
+// A dialog that remembers no bounds opens where its placement asks, at the
+// size the placement gives when its form resizes (a form that does not
+// resize keeps its own size).
+void PlaceAsAsked(const V8ZDialog& inDialog, const VWindow& inWindow)
+{
+    const std::optional<V8ZWindowPlacement>& placement = inDialog.GetWindowPlacement();
+    const VRect& bounds = inDialog.GetWindowBounds();
+    if (inWindow.IsNull() || !placement || (bounds.width > 0 && bounds.height > 0))
+        return;
+    const VDialogFormInfo* info = inDialog.GetFormInfo();
+    double width = 0, height = 0;
+    const bool sizedAcross = placement->GetDefaultWidth(width);
+    const bool sizedDown = placement->GetDefaultHeight(height);
+    const bool sized = sizedAcross || sizedDown;
+    if (sized && info != nullptr && info->IsResizable()) {
+        const VRect content = inWindow.GetContentRect();
+        VWindowServer::Get().ResizeTo(inWindow, width > 0 ? width : content.width,
+                                      height > 0 ? height : content.height);
+    }
+    SetWindowPlacement(inWindow, placement->GetHorizontalAlignment(), placement->GetVerticalAlignment(),
+                       placement->GetHorizontalOffset(), placement->GetVerticalOffset());
+}
+
 // Once its form is open, a resizable form's window takes the size of the
 // dialog's bounds (the form lays itself out again for it); a form that
 // does not resize keeps its own size.
@@ -648,6 +672,7 @@ bool OpenDialogWindow(V8ZDialog& ioDialog, VDBLanguageContext* inContext, VWindo
     outWindow.fWindow = NewFormWindowFromLanguage(inContext, outWindow.fForm.Get(), kModalDialogWindowType,
                                                   kFormWindow_CenterH, kFormWindow_CenterV, &ioStack, VWindow());
     PlaceAtDialogBounds(ioDialog, outWindow.fWindow);
+    PlaceAsAsked(ioDialog, outWindow.fWindow);
     return !outWindow.fWindow.IsNull();
 }
 
@@ -733,13 +758,10 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inReadsHit)
     VString ownHit;
     bool endedInPlace = false;
     int32_t error = 0;
-    // The dialog's values into the open form.
-    const auto showValues = [&](saisierec_runtime& ioEntry) {
-        for (const auto& [object, variable] : shown.fEntries) {
-            VString text;
-            (void)inDialog->GetString(variable, text);
-            SetEntryText(ioEntry, object, text);
-        }
+    // What the dialog's choices are into the open form: the check boxes
+    // and radio buttons, the pictures, and which of the choices and own
+    // buttons the dialog has enabled.
+    const auto showChoices = [&](saisierec_runtime& ioEntry) {
         shownChecks.clear();
         for (const auto& [object, variable] : shown.fChecks) {
             const int32_t value = inDialog->GetLong(variable) != 0 ? 1 : 0;
@@ -751,6 +773,25 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inReadsHit)
             (void)inDialog->GetPicture(variable, picture);
             SetPictureValue(ioEntry, object, picture);
         }
+        const auto followEnabled = [&](const VString& inName) {
+            VFormObject_runtime* object = ioEntry.FindObjectByName(inName);
+            const bool enabled = inDialog->GetEnabled(inName, false);
+            if (object != nullptr && object->IsEnabled() != enabled)
+                object->SetEnabled(enabled);
+        };
+        for (const auto& check : shown.fChecks)
+            followEnabled(check.first);
+        for (const VString& button : shown.fOwnButtons)
+            followEnabled(button);
+    };
+    // The dialog's values into the open form.
+    const auto showValues = [&](saisierec_runtime& ioEntry) {
+        for (const auto& [object, variable] : shown.fEntries) {
+            VString text;
+            (void)inDialog->GetString(variable, text);
+            SetEntryText(ioEntry, object, text);
+        }
+        showChoices(ioEntry);
         // The list shows its selection asked for beforehand (a list of
         // the dialog's lines its chosen line).
         for (const auto& [object, variable] : shown.fLists)
@@ -770,6 +811,21 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inReadsHit)
     // or a radio button chosen, is a click on it as well (its delegate
     // follows it as it would a click in a window of its own), in the
     // form's order.
+    // A choice the user changed into the dialog: an edit of its object,
+    // and a click on it unless it is a radio button turned off.
+    const auto takeChoice = [&](size_t inIndex, int32_t inValue) {
+        inDialog->SetLong(shown.fChecks[inIndex].second, inValue);
+        const VString& object = shown.fChecks[inIndex].first;
+        inDialog->DoObjectEdited(object);
+        const bool radio =
+            std::any_of(inDialog->GetFormInfo()->GetObjects().begin(), inDialog->GetFormInfo()->GetObjects().end(),
+                        [&](const VDialogFormInfo::Object& inObject) {
+                            return inObject.fName.EqualToString(object, true) &&
+                                   inObject.fType.EqualToString(VString("radio"), false);
+                        });
+        if (!radio || inValue != 0)
+            inDialog->DoObjectAction(object);
+    };
     const auto takeValues = [&] {
         for (size_t i = 0; i < typed.size() && i < shown.fEntries.size(); ++i) {
             VString before;
@@ -778,21 +834,9 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inReadsHit)
             if (!before.EqualToString(typed[i].second, true))
                 inDialog->DoObjectEdited(shown.fEntries[i].first);
         }
-        for (size_t i = 0; i < checked.size() && i < shown.fChecks.size() && i < shownChecks.size(); ++i) {
-            if (shownChecks[i] == checked[i].second)
-                continue;
-            inDialog->SetLong(checked[i].first, checked[i].second);
-            const VString& object = shown.fChecks[i].first;
-            inDialog->DoObjectEdited(object);
-            const bool radio =
-                std::any_of(inDialog->GetFormInfo()->GetObjects().begin(), inDialog->GetFormInfo()->GetObjects().end(),
-                            [&](const VDialogFormInfo::Object& inObject) {
-                                return inObject.fName.EqualToString(object, true) &&
-                                       inObject.fType.EqualToString(VString("radio"), false);
-                            });
-            if (!radio || checked[i].second != 0)
-                inDialog->DoObjectAction(object);
-        }
+        for (size_t i = 0; i < checked.size() && i < shown.fChecks.size() && i < shownChecks.size(); ++i)
+            if (shownChecks[i] != checked[i].second)
+                takeChoice(i, checked[i].second);
         // The rows chosen in a list are its selection for the dialog to read.
         for (size_t i = 0; i < selected.size() && i < shown.fLists.size(); ++i) {
             if (LineListOf(shown, shown.fLists[i].second) != nullptr) {
@@ -865,7 +909,33 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog, bool inReadsHit)
                 showValues(ioEntry);
                 return true;
             },
-            showValues, &ModalDialogEnds);
+            showValues,
+            [&] {
+                if (ModalDialogEnds())
+                    return true;
+                // A check box or radio button the user changed is heard at
+                // once, as in a window of its own: what the dialog shows of
+                // the choice (a preview, the choices it offers with it)
+                // follows before the dialog is confirmed. Entries keep what
+                // was typed until then.
+                bool changed = false;
+                for (size_t i = 0; i < shown.fChecks.size() && i < shownChecks.size() && !inDialog->IsDone(); ++i) {
+                    const int32_t value = CheckBoxValue(entry, shown.fChecks[i].first);
+                    if (value == shownChecks[i])
+                        continue;
+                    shownChecks[i] = value;
+                    takeChoice(i, value);
+                    changed = true;
+                }
+                if (inDialog->IsDone()) {
+                    // The choice ended the dialog: it is answered already.
+                    endedInPlace = true;
+                    return true;
+                }
+                if (changed)
+                    showChoices(entry);
+                return false;
+            });
     }
     // The window goes with the run: off the process's stack, then closed.
     KeepDialogBounds(*inDialog, shown.fWindow);
@@ -2191,6 +2261,7 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
     if (ioShown.fWindow.IsNull())
         return false;
     PlaceAtDialogBounds(*dialog, ioShown.fWindow);
+    PlaceAsAsked(*dialog, ioShown.fWindow);
     KeepOnScreen(ioShown.fWindow);
     auto* entry = new DialogWindowEntry(&ioShown, process->GetLanguageContext(), ioShown.fWindow);
     ioShown.fEntry = entry;

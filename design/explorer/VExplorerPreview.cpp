@@ -7,12 +7,14 @@
 
 #include <string>
 
+#include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/dbdefinition.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/detail/VObjectsLists.h"
 #include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/runtime/VDial8Z.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VLegacyLanguage.h"
@@ -210,12 +212,25 @@ void SetupExplorerPreviewFromForm(VExplorer* inExplorer, VDB8ZTableProxy* inTabl
 {
     if (inExplorer == nullptr)
         return;
-    // A project form's picture as its editor draws it; a form that does not
-    // read (or a database without project forms) clears the area.
+    // A project form's picture as its editor draws it; a binary database's
+    // form, its page 1 (with page 0) as the binary form editor draws it from
+    // the stored form. A form that does not read clears the area.
     VPicture picture;
     V8ZDatabase* host = inExplorer->GetHost();
-    if (host == nullptr || host->GetProject() == nullptr ||
-        !VJSONLayoutDocument::BuildFormPreview(host, inTable, inFormID, true, picture)) {
+    bool built = false;
+    if (host != nullptr && host->GetProject() != nullptr) {
+        built = VJSONLayoutDocument::BuildFormPreview(host, inTable, inFormID, true, picture);
+    } else if (IDBResourceStore* store = host != nullptr ? host->GetFirstResourceStore() : nullptr;
+               store != nullptr && inFormID != 0) {
+        VBlobWithPtr bytes;
+        bool swap = false;
+        std::vector<uint8_t> png;
+        built = store->GetResBlob(FourCC("FO8Z"), inFormID, false, bytes, &swap) == 0 &&
+                VIFFLayoutContent::BuildFormPreview(static_cast<const uint8_t*>(bytes.GetDataPtr()),
+                                                    size_t(bytes.GetSize()), png) &&
+                picture.FromPtr(png.data(), VSize(png.size()), VString("image/png")) == VE_OK;
+    }
+    if (!built) {
         inExplorer->ClearPreviewPicture();
         return;
     }

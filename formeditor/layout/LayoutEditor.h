@@ -287,6 +287,10 @@ public:
     // view. False (nothing drawn) at zoom 1 or when the buffer cannot take
     // the area.
     bool DrawObjectsThroughBuffer(VGraphicContext& ioContext, const VRect& inArea, const Rect& inLimits);
+    // The objects of the page the editor shows hear that it opened (page 0
+    // with the first), those of the page it left that it closed: objects
+    // hosting a live view show it while their page is open.
+    void FollowOpenPage();
     // The knobs of the selected objects of the chain.
     void DrawSelectionHandles(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
     // The badges of the chain's objects that meet the area, as the kinds
@@ -929,6 +933,8 @@ private:
     Rect fLastLimits{0, 0, 0, 0};
     std::unique_ptr<rform> fRepairedRecord;
     bool fHasInval = false;
+    // The page whose objects heard it open (-1: none yet).
+    int16_t fOpenPage = -1;
     Rect fInval{0, 0, 0, 0};
     VGraphicContext* fAttachedContext = nullptr;
     // Mouse state.

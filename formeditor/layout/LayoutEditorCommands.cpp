@@ -73,8 +73,9 @@ constexpr VUndoLayout::UndoSTRID kLyco_UndoAlign = 8;
 class lyco_AlignClient : public IAlignClient {
 public:
     explicit lyco_AlignClient(LayoutEditor& inEditor) : fEditor(inEditor) {}
-    std::vector<VString> GetSelectedNames() const override
+    std::vector<VString> GetSelectedNames(std::vector<VString>& outMasters) const override
     {
+        outMasters.clear();   // every entry is an object of its own
         std::vector<VString> names;
         if (VIFFLayoutContent* document = fEditor.GetDocument())
             for (::LayoutObject* o = document->GetFirstObject(document->GetCurrentPage()); o != nullptr;

@@ -98,6 +98,7 @@ void LayoutEditor::DoPaint(VGraphicContext* ioContext, const VRect& inArea)
         // What the area shows of the form, in form coordinates.
         Rect f{int16_t(r.y), int16_t(r.x), int16_t(r.GetBottom()), int16_t(r.GetRight())};
         ScreenToForm(&f);
+        FollowOpenPage();
         const int16_t current = fDocument->GetCurrentPage();
         // At another zoom than 1 the objects are drawn at 1:1 in the
         // shared buffer and scaled once; where the buffer cannot take the
@@ -223,6 +224,32 @@ void LayoutEditor::DrawDragFeedback(VGraphicContext& ioContext, const Rect& inFo
         ioContext.FrameRect(VRect{r.x + 0.5, r.y + 0.5, r.width, r.height});
     }
     (void)ioContext.RestoreContext();
+}
+
+void LayoutEditor::FollowOpenPage()
+{
+    if (fDocument == nullptr)
+        return;
+    const int16_t current = fDocument->GetCurrentPage();
+    if (current == fOpenPage)
+        return;
+    const auto tell = [&](int16_t inPage, bool inOpened) {
+        for (LayoutObjectIterator it(fDocument->GetFirstObject(inPage), false, true, false); it.GetCurrent() != nullptr;
+             it.Advance()) {
+            if (inOpened)
+                it.GetCurrent()->DoPageOpened(inPage);
+            else
+                it.GetCurrent()->DoPageClosed(inPage);
+        }
+    };
+    // Page 0 opens with the editor and stays open beneath the others.
+    if (fOpenPage > 0)
+        tell(fOpenPage, false);
+    else if (fOpenPage < 0)
+        tell(0, true);
+    if (current > 0)
+        tell(current, true);
+    fOpenPage = current;
 }
 
 bool LayoutEditor::DrawObjectsThroughBuffer(VGraphicContext& ioContext, const VRect& inArea, const Rect& inLimits)

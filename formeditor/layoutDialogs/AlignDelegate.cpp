@@ -16,7 +16,7 @@ namespace ovak {
 namespace {
 
 const VString kAlHDist("chkHDist"), kAlVDist("chkVDist"), kAlObject("chkObj"), kAlList("ObjList"), kAlApply("bApply"),
-    kAlDisplay("vDisplay");
+    kAlDisplay("vDisplay"), kAlMasters("GroupMasterList");
 
 // The preview: four sample rectangles (left, top, width, height) in a
 // square picture, the second one the reference, each in a standard colour.
@@ -96,8 +96,11 @@ void AlignDelegate::DoDialogLoaded(V8ZDialog* inDialog)
             inDialog->SetLong(al_Radio(horizontal, mode), 0);
     inDialog->SetLong(kAlObject, 0);
     inDialog->SetPicture(kAlDisplay, VPicture());
-    const std::vector<VString> names = fEditor->GetSelectedNames();
+    std::vector<VString> masters;
+    const std::vector<VString> names = fEditor->GetSelectedNames(masters);
+    masters.resize(names.size());
     inDialog->SetTextArray(kAlList, names);
+    inDialog->SetTextArray(kAlMasters, masters);
     inDialog->SetArraySelection(kAlList, names.empty() ? 0 : 1);
     fNames = int32_t(names.size());
     // Two objects or fewer do not spread: a kept distribution goes with
@@ -218,22 +221,12 @@ void AlignDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VStrin
     } else if (name == "chkObj") {
         const bool on = inDialog->GetLong(kAlObject) != 0;
         inDialog->SetEnabled(kAlList, false, on);
-        fReference = VString();
-        if (on) {
-            std::vector<VString> names;
-            const int32_t current = inDialog->GetArraySelection(kAlList);
-            if (inDialog->GetTextArray(kAlList, names) && current >= 1 && size_t(current) <= names.size())
-                fReference = names[size_t(current - 1)];
-        }
+        fReference = on ? CurrentReference(inDialog) : VString();
     } else if (name == "bApply") {
         if (fApplied)
             fEditor->UndoAlignment();
-        if (inDialog->GetLong(kAlObject) != 0 && inDialog->GetEnabled(kAlObject, false)) {
-            std::vector<VString> names;
-            const int32_t current = inDialog->GetArraySelection(kAlList);
-            if (inDialog->GetTextArray(kAlList, names) && current >= 1 && size_t(current) <= names.size())
-                fReference = names[size_t(current - 1)];
-        }
+        if (inDialog->GetLong(kAlObject) != 0 && inDialog->GetEnabled(kAlObject, false))
+            fReference = CurrentReference(inDialog);
         Apply();
         fApplied = true;
     }
@@ -245,11 +238,20 @@ void AlignDelegate::DoObjectDataChanged(V8ZDialog* inDialog, VFormObject*)
     // The list's current item is the reference while the box is checked.
     if (inDialog->GetLong(kAlObject) == 0)
         return;
-    std::vector<VString> names;
-    const int32_t current = inDialog->GetArraySelection(kAlList);
-    if (inDialog->GetTextArray(kAlList, names) && current >= 1 && size_t(current) <= names.size())
-        fReference = names[size_t(current - 1)];
+    fReference = CurrentReference(inDialog);
     UpdateDisplay(inDialog);
+}
+
+VString AlignDelegate::CurrentReference(V8ZDialog* inDialog) const
+{
+    std::vector<VString> names, masters;
+    const int32_t current = inDialog->GetArraySelection(kAlList);
+    if (!inDialog->GetTextArray(kAlList, names) || current < 1 || size_t(current) > names.size())
+        return VString();
+    const size_t at = size_t(current - 1);
+    if (inDialog->GetTextArray(kAlMasters, masters) && at < masters.size() && !masters[at].IsEmpty())
+        return masters[at];
+    return names[at];
 }
 
 }   // namespace ovak

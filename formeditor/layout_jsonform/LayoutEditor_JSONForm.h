@@ -394,6 +394,13 @@ public:
     // key capture dialog: one undo step when validated. Several such
     // objects beep; false when nothing changed.
     bool GetModKeys();
+    // The formula of that kind (0 the data source; for a list box 1 to 3
+    // its rows' style, stroke and fill) of the selected objects that can
+    // hold one (groups and containers entered), edited in the formula
+    // editor on their common table (else the first) and their common text
+    // (else empty); when validated each of them takes the text, in one undo
+    // step. False when none can hold it or the editor was cancelled.
+    bool EditObjectFormula(int32_t inKind);
     // Opens the methods of the object, else of the selected objects that
     // have one, else creates the method of the first scriptable selected
     // object (a beep on a locked form).

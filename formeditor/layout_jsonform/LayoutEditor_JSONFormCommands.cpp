@@ -79,13 +79,41 @@ public:
         AlignDelegate_JSONForm client(inEditor);
         AlignDelegate::Align(&client);
     }
-    std::vector<VString> GetSelectedNames() const override
+    std::vector<VString> GetSelectedNames(std::vector<VString>& outMasters) const override
     {
         std::vector<VString> names;
-        if (VJSONLayoutDocument* document = fEditor.GetDocument())
-            for (::LayoutObject* o = document->GetFirstObject(); o != nullptr; o = o->GetNextObject())
-                if (o->IsSelected())
-                    names.push_back(o->GetName());
+        outMasters.clear();
+        VJSONLayoutDocument* document = fEditor.GetDocument();
+        if (document == nullptr)
+            return names;
+        std::vector<::LayoutObject*> selected;
+        for (::LayoutObject* o = document->GetFirstObject(); o != nullptr; o = o->GetNextObject())
+            if (o->IsSelected())
+                selected.push_back(o);
+        // One group selected alone lists its members; otherwise each group
+        // with members is listed once, under its name, aligning on its
+        // master object.
+        const auto groupOf = [](::LayoutObject* inObject) -> VLayoutNamedSelection* {
+            auto* json = dynamic_cast<VJsonLayoutObject*>(inObject);
+            VLayoutNamedSelection* group = json != nullptr ? json->GetNamedSelection() : nullptr;
+            return group != nullptr && !group->GetMembers().empty() ? group : nullptr;
+        };
+        VLayoutNamedSelection* first = selected.empty() ? nullptr : groupOf(selected.front());
+        const bool onlyOneGroup =
+            first != nullptr &&
+            std::all_of(selected.begin(), selected.end(), [&](auto* inObject) { return groupOf(inObject) == first; });
+        std::vector<VLayoutNamedSelection*> listed;
+        for (::LayoutObject* o : selected) {
+            VLayoutNamedSelection* group = onlyOneGroup ? nullptr : groupOf(o);
+            if (group == nullptr) {
+                names.push_back(o->GetName());
+                outMasters.emplace_back();
+            } else if (std::find(listed.begin(), listed.end(), group) == listed.end()) {
+                listed.push_back(group);
+                names.push_back(group->GetName());
+                outMasters.push_back(group->GetMaster() != nullptr ? group->GetMaster()->GetName() : o->GetName());
+            }
+        }
         return names;
     }
     void AlignSelection(int16_t inHMode, bool inHDistribute, int16_t inVMode, bool inVDistribute,

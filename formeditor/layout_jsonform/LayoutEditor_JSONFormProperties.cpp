@@ -11,6 +11,8 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/widgets/detail/VJsonWidgetPlugin.h"
+#include "Sources/CoreRuntime/detail/QueryEditors.h"
+#include "database/VDB8ZTableProxy.h"
 #include "platform/core/VCSS.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VSound.h"
@@ -23,6 +25,9 @@ constexpr ::LayoutObject::ObjectProperty kPropFirstObject = 170, kPropFirstEvent
 // The shortcut row: its keys are edited in the key capture dialog; the
 // keys themselves are the shortcut property, read again at undo.
 constexpr ::LayoutObject::ObjectProperty kPropShortcutKeys = 254, kPropShortcut = 253;
+// The rows that open the formula editor on a formula of the selection,
+// kinds 0 to 3 in order.
+constexpr ::LayoutObject::ObjectProperty kPropFirstFormula = 530, kPropLastFormula = 533;
 
 bool lep_IsEvent(::LayoutObject::ObjectProperty inID) { return inID >= kPropFirstEvent && inID <= kPropLastEvent; }
 
@@ -109,6 +114,12 @@ bool LayoutEditor_JSONForm::SetProperty(Prop inID, VJSONLayoutCommand* ioCommand
         UpdateMenusAndTools();
         return changed;
     }
+    if (inID >= kPropFirstFormula && inID <= kPropLastFormula && fDocument->CountSelectedObjects() > 0) {
+        changed = EditObjectFormula(inID - kPropFirstFormula);
+        outRefresh = true;
+        UpdateMenusAndTools();
+        return changed;
+    }
     if (fDocument->CountSelectedObjects() > 0) {
         if (inID < kPropFirstObject)
             return false;
@@ -148,6 +159,57 @@ bool LayoutEditor_JSONForm::EditExtProp()
         return accepted;
     }
     return false;
+}
+
+bool LayoutEditor_JSONForm::EditObjectFormula(int32_t inKind)
+{
+    if (fDocument == nullptr || IsLocked())
+        return false;
+    std::vector<VJsonLayoutObject*> candidates;
+    VString common;
+    VDB8ZTableProxy* table = nullptr;
+    bool sameText = true, sameTable = true;
+    VJsonLayoutObjectIterator it(fDocument->GetFirstObject(), true, true, true);
+    for (::LayoutObject* o = it.GetCurrent(); o != nullptr; o = it.Advance()) {
+        auto* json = dynamic_cast<VJsonLayoutObject*>(o);
+        if (json == nullptr || !json->CanHandleFormula(inKind))
+            continue;
+        VString text;
+        json->GetFormula(inKind, text);
+        if (candidates.empty()) {
+            common = text;
+            table = json->GetSourceTable();
+        } else {
+            sameText = sameText && common.CompareToSameKind(text, true) == CR_EQUAL;
+            sameTable = sameTable && json->GetSourceTable() == table;
+        }
+        candidates.push_back(json);
+    }
+    if (candidates.empty())
+        return false;
+    // The common table when it is one of the database's tables, else the
+    // first; the common text, else none.
+    const short number = sameTable && table != nullptr ? table->GetTableNumber() : 0;
+    const bool valid = number >= 1 && number <= GetLastTableNo() && GetCritHandle(number) != nullptr;
+    VString text = sameText ? common : VString();
+    if (!coreruntime::qed::EditFormula(valid ? number : 1, text))
+        return false;
+    const ::LayoutObject::ObjectProperty first = candidates.front()->GetPropertyForFormulaKind(inKind);
+    fDocument->StartUndoCommand(first);
+    for (VJsonLayoutObject* object : candidates) {
+        const ::LayoutObject::ObjectProperty id = object->GetPropertyForFormulaKind(inKind);
+        if (VJSONUndo_JSONProp* record = object->CreateUndoCommand(id))
+            fDocument->AddUndoCommand(record);
+        VJSONLayoutCommand command(id);
+        command.SetString(text, true);
+        bool refresh = false, relayout = false;
+        (void)object->SetProperty(id, &command, refresh, relayout);
+        InvalObject(object, 32);
+    }
+    fDocument->TouchGeometryStamp();
+    DocumentChanged();
+    UpdateProperties(true, false);
+    return true;
 }
 
 bool LayoutEditor_JSONForm::GetModKeys()

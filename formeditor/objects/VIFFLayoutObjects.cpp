@@ -27,6 +27,7 @@
 #include "forms/model/VKeyNames.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "pictures/VPictureLibrary.h"
+#include "platform/gui/VFrame.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "platform/core/VError.h"
 #include "platform/core/VPictureValue.h"
@@ -1708,6 +1709,63 @@ int32_t VLayoutWebView::WriteObject(_GroupContext* ioContext)
 }
 
 // ---- Frame objects
+
+VLayoutFrame::VLayoutFrame() = default;
+
+VLayoutFrame::~VLayoutFrame() = default;
+
+void VLayoutFrame::SetFrameControl(std::unique_ptr<ovak::VFrame> inFrame)
+{
+    fFrame = std::move(inFrame);
+    fFrameShown = fPageOpen = false;
+    fChangeCount = 0;
+    if (fFrame)
+        UpdateFrameCoords(false);
+}
+
+void VLayoutFrame::UpdateFrameCoords(bool inInvalidate)
+{
+    if (!fFrame)
+        return;
+    const Rect& r = GetBounds();
+    fFrame->SetBounds(ovak::VRect{double(r.left), double(r.top), double(r.right - r.left), double(r.bottom - r.top)},
+                      false);
+    if (inInvalidate)
+        InvalObject();
+}
+
+void VLayoutFrame::InvalObject()
+{
+    if (ILayoutEditor* editor = GetLayoutEditor())
+        editor->InvalObject(this, 0);
+}
+
+void VLayoutFrame::SetBounds(const Rect& inBounds)
+{
+    EditableObject::SetBounds(inBounds);
+    if (fFrame) {
+        UpdateFrameCoords(false);
+        SetDirty();
+    }
+}
+
+void VLayoutFrame::DoPageOpened(short)
+{
+    if (!fFrame)
+        return;
+    fPageOpen = true;
+    UpdateFrameCoords(false);
+    if (fFrameShown)
+        return;   // shown before: only in step again
+    fFrameShown = true;
+    fFrame->SetVisible(true);
+}
+
+void VLayoutFrame::DoPageClosed(short)
+{
+    DeselectObject();
+    fPageOpen = false;
+}
 
 void VLayoutFrame::SetVariableName(const ovak::VString& inName, uint8_t inKind)
 {

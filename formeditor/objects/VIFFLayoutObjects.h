@@ -35,6 +35,7 @@ namespace ovak {
 class V8ZDatabase;
 class VDB8ZTableProxy;
 class VFormInfo;
+class VFrame;
 class VGraphicContext;
 class VJSONLayoutDocument;
 class VPicture;
@@ -947,6 +948,31 @@ private:
 // head of its chunk, which the object's own fields follow.
 class VLayoutFrame : public EditableObject {
 public:
+    VLayoutFrame();
+    ~VLayoutFrame() override;
+    VLayoutFrame(const VLayoutFrame&) = delete;
+    VLayoutFrame& operator=(const VLayoutFrame&) = delete;
+
+    // ---- The live view the editor shows instead of a drawn imitation
+    // (made by the concrete object; a copy makes its own). It keeps the
+    // object's bounds, is shown once the object's page is open, and counts
+    // the changes of what it shows since it was last drawn.
+    ovak::VFrame* GetFrameControl() const { return fFrame.get(); }
+    // The view shows: the object's page is open in an editor.
+    bool IsFrameShown() const { return fFrame != nullptr && fPageOpen; }
+    void SetDirty() { ++fChangeCount; }
+    int32_t GetChangeCount() const { return fChangeCount; }
+    // The view takes the object's bounds (in form coordinates); with
+    // inInvalidate the object's area is redrawn too. Nothing without a view.
+    virtual void UpdateFrameCoords(bool inInvalidate);
+    // Asks the editor to redraw the object; nothing without an editor.
+    void InvalObject();
+    // A hosted view follows the bounds, and counts the change.
+    void SetBounds(const Rect& inBounds) override;
+    void DoPageOpened(short inPage) override;
+    // The object is deselected; its view no longer shows.
+    void DoPageClosed(short inPage) override;
+
     // Kind 10 decides from the name: a name longer than "<>" that begins
     // with it is interprocess (the marker taken off), any other a process
     // variable.
@@ -967,10 +993,23 @@ protected:
     // Opens a chunk of that tag and writes the head; the subclass goes on
     // and ends it.
     [[nodiscard]] int32_t WriteFrameHead(_GroupContext* ioContext, int32_t inTag) const;
+    // Takes the view the concrete object made; it gets the object's bounds.
+    void SetFrameControl(std::unique_ptr<ovak::VFrame> inFrame);
+    // A drawing of the view outside the object's own building takes the
+    // changes in.
+    void NoteFrameDrawn()
+    {
+        if (!IsBeingBuilt() && fChangeCount > 0)
+            fChangeCount = 0;
+    }
 
 private:
     ovak::VString fVariableName;
     uint8_t fVariableKind = 1;
+    std::unique_ptr<ovak::VFrame> fFrame;
+    int32_t fChangeCount = 0;
+    bool fFrameShown = false;   // shown once at least
+    bool fPageOpen = false;
 };
 
 // A web area ("WEBV", then its settings in "WBVW"): its variable, the

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formeditor/detail/VJSONLayoutCommand.h"
+#include "formeditor/widgets/detail/VJsonWidgetWrite.h"
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VLayoutObjectDrawingSpec.h"
@@ -119,6 +120,22 @@ VLayoutWrite::VLayoutWrite()
     fSpellCheck = 1;
     fDraggable = fDroppable = true;
     fAutoDrag = fAutoDrop = 1;
+}
+
+void VLayoutWrite::DoPageOpened(short inPage)
+{
+    // The view is made as the area first shows in an editor (in the
+    // editor's task): areas read only to be converted or compiled make none.
+    if (GetFrameControl() == nullptr)
+        MakeView();
+    VLayoutFrame::DoPageOpened(inPage);
+}
+
+void VLayoutWrite::MakeView()
+{
+    std::unique_ptr<ovak::VJsonWriteView> view = ovak::VJsonWidgetWrite::NewView(ovak::VRect{0, 0, 0, 0});
+    fView = view.get();
+    SetFrameControl(std::move(view));
 }
 
 VLayoutWrite::VLayoutWrite(const VLayoutWrite& inOther) : VLayoutWrite()
@@ -563,6 +580,32 @@ void VLayoutWrite::DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEdi
     const ovak::VRect box{double(r.left), double(r.top), double(r.right - r.left), double(r.bottom - r.top)};
     if (box.width <= 0 || box.height <= 0)
         return;
+    if (fView != nullptr && IsFrameShown()) {
+        // The live view, in step with the area's settings and caption.
+        ovak::VString caption = GetVarName();
+        if (caption.IsEmpty()) {
+            caption = ovak::VString("\"");
+            caption += GetName();
+            caption += ovak::VString("\"");
+        }
+        fView->SetCaptionPage(GetPreviewText(), caption);
+        fView->SetPageMode(uint32_t(fDocument.layoutPageMode));
+        fView->SetRulerStatus(uint32_t(fDocument.rulerStatus));
+        fView->SetFontDPI(uint32_t(fDocument.dpi));
+        fView->SetZoom(double(fDocument.zoom) / 100);
+        ioContext.SaveContext();
+        ioContext.ClipRect(box);
+        fView->SetBounds(box, false);
+        fView->Paint(ioContext, box);
+        (void)ioContext.RestoreContext();
+        // The view goes back to the area's form coordinates; what it showed
+        // is drawn.
+        auto* self = const_cast<VLayoutWrite*>(this);
+        self->UpdateFrameCoords(false);
+        self->NoteFrameDrawn();
+        VIFFDrawAppearanceFrame(ioContext, r, fAppearance, fDescriptions, 39);
+        return;
+    }
 
     // The preview paragraph's box: the icon at its top left, at its own
     // size, the text after a padding of 4pt and 100pt on the left.

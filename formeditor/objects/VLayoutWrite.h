@@ -17,6 +17,7 @@
 struct obj;
 namespace ovak {
 class VGraphicContext;
+class VJsonWriteView;
 }
 
 class VLayoutWrite : public VLayoutFrame {
@@ -81,15 +82,25 @@ public:
     // URL inside the resources folder when one is given, else the relative
     // path).
     ovak::VString GetPreviewText(const ovak::VString& inResourcesFolder = ovak::VString()) const;
-    // Draws the area as the editor and the form previews show it: its
-    // preview text laid out inside its bounds (in the editor's coordinates
-    // when given, moved by inDH, inDV), then the frame of its appearance.
+    // Draws the area as the editor and the form previews show it (in the
+    // editor's coordinates when given, moved by inDH, inDV): once its page
+    // is open in the editor, its live document view showing its caption
+    // page; otherwise its preview text laid out inside its bounds; then
+    // the frame of its appearance.
     void DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH, int inDV) const;
+    // The document view the area hosts, made when its page first opens in
+    // an editor (null before).
+    ovak::VJsonWriteView* GetWriteView() const { return fView; }
+    void DoPageOpened(short inPage) override;
 
     // The run-time record: a styled-document area of type 25; null when
     // memory ran out.
     obj** Convert2Obj() const;
 
 private:
+    // The hosted document view (owned as the frame's view).
+    void MakeView();
+
     bool fBeingCreated = false;
+    ovak::VJsonWriteView* fView = nullptr;
 };

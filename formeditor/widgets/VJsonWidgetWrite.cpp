@@ -86,6 +86,11 @@ bool VJsonWidgetWrite::Prop2Enum(const VString& inText, eLayoutPageMode& outMode
 
 void VJsonWidgetWrite::SetViewFactory(ViewFactory inFactory) { sWriteViewFactory = inFactory; }
 
+std::unique_ptr<VJsonWriteView> VJsonWidgetWrite::NewView(const VRect& inBounds)
+{
+    return sWriteViewFactory != nullptr ? sWriteViewFactory(inBounds) : NewRecordingView(inBounds);
+}
+
 VJsonWidgetWrite::VJsonWidgetWrite(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
     : VJsonWidgetVFrame(inDocument, inJSON)
 {

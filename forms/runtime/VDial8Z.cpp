@@ -328,6 +328,16 @@ Dial8ZRec* NewDial8ZStrWithTitle(const VString& inFormName, const VString& inTit
         spec.fOptions = options | inWindowOptions | 8;
         dialog->SetWindowTitle(spec.fTitle);
         dialog->SetWindowBounds(spec.fRememberedBounds ? bounds : VRect());
+        // With nothing remembered (nor a rectangle asked), the window goes
+        // where the placement asks, at its default size.
+        std::optional<V8ZWindowPlacement> placed;
+        if (!spec.fRememberedBounds && inRect.IsEmpty()) {
+            placed.emplace(AlignStyle(placement.fHorizontal), AlignStyle(placement.fVertical), 0, 0);
+            const double width = placement.fDefaultWidth, height = placement.fDefaultHeight;
+            placed->SetDefaultWidth(placement.fDefaultWidth > 0 ? &width : nullptr);
+            placed->SetDefaultHeight(placement.fDefaultHeight > 0 ? &height : nullptr);
+        }
+        dialog->SetWindowPlacement(placed);
         dialog->SetWindowMaximized(spec.fRememberedBounds ? RememberedMaximized(record) : std::nullopt);
         // A dialog that remembers its geometry opens with its objects where
         // they were when its window went.

@@ -19,6 +19,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VString.h"
 #include "platform/gui/VWindow.h"
+#include "opening/windows/V8ZWindowPlacement.h"
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VDialogPresenter.h"
 
@@ -321,6 +322,14 @@ public:
     // presenter took the window away, where the user left it.
     void SetWindowBounds(const ovak::VRect& inBounds) { fWindowBounds = inBounds; }
     const ovak::VRect& GetWindowBounds() const { return fWindowBounds; }
+    // Where a window opened without bounds goes on the screen, and the
+    // size it takes there when the placement gives one (none: where the
+    // presenter places it).
+    void SetWindowPlacement(const std::optional<ovak::V8ZWindowPlacement>& inPlacement)
+    {
+        fWindowPlacement = inPlacement;
+    }
+    const std::optional<ovak::V8ZWindowPlacement>& GetWindowPlacement() const { return fWindowPlacement; }
     // The least content size its window takes (0: the size its form is
     // laid out at); a dialog laid out as a tool bar is laid out at it.
     void SetWindowLeastSize(double inWidth, double inHeight)
@@ -452,6 +461,7 @@ private:
     ovak::VJSONArray* _ArrayOf(const ovak::VString& inName) const;
     ovak::VWindow fAttachedWindow;
     ovak::VRect fWindowBounds;
+    std::optional<ovak::V8ZWindowPlacement> fWindowPlacement;
     double fLeastWidth = 0, fLeastHeight = 0;
     ovak::VRefPtr<ovak::VJSONObject> fInitialGeometry;
     std::optional<MaximizedWindow> fMaximized;

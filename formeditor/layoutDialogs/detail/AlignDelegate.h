@@ -19,8 +19,10 @@ class IAlignClient {
 public:
     virtual ~IAlignClient() = default;
     // The names of the selected objects of the current page, in document
-    // order.
-    virtual std::vector<VString> GetSelectedNames() const = 0;
+    // order. An editor of groups lists a group once, under its name, and
+    // gives in outMasters (one for each name, empty for an object) the
+    // object a choice of it aligns on.
+    virtual std::vector<VString> GetSelectedNames(std::vector<VString>& outMasters) const = 0;
     // The arrangement of the selection as one undo step (modes as below);
     // an empty reference name is none.
     virtual void AlignSelection(int16_t inHMode, bool inHDistribute, int16_t inVMode, bool inVDistribute,
@@ -64,6 +66,9 @@ private:
     void ShowMode(V8ZDialog* inDialog, bool inHorizontal) const;
     // The preview of the current choice into "vDisplay".
     void UpdateDisplay(V8ZDialog* inDialog) const;
+    // The reference of the list's current entry: its group's master object
+    // for a group, else its name; empty without one.
+    VString CurrentReference(V8ZDialog* inDialog) const;
 
     IAlignClient* fEditor;
     VString fReference;

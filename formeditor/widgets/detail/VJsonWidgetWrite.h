@@ -89,6 +89,9 @@ public:
     using ViewFactory = std::unique_ptr<VJsonWriteView> (*)(const VRect& inBounds);
     // The styled-document library's views (null: the recording view).
     static void SetViewFactory(ViewFactory inFactory);
+    // A view of the styled-document library (the recording view without
+    // one); the binary form editor's areas show one too.
+    static std::unique_ptr<VJsonWriteView> NewView(const VRect& inBounds);
 
     VJsonWidgetWrite(VJSONLayoutDocument* inDocument, VJSONObject* inJSON);
     explicit VJsonWidgetWrite(VJSONLayoutDocument* inDocument);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindowManager.h"
+#include "opening/windows/V8ZWindowPlacement.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VImageGraphicContext.h"
@@ -369,4 +371,43 @@ TEST_F(DialogWindows, TheWindowOpensAtTheDialogsBoundsAndTellsWhereItWasLeft)
     const VRect placed{bounds.x, bounds.y, opened.width, opened.height};
     EXPECT_EQ(shown, placed);
     EXPECT_EQ(second.left, placed);
+}
+
+// A dialog that remembers no bounds opens where its placement asks on the
+// screen's working area: at its left and top edges, or at its right and
+// bottom ones; without a placement, where the window server centres it.
+TEST_F(DialogWindows, AWindowWithNothingRememberedOpensWhereItsPlacementAsks)
+{
+    VRect area;
+    ASSERT_TRUE(GetScreenWorkingRect(VWindowServer::Get().GetMainScreenIndex(), area));
+    struct Case {
+        const char* fWhat;
+        std::optional<V8ZWindowPlacement> fPlacement;
+    };
+    const Case cases[] = {
+        {"left and top", V8ZWindowPlacement(AL_LEFT, AL_LEFT, 0, 0)},
+        {"right and bottom", V8ZWindowPlacement(AL_RIGHT, AL_RIGHT, 0, 0)},
+        {"none", std::nullopt},
+    };
+    std::vector<VRect> frames;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        WindowRun run;
+        run.form = VString("ServerQuit");
+        run.prepare = [&](V8ZDialog* ioDialog) { ioDialog->SetWindowPlacement(c.fPlacement); };
+        VRect frame;
+        Run(run, [&](VGuiDriver& ioDriver, saisierec_runtime&) {
+            GetWindowGlobalCoords(fWindow, frame);
+            ioDriver.Key(53, 0, VString(), fWindow);
+        });
+        ASSERT_TRUE(run.shown);
+        ASSERT_GT(frame.width, 0);
+        frames.push_back(frame);
+    }
+    EXPECT_NEAR(frames[0].x, area.x, 1);
+    EXPECT_NEAR(frames[0].y, area.y, 1);
+    EXPECT_NEAR(frames[1].x + frames[1].width, area.x + area.width, 1);
+    EXPECT_NEAR(frames[1].y + frames[1].height, area.y + area.height, 1);
+    EXPECT_GT(frames[2].x, area.x + 1) << "a window without a placement stays where it was put";
+    EXPECT_LT(frames[2].x + frames[2].width, area.x + area.width - 1);
 }

@@ -3,16 +3,19 @@
 // selected, the dialog opened from the selection's contextual menu, a
 // horizontal and a vertical choice clicked (each axis its own group of
 // radio buttons), Apply tried and cancelled, then OK; the saved form file
-// holds the objects where the choices put them.
+// holds the objects where the choices put them. The dialog's preview
+// follows each choice as it is clicked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
 
+#include "formeditor/layoutDialogs/detail/AlignDelegate.h"
 #include "tests/app/sample/DesignScreen.h"
 #include "tests/app/startup/AppTestSupport.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
@@ -61,6 +64,94 @@ bool ClickText(const std::string& inWindow, const std::string& inShot, const cha
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return true;
 }
+
+// The alignment preview that a choice gives, as the dialog draws it, in a
+// PNG file of its own; false when it could not be drawn.
+bool ExpectedPreview(int16_t inHMode, bool inHSpread, int16_t inVMode, bool inVSpread, const std::string& inFile)
+{
+    ovak::VPicture picture;
+    if (!ovak::AlignDelegate::DrawPreview(inHMode, inHSpread, inVMode, inVSpread, false, picture))
+        return false;
+    apptest::WriteFile(inFile, std::string(reinterpret_cast<const char*>(picture.GetDataPtr()), picture.GetDataSize()));
+    return true;
+}
+
+// Where a picture shows, whole and at its size, in a shot of a window (a
+// pixel in fifty may differ by a few levels): its top left corner in the
+// shot; false when it shows nowhere.
+bool FindPicture(const std::string& inShot, const std::string& inPicture, ovak::VPoint& outWhere)
+{
+    cairo_surface_t* shot = cairo_image_surface_create_from_png(inShot.c_str());
+    cairo_surface_t* picture = cairo_image_surface_create_from_png(inPicture.c_str());
+    bool found = false;
+    if (cairo_surface_status(shot) == CAIRO_STATUS_SUCCESS && cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(shot);
+        cairo_surface_flush(picture);
+        const auto pixels = [](cairo_surface_t* inImage) {
+            return [inImage, data = cairo_image_surface_get_data(inImage),
+                    stride = cairo_image_surface_get_stride(inImage)](int inX, int inY) {
+                uint32_t pixel;
+                std::memcpy(&pixel, data + size_t(inY) * size_t(stride) + size_t(inX) * 4, 4);
+                (void)inImage;
+                return pixel & 0xFFFFFFu;
+            };
+        };
+        const auto inShotAt = pixels(shot), inPictureAt = pixels(picture);
+        const auto close = [](uint32_t inA, uint32_t inB) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((inA >> shift) & 0xFF) - int((inB >> shift) & 0xFF)) > 6)
+                    return false;
+            return true;
+        };
+        const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+        const int shotWidth = cairo_image_surface_get_width(shot), shotHeight = cairo_image_surface_get_height(shot);
+        const int samples = (width / 2) * (height / 2), allowed = samples / 50;
+        for (int y = 0; y + height <= shotHeight && !found; ++y)
+            for (int x = 0; x + width <= shotWidth && !found; ++x) {
+                int misses = 0;
+                for (int py = 0; py < height && misses <= allowed; py += 2)
+                    for (int px = 0; px < width && misses <= allowed; px += 2)
+                        if (!close(inShotAt(x + px, y + py), inPictureAt(px, py)))
+                            ++misses;
+                if (misses <= allowed) {
+                    outWhere = ovak::VPoint{double(x), double(y)};
+                    found = true;
+                }
+            }
+    }
+    cairo_surface_destroy(shot);
+    cairo_surface_destroy(picture);
+    return found;
+}
+
+// The Panel form's editor opened from the Explorer (the Property List moved
+// out of its way): the editor's window and where it shows the form's point
+// (0, 0); why not when it did not open.
+std::string OpenPanelEditor(const std::string& inShot, std::string& outEditor, ovak::VPoint& outOrigin)
+{
+    const std::string explorer = WindowMatching("^Explorer$");
+    ovak::VPoint where;
+    if (!FindOnScreen(explorer, inShot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where))
+        return "no Panel form on the Explorer's forms page";
+    DoubleClickAt(where);
+    if (!WaitUntil([&] { return !(outEditor = WindowMatching("^Form: Panel$")).empty(); }))
+        return "the form's editor did not open";
+    if (const std::string properties = WindowMatching("^Property List$"); !properties.empty())
+        xvfb::Run({"xdotool", "windowmove", properties, "900", "480"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    if (!FormOrigin(outEditor, inShot, outOrigin))
+        return "the editor shows no rulers to place the form by";
+    return std::string();
+}
+
+// The form of three buttons of different sizes and places.
+const char kThreeButtons[] =
+    "{\"destination\": \"detailScreen\", \"width\": 400, \"height\": 300, \"pages\": [null, "
+    "{\"objects\": {"
+    "\"B1\": {\"type\": \"button\", \"text\": \"One\", \"left\": 20, \"top\": 20, \"width\": 80, \"height\": 24},"
+    "\"B2\": {\"type\": \"button\", \"text\": \"Two\", \"left\": 150, \"top\": 100, \"width\": 60, \"height\": 30},"
+    "\"B3\": {\"type\": \"button\", \"text\": \"Six\", \"left\": 260, \"top\": 200, \"width\": 50, \"height\": "
+    "20}}}]}\n";
 
 }   // namespace
 
@@ -201,4 +292,177 @@ TEST(DesignAlign, RightAndBottomClickedApplyCancelAndOkArrangeTheSelection)
     EXPECT_EQ(after1.width, before1.width);
     EXPECT_EQ(after2.left, before2.left);
     EXPECT_EQ(after2.top, before2.top);
+}
+
+// Three buttons selected, the dialog's preview follows each choice as it is
+// clicked, before anything is applied: its picture is the one the choices
+// give (the right edges, then the bottom edges too, then equal gaps
+// across, which three objects allow); Cancel then leaves the form as it
+// was.
+TEST(DesignAlign, ThePreviewFollowsEachChoiceBeforeApply)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path form = root / "Shop/Project/Sources/Forms/Panel/form.8ZForm";
+    fs::create_directories(form.parent_path());
+    const std::string text = kThreeButtons;
+    apptest::WriteFile(form.string(), text);
+    struct Step {
+        const char* fClick;   // the choice clicked (empty: none yet)
+        int16_t fH, fV;
+        bool fHSpread;
+    };
+    const Step steps[] = {
+        {"", 0, 0, false}, {"Right", 3, 0, false}, {"Bottom", 3, 3, false}, {"Distribute with equal gaps", 4, 3, true}};
+    for (size_t i = 0; i < std::size(steps); ++i)
+        ASSERT_TRUE(ExpectedPreview(steps[i].fH, steps[i].fHSpread, steps[i].fV, false,
+                                    (root / ("preview" + std::to_string(i) + ".png")).string()));
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string editor;
+            ovak::VPoint form0;
+            if (std::string failed = OpenPanelEditor(shot, editor, form0); !failed.empty())
+                return failed;
+            const auto at = [&form0](double inX, double inY) { return ovak::VPoint{form0.x + inX, form0.y + inY}; };
+            // The three selected: a click on an empty place of the form,
+            // then Select All.
+            ClickAt(at(340, 40));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            xvfb::Run({"xdotool", "key", "ctrl+a"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const ovak::VPoint second = at(180, 115);
+            xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(second.x)), std::to_string(int(second.y)),
+                       "click", "3"});
+            ovak::VPoint item;
+            if (!WaitUntil([&] { return FindOnScreen("root", shot, "Alignment", kAll, item, Drawing::kMenus); }, 8)) {
+                xvfb::Run({"xdotool", "key", "Escape"});
+                return "no Alignment item in the selection's menu";
+            }
+            ClickAt(item);
+            std::string dialog;
+            if (!WaitUntil([&] { return !(dialog = WindowMatching("^Alignment$")).empty(); }, 10))
+                return "the alignment dialog did not open";
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            for (size_t i = 0; i < std::size(steps); ++i) {
+                if (*steps[i].fClick != 0 && !ClickText(dialog, shot, steps[i].fClick))
+                    return std::string("no ") + steps[i].fClick + " choice in the dialog";
+                const std::string expected = (root / ("preview" + std::to_string(i) + ".png")).string();
+                ovak::VPoint shown;
+                if (!WaitUntil(
+                        [&] {
+                            xvfb::Run({"import", "-window", dialog, shot});
+                            return FindPicture(shot, expected, shown);
+                        },
+                        8))
+                    return std::string("the preview does not show ") +
+                           (*steps[i].fClick != 0 ? steps[i].fClick : "the objects as they are");
+                reached = std::string("preview ") + std::to_string(i);
+            }
+            if (!ClickText(dialog, shot, "Cancel"))
+                return "no Cancel button in the dialog";
+            if (!WaitUntil([&] { return WindowMatching("^Alignment$").empty(); }, 5))
+                return "Cancel left the dialog open";
+            if (!WindowMatching("^\\*Form: Panel$").empty())
+                return "the choices changed the form before Apply";
+            reached = "cancelled";
+            QuitFromMenu();   // File > Quit
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+    EXPECT_EQ(apptest::ReadFile(form.string()), text) << "the form's file changed";
+}
+
+// The Object menu's alignment items arrange the selection at once: the
+// three buttons spread by their horizontal centres (the middle one's centre
+// halfway between the others'), then two of them lined up by their tops;
+// the saved form holds each arrangement.
+TEST(DesignAlign, TheObjectMenusItemsArrangeTheSelection)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path form = root / "Shop/Project/Sources/Forms/Panel/form.8ZForm";
+    fs::create_directories(form.parent_path());
+    apptest::WriteFile(form.string(), kThreeButtons);
+    std::string reached;
+    Box spread1, spread2, spread3;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string editor;
+            ovak::VPoint form0;
+            if (std::string failed = OpenPanelEditor(shot, editor, form0); !failed.empty())
+                return failed;
+            const auto at = [&form0](double inX, double inY) { return ovak::VPoint{form0.x + inX, form0.y + inY}; };
+            const auto save = [&]() -> std::string {
+                ovak::VPoint where;
+                editor = WindowMatching("Form: Panel$");
+                if (!FindOnScreen(editor, shot, "Save", ovak::VRect{0, 110, 640, 40}, where, Drawing::kProduct,
+                                  ovak::kFontFaceNormal, 0.75))
+                    return "no Save button on the editor's tool bar";
+                ClickAt(where);
+                if (!WaitUntil([&] { return !WindowMatching("^Form: Panel$").empty(); }, 5))
+                    return "the form was not saved";
+                return std::string();
+            };
+            ClickAt(at(340, 40));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            xvfb::Run({"xdotool", "key", "ctrl+a"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (!ChooseInMenu("Object", "Distribute Horizontally", shot))
+                return "no Distribute Horizontally item in the Object menu";
+            if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Panel$").empty(); }, 5))
+                return "Distribute Horizontally left the form unchanged";
+            if (std::string failed = save(); !failed.empty())
+                return failed;
+            spread1 = BoxOf(form, "B1"), spread2 = BoxOf(form, "B2"), spread3 = BoxOf(form, "B3");
+            reached = "distributed";
+            // The first and second buttons (where the spreading left it).
+            ClickAt(at(340, 40));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ClickAt(at(60, 32));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const ovak::VPoint second = at(spread2.left + spread2.width / 2, spread2.top + spread2.height / 2);
+            xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(second.x)), std::to_string(int(second.y)),
+                       "keydown", "shift", "click", "1", "keyup", "shift"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // Align Top (its title's word spacing is the menu's own: the
+            // word alone is found surely).
+            if (!ChooseInMenu("Object", "Top", shot))
+                return "no Align Top item in the Object menu";
+            if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Panel$").empty(); }, 5))
+                return "Align Top left the form unchanged";
+            if (std::string failed = save(); !failed.empty())
+                return failed;
+            reached = "aligned";
+            QuitFromMenu();   // File > Quit
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+    // Spread: the outer buttons stay, the middle one's centre is halfway.
+    EXPECT_EQ(spread1.left, 20);
+    EXPECT_EQ(spread3.left, 260);
+    EXPECT_NEAR(spread2.left + spread2.width / 2.0, (60 + 285) / 2.0, 1.0);
+    EXPECT_EQ(spread2.top, 100) << "a horizontal spreading moved a button vertically";
+    // Lined up by their tops: the higher top; the third stays.
+    const Box after1 = BoxOf(form, "B1"), after2 = BoxOf(form, "B2"), after3 = BoxOf(form, "B3");
+    EXPECT_EQ(after1.top, 20) << apptest::ReadFile(form.string());
+    EXPECT_EQ(after2.top, 20) << apptest::ReadFile(form.string());
+    EXPECT_EQ(after2.left, spread2.left);
+    EXPECT_EQ(after3.top, 200);
 }

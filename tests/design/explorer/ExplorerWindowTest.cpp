@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "design/explorer/detail/VObjectsLists.h"
 #include "design/explorer/detail/VSearchVocabulary.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/model/V8ZActionNames.h"
 #include "forms/runtime/VDial8Z.h"
 #include "interpreter/processes/V8ZScheduler.h"
@@ -52,6 +54,7 @@
 #include "platform/core/VFolder.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/engine/DB8Z.h"
+#include "resources/CPseudoResContainer.h"
 #include "tests/support/ApplicationStrings.h"
 #include "toolbox/tasks/VPreferences.h"
 
@@ -426,6 +429,62 @@ TEST_F(ExplorerWindowTest, AProjectFormShowsItsPicture)
 
     Pick("Zeta");
     EXPECT_TRUE(explorer->GetPreviewPicture().IsPictEmpty());
+}
+
+// The stored forms of a binary database, in memory.
+class StoredForms : public CPseudoResContainer {
+public:
+    StoredForms() : CPseudoResContainer(nullptr, false, nullptr) {}
+    int16_t GetResBlob(uint32_t inType, int32_t inID, bool, VBlob& ioBlob, bool* outSwap) override
+    {
+        if (outSwap != nullptr)
+            *outSwap = false;
+        auto it = fData.find({inType, inID});
+        if (it == fData.end())
+            return kPseudoRes_NotFound;
+        static_cast<VBlobWithPtr&>(ioBlob) = VBlobWithPtr(it->second.data(), it->second.size());
+        return 0;
+    }
+    int16_t AddResData(const void* inData, int32_t inSize, uint32_t inType, int32_t inID, const VResourceInfo*,
+                       uint32_t*, bool) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(inData);
+        fData[{inType, inID}] = std::vector<uint8_t>(bytes, bytes + inSize);
+        return 0;
+    }
+    std::map<std::pair<uint32_t, int32_t>, std::vector<uint8_t>> fData;
+};
+
+// A binary database's form shows the picture of its stored form (its page
+// 1 with page 0, as the binary form editor draws it); a form whose stored
+// bytes are missing or do not read clears the area.
+TEST_F(ExplorerWindowTest, ABinaryDatabasesFormShowsItsPicture)
+{
+    ASSERT_EQ(fHost->GetProject(), nullptr);
+    VIFFLayoutContent form;
+    ASSERT_NE(form.CreateNewObject(4, Point{50, 10}, true, true), nullptr);   // a line down from (50, 10)
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(form.PackFormat(bytes), kIFFOkay);
+    auto store = std::make_unique<StoredForms>();
+    ASSERT_EQ(store->AddResData(bytes.data(), int32_t(bytes.size()), FourCC("FO8Z"), 5, nullptr, nullptr, true), 0);
+    const uint8_t cut[] = {'F', 'O', 'R', 'M', 0, 0, 0, 40};
+    ASSERT_EQ(store->AddResData(cut, int32_t(sizeof cut), FourCC("FO8Z"), 6, nullptr, nullptr, true), 0);
+    fHost->SetFirstResourceContainer(store.get());
+    struct Forget {
+        V8ZDatabase* fHost;
+        ~Forget() { fHost->SetFirstResourceContainer(nullptr); }
+    } forget{fHost.Get()};
+
+    VExplorer* explorer = Open(kExplorerPage_Forms);
+    Pick("Other");
+    const VPicture& picture = explorer->GetPreviewPicture();
+    ASSERT_FALSE(picture.IsPictEmpty()) << "the stored form drew nothing";
+    EXPECT_EQ(Utf8(picture.GetKindText()), "image/png");
+    EXPECT_GT(DarkPixels(picture), 50) << "the line";
+    for (const char* name : {"Zeta", "Entry"}) {
+        Pick(name);
+        EXPECT_TRUE(explorer->GetPreviewPicture().IsPictEmpty()) << name;
+    }
 }
 
 std::vector<std::string>& OpenedForms()

@@ -564,3 +564,103 @@ TEST_F(EditorDialogs, AListEditedInTheDefaultValuesDialogSaysWhetherItChanged)
         EXPECT_EQ(after, c.fAfter);
     }
 }
+
+// The formula rows of the property list: the formula editor opens on the
+// selection's common formula (empty when they differ); the validated text
+// goes to every selected object that holds one, as one undo step; a cancel
+// changes nothing, and an object without a data source has no such row.
+TEST_F(EditorDialogs, TheFormulaRowEditsTheSelectionsFormulaInTheFormulaEditor)
+{
+    constexpr ::LayoutObject::ObjectProperty kDataSourceFormulaRow = 530;
+    const std::vector<std::string> before = Page();
+    struct Case {
+        const char* fWhat;
+        std::vector<const char*> fSelected;
+        const char* fShown;   // what the editor opens on
+        const char* fTyped;   // null: cancelled
+        std::vector<std::string> fPage;
+    };
+    const Case cases[] = {
+        {"two formulas", {"Count", "Sum"}, "", "vBoth", {"vBoth@10,20", "vBoth@200,20", "@300,200"}},
+        {"one formula", {"Count"}, "vCount", "vOther", {"vOther@10,20", "vCount+1@200,20", "@300,200"}},
+        {"cancelled", {"Sum"}, "vCount+1", nullptr, before},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        fForm.fDocument.DeselectAll();
+        for (const char* name : c.fSelected)
+            fForm.Object(name)->SelectObject(nullptr, true);
+        EXPECT_EQ(fForm.fEditor->CanHandleProperty(kDataSourceFormulaRow), 1);
+        std::string shown = "(not opened)";
+        const char* typed = c.fTyped;
+        fUser.Then("Calc Editor", [&shown, typed](V8ZDialog* d) {
+            VString text;
+            (void)d->GetString(VString("vFormula"), text);
+            shown = text.ToStdString();
+            if (typed == nullptr) {
+                d->DoObjectAction(VString("bCancel"));
+                return;
+            }
+            d->SetString(VString("vFormula"), VString(typed), false);
+            d->DoObjectAction(VString("bOK"));
+        });
+        VJSONLayoutCommand row(kDataSourceFormulaRow);
+        bool refresh = false;
+        EXPECT_EQ(fForm.fEditor->SetProperty(kDataSourceFormulaRow, &row, refresh), typed != nullptr);
+        EXPECT_EQ(shown, c.fShown);
+        EXPECT_EQ(Page(), c.fPage);
+        EXPECT_EQ(fForm.fDocument.GetUndoLayout().CountUndoSteps(), typed != nullptr ? 1u : 0u);
+        if (typed != nullptr) {
+            ASSERT_TRUE(fForm.fDocument.Undo());
+            EXPECT_EQ(Page(), before);
+        }
+        fForm.fDocument.GetUndoLayout().Reset();
+    }
+    Select({"Box"});
+    EXPECT_EQ(fForm.fEditor->CanHandleProperty(kDataSourceFormulaRow), 0) << "a rectangle has no data source";
+}
+
+// A group among the selection is listed once, under its name, and chosen as
+// the reference it aligns the others on its master object (its first
+// member); the group selected alone lists its members.
+TEST_F(EditorDialogs, AlignListsAGroupOnceAndAlignsOnItsMasterObject)
+{
+    EditorForm grouped;   // B and C form the group "G"
+    const auto select = [&](std::initializer_list<const char*> inNames) {
+        grouped.fDocument.DeselectAll();
+        for (const char* name : inNames)
+            grouped.Object(name)->SelectObject(nullptr, true);
+    };
+    const auto texts = [](V8ZDialog* inDialog, const char* inArray) {
+        std::vector<VString> values;
+        (void)inDialog->GetTextArray(VString(inArray), values);
+        std::vector<std::string> out;
+        for (const VString& v : values)
+            out.push_back(v.ToStdString());
+        return out;
+    };
+    std::vector<std::string> listed, masters;
+    select({"A", "B", "C"});
+    fUser.Then("Align", [&](V8ZDialog* d) {
+        listed = texts(d, "ObjList");
+        masters = texts(d, "GroupMasterList");
+        d->SetLong(VString("h1"), 1);
+        d->DoObjectAction(VString("h1"));
+        d->SetLong(VString("chkObj"), 1);
+        d->SetArraySelection(VString("ObjList"), 2);
+        d->DoObjectAction(VString("chkObj"));
+        d->DoObjectAction(VString("bOK"));
+    });
+    ASSERT_TRUE(grouped.fEditor->Handle8ZCommand(Code("oAli"), nullptr, 0, 0));
+    EXPECT_EQ(listed, (std::vector<std::string>{"A", "G"}));
+    EXPECT_EQ(masters, (std::vector<std::string>{"", "B"}));
+    EXPECT_EQ(grouped.Object("A")->GetBounds().left, 120) << "aligned on the group's master";
+
+    select({"B", "C"});
+    fUser.Then("Align", [&](V8ZDialog* d) {
+        listed = texts(d, "ObjList");
+        d->DoObjectAction(VString("bCancel"));
+    });
+    ASSERT_TRUE(grouped.fEditor->Handle8ZCommand(Code("oAli"), nullptr, 0, 0));
+    EXPECT_EQ(listed, (std::vector<std::string>{"B", "C"}));
+}

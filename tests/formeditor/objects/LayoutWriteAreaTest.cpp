@@ -20,6 +20,7 @@
 #include "app/project/V8ZProductFolders.h"
 #include "platform/core/VFilePath.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VFrame.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/forms/support/BinaryFormRecords.h"
@@ -533,4 +534,53 @@ TEST(LayoutWriteArea, PreviewsDrawTheIconAndTheVariableInsideTheBoundsWithTheApp
     }
     ovak::SetExecutablePathForTesting(ovak::VFilePath(ovak::VString(testwidgets::DefaultsBundleExecutable().c_str())));
     fs::remove_all(bundle);
+}
+
+// The area hosts a live document view, made as its page first opens in an
+// editor: it keeps the area's bounds and counts each resizing until it is
+// drawn; while the page is open the editor draws the view (the caption
+// page) instead of the drawn preview, and again the preview once the page
+// closed (the area deselected). A copy makes a view of its own.
+TEST(LayoutWriteArea, OnceItsPageIsOpenTheAreaShowsItsLiveViewInStepWithItsBounds)
+{
+    (void)VI_Manager::Init();
+    VLayoutWrite area;
+    area.SetName(ovak::VString("Letter"));
+    area.SetVariableName(ovak::VString("vLetter"), 10);
+    area.SetBounds(Rect{20, 10, 170, 310});
+    EXPECT_EQ(area.GetFrameControl(), nullptr) << "no view before the page opens";
+    const auto drawn = [&area] {
+        ovak::VRecordingGraphicContext recording;
+        VIFFDrawLayoutObject(recording, &area, 5, 7);
+        return recording.GetLog();
+    };
+    const std::string preview = drawn();
+    EXPECT_NE(preview.find("text-layout 115,31"), std::string::npos) << preview;
+
+    area.DoPageOpened(1);
+    ovak::VFrame* view = area.GetFrameControl();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(area.IsFrameShown());
+    EXPECT_EQ(view->GetBounds(), (ovak::VRect{10, 20, 300, 150}));
+    area.SetBounds(Rect{20, 10, 170, 310});
+    EXPECT_EQ(area.GetChangeCount(), 1) << "a resizing of the view";
+    const std::string live = drawn();
+    EXPECT_EQ(live.find("text-layout 115,31"), std::string::npos) << "the drawn preview under the view\n" << live;
+    EXPECT_NE(live.find("clip-rect 15,27,300,150"), std::string::npos) << live;
+    EXPECT_NE(live.find("vLetter"), std::string::npos) << "the caption\n" << live;
+    EXPECT_EQ(area.GetChangeCount(), 0) << "what the view showed was drawn";
+    EXPECT_EQ(view->GetBounds(), (ovak::VRect{10, 20, 300, 150})) << "back in the form's coordinates";
+
+    area.SelectObject();
+    area.DoPageClosed(1);
+    EXPECT_FALSE(area.IsSelected());
+    EXPECT_NE(drawn().find("text-layout 115,31"), std::string::npos);
+    area.DoPageOpened(1);
+
+    VLayoutWrite copy(area);
+    EXPECT_EQ(copy.GetFrameControl(), nullptr);
+    EXPECT_EQ(copy.GetChangeCount(), 0);
+    copy.DoPageOpened(1);
+    ASSERT_NE(copy.GetFrameControl(), nullptr);
+    EXPECT_NE(copy.GetFrameControl(), view);
 }

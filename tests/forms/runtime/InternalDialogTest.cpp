@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -461,8 +462,15 @@ TEST_F(InternalDialogTest, ADialogOpensWhereTheUserLeftItsWindowLastTime)
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(again->GetWindowSpec().fRememberedBounds, c.remembered);
         EXPECT_EQ(again->GetWindowSpec().fBounds, c.bounds);
-        // Only remembered bounds move the window.
+        // Only remembered bounds move the window; with nothing remembered
+        // and no rectangle, the default placement places it.
         EXPECT_EQ(again->GetDialog()->GetWindowBounds(), c.remembered ? left : VRect{});
+        const std::optional<V8ZWindowPlacement>& placed = again->GetDialog()->GetWindowPlacement();
+        EXPECT_EQ(placed.has_value(), !c.remembered && c.given.IsEmpty());
+        if (placed) {
+            EXPECT_EQ(placed->GetHorizontalAlignment(), AL_DEFAULT);
+            EXPECT_EQ(placed->GetVerticalAlignment(), AL_DEFAULT);
+        }
         CloseDial8Z(again, true);   // the window kept: nothing saved
     }
 
@@ -550,8 +558,20 @@ TEST_F(InternalDialogTest, RememberedBoundsResizeOnlyAFormThatResizes)
         EXPECT_TRUE(user.fLaidOutModal);
         EXPECT_EQ(again->GetWindowSpec().fRememberedBounds, !c.left.IsEmpty());
         EXPECT_EQ(again->GetWindowSpec().fBounds, c.opens);
-        // Only remembered bounds reach the window.
+        // Only remembered bounds reach the window; opened afresh, the
+        // placement's default size goes with its placement.
         EXPECT_EQ(again->GetDialog()->GetWindowBounds(), c.left.IsEmpty() ? VRect{} : c.opens);
+        const std::optional<V8ZWindowPlacement>& placed = again->GetDialog()->GetWindowPlacement();
+        ASSERT_EQ(placed.has_value(), c.left.IsEmpty());
+        double width = 0, height = 0;
+        EXPECT_EQ(placed && placed->GetDefaultWidth(width), c.left.IsEmpty() && c.placement.fDefaultWidth > 0);
+        EXPECT_EQ(placed && placed->GetDefaultHeight(height), c.left.IsEmpty() && c.placement.fDefaultHeight > 0);
+        if (placed && c.placement.fDefaultWidth > 0) {
+            EXPECT_EQ(width, c.placement.fDefaultWidth);
+        }
+        if (placed && c.placement.fDefaultHeight > 0) {
+            EXPECT_EQ(height, c.placement.fDefaultHeight);
+        }
         CloseDial8Z(again, true);
     }
 
