@@ -486,12 +486,67 @@ SheetPtr ReadSheet(IFile* inFile, std::vector<VRefPtr<IFile>>* ioFiles)
     return sheet;
 }
 
+// The text of a plain object's key where it lies, or a copy into ioRoom
+// from another object; an empty text when the key holds none, *outFound
+// saying whether it held one.
+const VString& TextProperty(const VJSONObject* inObject, const VString& inKey, VString& ioRoom,
+                            bool* outFound = nullptr)
+{
+    static const VString sEmpty;
+    if (inObject->IsPlain()) {
+        const VJSONValue* v = inObject->FindPlainProperty(inKey);
+        const VString* text = v != nullptr ? v->GetStringPtr() : nullptr;
+        if (outFound != nullptr)
+            *outFound = text != nullptr;
+        return text != nullptr ? *text : sEmpty;
+    }
+    ioRoom = StringProperty(inObject, inKey, outFound);
+    return ioRoom;
+}
+
+// Styles one object of a page and, for a list box, its columns with their
+// headers and footers.
+void ApplyToPageObject(CSSApplier& ioApplier, VJSONObject* ioObject, const VString& inName)
+{
+    static const VString sColumn("column");
+    bool found = false;
+    VString typeRoom, classRoom;
+    const VString& type = TextProperty(ioObject, VJSONFormKeys::type, typeRoom, &found);
+    if (!found)
+        return;
+    // The type is read before the writes: a sheet never writes "type".
+    const bool listbox = type.EqualToStringRaw(VJSONFormKeys::listbox);
+    ioApplier.ApplyTo(ioObject, type, TextProperty(ioObject, VJSONFormKeys::_class, classRoom), inName);
+    if (!listbox)
+        return;
+    VJSONValue columns;
+    const VJSONArray* list =
+        ioObject->GetProperty(VJSONFormKeys::Listbox::columns, columns) ? columns.GetArray() : nullptr;
+    VString lastId = inName;
+    for (size_t c = 0; list != nullptr && c < list->GetCount(); ++c) {
+        VJSONObject* column = list->GetAtPtr(c)->GetObject();
+        if (column == nullptr)
+            continue;
+        // A column without a name goes by the id matched before it.
+        VString id;
+        if (column->GetPropertyAsString(VJSONFormKeys::name, id))
+            lastId = id;
+        ioApplier.ApplyTo(column, sColumn, StringProperty(column, VJSONFormKeys::_class), lastId);
+        for (const VString* part : {&VJSONFormKeys::Listbox::header, &VJSONFormKeys::Listbox::footer}) {
+            VJSONValue pv;
+            VJSONObject* sub = column->GetProperty(*part, pv) ? pv.GetObject() : nullptr;
+            if (sub != nullptr)
+                ioApplier.ApplyTo(sub, *part, StringProperty(sub, VJSONFormKeys::_class),
+                                  StringProperty(sub, VJSONFormKeys::name));
+        }
+    }
+}
+
 // Styles the form, its objects and its list boxes' parts.
 void ApplyWith(CSSApplier& ioApplier, VJSONObject* ioForm)
 {
     const VString none;
     ioApplier.ApplyTo(ioForm, VString("form"), none, none);
-    static const VString sColumn("column");
     std::vector<VJSONObject*> pages;
     VJSONValue pagesValue, objects;
     if (ioForm->GetProperty(VJSONFormKeys::pages, pagesValue)) {
@@ -505,40 +560,20 @@ void ApplyWith(CSSApplier& ioApplier, VJSONObject* ioForm)
     } else if (ioForm->GetProperty(VJSONFormKeys::objects, objects) && objects.IsObject()) {
         pages.push_back(objects.GetObject());
     }
-    bool found = false;
     for (VJSONObject* page : pages) {
-        for (VJSONPropertyConstIterator it(page); it; ++it) {
-            VJSONObject* object = it.GetValue().GetObject();
-            if (object == nullptr)
-                continue;
-            const VString type = StringProperty(object, VJSONFormKeys::type, &found);
-            if (!found)
-                continue;
-            ioApplier.ApplyTo(object, type, StringProperty(object, VJSONFormKeys::_class), it.GetName());
-            if (!type.EqualToStringRaw(VJSONFormKeys::listbox))
-                continue;
-            VJSONValue columns;
-            const VJSONArray* list =
-                object->GetProperty(VJSONFormKeys::Listbox::columns, columns) ? columns.GetArray() : nullptr;
-            VString lastId = it.GetName();
-            for (size_t c = 0; list != nullptr && c < list->GetCount(); ++c) {
-                VJSONObject* column = list->GetAtPtr(c)->GetObject();
-                if (column == nullptr)
-                    continue;
-                // A column without a name goes by the id matched before it.
-                VString id;
-                if (column->GetPropertyAsString(VJSONFormKeys::name, id))
-                    lastId = id;
-                ioApplier.ApplyTo(column, sColumn, StringProperty(column, VJSONFormKeys::_class), lastId);
-                for (const VString* part : {&VJSONFormKeys::Listbox::header, &VJSONFormKeys::Listbox::footer}) {
-                    VJSONValue pv;
-                    VJSONObject* sub = column->GetProperty(*part, pv) ? pv.GetObject() : nullptr;
-                    if (sub != nullptr)
-                        ioApplier.ApplyTo(sub, *part, StringProperty(sub, VJSONFormKeys::_class),
-                                          StringProperty(sub, VJSONFormKeys::name));
-                }
-            }
+        if (page->IsPlain()) {
+            // The objects where they lie: styling one changes its own
+            // properties, never the page's.
+            (void)page->ForEachProperty([&ioApplier](const VString& inName, const VJSONValue& inValue) {
+                if (VJSONObject* object = inValue.GetObject())
+                    ApplyToPageObject(ioApplier, object, inName);
+                return true;
+            });
+            continue;
         }
+        for (VJSONPropertyConstIterator it(page); it; ++it)
+            if (VJSONObject* object = it.GetValue().GetObject())
+                ApplyToPageObject(ioApplier, object, it.GetName());
     }
 }
 

@@ -257,27 +257,35 @@ const char* VJSONForm::GetObjectTypeName(size_t inIndex)
 
 obj** VJSONForm::CreateOneObject(const VString& inName, const VJSONObject* inDefinition) const
 {
-    VString type;
-    if (inDefinition == nullptr || !inDefinition->GetPropertyAsString(VJSONFormKeys::type, type))
+    // Type names compare exactly, read where they lie; an unknown type is
+    // skipped.
+    Builder found = nullptr;
+    if (!jsonform::WithValue(inDefinition, VJSONFormKeys::type, [&found](const VJSONValue& inType) {
+            const VString* type = inType.GetStringPtr();
+            if (type == nullptr)
+                return false;
+            for (const auto& [name, builder] : kBuilders)
+                if (type->EqualToUSASCIICString(name)) {
+                    found = builder;
+                    break;
+                }
+            return true;
+        }))
         return nullptr;
-    // Type names compare exactly; an unknown type is skipped.
-    obj** record = nullptr;
-    for (const auto& [name, builder] : kBuilders)
-        if (type.EqualToUSASCIICString(name)) {
-            record = (this->*builder)(inName, inDefinition);
-            break;
-        }
-    VJSONValue visibility;
-    if (record != nullptr && inDefinition->GetProperty(VJSONFormKeys::visibility, visibility)) {
-        const VString* word = visibility.GetStringPtr();
+    obj** record = found != nullptr ? (this->*found)(inName, inDefinition) : nullptr;
+    if (record == nullptr)
+        return nullptr;
+    (void)jsonform::WithValue(inDefinition, VJSONFormKeys::visibility, [record](const VJSONValue& inVisibility) {
+        const VString* word = inVisibility.GetStringPtr();
         if (word != nullptr && word->EqualToStringRaw(VJSONFormKeys::hidden))
             (*record)->flags |= kObjFlag_Hidden;
         else
             (*record)->flags &= uint8_t(~kObjFlag_Hidden);
-    }
+        return true;
+    });
     // Objects that keep their value with the form's memorized geometry.
-    VJSONValue memorize;
-    if (record != nullptr && inDefinition->GetProperty(VJSONFormKeys::memorizeValue, memorize) && memorize.IsTrue())
+    if (jsonform::WithValue(inDefinition, VJSONFormKeys::memorizeValue,
+                            [](const VJSONValue& inMemorize) { return inMemorize.IsTrue(); }))
         (*record)->flags |= kObjFlag_MemorizeValue;
     return record;
 }
@@ -386,13 +394,23 @@ obj** VJSONForm::CreateObjectList() const
         const VJSONObject* objects = pages[p].Get();
         if (objects == nullptr)
             continue;
-        for (VJSONPropertyConstIterator it(objects); it; ++it) {
-            const VJSONObject* definition = it.GetValue().GetObject();
-            if (definition == nullptr)
-                continue;
-            if (obj** record = CreateOneObject(it.GetName(), definition))
+        auto build = [&](const VString& inName, const VJSONObject* inDefinition) {
+            if (inDefinition == nullptr)
+                return true;
+            if (obj** record = CreateOneObject(inName, inDefinition))
                 (void)header->Append(int16_t(p), record);
+            return true;
+        };
+        // A plain page's definitions where they lie (building reads them
+        // and changes none), another page's through copies.
+        if (objects->IsPlain()) {
+            (void)objects->ForEachProperty([&build](const VString& inName, const VJSONValue& inValue) {
+                return build(inName, inValue.GetObject());
+            });
+            continue;
         }
+        for (VJSONPropertyConstIterator it(objects); it; ++it)
+            (void)build(it.GetName(), it.GetValue().GetObject());
     }
     CollectEntryOrders(handle);
     return handle;

@@ -51,7 +51,7 @@ constexpr size_t kSharedLimit = 4096;
 
 struct SharedMetrics {
     std::mutex fLock;
-    std::unordered_map<VString, VLookBestMetrics::Metrics, hash_VString, hash_VString::equal_to> fMetrics;
+    VLookBestMetrics::SignatureMap fMetrics;
 };
 
 SharedMetrics& Shared()
@@ -64,23 +64,25 @@ SharedMetrics& Shared()
 
 VString VLookBestMetrics::Descriptor::Signature() const
 {
+    std::u16string units;
+    WriteSignature(units);
+    return VString(reinterpret_cast<const UniChar*>(units.data()), VIndex(units.size()));
+}
+
+void VLookBestMetrics::Descriptor::WriteSignature(std::u16string& outUnits) const
+{
     // "type.style.text.face.font.size", the font by its automatic style when
-    // it has one, else by name; written unit by unit into one buffer, since
-    // every object of a form asks for its signature.
+    // it has one, else by name; written unit by unit into the caller's
+    // buffer, since every object of a form asks for its signature.
     static const VLayoutObjectFontSpec sFallback;
     const VLayoutObjectFontSpec& spec = font != nullptr ? *font : sFallback;
     const bool automatic = spec.GetAutomatic() != kAutoStyleSheet_None;
     const VString& fontName = spec.GetFontName();
     const size_t length = size_t(type.GetLength()) + size_t(style.GetLength()) + size_t(text.GetLength()) +
                           (automatic ? 0 : size_t(fontName.GetLength())) + 5 + 3 * 12;
-    UniChar room[512];
-    std::u16string big;
-    UniChar* out = room;
-    if (length > std::size(room)) {
-        big.resize(length);
-        out = reinterpret_cast<UniChar*>(big.data());
-    }
-    UniChar* const begin = out;
+    outUnits.resize(length);
+    char16_t* out = outUnits.data();
+    char16_t* const begin = out;
     auto put = [&out](const VString& inText) {
         std::memcpy(out, inText.GetCPointer(), size_t(inText.GetLength()) * sizeof(UniChar));
         out += inText.GetLength();
@@ -89,7 +91,7 @@ VString VLookBestMetrics::Descriptor::Signature() const
         char digits[12];
         const auto end = std::to_chars(digits, digits + sizeof digits, inValue).ptr;
         for (const char* d = digits; d < end; ++d)
-            *out++ = UniChar(*d);
+            *out++ = char16_t(*d);
     };
     put(type);
     *out++ = '.';
@@ -105,7 +107,7 @@ VString VLookBestMetrics::Descriptor::Signature() const
         put(fontName);
     *out++ = '.';
     number(spec.GetSize());
-    return VString(begin, VIndex(out - begin));
+    outUnits.resize(size_t(out - begin));
 }
 
 VLookBestMetrics::VLookBestMetrics() : fMetrics(10) {}
@@ -114,7 +116,8 @@ VLookBestMetrics::~VLookBestMetrics() = default;
 
 VLookBestMetrics::Metrics VLookBestMetrics::GetMetrics(const Descriptor& inDescriptor)
 {
-    VString signature = inDescriptor.Signature();
+    inDescriptor.WriteSignature(fSignature);
+    const std::u16string_view signature(fSignature);
     auto found = fMetrics.find(signature);
     if (found != fMetrics.end())
         return found->second;

@@ -192,7 +192,9 @@ VFile* VFileSystemNamespace::RetainFileInsideRoots(const VString& inPath, const 
     VRefPtr<VFileSystem> held;
     held.Adopt(fs);
     errorMark.Drop();
-    if (!ok || !held || !held->Contains(path) || !path.IsFile())
+    // ResolvePath answers a file system only for a path it found inside
+    // that file system's root (links followed): not resolved again here.
+    if (!ok || !held || !path.IsFile())
         return nullptr;
     return new VFile(path);
 }

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "forms/model/VLayoutObjectFontSpec.h"
@@ -35,7 +37,16 @@ public:
         // type "." style "." text "." face "." (automatic type, else font
         // name) "." size.
         VString Signature() const;
+        // The same units written over outUnits.
+        void WriteSignature(std::u16string& outUnits) const;
     };
+    // Signatures as keys: found by a view of their units, so that a lookup
+    // takes no string of its own.
+    struct SignatureHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view inUnits) const { return std::hash<std::u16string_view>()(inUnits); }
+    };
+    using SignatureMap = std::unordered_map<std::u16string, Metrics, SignatureHash, std::equal_to<>>;
 
     VLookBestMetrics();
     ~VLookBestMetrics() override;
@@ -52,7 +63,8 @@ public:
 
 private:
     // Signatures compare exactly.
-    std::unordered_map<VString, Metrics, hash_VString, hash_VString::equal_to> fMetrics;
+    SignatureMap fMetrics;
+    std::u16string fSignature;   // the units of the signature looked up last
     int32_t fMeasureCount = 0;
 };
 
