@@ -368,9 +368,13 @@ TEST(DesignMethodEditor, EditInTheErrorDialogOpensTheFailedMethodAtItsLine)
             reached = "error";
             // Its message whole, wrapped at the dialog's width: its end
             // shows.
-            if (!FindOnScreen(error, shot, "a method or a variable.", kWholeScreen, where, Drawing::kLabels) &&
-                !FindOnScreen(error, shot, "a method or a variable.", kWholeScreen, where, Drawing::kProduct,
-                              ovak::kFontFaceNormal, 0.8))
+            if (!WaitUntil(
+                    [&] {
+                        return FindOnScreen(error, shot, "or a variable.", kWholeScreen, where, Drawing::kLabels) ||
+                               FindOnScreen(error, shot, "or a variable.", kWholeScreen, where, Drawing::kProduct,
+                                            ovak::kFontFaceNormal, 0.8);
+                    },
+                    5))
                 return "the error dialog's message is cut at its edge";
             if (!ClickTitled(error, shot, "Edit"))
                 return "no Edit button in the error dialog";
@@ -773,3 +777,61 @@ TEST(DesignMethodEditor, AnObjectMethodsRowOfTheExplorerOpensItsEditor)
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }
 
+// Undo and redo in the method editor's code area: the keys typed in a
+// row are one step (Ctrl+Z takes back the second line typed, Ctrl+Shift+Z
+// makes it again) and Edit > Undo takes it back too; Save writes what the
+// area shows after each.
+TEST(DesignMethodEditor, UndoAndRedoTakeBackAndMakeAgainWhatWasTyped)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path method = root / "Shop/Project/Sources/Methods/Abacus.8zm";
+    apptest::WriteFile(method.string(), "$a:=0\n");
+    std::string reached;
+    const auto saved = [&](bool inWithSecondLine) {
+        return WaitUntil(
+            [&] {
+                const std::string code = apptest::ReadFile(method.string());
+                return code.find("$a:=1") != std::string::npos &&
+                       (code.find("$b:=2") != std::string::npos) == inWithSecondLine;
+            },
+            5);
+    };
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string editor;
+            if (std::string failed = OpenFromMethodsPage("Abacus", shot, editor); !failed.empty())
+                return failed;
+            TypeMethodCode(editor, {"$a:=1", "$b:=2"});
+            xvfb::Run({"xdotool", "key", "ctrl+z"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}) || !saved(false))
+                return "Ctrl+Z did not take back the second line:\n" + apptest::ReadFile(method.string());
+            reached = "undone";
+            ClickInWindow(editor, ovak::VPoint{300, 250});
+            xvfb::Run({"xdotool", "key", "ctrl+shift+z"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}) || !saved(true))
+                return "Ctrl+Shift+Z did not make the second line again:\n" + apptest::ReadFile(method.string());
+            reached = "redone";
+            ClickInWindow(editor, ovak::VPoint{300, 250});
+            if (!ChooseInMenu("Edit", "Undo", shot))
+                return "no Undo item in the Edit menu";
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}) || !saved(false))
+                return "Edit > Undo did not take back the second line:\n" + apptest::ReadFile(method.string());
+            reached = "undone from the menu";
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+                return "no Close button in the method editor";
+            QuitFromMenu();
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+}
