@@ -307,7 +307,7 @@ bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)
         return true;
     }
     case FourCC("OPEN"):
-        (void)SelectDatabaseAndDataFileAndRelaunch(kDatabaseDialog_Open);
+        (void)SelectDatabaseToOpenAndRelaunch();
         return true;
     case FourCC("NwDf"):
     case FourCC("OpDF"): {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -38,6 +39,8 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "platform/core/VFolder.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
@@ -129,9 +132,55 @@ VString RadioGroupOf(const VDialogFormInfo::Object& inObject)
     return VString("dialogChoice");
 }
 
+// The characters of a line of text at a width, at about 7 pixels a
+// character.
+size_t CharactersAtWidth(double inWidth) { return size_t(std::max(10.0, std::floor((inWidth - 8) / 7.0))); }
+
+// A text wrapped at that many characters a line, words kept whole (a word
+// longer than a line cut), its own line breaks kept.
+VString WrapText(const VString& inText, size_t inPerLine)
+{
+    std::string text = inText.ToStdString();
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    std::string out;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, (end == std::string::npos ? text.size() : end) - start);
+        size_t used = 0, at = 0;
+        while (at < line.size()) {
+            size_t next = line.find(' ', at);
+            if (next == std::string::npos)
+                next = line.size();
+            std::string word = line.substr(at, next - at);
+            if (used > 0 && used + 1 + word.size() > inPerLine) {
+                out += '\n';
+                used = 0;
+            } else if (used > 0) {
+                out += ' ';
+                ++used;
+            }
+            while (word.size() > inPerLine - used) {
+                out += word.substr(0, inPerLine - used);
+                out += '\n';
+                word.erase(0, inPerLine - used);
+                used = 0;
+            }
+            out += word;
+            used += word.size();
+            at = next + 1;
+        }
+        if (end == std::string::npos)
+            break;
+        out += '\n';
+        start = end + 1;
+    }
+    return VString(out.c_str());
+}
+
 // The lines a static text takes at the dialog's width (about 55 characters
 // a line), at least one.
-int32_t LineCount(const VString& inText)
+int32_t LineCount(const VString& inText, size_t inPerLine = 55)
 {
     const std::string text = inText.ToStdString();
     int32_t lines = 0;
@@ -139,7 +188,7 @@ int32_t LineCount(const VString& inText)
     for (;;) {
         const size_t end = text.find('\n', start);
         const size_t length = (end == std::string::npos ? text.size() : end) - start;
-        lines += std::max<int32_t>(1, int32_t((length + 54) / 55));
+        lines += inPerLine == 0 ? 1 : std::max<int32_t>(1, int32_t((length + inPerLine - 1) / inPerLine));
         if (end == std::string::npos)
             break;
         start = end + 1;
@@ -1015,11 +1064,16 @@ constexpr double kToolHeight = 22;
 constexpr double kToolButtonWidth = 60;
 // A button's text fits when its characters at about this width, and the
 // button's insets, do.
-constexpr double kToolCharWidth = 6.5;
+constexpr double kToolCharWidth = 7;
 constexpr double kToolButtonInsets = 8;
 constexpr double kToolPopupWidth = 84;
 constexpr double kToolPopupButtonWidth = 18;
 constexpr double kToolTextWidth = 58;
+// A tool bar button that shows a picture: square, its name as its tip.
+constexpr double kToolIconWidth = 26;
+// The prefix of the actions of a tool bar pop-up's choices shown as
+// buttons of their own: the index in the window's table of them follows.
+constexpr const char* kDialogToolPrefix = "dialogTool";
 // The least height of the area under a tool bar.
 constexpr double kToolAreaLeastHeight = 100;
 
@@ -1227,6 +1281,8 @@ struct ModelessDialogWindow {
         bool fSet = false;
         // The variable is a text array: the element it has chosen shows.
         bool fChosenElement = false;
+        // The characters of a line it is wrapped at (0: shown as it is).
+        size_t fWrapAt = 0;
     };
     std::vector<LiveText> fTexts;
     // Objects showing a picture variable of the dialog, and the picture
@@ -1250,6 +1306,13 @@ struct ModelessDialogWindow {
     // Pop-up menus of a text array: the dialog's object and its array,
     // chosen from by the window's buttons of the pop-up action prefix.
     std::vector<std::pair<VString, VString>> fPopups;
+    // The choices of tool bar pop-ups shown as buttons: the button, the
+    // dialog's object and array, the choice's position from 1.
+    struct ToolChoice {
+        VString fButton, fObject, fArray;
+        int32_t fChoice = 0;
+    };
+    std::vector<ToolChoice> fToolChoices;
     // The objects the dialog's delegate drives once the window made them:
     // its thumbnail choosers, and the objects of a kind a library above
     // the forms registered under their name (a form editor's area).
@@ -1398,7 +1461,23 @@ public:
     bool IAH_InvokeAction(const VString& inAction) override
     {
         const std::string action = inAction.ToStdString();
-        const std::string prefix(kDialogActionPrefix), popup(kDialogPopupPrefix);
+        const std::string prefix(kDialogActionPrefix), popup(kDialogPopupPrefix), tool(kDialogToolPrefix);
+        if (fShown != nullptr && action.compare(0, tool.size(), tool) == 0) {
+            // A pop-up's choice on a button of its own: chosen, then the
+            // pop-up's object fires as a choice from its menu does.
+            const long index = std::strtol(action.c_str() + tool.size(), nullptr, 10);
+            if (index < 0 || size_t(index) >= fShown->fToolChoices.size())
+                return true;
+            VRefPtr<V8ZDialog> dialog(fShown->fDialog);
+            const ModelessDialogWindow::ToolChoice choice = fShown->fToolChoices[size_t(index)];
+            ++fDispatching;
+            dialog->SetArraySelection(choice.fArray, choice.fChoice);
+            dialog->DoObjectAction(choice.fObject);
+            --fDispatching;
+            if (fShown != nullptr)
+                WriteLiveTexts(*fShown, *this);
+            return true;
+        }
         if (fShown != nullptr && action.compare(0, popup.size(), popup) == 0) {
             const long index = std::strtol(action.c_str() + popup.size(), nullptr, 10);
             if (index < 0 || size_t(index) >= fShown->fPopups.size())
@@ -1726,7 +1805,7 @@ void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
             continue;
         text.fShown = now;
         text.fSet = true;
-        SetEntryText(ioEntry, text.fObject, now);
+        SetEntryText(ioEntry, text.fObject, text.fWrapAt > 0 ? WrapText(now, text.fWrapAt) : now);
     }
     for (ModelessDialogWindow::LivePicture& picture : ioWindow.fPictures) {
         VPicture now;
@@ -1749,6 +1828,12 @@ void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
         followEnabled(name);
     for (const auto& check : ioWindow.fChecks)
         followEnabled(check.first);
+    for (const ModelessDialogWindow::ToolChoice& choice : ioWindow.fToolChoices) {
+        VFormObject_runtime* object = ioEntry.FindObjectByName(choice.fButton);
+        const bool enabled = dialog->GetEnabled(choice.fObject, false);
+        if (object != nullptr && object->IsEnabled() != enabled)
+            object->SetEnabled(enabled);
+    }
     const int32_t page = std::max<int32_t>(1, dialog->GetPage());
     if (page != ioWindow.fPage && page <= std::max<int32_t>(1, ioEntry.GetPageCount())) {
         ioWindow.fPage = page;
@@ -1809,23 +1894,37 @@ void DetachListViews(const ModelessDialogWindow& inWindow, saisierec_runtime& io
 // The width of a button for its title.
 double ButtonWidthFor(const VString& inTitle) { return std::max(kButtonWidth, 8.0 * double(inTitle.GetLength()) + 24); }
 
-// The text of a tool bar button: its title where it fits the button, else
-// the title's first word where that fits, else the object's name.
-VString ToolButtonText(const VString& inTitle, const VString& inName)
+// The full path of a picture of the application's resources folder, as a
+// form's picture reference; empty when the file is not there.
+VString ResourcePictureReference(const VString& inRelative)
 {
-    auto fits = [](const VString& inText) {
-        return double(inText.GetLength()) * kToolCharWidth + kToolButtonInsets <= kToolButtonWidth;
-    };
-    if (fits(inTitle))
-        return inTitle;
-    const std::string title = inTitle.ToStdString();
-    const size_t space = title.find(' ');
-    if (space != std::string::npos && space > 0) {
-        VString word(title.substr(0, space).c_str());
-        if (fits(word))
-            return word;
-    }
-    return inName;
+    VRefPtr<VFolder> resources = AdoptRef(V8ZLocalizationManager::RetainApplicationResourcesFolder());
+    if (!resources || inRelative.IsEmpty())
+        return VString();
+    std::string path = resources->GetPath().GetPath().ToStdString();
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += inRelative.ToStdString();
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) ? VString(path.c_str()) : VString();
+}
+
+// A tool bar button that shows a picture, its name as its tip.
+void PictureToolButton(VJSONObject& ioObject, const VString& inPicture, const VString& inTip)
+{
+    (void)ioObject.SetProperty(VString("type"), VJSONValue(VString("button")));
+    (void)ioObject.SetProperty(VString("style"), VJSONValue(VString("bevel")));
+    (void)ioObject.SetProperty(VString("icon"), VJSONValue(inPicture));
+    (void)ioObject.SetProperty(VString("textPlacement"), VJSONValue(VString("center")));
+    (void)ioObject.SetProperty(VString("text"), VJSONValue(VString()));
+    (void)ioObject.SetProperty(VString("tooltip"), VJSONValue(inTip));
+    (void)ioObject.SetProperty(VString("focusable"), VJSONValue::Bool(false));
+}
+
+// The width of a tool bar button that shows its whole title.
+double ToolButtonWidthFor(const VString& inTitle)
+{
+    return std::max(kToolButtonWidth, std::ceil(double(inTitle.GetLength()) * kToolCharWidth + kToolButtonInsets));
 }
 
 // The measures a window's form is laid out with: the usual rows of the
@@ -1951,23 +2050,74 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
             const bool isButton = o.fType.EqualToString(VString("button"), false);
             const bool isRadio = o.fType.EqualToString(VString("radio"), false);
             const bool isCheck = o.fType.EqualToString(VString("checkbox"), false);
-            if (isButton || ((isRadio || isCheck) && !o.fVariable.IsEmpty())) {
+            const VString picture = m.fToolbar ? ResourcePictureReference(o.fIcon) : VString();
+            if (isButton && !picture.IsEmpty()) {
+                VString title;
+                (void)ioDialog.GetTitle(o.fName, false, title);
+                if (title.IsEmpty())
+                    title = o.fTitle;
+                placeInRow(kToolIconWidth, 0);
+                PictureToolButton(*object, picture, title);
+                if (!ioDialog.GetEnabled(o.fName, false))
+                    (void)object->SetProperty(VString("enabled"), VJSONValue::Bool(false));
+                VString action(kDialogActionPrefix);
+                action.AppendString(VString(std::to_string(ioWindow.fActions.size()).c_str()));
+                (void)object->SetProperty(VString("action"), VJSONValue(action));
+                ioWindow.fActions.push_back(o.fName);
+                SetBox(*object, rowLeft, top, kToolIconWidth, m.fRowHeight);
+                rowLeft += kToolIconWidth + gap;
+            } else if (m.fToolbar && o.fType.EqualToString(VString("popup"), false) && !o.fIcons.empty() &&
+                       !o.fVariable.IsEmpty()) {
+                // A tool bar's pop-up of tools: each choice a button of its
+                // own, with its picture and its name as its tip; a click
+                // chooses it.
+                std::vector<VString> elements;
+                (void)ioDialog.GetTextArray(o.fVariable, elements);
+                const bool enabled = ioDialog.GetEnabled(o.fName, false);
+                for (size_t n = 0; n < elements.size() && n < o.fIcons.size(); ++n) {
+                    // No picture named: a choice without a button; a
+                    // picture the resources lack: its name on the button.
+                    if (o.fIcons[n].IsEmpty())
+                        continue;
+                    const VString choicePicture = ResourcePictureReference(o.fIcons[n]);
+                    auto button = AdoptRef(new (std::nothrow) VJSONObject);
+                    if (!button)
+                        return nullptr;
+                    const double buttonWidth =
+                        choicePicture.IsEmpty() ? ToolButtonWidthFor(elements[n]) : kToolIconWidth;
+                    placeInRow(buttonWidth, 0);
+                    if (choicePicture.IsEmpty()) {
+                        (void)button->SetProperty(VString("type"), VJSONValue(VString("button")));
+                        (void)button->SetProperty(VString("text"), VJSONValue(elements[n]));
+                        (void)button->SetProperty(VString("focusable"), VJSONValue::Bool(false));
+                    } else {
+                        PictureToolButton(*button, choicePicture, elements[n]);
+                    }
+                    if (!enabled)
+                        (void)button->SetProperty(VString("enabled"), VJSONValue::Bool(false));
+                    VString action(kDialogToolPrefix);
+                    action.AppendString(VString(std::to_string(ioWindow.fToolChoices.size()).c_str()));
+                    (void)button->SetProperty(VString("action"), VJSONValue(action));
+                    VString buttonName(o.fName);
+                    buttonName.AppendString(VString(("." + std::to_string(n + 1)).c_str()));
+                    ioWindow.fToolChoices.push_back({buttonName, o.fName, o.fVariable, int32_t(n + 1)});
+                    SetBox(*button, rowLeft, top, buttonWidth, m.fRowHeight);
+                    (void)pageObjects[size_t(pageCount == 1 ? 1 : page)]->SetProperty(buttonName,
+                                                                                      VJSONValue(button.Get()));
+                    rowLeft += buttonWidth + gap;
+                }
+                ++shownCount;
+                continue;
+            } else if (isButton || ((isRadio || isCheck) && !o.fVariable.IsEmpty())) {
                 VString title;
                 (void)ioDialog.GetTitle(o.fName, false, title);
                 if (title.IsEmpty())
                     title = o.fName;
-                const double w = m.fToolbar ? kToolButtonWidth : ButtonWidthFor(title);
+                // A tool bar's button as wide as its whole title.
+                const double w = m.fToolbar ? ToolButtonWidthFor(title) : ButtonWidthFor(title);
                 placeInRow(w, 0);
                 (void)object->SetProperty(VString("type"), VJSONValue(o.fType));
-                if (m.fToolbar) {
-                    // A short text, the whole title as the button's tip.
-                    const VString text = ToolButtonText(title, o.fName);
-                    (void)object->SetProperty(VString("text"), VJSONValue(text));
-                    if (!text.EqualToString(title, true))
-                        (void)object->SetProperty(VString("tooltip"), VJSONValue(title));
-                } else {
-                    (void)object->SetProperty(VString("text"), VJSONValue(title));
-                }
+                (void)object->SetProperty(VString("text"), VJSONValue(title));
                 (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
                 if (isRadio)
                     (void)object->SetProperty(VString("radioGroup"), VJSONValue(RadioGroupOf(o)));
@@ -2015,14 +2165,23 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                     SetBox(*object, margin, top, width, height);
                     top += height + gap;
                 } else {
-                    // Its text follows the variable.
+                    // Its text follows the variable, wrapped at the
+                    // window's width: as tall as the text it holds when
+                    // the window opens (an error's message) needs.
+                    VString now;
+                    (void)ioDialog.GetString(o.fVariable, now);
+                    const size_t wrapAt = CharactersAtWidth(width);
+                    const int32_t lines = std::max(1, LineCount(WrapText(now, wrapAt), 0));
+                    const double height = lines > 1 ? kTextLineHeight * lines + 5 : kEntryHeight;
                     (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
                     (void)object->SetProperty(VString("enterable"), VJSONValue::Bool(false));
                     (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
                     (void)object->SetProperty(VString("borderStyle"), VJSONValue(VString("none")));
-                    SetBox(*object, margin, top, width, kEntryHeight);
-                    top += kEntryHeight + gap;
-                    ioWindow.fTexts.push_back({o.fName, o.fVariable, VString(), false});
+                    if (lines > 1)
+                        (void)object->SetProperty(VString("multiline"), VJSONValue(VString("yes")));
+                    SetBox(*object, margin, top, width, height);
+                    top += height + gap;
+                    ioWindow.fTexts.push_back({o.fName, o.fVariable, VString(), false, false, wrapAt});
                 }
             } else if (o.fType.EqualToString(VString("picture"), false) && !o.fVariable.IsEmpty()) {
                 // A picture variable; the pictures without one only
@@ -2082,7 +2241,14 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 // buttons go.
                 const VString title("\u2026");
                 const double w = m.fToolbar ? kToolPopupButtonWidth : kPopupButtonWidth;
-                const double block = m.fToolbar ? kToolPopupWidth : std::floor((width - 2 * gap) / 3);
+                double block = m.fToolbar ? kToolPopupWidth : std::floor((width - 2 * gap) / 3);
+                if (m.fToolbar) {
+                    // Wide enough for its longest choice.
+                    std::vector<VString> elements;
+                    (void)ioDialog.GetTextArray(o.fVariable, elements);
+                    for (const VString& element : elements)
+                        block = std::max(block, ToolButtonWidthFor(element) + w + 1);
+                }
                 placeInRow(block, 0.5);
                 (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
                 (void)object->SetProperty(VString("enterable"), VJSONValue::Bool(false));

@@ -239,6 +239,17 @@ bool SelectDatabaseAndDataFileAndRelaunch(DatabaseDialogChoice inChoice)
     return true;
 }
 
+bool SelectDatabaseToOpenAndRelaunch()
+{
+    VLanguageFileDialogRequest request;
+    request.fFileKind = k8ZProjectExtension;
+    request.fFileKind += ";8ZB;8ZC";
+    VFilePath chosen;
+    if (!RunLanguageFileDialog(request, chosen) || !chosen.IsFile())
+        return false;
+    return OpenRecentDatabasePath(chosen, false, GetApplicationRestart());
+}
+
 bool OpenRecentDatabasePath(const VFilePath& inPath, bool inReveal, const VStartupRestart& inRestart)
 {
     auto params = AdoptRef(new VDatabaseStartupParameters());

@@ -13,7 +13,9 @@
 // kinds ("Images/PropertyList/theme<N>.png", "kind<N>.png"), and the
 // form editor's badges ("images/formEditor/badges/<name>.png", 12 pixels
 // high), its link badge ("Images/FormEditor/Link.png") and its knobs
-// ("Images/FormEditor/Handles/Bullet.png" and the eight building knobs).
+// ("Images/FormEditor/Handles/Bullet.png" and the eight building knobs),
+// and the pictures of its tool bar's tools ("Images/FormEditor/Tools/
+// <name>.png").
 // Usage: make_control_images <output folder>.
 #include <cairo.h>
 
@@ -599,7 +601,14 @@ void DrawKind(cairo_t* cr, int inKind)
             cairo_rectangle(cr, 6.5, 6.5, 8, 8);
             cairo_stroke(cr);
             break;
-        case 11:   // subform
+        case 11:   // subform: a small form, its title band filled, in a frame
+            cairo_rectangle(cr, 0.5, 0.5, 15, 15);
+            cairo_stroke(cr);
+            cairo_rectangle(cr, 3.5, 4.5, 9, 8);
+            cairo_stroke(cr);
+            cairo_rectangle(cr, 3, 4, 10, 3);
+            cairo_fill(cr);
+            break;
         case 37:   // list box
         case 26:   // hierarchical list
             cairo_rectangle(cr, 1.5, 1.5, 13, 13);
@@ -795,6 +804,29 @@ void DrawKind(cairo_t* cr, int inKind)
             cairo_stroke(cr);
             TextLines(cr, 4.5, 6, 7, 3);
             break;
+        case 44:   // stepper: two arrows in a tall box
+            RoundedRect(cr, 4.5, 0.5, 7, 15, 2);
+            cairo_stroke(cr);
+            Line(cr, 4.5, 8, 11.5, 8);
+            cairo_move_to(cr, 8, 2.5);
+            cairo_line_to(cr, 10, 5.5);
+            cairo_line_to(cr, 6, 5.5);
+            cairo_close_path(cr);
+            cairo_move_to(cr, 8, 13.5);
+            cairo_line_to(cr, 10, 10.5);
+            cairo_line_to(cr, 6, 10.5);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            break;
+        case 45:   // spinner: spokes round a centre
+            cairo_set_line_width(cr, 1.5);
+            for (int spoke = 0; spoke < 8; ++spoke) {
+                const double angle = spoke * M_PI / 4;
+                Line(cr, 8 + 3 * std::cos(angle), 8 + 3 * std::sin(angle), 8 + 7 * std::cos(angle),
+                     8 + 7 * std::sin(angle));
+            }
+            cairo_set_line_width(cr, 1);
+            break;
         default:
             cairo_rectangle(cr, 2.5, 2.5, 11, 11);
             cairo_stroke(cr);
@@ -819,6 +851,301 @@ bool PropertyListIcon(const std::filesystem::path& inPath, int inNumber, bool in
     cairo_surface_destroy(surface);
     return ok;
 }
+
+// ---- The tools of the form editor's tool bar ("Images/FormEditor/Tools/
+// <name>.png"), 16 x 16, drawn as the property lists' icons are; the
+// drawing tools show the icon of the kind they make ("kind<N>.png").
+
+enum class ToolGlyph {
+    kArrow,
+    kEntryOrder,
+    kHand,
+    kZoom,
+    kAlignLeft,
+    kAlignHCentre,
+    kAlignRight,
+    kAlignTop,
+    kAlignVCentre,
+    kAlignBottom,
+    kDistributeAcross,
+    kDistributeDown,
+    kFront,
+    kBack,
+    kUpOne,
+    kBackOne,
+    kGroup,
+    kUngroup,
+    kBadges,
+    kRun,
+    kLibrary,
+    kPreviousPage,
+    kNextPage,
+    kLock,
+    kRevert,
+    kSave,
+    kView,
+    kInsertFields
+};
+
+struct ToolSpec {
+    const char* name;
+    ToolGlyph glyph;
+};
+
+// A small filled triangle pointing right (inDir 1) or left (-1).
+void Triangle(cairo_t* cr, double inX, double inY, double inSize, int inDir)
+{
+    cairo_move_to(cr, inX, inY - inSize);
+    cairo_line_to(cr, inX + inDir * inSize, inY);
+    cairo_line_to(cr, inX, inY + inSize);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+// Two boxes of different sizes against a line: an alignment.
+void AlignGlyph(cairo_t* cr, bool inAcross, double inWhere)
+{
+    // inWhere: 0 the leading edge, 0.5 the centres, 1 the trailing edge.
+    const double big = 11, small = 6;
+    for (int box = 0; box < 2; ++box) {
+        const double length = box == 0 ? big : small, offset = 2 + (big - length) * inWhere;
+        if (inAcross)
+            cairo_rectangle(cr, 2.5 + offset - 2, 2.5 + box * 6, length, 4);
+        else
+            cairo_rectangle(cr, 2.5 + box * 6, 2.5 + offset - 2, 4, length);
+        cairo_fill(cr);
+    }
+    const double line = 2 + 11 * inWhere + 0.5;
+    if (inAcross)
+        Line(cr, line, 1, line, 15);
+    else
+        Line(cr, 1, line, 15, line);
+}
+
+void DrawTool(cairo_t* cr, ToolGlyph inGlyph)
+{
+    switch (inGlyph) {
+        case ToolGlyph::kArrow:
+            cairo_move_to(cr, 4, 1.5);
+            cairo_line_to(cr, 4, 13);
+            cairo_line_to(cr, 6.8, 10.2);
+            cairo_line_to(cr, 9, 14.5);
+            cairo_line_to(cr, 10.8, 13.6);
+            cairo_line_to(cr, 8.6, 9.4);
+            cairo_line_to(cr, 12.5, 9.4);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            break;
+        case ToolGlyph::kEntryOrder:
+            Line(cr, 2, 4, 11, 4);
+            Triangle(cr, 11, 4, 2.5, 1);
+            Line(cr, 13, 6, 4, 12);
+            Line(cr, 3, 12, 11, 12);
+            Triangle(cr, 11, 12, 2.5, 1);
+            break;
+        case ToolGlyph::kHand:
+            for (int finger = 0; finger < 4; ++finger) {
+                const double x = 4.5 + finger * 2.3;
+                Line(cr, x, finger == 0 || finger == 3 ? 5 : 3, x, 9);
+            }
+            RoundedRect(cr, 3.5, 8, 9, 6.5, 2.5);
+            cairo_fill(cr);
+            Line(cr, 3.5, 10, 1.5, 7.5);
+            break;
+        case ToolGlyph::kZoom:
+            cairo_set_line_width(cr, 1.5);
+            cairo_arc(cr, 6.5, 6.5, 4.5, 0, 2 * M_PI);
+            cairo_stroke(cr);
+            cairo_set_line_width(cr, 2.5);
+            Line(cr, 10, 10, 14.5, 14.5);
+            break;
+        case ToolGlyph::kAlignLeft:
+            AlignGlyph(cr, true, 0);
+            break;
+        case ToolGlyph::kAlignHCentre:
+            AlignGlyph(cr, true, 0.5);
+            break;
+        case ToolGlyph::kAlignRight:
+            AlignGlyph(cr, true, 1);
+            break;
+        case ToolGlyph::kAlignTop:
+            AlignGlyph(cr, false, 0);
+            break;
+        case ToolGlyph::kAlignVCentre:
+            AlignGlyph(cr, false, 0.5);
+            break;
+        case ToolGlyph::kAlignBottom:
+            AlignGlyph(cr, false, 1);
+            break;
+        case ToolGlyph::kDistributeAcross:
+            for (int box = 0; box < 3; ++box)
+                cairo_rectangle(cr, 1 + box * 5.2, 4, 3.5, 8);
+            cairo_fill(cr);
+            Line(cr, 1, 14.5, 15, 14.5);
+            break;
+        case ToolGlyph::kDistributeDown:
+            for (int box = 0; box < 3; ++box)
+                cairo_rectangle(cr, 4, 1 + box * 5.2, 8, 3.5);
+            cairo_fill(cr);
+            Line(cr, 14.5, 1, 14.5, 15);
+            break;
+        case ToolGlyph::kFront:
+        case ToolGlyph::kBack:
+        case ToolGlyph::kUpOne:
+        case ToolGlyph::kBackOne: {
+            // Two overlapping sheets; the filled one is the one moved.
+            const bool front = inGlyph == ToolGlyph::kFront || inGlyph == ToolGlyph::kUpOne;
+            cairo_rectangle(cr, 1.5, 1.5, 8, 8);
+            if (!front)
+                cairo_fill(cr);
+            else
+                cairo_stroke(cr);
+            cairo_rectangle(cr, 6.5, 6.5, 8, 8);
+            if (front) {
+                cairo_fill(cr);
+            } else {
+                cairo_set_source_rgb(cr, 1, 1, 1);
+                cairo_fill_preserve(cr);
+                cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
+                cairo_stroke(cr);
+            }
+            if (inGlyph == ToolGlyph::kUpOne || inGlyph == ToolGlyph::kBackOne) {
+                // One step only: a small mark in the free corner.
+                cairo_arc(cr, 13, 3, 1.6, 0, 2 * M_PI);
+                cairo_fill(cr);
+            }
+            break;
+        }
+        case ToolGlyph::kGroup:
+        case ToolGlyph::kUngroup:
+            cairo_rectangle(cr, 3, 3, 4, 4);
+            cairo_rectangle(cr, 9, 9, 4, 4);
+            cairo_fill(cr);
+            if (inGlyph == ToolGlyph::kGroup) {
+                cairo_set_dash(cr, kDots, 2, 0);
+                cairo_rectangle(cr, 0.5, 0.5, 15, 15);
+                cairo_stroke(cr);
+                cairo_set_dash(cr, nullptr, 0, 0);
+            } else {
+                Line(cr, 1, 15, 15, 1);
+            }
+            break;
+        case ToolGlyph::kBadges:
+            cairo_rectangle(cr, 1.5, 4.5, 10, 8);
+            cairo_stroke(cr);
+            cairo_arc(cr, 12, 4, 3, 0, 2 * M_PI);
+            cairo_fill(cr);
+            break;
+        case ToolGlyph::kRun:
+            cairo_move_to(cr, 4, 2);
+            cairo_line_to(cr, 14, 8);
+            cairo_line_to(cr, 4, 14);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            break;
+        case ToolGlyph::kLibrary:
+            for (int book = 0; book < 3; ++book)
+                cairo_rectangle(cr, 1.5 + book * 4.5, 2.5 + (book == 1 ? 1 : 0), 3, 11 - (book == 1 ? 1 : 0));
+            cairo_stroke(cr);
+            Line(cr, 0.5, 14.5, 15.5, 14.5);
+            break;
+        case ToolGlyph::kPreviousPage:
+        case ToolGlyph::kNextPage: {
+            cairo_rectangle(cr, 3.5, 1.5, 9, 13);
+            cairo_stroke(cr);
+            const bool next = inGlyph == ToolGlyph::kNextPage;
+            Triangle(cr, next ? 6.5 : 9.5, 8, 3, next ? 1 : -1);
+            break;
+        }
+        case ToolGlyph::kLock:
+            cairo_rectangle(cr, 3, 7, 10, 8);
+            cairo_fill(cr);
+            cairo_set_line_width(cr, 1.6);
+            cairo_arc(cr, 8, 6.5, 3.3, M_PI, 2 * M_PI);
+            Line(cr, 4.7, 6.5, 4.7, 7.5);
+            cairo_move_to(cr, 11.3, 6.5);
+            cairo_line_to(cr, 11.3, 7.5);
+            cairo_stroke(cr);
+            break;
+        case ToolGlyph::kRevert:
+            cairo_set_line_width(cr, 1.6);
+            cairo_arc(cr, 8.5, 9, 5, -M_PI / 2, M_PI * 0.9);
+            cairo_stroke(cr);
+            Triangle(cr, 8, 4, 3, -1);
+            break;
+        case ToolGlyph::kSave:
+            cairo_rectangle(cr, 1.5, 1.5, 13, 13);
+            cairo_stroke(cr);
+            cairo_rectangle(cr, 4, 1.5, 8, 5);
+            cairo_fill(cr);
+            cairo_rectangle(cr, 4.5, 9.5, 7, 5);
+            cairo_stroke(cr);
+            break;
+        case ToolGlyph::kView:
+            cairo_save(cr);
+            cairo_translate(cr, 8, 8);
+            cairo_scale(cr, 1, 0.55);
+            cairo_arc(cr, 0, 0, 7, 0, 2 * M_PI);
+            cairo_restore(cr);
+            cairo_stroke(cr);
+            cairo_arc(cr, 8, 8, 2.2, 0, 2 * M_PI);
+            cairo_fill(cr);
+            break;
+        case ToolGlyph::kInsertFields:
+            for (int row = 0; row < 3; ++row) {
+                cairo_rectangle(cr, 1.5, 1.5 + row * 4.5, 4, 3);
+                cairo_rectangle(cr, 7.5, 1.5 + row * 4.5, 7, 3);
+            }
+            cairo_stroke(cr);
+            break;
+    }
+}
+
+bool ToolIcon(const std::filesystem::path& inPath, ToolGlyph inGlyph)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
+    cairo_set_line_width(cr, 1);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    DrawTool(cr, inGlyph);
+    cairo_destroy(cr);
+    const bool ok = Write(surface, inPath);
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+constexpr ToolSpec kTools[] = {
+    {"Arrow", ToolGlyph::kArrow},
+    {"EntryOrder", ToolGlyph::kEntryOrder},
+    {"Hand", ToolGlyph::kHand},
+    {"Zoom", ToolGlyph::kZoom},
+    {"AlignLeft", ToolGlyph::kAlignLeft},
+    {"AlignHCentres", ToolGlyph::kAlignHCentre},
+    {"AlignRight", ToolGlyph::kAlignRight},
+    {"AlignTop", ToolGlyph::kAlignTop},
+    {"AlignVCentres", ToolGlyph::kAlignVCentre},
+    {"AlignBottom", ToolGlyph::kAlignBottom},
+    {"DistributeAcross", ToolGlyph::kDistributeAcross},
+    {"DistributeDown", ToolGlyph::kDistributeDown},
+    {"MoveToFront", ToolGlyph::kFront},
+    {"MoveToBack", ToolGlyph::kBack},
+    {"UpOneLevel", ToolGlyph::kUpOne},
+    {"BackOneLevel", ToolGlyph::kBackOne},
+    {"Group", ToolGlyph::kGroup},
+    {"Ungroup", ToolGlyph::kUngroup},
+    {"ShowBadges", ToolGlyph::kBadges},
+    {"RunForm", ToolGlyph::kRun},
+    {"ObjectLibrary", ToolGlyph::kLibrary},
+    {"PreviousPage", ToolGlyph::kPreviousPage},
+    {"NextPage", ToolGlyph::kNextPage},
+    {"Lock", ToolGlyph::kLock},
+    {"Revert", ToolGlyph::kRevert},
+    {"Save", ToolGlyph::kSave},
+    {"ApplyView", ToolGlyph::kView},
+    {"InsertFields", ToolGlyph::kInsertFields},
+};
 
 // ---- The form editor's badges, link badge and knobs
 
@@ -1094,7 +1421,7 @@ int main(int argc, char** argv)
     // The icons of the property lists' themes and of the object kinds.
     for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 100, 101})
         ok = PropertyListIcon(root / ("Images/PropertyList/theme" + std::to_string(n) + ".png"), n, true) && ok;
-    for (int n = 1; n <= 43; ++n)
+    for (int n = 1; n <= 45; ++n)
         ok = PropertyListIcon(root / ("Images/PropertyList/kind" + std::to_string(n) + ".png"), n, false) && ok;
     ok = PropertyListIcon(root / "Images/PropertyList/kind100.png", 100, false) && ok;   // the plug-in areas
     ok = Strip(root / "Images/Buttons/Common/PICT_2024.png", 16, 16, 0.93, 0.85) && ok;
@@ -1103,6 +1430,9 @@ int main(int argc, char** argv)
     for (const BadgeSpec& badge : kBadges)
         ok = Badge(root / "images/formEditor/badges" / badge.name, badge) && ok;
     ok = LinkBadge(root / "Images/FormEditor/Link.png") && ok;
+    fs::create_directories(root / "Images" / "FormEditor" / "Tools", error);
+    for (const ToolSpec& tool : kTools)
+        ok = ToolIcon(root / "Images/FormEditor/Tools" / (std::string(tool.name) + ".png"), tool.glyph) && ok;
     ok = Knob(root / "Images/FormEditor/Handles/Bullet.png", -1) && ok;
     static const char* const kBuildingKnobs[] = {"TopLeft.png", "TopRight.png", "BtmLeft.png", "BtmRight.png",
                                                  "Top.png",     "Btm.png",      "Left.png",    "Right.png"};

@@ -99,6 +99,9 @@ void VFormObject_CodeView::ShowArea(CCodeEditorDocumentArea* inArea, bool inEdit
     fTop = 0;
     fFolded.clear();
     fAnchor = fCaretPlace = Place{};
+    fUndo.clear();
+    fRedo.clear();
+    fLastRun = EditRun::kNone;
     fSeenBreakChanges = -1;
     CloseCompletion();
     Measure();
@@ -246,6 +249,8 @@ void VFormObject_CodeView::SetCaret(const Place& inPlace, bool inExtend)
     fCaretPlace = place;
     if (!inExtend)
         fAnchor = place;
+    // A caret moved elsewhere ends the run of typed or deleted characters.
+    fLastRun = EditRun::kNone;
     const bool anchorFirst = fAnchor.fLine < fCaretPlace.fLine ||
                              (fAnchor.fLine == fCaretPlace.fLine && fAnchor.fColumn <= fCaretPlace.fColumn);
     const Place& from = anchorFirst ? fAnchor : fCaretPlace;
@@ -270,17 +275,73 @@ void VFormObject_CodeView::KeepCaretInSight()
 // ---------------------------------------------------------------------------
 // Editing
 
-void VFormObject_CodeView::Type(const VString& inText)
+VFormObject_CodeView::Snapshot VFormObject_CodeView::TakeSnapshot() const
+{
+    Snapshot snapshot;
+    if (VCodeEditorDocument* document = Document())
+        document->GetText(snapshot.fText);
+    snapshot.fAnchor = fAnchor;
+    snapshot.fCaret = fCaretPlace;
+    return snapshot;
+}
+
+void VFormObject_CodeView::Restore(const Snapshot& inSnapshot)
+{
+    VCodeEditorDocument* document = Document();
+    if (document == nullptr)
+        return;
+    document->SetText(inSnapshot.fText);
+    fLastRun = EditRun::kNone;
+    SetCaret(inSnapshot.fAnchor, false);
+    SetCaret(inSnapshot.fCaret, true);
+    AfterEdit(-1);
+}
+
+bool VFormObject_CodeView::Undo()
+{
+    if (!CanUndo())
+        return false;
+    CloseCompletion();
+    fRedo.push_back(TakeSnapshot());
+    const Snapshot back = fUndo.back();
+    fUndo.pop_back();
+    Restore(back);
+    return true;
+}
+
+bool VFormObject_CodeView::Redo()
+{
+    if (!CanRedo())
+        return false;
+    CloseCompletion();
+    fUndo.push_back(TakeSnapshot());
+    const Snapshot again = fRedo.back();
+    fRedo.pop_back();
+    Restore(again);
+    return true;
+}
+
+void VFormObject_CodeView::Type(const VString& inText, EditRun inRun)
 {
     VCodeEditorDocument* document = Document();
     if (document == nullptr || !fEditable)
         return;
+    // A new undo step, unless the edit goes on the run of the one before.
+    if (inRun == EditRun::kNone || inRun != fLastRun || fUndo.empty()) {
+        // The text, and the caret and selection as the view had them.
+        fUndo.push_back(TakeSnapshot());
+        constexpr size_t kKeptSteps = 200;
+        if (fUndo.size() > kKeptSteps)
+            fUndo.erase(fUndo.begin());
+    }
+    fRedo.clear();
     const int32_t before = document->GetLineCount();
     document->ReplaceSelection(inText);
     int32_t startColumn = 0, endColumn = 0, startLine = 0, endLine = 0;
     document->GetSelection(startColumn, endColumn, startLine, endLine);
     fAnchor = fCaretPlace = Place{endLine, endColumn};
     AfterEdit(before);
+    fLastRun = inRun;
 }
 
 void VFormObject_CodeView::DeleteBackward()
@@ -302,7 +363,7 @@ void VFormObject_CodeView::DeleteBackward()
     }
     if (ISyntaxInterface* syntax = document->GetSyntax())
         syntax->BeforeBackspace(document);
-    Type(VString());
+    Type(VString(), EditRun::kDeleting);
 }
 
 void VFormObject_CodeView::DeleteForward()
@@ -321,7 +382,7 @@ void VFormObject_CodeView::DeleteForward()
         else
             return;
     }
-    Type(VString());
+    Type(VString(), EditRun::kDeleting);
 }
 
 void VFormObject_CodeView::AfterEdit(int32_t inLineCountBefore)
@@ -836,6 +897,12 @@ int32_t VFormObject_CodeView::DoKey(const VKeyEvent& inEvent)
                 return DoProcess8ZCommand(FourCC("CUT "), 0, 0) ? 1 : 0;
             case u'v':
                 return DoProcess8ZCommand(FourCC("PAST"), 0, 0) ? 1 : 0;
+            case u'z':
+                return DoProcess8ZCommand((modifiers & kModifier_Shift) != 0 ? FourCC("REDO") : FourCC("UNDO"), 0, 0)
+                           ? 1
+                           : 0;
+            case u'y':
+                return DoProcess8ZCommand(FourCC("REDO"), 0, 0) ? 1 : 0;
             default:
                 return 0;
         }
@@ -919,7 +986,7 @@ int32_t VFormObject_CodeView::DoKey(const VKeyEvent& inEvent)
         return 1;
     }
     if ((modifiers & kModifier_TextInput) != 0 && !typed.IsEmpty() && typed[0] >= 32) {
-        Type(typed);
+        Type(typed, typed.GetLength() == 1 ? EditRun::kTyping : EditRun::kNone);
         if (typed.GetLength() == 1) {
             OpenCompletion(typed[0]);
             Inval(false, true);
@@ -962,6 +1029,14 @@ bool VFormObject_CodeView::DoProcess8ZCommand(uint32_t inCode, int32_t inParam1,
                 syntax->PrepareTextForPaste(document, text);
             Type(text);
         }
+        return true;
+    }
+    if (inCode == FourCC("UNDO")) {
+        (void)Undo();
+        return true;
+    }
+    if (inCode == FourCC("REDO")) {
+        (void)Redo();
         return true;
     }
     if (inCode == FourCC("CLER")) {

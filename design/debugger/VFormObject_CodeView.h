@@ -12,7 +12,10 @@
 // the block structure computed again; typing a word opens the completion
 // list of the syntax service's proposals (commands, methods, variables as
 // its preferences give), Up and Down choose in it, Tab or a click takes
-// the proposal, Escape or any other key closes it. The mouse resting on
+// the proposal, Escape or any other key closes it. Undo (Edit > Undo,
+// Ctrl+Z) takes back the last edit, Redo (Ctrl+Shift+Z) makes it again;
+// the characters typed in a row, or deleted in a row, are one step. The
+// mouse resting on
 // the code shows the syntax service's tip of the word there, on an error's
 // mark its message.
 // Thread rule: the process that runs the dialog's window (the area's).
@@ -64,6 +67,12 @@ public:
     // What the margin and the text are made of, for the tests.
     bool IsCompletionOpen() const { return !fProposals.empty(); }
     bool IsFolded(int32_t inLine) const { return fFolded.count(inLine) != 0; }
+    bool CanUndo() const { return fEditable && !fUndo.empty(); }
+    bool CanRedo() const { return fEditable && !fRedo.empty(); }
+    // Takes back the last edit step, or makes the last one taken back
+    // again; false when there is none.
+    bool Undo();
+    bool Redo();
 
     void DoPaint(ovak::VGraphicContext& ioContext, bool inPrinting) override;
 
@@ -119,9 +128,12 @@ private:
     void SetCaret(const Place& inPlace, bool inExtend);
     Place Caret() const;
     void KeepCaretInSight();
+    // The kinds of edit a step of undo gathers in a row.
+    enum class EditRun { kNone, kTyping, kDeleting };
     // Replaces the selection with the text, as typed; recolours and
-    // computes the block structure again.
-    void Type(const ovak::VString& inText);
+    // computes the block structure again. An edit of the run of the one
+    // before joins its undo step.
+    void Type(const ovak::VString& inText, EditRun inRun = EditRun::kNone);
     void DeleteBackward();
     void DeleteForward();
     void AfterEdit(int32_t inLineCountBefore);
@@ -134,6 +146,16 @@ private:
     bool MatchingParenthesis(Place& outOpen, Place& outClose) const;
     void ToggleBreakPoint(int32_t inLine);
     void ReadBreakMarks();
+
+    // The text and selection before each undo step, the steps taken back.
+    struct Snapshot {
+        ovak::VString fText;
+        Place fAnchor, fCaret;
+    };
+    Snapshot TakeSnapshot() const;
+    void Restore(const Snapshot& inSnapshot);
+    std::vector<Snapshot> fUndo, fRedo;
+    EditRun fLastRun = EditRun::kNone;
 
     ovak::CCodeEditorDocumentArea* fArea = nullptr;
     bool fEditable = false;

@@ -199,12 +199,22 @@ public:
                 messages = VString("No error.");
             inDialog->SetString(kMessages, messages, true);
             MarkErrors();
+        } else if (action == "bNextError") {
+            GotoMethodError(true);
         } else if (action == "bClose") {
             if (MayClose()) {
                 fMayCloseAsked = true;
                 inDialog->Close(false);
             }
         }
+    }
+    // The menus' next and previous error of the method (the compiler's).
+    bool DoDialogProcess8ZCommand(V8ZDialog*, const V8ZCommand* inCommand) override
+    {
+        if (inCommand == nullptr || (inCommand->fCode != FourCC("mNXT") && inCommand->fCode != FourCC("mPRV")))
+            return false;
+        GotoMethodError(inCommand->fCode == FourCC("mNXT"));
+        return true;
     }
     bool DoDialogMayClose(V8ZDialog*) override
     {
@@ -259,6 +269,21 @@ private:
             return;
         fDocument->SetText(fSaved);
         MarkErrors();
+    }
+
+    // The compiler's next (or previous) error of the method becomes the
+    // current one, its line selected; nothing without one.
+    void GotoMethodError(bool inForward)
+    {
+        ISyntaxInterface* syntax = fDocument != nullptr ? fDocument->GetSyntax() : nullptr;
+        if (syntax == nullptr)
+            return;
+        int32_t before[4] = {0, 0, 0, 0}, after[4] = {0, 0, 0, 0};
+        fDocument->GetSelection(before[0], before[1], before[2], before[3]);
+        syntax->GotoNextMethodError(fDocument.get(), inForward);
+        fDocument->GetSelection(after[0], after[1], after[2], after[3]);
+        if (fView != nullptr && !std::equal(std::begin(before), std::end(before), std::begin(after)))
+            fView->ShowLine(after[2]);
     }
 
     // The compiler's errors of the method at their lines, then the block

@@ -559,7 +559,7 @@ void EnableButtonsExplorer()
             }
             break;
         case kExplorerPage_Methods: {
-            canNew = StructureWritable(host);
+            // Methods are not made from the Explorer either: New stays off.
             if (item == nullptr)
                 break;
             const int32_t x = XOf(item), xl = XlOf(item), icon = IconOf(item);

@@ -756,6 +756,12 @@ void VFormEditorDialogDelegate_JSONForm::UpdateFromSelection()
     SetEnabled("T19", n > 0 && e);
     SetLong("D18", n <= 0);
     SetLong("D19", n <= 0);
+    // The tool bar's align, distribute, arrange and group tools follow the
+    // same states.
+    SetEnabled("P16", n > 1 && e);
+    SetEnabled("P17", n > 2 && e);
+    SetEnabled("P18", n > 0 && e);
+    SetEnabled("P19", n > 0 && e);
     SetLong("fe_display", (fEditor->IsPage0Shown() ? 16 : 0) | (fEditor->AreMarkersShown() ? 32 : 0));
     // The window's mark of unsaved changes follows at the outside call.
     if (fDialog != nullptr)

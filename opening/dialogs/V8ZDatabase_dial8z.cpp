@@ -204,6 +204,14 @@ VDialogFormInfo* VDialogFormInfo::CreateFromDescription(const VJSONObject& inDes
                 object.fEnabled = flag;
             if (o->GetPropertyAsBool(VString("multiline"), flag))
                 object.fMultiline = flag;
+            object.fIcon = StringOf(*o, "icon");
+            if (VJSONArray* icons = o->GetProperty(VString("icons")).GetArray())
+                for (size_t n = 0; n < icons->GetCount(); ++n) {
+                    VString icon;
+                    if (icons->GetAt(n).IsString())
+                        icons->GetAt(n).GetString(icon);
+                    object.fIcons.push_back(icon);
+                }
             form->fObjects.push_back(object);
         }
     } else if (!objects.IsUndefined()) {

@@ -49,6 +49,12 @@ public:
         // An entry of several lines ("multiline": true), where Return
         // starts a new line.
         bool fMultiline = false;
+        // The picture of a tool bar's button ("icon"), and of each choice of
+        // a tool bar's pop-up ("icons", one a choice; an empty one leaves
+        // its choice without a button): files of the application's
+        // resources folder.
+        VString fIcon;
+        std::vector<VString> fIcons;
     };
 
     // A form from its JSON description; null (error pushed) when the

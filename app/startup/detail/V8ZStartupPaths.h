@@ -52,6 +52,10 @@ VFile* SelectStructureFile();
 bool SelectDatabaseAndDataFile(VDatabaseStartupParameters* ioParams, DatabaseDialogChoice inChoice, bool inFlag);
 // The same on fresh parameters, restarting the application on them.
 bool SelectDatabaseAndDataFileAndRelaunch(DatabaseDialogChoice inChoice);
+// File > Open Database...: a project or structure file chosen in the file
+// chooser, then the application restarts on it (as a recent database
+// opens); false when nothing was chosen or it does not open.
+bool SelectDatabaseToOpenAndRelaunch();
 
 // How the application restarts on new parameters (by default its own
 // RestartAsynchronously); tests give their own.

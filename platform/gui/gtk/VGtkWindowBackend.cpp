@@ -508,7 +508,10 @@ public:
     // right of the mouse point it was asked at; hidden with the tip.
     void FollowToolTip()
     {
-        const VToolTipManager& tips = VToolTipManager::Get();
+        // A tip waiting for its delay shows once the delay is over, with the
+        // mouse resting where it was asked (no move needs to come again).
+        VToolTipManager& tips = VToolTipManager::Get();
+        tips.Idle();
         if (!tips.IsShown() || tips.GetText().IsEmpty()) {
             if (fTipWindow != nullptr && gtk_widget_get_visible(fTipWindow))
                 gtk_widget_hide(fTipWindow);

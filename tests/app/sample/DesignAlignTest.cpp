@@ -235,10 +235,8 @@ TEST(DesignAlign, RightAndBottomClickedApplyCancelAndOkArrangeTheSelection)
                 return dialog;
             };
             const auto save = [&]() -> std::string {
-                if (!FindOnScreen(editor, shot, "Save", ovak::VRect{0, 110, 640, 40}, where, Drawing::kProduct,
-                                  ovak::kFontFaceNormal, 0.75))
+                if (!ClickTool(editor, shot, "Save"))
                     return "no Save button on the editor's tool bar";
-                ClickAt(where);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1200));
                 return std::string();
             };

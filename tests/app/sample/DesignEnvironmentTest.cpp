@@ -400,14 +400,9 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
         if (!FormOrigin(editor, shot, form0))
             return "the editor shows no rulers to place the form by";
         const auto at = [&form0](double inX, double inY) { return ovak::VPoint{form0.x + inX, form0.y + inY}; };
-        // The object bar: the button group's pop-up opens from its arrow,
-        // right of the group's field; Return takes its first tool.
-        if (!FindOnScreen(editor, shot, "Button", ovak::VRect{0, 20, 80, 30}, where))
-            return "no button group on the object bar";
-        ClickAt(ovak::VPoint{where.x + 52, where.y});
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        xvfb::Run({"xdotool", "key", "Return"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // The object bar's Button tool, by its picture.
+        if (!ClickTool(editor, shot, "Images/PropertyList/kind14.png"))
+            return "no Button tool on the object bar";
         DragFromTo(at(36, 28), at(136, 58));
         if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Panel$").empty(); }, 5))
             return "dragging on the form with the Button tool made nothing";
@@ -430,10 +425,8 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         xvfb::Run({"import", "-window", editor, editorShot});
         // Save, on the window's tool bar.
-        if (!FindOnScreen(editor, shot, "Save", ovak::VRect{0, 110, 640, 40}, where, Drawing::kProduct,
-                          ovak::kFontFaceNormal, 0.75))
+        if (!ClickTool(editor, shot, "Save"))
             return "no Save button on the editor's tool bar";
-        ClickAt(where);
         if (!WaitUntil([&] { return FileHolds(form, {"\"Button1\"", "\"text\": \"Checkout\"", "\"left\": 36"}); }, 5))
             return "Save did not write the button with its title:\n" + apptest::ReadFile(form.string());
         reached = "saved";
@@ -441,10 +434,8 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
         DragFromTo(at(86, 43), at(186, 93));
         if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Panel$").empty(); }, 5))
             return "moving the button left the form unchanged";
-        if (!FindOnScreen(editor, shot, "Revert", ovak::VRect{0, 110, 640, 40}, where, Drawing::kProduct,
-                          ovak::kFontFaceNormal, 0.75))
+        if (!ClickTool(editor, shot, "Revert"))
             return "no Revert button on the editor's tool bar";
-        ClickAt(where);
         std::string alert;
         if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
             return "Revert asked nothing";
@@ -539,7 +530,7 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
     double best = 0;
     for (double size : {12.0, 13.0, 13.33})
         best = std::max(
-            best, apptest::BestMatch(image, "Checkout", ovak::VRect{0, 170, 640, 250}, ovak::kFontFaceNormal, size));
+            best, apptest::BestMatch(image, "Checkout", ovak::VRect{0, 80, 640, 340}, ovak::kFontFaceNormal, size));
     EXPECT_GT(best, 0.8) << "no Checkout button on the form in " << editorShot;
     cairo_surface_destroy(image);
 }
@@ -623,10 +614,8 @@ TEST(DesignEnvironment, AFormRenamedInItsEditorMovesOnlyWhenSaved)
         // Renamed again and saved: the folder moves with its method.
         if (std::string problem = openAndRename("Counter"); !problem.empty())
             return problem;
-        if (!FindOnScreen(editor, shot, "Save", ovak::VRect{0, 110, 640, 40}, where, Drawing::kProduct,
-                          ovak::kFontFaceNormal, 0.75))
+        if (!ClickTool(editor, shot, "Save"))
             return "no Save button on the editor's tool bar";
-        ClickAt(where);
         if (!WaitUntil([&] { return fs::exists(forms / "Counter/form.8ZForm"); }, 5))
             return "Save did not move the form to its new name";
         if (fs::exists(forms / "Panel"))
@@ -705,4 +694,60 @@ TEST(DesignEnvironment, ABinaryDatabasesFormOpensInTheBinaryFormEditor)
     EXPECT_TRUE(opened);
     EXPECT_FALSE(r.fTimedOut) << r.fErr;
     EXPECT_EQ(r.fStatus, 0) << r.fErr;
+}
+
+// File > Open Database... (Ctrl+O) asks for a project in the file chooser; the
+// application then restarts on the project chosen (opened without data,
+// it has none yet), whose forms the Explorer lists.
+TEST(DesignEnvironment, FileOpenDatabaseRestartsOnTheProjectChosen)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    // The other project: the sample again, with a form of its own.
+    const fs::path other = root / "Books/Project";
+    fs::create_directories(other.parent_path());
+    fs::copy(root / "Shop/Project", other, fs::copy_options::recursive);
+    fs::remove_all(other / "DerivedData");
+    apptest::WriteFile((other / "Sources/Forms/Ledger/form.8ZForm").string(),
+                       "{\"destination\": \"detailScreen\", \"pages\": [null, {\"objects\": {}}]}\n");
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            ovak::VPoint where;
+            // File > Open Database..., by its shortcut typed in the Explorer.
+            xvfb::Run({"xdotool", "windowfocus", "--sync", WindowMatching("^Explorer$")});
+            xvfb::Run({"xdotool", "key", "ctrl+o"});
+            if (!ChooseInFileChooser("^Open File$", other / "Sample.8ZProject"))
+                return "Open Database... showed no file chooser";
+            reached = "chosen";
+            // The chosen project has no data file yet: it opens without.
+            std::string dataFile;
+            if (!WaitUntil([&] { return !(dataFile = WindowMatching("^Data file$")).empty(); }, 60))
+                return "the application did not restart on the chosen project";
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            if (!FindOnScreen(dataFile, shot, "Without data", ovak::VRect{0, 0, 2000, 2000}, where, Drawing::kLabels) &&
+                !FindOnScreen(dataFile, shot, "Without data", ovak::VRect{0, 0, 2000, 2000}, where, Drawing::kProduct,
+                              ovak::kFontFaceNormal, 0.75))
+                return "no Without data button in the data file's question";
+            ClickAt(where);
+            if (!WaitUntil(
+                    [&] {
+                        const std::string explorer = WindowMatching("^Explorer$");
+                        return !explorer.empty() &&
+                               FindOnScreen(explorer, shot, "Ledger", ovak::VRect{0, 60, 2000, 2000}, where);
+                    },
+                    60))
+                return "the Explorer does not list the chosen project's form";
+            reached = "opened";
+            QuitFromMenu();
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
 }

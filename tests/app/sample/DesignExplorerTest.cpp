@@ -342,10 +342,8 @@ TEST(DesignExplorer, AFormChangedOnDiskAsksBeforeItsEditorWritesIt)
         reached = "cancelled";
         // The tool bar's Save asks too; Cancel writes nothing.
         const std::string changed = WindowMatching("^\\*Form: Panel$");
-        if (!FindOnScreen(changed, shot, "Save", ovak::VRect{0, 110, 640, 40}, where, Drawing::kProduct,
-                          ovak::kFontFaceNormal, 0.75))
+        if (!ClickTool(changed, shot, "Save"))
             return "no Save button on the editor's tool bar";
-        ClickAt(where);
         if (!WaitUntil([&] { return !(prompt = WindowMatching("^File changed on disk$")).empty(); }, 10))
             return "Save wrote over the form changed on disk without asking";
         std::this_thread::sleep_for(std::chrono::milliseconds(600));

@@ -229,13 +229,9 @@ TEST(DesignMethodEditor, AButtonsObjectMethodTypedInTheEditorRunsWhenTheRunForms
             if (!FormOrigin(editor, shot, form0))
                 return "the editor shows no rulers to place the form by";
             const auto at = [&form0](double inX, double inY) { return ovak::VPoint{form0.x + inX, form0.y + inY}; };
-            // The Button tool: the first of the button group's pop-up.
-            if (!FindOnScreen(editor, shot, "Button", ovak::VRect{0, 20, 80, 30}, where))
-                return "no button group on the object bar";
-            ClickAt(ovak::VPoint{where.x + 52, where.y});
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            xvfb::Run({"xdotool", "key", "Return"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            // The Button tool, by its picture on the object bar.
+            if (!ClickTool(editor, shot, "Images/PropertyList/kind14.png"))
+                return "no Button tool on the object bar";
             DragFromTo(at(36, 28), at(136, 58));
             if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Form1$").empty(); }, 5))
                 return "dragging on the form with the Button tool made nothing";
@@ -270,12 +266,12 @@ TEST(DesignMethodEditor, AButtonsObjectMethodTypedInTheEditorRunsWhenTheRunForms
             reached = "method saved";
             // The form, saved with the window's Save button.
             editor = WindowMatching("Form: Form1$");
-            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 110, 640, 40}))
+            if (!ClickTool(editor, shot, "Save"))
                 return "no Save button on the form editor's tool bar";
             if (!WaitUntil([&] { return HoldsEach(form, {"\"onClick\"", "ObjectMethods/Button1.8zm"}); }, 5))
                 return "the saved form holds no click event:\n" + apptest::ReadFile(form.string());
             reached = "form saved";
-            if (!ClickTitled(editor, shot, "Run fo", ovak::VRect{0, 60, 640, 40}))
+            if (!ClickTool(editor, shot, "RunForm"))
                 return "no Run form button on the form editor's tool bar";
             std::string running;
             if (!WaitUntil([&] { return !(running = WindowMatching("^Form1$")).empty(); }, 10))
@@ -370,6 +366,16 @@ TEST(DesignMethodEditor, EditInTheErrorDialogOpensTheFailedMethodAtItsLine)
                 return "the method's error showed no error dialog";
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
             reached = "error";
+            // Its message whole, wrapped at the dialog's width: its end
+            // shows.
+            if (!WaitUntil(
+                    [&] {
+                        return FindOnScreen(error, shot, "or a variable.", kWholeScreen, where, Drawing::kLabels) ||
+                               FindOnScreen(error, shot, "or a variable.", kWholeScreen, where, Drawing::kProduct,
+                                            ovak::kFontFaceNormal, 0.8);
+                    },
+                    5))
+                return "the error dialog's message is cut at its edge";
             if (!ClickTitled(error, shot, "Edit"))
                 return "no Edit button in the error dialog";
             if (!WaitUntil([&] { return !(editor = WindowMatching("^Method: Faulty$")).empty(); }, 10))
@@ -769,4 +775,63 @@ TEST(DesignMethodEditor, AnObjectMethodsRowOfTheExplorerOpensItsEditor)
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
     EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// Undo and redo in the method editor's code area: the keys typed in a
+// row are one step (Ctrl+Z takes back the second line typed, Ctrl+Shift+Z
+// makes it again) and Edit > Undo takes it back too; Save writes what the
+// area shows after each.
+TEST(DesignMethodEditor, UndoAndRedoTakeBackAndMakeAgainWhatWasTyped)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path method = root / "Shop/Project/Sources/Methods/Abacus.8zm";
+    apptest::WriteFile(method.string(), "$a:=0\n");
+    std::string reached;
+    const auto saved = [&](bool inWithSecondLine) {
+        return WaitUntil(
+            [&] {
+                const std::string code = apptest::ReadFile(method.string());
+                return code.find("$a:=1") != std::string::npos &&
+                       (code.find("$b:=2") != std::string::npos) == inWithSecondLine;
+            },
+            5);
+    };
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string editor;
+            if (std::string failed = OpenFromMethodsPage("Abacus", shot, editor); !failed.empty())
+                return failed;
+            TypeMethodCode(editor, {"$a:=1", "$b:=2"});
+            xvfb::Run({"xdotool", "key", "ctrl+z"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}) || !saved(false))
+                return "Ctrl+Z did not take back the second line:\n" + apptest::ReadFile(method.string());
+            reached = "undone";
+            ClickInWindow(editor, ovak::VPoint{300, 250});
+            xvfb::Run({"xdotool", "key", "ctrl+shift+z"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}) || !saved(true))
+                return "Ctrl+Shift+Z did not make the second line again:\n" + apptest::ReadFile(method.string());
+            reached = "redone";
+            ClickInWindow(editor, ovak::VPoint{300, 250});
+            if (!ChooseInMenu("Edit", "Undo", shot))
+                return "no Undo item in the Edit menu";
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}) || !saved(false))
+                return "Edit > Undo did not take back the second line:\n" + apptest::ReadFile(method.string());
+            reached = "undone from the menu";
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+                return "no Close button in the method editor";
+            QuitFromMenu();
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
 }

@@ -129,6 +129,84 @@ inline bool FindOnScreen(const std::string& inWindow, const std::string& inShot,
     return true;
 }
 
+// The pictures of the application's resources that the built product
+// shows (the form editor's tools among them).
+inline std::string ProductPicture(const std::string& inRelative)
+{
+    return (fs::path(OVAK_8Z_EXE).parent_path() / "Resources" / inRelative).string();
+}
+
+// Where a picture of the product's resources (a tool's, drawn dark on no
+// background) shows in an area of a picture of the window, in screen
+// pixels: the place whose dark pixels and light pixels agree best with
+// the picture's drawn and empty ones, when nearly all of them do (a tool
+// shown disabled, drawn light, is not found).
+// With inTakePicture false, the picture taken last (inShot) is looked in.
+inline bool FindPictureOnScreen(const std::string& inWindow, const std::string& inShot, const std::string& inPicture,
+                                const ovak::VRect& inArea, ovak::VPoint& outWhere, double inEnough = 0.97,
+                                bool inTakePicture = true)
+{
+    cairo_surface_t* icon = cairo_image_surface_create_from_png(inPicture.c_str());
+    if (inTakePicture)
+        xvfb::Run({"import", "-window", inWindow, inShot});
+    cairo_surface_t* image = cairo_image_surface_create_from_png(inShot.c_str());
+    bool found = false;
+    if (cairo_surface_status(icon) == CAIRO_STATUS_SUCCESS && cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(icon);
+        cairo_surface_flush(image);
+        const int iw = cairo_image_surface_get_width(icon), ih = cairo_image_surface_get_height(icon);
+        const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+        const unsigned char* iconData = cairo_image_surface_get_data(icon);
+        const unsigned char* imageData = cairo_image_surface_get_data(image);
+        const size_t iconStride = size_t(cairo_image_surface_get_stride(icon)),
+                     imageStride = size_t(cairo_image_surface_get_stride(image));
+        std::vector<std::pair<int, int>> drawn, empty;
+        for (int y = 0; y < ih; ++y)
+            for (int x = 0; x < iw; ++x) {
+                uint32_t value;
+                std::memcpy(&value, iconData + size_t(y) * iconStride + size_t(x) * 4, 4);
+                // Opaque and dark: drawn; clear, or opaque and light (a
+                // grey fill): empty, shown light; half clear: either.
+                const uint32_t alpha = value >> 24;
+                const uint32_t sum = (value >> 16 & 0xFF) + (value >> 8 & 0xFF) + (value & 0xFF);
+                if (alpha >= 200 && sum < 3 * 110)
+                    drawn.emplace_back(x, y);
+                else if (alpha == 0 || (alpha >= 200 && sum > 3 * 140))
+                    empty.emplace_back(x, y);
+            }
+        const auto dark = [&](int inX, int inY) {
+            const unsigned char* p = imageData + size_t(inY) * imageStride + size_t(inX) * 4;
+            return int(p[0]) + int(p[1]) + int(p[2]) < 3 * 110;
+        };
+        const size_t total = drawn.size() + empty.size();
+        const size_t allowed = size_t((1 - inEnough) * double(total));
+        size_t bestMisses = allowed + 1;
+        const int left = std::max(0, int(inArea.x)), top = std::max(0, int(inArea.y));
+        const int right = std::min(w - iw, int(inArea.x + inArea.width)),
+                  bottom = std::min(h - ih, int(inArea.y + inArea.height));
+        for (int y = top; y <= bottom && !drawn.empty(); ++y)
+            for (int x = left; x <= right; ++x) {
+                size_t misses = 0;
+                for (size_t n = 0; n < drawn.size() && misses < bestMisses; ++n)
+                    misses += dark(x + drawn[n].first, y + drawn[n].second) ? 0 : 1;
+                for (size_t n = 0; n < empty.size() && misses < bestMisses; ++n)
+                    misses += dark(x + empty[n].first, y + empty[n].second) ? 1 : 0;
+                if (misses < bestMisses) {
+                    bestMisses = misses;
+                    outWhere = ovak::VPoint{double(x + iw / 2), double(y + ih / 2)};
+                }
+            }
+        found = bestMisses <= allowed;
+    }
+    cairo_surface_destroy(icon);
+    cairo_surface_destroy(image);
+    if (found && inWindow != "root") {
+        const ovak::VPoint origin = WindowOrigin(inWindow);
+        outWhere.x += origin.x, outWhere.y += origin.y;
+    }
+    return found;
+}
+
 // Where a form editor window shows the form's point (0, 0) on the screen:
 // the first graduation of its horizontal ruler (a black frame line with
 // the ruler's face below it, graduations dark grey with a light pixel on
@@ -260,6 +338,22 @@ inline void DragFromTo(const ovak::VPoint& inFrom, const ovak::VPoint& inTo)
     args.push_back("mouseup");
     args.push_back("1");
     xvfb::Run(args);
+}
+
+// A click on a form editor's tool, found by its picture in the window's
+// tool bar ("Images/FormEditor/Tools/<name>.png", or a kind's picture);
+// false when the tool does not show.
+inline bool ClickTool(const std::string& inEditor, const std::string& inShot, const std::string& inPicture)
+{
+    ovak::VPoint where;
+    const std::string picture = inPicture.find('/') == std::string::npos
+                                    ? ProductPicture("Images/FormEditor/Tools/" + inPicture + ".png")
+                                    : ProductPicture(inPicture);
+    if (!FindPictureOnScreen(inEditor, inShot, picture, ovak::VRect{0, 0, 2000, 110}, where))
+        return false;
+    ClickAt(where);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    return true;
 }
 
 // Chooses an item of a menu of the application's menu bar with clicks: on

@@ -320,10 +320,10 @@ TEST_F(ExplorerWindowTest, OtherPagesEnablingAndDetailObjects)
     // The commands page always shows the preview.
     EXPECT_TRUE(Visible(explo::kPreview));
     EXPECT_EQ(Text(explo::kItemVisible), "explo_preview");
-    // Methods page: New follows the structure's write access; nothing
+    // Methods page: New makes nothing there, so it is off; nothing
     // selected gives no Delete and no toggles.
     explorer->SetPage(kExplorerPage_Methods);
-    EXPECT_TRUE(Enabled(explo::kNew));
+    EXPECT_FALSE(Enabled(explo::kNew)) << "the methods page makes no method";
     EXPECT_FALSE(Enabled(explo::kDelete));
     EXPECT_FALSE(Visible(explo::kShowComment));
 }

@@ -332,8 +332,8 @@ TEST_F(EditorWindows, TheWindowsButtonsAndPopUpsClickedInItDriveTheEditor)
     EXPECT_TRUE(fProcess->RunUntil([&] { return editor->GetCurrentTool() == 20; })) << editor->GetCurrentTool();
     ASSERT_TRUE(driver.Click(window->GetWindow(), center("T14")));
     EXPECT_TRUE(fProcess->RunUntil([&] { return editor->GetCurrentTool() == 182; })) << editor->GetCurrentTool();
-    driver.AnswerNextMenuItem(VString("Text area"));
-    ASSERT_TRUE(driver.Click(window->GetWindow(), center("P1.choose")));
+    // A group's second tool, the group box, on a button of its own.
+    ASSERT_TRUE(driver.Click(window->GetWindow(), center("P1.2")));
     EXPECT_TRUE(fProcess->RunUntil([&] { return editor->GetCurrentTool() == 30; })) << editor->GetCurrentTool();
     EXPECT_EQ(window->GetLong("P1"), 1);
     driver.AnswerNextMenuItem(VString("400%"));
@@ -593,8 +593,8 @@ TEST_F(EditorWindows, AnUnwritableFormOpensReadOnlyAndRefusesEdits)
     // Three selected on a locked form: align and distribute stay off, not
     // dimmed.
     OnEditor([&] { editor->SelectObject(window->GetDocument()->FindObject(VString("A"))); });
-    EXPECT_FALSE(window->IsEnabled("T16"));
-    EXPECT_FALSE(window->IsEnabled("T17"));
+    EXPECT_FALSE(window->IsEnabled("P16"));
+    EXPECT_FALSE(window->IsEnabled("P17"));
     EXPECT_EQ(window->GetLong("D16"), 0);
     EXPECT_EQ(window->GetLong("D17"), 0);
 
@@ -631,15 +631,15 @@ TEST_F(EditorWindows, ButtonsFollowTheSelectionAndTheZoomPopUpItsSteps)
     LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
     VJSONLayoutDocument* document = window->GetDocument();
     OnEditor([&] { editor->SelectObject(document->FindObject(VString("A"))); });
-    EXPECT_FALSE(window->IsEnabled("T16"));
+    EXPECT_FALSE(window->IsEnabled("P16"));
     EXPECT_EQ(window->GetLong("D16"), 1);
-    EXPECT_TRUE(window->IsEnabled("T18"));
+    EXPECT_TRUE(window->IsEnabled("P18"));
     OnEditor([&] {
         editor->SelectObject(document->FindObject(VString("B")));
         editor->SelectObject(document->FindObject(VString("C")));
     });
-    EXPECT_TRUE(window->IsEnabled("T16"));
-    EXPECT_TRUE(window->IsEnabled("T17"));
+    EXPECT_TRUE(window->IsEnabled("P16"));
+    EXPECT_TRUE(window->IsEnabled("P17"));
     EXPECT_EQ(window->GetLong("D17"), 0);
 
     // The zoom pop-up shows the steps it has; 3 is none of them.

@@ -6,11 +6,17 @@
 // is made for.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "formeditor/layouteditor_dialog_jsonform/detail/VFormObject_LayoutEditor_JSONForm.h"
+#include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
@@ -71,48 +77,71 @@ TEST(ProjectEditorDialog, TheWindowsDialogHasTheToolGroupsButtonsAndEditingArea)
     }
     EXPECT_EQ(TypeOf(*dialog, "tZoom"), "popup");
 
-    // The tool bar's and the utility buttons the window acts on: one
-    // utility button for each tool of its table.
-    std::vector<std::string> buttons = {"T12",
-                                        "T13",
-                                        "T14",
-                                        "T15",
-                                        "T16",
-                                        "T17",
-                                        "T18",
-                                        "T19",
-                                        "T20",
-                                        "T21",
-                                        "T22",
-                                        "T30",
-                                        "T31",
-                                        "T32",
-                                        "T33",
-                                        "T34",
-                                        "T35",
-                                        "T40",
-                                        "T41",
-                                        "T50",
-                                        "U8",
-                                        "U9",
-                                        "U12",
-                                        "U13",
-                                        "U14",
-                                        "U15",
-                                        "U16",
-                                        "U17",
-                                        "U21",
-                                        "U22",
-                                        "butInsertFields"};
-    for (size_t tool = 1; tool <= std::size(Window::sEditFormTools); ++tool)
-        buttons.push_back("U" + std::to_string(tool));
-    for (const std::string& name : buttons)
-        EXPECT_EQ(TypeOf(*dialog, name), "button") << name;
-    for (const char* name : {"vDynaFormCurrentPage", "vNum_Calque", "P50"})
-        EXPECT_EQ(TypeOf(*dialog, name), "text") << name;
+    // The tool bar's buttons the window acts on, each with a picture of
+    // the application's resources; no button that would act on nothing
+    // (the utility buttons stand for the tool groups' tools, shown once).
+    const std::string pictures = std::string(OVAK_GENERATED_RESOURCES) + "/";
+    const VDialogFormInfo* info = dialog->GetFormInfo();
+    ASSERT_NE(info, nullptr);
+    const auto objectOf = [info](const std::string& inName) -> const VDialogFormInfo::Object* {
+        for (const VDialogFormInfo::Object& o : info->GetObjects())
+            if (o.fName.ToStdString() == inName)
+                return &o;
+        return nullptr;
+    };
+    for (const char* name : {"T12", "T13", "T14", "T15", "T21", "T22", "T35", "T40", "T41", "T50", "U8", "U9"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(TypeOf(*dialog, name), "button");
+        const VDialogFormInfo::Object* o = objectOf(name);
+        ASSERT_NE(o, nullptr);
+        EXPECT_FALSE(o->fTitle.IsEmpty());
+        EXPECT_TRUE(std::filesystem::is_regular_file(pictures + o->fIcon.ToStdString())) << o->fIcon.ToStdString();
+    }
+    for (const char* name : {"T16", "T17", "T18", "T19", "T20", "T30", "U1", "U2", "U12", "U13", "U14", "U21"})
+        EXPECT_EQ(objectOf(name), nullptr) << name;
     for (const char* name : {"vDynaFormCurrentPage", "vNum_Calque", "P50", "P12", "P13", "P14", "P15", "fe_tool_select",
                              "fe_tool_perm", "fe_display", "D16", "D17", "D18", "D19", "C_Table", "C_FormType"})
         EXPECT_TRUE(dialog->HasVariable(VString(name))) << name;
+
+    // Each tool of a group is named by the kind of object it makes (the
+    // property list's names of the kinds), and shows that kind's picture;
+    // a tool whose kind a project form cannot hold shows no button.
+    std::map<int, std::string> kindNames;
+    {
+        std::ifstream file(std::string(OVAK_SOURCE_DIR) + "/app_resources/PropertyListJson.json");
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::regex row("\\{\"ID\": ([0-9]+), \"resName\": \"([^\"]+)\"");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
+            kindNames.emplace(std::stoi((*it)[1].str()), (*it)[2].str());
+    }
+    for (int group = 1; group <= 11; ++group) {
+        const std::string name = "P" + std::to_string(group);
+        SCOPED_TRACE(name);
+        std::vector<VString> elements;
+        ASSERT_TRUE(dialog->GetTextArray(VString(name.c_str()), elements));
+        const VDialogFormInfo::Object* o = objectOf(name);
+        ASSERT_NE(o, nullptr);
+        ASSERT_EQ(o->fIcons.size(), elements.size());
+        for (size_t tool = 0; tool < elements.size(); ++tool) {
+            const int kind = LayoutEditor_JSONForm::ObjectKindFromToolKind(Window::sAllTools[group][tool]);
+            EXPECT_EQ(elements[tool].ToStdString(), kindNames[kind]) << "tool " << Window::sAllTools[group][tool];
+            // The 3D check box and the 3D and picture radio buttons have
+            // no object of their own in a project form.
+            const bool makes = kind != 21 && kind != 23 && kind != 24;
+            EXPECT_EQ(o->fIcons[tool].ToStdString(),
+                      makes ? "Images/PropertyList/kind" + std::to_string(kind) + ".png" : std::string())
+                << elements[tool].ToStdString();
+            if (makes)
+                EXPECT_TRUE(std::filesystem::is_regular_file(pictures + o->fIcons[tool].ToStdString()))
+                    << o->fIcons[tool].ToStdString();
+        }
+    }
+    for (const char* name : {"P16", "P17", "P18", "P19"}) {
+        const VDialogFormInfo::Object* o = objectOf(name);
+        ASSERT_NE(o, nullptr) << name;
+        for (const VString& icon : o->fIcons)
+            EXPECT_TRUE(std::filesystem::is_regular_file(pictures + icon.ToStdString())) << icon.ToStdString();
+    }
 
     // The editing area is the object the editor's host is made for.
     Window::Install();
