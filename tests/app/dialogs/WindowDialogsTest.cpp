@@ -1444,8 +1444,8 @@ TEST_F(WindowDialogs, ADialogsBoundsResizeItsWindowOnlyWhenItsFormResizes)
 }
 
 // A tool bar dialog's window opens at its least size: its buttons, pop-ups
-// and texts in tight rows of small controls (a long title shortened to its
-// first word, or to the object's name), the editing area taking every
+// and texts in tight rows of small controls (a button as wide as its whole
+// title, never cut to a word or to the object's name), the editing area taking every
 // pixel under them; the user makes the window no smaller, and the area
 // grows with it.
 TEST_F(WindowDialogs, AToolBarDialogOpensAtItsLeastSizeWithItsToolsInTightRows)
@@ -1478,10 +1478,10 @@ TEST_F(WindowDialogs, AToolBarDialogOpensAtItsLeastSizeWithItsToolsInTightRows)
             const char* object;
             VRect box;
         };
-        // Three buttons and a pop-up fill the first row; the text goes on
-        // the second.
-        const Row rows[] = {{"b1", {4, 4, 60, 22}},       {"b2", {66, 4, 60, 22}},         {"b3", {128, 4, 60, 22}},
-                            {"pA", {190, 4, 65, 22}},     {"pA.choose", {256, 4, 18, 22}}, {"vPage", {4, 28, 58, 22}},
+        // Three buttons as wide as their whole titles fill the first row;
+        // the pop-up and the text go on the second.
+        const Row rows[] = {{"b1", {4, 4, 60, 22}},        {"b2", {66, 4, 99, 22}},        {"b3", {167, 4, 78, 22}},
+                            {"pA", {4, 28, 65, 22}},       {"pA.choose", {70, 28, 18, 22}}, {"vPage", {90, 28, 58, 22}},
                             {"editor", {4, 52, 292, 144}}};
         for (const Row& row : rows) {
             const VRect r = box(row.object);
@@ -1491,8 +1491,8 @@ TEST_F(WindowDialogs, AToolBarDialogOpensAtItsLeastSizeWithItsToolsInTightRows)
             EXPECT_EQ(r.height, row.box.height) << row.object;
         }
         EXPECT_EQ(title("b1"), "Arrow");
-        EXPECT_EQ(title("b2"), "Previous");
-        EXPECT_EQ(title("b3"), "b3");
+        EXPECT_EQ(title("b2"), "Previous page");
+        EXPECT_EQ(title("b3"), "Distribute");
         EXPECT_EQ(ObjectText(*entry, "vPage"), "1/2");
         // No smaller than its least size; larger, the area takes the rest.
         VWindowServer::Get().UserResizeTo(window, 100, 100);
