@@ -162,6 +162,15 @@ option(OVAK_TEST_PCH "Share one precompiled header among the test executables" O
 # batch one translation unit: the framework's and the libraries' headers are
 # read once a batch instead of once a file. 0 or 1 compiles every file alone.
 set(OVAK_TEST_UNITY_BATCH 8 CACHE STRING "Sources of a test executable compiled together (0 or 1: each alone)")
+# GCC collects its garbage from 128 MB of heap on: a unit of tests (gtest's
+# templates, the fixtures' lambdas, eight files) takes about a gigabyte, and
+# its collections were a tenth of its compile time. From 1 GB on it
+# collects once or never, for a few hundred MB more at its peak.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(OVAK_TEST_COMPILER_PARAMS "--param=ggc-min-heapsize=1048576")
+else()
+  set(OVAK_TEST_COMPILER_PARAMS "")
+endif()
 
 function(ovak_test_pch_target)
   if(NOT OVAK_TEST_PCH OR TARGET ovak_test_pch)
@@ -175,7 +184,7 @@ function(ovak_test_pch_target)
   # executable code like the tests that reuse it.
   add_executable(ovak_test_pch ${stub})
   target_link_libraries(ovak_test_pch PRIVATE GTest::gmock GTest::gtest Threads::Threads)
-  target_compile_options(ovak_test_pch PRIVATE ${OVAK_TEST_COMPILE_OPTIONS})
+  target_compile_options(ovak_test_pch PRIVATE ${OVAK_TEST_COMPILE_OPTIONS} ${OVAK_TEST_COMPILER_PARAMS})
   target_precompile_headers(ovak_test_pch PRIVATE
     <gtest/gtest.h> <gmock/gmock.h>
     <algorithm> <atomic> <chrono> <cstdint> <cstring> <filesystem> <fstream>
@@ -185,7 +194,7 @@ endfunction()
 
 # Compile options and the shared precompiled header of one test target.
 function(ovak_test_compile_setup target)
-  target_compile_options(${target} PRIVATE ${OVAK_TEST_COMPILE_OPTIONS})
+  target_compile_options(${target} PRIVATE ${OVAK_TEST_COMPILE_OPTIONS} ${OVAK_TEST_COMPILER_PARAMS})
   if(OVAK_TEST_PCH)
     ovak_test_pch_target()
     target_precompile_headers(${target} REUSE_FROM ovak_test_pch)

@@ -161,6 +161,11 @@ public:
         // GTK starts no accessibility bus (its daemons would outlive the
         // program on a display the test made).
         Set("NO_AT_BRIDGE", "1");
+        // No session bus: a library that looks for one (GLib's settings,
+        // the toolkit) finds none at a path of this folder, instead of
+        // having dbus-launch start one whose daemon outlives the program and
+        // leaves its socket in /tmp. A test that needs a bus starts its own.
+        Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (run / "no-bus").string());
         ::tzset();
         // Files and folders get the usual modes, whatever the shell's mask.
         ::umask(022);

@@ -227,7 +227,7 @@ TEST(DesignAlign, RightAndBottomClickedApplyCancelAndOkArrangeTheSelection)
                 std::string dialog;
                 if (!WaitUntil([&] { return !(dialog = WindowMatching("^Alignment$")).empty(); }, 10))
                     return "the alignment dialog did not open";
-                std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                (void)WaitUntilDrawn(dialog);
                 if (!ClickText(dialog, shot, "Right"))
                     return "no Right choice in the dialog";
                 if (!ClickText(dialog, shot, "Bottom"))

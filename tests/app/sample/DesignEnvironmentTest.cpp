@@ -54,7 +54,7 @@ TEST(DesignEnvironment, AnEmptyStartupOpensIntoTheExplorerAndFileQuitEndsWithSta
         if (explorer.empty() || WindowMatching("^Menu bar$").empty())
             return false;
         shown = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // its first drawing
+        (void)WaitUntilDrawn(explorer);   // its first drawing
         xvfb::Run({"import", "-window", explorer, shot});
         // A palette the window manager keeps above nothing: what opens
         // later shows in front of it.
@@ -236,7 +236,7 @@ TEST(DesignEnvironment, ProjectFormsOpenFromTheExplorerAndNewFormMakesOne)
             case kExplorer: {
                 if (explorer.empty() || WindowMatching("^Menu bar$").empty())
                     return false;
-                std::this_thread::sleep_for(std::chrono::milliseconds(800));   // its first drawing
+                (void)WaitUntilDrawn(explorer);   // its first drawing
                 if (!FindOnScreen(explorer, shot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where)) {
                     failed = "no Panel form on the Explorer's forms page";
                     step = kDone;
@@ -271,7 +271,7 @@ TEST(DesignEnvironment, ProjectFormsOpenFromTheExplorerAndNewFormMakesOne)
                     step = kDone;
                     return true;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(600));   // its first drawing
+                (void)WaitUntilDrawn(alert);   // its first drawing
                 const ovak::VRect all{0, 0, 2000, 2000};
                 brokenNamed = FindOnScreen(alert, shot, "Broken", all, where, Drawing::kMenus, ovak::kFontFaceBold);
                 brokenWhy = FindOnScreen(alert, shot, "not valid", all, where, Drawing::kMenus);
@@ -439,7 +439,7 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
         std::string alert;
         if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
             return "Revert asked nothing";
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        (void)WaitUntilDrawn(alert);
         if (!FindOnScreen(alert, shot, "Yes", all, where, Drawing::kMenus))
             return "no Yes button on the revert alert";
         ClickAt(where);
@@ -457,7 +457,7 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
             std::string prompt;
             if (!WaitUntil([&] { return !(prompt = WindowMatching("^Form: Panel$")).empty(); }, 10))
                 return "closing a changed form asked nothing";
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            (void)WaitUntilDrawn(prompt);
             if (inAnswer == std::string("Save")) {
                 // The default button, taken with Return ("Save" also shows
                 // in "Don't Save").
@@ -494,7 +494,7 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
         DoubleClickAt(where);
         if (!WaitUntil([&] { return !(editor = WindowMatching("^Form: Panel$")).empty(); }))
             return "the form did not open again";
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        (void)WaitUntilDrawn(editor);
         if (!FormOrigin(editor, shot, form0))
             return "the editor opened again shows no rulers";
         if (std::string problem = askToClose("Save"); !problem.empty())
@@ -511,7 +511,7 @@ TEST(DesignEnvironment, TheProjectFormEditorDrawsSavesRevertsAndAsksBeforeClosin
         if (started || WindowMatching("^Explorer$").empty() || WindowMatching("^Menu bar$").empty())
             return false;
         started = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // the Explorer's first drawing
+        (void)WaitUntilDrawn(WindowMatching("^Explorer$"));   // the Explorer's first drawing
         failed = script();
         return !failed.empty();
     };
@@ -600,7 +600,7 @@ TEST(DesignEnvironment, AFormRenamedInItsEditorMovesOnlyWhenSaved)
         std::string prompt;
         if (!WaitUntil([&] { return !(prompt = WindowMatching("^Form: Panel$")).empty(); }, 10))
             return "closing the renamed form asked nothing";
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        (void)WaitUntilDrawn(prompt);
         if (!FindOnScreen(prompt, shot, "Don't Save", all, where, Drawing::kMenus))
             return "no Don't Save button on the closing alert";
         ClickAt(where);
@@ -632,7 +632,7 @@ TEST(DesignEnvironment, AFormRenamedInItsEditorMovesOnlyWhenSaved)
         if (started || WindowMatching("^Explorer$").empty() || WindowMatching("^Menu bar$").empty())
             return false;
         started = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // the Explorer's first drawing
+        (void)WaitUntilDrawn(WindowMatching("^Explorer$"));   // the Explorer's first drawing
         failed = script();
         return !failed.empty();
     };
@@ -664,7 +664,7 @@ TEST(DesignEnvironment, ABinaryDatabasesFormOpensInTheBinaryFormEditor)
         if (started || WindowMatching("^Explorer$").empty() || WindowMatching("^Menu bar$").empty())
             return false;
         started = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // the Explorer's first drawing
+        (void)WaitUntilDrawn(WindowMatching("^Explorer$"));   // the Explorer's first drawing
         const std::string explorer = WindowMatching("^Explorer$");
         if (!FindOnScreen(explorer, shot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where)) {
             failed = "no Panel form on the Explorer's forms page";

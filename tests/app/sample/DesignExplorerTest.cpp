@@ -39,7 +39,7 @@ ExplorerRun RunWithExplorer(const fs::path& inRoot, const std::vector<std::strin
         if (run.fStarted || WindowMatching("^Explorer$").empty() || WindowMatching("^Menu bar$").empty())
             return false;
         run.fStarted = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // the Explorer's first drawing
+        (void)WaitUntilDrawn(WindowMatching("^Explorer$"));   // the Explorer's first drawing
         run.fFailed = inScript();
         return !run.fFailed.empty();
     };
@@ -126,7 +126,7 @@ TEST(DesignExplorer, DeleteRemovesADatabaseMethodAndATriggerOnceConfirmed)
             std::string alert;
             if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
                 return std::string("Delete asked nothing for ") + inRow;
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            (void)WaitUntilDrawn(alert);
             if (!FindOnScreen(alert, shot, inRow, all, where, Drawing::kMenus, ovak::kFontFaceBold))
                 return std::string("the alert did not name ") + inRow;
             if (inConfirm) {
@@ -320,7 +320,7 @@ TEST(DesignExplorer, AFormChangedOnDiskAsksBeforeItsEditorWritesIt)
             std::string prompt;
             if (!WaitUntil([&] { return !(prompt = WindowMatching("^File changed on disk$")).empty(); }, 10))
                 return std::string();
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            (void)WaitUntilDrawn(prompt);
             return prompt;
         };
         std::string prompt = toTheFront();
@@ -346,7 +346,7 @@ TEST(DesignExplorer, AFormChangedOnDiskAsksBeforeItsEditorWritesIt)
             return "no Save button on the editor's tool bar";
         if (!WaitUntil([&] { return !(prompt = WindowMatching("^File changed on disk$")).empty(); }, 10))
             return "Save wrote over the form changed on disk without asking";
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        (void)WaitUntilDrawn(prompt);
         if (!FindOnScreen(prompt, shot, "Cancel", all, where, Drawing::kMenus))
             return "no Cancel button on the prompt of Save";
         ClickAt(where);
@@ -410,7 +410,7 @@ TEST(DesignExplorer, PutBackFromTheTrashPageReturnsAForm)
         std::string alert;
         if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
             return "Delete asked nothing";
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        (void)WaitUntilDrawn(alert);
         xvfb::Run({"xdotool", "windowfocus", "--sync", alert});
         xvfb::Run({"xdotool", "key", "Return"});
         if (!WaitUntil([&] { return !fs::exists(forms / "Panel"); }, 5))
@@ -641,7 +641,7 @@ TEST(DesignExplorer, DeleteRemovesABinaryFormsMethodOnceConfirmed)
             std::string alert;
             if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
                 return "Delete asked nothing for the form method";
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            (void)WaitUntilDrawn(alert);
             if (!FindOnScreen(alert, shot, "Panel", all, where, Drawing::kMenus, ovak::kFontFaceBold))
                 return "the alert did not name the form";
             if (std::string(answer) == "Cancel") {

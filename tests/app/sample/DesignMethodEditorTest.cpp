@@ -276,7 +276,7 @@ TEST(DesignMethodEditor, AButtonsObjectMethodTypedInTheEditorRunsWhenTheRunForms
             std::string running;
             if (!WaitUntil([&] { return !(running = WindowMatching("^Form1$")).empty(); }, 10))
                 return "Run form opened no window";
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            (void)WaitUntilDrawn(running);
             // The button where the editor drew it (the form's points are
             // the window's).
             ClickInWindow(running, ovak::VPoint{86, 47});
@@ -352,7 +352,7 @@ TEST(DesignMethodEditor, EditInTheErrorDialogOpensTheFailedMethodAtItsLine)
             std::string dialog;
             if (!WaitUntil([&] { return !(dialog = WindowMatching("^Execute Method$")).empty(); }, 10))
                 return "Run > Method... asked no method";
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            (void)WaitUntilDrawn(dialog);
             // The method chosen in the dialog's list of the project's
             // methods, then Execute.
             if (!FindOnScreen(dialog, shot, "Faulty", kWholeScreen, where))
@@ -364,7 +364,7 @@ TEST(DesignMethodEditor, EditInTheErrorDialogOpensTheFailedMethodAtItsLine)
             std::string error;
             if (!WaitUntil([&] { return !(error = WindowMatching("^Error$")).empty(); }, 10))
                 return "the method's error showed no error dialog";
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            (void)WaitUntilDrawn(error);
             reached = "error";
             // Its message whole, wrapped at the dialog's width: its end
             // shows.
@@ -380,7 +380,7 @@ TEST(DesignMethodEditor, EditInTheErrorDialogOpensTheFailedMethodAtItsLine)
                 return "no Edit button in the error dialog";
             if (!WaitUntil([&] { return !(editor = WindowMatching("^Method: Faulty$")).empty(); }, 10))
                 return "Edit opened no method editor";
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            (void)WaitUntilDrawn(editor);
             // The file's third line (under its attributes line and the
             // first line typed), as the error dialog said, with its code.
             if (!FindOnScreen(editor, shot, "Line 3: NOSUCHCOMMAND", ovak::VRect{0, 30, 640, 40}, where,
@@ -471,7 +471,7 @@ TEST(DesignMethodEditor, SaveAsksBeforeReplacingAFileChangedOnDisk)
             if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
                 return "Save replaced the changed file without asking";
             reached = "asked";
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));   // its first drawing
+            (void)WaitUntilDrawn(alert);   // its first drawing
             if (!FindOnScreen(alert, shot, "Cancel", kWholeScreen, where, Drawing::kMenus))
                 return "no Cancel button in the question";
             ClickAt(where);
@@ -639,7 +639,7 @@ TEST(DesignMethodEditor, ABreakPointSetInTheMarginStopsARunInTheDebugger)
             std::string dialog;
             if (!WaitUntil([&] { return !(dialog = WindowMatching("^Execute Method$")).empty(); }, 10))
                 return "Run > Method... asked no method";
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            (void)WaitUntilDrawn(dialog);
             ovak::VPoint where;
             if (!FindOnScreen(dialog, shot, "Breaker", kWholeScreen, where))
                 return "no Breaker method in the method dialog's list";
@@ -651,7 +651,7 @@ TEST(DesignMethodEditor, ABreakPointSetInTheMarginStopsARunInTheDebugger)
             if (!WaitUntil([&] { return !(debugger = WindowMatching("^Debugger")).empty(); }, 15))
                 return "the run did not stop in the debugger";
             reached = "stopped";
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            (void)WaitUntilDrawn(debugger);
             if (!ClickTitled(debugger, shot, "Abort", ovak::VRect{0, 0, 640, 45}))
                 return "no Abort button in the debugger";
             if (!WaitUntil([&] { return WindowMatching("^Debugger").empty(); }, 10))

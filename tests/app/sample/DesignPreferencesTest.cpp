@@ -138,7 +138,7 @@ TEST(DesignPreferences, RulersAndMarkersFollowThePreferencesDialogAcrossARestart
         std::string dialog;
         if (!WaitUntil([&] { return !(dialog = WindowMatching("^Preferences$")).empty(); }, 10))
             return "the Preferences dialog did not open";
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        (void)WaitUntilDrawn(dialog);
         const ovak::VRect all{0, 0, 2000, 2000};
         if (!FindOnScreen(dialog, shot, "Rulers", all, where, Drawing::kLabels, ovak::kFontFaceNormal, 0.7))
             return "no Rulers check box in the Preferences dialog";

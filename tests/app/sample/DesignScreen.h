@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "tests/app/startup/AppTestSupport.h"
 #include "tests/app/support/TextMatch.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
+#include "tests/support/WaitUntil.h"
 
 namespace designscreen {
 
@@ -302,13 +304,43 @@ inline void DoubleClickAt(const ovak::VPoint& inWhere)
 // Waits until the condition holds, looking every 250 ms; false after inSeconds.
 inline bool WaitUntil(const std::function<bool()>& inCondition, int inSeconds = 20)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(inSeconds);
-    while (!inCondition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    return true;
+    return testsupport::WaitUntil(inCondition, std::chrono::seconds(inSeconds), std::chrono::milliseconds(250));
+}
+
+// A window once it is drawn: a picture of it holds more than the one
+// colour of a window just mapped (the toolkit then takes its clicks and
+// keys); false when it is not in inSeconds.
+inline bool WaitUntilDrawn(const std::string& inWindow, int inSeconds = 20)
+{
+    const std::string shot = (fs::temp_directory_path() / ("drawn-" + std::to_string(::getpid()) + ".png")).string();
+    const bool drawn = WaitUntil(
+        [&] {
+            xvfb::Run({"import", "-window", inWindow, "png24:" + shot});
+            cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+            bool colours = false;
+            if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+                cairo_surface_flush(image);
+                const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+                const int stride = cairo_image_surface_get_stride(image);
+                const unsigned char* data = cairo_image_surface_get_data(image);
+                uint32_t first = 0;
+                for (int y = 0; y < height && !colours; ++y)
+                    for (int x = 0; x < width && !colours; ++x) {
+                        uint32_t pixel;
+                        std::memcpy(&pixel, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+                        pixel &= 0xFFFFFFu;
+                        if (x == 0 && y == 0)
+                            first = pixel;
+                        colours = pixel != first;
+                    }
+            }
+            cairo_surface_destroy(image);
+            return colours;
+        },
+        inSeconds);
+    std::error_code ec;
+    fs::remove(shot, ec);
+    return drawn;
 }
 
 // File > Quit, chosen again while the menu bar still shows a while later:
@@ -367,9 +399,9 @@ inline bool ChooseInMenu(const char* inTitle, const char* inItem, const std::str
     if (bar.empty() || !FindOnScreen(bar, shot, inTitle, ovak::VRect{0, 0, 2000, 40}, title, Drawing::kMenus))
         return false;
     ClickAt(title);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));   // the menu's first drawing
+    // The item once the open menu shows it.
     const ovak::VRect menu{std::max(0.0, title.x - 30), title.y + 5, 360, 600};
-    if (!WaitUntil([&] { return FindOnScreen("root", shot, inItem, menu, item, Drawing::kMenus); }, 8)) {
+    if (!WaitUntil([&] { return FindOnScreen("root", shot, inItem, menu, item, Drawing::kMenus); }, 20)) {
         xvfb::Run({"xdotool", "key", "Escape"});
         return false;
     }
@@ -382,13 +414,17 @@ inline bool ChooseInMenu(const char* inTitle, const char* inItem, const std::str
 // out of its way first; empty when it did not open.
 inline std::string OpenFormWizard(const std::string& inShot)
 {
-    xvfb::Run({"xdotool", "windowmove", WindowMatching("^Explorer$"), "1050", "500"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const std::string explorer = WindowMatching("^Explorer$");
+    xvfb::Run({"xdotool", "windowmove", explorer, "1050", "500"});
+    (void)WaitUntil([&] {
+        const ovak::VPoint origin = WindowOrigin(explorer);
+        return origin.x == 1050 && origin.y == 500;
+    });
     if (!ChooseInMenu("Design", "Wizard", inShot))
         return std::string();
     std::string wizard;
-    (void)WaitUntil([&] { return !(wizard = WindowMatching("^Form Wizard$")).empty(); }, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    if (WaitUntil([&] { return !(wizard = WindowMatching("^Form Wizard$")).empty(); }, 20))
+        (void)WaitUntilDrawn(wizard);
     return wizard;
 }
 
@@ -409,7 +445,8 @@ inline DesignRun RunInDesign(const fs::path& inRoot, const std::vector<std::stri
         if (run.fStarted || WindowMatching("^Explorer$").empty() || WindowMatching("^Menu bar$").empty())
             return false;
         run.fStarted = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // the Explorer's first drawing
+        // The Explorer's first drawing.
+        (void)WaitUntilDrawn(WindowMatching("^Explorer$"));
         run.fFailed = inScript();
         return !run.fFailed.empty();
     };
@@ -422,9 +459,8 @@ inline DesignRun RunInDesign(const fs::path& inRoot, const std::vector<std::stri
 inline bool ChooseInFileChooser(const char* inTitle, const fs::path& inPath)
 {
     std::string chooser;
-    if (!WaitUntil([&] { return !(chooser = WindowMatching(inTitle)).empty(); }, 10))
+    if (!WaitUntil([&] { return !(chooser = WindowMatching(inTitle)).empty(); }, 20) || !WaitUntilDrawn(chooser))
         return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
     // A path typed from "/" goes to the chooser's location field, which
     // takes the keys once it shows.

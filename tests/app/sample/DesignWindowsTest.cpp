@@ -103,7 +103,7 @@ TEST(DesignWindows, TheRuntimeExplorerOpensOnlyOnceItsPreferenceIsChecked)
         std::string dialog;
         if (!WaitUntil([&] { return !(dialog = WindowMatching("^Preferences$")).empty(); }, 10))
             return "the Preferences dialog did not open";
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        (void)WaitUntilDrawn(dialog);
         ovak::VPoint where;
         const ovak::VRect all{0, 0, 2000, 2000};
         if (!FindOnScreen(dialog, shot, "Runtime Explorer", all, where, Drawing::kLabels, ovak::kFontFaceNormal, 0.7))
@@ -170,7 +170,7 @@ TEST(DesignWindows, NewObjectLibraryMakesOneThatOpensAgain)
         std::string chooser;
         if (!WaitUntil([&] { return !(chooser = WindowMatching("^New Object Library$")).empty(); }, 10))
             return "the file chooser was not asked again";
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        (void)WaitUntilDrawn(chooser);
         xvfb::Run({"xdotool", "windowfocus", "--sync", chooser});
         xvfb::Run({"xdotool", "key", "Escape"});
         if (!WaitUntil([&] { return WindowMatching("^New Object Library$").empty(); }, 5))
@@ -365,7 +365,7 @@ TEST(DesignWindows, TheExplorersDeleteMovesAFormToTheTrashOnceConfirmed)
             std::string alert;
             if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
                 return "Delete asked nothing";
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            (void)WaitUntilDrawn(alert);
             if (!FindOnScreen(alert, shot, "Panel", all, where, Drawing::kMenus, ovak::kFontFaceBold))
                 return "the alert did not name the form";
             if (!FindOnScreen(alert, shot, answer, all, where, Drawing::kMenus))
@@ -436,7 +436,7 @@ TEST(DesignWindows, TheMethodsPageFollowsTheMethodsFolderAndDeletesToTheTrash)
         std::string alert;
         if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
             return "Delete asked nothing";
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        (void)WaitUntilDrawn(alert);
         if (!FindOnScreen(alert, shot, "Move to", all, where, Drawing::kMenus))
             return "no Move to Trash button on the alert";
         ClickAt(where);

@@ -163,7 +163,7 @@ TEST(DesignWizard, FieldsChosenWithClicksMakeAFormThatOpensInTheEditorAndStays)
             if (!WaitUntil([&] { return !(editor = WindowMatching("^Form: \\[T\\]Form1$")).empty(); }, 20))
                 return "the new form did not open in the binary form editor";
             reached = "editor open";
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            (void)WaitUntilDrawn(editor);
             QuitFromMenu();   // File > Quit
             return std::string();
         },

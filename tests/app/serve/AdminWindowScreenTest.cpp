@@ -24,6 +24,7 @@
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 #include "tests/support/TestDaemon.h"
 #include "tests/support/TestPorts.h"
+#include "tests/support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -281,15 +282,41 @@ protected:
     // asks for: the window draws what its refresh cycles bring, on the
     // server's time and the machine's. The last picture taken when a
     // minute of pictures never shows it (the test's checks then fail).
-    std::unique_ptr<Shot> ShotShowing(const char* inName, const std::function<bool(const Shot&)>& inShows)
+    std::unique_ptr<Shot> ShotShowing(const char* inName, const std::function<bool(const Shot&)>& inShows,
+                                      std::chrono::seconds inDeadline = std::chrono::seconds(60))
     {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto giveUp = std::chrono::steady_clock::now() + inDeadline;
         for (;;) {
             auto shot = std::make_unique<Shot>(AdministrationWindow(), Picture(inName));
             if ((shot->IsValid() && inShows(*shot)) || std::chrono::steady_clock::now() > giveUp || !ClientRuns())
                 return shot;
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
+    }
+    // A click on a page's button, then a picture of the page once it shows
+    // what inShows asks for. A click the window does not take yet (its
+    // first drawing, a page still opening) is lost: the button is clicked
+    // again every 10 s, which opens the same page again.
+    std::unique_ptr<Shot> PageShowing(const char* inName, int inX, int inY,
+                                      const std::function<bool(const Shot&)>& inShows)
+    {
+        std::unique_ptr<Shot> shot;
+        for (int tries = 0; tries < 6; ++tries) {
+            Click(AdministrationWindow(), inX, inY);
+            shot = ShotShowing(inName, inShows, std::chrono::seconds(10));
+            if ((shot->IsValid() && inShows(*shot)) || !ClientRuns())
+                break;
+        }
+        return shot;
+    }
+    // The window once it is drawn (its row of page buttons written), so
+    // that it takes the clicks that follow.
+    void WaitUntilDrawn()
+    {
+        const std::unique_ptr<Shot> shot = ShotShowing("drawn", [](const Shot& inShot) {
+            return inShot.HasInk({0, kButtonsY - 8, kMaintenanceX + 40, kButtonsY + 8});
+        });
+        ASSERT_TRUE(shot->IsValid());
     }
 
     xvfb::Server fDisplay;
@@ -307,14 +334,16 @@ TEST_F(AdminWindowOnScreen, TheGraphDrawsTheServersFiguresAndMovesOn)
 {
     const std::string window = StartClients();
     ASSERT_FALSE(window.empty());
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    Shot first(window, Picture("first"));
-    ASSERT_TRUE(first.IsValid());
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    Shot later(window, Picture("later"));
-    ASSERT_TRUE(later.IsValid());
-    EXPECT_GT(later.Curve(kGraph), 50u) << "the curve's points and the area under them";
-    EXPECT_TRUE(first.Pixels(kGraph) != later.Pixels(kGraph)) << "the graph moved on with the cycles";
+    const std::unique_ptr<Shot> first =
+        ShotShowing("first", [](const Shot& inShot) { return inShot.Curve(kGraph) > 0; });
+    ASSERT_TRUE(first->IsValid());
+    const auto movedOn = [&](const Shot& inShot) {
+        return inShot.Curve(kGraph) > 50u && first->Pixels(kGraph) != inShot.Pixels(kGraph);
+    };
+    const std::unique_ptr<Shot> later = ShotShowing("later", movedOn);
+    ASSERT_TRUE(later->IsValid());
+    EXPECT_GT(later->Curve(kGraph), 50u) << "the curve's points and the area under them";
+    EXPECT_TRUE(first->Pixels(kGraph) != later->Pixels(kGraph)) << "the graph moved on with the cycles";
     EXPECT_TRUE(ClientRuns());
 }
 
@@ -325,26 +354,28 @@ TEST_F(AdminWindowOnScreen, TheUsersAndProcessesPagesListTheServersRows)
 {
     const std::string window = StartClients();
     ASSERT_FALSE(window.empty());
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    Click(window, kUsersX, kButtonsY);
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilDrawn());
     {
-        Shot users(AdministrationWindow(), Picture("users"));
-        ASSERT_TRUE(users.IsValid());
         // Each user's row: the user the client logged in as (the default
         // user of the sample, which has no passwords), its machine.
         // (left of the columns' divider).
-        EXPECT_EQ(users.RowsWithInk(kListFirstColumnX, kListSecondColumnX - 8), 3);
-        EXPECT_EQ(users.RowsWithInk(kListSecondColumnX, kListRight), 3);
+        const std::unique_ptr<Shot> users = PageShowing("users", kUsersX, kButtonsY, [](const Shot& inShot) {
+            return inShot.RowsWithInk(kListFirstColumnX, kListSecondColumnX - 8) == 3 &&
+                   inShot.RowsWithInk(kListSecondColumnX, kListRight) == 3;
+        });
+        ASSERT_TRUE(users->IsValid());
+        EXPECT_EQ(users->RowsWithInk(kListFirstColumnX, kListSecondColumnX - 8), 3);
+        EXPECT_EQ(users->RowsWithInk(kListSecondColumnX, kListRight), 3);
     }
-    Click(AdministrationWindow(), kProcessesX, kButtonsY);
-    std::this_thread::sleep_for(std::chrono::seconds(4));
     {
-        Shot processes(AdministrationWindow(), Picture("processes"));
-        ASSERT_TRUE(processes.IsValid());
         // More processes than the list shows rows: a session for each
         // client, the server's own.
-        EXPECT_EQ(processes.RowsWithInk(kListFirstColumnX, kListSecondColumnX), kListVisibleRows);
+        const std::unique_ptr<Shot> processes =
+            PageShowing("processes", kProcessesX, kButtonsY, [](const Shot& inShot) {
+                return inShot.RowsWithInk(kListFirstColumnX, kListSecondColumnX) == kListVisibleRows;
+            });
+        ASSERT_TRUE(processes->IsValid());
+        EXPECT_EQ(processes->RowsWithInk(kListFirstColumnX, kListSecondColumnX), kListVisibleRows);
     }
     EXPECT_TRUE(ClientRuns());
 }
@@ -357,21 +388,22 @@ TEST_F(AdminWindowOnScreen, TheConsolePageListsTheServersMessages)
 {
     const std::string window = StartClients();
     ASSERT_FALSE(window.empty());
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    Click(window, kConsoleX, kButtonsY);
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    const auto rows = [&](const char* inName) {
-        Shot console(AdministrationWindow(), Picture(inName));
-        EXPECT_TRUE(console.IsValid()) << inName;
-        return console.RowsWithInk(kListFirstColumnX, kListSecondColumnX - 8);
-    };
-    EXPECT_EQ(rows("console"), kListVisibleRows);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilDrawn());
+    const auto rows = [](const Shot& inShot) { return inShot.RowsWithInk(kListFirstColumnX, kListSecondColumnX - 8); };
+    const auto listing = [&](int inRows) { return [&, inRows](const Shot& inShot) { return rows(inShot) == inRows; }; };
+    const std::unique_ptr<Shot> console = PageShowing("console", kConsoleX, kButtonsY, listing(kListVisibleRows));
+    ASSERT_TRUE(console->IsValid());
+    EXPECT_EQ(rows(*console), kListVisibleRows);
+    // The filters are clicked once each: a second click would change them
+    // back.
     Click(AdministrationWindow(), kConsoleWebServerX, kConsoleFiltersY);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_EQ(rows("console web"), 0);
+    const std::unique_ptr<Shot> web = ShotShowing("console web", listing(0));
+    ASSERT_TRUE(web->IsValid());
+    EXPECT_EQ(rows(*web), 0);
     Click(AdministrationWindow(), kConsoleApplicationServerX, kConsoleFiltersY);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_EQ(rows("console application"), kListVisibleRows);
+    const std::unique_ptr<Shot> application = ShotShowing("console application", listing(kListVisibleRows));
+    ASSERT_TRUE(application->IsValid());
+    EXPECT_EQ(rows(*application), kListVisibleRows);
     EXPECT_TRUE(ClientRuns());
 }
 
@@ -381,7 +413,7 @@ TEST_F(AdminWindowOnScreen, RapidPageSwitchesAndALostServerLeaveTheClientRunning
 {
     const std::string window = StartClients();
     ASSERT_FALSE(window.empty());
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilDrawn());
     constexpr int kPages[] = {kOverviewX, kUsersX, kProcessesX};
     for (int i = 0; i < 50 && ClientRuns(); ++i) {
         const std::string shown = VisibleWindow("Administration", 5);
@@ -389,11 +421,13 @@ TEST_F(AdminWindowOnScreen, RapidPageSwitchesAndALostServerLeaveTheClientRunning
             break;
         xvfb::Run({"xdotool", "mousemove", "--window", shown, std::to_string(kPages[i % 3]), std::to_string(kButtonsY),
                    "click", "1"});
+        // The clicks come as fast as a user's.
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    ASSERT_TRUE(ClientRuns()) << "the client ended during the page switches:\n" << ClientOutput();
+    // The last page opened once its window shows (a crash of the switches
+    // ends the client before that).
     EXPECT_FALSE(AdministrationWindow().empty());
+    ASSERT_TRUE(ClientRuns()) << "the client ended during the page switches:\n" << ClientOutput();
     ::kill(fServer->GetPID(), SIGKILL);
     (void)fServer->WaitForExit(10000);
     EXPECT_FALSE(VisibleWindow("Connection lost", 60).empty());
@@ -407,7 +441,7 @@ TEST_F(AdminWindowOnScreen, EveryPageOfValuesShowsTheServersOwnAndFollowsItsCycl
 {
     const std::string window = StartClients();
     ASSERT_FALSE(window.empty());
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilDrawn());
     struct Page {
         const char* fName;
         int fX, fY;
@@ -428,14 +462,13 @@ TEST_F(AdminWindowOnScreen, EveryPageOfValuesShowsTheServersOwnAndFollowsItsCycl
     const auto whole = [](const Shot& inShot) { return inShot.Pixels({0, 0, inShot.Width(), inShot.Height()}); };
     for (const Page& page : pages) {
         SCOPED_TRACE(page.fName);
-        Click(AdministrationWindow(), page.fX, page.fY);
         // The page once it is drawn with every value of its first cycle.
         const auto written = [&](const Shot& inShot) {
             const std::vector<Area> boxes = inShot.ValueBoxes();
             return int(boxes.size()) == page.fValues && whole(inShot) != previous &&
                    std::all_of(boxes.begin(), boxes.end(), [&](const Area& inBox) { return inShot.HasInk(inBox); });
         };
-        const std::unique_ptr<Shot> shot = ShotShowing(page.fName, written);
+        const std::unique_ptr<Shot> shot = PageShowing(page.fName, page.fX, page.fY, written);
         ASSERT_TRUE(shot->IsValid());
         const std::vector<Area> boxes = shot->ValueBoxes();
         ASSERT_EQ(int(boxes.size()), page.fValues) << "one box a value";
@@ -457,9 +490,9 @@ TEST_F(AdminWindowOnScreen, EveryPageOfValuesShowsTheServersOwnAndFollowsItsCycl
         }
     }
     // The console's page: its list under the page buttons.
-    Click(AdministrationWindow(), kConsoleX, kButtonsY);
-    const std::unique_ptr<Shot> console = ShotShowing(
-        "console", [&](const Shot& inShot) { return whole(inShot) != previous && inShot.ValueBoxes().empty(); });
+    const std::unique_ptr<Shot> console = PageShowing("console", kConsoleX, kButtonsY, [&](const Shot& inShot) {
+        return whole(inShot) != previous && inShot.ValueBoxes().empty();
+    });
     ASSERT_TRUE(console->IsValid());
     EXPECT_TRUE(whole(*console) != previous);
     EXPECT_TRUE(console->ValueBoxes().empty());
@@ -474,57 +507,66 @@ TEST_F(AdminWindowOnScreen, ActionsOfTheWindowActOnTheServer)
 {
     const std::string window = StartClients();
     ASSERT_FALSE(window.empty());
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    Click(AdministrationWindow(), kApplicationServerX, kSecondRowY);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilDrawn());
     // The second value of the page says whether the server accepts them.
-    auto accepting = [this](const char* inName) {
-        Shot shot(AdministrationWindow(), Picture(inName));
-        const std::vector<Area> boxes = shot.ValueBoxes();
-        return boxes.size() > 1 ? shot.Pixels(boxes[1]) : std::vector<uint32_t>();
+    const auto state = [](const Shot& inShot) {
+        const std::vector<Area> boxes = inShot.ValueBoxes();
+        return boxes.size() > 1 && inShot.HasInk(boxes[1]) ? inShot.Pixels(boxes[1]) : std::vector<uint32_t>();
     };
-    const std::vector<uint32_t> accepts = accepting("accepts");
+    auto accepting = [&](const char* inName) { return state(Shot(AdministrationWindow(), Picture(inName))); };
+    const std::vector<uint32_t> accepts = state(*PageShowing(
+        "accepts", kApplicationServerX, kSecondRowY, [&](const Shot& inShot) { return !state(inShot).empty(); }));
     ASSERT_FALSE(accepts.empty());
+    // The button that rejects and accepts is clicked once each time: a
+    // second click would change the state back.
     Click(AdministrationWindow(), kPublishX, kThirdRowY);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_TRUE(accepting("rejects") != accepts) << "the page shows the server's new state";
+    const std::vector<uint32_t> rejects = state(*ShotShowing("rejects", [&](const Shot& inShot) {
+        const std::vector<uint32_t> shown = state(inShot);
+        return !shown.empty() && shown != accepts;
+    }));
+    EXPECT_TRUE(!rejects.empty() && rejects != accepts) << "the page shows the server's new state";
     {
         testdaemon::Daemon refused({OVAK_8Z_EXE, "--headless", "--connect", Address()});
         EXPECT_TRUE(NextLineStarting(refused, "ready").empty()) << "a new client is refused";
         EXPECT_NE(refused.WaitForExit(30000), 0);
     }
     Click(AdministrationWindow(), kPublishX, kThirdRowY);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    (void)ShotShowing("accepts-again", [&](const Shot& inShot) { return state(inShot) == accepts; });
     {
         testdaemon::Daemon accepted({OVAK_8Z_EXE, "--headless", "--connect", Address()});
         EXPECT_FALSE(NextLineStarting(accepted, "ready").empty()) << "new clients are accepted again";
     }
     EXPECT_TRUE(accepting("accepts-again") == accepts);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
 
     // The first row of the users: the first client that connected.
-    Click(AdministrationWindow(), kUsersX, kButtonsY);
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const std::unique_ptr<Shot> users = PageShowing("users", kUsersX, kButtonsY, [](const Shot& inShot) {
+        return inShot.RowsWithInk(kListFirstColumnX, kListSecondColumnX - 8) == 3;
+    });
+    ASSERT_TRUE(users->IsValid());
+    // The row once it shows as chosen (its pixels change).
+    const Area firstRow{kListFirstColumnX, kListTop, kListRight, kListTop + kListRowHeight};
     Click(AdministrationWindow(), kListFirstColumnX + 100, kListTop + kListRowHeight / 2);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    (void)ShotShowing(
+        "chosen", [&](const Shot& inShot) { return inShot.Pixels(firstRow) != users->Pixels(firstRow); },
+        std::chrono::seconds(10));
     const std::vector<std::string> before = VisibleWindows();
     Click(AdministrationWindow(), kDropSessionX, kUsersActionsY);
     // The question before the drop, answered yes.
     std::string question;
-    for (int i = 0; i < 50 && question.empty(); ++i) {
+    (void)testsupport::WaitUntil([&] {
         for (const std::string& shown : VisibleWindows())
             if (std::find(before.begin(), before.end(), shown) == before.end())
                 question = shown;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+        return !question.empty();
+    });
     ASSERT_FALSE(question.empty()) << ClientOutput();
     xvfb::Run({"xdotool", "windowfocus", "--sync", question, "key", "--window", question, "Return"});
-    bool ended = false;
-    for (int i = 0; i < 300 && !ended; ++i) {
+    const bool ended = testsupport::WaitUntil([&] {
+        bool one = false;
         for (auto& client : fHeadless)
-            ended = ended || client->WaitForExit(0) != -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+            one = one || client->WaitForExit(0) != -1;
+        return one;
+    });
     EXPECT_TRUE(ended) << "the dropped client's session ended";
     int running = 0;
     for (auto& client : fHeadless)

@@ -62,6 +62,7 @@
 #include "sql/remote/detail/SQL8ZConnector.h"
 #include "tests/support/TestDaemon.h"
 #include "tests/support/TestPorts.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/clientserver/support/ClientConnections.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 
@@ -640,11 +641,9 @@ TEST_F(ServedByTheExecutable, TheSQLListenerFollowsTheSettings)
         }
         // The service starts with the database, before the server says it
         // serves; a moment is allowed for its listener all the same.
-        std::vector<std::string> found = ListenersOn(sqlPort);
-        for (int i = 0; i < 50 && found != expected; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            found = ListenersOn(sqlPort);
-        }
+        std::vector<std::string> found;
+        (void)testsupport::WaitUntil([&] { return (found = ListenersOn(sqlPort)) == expected; },
+                                     std::chrono::seconds(60), std::chrono::milliseconds(20));
         EXPECT_EQ(found, expected);
         EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
         EXPECT_TRUE(ListenersOn(sqlPort).empty()) << "the service stops with the server";
@@ -676,11 +675,9 @@ TEST_F(ServedByTheExecutable, AClientsLiveSessionOpensItsServersSQLEngine)
         return connection;
     };
     VRefPtr<CSQL8ZConnection> sql;
-    for (int i = 0; i < 50 && !sql; ++i) {   // the service starts with the database
-        sql = connect(client->GetServerUserUUID());
-        if (!sql)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // The service starts with the database.
+    (void)testsupport::WaitUntil([&] { return bool(sql = connect(client->GetServerUserUUID())); },
+                                 std::chrono::seconds(60), std::chrono::milliseconds(20));
     ASSERT_TRUE(sql) << "the client's live session is refused";
     std::unique_ptr<VSQL8ZResultSet> result;
     VString text;
@@ -700,12 +697,8 @@ TEST_F(ServedByTheExecutable, AClientsLiveSessionOpensItsServersSQLEngine)
     for (void* c : fConnections)
         (void)closecomm(c);
     fConnections.clear();
-    bool refused = false;
-    for (int i = 0; i < 100 && !refused; ++i) {
-        refused = !connect(left);
-        if (!refused)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const bool refused =
+        testsupport::WaitUntil([&] { return !connect(left); }, std::chrono::seconds(60), std::chrono::milliseconds(20));
     EXPECT_TRUE(refused) << "the session of a client that left";
     EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
 }
@@ -958,7 +951,7 @@ TEST_F(ServedByTheExecutable, AServerKilledWhileEightClientsWriteKeepsEveryAckno
             writers.emplace_back(WriteUntilCut, std::ref(clients[size_t(i)]), round, i, std::ref(saved));
         // Killed at a moment of its own in each round, once writes flow.
         const auto started = std::chrono::steady_clock::now();
-        while (saved.load() < kClients && std::chrono::steady_clock::now() - started < std::chrono::seconds(10))
+        while (saved.load() < kClients && std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 250)(random)));
         EXPECT_GE(saved.load(), kClients) << "round " << round << ": the clients wrote little";

@@ -341,7 +341,8 @@ TEST_F(FormWindowTest, AToolbarWindowSpansTheScreenTopAndGivesTheToolbarHeight)
         const VRect content = toolbar.GetLocalContentRect();
         VImageGraphicContext image{int32_t(content.width), int32_t(content.height)};
         entry->DrawRegion(image, VRegion(content));
-        const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
+        // Beside the test program (in the build folder), whatever folder it runs from.
+        const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pictures";
         std::filesystem::create_directories(folder);
         const std::filesystem::path png = folder / "Toolbar.png";
         ASSERT_TRUE(image.SaveAsPNG(png));

@@ -820,8 +820,9 @@ TEST_F(GtkDisplayLossTest, ALostDisplayClosesEveryWindowAndTellsTheApplication)
 
 // For people to look at, no assertion on its pixels: a pop-up menu of the
 // colour swatches with their pictures, one item checked and one mixed, as
-// the display shows it, saved as "gtk-swatch-menu.png" in the working
-// folder. Escape closes it: nothing is chosen.
+// the display shows it, saved as "gtk-swatch-menu.png" beside the test
+// program (in the build folder, whatever folder it runs from). Escape
+// closes it: nothing is chosen.
 TEST_F(GtkBackendTest, APopUpMenuShowsItsItemPictures)
 {
     VWindow w = mgr.CreateWindow({100, 100, 300, 200}, VString("Swatches"));
@@ -848,7 +849,7 @@ TEST_F(GtkBackendTest, APopUpMenuShowsItsItemPictures)
         bool fTaken = false;
     };
     static Shot sShot;
-    sShot = {Display(), fs::current_path() / "gtk-swatch-menu.png", false};
+    sShot = {Display(), fs::read_symlink("/proc/self/exe").parent_path() / "gtk-swatch-menu.png", false};
     const guint timer = g_timeout_add(
         800,
         +[](gpointer inShot) -> gboolean {

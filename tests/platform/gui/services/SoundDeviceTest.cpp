@@ -200,6 +200,8 @@ TEST(Notifications, ANotificationReachesTheSessionBusService)
     }
     ::close(fds[0]);
     ASSERT_FALSE(address.empty());
+    const char* before = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string previous = before != nullptr ? before : "";
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
 
     fs::path log = fs::temp_directory_path() / ("ovak-notify-" + std::to_string(::getpid()) + ".log");
@@ -234,7 +236,11 @@ TEST(Notifications, ANotificationReachesTheSessionBusService)
               std::string::npos)
         << text.str();
     EXPECT_EQ(GetDeliveredNotifications().size(), 2u);
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // The next tests find the bus they were given (none).
+    if (previous.empty())
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", previous.c_str(), 1);
     fs::remove(log);
 }
 
