@@ -404,12 +404,9 @@ TEST(DesignAlign, TheObjectMenusItemsArrangeTheSelection)
                 return failed;
             const auto at = [&form0](double inX, double inY) { return ovak::VPoint{form0.x + inX, form0.y + inY}; };
             const auto save = [&]() -> std::string {
-                ovak::VPoint where;
                 editor = WindowMatching("Form: Panel$");
-                if (!FindOnScreen(editor, shot, "Save", ovak::VRect{0, 110, 640, 40}, where, Drawing::kProduct,
-                                  ovak::kFontFaceNormal, 0.75))
+                if (!ClickTool(editor, shot, "Save"))
                     return "no Save button on the editor's tool bar";
-                ClickAt(where);
                 if (!WaitUntil([&] { return !WindowMatching("^Form: Panel$").empty(); }, 5))
                     return "the form was not saved";
                 return std::string();

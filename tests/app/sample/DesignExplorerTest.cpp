@@ -367,7 +367,7 @@ TEST(DesignExplorer, AFormChangedOnDiskAsksBeforeItsEditorWritesIt)
         if (apptest::ReadFile(form.string()) != outside)
             return "reloading wrote the form";
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        if (!FindOnScreen(WindowMatching("^Form: Panel$"), shot, "Outside", ovak::VRect{0, 170, 640, 250}, where,
+        if (!FindOnScreen(WindowMatching("^Form: Panel$"), shot, "Outside", ovak::VRect{0, 90, 640, 330}, where,
                           Drawing::kLabels))
             return "the editor does not show the outside version's button";
         reached = "reloaded";

@@ -78,10 +78,8 @@ TEST(DesignFormulaRow, TheDataSourceFormulaRowEditsTheSelectedInputsFormula)
                 return "the validated formula left the form unchanged";
             reached = "edited";
             editor = WindowMatching("Form: Panel$");
-            if (!FindOnScreen(editor, shot, "Save", ovak::VRect{0, 110, 640, 40}, where, Drawing::kProduct,
-                              ovak::kFontFaceNormal, 0.75))
+            if (!ClickTool(editor, shot, "Save"))
                 return "no Save button on the editor's tool bar";
-            ClickAt(where);
             if (!WaitUntil([&] { return !WindowMatching("^Form: Panel$").empty(); }, 5))
                 return "the form was not saved";
             QuitFromMenu();

@@ -646,9 +646,10 @@ void ClickIn(const std::string& inWindow, int inX, int inY)
                "click", "1"});
 }
 
-// Where the error dialog's buttons stand: a row under its three lines of
-// text, Abort first, then Trace, Edit and Continue.
-constexpr int kErrorButtonsY = 124;
+// Where the error dialog's buttons stand for the sample's error: a row under
+// its message (three lines once wrapped at the window's width) and its two
+// lines of place, Abort first, then Trace, Edit and Continue.
+constexpr int kErrorButtonsY = 157;
 constexpr int kAbortX = 61, kTraceX = 161, kContinueX = 361;
 
 }   // namespace
@@ -711,7 +712,7 @@ TEST(SampleProjectErrors, TheErrorDialogShowsTheErrorAndAbortEndsTheMethod)
     };
     EXPECT_GT(dark(16, 38, 16, 600), 50u) << "no error text in " << shot;
     // The location line names the method.
-    EXPECT_GT(dark(80, 102, 16, 300), 20u) << "no location in " << shot;
+    EXPECT_GT(dark(111, 133, 16, 300), 20u) << "no location in " << shot;
     // Abort's and Continue's titles in their buttons.
     EXPECT_GT(dark(kErrorButtonsY - 8, kErrorButtonsY + 8, kAbortX - 30, kAbortX + 30), 10u) << shot;
     EXPECT_GT(dark(kErrorButtonsY - 8, kErrorButtonsY + 8, kContinueX - 35, kContinueX + 35), 10u) << shot;
