@@ -1480,8 +1480,8 @@ TEST_F(WindowDialogs, AToolBarDialogOpensAtItsLeastSizeWithItsToolsInTightRows)
         };
         // Three buttons as wide as their whole titles fill the first row;
         // the pop-up and the text go on the second.
-        const Row rows[] = {{"b1", {4, 4, 60, 22}},        {"b2", {66, 4, 99, 22}},        {"b3", {167, 4, 78, 22}},
-                            {"pA", {4, 28, 65, 22}},       {"pA.choose", {70, 28, 18, 22}}, {"vPage", {90, 28, 58, 22}},
+        const Row rows[] = {{"b1", {4, 4, 60, 22}},       {"b2", {66, 4, 99, 22}},         {"b3", {167, 4, 78, 22}},
+                            {"pA", {4, 28, 65, 22}},      {"pA.choose", {70, 28, 18, 22}}, {"vPage", {90, 28, 58, 22}},
                             {"editor", {4, 52, 292, 144}}};
         for (const Row& row : rows) {
             const VRect r = box(row.object);
