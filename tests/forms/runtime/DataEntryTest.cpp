@@ -377,7 +377,9 @@ protected:
         VGuiDriver driver;
         ASSERT_TRUE(New8ZTask(&Body, 0, VString("entry"), 4, nullptr, nullptr, &fProcess));
         // Wait for the dialog to show, or the process to be done without one.
-        int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        // The waits end on their conditions; their limits only stop a run
+        // that hangs, and are long enough for a loaded, sanitized machine.
+        int64_t deadline = VTaskMgr::GetMilliseconds() + 60000;
         while (!fDone && OpenedEntry() == nullptr && VTaskMgr::GetMilliseconds() < deadline)
             scanprocess(true, true);
         // A modeless dialog shows once the process's method has returned.
@@ -386,16 +388,21 @@ protected:
             scanprocess(true, true);
         if (ioSession.fPlay && !fWindow.IsNull())
             ioSession.fPlay(driver, fWindow);
-        deadline = VTaskMgr::GetMilliseconds() + 10000;
+        deadline = VTaskMgr::GetMilliseconds() + 60000;
         while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
             scanprocess(true, true);
         if (HasActive8ZTasks() && !fWindow.IsNull())
             driver.Key(kEscape, 0, VString(), fWindow);   // never leave the process hanging
-        while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline + 5000)
+        while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline + 60000)
             scanprocess(true, true);
-        EXPECT_FALSE(HasActive8ZTasks());
+        const bool running = HasActive8ZTasks();
+        EXPECT_FALSE(running);
         for (const std::string& name : ioSession.fRead)
             ioSession.fValues[name] = fHarness ? fHarness->Text(name) : "";
+        // A process still running uses the harness's context: it is left to
+        // it (the test has failed) rather than freed under it.
+        if (running)
+            (void)fHarness.release();
         fHarness.reset();
         fDatabase = nullptr;
         db_SetHostDatabase(nullptr);

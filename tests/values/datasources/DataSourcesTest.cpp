@@ -464,19 +464,19 @@ TEST(DataSources, ElementPointersAndBasePointers)
     ASSERT_TRUE(wholePointer);
     pointeurrec record;
     wholePointer->GetLegacyPointer(record);
-    ASSERT_EQ(record.fIndex, -1);
+    ASSERT_EQ(int32_t(record.fIndex), -1);
 
     ovak::VRefPtr<VDataSource_element> e3(VDataSource_element::CreateWithIndex(&whole, 3, false, 4), false);
     ovak::VRefPtr<V8ZPointer> p3 = ovak::AdoptRef(e3->RetainSourcePointer());
     ASSERT_TRUE(p3);
     p3->GetLegacyPointer(record);
-    EXPECT_EQ(record.fIndex, 3);
+    EXPECT_EQ(int32_t(record.fIndex), 3);
     EXPECT_EQ(p3->GetSecondIndex(), -1);
     ovak::VRefPtr<VDataSource_element> e35(VDataSource_element::CreateWithIndex(e3.Get(), 5, false, 4), false);
     ovak::VRefPtr<V8ZPointer> p35 = ovak::AdoptRef(e35->RetainSourcePointer());
     ASSERT_TRUE(p35);
     p35->GetLegacyPointer(record);
-    EXPECT_EQ(record.fIndex, 3);
+    EXPECT_EQ(int32_t(record.fIndex), 3);
     EXPECT_EQ(p35->GetSecondIndex(), 5);
     ovak::VRefPtr<VDataSource_element> e351(VDataSource_element::CreateWithIndex(e35.Get(), 1, false, 4), false);
     EXPECT_EQ(e351->RetainSourcePointer(), nullptr);
@@ -496,7 +496,7 @@ TEST(DataSources, ElementPointersAndBasePointers)
     ovak::VRefPtr<V8ZPointer> base = ovak::AdoptRef(p35->RetainBasePointer());
     ASSERT_TRUE(base);
     base->GetLegacyPointer(record);
-    EXPECT_EQ(record.fIndex, -1);
+    EXPECT_EQ(int32_t(record.fIndex), -1);
     EXPECT_EQ(base->GetSecondIndex(), -1);
     EXPECT_TRUE(V8ZPointer::Equal(nullptr, base.Get(), wholePointer.Get()));
     ovak::VRefPtr<V8ZPointer> same = ovak::AdoptRef(wholePointer->RetainBasePointer());
