@@ -199,7 +199,14 @@ TEST(StyledDocScreen, TheAreaBesideAWebAreaDrawsItsCaretAndSelectionMakesBoldAnd
     EXPECT_FALSE(r.fTimedOut) << "SIGTERM did not end the program\n" << r.fErr;
     EXPECT_EQ(r.fStatus, 0) << r.fErr;
     EXPECT_GE(r.fEndedAfterInterruptMs, 0);
-    EXPECT_LT(r.fEndedAfterInterruptMs, 1000) << "the quit took " << r.fEndedAfterInterruptMs << " ms";
+    // A second, as the product is built; a sanitized product runs several
+    // times slower at everything, its quit too.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int64_t kQuitLimitMs = 5000;
+#else
+    constexpr int64_t kQuitLimitMs = 1000;
+#endif
+    EXPECT_LT(r.fEndedAfterInterruptMs, kQuitLimitMs) << "the quit took " << r.fEndedAfterInterruptMs << " ms";
     RecordProperty("EndedAfterSigtermMs", std::to_string(r.fEndedAfterInterruptMs));
     for (const auto& entry : fs::recursive_directory_iterator(root / "Shop"))
         EXPECT_FALSE(entry.path().string().ends_with("-wal") || entry.path().string().ends_with("-shm"))
