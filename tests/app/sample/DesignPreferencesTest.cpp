@@ -164,7 +164,8 @@ TEST(DesignPreferences, RulersAndMarkersFollowThePreferencesDialogAcrossARestart
         const std::string editor = OpenInEditor("Lines", shot);
         if (editor.empty())
             return "the list form did not open after the restart";
-        if (FormOrigin(editor, shot, origin))
+        (void)WaitUntilDrawn(editor);
+        if (FormOriginNow(editor, shot, origin))
             return "the editor draws rulers after they were turned off";
         if (!CloseEditor(editor, "^Form: Lines$"))
             return "the list form's editor did not close";

@@ -215,8 +215,9 @@ inline bool FindPictureOnScreen(const std::string& inWindow, const std::string& 
 // their right) and of its vertical ruler (framed at its left, graduations
 // dark grey with a light pixel below). Wherever the bars above, the rulers
 // and the margin the limits leave put the form, its points follow from
-// here; false when the editor shows no rulers.
-inline bool FormOrigin(const std::string& inEditor, const std::string& inShot, ovak::VPoint& outOrigin)
+// here; false when the editor shows no rulers. One picture: a window just
+// opened may not have drawn its rulers yet (FormOrigin waits for them).
+inline bool FormOriginNow(const std::string& inEditor, const std::string& inShot, ovak::VPoint& outOrigin)
 {
     xvfb::Run({"import", "-window", inEditor, inShot});
     cairo_surface_t* image = cairo_image_surface_create_from_png(inShot.c_str());
@@ -279,6 +280,20 @@ inline bool FormOrigin(const std::string& inEditor, const std::string& inShot, o
         outOrigin.x += window.x, outOrigin.y += window.y;
     }
     return found;
+}
+
+// The form's point (0, 0) once the editor has drawn its rulers: a slow
+// machine paints a window just opened some time after it is mapped.
+inline bool FormOrigin(const std::string& inEditor, const std::string& inShot, ovak::VPoint& outOrigin,
+                       std::chrono::seconds inWithin = std::chrono::seconds(15))
+{
+    const auto deadline = std::chrono::steady_clock::now() + inWithin;
+    while (!FormOriginNow(inEditor, inShot, outOrigin)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return true;
 }
 
 inline void ClickAt(const ovak::VPoint& inWhere)
