@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/WaitUntil.h"
+
 extern char** environ;
 
 namespace testdaemon {
@@ -57,7 +59,8 @@ public:
     // The next line of its output, or empty after inTimeoutMs or its end.
     std::string ReadLine(int inTimeoutMs = 60000)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inTimeoutMs);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(inTimeoutMs) * testsupport::kDeadlineScale;
         for (;;) {
             const size_t end = fBuffer.find('\n');
             if (end != std::string::npos) {
@@ -90,7 +93,8 @@ public:
     {
         if (fPID <= 0)
             return fStatus;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inTimeoutMs);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(inTimeoutMs) * testsupport::kDeadlineScale;
         for (;;) {
             int status = 0;
             if (::waitpid(fPID, &status, WNOHANG) == fPID) {
@@ -142,7 +146,8 @@ private:
 // True once 127.0.0.1:port accepts a connection (tried for inTimeoutMs).
 inline bool WaitForPort(int inPort, int inTimeoutMs = 60000)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inTimeoutMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(inTimeoutMs) * testsupport::kDeadlineScale;
     while (std::chrono::steady_clock::now() < deadline) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};

@@ -285,15 +285,10 @@ inline bool FormOriginNow(const std::string& inEditor, const std::string& inShot
 // The form's point (0, 0) once the editor has drawn its rulers: a slow
 // machine paints a window just opened some time after it is mapped.
 inline bool FormOrigin(const std::string& inEditor, const std::string& inShot, ovak::VPoint& outOrigin,
-                       std::chrono::seconds inWithin = std::chrono::seconds(15))
+                       int inSeconds = 15)
 {
-    const auto deadline = std::chrono::steady_clock::now() + inWithin;
-    while (!FormOriginNow(inEditor, inShot, outOrigin)) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    return true;
+    return testsupport::WaitUntil([&] { return FormOriginNow(inEditor, inShot, outOrigin); },
+                                  std::chrono::seconds(inSeconds), std::chrono::milliseconds(250));
 }
 
 inline void ClickAt(const ovak::VPoint& inWhere)
