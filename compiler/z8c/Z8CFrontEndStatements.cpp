@@ -1386,6 +1386,29 @@ void fe_Typer::Declare(fe_Line& ioLine, std::vector<Stmt>& outBody)
                 if (wasBoolean || fMethod.fParameters[size_t(n - 1)] == Type::kText ||
                     (fParametersRead.count(n) != 0 && fMethod.fParameters[size_t(n - 1)] != type))
                     throw fe_Refusal{"a declaration of $" + std::to_string(n) + " after a use of another type"};
+                const auto before = fParameterNumberKinds.find(n);
+                if (before != fParameterNumberKinds.end() && before->second == Type::kLong && type == Type::kReal) {
+                    // The method takes it as a real (its last declaration),
+                    // but the longint declaration before rounded what it
+                    // was given, as the interpreter redefines it: the
+                    // rounded value, as a real, goes back into its cell
+                    // when the caller passed it (one not passed stays so).
+                    Stmt rounded;
+                    rounded.fKind = Stmt::Kind::kAssignParameter;
+                    rounded.fLine = line;
+                    rounded.fLocal = n;
+                    rounded.fValue = Expr::Binary(Expr::Op::kAdd, Expr::Param(n, Type::kLong), Expr::RealConst(0));
+                    auto count = std::make_unique<Expr>();
+                    count->fKind = Expr::Kind::kParamCount;
+                    count->fType = Type::kLong;
+                    Stmt passed;
+                    passed.fKind = Stmt::Kind::kIf;
+                    passed.fLine = line;
+                    passed.fValue = Expr::Binary(Expr::Op::kGreaterEqual, std::move(count), Expr::Const(n));
+                    passed.fThen.push_back(std::move(rounded));
+                    outBody.push_back(std::move(passed));
+                }
+                fParameterNumberKinds[n] = type;
                 fMethod.fParameters[size_t(n - 1)] = type;
             }
         } else {

@@ -3343,13 +3343,20 @@ TEST_F(OwnCompiler, ParametersDeclaredNumbersGivenNoNumberHoldZeroCompiledAsInte
 // Parameters that a callee's first lines declare longints (after a
 // comment too) are longints all through it, compiled as interpreted: a
 // real given rounds to even, a longint wraps, a real assigned rounds, one
-// passed on stays a longint.
+// passed on stays a longint; one declared a longint and then a real holds
+// the longint it was rounded to.
 TEST_F(OwnCompiler, LongintParametersTheFirstLinesDeclareRunCompiledAsInterpreted)
 {
     const std::vector<std::pair<std::string, std::string>> methods = {
         {"Next", "// the next one\n\nDeclare longint($0;$1)\n$0:=$1+1\n"},
         {"Halve", "Declare longint($1)\n$1:=$1/2\n$0:=($1*3)+($1%4)\n"},
         {"PassOn", "Declare longint($1;$2)\n$0:=Next($1)+$2-($1*$2)\n"},
+        // Declared twice: each declaration converts what the parameter
+        // holds then.
+        {"LongThenReal", "Declare longint($1)\nDeclare real($1)\n$0:=$1/4\n"},
+        {"RealThenLong", "Declare real($1)\nDeclare longint($1)\n$0:=$1/4\n"},
+        {"LongLaterReal", "Declare longint($1)\n$0:=0\nDeclare real($1)\n$0:=$1/4\n"},
+        {"LongThenRealTwo", "Declare longint($1;$2)\nDeclare real($2;$1)\n$0:=($1/4)+$2\n"},
         {"catcher", kCatcher}};
     for (const auto& [name, text] : methods)
         Method(name, text);
@@ -3360,9 +3367,14 @@ TEST_F(OwnCompiler, LongintParametersTheFirstLinesDeclareRunCompiledAsInterprete
     ASSERT_NE(db, nullptr);
     const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
     ASSERT_NE(compiled, nullptr);
-    const std::vector<std::string> runs = {"Next(2.5)",        "Next(3.5)",       "Next(-2.5)",
-                                           "Next(2147483647)", "Next(1e10)",      "Halve(7)",
-                                           "Halve(2.5)",       "PassOn(2.5;0.5)", "PassOn(-3;4)"};
+    const std::vector<std::string> runs = {"Next(2.5)",          "Next(3.5)",
+                                           "Next(-2.5)",         "Next(2147483647)",
+                                           "Next(1e10)",         "Halve(7)",
+                                           "Halve(2.5)",         "PassOn(2.5;0.5)",
+                                           "PassOn(-3;4)",       "LongThenReal(2.5)",
+                                           "LongThenReal(3.5)",  "RealThenLong(2.5)",
+                                           "LongLaterReal(2.5)", "LongThenRealTwo(2.5;0.5)",
+                                           "LongThenReal"};
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
         interp_test::Harness h;
@@ -3386,7 +3398,8 @@ TEST_F(OwnCompiler, LongintParametersTheFirstLinesDeclareRunCompiledAsInterprete
     for (size_t i = 0; i < runs.size(); ++i)
         EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
     EXPECT_EQ(interpreted, (std::vector<std::string>{"0 3/9", "0 5/9", "0 -1/9", "0 -2147483648/9", "0 1410065409/9",
-                                                     "0 12/1", "0 4/1", "0 3/9", "0 14/9"}));
+                                                     "0 12/1", "0 4/1", "0 3/9", "0 14/9", "0 0.5/1", "0 1/1",
+                                                     "0 0.5/1", "0 0.5/1", "0 0.5/1", "15 0.5/1"}));
 }
 
 // A While's or an Until's condition whose read fails on a caught error
