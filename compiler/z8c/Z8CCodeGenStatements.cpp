@@ -55,13 +55,7 @@ void cg_Generator::StatementCode(const Stmt& inStmt)
             RaiseAfter(inStmt);
             break;
         case Stmt::Kind::kInterpretLine:
-            SpecialOperation(kSpecial_InterpretLine, [&] {
-                push(0);
-                push(0);
-                push(0);
-                push(0);
-            });
-            LeaveIfAborted();
+            InterpretLine(inStmt);
             break;
         case Stmt::Kind::kAssignCellCharacter:
             CellCharacter(inStmt);
@@ -766,6 +760,40 @@ void cg_Generator::AssignMember(const Stmt& inStmt)
             lea(r9, qword[rbp + value]);
         });
     LeaveIfAborted();
+}
+
+void cg_Generator::InterpretLine(const Stmt& inStmt)
+{
+    // The interpreter sees the call's parameters (the count passed and
+    // the caller's cells) and, when the line names $0, the result as the
+    // local that keeps it, a value of any kind, copied into the caller's
+    // cell after the line.
+    const bool result = inStmt.fLocal != 0;
+    const int32_t kept = fMethod.fResultLocal;
+    if (result && (!fMethod.fHasResult || kept < 0 || fMethod.fResult != z8c::Type::kAny || fMethod.fBooleanResult))
+        throw cg_Refusal{fLine, "a line the interpreter runs that names $0 in a method whose result has a type of its "
+                                "own"};
+    SpecialOperation(kSpecial_InterpretLine, [&] {
+        push(0);
+        if (result) {
+            lea(rax, qword[rbp + LocalAt(kept)]);
+            push(rax);
+        } else {
+            push(0);
+        }
+        mov(eax, dword[rbp + kCountAt]);
+        push(rax);
+        lea(rax, qword[rbp + kFirstParameterAt]);
+        push(rax);
+    });
+    LeaveIfAborted();
+    if (!result)
+        return;
+    Xbyak::Label none;
+    JumpIfNoResultCell(none);
+    CallRoutine(
+        kSlot_CopyObject, [&] { lea(rdx, qword[rbp + LocalAt(kept)]); }, [&] { mov(r8, qword[rbp + kResultAt]); });
+    L(none);
 }
 
 void cg_Generator::JumpIfNoResultCell(Xbyak::Label& inNone)

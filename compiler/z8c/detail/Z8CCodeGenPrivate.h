@@ -439,6 +439,8 @@ private:
     void HeldParameterResult(const Expr& inAssigned);
     // rcx the caller's result cell; to inNone when there is none.
     void JumpIfNoResultCell(Xbyak::Label& inNone);
+    // A line the interpreter runs (Stmt::Kind::kInterpretLine).
+    void InterpretLine(const Stmt& inStmt);
     void IfStatement(const Stmt& inStmt);
     void AssignParameter(const Stmt& inStmt);
     void RedefineLocal(const Stmt& inStmt);

@@ -1562,7 +1562,21 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
            "Order selection by formula([T];[T]ID*$sign;>)\nGo to first record([T])\n"
            "LOG EVENT(6;\"check: by formula \"+Value to text($n)+\" \"+Value to text(Records in selection([T]))+\" \"+"
            "Value to text([T]ID)+Character of code(10))\n"
+           "LOG EVENT(6;\"check: parameters \"+Value to text(Above(5))+\" \"+Value to text(Between(3;8))+\" \"+"
+           "Value to text(Descending(-1))+\" \"+Value to text(PlusOne(41))+\" \"+Value to text(Value type(PlusOne(1)))+"
+           "\" \"+Value to text(AddedTwice(3))+\" \"+Value to text(ReadBack(9))+\" \"+Value to text(Bumped(4))+"
+           "Character of code(10))\n"
            "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nEnd if\n");
+    // Lines the interpreter runs reading the method's parameters and its
+    // result: by number, by an expression, declared, assigned by the line.
+    Method("Above", "$n:=0\nQuery by formula([T];[T]ID>$1)\n$0:=Records in selection([T])+$n\n");
+    Method("Between", "Declare longint($1;$2)\nQuery by formula([T];([T]ID>$1) & ([T]ID<$2))\n"
+                      "$0:=Records in selection([T])\n");
+    Method("Descending", "Select all records([T])\nOrder selection by formula([T];[T]ID*$1;>)\n$0:=[T]ID\n");
+    Method("PlusOne", "$0:=TP_Add($1)\n");
+    Method("AddedTwice", "$0:=TP_Add($1)\n$0:=$0+TP_Add($0)\n");
+    Method("ReadBack", "$0:=TP_Add($1)\n$r:=$0\n$0:=$r+Parameter count\n");
+    Method("Bumped", "$1:=TP_Add($1)\n$0:=$1*10\n");
     WriteText(fProject / "Sources/DatabaseMethods/onStartup.8zm", "Check\n");
     const fs::path home = fRoot / "home";
     fs::create_directories(home);
@@ -1585,25 +1599,22 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
     bool wasCompiled = true;
     const std::string interpreted = run({}, wasCompiled);
     EXPECT_FALSE(wasCompiled);
-    EXPECT_EQ(interpreted, "check: plug-in 87 2 hello more 453\ncheck: by formula 9 5 9\n");
+    EXPECT_EQ(interpreted, "check: plug-in 87 2 hello more 453\ncheck: by formula 9 5 9\n"
+                           "check: parameters 7 4 12 42 1 9 11 50\n");
     const std::string compiled = run({"--opening-mode", "compiled"}, wasCompiled);
     EXPECT_TRUE(wasCompiled) << compiled;
     EXPECT_EQ(compiled, interpreted);
 
-    // The interpreter that runs such a line does not see the compiled
-    // call's parameters: an error of the compile, at its method and line.
-    Method("WithParameter", "$n:=1\nQuery by formula([T];[T]ID>$1)\n$m:=TP_Add($1)\nIf (TP_Add($n)>1)\nEnd if\n");
+    // A plug-in command inside a condition, or sharing its line, is an
+    // error of the compile, at its method and line.
+    Method("WithParameter", "$n:=1\nIf (TP_Add($n)>1)\nEnd if\n");
     fs::remove_all(fProject / "DerivedData");
     const apptest::RunResult refused = apptest::Run(
         OVAK_8Z_EXE, {"--headless", "--project", (fProject / "Lib.8ZProject").string(), "--opening-mode", "compiled"},
         home.string(), 240000);
     EXPECT_NE(refused.fStatus, 0) << refused.fErr;
-    for (const char* line :
-         {"method \"WithParameter\", line 2, statement \"Query by formula([T];[T]ID>$1)\": a query or sort by "
-          "formula or a plug-in command's call that reads a parameter",
-          "method \"WithParameter\", line 3, statement \"$m:=TP_Add",
-          "method \"WithParameter\", line 4, statement \"If (TP_Add",
-          "a call of the plug-in command TP_Add inside a condition"})
+    for (const char* line : {"method \"WithParameter\", line 2, statement \"If (TP_Add",
+                             "a call of the plug-in command TP_Add inside a condition"})
         EXPECT_NE(refused.fErr.find(line), std::string::npos) << line << "\n" << refused.fErr;
 }
 
