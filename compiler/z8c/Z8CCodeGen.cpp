@@ -188,12 +188,9 @@ void cg_Generator::EnterMethod(Xbyak::Label& inLogged)
     push(rbp);
     mov(rbp, rsp);
     push(rbx);
-    push(r12);
-    push(r13);
-    push(r14);
     mov(r12, rdi);
     mov(r13, rsi);
-    sub(rsp, fFrameSize);
+    sub(rsp, kSavedBytes - 8 + fFrameSize);
     // The stack check: the stack used (the frame, and the stack from
     // its start down to here) against the limit, inline; past it, the
     // runtime's check raises the overflow and gives 1. While the
@@ -285,12 +282,8 @@ void cg_Generator::LeaveMethod()
     mov(qword[r14], rax);
     L(fLeaveWithoutChain);
     xor_(eax, eax);
-    lea(rsp, qword[rbp - kSavedBytes]);
-    pop(r14);
-    pop(r13);
-    pop(r12);
-    pop(rbx);
-    pop(rbp);
+    mov(rbx, qword[rbp - 8]);
+    leave();
     ret();
 }
 

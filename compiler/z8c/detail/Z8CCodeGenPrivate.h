@@ -113,8 +113,12 @@ constexpr int32_t kTextBufferAt = 4;
 constexpr int32_t kTextCapacityAt = 12;
 constexpr int32_t kTextTagAt = 16;
 
-// Where things lie from the frame pointer: the four saved registers the
-// code uses (rbx, r12 to r14; it leaves r15 alone), then the frame record
+// Where things lie from the frame pointer: the room of the registers the
+// code uses (rbx, saved there, and r12 to r14, which hold the same values
+// in every compiled method of a process: the runtime's and the process's
+// globals and the process's call chain, so that a compiled caller finds
+// them as it left them without their being saved; the glue that calls
+// compiled code from the runtime saves them; r15 is left alone), then the frame record
 // of the call chain (previous frame, descriptor address, the compiled
 // method number the descriptor holds, the line), then the locals and the
 // value cells of the call sites.
