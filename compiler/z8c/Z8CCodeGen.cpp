@@ -188,8 +188,8 @@ void cg_Generator::EnterMethod(Xbyak::Label& inLogged)
     push(rbp);
     mov(rbp, rsp);
     push(rbx);
-    mov(r12, rdi);
-    mov(r13, rsi);
+    // r12 and r13 hold the runtime's and the process's globals already:
+    // the caller's, or those the glue that calls from the runtime sets.
     sub(rsp, kSavedBytes - 8 + fFrameSize);
     // The stack check: the stack used (the frame, and the stack from
     // its start down to here) against the limit, inline; past it, the
