@@ -178,6 +178,8 @@ CompiledLoggedReturn:
     movq %r13, %rsi
     call VCompiledRuntime_LoggedReturn@PLT
     pushq %rax
+    # No result in registers: the caller reads its cell.
+    xorl %edx, %edx
     xorl %eax, %eax
     ret
     .cfi_endproc

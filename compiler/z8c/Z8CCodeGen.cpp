@@ -278,13 +278,30 @@ void cg_Generator::LeaveMethod()
     // (the runtime has it return through the closing).
     if (fMethod.fOpensFrame && fMethod.fPointedLocals)
         FrameCall(kSpecial_CloseLocals);
+    // A number result left in xmm0 goes out as it is when nothing is
+    // released on the way (else the caller reads the cell).
+    const bool releases =
+        !fTextSlots.empty() || !fReleasedCells.empty() || (fMethod.fOpensFrame && fMethod.fPointedLocals);
+    xor_(edx, edx);
+    if (!releases)
+        L(fLeaveWithResult);
     mov(rax, qword[rbp + kRecordPrevious]);
     mov(qword[r14], rax);
-    L(fLeaveWithoutChain);
     xor_(eax, eax);
     mov(rbx, qword[rbp - 8]);
     leave();
     ret();
+    L(fLeaveWithoutChain);
+    xor_(edx, edx);
+    xor_(eax, eax);
+    mov(rbx, qword[rbp - 8]);
+    leave();
+    ret();
+    if (releases) {
+        L(fLeaveWithResult);
+        xor_(edx, edx);
+        jmp(fLeave, T_NEAR);
+    }
 }
 
 void cg_Generator::ClearCells()
@@ -326,8 +343,10 @@ void cg_Generator::Generate()
         FrameCall(kSpecial_OpenLocals);
     L(frameOpened);
 
-    for (const Stmt& s : fMethod.fBody)
-        Statement(s);
+    for (size_t i = 0; i < fMethod.fBody.size(); ++i) {
+        fTailNext = i + 1 == fMethod.fBody.size();
+        Statement(fMethod.fBody[i]);
+    }
     fTextSlots.insert(fTextSlots.end(), fTextCells.begin(), fTextCells.end());
 
     if (fNothingToClear && !NothingToClear())

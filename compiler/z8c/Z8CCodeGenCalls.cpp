@@ -488,6 +488,15 @@ void cg_Generator::Call(const Expr& inExpr)
         L(read);
         return;
     }
+    if (inExpr.fType == z8c::Type::kReal) {
+        // A callee that left its number result in xmm0 says so in edx.
+        Xbyak::Label& inRegister = NewLabel();
+        test(edx, edx);
+        jnz(inRegister, T_NEAR);
+        LoadCellAt(CellAt(result), inExpr.fType, inExpr.fUndefined);
+        L(inRegister);
+        return;
+    }
     LoadCellAt(CellAt(result), inExpr.fType, inExpr.fUndefined);
 }
 

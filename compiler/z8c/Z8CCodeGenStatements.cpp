@@ -13,7 +13,10 @@ void cg_Generator::Statement(const Stmt& inStmt)
     const int32_t outerDepth = fFailedDepth;
     fFailed = &failed;
     fFailedDepth = fDepth;
+    fInTail = fTailNext;
+    fTailNext = false;
     StatementCode(inStmt);
+    fInTail = false;
     L(failed);
     fFailed = outer;
     fFailedDepth = outerDepth;
@@ -286,9 +289,15 @@ void cg_Generator::AssignResult(const Stmt& inStmt)
         return;
     }
     const Expr& assigned = *inStmt.fValue;
+    // A number assigned last on the way through the method goes back in
+    // xmm0 too (edx 1), where a compiled caller takes it without reading
+    // the cell again.
+    const bool inRegister = fInTail && fMethod.fResult == z8c::Type::kReal && !fMethod.fBooleanResult &&
+                            !assigned.fBoolean && !assigned.fAnyValue &&
+                            (assigned.fType == z8c::Type::kReal || assigned.fType == z8c::Type::kLong);
     if (fMethod.fResult == z8c::Type::kReal && !fMethod.fBooleanResult && HeldParameter(assigned) &&
         !(kept >= 0 && fResultRead) && (assigned.fUndefined == 0 || assigned.fUndefined == kUndefinedAsEmpty)) {
-        HeldParameterResult(assigned);
+        HeldParameterResult(assigned, inRegister);
         return;
     }
     fLastCallCell = 0;
@@ -326,6 +335,10 @@ void cg_Generator::AssignResult(const Stmt& inStmt)
         StoreCell(fMethod.fResult);
     }
     L(none);
+    if (inRegister) {
+        mov(edx, 1);
+        jmp(fLeaveWithResult, T_NEAR);
+    }
 }
 
 void cg_Generator::TextResult(const Expr& inValue, int32_t inKept)
@@ -359,7 +372,7 @@ void cg_Generator::TextResult(const Expr& inValue, int32_t inKept)
     return;
 }
 
-void cg_Generator::HeldParameterResult(const Expr& inAssigned)
+void cg_Generator::HeldParameterResult(const Expr& inAssigned, bool inRegister)
 {
     // copied straight across; anything else read and
     // handed on as it is.
@@ -376,6 +389,12 @@ void cg_Generator::HeldParameterResult(const Expr& inAssigned)
     jne(other, T_NEAR);
     movsd(xmm0, qword[rdx + 2]);
     StoreCell(z8c::Type::kReal);
+    if (inRegister) {
+        // The real in xmm0 is the result; on the other ways the caller
+        // reads the cell.
+        mov(edx, 1);
+        jmp(fLeaveWithResult, T_NEAR);
+    }
     L(none);
     Cold([this, &none, &absent, &other] {
         // A longint or a time as it is; another kind
@@ -402,13 +421,20 @@ void cg_Generator::IfStatement(const Stmt& inStmt)
 {
     Xbyak::Label& otherwise = NewLabel();
     Xbyak::Label done;
+    // The last statement of each branch of an If that is last is last.
+    const bool tail = fInTail;
+    fInTail = false;
     JumpUnless(*inStmt.fValue, otherwise);
-    for (const Stmt& s : inStmt.fThen)
-        Statement(s);
+    for (size_t i = 0; i < inStmt.fThen.size(); ++i) {
+        fTailNext = tail && i + 1 == inStmt.fThen.size();
+        Statement(inStmt.fThen[i]);
+    }
     jmp(done, T_NEAR);
     L(otherwise);
-    for (const Stmt& s : inStmt.fElse)
-        Statement(s);
+    for (size_t i = 0; i < inStmt.fElse.size(); ++i) {
+        fTailNext = tail && i + 1 == inStmt.fElse.size();
+        Statement(inStmt.fElse[i]);
+    }
     L(done);
 }
 

@@ -440,7 +440,7 @@ private:
     // $0 takes a text (inKept: the local that keeps it, -1 for none), or
     // a held parameter as the caller passed it.
     void TextResult(const Expr& inValue, int32_t inKept);
-    void HeldParameterResult(const Expr& inAssigned);
+    void HeldParameterResult(const Expr& inAssigned, bool inRegister);
     // rcx the caller's result cell; to inNone when there is none.
     void JumpIfNoResultCell(Xbyak::Label& inNone);
     // A line the interpreter runs (Stmt::Kind::kInterpretLine).
@@ -980,6 +980,14 @@ private:
     // under way began).
     int32_t fLastCallCell = 0;
     Xbyak::Label fLeave, fLeaveWithoutChain;
+    // The way out of a number result assigned last on its way through the
+    // method: the value left in xmm0 and edx 1, for a compiled caller that
+    // reads it from there (every other way out leaves edx 0).
+    Xbyak::Label fLeaveWithResult;
+    // Whether the statement under way is the last on its way through the
+    // method (fTailNext: the one Statement is about to generate).
+    bool fInTail = false;
+    bool fTailNext = false;
     std::deque<Xbyak::Label> fColdLabels;
     std::vector<std::function<void()>> fCold;
     uint32_t fVariableSites = 0;   // taken so far, from fMethod.fFirstVariableSite
