@@ -532,7 +532,10 @@ CDB8ZSortingCriteria* ConvertSortLinesToDB8ZSortingCriteria(VDBLanguageContext* 
                     DisposeFormula(formula);
                 return nullptr;
             }
-            auto* expression = new (std::nothrow) VDBLanguageExpression(dbconv_DatabaseID(), formula);
+            auto* expression = line.fCells != nullptr
+                                   ? new (std::nothrow)
+                                         VDBLanguageExpression(dbconv_DatabaseID(), formula, line.fCount, line.fCells)
+                                   : new (std::nothrow) VDBLanguageExpression(dbconv_DatabaseID(), formula);
             if (expression == nullptr) {
                 DisposeFormula(formula);
                 return nullptr;

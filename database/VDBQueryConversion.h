@@ -63,6 +63,10 @@ struct VDBSortLine {
     calcrec** fFormula = nullptr;
     bool fAscending = true;
     std::vector<ovak::VString> fPath;   // an attribute path inside an object field; empty: the field
+    // The parameter cells 0..fCount the formula reads (cell 0 unused),
+    // borrowed for the sort; none when null.
+    int32_t fCount = 0;
+    champvar_template<256>* fCells = nullptr;
 };
 
 // Query lines to a new engine query, or null.

@@ -385,8 +385,13 @@ void do_QueryByFormula(runtime8zLink* inLink)
         valuecmds::SetOK(inLink, ok);
         return;
     }
+    // The formula reads the parameters of the method that runs the query.
+    const calcblock* block = inLink->GetCalcBlock();
+    const bool parameters = !compiled && block != nullptr && block->HasParameters();
     VDBQueryOutcome outcome;
-    const bool ok = dbq_QueryByFormula(context, inLink->GetOwnerContext(), formula, 0, nullptr, settings, &outcome);
+    const bool ok =
+        dbq_QueryByFormula(context, inLink->GetOwnerContext(), formula, parameters ? block->fParameterCount : 0,
+                           parameters ? block->fParameters : nullptr, settings, &outcome);
     if (ok)
         qry_Deliver(inLink, state, outcome);
     DisposeFormula(formula);
@@ -694,6 +699,12 @@ void do_triparformule(runtime8zLink* inLink)
             line.fField = field;
         } else {
             line.fFormula = formula;
+            // The formula reads the parameters of the method that sorts.
+            const calcblock* block = inLink->GetCalcBlock();
+            if (block != nullptr && block->HasParameters()) {
+                line.fCount = block->fParameterCount;
+                line.fCells = block->fParameters;
+            }
         }
         lines.push_back(line);
     }

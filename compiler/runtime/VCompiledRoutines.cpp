@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "compiler/runtime/detail/VCompiledRuntime.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
@@ -669,10 +670,34 @@ void rts_InterpretLine(const rtr_Special& inCall)
     {
         // Run as a statement (an assignment, or a command alone that gives
         // nothing), as the interpreter runs the method's line; the locals
-        // it names are those of the method's frame.
+        // it names are those of the method's frame. Its parameters are the
+        // call's: word 0 the caller's cells (word 1 of them), word 2 the
+        // cell that holds the result ($0), or none. The interpreter reads
+        // them from one run of cells, which takes them over for the line
+        // and hands them back after it, as it left them.
+        const int32_t count = inCall.fWords != nullptr ? std::max(int32_t(inCall.fWords[1]), 0) : 0;
+        Cell** passed = count > 0 ? reinterpret_cast<Cell**>(inCall.fWords[0]) : nullptr;
+        Cell* result = inCall.fWords != nullptr ? reinterpret_cast<Cell*>(inCall.fWords[2]) : nullptr;
+        std::vector<Cell> cells(size_t(count) + 1);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            Cell* from = i == 0 ? result : passed != nullptr ? passed[i - 1] : nullptr;
+            if (from != nullptr)
+                std::memcpy(&cells[i], from, sizeof(Cell));
+            else
+                rtr_ClearCell(cells[i]);
+        }
         calcblock block(context);
+        block.fParameters = cells.data();
+        block.fParameterCount = count;
         calculLink link(context, &block, statement);
         link.Execute(nullptr);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            Cell* to = i == 0 ? result : passed != nullptr ? passed[i - 1] : nullptr;
+            if (to != nullptr)
+                std::memcpy(to, &cells[i], sizeof(Cell));
+            else
+                DisposeCV(&cells[i]);
+        }
     }
     (void)context->CheckErrorStack();
     if (!context->HandleCompiledError(name, line, ovak::CompiledCallersText(*inCall.fProcess, *compiled)))

@@ -1,7 +1,8 @@
 // The glue between the runtime and compiled code, in x86_64 assembly (the
 // System V convention). Each call into compiled code saves the host's
 // callee-saved registers (rbx, rbp, r12 to r15), whatever the code does with
-// them, and calls with the stack aligned to 16 bytes. The lazy loader keeps
+// them, sets r12 and r13 to the runtime's and the process's globals (which
+// compiled code finds there), and calls with the stack aligned to 16 bytes. The lazy loader keeps
 // the arguments a method entry was called with and continues into the
 // loaded code as if it had been called directly.
 #include "compiler/runtime/detail/VCompiledGlobals.h"
@@ -36,6 +37,10 @@ CallAsmPart:
     pushq $0
     pushq $0
     .cfi_adjust_cfa_offset 24
+    # Compiled code finds the runtime's and the process's globals in r12
+    # and r13, where every compiled caller keeps them.
+    movq %rdi, %r12
+    movq %rsi, %r13
     movq %rdx, %rax
     movq %rdx, %rcx
     call *92(%rdi,%rax,8)
@@ -82,6 +87,8 @@ CallAsmPart2:
     decq %r11
     jnz 2b
     pushq %rcx
+    movq %rdi, %r12
+    movq %rsi, %r13
     movq %rdx, %rax
     movq %rdx, %rcx
     call *92(%rdi,%rax,8)
@@ -119,6 +126,8 @@ CallAsmPart3:
     .cfi_adjust_cfa_offset 56
     # The formula's data in the frame-pointer register.
     movq %rdx, %rbp
+    movq %rdi, %r12
+    movq %rsi, %r13
     call *%rcx
     addq $8, %rsp
     popq %r15
@@ -169,6 +178,8 @@ CompiledLoggedReturn:
     movq %r13, %rsi
     call VCompiledRuntime_LoggedReturn@PLT
     pushq %rax
+    # No result in registers: the caller reads its cell.
+    xorl %edx, %edx
     xorl %eax, %eax
     ret
     .cfi_endproc

@@ -188,12 +188,9 @@ void cg_Generator::EnterMethod(Xbyak::Label& inLogged)
     push(rbp);
     mov(rbp, rsp);
     push(rbx);
-    push(r12);
-    push(r13);
-    push(r14);
-    mov(r12, rdi);
-    mov(r13, rsi);
-    sub(rsp, fFrameSize);
+    // r12 and r13 hold the runtime's and the process's globals already:
+    // the caller's, or those the glue that calls from the runtime sets.
+    sub(rsp, kSavedBytes - 8 + fFrameSize);
     // The stack check: the stack used (the frame, and the stack from
     // its start down to here) against the limit, inline; past it, the
     // runtime's check raises the overflow and gives 1. While the
@@ -281,17 +278,30 @@ void cg_Generator::LeaveMethod()
     // (the runtime has it return through the closing).
     if (fMethod.fOpensFrame && fMethod.fPointedLocals)
         FrameCall(kSpecial_CloseLocals);
+    // A number result left in xmm0 goes out as it is when nothing is
+    // released on the way (else the caller reads the cell).
+    const bool releases =
+        !fTextSlots.empty() || !fReleasedCells.empty() || (fMethod.fOpensFrame && fMethod.fPointedLocals);
+    xor_(edx, edx);
+    if (!releases)
+        L(fLeaveWithResult);
     mov(rax, qword[rbp + kRecordPrevious]);
     mov(qword[r14], rax);
-    L(fLeaveWithoutChain);
     xor_(eax, eax);
-    lea(rsp, qword[rbp - kSavedBytes]);
-    pop(r14);
-    pop(r13);
-    pop(r12);
-    pop(rbx);
-    pop(rbp);
+    mov(rbx, qword[rbp - 8]);
+    leave();
     ret();
+    L(fLeaveWithoutChain);
+    xor_(edx, edx);
+    xor_(eax, eax);
+    mov(rbx, qword[rbp - 8]);
+    leave();
+    ret();
+    if (releases) {
+        L(fLeaveWithResult);
+        xor_(edx, edx);
+        jmp(fLeave, T_NEAR);
+    }
 }
 
 void cg_Generator::ClearCells()
@@ -333,8 +343,10 @@ void cg_Generator::Generate()
         FrameCall(kSpecial_OpenLocals);
     L(frameOpened);
 
-    for (const Stmt& s : fMethod.fBody)
-        Statement(s);
+    for (size_t i = 0; i < fMethod.fBody.size(); ++i) {
+        fTailNext = i + 1 == fMethod.fBody.size();
+        Statement(fMethod.fBody[i]);
+    }
     fTextSlots.insert(fTextSlots.end(), fTextCells.begin(), fTextCells.end());
 
     if (fNothingToClear && !NothingToClear())

@@ -439,11 +439,11 @@ void cg_Generator::Call(const Expr& inExpr)
     push(rax);
     push(int32_t(inExpr.fArgs.size()));
     const uint32_t entry = fSlots + inExpr.fMethod - 1;
-    // A compiled method's entry takes its own entry number in edx and ecx
-    // (which CallRoutine would set to the process globals first).
+    // A compiled method's entry takes its own entry number in ecx (which
+    // CallRoutine would set to the process globals first), which the
+    // loader of its code reads.
     mov(rdi, r12);
     mov(rsi, r13);
-    mov(edx, entry);
     mov(ecx, entry);
     call(qword[r12 + Routine(entry)]);
     add(rsp, 8 * words + pad);
@@ -486,6 +486,15 @@ void cg_Generator::Call(const Expr& inExpr)
         }
         xor_(eax, eax);
         L(read);
+        return;
+    }
+    if (inExpr.fType == z8c::Type::kReal) {
+        // A callee that left its number result in xmm0 says so in edx.
+        Xbyak::Label& inRegister = NewLabel();
+        test(edx, edx);
+        jnz(inRegister, T_NEAR);
+        LoadCellAt(CellAt(result), inExpr.fType, inExpr.fUndefined);
+        L(inRegister);
         return;
     }
     LoadCellAt(CellAt(result), inExpr.fType, inExpr.fUndefined);

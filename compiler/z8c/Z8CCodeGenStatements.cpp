@@ -13,7 +13,10 @@ void cg_Generator::Statement(const Stmt& inStmt)
     const int32_t outerDepth = fFailedDepth;
     fFailed = &failed;
     fFailedDepth = fDepth;
+    fInTail = fTailNext;
+    fTailNext = false;
     StatementCode(inStmt);
+    fInTail = false;
     L(failed);
     fFailed = outer;
     fFailedDepth = outerDepth;
@@ -55,13 +58,7 @@ void cg_Generator::StatementCode(const Stmt& inStmt)
             RaiseAfter(inStmt);
             break;
         case Stmt::Kind::kInterpretLine:
-            SpecialOperation(kSpecial_InterpretLine, [&] {
-                push(0);
-                push(0);
-                push(0);
-                push(0);
-            });
-            LeaveIfAborted();
+            InterpretLine(inStmt);
             break;
         case Stmt::Kind::kAssignCellCharacter:
             CellCharacter(inStmt);
@@ -292,9 +289,15 @@ void cg_Generator::AssignResult(const Stmt& inStmt)
         return;
     }
     const Expr& assigned = *inStmt.fValue;
+    // A number assigned last on the way through the method goes back in
+    // xmm0 too (edx 1), where a compiled caller takes it without reading
+    // the cell again.
+    const bool inRegister = fInTail && fMethod.fResult == z8c::Type::kReal && !fMethod.fBooleanResult &&
+                            !assigned.fBoolean && !assigned.fAnyValue &&
+                            (assigned.fType == z8c::Type::kReal || assigned.fType == z8c::Type::kLong);
     if (fMethod.fResult == z8c::Type::kReal && !fMethod.fBooleanResult && HeldParameter(assigned) &&
         !(kept >= 0 && fResultRead) && (assigned.fUndefined == 0 || assigned.fUndefined == kUndefinedAsEmpty)) {
-        HeldParameterResult(assigned);
+        HeldParameterResult(assigned, inRegister);
         return;
     }
     fLastCallCell = 0;
@@ -332,6 +335,10 @@ void cg_Generator::AssignResult(const Stmt& inStmt)
         StoreCell(fMethod.fResult);
     }
     L(none);
+    if (inRegister) {
+        mov(edx, 1);
+        jmp(fLeaveWithResult, T_NEAR);
+    }
 }
 
 void cg_Generator::TextResult(const Expr& inValue, int32_t inKept)
@@ -365,7 +372,7 @@ void cg_Generator::TextResult(const Expr& inValue, int32_t inKept)
     return;
 }
 
-void cg_Generator::HeldParameterResult(const Expr& inAssigned)
+void cg_Generator::HeldParameterResult(const Expr& inAssigned, bool inRegister)
 {
     // copied straight across; anything else read and
     // handed on as it is.
@@ -382,6 +389,12 @@ void cg_Generator::HeldParameterResult(const Expr& inAssigned)
     jne(other, T_NEAR);
     movsd(xmm0, qword[rdx + 2]);
     StoreCell(z8c::Type::kReal);
+    if (inRegister) {
+        // The real in xmm0 is the result; on the other ways the caller
+        // reads the cell.
+        mov(edx, 1);
+        jmp(fLeaveWithResult, T_NEAR);
+    }
     L(none);
     Cold([this, &none, &absent, &other] {
         // A longint or a time as it is; another kind
@@ -408,13 +421,20 @@ void cg_Generator::IfStatement(const Stmt& inStmt)
 {
     Xbyak::Label& otherwise = NewLabel();
     Xbyak::Label done;
+    // The last statement of each branch of an If that is last is last.
+    const bool tail = fInTail;
+    fInTail = false;
     JumpUnless(*inStmt.fValue, otherwise);
-    for (const Stmt& s : inStmt.fThen)
-        Statement(s);
+    for (size_t i = 0; i < inStmt.fThen.size(); ++i) {
+        fTailNext = tail && i + 1 == inStmt.fThen.size();
+        Statement(inStmt.fThen[i]);
+    }
     jmp(done, T_NEAR);
     L(otherwise);
-    for (const Stmt& s : inStmt.fElse)
-        Statement(s);
+    for (size_t i = 0; i < inStmt.fElse.size(); ++i) {
+        fTailNext = tail && i + 1 == inStmt.fElse.size();
+        Statement(inStmt.fElse[i]);
+    }
     L(done);
 }
 
@@ -766,6 +786,40 @@ void cg_Generator::AssignMember(const Stmt& inStmt)
             lea(r9, qword[rbp + value]);
         });
     LeaveIfAborted();
+}
+
+void cg_Generator::InterpretLine(const Stmt& inStmt)
+{
+    // The interpreter sees the call's parameters (the count passed and
+    // the caller's cells) and, when the line names $0, the result as the
+    // local that keeps it, a value of any kind, copied into the caller's
+    // cell after the line.
+    const bool result = inStmt.fLocal != 0;
+    const int32_t kept = fMethod.fResultLocal;
+    if (result && (!fMethod.fHasResult || kept < 0 || fMethod.fResult != z8c::Type::kAny || fMethod.fBooleanResult))
+        throw cg_Refusal{fLine, "a line the interpreter runs that names $0 in a method whose result has a type of its "
+                                "own"};
+    SpecialOperation(kSpecial_InterpretLine, [&] {
+        push(0);
+        if (result) {
+            lea(rax, qword[rbp + LocalAt(kept)]);
+            push(rax);
+        } else {
+            push(0);
+        }
+        mov(eax, dword[rbp + kCountAt]);
+        push(rax);
+        lea(rax, qword[rbp + kFirstParameterAt]);
+        push(rax);
+    });
+    LeaveIfAborted();
+    if (!result)
+        return;
+    Xbyak::Label none;
+    JumpIfNoResultCell(none);
+    CallRoutine(
+        kSlot_CopyObject, [&] { lea(rdx, qword[rbp + LocalAt(kept)]); }, [&] { mov(r8, qword[rbp + kResultAt]); });
+    L(none);
 }
 
 void cg_Generator::JumpIfNoResultCell(Xbyak::Label& inNone)

@@ -632,37 +632,14 @@ void ScanSignature(const MethodLines& inLines, uint16_t& outParameters, bool& ou
 
 namespace {
 
-// The parameters named by the declarations of one kind.
-std::vector<bool> fe_ScanDeclared(const MethodLines& inLines, uint16_t inParameters, uint8_t inDeclared)
+// Each parameter ($0 the result) a declaration line names, with the kind
+// the line declares (fe_DeclaredType) and whether the line is among the
+// method's leading declarations (no line before it does something else;
+// empty and comment lines aside).
+template <class Visit>
+void fe_EachDeclaredParameter(const MethodLines& inLines, Visit&& inVisit)
 {
-    std::vector<bool> booleans(inParameters, false);
-    for (const std::vector<uint8_t>& tokens : inLines.fLines) {
-        size_t at = 0;
-        bool declaration = false, first = true;
-        while (at < tokens.size()) {
-            const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
-            if (size == 0)
-                break;
-            const uint8_t* t = tokens.data() + at;
-            if (first && t[0] != tk_Comment) {
-                declaration = t[0] == tk_Command && fe_DeclaredType(fe_I16(t + 2)) == inDeclared;
-                first = false;
-            } else if (declaration && t[0] == tk_Parameter) {
-                const int16_t n = fe_I16(t + 2);
-                if (n >= 1 && n <= int32_t(inParameters))
-                    booleans[size_t(n - 1)] = true;
-            }
-            at += size;
-        }
-    }
-    return booleans;
-}
-
-}   // namespace
-
-Type ScanDeclaredResult(const MethodLines& inLines)
-{
-    Type declared = Type::kAny;
+    bool leading = true;
     for (const std::vector<uint8_t>& tokens : inLines.fLines) {
         size_t at = 0;
         uint8_t kind = 0;
@@ -675,12 +652,38 @@ Type ScanDeclaredResult(const MethodLines& inLines)
             if (first && t[0] != tk_Comment) {
                 kind = t[0] == tk_Command ? fe_DeclaredType(fe_I16(t + 2)) : 0;
                 first = false;
-            } else if (kind != 0 && t[0] == tk_Parameter && fe_I16(t + 2) == 0) {
-                declared = kind == kDeclaredLongint ? Type::kLong : kind == kDeclaredReal ? Type::kReal : Type::kAny;
+                if (kind == 0) {
+                    leading = false;
+                    break;
+                }
+            } else if (kind != 0 && t[0] == tk_Parameter) {
+                inVisit(kind, fe_I16(t + 2), leading);
             }
             at += size;
         }
     }
+}
+
+// The parameters named by the declarations of one kind.
+std::vector<bool> fe_ScanDeclared(const MethodLines& inLines, uint16_t inParameters, uint8_t inDeclared)
+{
+    std::vector<bool> declared(inParameters, false);
+    fe_EachDeclaredParameter(inLines, [&](uint8_t inKind, int16_t inNumber, bool) {
+        if (inKind == inDeclared && inNumber >= 1 && inNumber <= int32_t(inParameters))
+            declared[size_t(inNumber - 1)] = true;
+    });
+    return declared;
+}
+
+}   // namespace
+
+Type ScanDeclaredResult(const MethodLines& inLines)
+{
+    Type declared = Type::kAny;
+    fe_EachDeclaredParameter(inLines, [&](uint8_t inKind, int16_t inNumber, bool) {
+        if (inNumber == 0)
+            declared = inKind == kDeclaredLongint ? Type::kLong : inKind == kDeclaredReal ? Type::kReal : Type::kAny;
+    });
     return declared;
 }
 
@@ -721,51 +724,28 @@ std::vector<bool> ScanDeclaredTimes(const MethodLines& inLines, uint16_t inParam
 std::vector<bool> ScanDeclaredParameters(const MethodLines& inLines, uint16_t inParameters)
 {
     std::vector<bool> declared(inParameters, false);
-    for (uint8_t kind = kDeclaredLongint; kind <= kDeclaredTime; ++kind) {
-        const std::vector<bool> ofKind = fe_ScanDeclared(inLines, inParameters, kind);
-        for (size_t p = 0; p < declared.size(); ++p)
-            declared[p] = declared[p] || ofKind[p];
-    }
+    fe_EachDeclaredParameter(inLines, [&](uint8_t, int16_t inNumber, bool) {
+        if (inNumber >= 1 && inNumber <= int32_t(inParameters))
+            declared[size_t(inNumber - 1)] = true;
+    });
     return declared;
 }
 
 std::vector<bool> ScanLeadingLongints(const MethodLines& inLines, uint16_t inParameters)
 {
-    std::vector<bool> longints(inParameters, false);
-    for (const std::vector<uint8_t>& tokens : inLines.fLines) {
-        size_t at = 0;
-        bool first = true, declaration = false;
-        uint8_t kind = 0;
-        while (at < tokens.size()) {
-            const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
-            if (size == 0)
-                break;
-            const uint8_t* t = tokens.data() + at;
-            if (first && t[0] != tk_Comment) {
-                kind = t[0] == tk_Command ? fe_DeclaredType(fe_I16(t + 2)) : 0;
-                declaration = true;
-                first = false;
-                if (kind == 0)
-                    break;
-            } else if (kind == kDeclaredLongint && t[0] == tk_Parameter) {
-                const int16_t n = fe_I16(t + 2);
-                if (n >= 1 && n <= int32_t(inParameters))
-                    longints[size_t(n - 1)] = true;
-            }
-            at += size;
-        }
-        // The first line that does something other than declare ends the
-        // leading declarations.
-        if (declaration && kind == 0)
-            break;
-    }
     // A parameter that some declaration gives another kind keeps its
     // default.
-    for (uint8_t other = kDeclaredReal; other <= kDeclaredTime; ++other) {
-        const std::vector<bool> ofKind = fe_ScanDeclared(inLines, inParameters, other);
-        for (size_t p = 0; p < longints.size(); ++p)
-            longints[p] = longints[p] && !ofKind[p];
-    }
+    std::vector<bool> longints(inParameters, false), other(inParameters, false);
+    fe_EachDeclaredParameter(inLines, [&](uint8_t inKind, int16_t inNumber, bool inLeading) {
+        if (inNumber < 1 || inNumber > int32_t(inParameters))
+            return;
+        if (inKind != kDeclaredLongint)
+            other[size_t(inNumber - 1)] = true;
+        else if (inLeading)
+            longints[size_t(inNumber - 1)] = true;
+    });
+    for (size_t p = 0; p < longints.size(); ++p)
+        longints[p] = longints[p] && !other[p];
     return longints;
 }
 

@@ -44,9 +44,11 @@ bool fe_Typer::InterpretedLine(const MethodLines& inLines, size_t inIndex, Stmt&
         return false;
     // The interpreter runs the line of the method's file: one statement
     // alone there. The locals it names live in the interpreter's frame of
-    // the method; the parameters are the compiled call's own cells, which
-    // it does not see.
+    // the method; the parameters it names are the compiled call's cells,
+    // handed to it for the line. The result it names is held as a value
+    // of any kind, which the line reads and sets as the interpreter does.
     size_t statements = 0;
+    bool result = false;
     for (size_t i = 0; i < inLines.fNumbers.size(); ++i) {
         if (inLines.fNumbers[i] != fLine)
             continue;
@@ -56,9 +58,16 @@ bool fe_Typer::InterpretedLine(const MethodLines& inLines, size_t inIndex, Stmt&
             const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
             if (size == 0)
                 break;
-            if (tokens[at] == tk_Parameter)
-                throw fe_Refusal{"a query or sort by formula or a plug-in command's call that reads a parameter, "
-                                 "which the interpreter that runs the line does not see in compiled code"};
+            if (tokens[at] == tk_Parameter) {
+                const int16_t n = fe_I16(tokens.data() + at + 2);
+                if (n == 0 && fMethod.fHasResult)
+                    result = true;
+                // A date or time parameter is read through a copy the
+                // line would not see.
+                if (fDateParameterLocals.count(n) != 0)
+                    throw fe_Refusal{"a query or sort by formula or a plug-in command's call that reads a parameter "
+                                     "held as a date or a time"};
+            }
             at += size;
         }
     }
@@ -66,6 +75,11 @@ bool fe_Typer::InterpretedLine(const MethodLines& inLines, size_t inIndex, Stmt&
         throw fe_Refusal{"a query or sort by formula or a plug-in command's call sharing its line with another "
                          "statement"};
     ioStmt.fKind = Stmt::Kind::kInterpretLine;
+    if (result) {
+        ioStmt.fLocal = 1;
+        fAssignedAny = true;
+        fResultAssigned = true;
+    }
     return true;
 }
 
@@ -1386,6 +1400,29 @@ void fe_Typer::Declare(fe_Line& ioLine, std::vector<Stmt>& outBody)
                 if (wasBoolean || fMethod.fParameters[size_t(n - 1)] == Type::kText ||
                     (fParametersRead.count(n) != 0 && fMethod.fParameters[size_t(n - 1)] != type))
                     throw fe_Refusal{"a declaration of $" + std::to_string(n) + " after a use of another type"};
+                const auto before = fParameterNumberKinds.find(n);
+                if (before != fParameterNumberKinds.end() && before->second == Type::kLong && type == Type::kReal) {
+                    // The method takes it as a real (its last declaration),
+                    // but the longint declaration before rounded what it
+                    // was given, as the interpreter redefines it: the
+                    // rounded value, as a real, goes back into its cell
+                    // when the caller passed it (one not passed stays so).
+                    Stmt rounded;
+                    rounded.fKind = Stmt::Kind::kAssignParameter;
+                    rounded.fLine = line;
+                    rounded.fLocal = n;
+                    rounded.fValue = Expr::Binary(Expr::Op::kAdd, Expr::Param(n, Type::kLong), Expr::RealConst(0));
+                    auto count = std::make_unique<Expr>();
+                    count->fKind = Expr::Kind::kParamCount;
+                    count->fType = Type::kLong;
+                    Stmt passed;
+                    passed.fKind = Stmt::Kind::kIf;
+                    passed.fLine = line;
+                    passed.fValue = Expr::Binary(Expr::Op::kGreaterEqual, std::move(count), Expr::Const(n));
+                    passed.fThen.push_back(std::move(rounded));
+                    outBody.push_back(std::move(passed));
+                }
+                fParameterNumberKinds[n] = type;
                 fMethod.fParameters[size_t(n - 1)] = type;
             }
         } else {

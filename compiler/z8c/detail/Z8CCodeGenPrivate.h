@@ -113,8 +113,12 @@ constexpr int32_t kTextBufferAt = 4;
 constexpr int32_t kTextCapacityAt = 12;
 constexpr int32_t kTextTagAt = 16;
 
-// Where things lie from the frame pointer: the four saved registers the
-// code uses (rbx, r12 to r14; it leaves r15 alone), then the frame record
+// Where things lie from the frame pointer: the room of the registers the
+// code uses (rbx, saved there, and r12 to r14, which hold the same values
+// in every compiled method of a process: the runtime's and the process's
+// globals and the process's call chain, so that a compiled caller finds
+// them as it left them without their being saved; the glue that calls
+// compiled code from the runtime saves them; r15 is left alone), then the frame record
 // of the call chain (previous frame, descriptor address, the compiled
 // method number the descriptor holds, the line), then the locals and the
 // value cells of the call sites.
@@ -436,9 +440,11 @@ private:
     // $0 takes a text (inKept: the local that keeps it, -1 for none), or
     // a held parameter as the caller passed it.
     void TextResult(const Expr& inValue, int32_t inKept);
-    void HeldParameterResult(const Expr& inAssigned);
+    void HeldParameterResult(const Expr& inAssigned, bool inRegister);
     // rcx the caller's result cell; to inNone when there is none.
     void JumpIfNoResultCell(Xbyak::Label& inNone);
+    // A line the interpreter runs (Stmt::Kind::kInterpretLine).
+    void InterpretLine(const Stmt& inStmt);
     void IfStatement(const Stmt& inStmt);
     void AssignParameter(const Stmt& inStmt);
     void RedefineLocal(const Stmt& inStmt);
@@ -974,6 +980,14 @@ private:
     // under way began).
     int32_t fLastCallCell = 0;
     Xbyak::Label fLeave, fLeaveWithoutChain;
+    // The way out of a number result assigned last on its way through the
+    // method: the value left in xmm0 and edx 1, for a compiled caller that
+    // reads it from there (every other way out leaves edx 0).
+    Xbyak::Label fLeaveWithResult;
+    // Whether the statement under way is the last on its way through the
+    // method (fTailNext: the one Statement is about to generate).
+    bool fInTail = false;
+    bool fTailNext = false;
     std::deque<Xbyak::Label> fColdLabels;
     std::vector<std::function<void()>> fCold;
     uint32_t fVariableSites = 0;   // taken so far, from fMethod.fFirstVariableSite

@@ -653,6 +653,10 @@ public:
 private:
     std::map<std::string, int32_t> fArrays;
     std::set<int16_t> fDeclaredParameters;
+    // The number kind (kLong, kReal) the last declaration typed gave each
+    // parameter: one declared a longint, then a real, holds the longint
+    // its first declaration rounded it to.
+    std::map<int16_t, Type> fParameterNumberKinds;
 
     // An array declaration of one dimension: the local array it names
     // (made when first declared; declared again, with the same element

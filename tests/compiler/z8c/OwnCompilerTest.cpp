@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -175,6 +176,24 @@ const char* const kStopper = "$i:=0\nWhile ($i<1000000)\n$i:=$i+1\nIf ($i=5)\nAb
 // Calls itself until the stack runs out, at its second line.
 const char* const kDeep = "$d:=$1+1\n$0:=Deep($d)\n";
 
+void ExpectBlocksDisassemble(const ovak::VCompiledCodeImage& inImage, const fs::path& inProject);
+
+// How RunStatementsBothWays runs each statement: fBefore first (none
+// when empty), then the statement; fRead reads what it gave (the text
+// of vS when not given). fCheckBlocks: every block the compile wrote
+// disassembles first.
+struct BothWaysOptions {
+    std::string fBefore = "vS:=\"\"";
+    std::function<std::string(interp_test::Harness&)> fRead;
+    bool fCheckBlocks = false;
+};
+// What a run of statements gave, by statement: "<error> <read>".
+struct BothWays {
+    std::vector<std::string> fInterpreted, fCompiled;
+    // How many methods loaded their compiled code in the compiled run.
+    size_t fLoaded = 0;
+};
+
 class OwnCompiler : public ::testing::Test {
 public:
     void SetUp() override
@@ -268,19 +287,26 @@ public:
         return h.Bool("vOk");
     }
 
-    // The methods written and compiled, then each call run as vS:=<call>
-    // with errors caught (their number, method and line appended), first
-    // interpreted, then with the compiled root: both outcomes, by call.
-    // outLoaded: how many methods loaded their compiled code.
-    void RunBothWays(const std::vector<std::pair<std::string, std::string>>& inMethods,
-                     const std::vector<std::string>& inCalls, std::vector<std::string>& outInterpreted,
-                     std::vector<std::string>& outCompiled, size_t& outLoaded)
+    // The methods written and compiled (the compile must succeed), the
+    // project opened compiled, then each statement run in a harness that
+    // holds the methods, first interpreted, then with the compiled root.
+    void RunStatementsBothWays(const std::vector<std::pair<std::string, std::string>>& inMethods,
+                               const std::vector<std::string>& inStatements, BothWays& outBoth,
+                               const BothWaysOptions& inOptions = {})
     {
         for (const auto& [name, text] : inMethods)
             Method(name, text);
-        Method("catcher", kCatcher);
         json errors;
         ASSERT_TRUE(Compile(errors)) << errors.dump();
+        if (inOptions.fCheckBlocks) {
+            ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+            ovak::VRefPtr<ovak::V8ZDatabase_Library> library =
+                ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+            ASSERT_TRUE(library);
+            const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+            ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+            ExpectBlocksDisassemble(*opening.fImage, fProject);
+        }
         ovak::compiler_InstallCompiledMode();
         ovak::V8ZDatabase_application* db = OpenHost(2);
         ASSERT_NE(db, nullptr);
@@ -290,27 +316,55 @@ public:
         auto run = [&](bool inCompiled) {
             std::vector<std::string> outcome;
             interp_test::Harness h;
-            std::vector<std::string> names{"catcher"};
+            std::vector<std::string> names;
             for (const auto& method : inMethods)
                 names.push_back(method.first);
             h.DeclareMethods(names);
-            h.AddMethod("catcher", kCatcher);
             for (const auto& [name, text] : inMethods)
                 h.AddMethod(name, text);
             if (inCompiled)
                 h.Root().SetRoot_compiled(compiled);
-            for (const std::string& call : inCalls) {
-                h.Run("vS:=\"\"");
-                const int error = h.Run("<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=" + call +
-                                        "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog");
-                outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+            for (const std::string& statement : inStatements) {
+                if (!inOptions.fBefore.empty())
+                    h.Run(inOptions.fBefore);
+                const int error = h.Run(statement);
+                outcome.push_back(std::to_string(error) + " " + (inOptions.fRead ? inOptions.fRead(h) : h.Text("vS")));
             }
             return outcome;
         };
-        outInterpreted = run(false);
+        outBoth.fInterpreted = run(false);
         const size_t before = root->GetRuntime().CountLoadedSegments();
-        outCompiled = run(true);
-        outLoaded = root->GetRuntime().CountLoadedSegments() - before;
+        outBoth.fCompiled = run(true);
+        outBoth.fLoaded = root->GetRuntime().CountLoadedSegments() - before;
+    }
+
+    // Every statement gave compiled what it gave interpreted.
+    static void ExpectSameBothWays(const BothWays& inBoth, const std::vector<std::string>& inStatements)
+    {
+        ASSERT_EQ(inBoth.fInterpreted.size(), inStatements.size());
+        ASSERT_EQ(inBoth.fCompiled.size(), inStatements.size());
+        for (size_t i = 0; i < inStatements.size(); ++i)
+            EXPECT_EQ(inBoth.fCompiled[i], inBoth.fInterpreted[i]) << inStatements[i];
+    }
+
+    // RunStatementsBothWays of each call run as vS:=<call> with errors
+    // caught (their number, method and line appended) by the method
+    // "catcher", which it adds.
+    void RunBothWays(const std::vector<std::pair<std::string, std::string>>& inMethods,
+                     const std::vector<std::string>& inCalls, std::vector<std::string>& outInterpreted,
+                     std::vector<std::string>& outCompiled, size_t& outLoaded)
+    {
+        std::vector<std::pair<std::string, std::string>> methods = inMethods;
+        methods.emplace_back("catcher", kCatcher);
+        std::vector<std::string> statements;
+        for (const std::string& call : inCalls)
+            statements.push_back("<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=" + call +
+                                 "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog");
+        BothWays both;
+        RunStatementsBothWays(methods, statements, both);
+        outInterpreted = both.fInterpreted;
+        outCompiled = both.fCompiled;
+        outLoaded = both.fLoaded;
     }
 
     fs::path fRoot;
@@ -1015,24 +1069,6 @@ const std::vector<std::pair<std::string, std::string>> kIterationMethods = {
 
 TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInterpreted)
 {
-    for (const auto& [name, text] : kIterationMethods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    {
-        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
-        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
-        ASSERT_TRUE(library);
-        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
-        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
-        ExpectBlocksDisassemble(*opening.fImage, fProject);
-    }
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
 
     // Each run: its error and what it leaves.
     const std::vector<std::string> runs = {
@@ -1065,27 +1101,14 @@ TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInt
         "vR:=DatesPassed+(DayAfter(!2020-12-31!)*1000)",
         "vR:=DatesReturned+(Day of a date(NextDay(!2020-12-31!))*100)",
     };
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : kIterationMethods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : kIterationMethods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vR:=0\nvS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + std::to_string(h.Real("vR")) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    EXPECT_EQ(run(true), interpreted);
+    BothWays both;
+    RunStatementsBothWays(
+        kIterationMethods, runs, both,
+        {.fBefore = "vR:=0\nvS:=\"\"",
+         .fRead = [](interp_test::Harness& h) { return std::to_string(h.Real("vR")) + " " + h.Text("vS"); },
+         .fCheckBlocks = true});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     ASSERT_EQ(interpreted.size(), runs.size());
     EXPECT_EQ(interpreted[0], "0 " + std::to_string(6.0 + 1 + 3) + " xa7563");
     EXPECT_EQ(interpreted[1], "0 0.000000 bc/c/d|c=c");
@@ -1131,7 +1154,7 @@ TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInt
     // callers.
     EXPECT_EQ(interpreted[23], "0 " + std::to_string(29 + 1 + 100.0) + " ");
     // Every method ran compiled.
-    EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kIterationMethods.size());
+    EXPECT_EQ(both.fLoaded, kIterationMethods.size());
 }
 
 // For loops over counters declared longint (upward, downward, by steps
@@ -1173,24 +1196,6 @@ const std::vector<std::pair<std::string, std::string>> kLongintLoopMethods = {
 
 TEST_F(OwnCompiler, LongintForCountersObjectParametersOperatorsAndCharactersRunCompiledAsInterpreted)
 {
-    for (const auto& [name, text] : kLongintLoopMethods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    {
-        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
-        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
-        ASSERT_TRUE(library);
-        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
-        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
-        ExpectBlocksDisassemble(*opening.fImage, fProject);
-    }
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
 
     const std::vector<std::string> runs = {
         "vR:=LongFor(0)",
@@ -1213,27 +1218,14 @@ TEST_F(OwnCompiler, LongintForCountersObjectParametersOperatorsAndCharactersRunC
         "vS:=CharacterPast(-1)",
         "vR:=Bits(1)",
     };
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : kLongintLoopMethods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : kLongintLoopMethods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vR:=0\nvS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + std::to_string(h.Real("vR")) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    EXPECT_EQ(run(true), interpreted);
+    BothWays both;
+    RunStatementsBothWays(
+        kLongintLoopMethods, runs, both,
+        {.fBefore = "vR:=0\nvS:=\"\"",
+         .fRead = [](interp_test::Harness& h) { return std::to_string(h.Real("vR")) + " " + h.Text("vS"); },
+         .fCheckBlocks = true});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     ASSERT_EQ(interpreted.size(), runs.size());
     // The counter past its end after the loop, changed in the body.
     EXPECT_EQ(interpreted[0], "0 " + std::to_string(1000.0) + " ");
@@ -1262,7 +1254,7 @@ TEST_F(OwnCompiler, LongintForCountersObjectParametersOperatorsAndCharactersRunC
     EXPECT_EQ(interpreted[16],
               "0 " + std::to_string(-(8 + 1500 + 40000 + 1600000 + 64 + 80 + 14000 - 40000000 + 3.0) + 0.5) + " ");
     // Every method ran compiled.
-    EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kLongintLoopMethods.size());
+    EXPECT_EQ(both.fLoaded, kLongintLoopMethods.size());
 }
 
 // The database's own constants (a numbered group of a longint and a real,
@@ -1562,7 +1554,21 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
            "Order selection by formula([T];[T]ID*$sign;>)\nGo to first record([T])\n"
            "LOG EVENT(6;\"check: by formula \"+Value to text($n)+\" \"+Value to text(Records in selection([T]))+\" \"+"
            "Value to text([T]ID)+Character of code(10))\n"
+           "LOG EVENT(6;\"check: parameters \"+Value to text(Above(5))+\" \"+Value to text(Between(3;8))+\" \"+"
+           "Value to text(Descending(-1))+\" \"+Value to text(PlusOne(41))+\" \"+Value to text(Value type(PlusOne(1)))+"
+           "\" \"+Value to text(AddedTwice(3))+\" \"+Value to text(ReadBack(9))+\" \"+Value to text(Bumped(4))+"
+           "Character of code(10))\n"
            "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nEnd if\n");
+    // Lines the interpreter runs reading the method's parameters and its
+    // result: by number, by an expression, declared, assigned by the line.
+    Method("Above", "$n:=0\nQuery by formula([T];[T]ID>$1)\n$0:=Records in selection([T])+$n\n");
+    Method("Between", "Declare longint($1;$2)\nQuery by formula([T];([T]ID>$1) & ([T]ID<$2))\n"
+                      "$0:=Records in selection([T])\n");
+    Method("Descending", "Select all records([T])\nOrder selection by formula([T];[T]ID*$1;>)\n$0:=[T]ID\n");
+    Method("PlusOne", "$0:=TP_Add($1)\n");
+    Method("AddedTwice", "$0:=TP_Add($1)\n$0:=$0+TP_Add($0)\n");
+    Method("ReadBack", "$0:=TP_Add($1)\n$r:=$0\n$0:=$r+Parameter count\n");
+    Method("Bumped", "$1:=TP_Add($1)\n$0:=$1*10\n");
     WriteText(fProject / "Sources/DatabaseMethods/onStartup.8zm", "Check\n");
     const fs::path home = fRoot / "home";
     fs::create_directories(home);
@@ -1585,25 +1591,22 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
     bool wasCompiled = true;
     const std::string interpreted = run({}, wasCompiled);
     EXPECT_FALSE(wasCompiled);
-    EXPECT_EQ(interpreted, "check: plug-in 87 2 hello more 453\ncheck: by formula 9 5 9\n");
+    EXPECT_EQ(interpreted, "check: plug-in 87 2 hello more 453\ncheck: by formula 9 5 9\n"
+                           "check: parameters 7 4 12 42 1 9 11 50\n");
     const std::string compiled = run({"--opening-mode", "compiled"}, wasCompiled);
     EXPECT_TRUE(wasCompiled) << compiled;
     EXPECT_EQ(compiled, interpreted);
 
-    // The interpreter that runs such a line does not see the compiled
-    // call's parameters: an error of the compile, at its method and line.
-    Method("WithParameter", "$n:=1\nQuery by formula([T];[T]ID>$1)\n$m:=TP_Add($1)\nIf (TP_Add($n)>1)\nEnd if\n");
+    // A plug-in command inside a condition, or sharing its line, is an
+    // error of the compile, at its method and line.
+    Method("WithParameter", "$n:=1\nIf (TP_Add($n)>1)\nEnd if\n");
     fs::remove_all(fProject / "DerivedData");
     const apptest::RunResult refused = apptest::Run(
         OVAK_8Z_EXE, {"--headless", "--project", (fProject / "Lib.8ZProject").string(), "--opening-mode", "compiled"},
         home.string(), 240000);
     EXPECT_NE(refused.fStatus, 0) << refused.fErr;
-    for (const char* line :
-         {"method \"WithParameter\", line 2, statement \"Query by formula([T];[T]ID>$1)\": a query or sort by "
-          "formula or a plug-in command's call that reads a parameter",
-          "method \"WithParameter\", line 3, statement \"$m:=TP_Add",
-          "method \"WithParameter\", line 4, statement \"If (TP_Add",
-          "a call of the plug-in command TP_Add inside a condition"})
+    for (const char* line : {"method \"WithParameter\", line 2, statement \"If (TP_Add",
+                             "a call of the plug-in command TP_Add inside a condition"})
         EXPECT_NE(refused.fErr.find(line), std::string::npos) << line << "\n" << refused.fErr;
 }
 
@@ -1814,24 +1817,6 @@ const std::vector<std::pair<std::string, std::string>> kResultCharacterMethods =
 
 TEST_F(OwnCompiler, CharactersAssignedToResultsAndVariablesAndOfMembersAndLocalsHandedRunCompiledAsInterpreted)
 {
-    for (const auto& [name, text] : kResultCharacterMethods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    {
-        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
-        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
-        ASSERT_TRUE(library);
-        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
-        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
-        ExpectBlocksDisassemble(*opening.fImage, fProject);
-    }
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
 
     const std::vector<std::string> runs = {
         "vS:=SetResult(\"abc\";3)",
@@ -1844,27 +1829,10 @@ TEST_F(OwnCompiler, CharactersAssignedToResultsAndVariablesAndOfMembersAndLocals
         "vS:=OfMemberPast(3)",
         "vS:=HandedKinds",
     };
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : kResultCharacterMethods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : kResultCharacterMethods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    EXPECT_EQ(run(true), interpreted);
+    BothWays both;
+    RunStatementsBothWays(kResultCharacterMethods, runs, both, {.fCheckBlocks = true});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     ASSERT_EQ(interpreted.size(), runs.size());
     EXPECT_EQ(interpreted[0], "0 ab!/abc");
     // The local that took the variable's text keeps it.
@@ -1876,7 +1844,7 @@ TEST_F(OwnCompiler, CharactersAssignedToResultsAndVariablesAndOfMembersAndLocals
     EXPECT_EQ(interpreted[5].substr(0, 3), "53 ");
     EXPECT_EQ(interpreted[6], "0 abc2.57/<>0/0/1");
     // Every method but the catcher ran compiled.
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kResultCharacterMethods.size() - 1);
+    EXPECT_GE(both.fLoaded, kResultCharacterMethods.size() - 1);
 }
 
 // Characters of text locals assigned (a shared text copied first, the
@@ -1909,24 +1877,6 @@ const std::vector<std::pair<std::string, std::string>> kCharacterMethods = {
 
 TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsTimesAndBooleansHandedRunCompiledAsInterpreted)
 {
-    for (const auto& [name, text] : kCharacterMethods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    {
-        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
-        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
-        ASSERT_TRUE(library);
-        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
-        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
-        ExpectBlocksDisassemble(*opening.fImage, fProject);
-    }
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
 
     const std::vector<std::string> runs = {
         "vS:=SetChars(\"h\xC3\xA9llo\")",
@@ -1942,27 +1892,10 @@ TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsTimesAndBooleansHandedRun
         // as the declaration redefines the parameter.
         "vS:=Time to text(Later(?23:59:55?))+\"/\"+Time to text(Later(Current date))+\"/\"+Time to text(Later(50))",
     };
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : kCharacterMethods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : kCharacterMethods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    EXPECT_EQ(run(true), interpreted);
+    BothWays both;
+    RunStatementsBothWays(kCharacterMethods, runs, both, {.fCheckBlocks = true});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     ASSERT_EQ(interpreted.size(), runs.size());
     EXPECT_EQ(interpreted[0], "0 HHHlo/H\xC3\xA9ll!");
     EXPECT_EQ(interpreted[1], "0 <abx>");
@@ -1974,7 +1907,7 @@ TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsTimesAndBooleansHandedRun
     EXPECT_EQ(interpreted[7], "0 True/cleared/True/False;False/cleared/True/False");
     EXPECT_EQ(interpreted[8].substr(0, 2), "0 ");
     // Every method but the catcher ran compiled.
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kCharacterMethods.size() - 1);
+    EXPECT_GE(both.fLoaded, kCharacterMethods.size() - 1);
 }
 
 // Characters assigned to elements of local, process and interprocess
@@ -2041,24 +1974,6 @@ const std::vector<std::pair<std::string, std::string>> kElementCharacterMethods 
 
 TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndHandedDatesRunCompiledAsInterpreted)
 {
-    for (const auto& [name, text] : kElementCharacterMethods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    {
-        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
-        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
-        ASSERT_TRUE(library);
-        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
-        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
-        ExpectBlocksDisassemble(*opening.fImage, fProject);
-    }
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
 
     const std::vector<std::string> runs = {
         "vS:=LocalElements(\"h\xC3\xA9llo\")",
@@ -2090,27 +2005,10 @@ TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndH
         "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=LoopNoText(300)\nOn error call(\"\")\nvS:=vS+\";\"+Value to "
         "text(Length of a text(<>vLog))",
     };
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : kElementCharacterMethods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : kElementCharacterMethods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    EXPECT_EQ(run(true), interpreted);
+    BothWays both;
+    RunStatementsBothWays(kElementCharacterMethods, runs, both, {.fCheckBlocks = true});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     ASSERT_EQ(interpreted.size(), runs.size());
     EXPECT_EQ(interpreted[0], "0 hXllh/p/h\xC3\xA9llo/pq");
     EXPECT_EQ(interpreted[1], "0 <axc/>");
@@ -2133,7 +2031,7 @@ TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndH
     EXPECT_EQ(interpreted[18], "0 7;7;True;read 8 NoTextElement 3;read 53 NoTextElement 3;8 NoTextFlag 3;");
     EXPECT_EQ(interpreted[19], "0 5True;read 8 NoTextLocal 3;8 NoTextLocal 4;8 NoTextLocal 6;");
     // Every method but the catcher ran compiled.
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kElementCharacterMethods.size() - 1);
+    EXPECT_GE(both.fLoaded, kElementCharacterMethods.size() - 1);
 }
 
 // Characters assigned to results that hold no text and to parameters
@@ -2166,24 +2064,6 @@ const std::vector<std::pair<std::string, std::string>> kCellCharacterMethods = {
 
 TEST_F(OwnCompiler, CharactersOfResultsAndParametersOfAnyKindRunCompiledAsInterpreted)
 {
-    for (const auto& [name, text] : kCellCharacterMethods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    {
-        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
-        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
-        ASSERT_TRUE(library);
-        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
-        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
-        ExpectBlocksDisassemble(*opening.fImage, fProject);
-    }
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
 
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
@@ -2206,27 +2086,10 @@ TEST_F(OwnCompiler, CharactersOfResultsAndParametersOfAnyKindRunCompiledAsInterp
         caught + "vS:=Value to text(AbsentNumber)+AbsentObject" + logged,
         caught + "vS:=Value to text(UsedAsNumber(4))+\"/\"+Value to text(NumberAfter(3))" + logged,
     };
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : kCellCharacterMethods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : kCellCharacterMethods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    EXPECT_EQ(run(true), interpreted);
+    BothWays both;
+    RunStatementsBothWays(kCellCharacterMethods, runs, both, {.fCheckBlocks = true});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     ASSERT_EQ(interpreted.size(), runs.size());
     EXPECT_EQ(interpreted[0], "0 6/True/2;read 8 NumberResult 2;8 FlagResult 2;read 8 UnsetResult 1;8 ObjectResult 2;");
     EXPECT_EQ(interpreted[1], "0 8/8/True;read 8 DeclaredNumber 2;read 8 DeclaredNumber 2;8 DeclaredFlag 2;");
@@ -2237,7 +2100,7 @@ TEST_F(OwnCompiler, CharactersOfResultsAndParametersOfAnyKindRunCompiledAsInterp
     EXPECT_EQ(interpreted[4], "0 7o;read 45 AbsentNumber 2;45 AbsentObject 2;");
     EXPECT_EQ(interpreted[5], "0 5/6;read 8 UsedAsNumber 2;8 NumberAfter 1;");
     // Every method but the catcher ran compiled.
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kCellCharacterMethods.size() - 1);
+    EXPECT_GE(both.fLoaded, kCellCharacterMethods.size() - 1);
 }
 
 // Reals compared with constants and locals, in conditions and as values,
@@ -2261,36 +2124,14 @@ const std::vector<std::pair<std::string, std::string>> kComparisonMethods = {
 
 TEST_F(OwnCompiler, ComparisonsOfNumbersRunCompiledAsInterpreted)
 {
-    for (const auto& [name, text] : kComparisonMethods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
-    const std::vector<std::string> values = {"1", "2", "3", "2.0000000001", "1.9995", "2.0004", "-7"};
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        h.DeclareMethods({"Compared", "Stepped"});
-        for (const auto& [name, text] : kComparisonMethods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& value : values) {
-            const int error = h.Run("vS:=Compared(" + value + ")");
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    EXPECT_EQ(run(true), interpreted);
-    EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, 2u);
-    ASSERT_EQ(interpreted.size(), values.size());
+    std::vector<std::string> runs;
+    for (const char* value : {"1", "2", "3", "2.0000000001", "1.9995", "2.0004", "-7"})
+        runs.push_back("vS:=Compared(" + std::string(value) + ")");
+    BothWays both;
+    RunStatementsBothWays(kComparisonMethods, runs, both, {.fBefore = ""});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
+    EXPECT_EQ(both.fLoaded, 2u);
     EXPECT_EQ(interpreted[0], "0 acfTrueFalse/1/4/#!11");
     EXPECT_EQ(interpreted[2], "0 bdfFalseFalse/3/4/#=#!13");
     EXPECT_EQ(interpreted[4], "0 acfTrueFalse/2/4/#=!12") << "1.9995 against 2, within 0.001";
@@ -2309,33 +2150,13 @@ TEST_F(OwnCompiler, EqualRealsComparedByEachOperatorRunCompiledAsInterpreted)
          "$0:=$0+\"b\"\nEnd if\nIf ($1<=$y)\n$0:=$0+\"c\"\nEnd if\nIf ($1>=$y)\n$0:=$0+\"d\"\nEnd if\n"
          "If ($1=$y)\n$0:=$0+\"e\"\nEnd if\nIf ($1#$y)\n$0:=$0+\"f\"\nEnd if\n$n:=0\n"
          "While (($1+$n)<=$y)\n$n:=$n+1\nEnd while\n$0:=$0+Value to text($n)\n"}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    ASSERT_NE(compiled, nullptr);
-    const std::vector<std::string> calls = {"2;2", "-0.5;-0.5", "0;-0", "2;2.0004", "2.0004;2", "1;3"};
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        h.DeclareMethods({"EqualCompared"});
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& call : calls) {
-            const int error = h.Run("vS:=EqualCompared(" + call + ")");
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    EXPECT_EQ(run(true), interpreted);
-    ASSERT_EQ(interpreted.size(), calls.size());
+    std::vector<std::string> runs;
+    for (const char* call : {"2;2", "-0.5;-0.5", "0;-0", "2;2.0004", "2.0004;2", "1;3"})
+        runs.push_back("vS:=EqualCompared(" + std::string(call) + ")");
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both, {.fBefore = ""});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(interpreted[0], "0 FalseFalseTrueTrueTrueFalse/cde1");
     EXPECT_EQ(interpreted[3], "0 TrueFalseTrueFalseFalseTrue/acf1") << "apart by more than the tolerance";
     EXPECT_EQ(interpreted[5], "0 TrueFalseTrueFalseFalseTrue/acf3");
@@ -2357,40 +2178,15 @@ TEST_F(OwnCompiler, LoopsOfCallsOnHeldLocalsRunCompiledAsInterpreted)
         {"HeldSteps", "$a:=1\n$b:=0\n$c:=0.1\n$i:=0\nWhile ($i<$1)\n$i:=$i+1\n$a:=$a*1.5\n$b:=$b-0.25\n$c:=$c+0.1\n"
                       "End while\n$0:=($a+$b)+(($c-2.1)*1e15)\n"},
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    ASSERT_NE(compiled, nullptr);
-    const std::vector<std::string> calls = {"WhileCalls(100)", "WhileCalls(0)",   "ForCalls(6)",
-                                            "ForCalls(0)",     "CaughtInLoop(5)", "HeldSteps(20)"};
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& call : calls) {
-            const int error = h.Run("<>vLog:=\"\"\nOn error call(\"catcher\")\nvV:=" + call +
-                                    "\nOn error call(\"\")\nvS:=Value to text(vV)+\";\"+<>vLog");
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(compiledRuns.size(), calls.size());
-    for (size_t i = 0; i < calls.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << calls[i];
+    std::vector<std::string> runs;
+    for (const char* call :
+         {"WhileCalls(100)", "WhileCalls(0)", "ForCalls(6)", "ForCalls(0)", "CaughtInLoop(5)", "HeldSteps(20)"})
+        runs.push_back("<>vLog:=\"\"\nOn error call(\"catcher\")\nvV:=" + std::string(call) +
+                       "\nOn error call(\"\")\nvS:=Value to text(vV)+\";\"+<>vLog");
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both, {.fBefore = ""});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(interpreted, (std::vector<std::string>{"0 68.6953125;", "0 0.5;", "0 12;", "0 0;",
                                                      "0 17.5;53 FailsAtThree 4;", "0 3320.70081929;"}));
 }
@@ -2423,24 +2219,6 @@ const std::vector<std::pair<std::string, std::string>> kUndefinedParameterMethod
 
 TEST_F(OwnCompiler, ParametersNotPassedAndResultsOfWhatPointersPointToRunCompiledAsInterpreted)
 {
-    for (const auto& [name, text] : kUndefinedParameterMethods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    {
-        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
-        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
-        ASSERT_TRUE(library);
-        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
-        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
-        ExpectBlocksDisassemble(*opening.fImage, fProject);
-    }
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
 
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
@@ -2461,27 +2239,10 @@ TEST_F(OwnCompiler, ParametersNotPassedAndResultsOfWhatPointersPointToRunCompile
         "vH:=\"ht\"\nvS:=Held+\"/\"+Member",
         "vH:=4\nvS:=Value to text(Held*2)+\"/\"+Value to text(Member+1)+\"/\"+Value to text(HeldTwice)",
     };
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : kUndefinedParameterMethods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : kUndefinedParameterMethods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    EXPECT_EQ(run(true), interpreted);
+    BothWays both;
+    RunStatementsBothWays(kUndefinedParameterMethods, runs, both, {.fCheckBlocks = true});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     ASSERT_EQ(interpreted.size(), runs.size());
     EXPECT_EQ(interpreted[0], "15 ") << "an operator on a parameter not passed";
     EXPECT_EQ(interpreted[3], "0 bb2");
@@ -2499,7 +2260,7 @@ TEST_F(OwnCompiler, ParametersNotPassedAndResultsOfWhatPointersPointToRunCompile
     EXPECT_EQ(interpreted[12], "0 ht/ht") << "a variable's or a member's text comes back";
     EXPECT_EQ(interpreted[13], "0 8/5/8");
     // Every method but the catcher ran compiled.
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kUndefinedParameterMethods.size() - 1);
+    EXPECT_GE(both.fLoaded, kUndefinedParameterMethods.size() - 1);
 }
 
 }   // namespace
@@ -2578,24 +2339,6 @@ std::vector<std::pair<std::string, std::string>> UnsetAndHeldMethods()
 TEST_F(OwnCompiler, ResultsNeverAssignedValuesHeldAsTheyAreAndFailingCasesRunCompiledAsInterpreted)
 {
     const auto methods = UnsetAndHeldMethods();
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    {
-        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
-        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
-        ASSERT_TRUE(library);
-        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
-        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
-        ExpectBlocksDisassemble(*opening.fImage, fProject);
-    }
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
 
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
@@ -2631,31 +2374,10 @@ TEST_F(OwnCompiler, ResultsNeverAssignedValuesHeldAsTheyAreAndFailingCasesRunCom
     runs.push_back(values + caught + "vS:=CaseText(1)+\"/\"+CaseText(2)" + logged);
     // Nothing catching it, the case that is no Boolean ends the run.
     runs.push_back(values + "vS:=CaseText(1)");
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(interpreted.size(), runs.size());
-    ASSERT_EQ(compiledRuns.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both, {.fCheckBlocks = true});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     // A member's text times 2 is repeated; a variable's text with a number
     // is the operator's error, not one of the compiled code's own.
     EXPECT_EQ(interpreted[28], "0 abab/2;");
@@ -2696,7 +2418,7 @@ TEST_F(OwnCompiler, ResultsNeverAssignedValuesHeldAsTheyAreAndFailingCasesRunCom
     EXPECT_EQ(interpreted[runs.size() - 2], "0 bx/ex;55 CaseText 3;15 CaseText 5;55 CaseText 3;15 CaseText 5;");
     EXPECT_EQ(interpreted[runs.size() - 1], "55 ");
     // Every method but the catcher ran compiled.
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
 // Operators the runtime applies, giving texts pass after pass (each
@@ -2711,44 +2433,17 @@ TEST_F(OwnCompiler, OperatorsTheRuntimeAppliesGiveTextsInLoopsAsInterpreted)
         {"PointerLoop", "Declare pointer($1)\n$r:=\"\"\nFor ($i;1;300)\n$r:=$1->+$1->\nEnd for\n$0:=$r\n"},
         {"VariableTimes", "$0:=vR*vR\n"},
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     const std::vector<std::string> runs = {
         "vT:=\"xy\"\nvS:=Value to text(JoinLoop)", "vS:=MemberLoop", "vT:=\"q\"\nvS:=PointerLoop(->vT)",
         "vR:=3\nvS:=Value to text(VariableTimes)", caught + "vR:=\"a\"\nvS:=Value to text(VariableTimes)" + logged};
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    EXPECT_EQ(run(true), interpreted);
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(interpreted, (std::vector<std::string>{"0 4000", "0 ab", "0 qq", "0 9", "0 ;13 VariableTimes 1;"}));
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
 // The kind of a number: declared longints, longint arithmetic and what
@@ -2774,16 +2469,6 @@ TEST_F(OwnCompiler, LongintsStayLongintsCompiledAsInterpreted)
         {"FirstPointed", "$n:=$1->\n$0:=$n*2\n"},
         {"DoubledPointed", "$n:=$1->\nFor ($i;1;3)\n$n:=$n+$n\nEnd for\n$0:=$n\n"},
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     const std::string shown = "\nvS:=Value to text(vU)+\"/\"+Value to text(Value type(vU))";
@@ -2794,30 +2479,10 @@ TEST_F(OwnCompiler, LongintsStayLongintsCompiledAsInterpreted)
     for (const char* m : {"GivenPointed", "FirstPointed", "DoubledPointed"})
         for (const char* v : {"vT", "vR"})
             runs.push_back("vT:=\"a\"\nvR:=2.5\n" + caught + "vU:=" + m + "(->" + v + ")" + shown + logged);
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(compiledRuns.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(std::vector<std::string>(interpreted.begin(), interpreted.begin() + 7),
               (std::vector<std::string>{"0 3/9;", "0 9/2;", "0 9/9/1/2;", "0 9/-1/1/-2/9/1/1/2;", "0 1/1/2;", "0 1/1;",
                                         "0 3/9"}));
@@ -2827,7 +2492,7 @@ TEST_F(OwnCompiler, LongintsStayLongintsCompiledAsInterpreted)
     EXPECT_EQ(interpreted[9], "0 aa/2;") << "a text times 2";
     EXPECT_EQ(interpreted[11], "0 aaaaaaaa/2;");
     EXPECT_EQ(interpreted[12], "0 20/1;");
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
 // A longint handed on keeps its kind: given to a parameter no declaration
@@ -2855,16 +2520,6 @@ TEST_F(OwnCompiler, LongintsHandedOnStayLongintsCompiledAsInterpreted)
                        "Value to text(Value type(Echo($i)))+Value to text(Value type(ResultBack))+"
                        "Value to text(Value type(ResultOfCall))+Value to text(ResultOf+Echo($i)+ToVariable($i))\n"},
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     const std::string shown = "\nvS:=vS+\"/\"+Value to text(vU)+\"/\"+Value to text(Value type(vU))";
@@ -2874,34 +2529,14 @@ TEST_F(OwnCompiler, LongintsHandedOnStayLongintsCompiledAsInterpreted)
           "Value to text(Value type(ResultOf))", "Value to text(Value type(Echo(Length of a text(\"ab\"))))",
           "Value to text(ToVariable(Length of a text(\"abc\")))", "Value to text(ToVariable(0.5))"})
         runs.push_back(caught + "vU:=0\nvS:=" + m + shown + logged);
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(compiledRuns.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(interpreted,
               (std::vector<std::string>{"0 91991191191/0/1;", "0 991910/3/9;", "0 991913.5/0/1;", "0 911/0/1;",
                                         "0 111/0/1;", "0 9/0/1;", "0 9/0/1;", "0 4/3/9;", "0 1.5/0.5/1;"}));
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
 // A result declared a number takes that kind on every assignment, as a
@@ -2923,16 +2558,6 @@ TEST_F(OwnCompiler, DeclaredResultsTakeTheirKindCompiledAsInterpreted)
         {"Caller", "$v:=AsLong($1)\n$0:=Value to text(Value type($v))+\"/\"+Value to text($v)+\"/\"+"
                    "Value to text(AsLong($1)+0.25)+\"/\"+Value to text(AsReal(Length of a text(\"ab\"))/4)\n"},
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     const std::string shown = "\nvS:=Value to text(vU)+\"/\"+Value to text(Value type(vU))";
@@ -2941,30 +2566,10 @@ TEST_F(OwnCompiler, DeclaredResultsTakeTheirKindCompiledAsInterpreted)
                           "RealUnassigned", "Caller"})
         for (const char* a : {"2.7", "2.5", "3.5", "-2.7", "1/0", "1000000000000", "Length of a text(\"ab\")"})
             runs.push_back(caught + "vU:=" + m + "(" + a + ")" + shown + logged);
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(compiledRuns.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     // AsLong, then AsLocal, of each argument; AsReal of a longint; the
     // results left unassigned.
     for (size_t i = 0; i < 7; ++i)
@@ -2974,7 +2579,7 @@ TEST_F(OwnCompiler, DeclaredResultsTakeTheirKindCompiledAsInterpreted)
     EXPECT_EQ(interpreted[27], "0 2/1;");
     EXPECT_EQ(interpreted[6 * 7], "0 0/9;");
     EXPECT_EQ(interpreted[7 * 7], "0 0/1;");
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
 // A value of another kind assigned to a declared local: converted where
@@ -2994,16 +2599,6 @@ TEST_F(OwnCompiler, ValuesAssignedToDeclaredLocalsAreConvertedOrRefusedCompiledA
         {"PastTheEnd", kPastTheEnd},
         {"CalleeCaught", "$v:=$1->\n$v:=PastTheEnd\n$n:=3\n$n:=PastTheEnd\n$0:=$v+$n\n"},
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     const std::string values = "vT:=\"r\"\nvR:=2.5\nvB:=True\nvD:=!2021-03-04!\nvO:=Object new(\"a\";1)\n";
@@ -3018,37 +2613,17 @@ TEST_F(OwnCompiler, ValuesAssignedToDeclaredLocalsAreConvertedOrRefusedCompiledA
     for (const char* m : {"PastTheArray(2)", "PastTheArray(9)", "CalleeCaught(->vR)"})
         runs.push_back("Declare real array(vA;2)\nvA{2}:=7\nDeclare text array(vW;2)\nvW{2}:=\"w\"\nvR:=2\n" + caught +
                        "vU:=" + m + shown + logged);
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(compiledRuns.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(interpreted[0], "0 5/1;54 DeclaredPointed 3;") << "a text into a declared real";
     EXPECT_EQ(interpreted[6], "0 2/9;") << "a real into a declared longint, rounded";
     EXPECT_EQ(interpreted[11], "0 x/2;54 DeclaredText 3;") << "a real into a declared text";
     EXPECT_EQ(interpreted[20], "0 5/1;54 DeclaredMember 4;") << "a Boolean member into a declared real";
     EXPECT_EQ(interpreted[22], "0 x/5/2;53 PastTheArray 2;53 PastTheArray 4;") << "elements past their arrays";
     EXPECT_EQ(interpreted[23], "0 2/1;-10713 PastTheEnd 3;-10713 PastTheEnd 3;");
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
 // A local no declaration types (a number's or a text's) holds what a
@@ -3077,16 +2652,6 @@ TEST_F(OwnCompiler, LocalsGivenVariablesAndMembersHoldThemAsTheyAreCompiledAsInt
         {"FirstGivenLater", "$n:=$1->\n$n:=vT\n$0:=$n\n"},
         {"CharactersGiven", "$t:=\"x\"\n$t:=vT\n$0:=$t[[1]]\n"},
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     const std::string shown = "\nvS:=Value to text(vU)+\"/\"+Value to text(Value type(vU))";
@@ -3105,30 +2670,10 @@ TEST_F(OwnCompiler, LocalsGivenVariablesAndMembersHoldThemAsTheyAreCompiledAsInt
         for (const char* v : {"\"ab\"", "2.5", "True"})
             runs.push_back("vR:=\"r\"\nvT:=" + std::string(v) + "\n" + caught + "vU:=" + m + shown + logged);
     runs.push_back("vT:=\"ab\"\n" + caught + "vU:=CharactersGiven" + shown + logged);
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(compiledRuns.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(interpreted[0], "0 ab/2;") << "a member's text";
     EXPECT_EQ(interpreted[5], "0 True/6;") << "a variable's Boolean";
     EXPECT_EQ(interpreted[6], "0 abab/2;") << "a variable's text times 2";
@@ -3141,7 +2686,7 @@ TEST_F(OwnCompiler, LocalsGivenVariablesAndMembersHoldThemAsTheyAreCompiledAsInt
     EXPECT_EQ(std::vector<std::string>(interpreted.begin() + long(texts), interpreted.end()),
               (std::vector<std::string>{"0 abab/2;", "0 5/1;", "0 /5;11 TextGiven 3;", "0 ab/2;", "0 2.5/1;",
                                         "0 True/6;", "0 ab/2;", "0 2.5/1;", "0 True/6;", "0 a/2;"}));
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
 // A value the runtime reads failing on a caught error ends the statement
@@ -3164,24 +2709,6 @@ TEST_F(OwnCompiler, AReadFailingOnACaughtErrorEndsItsStatementCompiledAsInterpre
         {"ToElement", "Declare real array($r;2)\n$r{1}:=5\n$r{1}:=vA{$1}\n$0:=$r{1}\n"},
         {"IfRead", "$0:=1\nIf (vA{$1}>0)\n$0:=2\nElse\n$0:=3\nEnd if\n"},
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    {
-        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
-        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
-        ASSERT_TRUE(library);
-        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
-        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
-        ExpectBlocksDisassemble(*opening.fImage, fProject);
-    }
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     const std::string shown = "\nvS:=Value to text(vV)+\"/\"+Value to text(Value type(vV))";
@@ -3191,36 +2718,16 @@ TEST_F(OwnCompiler, AReadFailingOnACaughtErrorEndsItsStatementCompiledAsInterpre
                           "ToTextJoined", "ToElement", "IfRead"})
         for (const char* v : {"(1)", "(3)"})
             runs.push_back(arrays + caught + "vV:=" + m + v + shown + logged);
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(compiledRuns.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both, {.fCheckBlocks = true});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(interpreted[1], "0 5/1;53 ToResult 2;");
     EXPECT_EQ(interpreted[7], "0 0/1;53 CallsMark 2;") << "the method is not called";
     EXPECT_EQ(interpreted[9], "0 5/1;53 ToCommand 2;") << "the command is not run";
     EXPECT_EQ(interpreted[15], "0 x/2;53 ToTextJoined 2;");
     EXPECT_EQ(interpreted[19], "0 3/1;53 IfRead 2;");
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
 // A command whose error the method catches ends the statement it runs in,
@@ -3235,49 +2742,19 @@ TEST_F(OwnCompiler, ACommandFailingOnACaughtErrorEndsItsStatementCompiledAsInter
         {"IfParses", "$0:=1\nIf (JSON Stringify(JSON Parse(\"[\"))=\"\")\n$0:=2\nElse\n$0:=3\nEnd if\n"},
 
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     const std::string shown = "\nvS:=Value to text(vV)+\"/\"+Value to text(Value type(vV))";
     std::vector<std::string> runs;
     for (const char* m : {"Parses", "ParsesText", "Counts", "IfParses"})
         runs.push_back("vT:=\"t\"\n" + caught + "vV:=" + m + shown + logged);
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(compiledRuns.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(interpreted, (std::vector<std::string>{"0 7/1;400 Parses 2;", "0 x/2;400 ParsesText 2;",
                                                      "0 5/1;52 Counts 2;", "0 3/1;400 IfParses 2;"}));
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
 // A parameter declared a number that an interpreted caller gives a value
@@ -3293,16 +2770,6 @@ TEST_F(OwnCompiler, ParametersDeclaredNumbersGivenNoNumberHoldZeroCompiledAsInte
         {"UsesLongParam", "$0:=LongParamGivenText(2.5)\n"},
         {"RealParamGivenText", "Declare real($1)\n$0:=$1\n"},
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     const std::string shown = "\nvS:=Value to text(vV)+\"/\"+Value to text(Value type(vV))";
@@ -3311,82 +2778,51 @@ TEST_F(OwnCompiler, ParametersDeclaredNumbersGivenNoNumberHoldZeroCompiledAsInte
                           "RealParamGivenText(\"abc\")", "LongParamGivenText(True)", "RealParamGivenText(!2021-01-02!)",
                           "RealParamGivenText(Object new)", "LongParamGivenText(->vR)"})
         runs.push_back("vR:=2.5\n" + caught + "vV:=" + m + shown + logged);
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(compiledRuns.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(interpreted, (std::vector<std::string>{"0 2/9;", "0 3/1;", "0 2/9;", "0 0/9;", "0 0/1;", "0 0/9;",
                                                      "0 0/1;", "0 0/1;", "0 0/9;"}));
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
 // Parameters that a callee's first lines declare longints (after a
 // comment too) are longints all through it, compiled as interpreted: a
 // real given rounds to even, a longint wraps, a real assigned rounds, one
-// passed on stays a longint.
+// passed on stays a longint; one declared a longint and then a real holds
+// the longint it was rounded to.
 TEST_F(OwnCompiler, LongintParametersTheFirstLinesDeclareRunCompiledAsInterpreted)
 {
     const std::vector<std::pair<std::string, std::string>> methods = {
         {"Next", "// the next one\n\nDeclare longint($0;$1)\n$0:=$1+1\n"},
         {"Halve", "Declare longint($1)\n$1:=$1/2\n$0:=($1*3)+($1%4)\n"},
         {"PassOn", "Declare longint($1;$2)\n$0:=Next($1)+$2-($1*$2)\n"},
+        // Declared twice: each declaration converts what the parameter
+        // holds then.
+        {"LongThenReal", "Declare longint($1)\nDeclare real($1)\n$0:=$1/4\n"},
+        {"RealThenLong", "Declare real($1)\nDeclare longint($1)\n$0:=$1/4\n"},
+        {"LongLaterReal", "Declare longint($1)\n$0:=0\nDeclare real($1)\n$0:=$1/4\n"},
+        {"LongThenRealTwo", "Declare longint($1;$2)\nDeclare real($2;$1)\n$0:=($1/4)+$2\n"},
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    ASSERT_NE(compiled, nullptr);
-    const std::vector<std::string> runs = {"Next(2.5)",        "Next(3.5)",       "Next(-2.5)",
-                                           "Next(2147483647)", "Next(1e10)",      "Halve(7)",
-                                           "Halve(2.5)",       "PassOn(2.5;0.5)", "PassOn(-3;4)"};
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& call : runs) {
-            const int error = h.Run("vV:=" + call + "\nvS:=Value to text(vV)+\"/\"+Value to text(Value type(vV))");
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(compiledRuns.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    const std::vector<std::string> calls = {"Next(2.5)",          "Next(3.5)",
+                                            "Next(-2.5)",         "Next(2147483647)",
+                                            "Next(1e10)",         "Halve(7)",
+                                            "Halve(2.5)",         "PassOn(2.5;0.5)",
+                                            "PassOn(-3;4)",       "LongThenReal(2.5)",
+                                            "LongThenReal(3.5)",  "RealThenLong(2.5)",
+                                            "LongLaterReal(2.5)", "LongThenRealTwo(2.5;0.5)",
+                                            "LongThenReal"};
+    std::vector<std::string> runs;
+    for (const std::string& call : calls)
+        runs.push_back("vV:=" + call + "\nvS:=Value to text(vV)+\"/\"+Value to text(Value type(vV))");
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both, {.fBefore = ""});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(interpreted, (std::vector<std::string>{"0 3/9", "0 5/9", "0 -1/9", "0 -2147483648/9", "0 1410065409/9",
-                                                     "0 12/1", "0 4/1", "0 3/9", "0 14/9"}));
+                                                     "0 12/1", "0 4/1", "0 3/9", "0 14/9", "0 0.5/1", "0 1/1",
+                                                     "0 0.5/1", "0 0.5/1", "0 0.5/1", "15 0.5/1"}));
 }
 
 // A While's or an Until's condition whose read fails on a caught error
@@ -3400,16 +2836,6 @@ TEST_F(OwnCompiler, ALoopConditionWhoseReadFailsGivesNoBooleanCompiledAsInterpre
         {"UntilRead", "$0:=0\nRepeat\n$0:=$0+1\nUntil (vA{$1}>$0)\n$0:=$0+10\n"},
         {"CaseRead", "Case of\n: (vA{$1}>0)\n$0:=1\nElse\n$0:=2\nEnd case\n$0:=$0+10\n"},
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     const std::string shown = "\nvS:=Value to text(vV)";
@@ -3418,33 +2844,13 @@ TEST_F(OwnCompiler, ALoopConditionWhoseReadFailsGivesNoBooleanCompiledAsInterpre
     for (const char* m : {"WhileRead", "UntilRead", "CaseRead"})
         for (const char* v : {"(1)", "(3)"})
             runs.push_back(arrays + caught + "vV:=" + m + v + shown + logged);
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(compiledRuns.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(interpreted, (std::vector<std::string>{"0 13;", "0 10;55 WhileRead 2;", "0 11;", "0 11;55 UntilRead 4;",
                                                      "0 11;", "0 12;53 CaseRead 2;"}));
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
 // A local no declaration types that some ways through the method give a
@@ -3461,49 +2867,19 @@ TEST_F(OwnCompiler, ALocalWhoseKindDependsOnTheWayTakenHoldsItCompiledAsInterpre
         {"EitherWay", "If ($1>0)\n$v:=Length of a text(\"abc\")\nElse\n$v:=2.5\nEnd if\n$w:=$v*2\n"
                       "$0:=Value to text(Value type($v))+Value to text(Value type($w))+\"/\"+Value to text($w)\n"},
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     std::vector<std::string> runs;
     for (const char* m :
          {"MaybeHalf(0)", "MaybeHalf(1)", "Decreasing(\"\")", "Decreasing(\"ab\")", "EitherWay(1)", "EitherWay(0)"})
         runs.push_back(caught + "vS:=" + m + logged);
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(compiledRuns.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(interpreted,
               (std::vector<std::string>{"0 9/3/9;", "0 1/3.5/1;", "0 9/0;", "0 1/2;", "0 91/6;", "0 11/5;"}));
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
 // A time an interpreted caller, or a compiled one from a time local, hands
@@ -3530,24 +2906,6 @@ TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpret
         {"DateShown", kTimeShown},
         {"GivesDate", "$d:=!2020-01-02!\n$0:=DateShown($d)+\"|\"+DateShown(5)+\"|\"+Show($d)\n"},
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    {
-        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
-        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
-        ASSERT_TRUE(library);
-        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
-        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
-        ExpectBlocksDisassemble(*opening.fImage, fProject);
-    }
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     std::vector<std::string> runs;
@@ -3555,34 +2913,14 @@ TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpret
                           "Value to text(Echo(?00:01:02?))", "Value to text(Seconds(?00:01:02?))", "GivesTime",
                           "GivesReal", "GivesLongint", "GivesDate", "DateShown(!2020-01-02!)", "DateShown(2)"})
         runs.push_back(caught + "vS:=" + m + logged);
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(compiledRuns.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both, {.fCheckBlocks = true});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(interpreted, (std::vector<std::string>{"0 11;", "0 11;", "0 11;", "0 00:01:02;", "0 62;",
                                                      "0 11/00:01:02/63;", "0 1/62/63;", "0 9/62/63/11;",
                                                      "0 4/1/2/20/1/3/20|1/5/6|4;", "0 4/1/2/20/1/3/20;", "0 1/2/3;"}));
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
 // A For counter and a local whose characters are read or set hold what a
@@ -3604,24 +2942,6 @@ TEST_F(OwnCompiler, CountersAndCharacterLocalsHoldWhatTheyAreGivenCompiledAsInte
         {"CharacterRead", "$t:=\"x\"\n$t:=vT\n$0:=$t[[1]]\n"},
         {"CharacterSet", "$t:=\"xy\"\n$t:=vT\n$t[[1]]:=\"z\"\n$0:=$t\n"},
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    {
-        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
-        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
-        ASSERT_TRUE(library);
-        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
-        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
-        ExpectBlocksDisassemble(*opening.fImage, fProject);
-    }
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     const std::string shown = "\nvS:=Value to text(vU)+\"/\"+Value to text(Value type(vU))";
@@ -3629,30 +2949,10 @@ TEST_F(OwnCompiler, CountersAndCharacterLocalsHoldWhatTheyAreGivenCompiledAsInte
     for (const std::string m : {"CounterGiven", "CounterShown", "GivenInLoop", "CharacterRead", "CharacterSet"})
         for (const std::string v : {"\"ab\"", "2.5", "True", "?00:00:05?", "!2020-01-02!"})
             runs.push_back("vT:=" + v + "\n" + caught + "vU:=" + m + shown + logged);
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(compiledRuns.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both, {.fCheckBlocks = true});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(interpreted[0], "0 10/1;") << "the start replaces a text";
     EXPECT_EQ(interpreted[10], "0 4/3/10/2;15 GivenInLoop 5;15 GivenInLoop 5;") << "a text given in the loop";
     EXPECT_EQ(interpreted[11], "0 2/3/3.5/2;") << "a real given in the loop";
@@ -3663,7 +2963,7 @@ TEST_F(OwnCompiler, CountersAndCharacterLocalsHoldWhatTheyAreGivenCompiledAsInte
     EXPECT_EQ(interpreted[16], "0 /5;8 CharacterRead 3;") << "a character of a number";
     EXPECT_EQ(interpreted[20], "0 zb/2;");
     EXPECT_EQ(interpreted[21], "0 2.5/1;8 CharacterSet 3;") << "a character set in a number";
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
 // A number local given what an operator the runtime applies to a value
@@ -3681,24 +2981,6 @@ TEST_F(OwnCompiler, ALocalGivenASumOfAValueHeldAsItIsHoldsItCompiledAsInterprete
         {"SumMember", "$o:=Object new(\"k\";vT)\n$s:=2\n$s:=$o.k+$s\n$0:=$s\n"},
         {"SumInLoop", "$s:=0\nFor ($i;1;3)\n$s:=$s+vT\nEnd for\n$0:=$s\n"},
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    {
-        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
-        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
-        ASSERT_TRUE(library);
-        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
-        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
-        ExpectBlocksDisassemble(*opening.fImage, fProject);
-    }
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     const std::string shown = "\nvS:=Value to text(vU)+\"/\"+Value to text(Value type(vU))";
@@ -3707,36 +2989,16 @@ TEST_F(OwnCompiler, ALocalGivenASumOfAValueHeldAsItIsHoldsItCompiledAsInterprete
          {"SumGiven", "SumFirst", "SumVariable", "Difference", "Product", "SumMember", "SumInLoop"})
         for (const std::string v : {"2.5", "!2020-01-02!", "?00:00:05?", "\"ab\""})
             runs.push_back("vT:=" + v + "\n" + caught + "vU:=" + m + shown + logged);
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(compiledRuns.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both, {.fCheckBlocks = true});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(interpreted[1], "0 1/2/20/4;") << "a number plus a date is a date";
     EXPECT_EQ(interpreted[7], "0 /5;15 SumFirst 2;") << "a first sum that fails leaves the local undefined";
     EXPECT_EQ(interpreted[13], "0 1/1/20/4;") << "a date less a number";
     EXPECT_EQ(interpreted[19], "0 abab/2;") << "a text times a number";
     EXPECT_EQ(interpreted[25], "0 1/2/20/4;14 SumInLoop 3;14 SumInLoop 3;") << "a date plus a date fails";
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
 // The array commands on local arrays of every kind the compiler takes and
@@ -3795,16 +3057,6 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
                    "Declare real array(aR;1)\nEnd if\n$r:=$r+Value to text(aR{Array length(aR)})+\",\"\nEnd for\n"
                    "$0:=$r+Value to text(Array length(aR))\n"},
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     std::vector<std::string> runs;
@@ -3813,30 +3065,10 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
                           "PastTheEnd",  "NegativeCount", "NoArray",       "Undefined",    "Grown(0)",   "Grown(1)",
                           "Grown(1000)", "Remade(7)",     "OtherKinds(0)", "OtherKinds(5)"})
         runs.push_back(caught + "vS:=" + m + logged);
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"\nClear variable(vNew)");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(compiledRuns.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both, {.fBefore = "vS:=\"\"\nClear variable(vNew)"});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(interpreted[0], "0 0,-5,0,2,4,0,;53 Longs 7;") << "an element assigned past the end";
     EXPECT_EQ(interpreted[2], "0 0,-5,0,6,8,10,12,2,4,0,;") << "reals appended rounded half to even";
     EXPECT_EQ(interpreted[6], "0 4,t2,t3,in,t4;");
@@ -3849,7 +3081,7 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[19], "0 1,2,0,4,5,0,7,2;") << "a process array cleared and made again in the loop";
     EXPECT_EQ(interpreted[20] + interpreted[21], "0 2/-3/0;53 OtherKinds 7;0 7/-3/-15536;53 OtherKinds 7;")
         << "integers appended cut to 16 bits; a deletion past the end";
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
 // Declared locals of each kind, with the arithmetic compiled code does in
@@ -3899,16 +3131,6 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
                   "$r:=$r*3\n$b:=($1>2)\n$t:=\"n\"+Value to text($1)\n$l:=$r+0.5\n"
                   "$0:=Value to text($r)+\"/\"+Value to text($b)+\"/\"+$t+\"/\"+Value to text($l)\n"},
         {"catcher", kCatcher}};
-    for (const auto& [name, text] : methods)
-        Method(name, text);
-    json errors;
-    ASSERT_TRUE(Compile(errors)) << errors.dump();
-    ovak::compiler_InstallCompiledMode();
-    ovak::V8ZDatabase_application* db = OpenHost(2);
-    ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
-    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
-    ASSERT_NE(root, nullptr);
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     std::vector<std::string> runs;
@@ -3937,30 +3159,10 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
                           "HeldWhile(0)",
                           "HeldWhile(6)"})
         runs.push_back(caught + "vS:=" + m + logged);
-    auto run = [&](bool inCompiled) {
-        std::vector<std::string> outcome;
-        interp_test::Harness h;
-        std::vector<std::string> names;
-        for (const auto& method : methods)
-            names.push_back(method.first);
-        h.DeclareMethods(names);
-        for (const auto& [name, text] : methods)
-            h.AddMethod(name, text);
-        if (inCompiled)
-            h.Root().SetRoot_compiled(compiled);
-        for (const std::string& statement : runs) {
-            h.Run("vS:=\"\"");
-            const int error = h.Run(statement);
-            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
-        }
-        return outcome;
-    };
-    const std::vector<std::string> interpreted = run(false);
-    const size_t before = root->GetRuntime().CountLoadedSegments();
-    const std::vector<std::string> compiledRuns = run(true);
-    ASSERT_EQ(compiledRuns.size(), runs.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
     EXPECT_EQ(interpreted[2], "0 9009;");
     EXPECT_EQ(interpreted[4], "0 -2147463296;") << "a sum past the longint range cut to 32 bits";
     EXPECT_EQ(interpreted[5], "0 49/63/-1589934592/2147483635;");
@@ -3976,7 +3178,7 @@ TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
         << interpreted[21];
     EXPECT_EQ(interpreted[22] + interpreted[23],
               "0 0/1/0/0;0 63/7/2/9;53 HeldWhile 9;53 HeldWhile 9;53 HeldWhile 9;53 HeldWhile 9;");
-    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
 // Locals a loop that never runs leaves unassigned are undefined after it,

@@ -12,10 +12,16 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "InterpreterHarness.h"
+#include "database/V8ZDatabase_engine.h"
 #include "importexport/IECommands.h"
+#include "maintenance/VBackupCommands.h"
+#include "platform/core/VFile.h"
 #include "security/VSecurityManager.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +32,7 @@ protected:
     void SetUp() override
     {
         ovak::ie::importexport_InstallCommands();
+        ovak::maintenance_InstallCommands();
         datatest::DataFixture::SetUp();
         fFiles = fs::path(fDir) / "files";
         fs::create_directories(fFiles / "folder/inner");
@@ -182,6 +189,62 @@ TEST_F(OKVariable, EachCommandThatGivesOKSetsItAfterSuccessAndAfterFailure)
             EXPECT_EQ(RunForOK(c.fFails, 1), 0) << c.fFails;
         }
     }
+}
+
+// The fixture's base as a host database with a structure file, which a
+// backup needs to find its settings, history and journal.
+class BackedUpDatabase : public ovak::V8ZDatabase_engine {
+public:
+    BackedUpDatabase(ovak::CDB8ZBase* inBase, const std::string& inStructure)
+        : V8ZDatabase_engine(inBase, true),
+          fStructure(ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(ovak::VString(inStructure.c_str())))))
+    {}
+    ovak::VFile* GetStructureFile() const override { return fStructure.Get(); }
+
+private:
+    ovak::VRefPtr<ovak::VFile> fStructure;
+};
+
+// A backup gives OK 1 and a history entry whose status says it succeeded;
+// one whose destination cannot be made gives OK 0, its error, and no
+// entry.
+TEST_F(OKVariable, ABackupSetsOKAndItsHistorySaysHowItEnded)
+{
+    const std::string home = fDir + "/home";
+    fs::create_directories(home);
+    const testsupport::ScopedEnv homeEnv("HOME", home), config("XDG_CONFIG_HOME", home + "/config"),
+        data("XDG_DATA_HOME", home + "/data"), cache("XDG_CACHE_HOME", home + "/cache");
+    auto* backedUp = new BackedUpDatabase(fBase.Get(), fDir + "/s.8zb");
+    ovak::db_SetHostDatabase(backedUp);
+    auto settings = [&](const std::string& inDestination) {
+        fs::create_directories(fs::path(fDir) / "Settings");
+        std::ofstream(fs::path(fDir) / "Settings/backup.8ZSettings")
+            << "<Preferences8Z><Backup><Settings><Scheduler><Frequency>Never</Frequency></Scheduler><General>"
+               "<IncludeDataFile>True</IncludeDataFile><DestinationFolder>"
+            << inDestination << "</DestinationFolder></General></Settings></Backup></Preferences8Z>";
+    };
+    const std::string error = "\nvErr:=-5\nvText:=\"\"\nBackup get backup info(2;vErr;vText)";
+    settings(fDir + "/Backups/");
+    EXPECT_EQ(RunForOK("Backup launch backup" + error, 0), 1);
+    EXPECT_EQ(fHarness->Real("vErr"), 0);
+    std::ifstream in(fs::path(fDir) / "Backups/backupHistory.json");
+    ASSERT_TRUE(in) << "no history in the destination";
+    // The history keeps the entries by structure file.
+    const nlohmann::json read = nlohmann::json::parse(in, nullptr, false);
+    const nlohmann::json history = read.is_object() ? read.value(fDir + "/s.8zb", nlohmann::json()) : read;
+    ASSERT_TRUE(history.is_array() && history.size() == 1) << read.dump();
+    EXPECT_EQ(history[0].value("status", -99), 0) << history.dump();
+    EXPECT_EQ(history[0].value("backupNumber", 0), 1) << history.dump();
+
+    // A destination below a file cannot be made.
+    settings(fDir + "/d.8zd/Backups/");
+    EXPECT_EQ(RunForOK("Backup launch backup" + error, 1), 0);
+    EXPECT_EQ(fHarness->Real("vErr"), 1407);
+    std::ifstream again(fs::path(fDir) / "Backups/backupHistory.json");
+    EXPECT_EQ(nlohmann::json::parse(again, nullptr, false).value(fDir + "/s.8zb", nlohmann::json()).size(), 1u);
+
+    ovak::db_SetHostDatabase(fDatabase.Get());
+    backedUp->Release(nullptr);
 }
 
 // Commands whose descriptions give no OK leave it as it was, after success
