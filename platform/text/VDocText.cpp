@@ -719,12 +719,14 @@ bool VDocFlow::GetNodeRange(const VDocNode* inNode, int32_t& outStart, int32_t& 
         return found;
     // A block of this flow without paragraphs (a table without cells, which
     // a script builds before it appends rows) holds no position: its range
-    // is the empty one where the next block starts.
+    // is the empty one where the first paragraph of a later block starts.
     const int32_t index = IndexOfChild(inNode);
-    for (size_t i = size_t(index) + 1; i < GetChildCount(); ++i) {
-        VRefPtr<VDocNode> next(RetainChild(int32_t(i)), false);
-        if (next && GetNodeRange(next.Get(), outStart, outEnd)) {
-            outEnd = outStart;
+    for (const ParaAt& at : GetParagraphs()) {
+        const VDocNode* block = at.fParagraph;
+        while (block != nullptr && block->GetParent() != this)
+            block = block->GetParent();
+        if (block != nullptr && IndexOfChild(block) > index) {
+            outStart = outEnd = at.fStart;
             return true;
         }
     }
