@@ -87,8 +87,7 @@ TEST(FormWindowScreen, AbortInTheStartupMethodClosesItsWindowAndDesignComes)
             return false;
         done = true;
         std::string dialog;
-        if (!WaitUntil([&] { return !(dialog = WindowMatching("^Error$")).empty(); }, 60) ||
-            !WaitUntilDrawn(dialog)) {
+        if (!WaitUntil([&] { return !(dialog = WindowMatching("^Error$")).empty(); }, 60) || !WaitUntilDrawn(dialog)) {
             failed = "no error dialog";
             return true;
         }
@@ -115,8 +114,8 @@ TEST(FormWindowScreen, AbortInTheStartupMethodClosesItsWindowAndDesignComes)
         QuitFromMenu();
         return false;
     };
-    const auto r = apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(),
-                                120000, -1, drive);
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 120000, -1, drive);
     EXPECT_TRUE(done) << r.fErr;
     EXPECT_EQ(failed, "") << r.fOut << r.fErr;
     EXPECT_FALSE(r.fTimedOut) << r.fErr;
@@ -135,17 +134,18 @@ TEST(FormWindowScreen, ATripleClickSelectsAnEntrysTextAndADialogLeavesTheFormDra
     apptest::TempDir temp;
     const fs::path root(temp.Path());
     const std::string answer = (root / "name.txt").string();
-    const std::string project =
-        ProjectStartingWith(root, "Input form([Customer];\"Customer\")\n$w:=Open form window([Customer];\"Customer\";8)\n"
-                                  "Enter new record([Customer])\nText to document(\"" +
-                                      answer + "\";[Customer]Name)\nQuit application\n");
+    const std::string project = ProjectStartingWith(
+        root, "Input form([Customer];\"Customer\")\n$w:=Open form window([Customer];\"Customer\";8)\n"
+              "Enter new record([Customer])\nText to document(\"" +
+                  answer + "\";[Customer]Name)\nQuit application\n");
     // A Check button beside Cancel, whose method shows an alert.
     const fs::path form = root / "Shop/Project/Sources/TableForms/1/Customer";
     std::string text = apptest::ReadFile((form / "form.8ZForm").string());
     const size_t cancel = text.find("\"cancel\": {");
     ASSERT_NE(cancel, std::string::npos);
-    text.insert(cancel, "\"check\": {\"type\": \"button\", \"text\": \"Check\", \"left\": 140, \"top\": 150, \"width\": 80, "
-                        "\"height\": 24, \"method\": \"ObjectMethods/check.8zm\", \"events\": [\"onClick\"]},\n");
+    text.insert(cancel,
+                "\"check\": {\"type\": \"button\", \"text\": \"Check\", \"left\": 140, \"top\": 150, \"width\": 80, "
+                "\"height\": 24, \"method\": \"ObjectMethods/check.8zm\", \"events\": [\"onClick\"]},\n");
     apptest::WriteFile((form / "form.8ZForm").string(), text);
     fs::create_directories(form / "ObjectMethods");
     apptest::WriteFile((form / "ObjectMethods/check.8zm").string(), "Show alert(\"Checked\")\n");
@@ -194,8 +194,8 @@ TEST(FormWindowScreen, ATripleClickSelectsAnEntrysTextAndADialogLeavesTheFormDra
         xvfb::Run({"xdotool", "key", "Return"});
         return false;
     };
-    const auto r = apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(),
-                                120000, -1, drive);
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 120000, -1, drive);
     EXPECT_TRUE(done) << r.fErr;
     EXPECT_EQ(failed, "") << r.fOut << r.fErr;
     EXPECT_FALSE(r.fTimedOut) << r.fErr;
