@@ -16,6 +16,7 @@
 
 #include "opening/V8ZDatabase_application.h"
 #include "Sources/CoreRuntime/VCoreRuntime.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "app/detail/V8ZAppFolders.h"
 #include "app/detail/V8ZApplication.h"
 #include "app/prefs/V8ZPrefsKeys.h"
@@ -31,6 +32,7 @@
 #include "interpreter/context/VInterpreterDebug.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/windows/V8ZWindowServices.h"
+#include "opening/windows/VWindowStack.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "interpreter/context/VDebugLogger.h"
 #include "interpreter/processes/VErrorDisplay.h"
@@ -573,12 +575,23 @@ EStartupMethodRun RunTokensInRoot(VDBLanguageRoot& inRoot, const std::string& in
         // debugger where a user can answer.
         if (IsDesktopInteractionAllowed())
             (void)context->AttachDebugContext(process);
+        // The windows the process had before the method: those it opens
+        // above them close when it stops on an error (Abort in the error
+        // dialog or the debugger), as a process's windows close when it
+        // ends. The calling process goes on, and the windows of a stopped
+        // method, with no form in them, would only hold it (the Design
+        // environment waits for them to close).
+        VRefPtr<VWindowStack> stack =
+            AdoptRef(process != nullptr ? RetainProcessWindowStack(process->GetNumber()) : nullptr);
+        const size_t depth = stack ? stack->GetEntries().size() : 0;
         champvar_template<256> result;
         result.fKind = CV_Undefined;
         context->SetError(0);
         context->ClearErrorSite();
         err = context->ExecuteTokens(tokens, VString(inName.c_str()), 0, &result);
         DisposeCV(&result);
+        if (err != 0 && stack)
+            stack->DisposeFreeWindows(int32_t(depth) + 1, true);
         if (lent && process->GetLanguageContext() == context.get())
             process->SetLanguageContext(nullptr);
         opening_DetachHostBaseContext(context.get());

@@ -510,14 +510,11 @@ VDocText* VDocHTMLParserSerializer::ParseDocument(const VString& inXHTML)
             open.pop_back();
             if (node == nullptr)
                 continue;
-            // A cell always holds a paragraph; empty rows and tables go.
+            // A cell always holds a paragraph; a row without cells and a
+            // table without rows stay, as a script made them to be filled.
             if (tag.fName == "td" && node->GetChildCount() == 0) {
                 VRefPtr<VDocParagraph> para(new VDocParagraph(), false);
                 (void)node->AddChild(para.Get());
-            } else if ((tag.fName == "tr" || tag.fName == "table") && node->GetChildCount() == 0 &&
-                       node->GetParent() != nullptr) {
-                VDocNode* parent = node->GetParent();
-                parent->RemoveNthChild(parent->IndexOfChild(node));
             }
             continue;
         }

@@ -715,7 +715,32 @@ bool VDocFlow::GetNodeRange(const VDocNode* inNode, int32_t& outStart, int32_t& 
         outEnd = at.fStart + doctext_ParagraphLength(at.fParagraph);
         found = true;
     }
-    return found;
+    if (found || inNode == nullptr || inNode->GetParent() != this)
+        return found;
+    // A block of this flow without paragraphs (a table without cells, which
+    // a script builds before it appends rows) holds no position: its range
+    // is the empty one where the first paragraph of a later block starts.
+    const int32_t index = IndexOfChild(inNode);
+    for (const ParaAt& at : GetParagraphs()) {
+        const VDocNode* block = at.fParagraph;
+        while (block != nullptr && block->GetParent() != this)
+            block = block->GetParent();
+        if (block != nullptr && IndexOfChild(block) > index) {
+            outStart = outEnd = at.fStart;
+            return true;
+        }
+    }
+    outStart = outEnd = GetLength();
+    return true;
+}
+
+bool VDocFlow::RangeMeetsBlock(int32_t inStart, int32_t inEnd, int32_t inFrom, int32_t inTo)
+{
+    // A block without positions is met by a range that reaches its place,
+    // at either end.
+    if (inFrom == inTo)
+        return inStart <= inFrom && inFrom <= inEnd;
+    return inStart == inEnd ? (inStart >= inFrom && inStart < inTo) : (inFrom < inEnd && inStart < inTo);
 }
 
 VDocTable* VDocFlow::RetainTableOfRange(int32_t inStart, int32_t inEnd, TableCells& outCells) const
@@ -783,8 +808,10 @@ void VDocFlow::DeleteRange(int32_t inStart, int32_t inEnd, bool inWholeTables)
             VRefPtr<VDocNode> block(RetainChild(i), false);
             int32_t start = 0;
             int32_t end = 0;
+            // A table without cells goes with the paragraph end before it
+            // (ReplaceStyledText), never with a range that only touches it.
             if (!block || block->GetType() != kDOC_NODE_TYPE_TABLE || !GetNodeRange(block.Get(), start, end) ||
-                start < inStart || end > inEnd)
+                start == end || start < inStart || end > inEnd)
                 continue;
             RemoveNthChild(i);
             inEnd -= end - start;

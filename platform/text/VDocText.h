@@ -145,8 +145,13 @@ public:
     // other kinds or when there is none.
     [[nodiscard]] VDocNode* RetainNodeAt(int32_t inPos, eDocNodeType inKind) const;
     // The range of a paragraph or table of this flow; false for another
-    // node.
+    // node. A table without cells holds no position: its range is empty,
+    // at the start of the block after it.
     bool GetNodeRange(const VDocNode* inNode, int32_t& outStart, int32_t& outEnd) const;
+    // Whether a range meets a block of range [inFrom, inTo): an empty range
+    // meets the block that holds it, a block without positions is met by a
+    // range that reaches its place.
+    static bool RangeMeetsBlock(int32_t inStart, int32_t inEnd, int32_t inFrom, int32_t inTo);
     // The table that holds the start of a range (retained; null when it is
     // in no table), with the rows and columns of the cells the range meets
     // in it.

@@ -428,7 +428,7 @@ IWriteIntf* IWriteIntf::RetainNewRange(int32_t inStart, int32_t inEnd, eWriteRan
                 int32_t from = 0;
                 int32_t to = 0;
                 if (!block || block->GetType() != kDOC_NODE_TYPE_TABLE || !fDoc->GetNodeRange(block.Get(), from, to) ||
-                    to <= start || from > end || (from == end && end > start))
+                    !VDocFlow::RangeMeetsBlock(start, end, from, to))
                     continue;
                 if (first < 0)
                     first = from;

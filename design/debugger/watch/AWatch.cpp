@@ -914,7 +914,11 @@ AWatch* BuildWatchFromPointer(AWatchContext& ioContext, V8ZPointer* inPointer)
     if (inPointer == nullptr)
         return nullptr;
     if (inPointer->IsVariablePointer()) {
-        VDataSource* source = new (std::nothrow) VDataSource_variable(ioContext.GetLanguageContext(), inPointer, 12);
+        // The item shows the whole variable, also for a pointer to one of
+        // its elements.
+        VRefPtr<V8ZPointer> base(inPointer->RetainBasePointer(), false);
+        VDataSource* source =
+            base ? new (std::nothrow) VDataSource_variable(ioContext.GetLanguageContext(), base.Get(), 12) : nullptr;
         if (source == nullptr)
             return nullptr;
         AWatch* watch = new (std::nothrow) AWatchDataSource(source, false);

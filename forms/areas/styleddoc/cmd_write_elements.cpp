@@ -152,7 +152,7 @@ void do_WriteGetElements(runtime8zLink* inLink)
             int32_t from = 0;
             int32_t to = 0;
             if (block && block->GetType() == kDOC_NODE_TYPE_TABLE && doc.GetNodeRange(block.Get(), from, to) &&
-                meets(from, to))
+                VDocFlow::RangeMeetsBlock(start, end, from, to))
                 wrelem_Push(*elements, target->RetainNodeByID(block->GetID(), kWriteElement_Table, 0, 0, 1, 1));
         }
     }

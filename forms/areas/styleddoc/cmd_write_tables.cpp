@@ -150,6 +150,27 @@ VRefPtr<VDocText> wrtab_NewFragment(const VDocText& inDoc, VRefPtr<VDocTable>& o
     return fragment;
 }
 
+// A table of the body without cells at the start of an inserted range, or
+// one position after it (past the paragraph end an insertion in a
+// paragraph's middle makes), retained; null for none. Such a table holds
+// no position, so no position finds it.
+VDocTable* wrtab_RetainEmptyTableAt(const VDocText& inDoc, int32_t inStart, int32_t inEnd)
+{
+    for (size_t i = 0; i < inDoc.GetChildCount(); ++i) {
+        VRefPtr<VDocNode> block(inDoc.RetainChild(int32_t(i)), false);
+        int32_t from = 0;
+        int32_t to = 0;
+        if (!block || block->GetType() != kDOC_NODE_TYPE_TABLE || !inDoc.GetNodeRange(block.Get(), from, to) ||
+            from != to)
+            continue;
+        if (from == inStart || (from == inStart + 1 && from <= inEnd))
+            return static_cast<VDocTable*>(block.Forget());
+        if (from > inStart + 1)
+            break;
+    }
+    return nullptr;
+}
+
 // The view that shows the document of an interface (null for none).
 VStyledTextEditView* wrtab_View(const IWriteIntf* inIntf)
 {
@@ -703,10 +724,10 @@ void do_WriteTableInsert(runtime8zLink* inLink)
     VRefPtr<VDocParagraph> style(WriteRetainDefaultParaStyleForCell(doc, insStart, insEnd), false);
     VRefPtr<VDocTable> newTable;
     VRefPtr<VDocText> fragment = wrtab_NewFragment(doc, newTable);
-    // The model keeps every table holding one cell at least: a table asked
-    // without rows or columns gets one of each.
-    for (int32_t r = 0; r < std::max(rows, 1); ++r) {
-        VRefPtr<VDocTableRow> row(WriteNewRow(*style, std::max(columns, 1), nullptr), false);
+    // A table asked without rows or columns is put in empty (or with rows
+    // without cells): the rows a script appends then are its only ones.
+    for (int32_t r = 0; r < rows; ++r) {
+        VRefPtr<VDocTableRow> row(WriteNewRow(*style, columns, nullptr), false);
         (void)newTable->AddChild(row.Get());
     }
     {
@@ -717,6 +738,8 @@ void do_WriteTableInsert(runtime8zLink* inLink)
     VRefPtr<VDocNode> found(text->RetainNodeAt(insStart, kDOC_NODE_TYPE_TABLE), false);
     if (!found && insStart + 1 < newEnd)
         found.Adopt(text->RetainNodeAt(insStart + 1, kDOC_NODE_TYPE_TABLE));
+    if (!found)
+        found.Adopt(wrtab_RetainEmptyTableAt(doc, insStart, newEnd));
     if (!found) {
         (void)vThrowError(VE_UNKNOWN_ERROR);
         _WRReturnJSONObject(inLink, nullptr);
@@ -768,10 +791,17 @@ void do_WriteTableAppendRow(runtime8zLink* inLink)
     }
     // The last row is the model of the new one; it is only read.
     VRefPtr<VDocTableRow> model;
-    if (VRefPtr<VDocNode> last(of.fTable->RetainChild(rows - 1), false);
+    if (VRefPtr<VDocNode> last(rows > 0 ? of.fTable->RetainChild(rows - 1) : nullptr, false);
         last && last->GetType() == kDOC_NODE_TYPE_TABLEROW)
         model = VRefPtr<VDocTableRow>(static_cast<VDocTableRow*>(last.Get()));
-    VRefPtr<VDocParagraph> style(WriteRetainDefaultParaStyleForCell(*of.fTable), false);
+    // A table without cells has no text of its own to take a style from:
+    // the new cells take the style of the text where it stands.
+    int32_t tableStart = 0;
+    int32_t tableEnd = 0;
+    const bool empty = doc.GetNodeRange(of.fTable.Get(), tableStart, tableEnd) && tableStart == tableEnd;
+    VRefPtr<VDocParagraph> style(empty ? WriteRetainDefaultParaStyleForCell(doc, tableStart, tableEnd)
+                                       : WriteRetainDefaultParaStyleForCell(*of.fTable),
+                                 false);
     VRefPtr<VDocTable> newTable;
     VRefPtr<VDocText> fragment = wrtab_NewFragment(doc, newTable);
     VRefPtr<VDocTableRow> row(WriteNewRow(*style, 0, model.Get()), false);

@@ -9,10 +9,12 @@
 
 #include "design/debugger/detail/VWatchViewDelegate.h"
 #include "design/debugger/watch/detail/AWatchCategories.h"
+#include "design/debugger/watch/detail/AWatch.h"
 #include "design/debugger/watch/detail/AWatchRuntime.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "platform/gui/VFrame.h"
 #include "database/V8ZDatabase_engine.h"
+#include "values/context/V8ZPointer.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 
 using namespace ovak;
@@ -131,6 +133,36 @@ TEST_F(DatabaseWatchItems, TheQueryDestinationShowsWhereResultsGoAsItsChild)
     // Back to the current selection: the row is no longer expandable.
     ASSERT_EQ(fHarness->Run("Set query destination(0)"), 0);
     EXPECT_FALSE(destination->IsExpandable(context));
+}
+
+// The item of a pointer shows the whole variable, also for a pointer to
+// one of its elements; a field pointer gives its field, a table pointer its
+// table.
+TEST_F(DatabaseWatchItems, APointerIsWatchedAsItsWholeVariableOrItsField)
+{
+    ASSERT_EQ(fHarness->Run("Declare longint array(aCount;3)\naCount{2}:=5\nvTotal:=9"), 0);
+    struct Case {
+        VRefPtr<V8ZPointer> fPointer;
+        std::string fRow;   // the item's label and value
+    };
+    const Case cases[] = {
+        {AdoptRef(V8ZPointer::CreateVariablePointer(1, VString("aCount"), 2, -1, &fHarness->Context())), "aCount=3"},
+        {AdoptRef(V8ZPointer::CreateVariablePointer(1, VString("vTotal"), -1, -1, &fHarness->Context())), "vTotal=9"},
+        {AdoptRef(V8ZPointer::CreateFieldPointer(1, 1)), "[Clients]Name=\"\""},
+        {AdoptRef(V8ZPointer::CreateFieldPointer(1, 0)), "[Clients]=0"},
+    };
+    for (const Case& c : cases) {
+        AWatchContext context = Context();
+        std::unique_ptr<AWatch> item(BuildWatchFromPointer(context, c.fPointer.Get()));
+        ASSERT_NE(item, nullptr);
+        const int32_t row = context.AddWatch(-1, -1, *item);
+        ASSERT_NE(row, -1);
+        VString label, value;
+        fTree->GetItemLabel(row, &label, &value, nullptr, false);
+        EXPECT_EQ(label.ToStdString() + "=" + value.ToStdString(), c.fRow);
+    }
+    AWatchContext context = Context();
+    EXPECT_EQ(BuildWatchFromPointer(context, nullptr), nullptr);
 }
 
 TEST_F(DatabaseWatchItems, ATableShowsItsSelectionAndListsItsFieldsInEitherOrder)

@@ -234,6 +234,10 @@ TEST(DataSources, PointerKeepsItsTargetUntilRecomputed)
     p.Recompute(0);
     EXPECT_EQ(p.GetLong(l), kDS_OK);
     EXPECT_EQ(l, 2);
+    // Its source pointer is the pointer the variable holds now.
+    ovak::VRefPtr<V8ZPointer> held = ovak::AdoptRef(p.RetainSourcePointer());
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held.Get(), static_cast<V8ZPointer*>(cv_Get<void*>(other, kCVOffPayload)));
 
     Cell nil = Undefined();
     nil.fKind = CV_Pointer;
@@ -242,6 +246,7 @@ TEST(DataSources, PointerKeepsItsTargetUntilRecomputed)
     Cell out;
     EXPECT_EQ(q.GetValue(out), kDS_NoTarget);
     EXPECT_EQ(q.SetLong(1), kDS_ReadOnly);
+    EXPECT_EQ(q.RetainSourcePointer(), nullptr);
 }
 
 TEST(DataSources, ExpressionEvaluatesOncePerStamp)

@@ -18,6 +18,7 @@
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/gui/VStyledTextEditView.h"
+#include "platform/text/VDocNativeFormat.h"
 #include "platform/text/VDocTableLayout.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
@@ -49,7 +50,8 @@ std::string tabtest_ParaText(const VDocParagraph& inPara)
 }
 
 // The body's blocks: "P(text)" for a paragraph, "T[a,b|c,d]" for a table
-// (rows split by '|', cells by ',', a cell's paragraphs by '/').
+// (rows split by '|', cells by ',', a cell's paragraphs by '/'); "T{}" for a
+// table without rows, "{}" for a row without cells.
 std::string tabtest_Shape(const VDocText& inDoc)
 {
     std::string out;
@@ -61,11 +63,17 @@ std::string tabtest_Shape(const VDocText& inDoc)
             out += "P(" + tabtest_ParaText(static_cast<VDocParagraph&>(*block)) + ")";
             continue;
         }
+        if (block->GetChildCount() == 0) {
+            out += "T{}";
+            continue;
+        }
         out += "T[";
         for (size_t r = 0; r < block->GetChildCount(); ++r) {
             VRefPtr<VDocNode> row(block->RetainChild(int32_t(r)), false);
             if (r > 0)
                 out += '|';
+            if (row->GetChildCount() == 0)
+                out += "{}";
             for (size_t c = 0; c < row->GetChildCount(); ++c) {
                 VRefPtr<VDocNode> cell(row->RetainChild(int32_t(c)), false);
                 if (c > 0)
@@ -218,7 +226,12 @@ TEST_F(WriteTableCommands, InsertPlacesTheTableByModeAndCountsAreChecked)
         {"2;0;1", "P(Hello world) T[] P()", "world\r\r", 0},
         {"2;1;1", "P(Hello world) T[] P()", "world", 0},
         {"4;0;3", "P(Hello ) T[,,] P()", "", 0},
-        {"0;0", "P(Hello ) T[] P()", "\r\r", 0},
+        {"0;0", "P(Hello ) T{} P()", "\r", 0},
+        {"1;1", "P(Hello ) T{} P(world)", "world", 0},
+        {"2;0", "P(Hello world) T{} P()", "world\r", 0},
+        {"0;0;0", "P(Hello ) T[{}] P()", "\r", 0},
+        {"0;0;0;3", "P(Hello ) T[{}|{}|{}] P()", "\r", 0},
+        {"0;0;2;0", "P(Hello ) T{} P()", "\r", 0},
         {"0;0;101", "P(Hello world)", "world", tabtest_WriteError(VE_WRITE_BAD_COUNT)},
         {"0;0;1;1001", "P(Hello world)", "world", tabtest_WriteError(VE_WRITE_BAD_COUNT)},
         {"0;0;-1", "P(Hello world)", "world", tabtest_WriteError(VE_WRITE_BAD_COUNT)},
@@ -241,6 +254,63 @@ TEST_F(WriteTableCommands, InsertPlacesTheTableByModeAndCountsAreChecked)
             EXPECT_EQ(table->GetElementID().ToStdString(), tabtest_FirstTable(*fDoc)->GetID().ToStdString());
         }
     }
+}
+
+// A table inserted without rows or columns is a table of the document: its
+// element, the tables of its place and the tables counted in the document
+// give it; the rows appended to it are its only rows; two put at one place
+// are two; it is kept when the document is stored and read back, and goes
+// with the paragraph end before it.
+TEST_F(WriteTableCommands, TableWithoutRowsIsCountedAndFilledByAppendedRows)
+{
+    MakeDocument("Hello world", 11, 11);
+    ASSERT_EQ(h->Run("vTable:=Document area table insert(vRange;2)\n"
+                     "vAtTable:=Document area get tables(vTable)\n"
+                     "vInDoc:=Document area get tables(vDoc)\n"
+                     "vCount:=Document area get elements(vDoc;4).length"),
+              0);
+    EXPECT_EQ(tabtest_Shape(*fDoc), "P(Hello world) T{} P()");
+    IWriteIntf* table = Object("vTable");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetElementID().ToStdString(), tabtest_FirstTable(*fDoc)->GetID().ToStdString());
+    EXPECT_EQ(Rows(table), std::make_pair(0, 0));
+    EXPECT_EQ(Bounds(table), std::make_pair(12, 12));
+    EXPECT_EQ(Bounds(Object("vAtTable")), std::make_pair(12, 12));
+    EXPECT_EQ(Bounds(Object("vInDoc")), std::make_pair(12, 12));
+    EXPECT_EQ(h->Real("vCount"), 1);
+
+    // Appended rows: the first is the table's first row.
+    ASSERT_EQ(h->Run("vRows:=Document area table append row(vTable;\"a\";1)\n"
+                     "vRows2:=Document area table append row(vTable;\"b\";2)"),
+              0);
+    EXPECT_EQ(tabtest_Shape(*fDoc), "P(Hello world) T[a,1|b,2] P()");
+    EXPECT_EQ(Rows(Object("vRows")), std::make_pair(0, 1));
+    EXPECT_EQ(Rows(Object("vRows2")), std::make_pair(1, 1));
+    EXPECT_EQ(fDoc->GetPlainText(0, -1).ToStdString(), "Hello world\ra\r1\rb\r2\r\r");
+    EXPECT_EQ(tabtest_CellPara(*tabtest_FirstTable(*fDoc), 0, 1)->GetText().GetBaseStyle().fAlign,
+              VTextStyle::kAlignRight);
+
+    // Two at one place, each its own; stored and read back.
+    MakeDocument("ab\rcd", 3, 3);
+    ASSERT_EQ(h->Run("vFirst:=Document area table insert(vRange;0)\nvSecond:=Document area table insert(vRange;0)\n"
+                     "vCount:=Document area get elements(vDoc;4).length"),
+              0);
+    EXPECT_EQ(tabtest_Shape(*fDoc), "P(ab) T{} T{} P(cd)");
+    EXPECT_EQ(h->Real("vCount"), 2);
+    EXPECT_NE(Object("vFirst")->GetElementID().ToStdString(), Object("vSecond")->GetElementID().ToStdString());
+    std::string bytes;
+    ASSERT_EQ(VDocNativeFormat::Write(*fDoc, bytes), VE_OK);
+    VError err = VE_UNKNOWN_ERROR;
+    VRefPtr<VDocText> back(VDocNativeFormat::Read(bytes.data(), bytes.size(), err), false);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(tabtest_Shape(*back), "P(ab) T{} T{} P(cd)");
+
+    // A text deleted after the tables leaves them; the paragraph end
+    // before them takes them along.
+    fDoc->DeleteRange(3, 5, true);
+    EXPECT_EQ(tabtest_Shape(*fDoc), "P(ab) T{} T{} P()");
+    fDoc->DeleteRange(2, 3, true);
+    EXPECT_EQ(tabtest_Shape(*fDoc), "P(ab)");
 }
 
 // The largest table is taken; a whole document target is not moved; an
