@@ -404,19 +404,31 @@ inline bool ClickTool(const std::string& inEditor, const std::string& inShot, co
 // taken of the screen to find them).
 inline bool ChooseInMenu(const char* inTitle, const char* inItem, const std::string& inShot)
 {
-    const std::string bar = WindowMatching("^Menu bar$"), &shot = inShot;
+    const std::string& shot = inShot;
+    std::string bar;
     ovak::VPoint title, item;
-    if (bar.empty() || !FindOnScreen(bar, shot, inTitle, ovak::VRect{0, 0, 2000, 40}, title, Drawing::kMenus))
+    // The bar drawn with its title (an alert just closed may still cover it).
+    if (!WaitUntil(
+            [&] {
+                bar = WindowMatching("^Menu bar$");
+                return !bar.empty() &&
+                       FindOnScreen(bar, shot, inTitle, ovak::VRect{0, 0, 2000, 40}, title, Drawing::kMenus);
+            },
+            10))
         return false;
-    ClickAt(title);
-    // The item once the open menu shows it.
+    // The item once the open menu shows it. A loaded machine may drop the
+    // click that opens the menu: the menu is closed and clicked again.
     const ovak::VRect menu{std::max(0.0, title.x - 30), title.y + 5, 360, 600};
-    if (!WaitUntil([&] { return FindOnScreen("root", shot, inItem, menu, item, Drawing::kMenus); }, 20)) {
+    for (int tries = 0; tries < 3; ++tries) {
+        ClickAt(title);
+        if (WaitUntil([&] { return FindOnScreen("root", shot, inItem, menu, item, Drawing::kMenus); },
+                      tries < 2 ? 8 : 20)) {
+            ClickAt(item);
+            return true;
+        }
         xvfb::Run({"xdotool", "key", "Escape"});
-        return false;
     }
-    ClickAt(item);
-    return true;
+    return false;
 }
 
 // Design > Form Wizard... (a database of one table: more tables are offered

@@ -48,6 +48,7 @@
 #include "tests/app/support/BinaryStructure.h"
 #include "tests/app/support/TextMatch.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
+#include "tests/support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 using namespace ovak;
@@ -330,15 +331,22 @@ TEST(SampleBundleWindow, AFormSwappedIntoItsWindowIsDrawnAtOnce)
     std::vector<double> lit;   // the list, the customer, the list again
     int step = 0;
     auto next = std::chrono::steady_clock::now();
+    const auto firstDrawing = next + std::chrono::seconds(30) * testsupport::kDeadlineScale;
     const auto play = [&] {
         if (step > 3 || std::chrono::steady_clock::now() < next)
             return false;
-        next = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
         const std::string found = xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "^Customers$"});
         const std::string list = found.substr(0, found.find('\n'));
         if (list.empty())
             return false;
-        lit.push_back(LitShare(list, shot));
+        const double share = LitShare(list, shot);
+        // The list's first drawing is the start-up's, not a swap: it is
+        // waited for. Each swap after it is looked at a moment later (a
+        // sanitized product's moment is longer).
+        if (step == 0 && share <= 0.9 && std::chrono::steady_clock::now() < firstDrawing)
+            return false;
+        next = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500) * testsupport::kDeadlineScale;
+        lit.push_back(share);
         if (step == 0)
             (void)xvfb::Run({"xdotool", "mousemove", "--window", list, "200", "50", "click", "--repeat", "2", "--delay",
                              "80", "1"});
