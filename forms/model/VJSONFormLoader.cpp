@@ -118,8 +118,11 @@ VJSONForm* VJSONFormLoader::CreateForm(const Environment& inEnvironment, V8ZData
     VMemoryBuffer<> bytes;
     if (inFile->GetContent(bytes) != VE_OK)
         return nullptr;
+    // The style sheets add their properties to the objects next: each object
+    // is read with room for them.
     VJSONValue value;
-    if (VJSONImporter::ParseUTF8(bytes.GetDataPtr(), bytes.GetDataSize(), value) != VE_OK || !value.IsObject())
+    if (VJSONImporter::ParseUTF8(bytes.GetDataPtr(), bytes.GetDataSize(), value, VJSONImporter::kRoomToAdd) != VE_OK ||
+        !value.IsObject())
         return nullptr;
     VFilePath folderPath;
     (void)path.GetParent(folderPath);

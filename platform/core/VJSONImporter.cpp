@@ -137,7 +137,9 @@ class JSONParser {
     static constexpr bool kUTF8 = sizeof(Unit) == 1;
 
 public:
-    JSONParser(const Unit* inText, size_t inLength) : fBegin(inText), fPos(inText), fEnd(inText + inLength) {}
+    JSONParser(const Unit* inText, size_t inLength, size_t inRoom)
+        : fBegin(inText), fPos(inText), fEnd(inText + inLength), fRoom(inRoom)
+    {}
 
     // True and the value, or false with the reason and its place kept.
     bool ParseDocument(VJSONValue& outValue)
@@ -476,7 +478,7 @@ private:
         VRefPtr<VJSONObject> object;
         if (inDepth > 1) {
             object = AdoptRef(new VJSONObject());
-            if (!object->Reserve(VIndex(Guess(fObjectCounts, inDepth))))
+            if (!object->Reserve(VIndex(Guess(fObjectCounts, inDepth) + fRoom)))
                 return Fail("out of memory");
         }
         const size_t base = fMembers.size();
@@ -511,7 +513,7 @@ private:
         if (object == nullptr)
             object = AdoptRef(new VJSONObject());
         Remember(fObjectCounts, inDepth, fMembers.size() - base);
-        if (!object->Reserve(VIndex(fMembers.size() - base)))
+        if (!object->Reserve(VIndex(fMembers.size() - base + fRoom)))
             return Fail("out of memory");
         for (size_t i = base; i < fMembers.size(); ++i) {
             if (!object->SetProperty(fMembers[i].first, std::move(fMembers[i].second)))
@@ -596,17 +598,20 @@ private:
     std::vector<std::pair<VString, VJSONValue>> fMembers;
     std::vector<VJSONValue> fElements;
     Counts fObjectCounts = {};
+    const size_t fRoom;   // properties each object may take after the parse without moving
 };
 
 // Runs a parser over the text; on failure the value is undefined and the
 // syntax error, with its place, is on the task's stack.
 template <class Unit>
-VError RunParser(const Unit* inText, size_t inLength, VJSONValue& outValue, VIndex& outLine, VIndex& outColumn)
+VError RunParser(const Unit* inText, size_t inLength, uint32_t inOptions, VJSONValue& outValue, VIndex& outLine,
+                 VIndex& outColumn)
 {
     outValue.SetUndefined();
     outLine = 0;
     outColumn = 0;
-    JSONParser<Unit> parser(inText, inLength);
+    JSONParser<Unit> parser(inText, inLength,
+                            (inOptions & VJSONImporter::kRoomToAdd) != 0 ? VJSONImporter::kAddedProperties : 0);
     bool ok;
     try {
         ok = parser.ParseDocument(outValue);
@@ -631,7 +636,7 @@ VJSONImporter::~VJSONImporter() = default;
 
 VError VJSONImporter::Parse(VJSONValue& outValue)
 {
-    return RunParser(fText.GetCPointer(), size_t(fText.GetLength()), outValue, fErrorLine, fErrorColumn);
+    return RunParser(fText.GetCPointer(), size_t(fText.GetLength()), fOptions, outValue, fErrorLine, fErrorColumn);
 }
 
 VError VJSONImporter::ParseString(const VString& inText, VJSONValue& outValue, uint32_t inOptions)
@@ -648,7 +653,7 @@ VError VJSONImporter::ParseUTF8(const void* inBytes, VSize inLength, VJSONValue&
         return ParseString(text, outValue, inOptions);
     }
     VIndex line, column;
-    return RunParser(static_cast<const uint8_t*>(inBytes), size_t(inLength), outValue, line, column);
+    return RunParser(static_cast<const uint8_t*>(inBytes), size_t(inLength), inOptions, outValue, line, column);
 }
 
 // ---------------------------------------------------------------------------

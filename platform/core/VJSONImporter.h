@@ -18,6 +18,12 @@ namespace ovak {
 // Thread rule: one importer per task.
 class VJSONImporter : public VObject {
 public:
+    // Options. kRoomToAdd: every object that holds properties is made with
+    // room for kAddedProperties more, for a reader that adds some to each (a
+    // form's styles): adding up to that many moves none of the others.
+    static constexpr uint32_t kRoomToAdd = 1;
+    static constexpr size_t kAddedProperties = 8;
+
     explicit VJSONImporter(const VString& inText, uint32_t inOptions = 0);
     ~VJSONImporter() override;
 
