@@ -141,6 +141,9 @@ public:
         : fBegin(inText), fPos(inText), fEnd(inText + inLength), fRoom(inRoom)
     {}
 
+    // Whether some object read had a property named "$ref".
+    bool HasReferences() const { return fHasReferences; }
+
     // True and the value, or false with the reason and its place kept.
     bool ParseDocument(VJSONValue& outValue)
     {
@@ -489,6 +492,9 @@ private:
             if (!ParseString(fUnits))
                 return false;
             VString name(fUnits.Data(), fUnits.Size());
+            if (fUnits.Size() == 4 && fUnits.Data()[0] == u'$' && fUnits.Data()[1] == u'r' &&
+                fUnits.Data()[2] == u'e' && fUnits.Data()[3] == u'f')
+                fHasReferences = true;
             SkipSpace();
             if (fPos >= fEnd || *fPos != u':')
                 return Fail("':' is expected");
@@ -599,14 +605,16 @@ private:
     std::vector<VJSONValue> fElements;
     Counts fObjectCounts = {};
     const size_t fRoom;   // properties each object may take after the parse without moving
+    bool fHasReferences = false;
 };
 
 // Runs a parser over the text; on failure the value is undefined and the
 // syntax error, with its place, is on the task's stack.
 template <class Unit>
 VError RunParser(const Unit* inText, size_t inLength, uint32_t inOptions, VJSONValue& outValue, VIndex& outLine,
-                 VIndex& outColumn)
+                 VIndex& outColumn, bool& outHasReferences)
 {
+    outHasReferences = false;
     outValue.SetUndefined();
     outLine = 0;
     outColumn = 0;
@@ -619,8 +627,10 @@ VError RunParser(const Unit* inText, size_t inLength, uint32_t inOptions, VJSONV
         outValue.SetUndefined();
         return vThrowError(VE_MEMORY_FULL);
     }
-    if (ok)
+    if (ok) {
+        outHasReferences = parser.HasReferences();
         return VE_OK;
+    }
     outValue.SetUndefined();
     parser.GetErrorPlace(outLine, outColumn);
     std::string message = "JSON syntax error at line " + std::to_string(outLine) + ", column " +
@@ -636,7 +646,8 @@ VJSONImporter::~VJSONImporter() = default;
 
 VError VJSONImporter::Parse(VJSONValue& outValue)
 {
-    return RunParser(fText.GetCPointer(), size_t(fText.GetLength()), fOptions, outValue, fErrorLine, fErrorColumn);
+    return RunParser(fText.GetCPointer(), size_t(fText.GetLength()), fOptions, outValue, fErrorLine, fErrorColumn,
+                     fHasReferences);
 }
 
 VError VJSONImporter::ParseString(const VString& inText, VJSONValue& outValue, uint32_t inOptions)
@@ -647,13 +658,24 @@ VError VJSONImporter::ParseString(const VString& inText, VJSONValue& outValue, u
 
 VError VJSONImporter::ParseUTF8(const void* inBytes, VSize inLength, VJSONValue& outValue, uint32_t inOptions)
 {
+    bool references;
+    return ParseUTF8(inBytes, inLength, outValue, inOptions, references);
+}
+
+VError VJSONImporter::ParseUTF8(const void* inBytes, VSize inLength, VJSONValue& outValue, uint32_t inOptions,
+                                bool& outHasReferences)
+{
     if (inLength > kMaxDirectUTF8) {
         VString text;
         text.FromUTF8(static_cast<const char*>(inBytes), inLength);
-        return ParseString(text, outValue, inOptions);
+        VJSONImporter importer(text, inOptions);
+        const VError err = importer.Parse(outValue);
+        outHasReferences = importer.HasReferences();
+        return err;
     }
     VIndex line, column;
-    return RunParser(static_cast<const uint8_t*>(inBytes), size_t(inLength), inOptions, outValue, line, column);
+    return RunParser(static_cast<const uint8_t*>(inBytes), size_t(inLength), inOptions, outValue, line, column,
+                     outHasReferences);
 }
 
 // ---------------------------------------------------------------------------

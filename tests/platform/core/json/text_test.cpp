@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -361,4 +362,27 @@ TEST(JSONText, RoomToAddKeepsPropertiesInPlaceAndReadsTheSame)
         ++forms;
     }
     EXPECT_GT(forms, 0u);
+}
+
+TEST(JSONText, ParseTellsWhetherAnObjectHasAReference)
+{
+    const struct {
+        const char* fText;
+        bool fHasReferences;
+    } kCases[] = {
+        {R"({"a":{"b":[1,{"c":2}]}})", false},
+        {R"({"a":[{"b":{"$ref":"x.json#/y"}}]})", true},
+        {R"({"$ref":"#/a","a":1})", true},
+        {R"({"a":"$ref","$re":1,"$refs":2,"ref":3})", false},   // a value, and names near it
+        {R"(["$ref",{"x":"$ref"}])", false},
+    };
+    for (const auto& c : kCases) {
+        VJSONValue v;
+        bool references = !c.fHasReferences;
+        ASSERT_EQ(VJSONImporter::ParseUTF8(c.fText, std::strlen(c.fText), v, 0, references), VE_OK) << c.fText;
+        EXPECT_EQ(references, c.fHasReferences) << c.fText;
+        VJSONImporter importer{VString(c.fText)};
+        ASSERT_EQ(importer.Parse(v), VE_OK);
+        EXPECT_EQ(importer.HasReferences(), c.fHasReferences) << c.fText;
+    }
 }
