@@ -342,10 +342,12 @@ TEST(JSONText, RoomToAddKeepsPropertiesInPlaceAndReadsTheSame)
     ASSERT_TRUE(v.GetObject()->GetProperty(VString("outer"), outer));
     VJSONObject* o = outer.GetObject();
     ASSERT_NE(o, nullptr);
-    const VString* first = o->GetNthName(0);
+    // (The first property lies in the object itself: the second one shows
+    // whether the others moved.)
+    const VString* second = o->GetNthName(1);
     for (size_t i = 0; i < VJSONImporter::kAddedProperties; ++i)
         ASSERT_TRUE(o->SetProperty(VString(("added" + std::to_string(i)).c_str()), VJSONValue(double(i))));
-    EXPECT_EQ(o->GetNthName(0), first);
+    EXPECT_EQ(o->GetNthName(1), second);
     EXPECT_EQ(o->GetCount(), VIndex(2 + VJSONImporter::kAddedProperties));
 
     size_t forms = 0;
