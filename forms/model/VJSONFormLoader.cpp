@@ -85,9 +85,9 @@ bool loader_MayHoldPointers(const VJSONObject* inDocument)
 
 }   // namespace
 
-void VJSONFormLoader::ResolvePointers()
+void VJSONFormLoader::ResolvePointers(std::optional<bool> inHasPointers)
 {
-    if (!fForm || !loader_MayHoldPointers(fForm.Get()))
+    if (!fForm || !(inHasPointers.has_value() ? *inHasPointers : loader_MayHoldPointers(fForm.Get())))
         return;
     VFilePath base = fFolder ? fFolder->GetPath() : VFilePath();
     VJSONPointerResolver resolver(fForm.Get(), base, fEnvironment.fNamespace.Get());
@@ -118,15 +118,20 @@ VJSONForm* VJSONFormLoader::CreateForm(const Environment& inEnvironment, V8ZData
     VMemoryBuffer<> bytes;
     if (inFile->GetContent(bytes) != VE_OK)
         return nullptr;
+    // The style sheets add their properties to the objects next: each object
+    // is read with room for them.
     VJSONValue value;
-    if (VJSONImporter::ParseUTF8(bytes.GetDataPtr(), bytes.GetDataSize(), value) != VE_OK || !value.IsObject())
+    bool pointers = false;
+    if (VJSONImporter::ParseUTF8(bytes.GetDataPtr(), bytes.GetDataSize(), value, VJSONImporter::kRoomToAdd, pointers) !=
+            VE_OK ||
+        !value.IsObject())
         return nullptr;
     VFilePath folderPath;
     (void)path.GetParent(folderPath);
     VRefPtr<IFolder> folder = AdoptRef<IFolder>(new VFolder(folderPath));
 
     VJSONFormLoader loader(inEnvironment, value.GetObject(), folder.Get());
-    loader.ResolvePointers();
+    loader.ResolvePointers(pointers);
     loader.ApplyStyleSheets();
     if (ioDependencies != nullptr) {
         ioDependencies->emplace_back(inFile);

@@ -5,6 +5,7 @@
 // Thread rule: a loader lives on the stack of one load, on the calling task.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "forms/model/VJSONForm.h"
@@ -54,7 +55,9 @@ public:
 private:
     VJSONFormLoader(const Environment& inEnvironment, VJSONObject* inForm, IFolder* inFolder);
     // Resolves the form's "$ref" objects in place; unresolvable ones stay.
-    void ResolvePointers();
+    // inHasPointers: the form's text was just read and said whether it holds
+    // any; without it, the form's objects are walked to find out.
+    void ResolvePointers(std::optional<bool> inHasPointers = std::nullopt);
     void ApplyStyleSheets();
 
     const Environment& fEnvironment;

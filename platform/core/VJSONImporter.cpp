@@ -137,7 +137,12 @@ class JSONParser {
     static constexpr bool kUTF8 = sizeof(Unit) == 1;
 
 public:
-    JSONParser(const Unit* inText, size_t inLength) : fBegin(inText), fPos(inText), fEnd(inText + inLength) {}
+    JSONParser(const Unit* inText, size_t inLength, size_t inRoom)
+        : fBegin(inText), fPos(inText), fEnd(inText + inLength), fRoom(inRoom)
+    {}
+
+    // Whether some object read had a property named "$ref".
+    bool HasReferences() const { return fHasReferences; }
 
     // True and the value, or false with the reason and its place kept.
     bool ParseDocument(VJSONValue& outValue)
@@ -476,7 +481,7 @@ private:
         VRefPtr<VJSONObject> object;
         if (inDepth > 1) {
             object = AdoptRef(new VJSONObject());
-            if (!object->Reserve(VIndex(Guess(fObjectCounts, inDepth))))
+            if (!object->Reserve(VIndex(Guess(fObjectCounts, inDepth) + fRoom)))
                 return Fail("out of memory");
         }
         const size_t base = fMembers.size();
@@ -487,6 +492,9 @@ private:
             if (!ParseString(fUnits))
                 return false;
             VString name(fUnits.Data(), fUnits.Size());
+            if (fUnits.Size() == 4 && fUnits.Data()[0] == u'$' && fUnits.Data()[1] == u'r' &&
+                fUnits.Data()[2] == u'e' && fUnits.Data()[3] == u'f')
+                fHasReferences = true;
             SkipSpace();
             if (fPos >= fEnd || *fPos != u':')
                 return Fail("':' is expected");
@@ -511,7 +519,7 @@ private:
         if (object == nullptr)
             object = AdoptRef(new VJSONObject());
         Remember(fObjectCounts, inDepth, fMembers.size() - base);
-        if (!object->Reserve(VIndex(fMembers.size() - base)))
+        if (!object->Reserve(VIndex(fMembers.size() - base + fRoom)))
             return Fail("out of memory");
         for (size_t i = base; i < fMembers.size(); ++i) {
             if (!object->SetProperty(fMembers[i].first, std::move(fMembers[i].second)))
@@ -596,17 +604,22 @@ private:
     std::vector<std::pair<VString, VJSONValue>> fMembers;
     std::vector<VJSONValue> fElements;
     Counts fObjectCounts = {};
+    const size_t fRoom;   // properties each object may take after the parse without moving
+    bool fHasReferences = false;
 };
 
 // Runs a parser over the text; on failure the value is undefined and the
 // syntax error, with its place, is on the task's stack.
 template <class Unit>
-VError RunParser(const Unit* inText, size_t inLength, VJSONValue& outValue, VIndex& outLine, VIndex& outColumn)
+VError RunParser(const Unit* inText, size_t inLength, uint32_t inOptions, VJSONValue& outValue, VIndex& outLine,
+                 VIndex& outColumn, bool& outHasReferences)
 {
+    outHasReferences = false;
     outValue.SetUndefined();
     outLine = 0;
     outColumn = 0;
-    JSONParser<Unit> parser(inText, inLength);
+    JSONParser<Unit> parser(inText, inLength,
+                            (inOptions & VJSONImporter::kRoomToAdd) != 0 ? VJSONImporter::kAddedProperties : 0);
     bool ok;
     try {
         ok = parser.ParseDocument(outValue);
@@ -614,8 +627,10 @@ VError RunParser(const Unit* inText, size_t inLength, VJSONValue& outValue, VInd
         outValue.SetUndefined();
         return vThrowError(VE_MEMORY_FULL);
     }
-    if (ok)
+    if (ok) {
+        outHasReferences = parser.HasReferences();
         return VE_OK;
+    }
     outValue.SetUndefined();
     parser.GetErrorPlace(outLine, outColumn);
     std::string message = "JSON syntax error at line " + std::to_string(outLine) + ", column " +
@@ -631,7 +646,8 @@ VJSONImporter::~VJSONImporter() = default;
 
 VError VJSONImporter::Parse(VJSONValue& outValue)
 {
-    return RunParser(fText.GetCPointer(), size_t(fText.GetLength()), outValue, fErrorLine, fErrorColumn);
+    return RunParser(fText.GetCPointer(), size_t(fText.GetLength()), fOptions, outValue, fErrorLine, fErrorColumn,
+                     fHasReferences);
 }
 
 VError VJSONImporter::ParseString(const VString& inText, VJSONValue& outValue, uint32_t inOptions)
@@ -642,13 +658,24 @@ VError VJSONImporter::ParseString(const VString& inText, VJSONValue& outValue, u
 
 VError VJSONImporter::ParseUTF8(const void* inBytes, VSize inLength, VJSONValue& outValue, uint32_t inOptions)
 {
+    bool references;
+    return ParseUTF8(inBytes, inLength, outValue, inOptions, references);
+}
+
+VError VJSONImporter::ParseUTF8(const void* inBytes, VSize inLength, VJSONValue& outValue, uint32_t inOptions,
+                                bool& outHasReferences)
+{
     if (inLength > kMaxDirectUTF8) {
         VString text;
         text.FromUTF8(static_cast<const char*>(inBytes), inLength);
-        return ParseString(text, outValue, inOptions);
+        VJSONImporter importer(text, inOptions);
+        const VError err = importer.Parse(outValue);
+        outHasReferences = importer.HasReferences();
+        return err;
     }
     VIndex line, column;
-    return RunParser(static_cast<const uint8_t*>(inBytes), size_t(inLength), outValue, line, column);
+    return RunParser(static_cast<const uint8_t*>(inBytes), size_t(inLength), inOptions, outValue, line, column,
+                     outHasReferences);
 }
 
 // ---------------------------------------------------------------------------

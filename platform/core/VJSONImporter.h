@@ -18,6 +18,12 @@ namespace ovak {
 // Thread rule: one importer per task.
 class VJSONImporter : public VObject {
 public:
+    // Options. kRoomToAdd: every object that holds properties is made with
+    // room for kAddedProperties more, for a reader that adds some to each (a
+    // form's styles): adding up to that many moves none of the others.
+    static constexpr uint32_t kRoomToAdd = 1;
+    static constexpr size_t kAddedProperties = 8;
+
     explicit VJSONImporter(const VString& inText, uint32_t inOptions = 0);
     ~VJSONImporter() override;
 
@@ -26,17 +32,26 @@ public:
     // Where the last failure was found (0 before any failure).
     VIndex GetErrorLine() const { return fErrorLine; }
     VIndex GetErrorColumn() const { return fErrorColumn; }
+    // After a parse that succeeded: whether some object had a property
+    // named "$ref".
+    bool HasReferences() const { return fHasReferences; }
 
     [[nodiscard]] static VError ParseString(const VString& inText, VJSONValue& outValue, uint32_t inOptions = 0);
     // UTF-8 bytes (checked by the string decoder) as JSON text.
     [[nodiscard]] static VError ParseUTF8(const void* inBytes, VSize inLength, VJSONValue& outValue,
                                           uint32_t inOptions = 0);
+    // The same, telling also whether some object of the text has a property
+    // named "$ref" (a pointer to resolve), so that a reader resolving them
+    // needs no walk of its own to find out.
+    [[nodiscard]] static VError ParseUTF8(const void* inBytes, VSize inLength, VJSONValue& outValue, uint32_t inOptions,
+                                          bool& outHasReferences);
 
 private:
     VString fText;
     uint32_t fOptions;
     VIndex fErrorLine = 0;
     VIndex fErrorColumn = 0;
+    bool fHasReferences = false;
 };
 
 // The elements of a JSON array as strings (a string element gives its

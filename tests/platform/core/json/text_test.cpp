@@ -4,6 +4,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -323,4 +327,64 @@ TEST(JSONText, ArrayWriterAndReader)
     EXPECT_EQ(notArray.GetError(), VE_JSON_SYNTAX);
     EXPECT_TRUE(notArray.GetStrings().empty());
     VErrorContext::Current().Clear();
+}
+
+// Objects read with room to add keep their properties in place while up to
+// that many are added, and read the same as without it: every form of the
+// samples writes back the same text either way.
+TEST(JSONText, RoomToAddKeepsPropertiesInPlaceAndReadsTheSame)
+{
+    VJSONValue v;
+    const std::string text = R"({"outer":{"a":1,"b":{"c":[{"d":2}]}},"e":{}})";
+    ASSERT_EQ(VJSONImporter::ParseUTF8(text.data(), text.size(), v, VJSONImporter::kRoomToAdd), VE_OK);
+    EXPECT_EQ(Write(v), Write(Read(text)));
+    VJSONValue outer;
+    ASSERT_TRUE(v.GetObject()->GetProperty(VString("outer"), outer));
+    VJSONObject* o = outer.GetObject();
+    ASSERT_NE(o, nullptr);
+    // (The first property lies in the object itself: the second one shows
+    // whether the others moved.)
+    const VString* second = o->GetNthName(1);
+    for (size_t i = 0; i < VJSONImporter::kAddedProperties; ++i)
+        ASSERT_TRUE(o->SetProperty(VString(("added" + std::to_string(i)).c_str()), VJSONValue(double(i))));
+    EXPECT_EQ(o->GetNthName(1), second);
+    EXPECT_EQ(o->GetCount(), VIndex(2 + VJSONImporter::kAddedProperties));
+
+    size_t forms = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::filesystem::path(OVAK_SOURCE_DIR) / "samples")) {
+        if (entry.path().extension() != ".8ZForm")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string form((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        VJSONValue plain, roomy;
+        ASSERT_EQ(VJSONImporter::ParseUTF8(form.data(), form.size(), plain), VE_OK) << entry.path();
+        ASSERT_EQ(VJSONImporter::ParseUTF8(form.data(), form.size(), roomy, VJSONImporter::kRoomToAdd), VE_OK);
+        EXPECT_EQ(Write(roomy), Write(plain)) << entry.path();
+        ++forms;
+    }
+    EXPECT_GT(forms, 0u);
+}
+
+TEST(JSONText, ParseTellsWhetherAnObjectHasAReference)
+{
+    const struct {
+        const char* fText;
+        bool fHasReferences;
+    } kCases[] = {
+        {R"({"a":{"b":[1,{"c":2}]}})", false},
+        {R"({"a":[{"b":{"$ref":"x.json#/y"}}]})", true},
+        {R"({"$ref":"#/a","a":1})", true},
+        {R"({"a":"$ref","$re":1,"$refs":2,"ref":3})", false},   // a value, and names near it
+        {R"(["$ref",{"x":"$ref"}])", false},
+    };
+    for (const auto& c : kCases) {
+        VJSONValue v;
+        bool references = !c.fHasReferences;
+        ASSERT_EQ(VJSONImporter::ParseUTF8(c.fText, std::strlen(c.fText), v, 0, references), VE_OK) << c.fText;
+        EXPECT_EQ(references, c.fHasReferences) << c.fText;
+        VJSONImporter importer{VString(c.fText)};
+        ASSERT_EQ(importer.Parse(v), VE_OK);
+        EXPECT_EQ(importer.HasReferences(), c.fHasReferences) << c.fText;
+    }
 }
