@@ -524,6 +524,20 @@ public:
     uint8_t fModifiableByPicker = 0;
     VIFFDescriptions fDescriptions;
 
+    // ---- Formulas, edited in the formula editor from the property list
+    // (rows 530 to 533): kind 0 the value the object shows, 1 to 3 the row
+    // style, font colour and background colour of a list box. An object
+    // holds only the kinds it answers true to; the others read empty and
+    // take nothing.
+    static constexpr ObjectProperty kFirstFormulaRow = 530;
+    static constexpr int32_t kFormulaKinds = 4;
+    virtual bool CanHandleFormulas() const { return true; }
+    virtual bool CanHandleFormula(int32_t /*inKind*/) const { return false; }
+    virtual void GetFormula(int32_t /*inKind*/, ovak::VString& outText) const { outText.Clear(); }
+    virtual void SetFormula(int32_t /*inKind*/, const ovak::VString& /*inText*/) {}
+    // The table the formulas are written for (0: none, the form's own).
+    virtual int32_t GetSourceTable() const { return 0; }
+
     // ---- Properties of the property list
     // The data type of the value shown (a variable's; 0 here).
     virtual uint8_t GetDataType() const { return 0; }
@@ -669,6 +683,11 @@ public:
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
 
     uint8_t GetDataType() const override { return fDataType; }
+    // Formula kind 0 is the variable or expression shown (stored as the
+    // form reads it back); a list box's column has none of its own.
+    bool CanHandleFormula(int32_t inKind) const override { return inKind == 0 && !IsSubObject(); }
+    void GetFormula(int32_t inKind, ovak::VString& outText) const override;
+    void SetFormula(int32_t inKind, const ovak::VString& inText) override;
     // The variable (kind 0 for a field, 2 interprocess, else 1) with the
     // typing codes of the subtype.
     bool SendCompilerInfo(ovak::VCompilerFormObjectVisitor* inVisitor) const override;

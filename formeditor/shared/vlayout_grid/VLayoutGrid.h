@@ -193,8 +193,11 @@ public:
     // colour, 4 meta information (the view's data styles 0 to 3). Another
     // kind has no formula (empty, nothing set, property -1); an empty text
     // takes the formula away.
-    void GetFormula(int32_t inKind, ovak::VString& outText) const;
-    void SetFormula(int32_t inKind, const ovak::VString& inText);
+    void GetFormula(int32_t inKind, ovak::VString& outText) const override;
+    void SetFormula(int32_t inKind, const ovak::VString& inText) override;
+    // The formula editor edits the row style, font colour and background
+    // colour formulas (kinds 1 to 3).
+    bool CanHandleFormula(int32_t inKind) const override { return inKind >= 1 && inKind <= 3; }
     static ObjectProperty GetPropertyForFormulaKind(int32_t inKind);
     // In a group of linked list boxes, only one draws its vertical scroll
     // bar: the view's vertical bar is shown (mode 1) or hidden (mode 0).
@@ -311,7 +314,7 @@ public:
     // stops rows moving and takes the columns' data sources away.
     EGridKind GetDataKind() const { return fDataKind; }
     void SetDataKind(EGridKind inKind);
-    int32_t GetSourceTable() const { return fSourceTable; }
+    int32_t GetSourceTable() const override { return fSourceTable; }
     void SetSourceTable(int32_t inTable) { fSourceTable = inTable; }
 
     // The defaults of a list box drawn in the editor: the highlight set
