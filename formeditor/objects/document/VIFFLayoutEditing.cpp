@@ -1452,7 +1452,8 @@ bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
         return EditPlugInProperties(ioCommand->GetName());
     if (inID == 254)
         return EditShortcut(ioCommand->GetName());
-    if (inID >= EditableObject::kFirstFormulaRow && inID < EditableObject::kFirstFormulaRow + EditableObject::kFormulaKinds)
+    if (inID >= EditableObject::kFirstFormulaRow &&
+        inID < EditableObject::kFirstFormulaRow + EditableObject::kFormulaKinds)
         return EditObjectFormula(inID - EditableObject::kFirstFormulaRow, ioCommand->GetName());
     std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
     // A type change replaces the objects: it keeps the packed form.
