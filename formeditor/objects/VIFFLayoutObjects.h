@@ -18,6 +18,7 @@
 
 #include "design/toolbox/VTipRef.h"
 #include "formeditor/LayoutObject.h"
+#include "formeditor/shared/detail/VHostedFrame.h"
 #include "formeditor/shared/detail/VPluginAreaLink.h"
 #include "forms/records/VCompilerFormObjectVisitor.h"
 #include "forms/records/VDisplayFormat.h"
@@ -973,14 +974,17 @@ public:
     VLayoutFrame& operator=(const VLayoutFrame&) = delete;
 
     // ---- The live view the editor shows instead of a drawn imitation
-    // (made by the concrete object; a copy makes its own). It keeps the
+    // (made by the concrete object; a copy makes its own), held by the
+    // hosted frame the project form's widgets hold too. It keeps the
     // object's bounds, is shown once the object's page is open, and counts
     // the changes of what it shows since it was last drawn.
-    ovak::VFrame* GetFrameControl() const { return fFrame.get(); }
+    ovak::VFrame* GetFrameControl() const { return fHosted.Get(); }
     // The view shows: the object's page is open in an editor.
-    bool IsFrameShown() const { return fFrame != nullptr && fPageOpen; }
-    void SetDirty() { ++fChangeCount; }
-    int32_t GetChangeCount() const { return fChangeCount; }
+    bool IsFrameShown() const { return fHosted.IsShown(); }
+    // Shown once at least.
+    bool IsFrameInitialized() const { return fHosted.IsInitialized(); }
+    void SetDirty() { fHosted.SetDirty(); }
+    int32_t GetChangeCount() const { return fHosted.GetChangeCount(); }
     // The view takes the object's bounds (in form coordinates); with
     // inInvalidate the object's area is redrawn too. Nothing without a view.
     virtual void UpdateFrameCoords(bool inInvalidate);
@@ -1016,19 +1020,12 @@ protected:
     void SetFrameControl(std::unique_ptr<ovak::VFrame> inFrame);
     // A drawing of the view outside the object's own building takes the
     // changes in.
-    void NoteFrameDrawn()
-    {
-        if (!IsBeingBuilt() && fChangeCount > 0)
-            fChangeCount = 0;
-    }
+    void NoteFrameDrawn() { fHosted.NoteDrawn(IsBeingBuilt()); }
 
 private:
     ovak::VString fVariableName;
     uint8_t fVariableKind = 1;
-    std::unique_ptr<ovak::VFrame> fFrame;
-    int32_t fChangeCount = 0;
-    bool fFrameShown = false;   // shown once at least
-    bool fPageOpen = false;
+    ovak::VHostedFrame fHosted;
 };
 
 // A web area ("WEBV", then its settings in "WBVW"): its variable, the

@@ -322,7 +322,8 @@ public:
     // scroll bars, grid lines in 0xAAAAAA, one column.
     void DefaultObject();
 
-    VGridView* GetGridView() const { return fView.get(); }
+    // The list box's live view (owned as its hosted frame).
+    VGridView* GetGridView() const { return fView; }
     // The array that gives each row its height, as the value bag names it
     // (one count for the caller); null when the list box names none.
     VGridData* CreateRowsHeightsData() const;
@@ -530,7 +531,7 @@ private:
     bool fTakesSettings = true;
     ovak::V8ZDatabase* fDatabase = nullptr;
     std::unique_ptr<VGridModel> fModel;
-    std::unique_ptr<VGridView> fView;
+    VGridView* fView = nullptr;   // the hosted frame
     // The rows heights array element, kept as read when it names an array.
     ovak::VRefPtr<ovak::VValueBag> fRowsHeightsArray;
     // The settings of the scroll area the list box stands for, until they
