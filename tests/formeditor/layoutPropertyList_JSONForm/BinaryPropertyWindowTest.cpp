@@ -88,7 +88,18 @@ protected:
         fProcess = std::make_unique<formtest::EditorProcess>();
         ASSERT_TRUE(fProcess->IsStarted());
         fRouter = std::make_unique<EditorWindowsRouter>(fProcess->GetPresenter(), fUser);
-        OnEditor([this] { fWindow = VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kFormID, kUser); });
+        OnEditor([this] {
+            fWindow = VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kFormID, kUser);
+            if (fWindow == nullptr)
+                return;
+            // Wide enough for the tool bar's pictures to take two rows, so
+            // that the view shows the form down to the points the tests
+            // press.
+            const VRect content = fWindow->GetWindow().GetContentRect();
+            VWindowServer::Get().UserResizeTo(fWindow->GetWindow(), std::max(content.width, 1200.0),
+                                              std::max(content.height, 560.0));
+            Serve();
+        });
         ASSERT_NE(fWindow, nullptr);
         fEditor = fWindow->GetLayoutEditor();
         fDoc = fWindow->GetDocument();
