@@ -956,10 +956,29 @@ public:
     // Its imitation scroll bars lie outside its bounds.
     Rect GetFullBounds() const override;
 
+    // ---- The live view: while the subform's page is open in an editor,
+    // the inner form has a view of its own on the subform's bounds, and the
+    // inner form's pages (page 0 and its current one) are open in it, so
+    // that its objects show their own live views (list boxes, styled
+    // documents); a form loaded meanwhile opens its pages there, one
+    // unloaded closes them first. The page closed, the inner pages close
+    // and the view no longer shows.
+    void DoPageOpened(short inPage) override;
+    void DoPageClosed(short inPage) override;
+    // The view follows the bounds.
+    void SetBounds(const Rect& inBounds) override;
+    ovak::VFrame* GetInnerView() const { return fInnerView.Get(); }
+    bool IsInnerViewShown() const { return fInnerView.IsShown(); }
+    bool AreInnerPagesOpen() const { return fInnerPagesOpen; }
+
 private:
+    void OpenInnerPages(bool inOpen);
+
     std::unique_ptr<VIFFLayoutContent> fLoaded;
     std::unique_ptr<ovak::VJSONLayoutDocument> fLoadedProject;
     uint32_t fLoadedStamp = 0;
+    ovak::VHostedFrame fInnerView;
+    bool fInnerPagesOpen = false;
 };
 
 // An entry object hosting a view (list boxes, styled-document areas): the
