@@ -1660,9 +1660,9 @@ TEST_F(WindowDialogs, TheUserFormEditorsDialogRunsModallyWithItsToolsOverItsEdit
     saisierec_runtime* entry = EntryOf(window);
     V8ZDialog* dialog = sEditorDialog;
     if (entry != nullptr && dialog != nullptr) {
-        for (const char* name : {"U1",  "U2",  "U3",  "U4",           "U5",           "U6",         "U7",
-                                 "U8",  "U9",  "U12", "U13",          "U14",          "U15",        "U16",
-                                 "U17", "U21", "U22", "vCurrentPage", "tZoom.choose", "P16.choose", "P17.choose"})
+        for (const char* name :
+             {"U1",  "U2",  "U3",  "U4",  "U5",  "U6",  "U7",           "U8",           "U9",    "U12",  "U13",
+              "U14", "U15", "U16", "U17", "U21", "U22", "vCurrentPage", "tZoom.choose", "P16.1", "P17.1"})
             EXPECT_NE(entry->FindObjectByName(VString(name)), nullptr) << name;
         ASSERT_NE(delegate.fHost, nullptr);
         EXPECT_EQ(delegate.fHost, entry->FindObjectByName(VString("editor")));

@@ -146,12 +146,39 @@ TEST_F(BinaryEditorDialogs, TheUserFormWindowsDialogHasItsReducedTools)
 {
     VRefPtr<V8ZDialog> dialog = Open("User_Form_Editor");
     ASSERT_TRUE(dialog);
+    // Each tool shows a picture, the drawing tools that of the kind they
+    // make; the arrangement pop-ups one picture a choice.
+    const std::string pictures = std::string(OVAK_GENERATED_RESOURCES) + "/";
+    const VDialogFormInfo* info = dialog->GetFormInfo();
+    ASSERT_NE(info, nullptr);
+    const auto objectOf = [info](const std::string& inName) -> const VDialogFormInfo::Object* {
+        for (const VDialogFormInfo::Object& o : info->GetObjects())
+            if (o.fName.ToStdString() == inName)
+                return &o;
+        return nullptr;
+    };
+    const int kinds[] = {7, 8, 1, 4, 2, 3, 9};
     for (int tool : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 17, 21, 22}) {
         const std::string name = "U" + std::to_string(tool);
-        EXPECT_EQ(Type(*dialog, name), "button") << name;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Type(*dialog, name), "button");
+        const VDialogFormInfo::Object* o = objectOf(name);
+        ASSERT_NE(o, nullptr);
+        EXPECT_FALSE(o->fTitle.IsEmpty());
+        const std::string icon = o->fIcon.ToStdString();
+        if (tool <= 7)
+            EXPECT_EQ(icon, "Images/PropertyList/kind" + std::to_string(kinds[tool - 1]) + ".png");
+        EXPECT_TRUE(std::filesystem::is_regular_file(pictures + icon)) << icon;
     }
     EXPECT_EQ(Elements(*dialog, "P16"), 6u);
     EXPECT_EQ(Elements(*dialog, "P17"), 2u);
+    for (const char* name : {"P16", "P17"}) {
+        const VDialogFormInfo::Object* o = objectOf(name);
+        ASSERT_NE(o, nullptr);
+        ASSERT_EQ(o->fIcons.size(), Elements(*dialog, name)) << name;
+        for (const VString& icon : o->fIcons)
+            EXPECT_TRUE(std::filesystem::is_regular_file(pictures + icon.ToStdString())) << icon.ToStdString();
+    }
     EXPECT_EQ(Type(*dialog, "tZoom"), "popup");
     EXPECT_EQ(Type(*dialog, "vCurrentPage"), "text");
     // The design window's tools are not offered.
