@@ -207,8 +207,14 @@ public:
     // The view takes that size, and its frames are laid out in it.
     void SetUserFrameSize(double inWidth, double inHeight);
     // The user frame's notice of a new size of its own (the view's layout
-    // changed it): the resizing modes run for the view's size.
+    // changed it): the resizing modes run for the view's size, unless the
+    // user frame's size is fixed.
     void UserFrameResized(double inWidth, double inHeight);
+    // Fixed, the user frame's size is only what SetUserFrameSize gives,
+    // whatever the view's bounds: a view whose columns keep the widths the
+    // designer gave them while it follows its object's size (the list box
+    // of a binary form in its editor).
+    void SetUserFrameSizeFixed(bool inFixed) { fUserFrameFixed = inFixed; }
 
     // Proportional resizing (column resizing mode 2). The user frame's
     // virtual width is the sum of the visible columns' widths, the filler
@@ -492,6 +498,7 @@ private:
     ovak::VFrame* fMessageSender = nullptr;
     VColHeaderScrolledView* fHeaderStrips[2] = {};   // frames of the view
     bool fSizingView = false;
+    bool fUserFrameFixed = false;
     bool fHeadersHeightDirty = false;
     int32_t fRowCount = 0;
     std::vector<std::unique_ptr<VGridColumn>> fColumns;

@@ -49,7 +49,7 @@ void VGridView::SetUserFrameSize(double inWidth, double inHeight)
 
 void VGridView::UserFrameResized(double /*inWidth*/, double /*inHeight*/)
 {
-    if (!fSizingView)
+    if (!fSizingView && !fUserFrameFixed)
         ApplyUserFrameSize(GetBounds().width, GetBounds().height);
 }
 

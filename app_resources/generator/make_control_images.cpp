@@ -884,7 +884,8 @@ enum class ToolGlyph {
     kRevert,
     kSave,
     kView,
-    kInsertFields
+    kInsertFields,
+    kLayers
 };
 
 struct ToolSpec {
@@ -1098,6 +1099,25 @@ void DrawTool(cairo_t* cr, ToolGlyph inGlyph)
             }
             cairo_stroke(cr);
             break;
+        case ToolGlyph::kLayers:
+            // Three sheets stacked one over the other, seen at a slant.
+            for (int sheet = 2; sheet >= 0; --sheet) {
+                const double y = 3 + sheet * 3.5;
+                cairo_move_to(cr, 8, y - 2.5);
+                cairo_line_to(cr, 14.5, y);
+                cairo_line_to(cr, 8, y + 2.5);
+                cairo_line_to(cr, 1.5, y);
+                cairo_close_path(cr);
+                if (sheet == 0) {
+                    cairo_fill(cr);
+                } else {
+                    cairo_set_source_rgb(cr, 1, 1, 1);
+                    cairo_fill_preserve(cr);
+                    cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
+                    cairo_stroke(cr);
+                }
+            }
+            break;
     }
 }
 
@@ -1145,6 +1165,7 @@ constexpr ToolSpec kTools[] = {
     {"Save", ToolGlyph::kSave},
     {"ApplyView", ToolGlyph::kView},
     {"InsertFields", ToolGlyph::kInsertFields},
+    {"Views", ToolGlyph::kLayers},
 };
 
 // ---- The form editor's badges, link badge and knobs

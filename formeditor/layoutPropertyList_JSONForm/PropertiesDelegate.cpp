@@ -162,7 +162,13 @@ bool PropertiesDelegate::EditValue(int32_t inProperty, const VString& inText)
 bool PropertiesDelegate::ChooseValue(int32_t inProperty, const VPoint& inWhere)
 {
     const LayoutPropertyList::Row* row = FindRow(inProperty) != 0 ? PLI_FindRow(fEditor, inProperty) : nullptr;
-    if (row == nullptr || row->choices.empty() || row->state != 1)
+    if (row == nullptr || row->state != 1)
+        return false;
+    // A row without a value of its own opens its editor (the formula
+    // editor, the key capture dialog, a plug-in's properties).
+    if (row->choices.empty() && row->value.IsNull())
+        return fEditor->SetPropertyValue(inProperty, VJSONLayoutCommand(inProperty));
+    if (row->choices.empty())
         return false;
     VMenu menu(VString("choices"));
     int32_t current = -1;

@@ -1716,20 +1716,14 @@ VLayoutFrame::~VLayoutFrame() = default;
 
 void VLayoutFrame::SetFrameControl(std::unique_ptr<ovak::VFrame> inFrame)
 {
-    fFrame = std::move(inFrame);
-    fFrameShown = fPageOpen = false;
-    fChangeCount = 0;
-    if (fFrame)
-        UpdateFrameCoords(false);
+    fHosted.Set(std::move(inFrame), GetBounds());
 }
 
 void VLayoutFrame::UpdateFrameCoords(bool inInvalidate)
 {
-    if (!fFrame)
+    if (fHosted.Get() == nullptr)
         return;
-    const Rect& r = GetBounds();
-    fFrame->SetBounds(ovak::VRect{double(r.left), double(r.top), double(r.right - r.left), double(r.bottom - r.top)},
-                      false);
+    fHosted.FollowBounds(GetBounds());
     if (inInvalidate)
         InvalObject();
 }
@@ -1743,28 +1737,17 @@ void VLayoutFrame::InvalObject()
 void VLayoutFrame::SetBounds(const Rect& inBounds)
 {
     EditableObject::SetBounds(inBounds);
-    if (fFrame) {
-        UpdateFrameCoords(false);
-        SetDirty();
-    }
+    fHosted.BoundsChanged(GetBounds());
 }
 
-void VLayoutFrame::DoPageOpened(short)
-{
-    if (!fFrame)
-        return;
-    fPageOpen = true;
-    UpdateFrameCoords(false);
-    if (fFrameShown)
-        return;   // shown before: only in step again
-    fFrameShown = true;
-    fFrame->SetVisible(true);
-}
+// A binary form's editor keeps no document view: the view is attached to
+// none, and the object draws it.
+void VLayoutFrame::DoPageOpened(short) { fHosted.PageOpened(nullptr, GetBounds()); }
 
 void VLayoutFrame::DoPageClosed(short)
 {
     DeselectObject();
-    fPageOpen = false;
+    fHosted.PageClosed();
 }
 
 void VLayoutFrame::SetVariableName(const ovak::VString& inName, uint8_t inKind)

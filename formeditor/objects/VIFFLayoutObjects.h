@@ -18,6 +18,7 @@
 
 #include "design/toolbox/VTipRef.h"
 #include "formeditor/LayoutObject.h"
+#include "formeditor/shared/detail/VHostedFrame.h"
 #include "formeditor/shared/detail/VPluginAreaLink.h"
 #include "forms/records/VCompilerFormObjectVisitor.h"
 #include "forms/records/VDisplayFormat.h"
@@ -524,6 +525,20 @@ public:
     uint8_t fModifiableByPicker = 0;
     VIFFDescriptions fDescriptions;
 
+    // ---- Formulas, edited in the formula editor from the property list
+    // (rows 530 to 533): kind 0 the value the object shows, 1 to 3 the row
+    // style, font colour and background colour of a list box. An object
+    // holds only the kinds it answers true to; the others read empty and
+    // take nothing.
+    static constexpr ObjectProperty kFirstFormulaRow = 530;
+    static constexpr int32_t kFormulaKinds = 4;
+    virtual bool CanHandleFormulas() const { return true; }
+    virtual bool CanHandleFormula(int32_t /*inKind*/) const { return false; }
+    virtual void GetFormula(int32_t /*inKind*/, ovak::VString& outText) const { outText.Clear(); }
+    virtual void SetFormula(int32_t /*inKind*/, const ovak::VString& /*inText*/) {}
+    // The table the formulas are written for (0: none, the form's own).
+    virtual int32_t GetSourceTable() const { return 0; }
+
     // ---- Properties of the property list
     // The data type of the value shown (a variable's; 0 here).
     virtual uint8_t GetDataType() const { return 0; }
@@ -669,6 +684,11 @@ public:
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
 
     uint8_t GetDataType() const override { return fDataType; }
+    // Formula kind 0 is the variable or expression shown (stored as the
+    // form reads it back); a list box's column has none of its own.
+    bool CanHandleFormula(int32_t inKind) const override { return inKind == 0 && !IsSubObject(); }
+    void GetFormula(int32_t inKind, ovak::VString& outText) const override;
+    void SetFormula(int32_t inKind, const ovak::VString& inText) override;
     // The variable (kind 0 for a field, 2 interprocess, else 1) with the
     // typing codes of the subtype.
     bool SendCompilerInfo(ovak::VCompilerFormObjectVisitor* inVisitor) const override;
@@ -936,10 +956,29 @@ public:
     // Its imitation scroll bars lie outside its bounds.
     Rect GetFullBounds() const override;
 
+    // ---- The live view: while the subform's page is open in an editor,
+    // the inner form has a view of its own on the subform's bounds, and the
+    // inner form's pages (page 0 and its current one) are open in it, so
+    // that its objects show their own live views (list boxes, styled
+    // documents); a form loaded meanwhile opens its pages there, one
+    // unloaded closes them first. The page closed, the inner pages close
+    // and the view no longer shows.
+    void DoPageOpened(short inPage) override;
+    void DoPageClosed(short inPage) override;
+    // The view follows the bounds.
+    void SetBounds(const Rect& inBounds) override;
+    ovak::VFrame* GetInnerView() const { return fInnerView.Get(); }
+    bool IsInnerViewShown() const { return fInnerView.IsShown(); }
+    bool AreInnerPagesOpen() const { return fInnerPagesOpen; }
+
 private:
+    void OpenInnerPages(bool inOpen);
+
     std::unique_ptr<VIFFLayoutContent> fLoaded;
     std::unique_ptr<ovak::VJSONLayoutDocument> fLoadedProject;
     uint32_t fLoadedStamp = 0;
+    ovak::VHostedFrame fInnerView;
+    bool fInnerPagesOpen = false;
 };
 
 // An entry object hosting a view (list boxes, styled-document areas): the
@@ -954,14 +993,17 @@ public:
     VLayoutFrame& operator=(const VLayoutFrame&) = delete;
 
     // ---- The live view the editor shows instead of a drawn imitation
-    // (made by the concrete object; a copy makes its own). It keeps the
+    // (made by the concrete object; a copy makes its own), held by the
+    // hosted frame the project form's widgets hold too. It keeps the
     // object's bounds, is shown once the object's page is open, and counts
     // the changes of what it shows since it was last drawn.
-    ovak::VFrame* GetFrameControl() const { return fFrame.get(); }
+    ovak::VFrame* GetFrameControl() const { return fHosted.Get(); }
     // The view shows: the object's page is open in an editor.
-    bool IsFrameShown() const { return fFrame != nullptr && fPageOpen; }
-    void SetDirty() { ++fChangeCount; }
-    int32_t GetChangeCount() const { return fChangeCount; }
+    bool IsFrameShown() const { return fHosted.IsShown(); }
+    // Shown once at least.
+    bool IsFrameInitialized() const { return fHosted.IsInitialized(); }
+    void SetDirty() { fHosted.SetDirty(); }
+    int32_t GetChangeCount() const { return fHosted.GetChangeCount(); }
     // The view takes the object's bounds (in form coordinates); with
     // inInvalidate the object's area is redrawn too. Nothing without a view.
     virtual void UpdateFrameCoords(bool inInvalidate);
@@ -997,19 +1039,12 @@ protected:
     void SetFrameControl(std::unique_ptr<ovak::VFrame> inFrame);
     // A drawing of the view outside the object's own building takes the
     // changes in.
-    void NoteFrameDrawn()
-    {
-        if (!IsBeingBuilt() && fChangeCount > 0)
-            fChangeCount = 0;
-    }
+    void NoteFrameDrawn() { fHosted.NoteDrawn(IsBeingBuilt()); }
 
 private:
     ovak::VString fVariableName;
     uint8_t fVariableKind = 1;
-    std::unique_ptr<ovak::VFrame> fFrame;
-    int32_t fChangeCount = 0;
-    bool fFrameShown = false;   // shown once at least
-    bool fPageOpen = false;
+    ovak::VHostedFrame fHosted;
 };
 
 // A web area ("WEBV", then its settings in "WBVW"): its variable, the

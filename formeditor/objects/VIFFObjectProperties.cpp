@@ -664,6 +664,9 @@ void EditableObject::ClearStyleSheet()
 
 int EditableObject::CanHandleProperty(ObjectProperty inID) const
 {
+    // The rows that open the formula editor on a formula of the object.
+    if (inID >= kFirstFormulaRow && inID < kFirstFormulaRow + kFormulaKinds)
+        return CanHandleFormulas() && CanHandleFormula(inID - kFirstFormulaRow) ? 1 : 0;
     int answer = 1;
     switch (inID) {
         case 221:
@@ -857,6 +860,9 @@ bool EditableObject::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* 
 {
     if (ioCommand == nullptr)
         return false;
+    // The formula editor edits the formula: the row has no value.
+    if (inID >= kFirstFormulaRow && inID < kFirstFormulaRow + kFormulaKinds)
+        return CanHandleFormulas() && CanHandleFormula(inID - kFirstFormulaRow);
     const ovak::VValueBag* font = fDescriptions.font.Get();
     switch (inID) {
         case 170:
@@ -1356,6 +1362,23 @@ bool SubformObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* i
 }
 
 // ---- Variable objects: defaults of a new object
+
+void VarObject::GetFormula(int32_t inKind, ovak::VString& outText) const
+{
+    if (CanHandleFormula(inKind))
+        outText = fVariable;
+    else
+        outText.Clear();
+}
+
+void VarObject::SetFormula(int32_t inKind, const ovak::VString& inText)
+{
+    if (!CanHandleFormula(inKind))
+        return;
+    fVariable = VIFFStoredVariableText(inText);
+    // The compiler declares the variable the object shows.
+    SetDirtyForCompiler();
+}
 
 void VarObject::DefaultObject()
 {

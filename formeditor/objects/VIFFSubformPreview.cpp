@@ -4,6 +4,8 @@
 // form changes, drawn clipped into the object, and the sizes it proposes.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
@@ -23,6 +25,7 @@
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/gui/VFrame.h"
 
 using ovak::AdoptRef;
 using ovak::IDBResourceStore;
@@ -142,6 +145,8 @@ bool SubformObject::LoadSubform(const VIFFLayoutContent& inHost)
             return false;
         fLoadedStamp = 0;
         fLoadedProject = std::move(inner);
+        if (fInnerView.IsShown())
+            OpenInnerPages(true);
         return true;
     }
     IDBResourceStore* store = lsub_StoreOf(database, id);
@@ -162,13 +167,75 @@ bool SubformObject::LoadSubform(const VIFFLayoutContent& inHost)
     fLoadedStamp = 0;
     (void)store->GetResStamp(kFormResourceTypeFO8Z, id, fLoadedStamp);
     fLoaded = std::move(inner);
+    if (fInnerView.IsShown())
+        OpenInnerPages(true);
     return true;
 }
 
 void SubformObject::UnloadSubform()
 {
+    OpenInnerPages(false);
     fLoaded.reset();
     fLoadedProject.reset();
+}
+
+// ---- The live view
+
+void SubformObject::OpenInnerPages(bool inOpen)
+{
+    if (inOpen == fInnerPagesOpen)
+        return;
+    if (fLoadedProject) {
+        // A project form opens its pages in the view as its editor would.
+        fLoadedProject->SetDocumentView(inOpen ? fInnerView.Get() : nullptr);
+        for (int page : {0, -1}) {
+            if (inOpen)
+                fLoadedProject->AttachLayoutObject(page);
+            else
+                fLoadedProject->DetachLayoutObject(page);
+        }
+    } else if (fLoaded) {
+        // Page 0 lies beneath the current one, as in the form's own editor.
+        const int16_t current = fLoaded->GetCurrentPage();
+        std::vector<int16_t> pages{0};
+        if (current > 0)
+            pages.push_back(current);
+        for (const int16_t page : pages)
+            for (LayoutObjectIterator it(fLoaded->GetFirstObject(page), false, true, false); it.GetCurrent() != nullptr;
+                 it.Advance()) {
+                if (inOpen)
+                    it.GetCurrent()->DoPageOpened(page);
+                else
+                    it.GetCurrent()->DoPageClosed(page);
+            }
+    } else {
+        return;   // nothing loaded: nothing to open
+    }
+    fInnerPagesOpen = inOpen;
+}
+
+void SubformObject::DoPageOpened(short)
+{
+    if (fInnerView.Get() == nullptr) {
+        const Rect& b = GetBounds();
+        fInnerView.Set(std::make_unique<ovak::VFrame>(
+                           VRect{double(b.left), double(b.top), double(b.right - b.left), double(b.bottom - b.top)}),
+                       b);
+    }
+    fInnerView.PageOpened(nullptr, GetBounds());
+    OpenInnerPages(true);
+}
+
+void SubformObject::DoPageClosed(short)
+{
+    OpenInnerPages(false);
+    fInnerView.PageClosed();
+}
+
+void SubformObject::SetBounds(const Rect& inBounds)
+{
+    LayoutObject::SetBounds(inBounds);
+    fInnerView.FollowBounds(GetBounds());
 }
 
 bool SubformObject::ReloadSubformIfNecessary(const VIFFLayoutContent& inHost)

@@ -1,21 +1,11 @@
 // The widgets that host a live view: the view's bounds, attachment by
-// page and changes.
+// page and changes, kept by the hosted frame.
 #include "formeditor/widgets/detail/VJsonWidgetVFrame.h"
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "platform/gui/VFrame.h"
 
 namespace ovak {
-
-namespace {
-
-VRect FrameRectOf(const Rect& inRect)
-{
-    return VRect{double(inRect.left), double(inRect.top), double(inRect.right - inRect.left),
-                 double(inRect.bottom - inRect.top)};
-}
-
-}   // namespace
 
 VJsonWidgetVFrame::VJsonWidgetVFrame(VJSONLayoutDocument* inDocument, const VString& inType)
     : VJsonLayoutObject(inDocument, inType)
@@ -29,18 +19,14 @@ VJsonWidgetVFrame::~VJsonWidgetVFrame() = default;
 
 void VJsonWidgetVFrame::SetFrameControl(std::unique_ptr<VFrame> inFrame)
 {
-    fFrame = std::move(inFrame);
-    fFrameReady = false;
-    fHost = nullptr;
-    if (fFrame)
-        UpdateFrameCoords(false);
+    fHosted.Set(std::move(inFrame), GetBounds());
 }
 
 void VJsonWidgetVFrame::UpdateFrameCoords(bool inInvalidate)
 {
-    if (!fFrame)
+    if (fHosted.Get() == nullptr)
         return;
-    fFrame->SetBounds(FrameRectOf(GetBounds()), false);
+    fHosted.FollowBounds(GetBounds());
     if (inInvalidate)
         InvalObject();
 }
@@ -54,30 +40,20 @@ void VJsonWidgetVFrame::InvalObject()
 void VJsonWidgetVFrame::SetBounds(const Rect& inBounds)
 {
     VJsonLayoutObject::SetBounds(inBounds);
-    if (fFrame) {
-        UpdateFrameCoords(false);
-        SetDirty();
-    }
+    fHosted.BoundsChanged(GetBounds());
 }
 
 void VJsonWidgetVFrame::DoBoundsChanged(const Rect&) { UpdateFrameCoords(false); }
 
 void VJsonWidgetVFrame::DoPageOpened(short)
 {
-    if (!fFrame)
-        return;
-    fHost = GetDocument() != nullptr ? GetDocument()->GetDocumentView() : nullptr;
-    UpdateFrameCoords(false);
-    if (fFrameReady)
-        return;   // shown before: only attached again
-    fFrameReady = true;
-    fFrame->SetVisible(true);
+    fHosted.PageOpened(GetDocument() != nullptr ? GetDocument()->GetDocumentView() : nullptr, GetBounds());
 }
 
 void VJsonWidgetVFrame::DoPageClosed(short)
 {
     DeselectObject();
-    fHost = nullptr;
+    fHosted.PageClosed();
 }
 
 }   // namespace ovak

@@ -300,6 +300,19 @@ public:
     // when the user validated the keys.
     using ShortcutDialog = bool (*)(ovak::VString& ioKeyText, uint32_t& ioKeyCode, uint16_t& ioModifiers);
     static void SetShortcutDialog(ShortcutDialog inDialog);
+    // A formula of kind inKind (rows 530 to 533) of the selected objects
+    // that hold one (groups and containers entered), edited in the formula
+    // editor: it opens on their common text (empty when two differ) for
+    // their common table when it is one of the database's (else table 1);
+    // validated, every one of them takes the text, as one undo step named
+    // inUndoText. False, nothing changed, when no selected object holds
+    // such a formula or the editor is cancelled.
+    bool EditObjectFormula(int32_t inKind, const ovak::VString& inUndoText);
+    // The formula editor: true when the user validated ioText for the
+    // table. The application's is used unless one is set (null: back to
+    // the application's).
+    using FormulaEditor = bool (*)(int16_t inTable, ovak::VString& ioText);
+    static void SetFormulaEditor(FormulaEditor inEditor);
     // The undo records of a coming change of inID (the step is titled with
     // the command's name, the property's): with nothing selected the form's
     // settings; else, by the id's family, the state of each object of the

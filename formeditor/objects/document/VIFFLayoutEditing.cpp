@@ -14,6 +14,7 @@
 
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
+#include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "database/VDB8ZTableProxy.h"
 #include "language/tokens/V8ZTokens.h"
 #include "formeditor/detail/VJSONLayoutCommand.h"
@@ -1388,6 +1389,60 @@ bool VIFFLayoutContent::EditShortcut(const ovak::VString& inUndoText)
     });
 }
 
+namespace {
+
+bool ledt_ApplicationFormulaEditor(int16_t inTable, ovak::VString& ioText)
+{
+    return ovak::coreruntime::qed::EditFormula(inTable, ioText);
+}
+
+VIFFLayoutContent::FormulaEditor sFormulaEditor = &ledt_ApplicationFormulaEditor;
+
+}   // namespace
+
+void VIFFLayoutContent::SetFormulaEditor(FormulaEditor inEditor)
+{
+    sFormulaEditor = inEditor != nullptr ? inEditor : &ledt_ApplicationFormulaEditor;
+}
+
+bool VIFFLayoutContent::EditObjectFormula(int32_t inKind, const ovak::VString& inUndoText)
+{
+    std::vector<EditableObject*> holders;
+    ovak::VString common;
+    int32_t table = 0;
+    bool sameText = true, sameTable = true;
+    for (LayoutObjectIterator it(GetFirstObject(fCurrentPage), true, true, true); LayoutObject* o = it.GetCurrent();
+         it.Advance()) {
+        auto* editable = dynamic_cast<EditableObject*>(o);
+        if (editable == nullptr || !editable->CanHandleFormulas() || !editable->CanHandleFormula(inKind))
+            continue;
+        ovak::VString text;
+        editable->GetFormula(inKind, text);
+        if (holders.empty()) {
+            common = text;
+            table = editable->GetSourceTable();
+        } else {
+            sameText = sameText && common.CompareToSameKind(text, true) == ovak::CR_EQUAL;
+            sameTable = sameTable && editable->GetSourceTable() == table;
+        }
+        holders.push_back(editable);
+    }
+    if (holders.empty())
+        return false;
+    // The common table when the database has it, else the first one.
+    const bool known = sameTable && table >= 1 && fDatabase != nullptr && table <= fDatabase->GetLastTableNo() &&
+                       ovak::GetCritHandle(fDatabase, int16_t(table)) != nullptr;
+    ovak::VString text = sameText ? common : ovak::VString();
+    return EditWithFormStep(inUndoText, [&] {
+        if (!sFormulaEditor(known ? int16_t(table) : int16_t(1), text))
+            return false;
+        for (EditableObject* holder : holders)
+            holder->SetFormula(inKind, text);
+        ++fHeader.geometryStamp;
+        return true;
+    });
+}
+
 bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand)
 {
     const std::vector<LayoutObject*> selected = GetSelection();
@@ -1397,6 +1452,9 @@ bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
         return EditPlugInProperties(ioCommand->GetName());
     if (inID == 254)
         return EditShortcut(ioCommand->GetName());
+    if (inID >= EditableObject::kFirstFormulaRow &&
+        inID < EditableObject::kFirstFormulaRow + EditableObject::kFormulaKinds)
+        return EditObjectFormula(inID - EditableObject::kFirstFormulaRow, ioCommand->GetName());
     std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
     // A type change replaces the objects: it keeps the packed form.
     std::vector<std::unique_ptr<ovak::VUndoCmd>> records;

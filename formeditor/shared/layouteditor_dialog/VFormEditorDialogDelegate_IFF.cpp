@@ -548,9 +548,6 @@ void VFormEditorDialogDelegate_IFF::DoUserAction(const std::string& inName)
         const int32_t selected = GetLong("fe_tool_select");
         if (selected >= 1 && selected <= kToolButtons)
             DoUserAction("P" + std::to_string(selected));
-    } else if (kind == 'T' && number >= 16 && number <= 19) {
-        // The arrangement buttons repeat their pop-up's shown choice.
-        DoUserAction("P" + std::to_string(number));
     } else if (kind == 'T' && number == 20) {
         (void)fEditor->ShowHideViews();
     } else if (kind == 'T' && number == 21) {
@@ -588,11 +585,13 @@ void VFormEditorDialogDelegate_IFF::UpdateFromSelection()
         return;
     const int n = fEditor->CountSelectedObjects();
     const bool locked = !fEditor->IsUnlocked();
-    fEnabled["T16"] = n > 1 && !locked;
+    // The arrangement tools (each choice of their pop-ups a button of the
+    // tool bar) need objects to work on.
+    fEnabled["P16"] = n > 1 && !locked;
     SetLong("D16", n < 2 ? 1 : 0);
-    fEnabled["T17"] = n > 2 && !locked;
+    fEnabled["P17"] = n > 2 && !locked;
     SetLong("D17", n < 3 ? 1 : 0);
-    fEnabled["T18"] = fEnabled["T19"] = n > 0 && !locked;
+    fEnabled["P18"] = fEnabled["P19"] = n > 0 && !locked;
     SetLong("D18", n == 0 ? 1 : 0);
     SetLong("D19", n == 0 ? 1 : 0);
     SetLong("fe_display", (fEditor->AreLimitsShown() ? 1 : 0) | (fEditor->AreRulersShown() ? 2 : 0) |

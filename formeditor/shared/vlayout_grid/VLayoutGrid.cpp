@@ -248,15 +248,23 @@ void VGridSubObjectFooter::NameElement(const VString& inName)
 VLayoutGrid::VLayoutGrid()
 {
     fModel = std::make_unique<VGridModel>(this);
-    fView = std::make_unique<VGridView>(this, fModel.get());
-    fModel->SetGridView(fView.get());
+    // The grid view is the live view the editor hosts for the list box; it
+    // follows the list box's bounds, its columns keeping their widths.
+    auto view = std::make_unique<VGridView>(this, fModel.get());
+    fView = view.get();
+    fModel->SetGridView(fView);
+    fView->SetUserFrameSizeFixed(true);
     fView->SetUserFrameSize(0, 0);
+    SetFrameControl(std::move(view));
 }
 
 VLayoutGrid::~VLayoutGrid()
 {
-    // The sub-objects name the view: they go first.
+    // The sub-objects name the view: they go first; then the view, which
+    // works on the model and on this list box as its controller.
     RemoveAllSubObjects();
+    SetFrameControl(nullptr);
+    fView = nullptr;
 }
 
 void VLayoutGrid::SetGridModel(VGridModel* inModel)
@@ -362,14 +370,18 @@ void VLayoutGrid::SetColumnProc(int32_t inPosition, int32_t inMethod)
 
 void VLayoutGrid::InsertColumns(int32_t inPosition, int32_t inCount)
 {
-    if (fView != nullptr)
-        fView->InsertColumns(inPosition, inCount);
+    if (fView == nullptr)
+        return;
+    fView->InsertColumns(inPosition, inCount);
+    SetDirty();
 }
 
 void VLayoutGrid::RemoveColumns(int32_t inPosition, int32_t inCount)
 {
-    if (fView != nullptr)
-        fView->RemoveColumns(inPosition, inCount);
+    if (fView == nullptr)
+        return;
+    fView->RemoveColumns(inPosition, inCount);
+    SetDirty();
 }
 
 void VLayoutGrid::ScaleColumns(int16_t inPercent)
@@ -389,12 +401,15 @@ void VLayoutGrid::ScaleColumns(int16_t inPercent)
         const int16_t width = c == extended && extendedWidth >= 0 ? extendedWidth : column->GetWidth();
         (void)view->SetColumnWidth(c, int16_t(int32_t(inPercent) * int32_t(width) / 100), false, true);
     }
+    SetDirty();
 }
 
 void VLayoutGrid::MoveColumn(int32_t inFrom, int32_t inTo)
 {
-    if (fView != nullptr)
-        fView->MoveColumn(inFrom, inTo);
+    if (fView == nullptr)
+        return;
+    fView->MoveColumn(inFrom, inTo);
+    SetDirty();
 }
 
 int32_t VLayoutGrid::DoInsertColumns(int32_t inPosition, int32_t inCount)
@@ -739,6 +754,7 @@ void VLayoutGrid::LoadDescription(const ovak::VDescriptionReader& inBag)
     _BuildSubObjectsList();
     if (fView->GetRowCount() == 0)
         fView->SetRowCount(1);
+    SetDirty();
 }
 
 VGridData* VLayoutGrid::CreateRowsHeightsData() const
@@ -1098,6 +1114,8 @@ void VLayoutGrid::DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inD
         ioContext.SetLineColor(ovak::VColor(0x80, 0x80, 0x80));
         ioContext.FrameRect(box);
     }
+    // What the grid view showed is drawn now.
+    const_cast<VLayoutGrid*>(this)->NoteFrameDrawn();
 }
 
 void VLayoutGrid::DrawSubObjectBadges(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor,

@@ -193,8 +193,11 @@ public:
     // colour, 4 meta information (the view's data styles 0 to 3). Another
     // kind has no formula (empty, nothing set, property -1); an empty text
     // takes the formula away.
-    void GetFormula(int32_t inKind, ovak::VString& outText) const;
-    void SetFormula(int32_t inKind, const ovak::VString& inText);
+    void GetFormula(int32_t inKind, ovak::VString& outText) const override;
+    void SetFormula(int32_t inKind, const ovak::VString& inText) override;
+    // The formula editor edits the row style, font colour and background
+    // colour formulas (kinds 1 to 3).
+    bool CanHandleFormula(int32_t inKind) const override { return inKind >= 1 && inKind <= 3; }
     static ObjectProperty GetPropertyForFormulaKind(int32_t inKind);
     // In a group of linked list boxes, only one draws its vertical scroll
     // bar: the view's vertical bar is shown (mode 1) or hidden (mode 0).
@@ -311,7 +314,7 @@ public:
     // stops rows moving and takes the columns' data sources away.
     EGridKind GetDataKind() const { return fDataKind; }
     void SetDataKind(EGridKind inKind);
-    int32_t GetSourceTable() const { return fSourceTable; }
+    int32_t GetSourceTable() const override { return fSourceTable; }
     void SetSourceTable(int32_t inTable) { fSourceTable = inTable; }
 
     // The defaults of a list box drawn in the editor: the highlight set
@@ -319,7 +322,8 @@ public:
     // scroll bars, grid lines in 0xAAAAAA, one column.
     void DefaultObject();
 
-    VGridView* GetGridView() const { return fView.get(); }
+    // The list box's live view (owned as its hosted frame).
+    VGridView* GetGridView() const { return fView; }
     // The array that gives each row its height, as the value bag names it
     // (one count for the caller); null when the list box names none.
     VGridData* CreateRowsHeightsData() const;
@@ -527,7 +531,7 @@ private:
     bool fTakesSettings = true;
     ovak::V8ZDatabase* fDatabase = nullptr;
     std::unique_ptr<VGridModel> fModel;
-    std::unique_ptr<VGridView> fView;
+    VGridView* fView = nullptr;   // the hosted frame
     // The rows heights array element, kept as read when it names an array.
     ovak::VRefPtr<ovak::VValueBag> fRowsHeightsArray;
     // The settings of the scroll area the list box stands for, until they

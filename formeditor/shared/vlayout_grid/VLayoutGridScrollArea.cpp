@@ -227,7 +227,7 @@ void VLayoutGrid::_ApplyScrollAreaProperties(const NameAcceptor& inAccept)
     format.SetNumericFormat(area->fDisplayFormat);
     format.SetTimeFormat(area->fTimeFormat);
     format.SetDateFormat(area->fDateFormat);
-    column->SetFormat(fView.get(), format, kLgsa_AllParts, 0);
+    column->SetFormat(fView, format, kLgsa_AllParts, 0);
 
     if (sub != nullptr)
         static_cast<VGridSubObjectColumn*>(sub)->SetDefaultValues(area->fDefaultValues);

@@ -1,15 +1,11 @@
 // The base of the project form widgets that show a live view in the editor
 // instead of a drawn imitation (the list box its grid, the styled-document
-// area its document view). It owns the view, keeps the view's bounds on the
-// object's, attaches the view to the document's view while the object's
-// page is open (initialising and showing it the first time) and counts the
+// area its document view). The view is held by a VHostedFrame, the part
+// the binary form's objects hold too: it owns the view, keeps the view's
+// bounds on the object's, attaches the view to the document's view while
+// the object's page is open (showing it the first time) and counts the
 // changes of what the view shows; each widget draws its view with its own
 // decoration and takes the presses of in-object editing itself.
-//
-// The view is not put into the editor's tree of views: the editor's view
-// paints every object and takes every press, so a child there would draw
-// over the selection and steal the clicks that select the object. Attached,
-// the view knows the document view it belongs to; the object draws it.
 // Thread rule: the task of the form editor.
 #pragma once
 
@@ -17,11 +13,9 @@
 #include <memory>
 
 #include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/shared/detail/VHostedFrame.h"
 
 namespace ovak {
-
-class VFrame;
-class VView;
 
 class VJsonWidgetVFrame : public VJsonLayoutObject {
 public:
@@ -30,15 +24,15 @@ public:
     ~VJsonWidgetVFrame() override;
 
     // The hosted view (null until the widget made it).
-    VFrame* GetFrameControl() const { return fFrame.get(); }
+    VFrame* GetFrameControl() const { return fHosted.Get(); }
     // The document view the hosted view is attached to (null: detached).
-    VView* GetFrameHost() const { return fHost; }
-    bool IsFrameInitialized() const { return fFrameReady; }
+    VView* GetFrameHost() const { return fHosted.GetHost(); }
+    bool IsFrameInitialized() const { return fHosted.IsInitialized(); }
 
     // The changes of what the view shows since it was last drawn outside
     // in-object editing.
-    void SetDirty() { ++fChangeCount; }
-    int32_t GetChangeCount() const { return fChangeCount; }
+    void SetDirty() { fHosted.SetDirty(); }
+    int32_t GetChangeCount() const { return fHosted.GetChangeCount(); }
 
     // The view takes the object's bounds; with inInvalidate the object's
     // area is redrawn too. Nothing without a view.
@@ -57,17 +51,10 @@ protected:
     void SetFrameControl(std::unique_ptr<VFrame> inFrame);
     // A drawing of the view outside in-object editing takes the changes
     // in; the count waits while the object is edited in place.
-    void NoteFrameDrawn()
-    {
-        if (!IsBeingBuilt() && fChangeCount > 0)
-            fChangeCount = 0;
-    }
+    void NoteFrameDrawn() { fHosted.NoteDrawn(IsBeingBuilt()); }
 
 private:
-    std::unique_ptr<VFrame> fFrame;
-    VView* fHost = nullptr;
-    int32_t fChangeCount = 0;
-    bool fFrameReady = false;
+    VHostedFrame fHosted;
 };
 
 }   // namespace ovak

@@ -1282,8 +1282,9 @@ static void FormEditorDialogProcess(V8ZTaskConcrete*, IRefCountable*)
                           sEditorDialog);
 }
 
-// The editor's dialog shows its tool bar: the tool buttons and pop-ups,
-// the arrangement pop-ups, the page arrows and indicator, the zoom pop-up,
+// The editor's dialog shows its tool bar: the tool buttons, the tools of
+// the tool and arrangement pop-ups as buttons of their own, the page arrows
+// and indicator, the zoom pop-up,
 // the layer and the lock, over the editing area handed to the delegate. A
 // button fires its name, a pop-up its name with the element chosen, and
 // the indicators follow their variables.
@@ -1300,27 +1301,12 @@ TEST_F(WindowDialogs, TheFormEditorsDialogShowsItsToolBarOverItsEditingArea)
     saisierec_runtime* entry = EntryOf(window);
     V8ZDialog* dialog = sEditorDialog;
     if (entry != nullptr && dialog != nullptr) {
-        std::vector<std::string> names{"T12",
-                                       "T13",
-                                       "T14",
-                                       "T15",
-                                       "T16",
-                                       "T17",
-                                       "T18",
-                                       "T19",
-                                       "T20",
-                                       "T22",
-                                       "T35",
-                                       "T40",
-                                       "T41",
-                                       "T50",
-                                       "vCurrentPage",
-                                       "vNum_Calque",
-                                       "P50",
-                                       "tZoom.choose",
-                                       "fe_visu_item.choose"};
+        std::vector<std::string> names{"T12",          "T13",         "T14", "T15",          "T20",
+                                       "T22",          "T35",         "T40", "T41",          "T50",
+                                       "vCurrentPage", "vNum_Calque", "P50", "tZoom.choose", "fe_visu_item.choose"};
+        // Each tool of a tool pop-up is a button of its own.
         for (int button : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 18, 19})
-            names.push_back("P" + std::to_string(button) + ".choose");
+            names.push_back("P" + std::to_string(button) + ".1");
         for (const std::string& name : names)
             EXPECT_NE(entry->FindObjectByName(VString(name.c_str())), nullptr) << name;
         EXPECT_EQ(delegate.fHost, entry->FindObjectByName(VString("editor")));
@@ -1333,8 +1319,7 @@ TEST_F(WindowDialogs, TheFormEditorsDialogShowsItsToolBarOverItsEditingArea)
         EXPECT_GE(window.GetContentRect().y, 0);
         VGuiDriver driver;
         ASSERT_TRUE(driver.Click(window, Center(*entry, "T41")));
-        driver.AnswerNextMenuItem(VString("Oval"));
-        ASSERT_TRUE(driver.Click(window, Center(*entry, "P9.choose")));
+        ASSERT_TRUE(driver.Click(window, Center(*entry, "P9.4")));
         driver.AnswerNextMenuItem(VString("400%"));
         ASSERT_TRUE(driver.Click(window, Center(*entry, "tZoom.choose")));
         EXPECT_TRUE(RunUntil([&] { return delegate.fActions.size() >= 3; }));
@@ -1675,9 +1660,9 @@ TEST_F(WindowDialogs, TheUserFormEditorsDialogRunsModallyWithItsToolsOverItsEdit
     saisierec_runtime* entry = EntryOf(window);
     V8ZDialog* dialog = sEditorDialog;
     if (entry != nullptr && dialog != nullptr) {
-        for (const char* name : {"U1",  "U2",  "U3",  "U4",           "U5",           "U6",         "U7",
-                                 "U8",  "U9",  "U12", "U13",          "U14",          "U15",        "U16",
-                                 "U17", "U21", "U22", "vCurrentPage", "tZoom.choose", "P16.choose", "P17.choose"})
+        for (const char* name :
+             {"U1",  "U2",  "U3",  "U4",  "U5",  "U6",  "U7",           "U8",           "U9",    "U12",  "U13",
+              "U14", "U15", "U16", "U17", "U21", "U22", "vCurrentPage", "tZoom.choose", "P16.1", "P17.1"})
             EXPECT_NE(entry->FindObjectByName(VString(name)), nullptr) << name;
         ASSERT_NE(delegate.fHost, nullptr);
         EXPECT_EQ(delegate.fHost, entry->FindObjectByName(VString("editor")));

@@ -646,8 +646,10 @@ TEST(DesignEnvironment, AFormRenamedInItsEditorMovesOnlyWhenSaved)
 
 // A binary database without an interface of its own opens into the Design
 // environment too; its form, double-clicked on the Explorer's forms page,
-// opens in the binary form editor's window (its object bar offers the
-// field tool where the project editor's offers an input).
+// opens in the binary form editor's window, whose object bar shows each
+// tool as a picture (the kind of object it makes, the same as the project
+// editor's for that kind; the field tool where the project editor's offers
+// an input), its name as its tip.
 TEST(DesignEnvironment, ABinaryDatabasesFormOpensInTheBinaryFormEditor)
 {
     if (!DisplayIsUp())
@@ -677,11 +679,43 @@ TEST(DesignEnvironment, ABinaryDatabasesFormOpensInTheBinaryFormEditor)
             failed = "the binary form did not open";
             return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        // The binary editor's object bar: its input tool is the field tool.
-        if (!FindOnScreen(editor, shot, "Field", ovak::VRect{0, 0, 640, 30}, where, Drawing::kProduct,
-                          ovak::kFontFaceNormal, 0.75)) {
+        xvfb::Run({"xdotool", "windowmove", editor, "20", "40"});
+        xvfb::Run({"xdotool", "windowsize", editor, "1000", "700"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        // The binary editor's object bar: each tool shows the picture of
+        // the kind of object it makes, the field tool where the project
+        // editor's offers an input, and the window's tools theirs.
+        xvfb::Run({"import", "-window", editor, shot});
+        for (int kind : {7, 8, 12, 13, 26, 37, 27, 28, 14, 18, 19, 22, 20, 33, 34, 1, 4, 3, 36, 31, 100, 11, 42})
+            if (!FindPictureOnScreen(editor, shot,
+                                     ProductPicture("Images/PropertyList/kind" + std::to_string(kind) + ".png"),
+                                     ovak::VRect{0, 0, 2000, 110}, where, 0.97, false)) {
+                failed = "no tool with the picture of kind " + std::to_string(kind) + " on the object bar";
+                return true;
+            }
+        for (const char* tool : {"Arrow", "EntryOrder", "Hand", "Zoom", "AlignLeft", "Group", "Views", "Lock"})
+            if (!FindPictureOnScreen(editor, shot,
+                                     ProductPicture(std::string("Images/FormEditor/Tools/") + tool + ".png"),
+                                     ovak::VRect{0, 0, 2000, 110}, where, 0.97, false)) {
+                failed = std::string("no ") + tool + " tool on the object bar";
+                return true;
+            }
+        // The field tool's name is its tip, once the mouse rests over it.
+        ovak::VPoint field;
+        if (!FindPictureOnScreen(editor, shot, ProductPicture("Images/PropertyList/kind12.png"),
+                                 ovak::VRect{0, 0, 2000, 110}, field, 0.97, false)) {
             failed = "no field tool on the window's object bar";
+            return true;
+        }
+        xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(field.x) - 2), std::to_string(int(field.y))});
+        xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(field.x)), std::to_string(int(field.y))});
+        if (!WaitUntil(
+                [&] {
+                    return FindOnScreen("root", shot, "Field", ovak::VRect{field.x, field.y + 8, 260, 40}, where,
+                                        Drawing::kMenus, ovak::kFontFaceNormal, 0.7);
+                },
+                5)) {
+            failed = "the field tool has not its name as its tip";
             return true;
         }
         QuitFromMenu();   // File > Quit

@@ -5,9 +5,11 @@
 // have the editing area the editors' host object is made for.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/shared/layouteditor_dialog/detail/VDesignFormEditorDialogDelegate_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
@@ -86,9 +88,49 @@ TEST_F(BinaryEditorDialogs, TheDesignWindowsDialogHasItsToolBarAndEditingArea)
     EXPECT_EQ(std::size(VFormEditorDialogDelegate_IFF::sShowOrder), 11u);
     // The zoom pop-up is filled as the window shows.
     EXPECT_EQ(Type(*dialog, "tZoom"), "popup");
-    for (const char* name :
-         {"T12", "T13", "T14", "T15", "T16", "T17", "T18", "T19", "T20", "T22", "T35", "T40", "T41", "T50"})
-        EXPECT_EQ(Type(*dialog, name), "button") << name;
+    // The tool bar's buttons, each with a picture of the application's
+    // resources and its title as its tip; the arrangement pop-ups' choices
+    // are buttons of their own, so no button repeats one.
+    const std::string pictures = std::string(OVAK_GENERATED_RESOURCES) + "/";
+    const VDialogFormInfo* info = dialog->GetFormInfo();
+    ASSERT_NE(info, nullptr);
+    const auto objectOf = [info](const std::string& inName) -> const VDialogFormInfo::Object* {
+        for (const VDialogFormInfo::Object& o : info->GetObjects())
+            if (o.fName.ToStdString() == inName)
+                return &o;
+        return nullptr;
+    };
+    for (const char* name : {"T12", "T13", "T14", "T15", "T20", "T22", "T35", "T40", "T41", "T50"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Type(*dialog, name), "button");
+        const VDialogFormInfo::Object* o = objectOf(name);
+        ASSERT_NE(o, nullptr);
+        EXPECT_FALSE(o->fTitle.IsEmpty());
+        EXPECT_TRUE(std::filesystem::is_regular_file(pictures + o->fIcon.ToStdString())) << o->fIcon.ToStdString();
+    }
+    for (const char* name : {"T16", "T17", "T18", "T19"})
+        EXPECT_EQ(objectOf(name), nullptr) << name;
+    // Each tool of a button's pop-up shows the picture of the kind of
+    // object it makes, the one the project editor's object bar shows for
+    // that kind; the arrangement pop-ups one picture a choice.
+    for (int button = 1; button <= 19; ++button) {
+        if (button >= 12 && button <= 15)
+            continue;
+        const std::string name = "P" + std::to_string(button);
+        SCOPED_TRACE(name);
+        const VDialogFormInfo::Object* o = objectOf(name);
+        ASSERT_NE(o, nullptr);
+        ASSERT_EQ(o->fIcons.size(), Elements(*dialog, name));
+        for (size_t tool = 0; tool < o->fIcons.size(); ++tool) {
+            const std::string icon = o->fIcons[tool].ToStdString();
+            if (button <= 11) {
+                const int kind =
+                    LayoutEditor::ObjectKindFromToolKind(VFormEditorDialogDelegate_IFF::sAllTools[button][tool]);
+                EXPECT_EQ(icon, "Images/PropertyList/kind" + std::to_string(kind) + ".png");
+            }
+            EXPECT_TRUE(std::filesystem::is_regular_file(pictures + icon)) << icon;
+        }
+    }
     for (const char* name : {"vCurrentPage", "vNum_Calque", "P50"})
         EXPECT_EQ(Type(*dialog, name), "text") << name;
     ExpectVariables(*dialog, {"vCurrentPage", "vNum_Calque", "P50", "P12", "P13", "P14", "P15", "fe_tool_select",
@@ -104,12 +146,39 @@ TEST_F(BinaryEditorDialogs, TheUserFormWindowsDialogHasItsReducedTools)
 {
     VRefPtr<V8ZDialog> dialog = Open("User_Form_Editor");
     ASSERT_TRUE(dialog);
+    // Each tool shows a picture, the drawing tools that of the kind they
+    // make; the arrangement pop-ups one picture a choice.
+    const std::string pictures = std::string(OVAK_GENERATED_RESOURCES) + "/";
+    const VDialogFormInfo* info = dialog->GetFormInfo();
+    ASSERT_NE(info, nullptr);
+    const auto objectOf = [info](const std::string& inName) -> const VDialogFormInfo::Object* {
+        for (const VDialogFormInfo::Object& o : info->GetObjects())
+            if (o.fName.ToStdString() == inName)
+                return &o;
+        return nullptr;
+    };
+    const int kinds[] = {7, 8, 1, 4, 2, 3, 9};
     for (int tool : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 17, 21, 22}) {
         const std::string name = "U" + std::to_string(tool);
-        EXPECT_EQ(Type(*dialog, name), "button") << name;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Type(*dialog, name), "button");
+        const VDialogFormInfo::Object* o = objectOf(name);
+        ASSERT_NE(o, nullptr);
+        EXPECT_FALSE(o->fTitle.IsEmpty());
+        const std::string icon = o->fIcon.ToStdString();
+        if (tool <= 7)
+            EXPECT_EQ(icon, "Images/PropertyList/kind" + std::to_string(kinds[tool - 1]) + ".png");
+        EXPECT_TRUE(std::filesystem::is_regular_file(pictures + icon)) << icon;
     }
     EXPECT_EQ(Elements(*dialog, "P16"), 6u);
     EXPECT_EQ(Elements(*dialog, "P17"), 2u);
+    for (const char* name : {"P16", "P17"}) {
+        const VDialogFormInfo::Object* o = objectOf(name);
+        ASSERT_NE(o, nullptr);
+        ASSERT_EQ(o->fIcons.size(), Elements(*dialog, name)) << name;
+        for (const VString& icon : o->fIcons)
+            EXPECT_TRUE(std::filesystem::is_regular_file(pictures + icon.ToStdString())) << icon.ToStdString();
+    }
     EXPECT_EQ(Type(*dialog, "tZoom"), "popup");
     EXPECT_EQ(Type(*dialog, "vCurrentPage"), "text");
     // The design window's tools are not offered.

@@ -819,6 +819,13 @@ protected:
             ASSERT_NE(fWindow, nullptr);
             fEditor = fWindow->GetLayoutEditor();
             fDoc = fWindow->GetDocument();
+            // Wide enough for the tool bar's pictures to take two rows, so
+            // that the view shows the form down to the points the tests
+            // press.
+            const VRect content = fWindow->GetWindow().GetContentRect();
+            VWindowServer::Get().UserResizeTo(fWindow->GetWindow(), std::max(content.width, 1200.0),
+                                              std::max(content.height, 560.0));
+            Serve();
         });
         ASSERT_NE(fWindow, nullptr);
     }
@@ -1097,7 +1104,7 @@ TEST_F(BinaryEditorToolBar, TheButtonsFollowTheSelectionTheLockAndTheViewOptions
         ASSERT_EQ(all.size(), 3u);
         struct Row {
             size_t selected;
-            bool t16, t17, t18;
+            bool p16, p17, p18;
             int32_t d16, d17, d18;
         };
         const Row rows[] = {
@@ -1112,10 +1119,10 @@ TEST_F(BinaryEditorToolBar, TheButtonsFollowTheSelectionTheLockAndTheViewOptions
             for (size_t i = 0; i < row.selected; ++i)
                 all[i]->SelectObject();
             fWindow->UpdateToolBar();
-            EXPECT_EQ(fWindow->IsEnabled("T16"), row.t16);
-            EXPECT_EQ(fWindow->IsEnabled("T17"), row.t17);
-            EXPECT_EQ(fWindow->IsEnabled("T18"), row.t18);
-            EXPECT_EQ(fWindow->IsEnabled("T19"), row.t18);
+            EXPECT_EQ(fWindow->IsEnabled("P16"), row.p16);
+            EXPECT_EQ(fWindow->IsEnabled("P17"), row.p17);
+            EXPECT_EQ(fWindow->IsEnabled("P18"), row.p18);
+            EXPECT_EQ(fWindow->IsEnabled("P19"), row.p18);
             EXPECT_EQ(fWindow->GetLong("D16"), row.d16);
             EXPECT_EQ(fWindow->GetLong("D17"), row.d17);
             EXPECT_EQ(fWindow->GetLong("D18"), row.d18);
@@ -1126,8 +1133,8 @@ TEST_F(BinaryEditorToolBar, TheButtonsFollowTheSelectionTheLockAndTheViewOptions
         fDriver.Idle(40);
         ASSERT_TRUE(fDriver.Click(fWindow->GetWindow(), View(Point{75, 100})));
         Serve();
-        EXPECT_TRUE(fWindow->IsEnabled("T18"));
-        EXPECT_FALSE(fWindow->IsEnabled("T16"));
+        EXPECT_TRUE(fWindow->IsEnabled("P18"));
+        EXPECT_FALSE(fWindow->IsEnabled("P16"));
 
         // The markers are shown (the user's record): bit 5 of the view options.
         EXPECT_EQ(fWindow->GetLong("fe_display"), 32);
@@ -1144,8 +1151,8 @@ TEST_F(BinaryEditorToolBar, TheButtonsFollowTheSelectionTheLockAndTheViewOptions
         all[1]->SelectObject();
         fWindow->UpdateToolBar();
         EXPECT_EQ(fWindow->GetLong("P50"), 1);
-        EXPECT_FALSE(fWindow->IsEnabled("T16"));
-        EXPECT_FALSE(fWindow->IsEnabled("T18"));
+        EXPECT_FALSE(fWindow->IsEnabled("P16"));
+        EXPECT_FALSE(fWindow->IsEnabled("P18"));
     });
 }
 
@@ -1285,9 +1292,8 @@ TEST_F(BinaryEditorToolBar, TheDialogsControlsDriveTheEditorAndFollowIt)
             fDriver.Idle(40);
         };
         const VString variable("fe_tool_select");
-        // The oval chosen in the shapes' pop-up of the window.
-        fDriver.AnswerNextMenuItem(VString("Oval"));
-        click("P9.choose");
+        // The oval chosen among the shapes' tools of the window.
+        click("P9.4");
         EXPECT_EQ(fEditor->GetCurrentTool(), 173);
         EXPECT_EQ(dialog->GetLong(variable), 9);
         EXPECT_EQ(dialog->GetArraySelection(VString("P9")), 4);
@@ -1311,11 +1317,11 @@ TEST_F(BinaryEditorToolBar, TheDialogsControlsDriveTheEditorAndFollowIt)
         EXPECT_FALSE(dialog->GetEnabled(VString("T40"), false));
         click("T41");
         EXPECT_EQ(fDoc->GetCurrentPage(), 1);
-        // The selection: the arrangement buttons that need one follow it.
-        EXPECT_FALSE(dialog->GetEnabled(VString("T18"), false));
+        // The selection: the arrangement tools that need one follow it.
+        EXPECT_FALSE(dialog->GetEnabled(VString("P18"), false));
         fEditor->SelectObject(fDoc->GetFirstObject(1));
         fWindow->UpdateToolBar();
-        EXPECT_TRUE(dialog->GetEnabled(VString("T18"), false));
+        EXPECT_TRUE(dialog->GetEnabled(VString("P18"), false));
         EXPECT_EQ(dialog->GetLong(VString("D18")), 0);
     });
 }
@@ -1337,9 +1343,9 @@ TEST_F(BinaryEditorToolBar, ArrangementZoomPageAndLayerActionsReachTheEditor)
         EXPECT_EQ(second->GetBounds().left, 50);
         EXPECT_EQ(fDoc->GetFirstObject(1)->GetBounds().left, 50);
         EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps + 1);
-        // Its button repeats the choice shown; item 5 the bottom edges.
+        // Item 5: the bottom edges.
         fWindow->SetLong("P16", 5);
-        fWindow->DoUserAction("T16");
+        fWindow->DoUserAction("P16");
         EXPECT_EQ(second->GetBounds().bottom, 130);
         EXPECT_EQ(fDoc->GetFirstObject(1)->GetBounds().bottom, 130);
 

@@ -14,6 +14,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/detail/VIFFObjectTemplates.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VFont.h"
 #include "platform/gui/VSound.h"
@@ -480,6 +481,98 @@ TEST_F(BinaryPropertyList, TheKeyDialogEditsTheShortcutOfTheOneSelectedButton)
     EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), withSecond);
     (void)kept;
     (void)keptSteps;
+}
+
+// The formula rows: a variable object's variable (530) and a list box's row
+// style, font colour and background colour formulas (531 to 533) open the
+// formula editor on the selection's common text, empty when two differ, for
+// table 1 when no common table is known; validated, every object holding
+// such a formula takes the text as one undo step that undo takes back; a
+// cancel changes nothing.
+TEST_F(BinaryPropertyList, TheFormulaRowsEditTheCommonFormulaOfTheSelectionAsOneStep)
+{
+    static int sAsked = 0;
+    static int16_t sTable = 0;
+    static std::string sShown, sTyped;
+    static bool sAccept = true;
+    VIFFLayoutContent::SetFormulaEditor([](int16_t inTable, ovak::VString& ioText) {
+        ++sAsked;
+        sTable = inTable;
+        sShown = ioText.ToStdString();
+        ioText = ovak::VString(sTyped.c_str());
+        return sAccept;
+    });
+    struct Restore {
+        ~Restore() { VIFFLayoutContent::SetFormulaEditor(nullptr); }
+    } restore;
+    auto* first = dynamic_cast<VarObject*>(fButton);
+    auto* second = dynamic_cast<VarObject*>(fDoc.CreateNewObject(13, Point{200, 120}, true, true));
+    auto* grid = dynamic_cast<VLayoutGrid*>(fDoc.CreateNewObject(37, Point{20, 150}, true, true));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(grid, nullptr);
+    first->fVariable = ovak::VString("vCount");
+    second->fVariable = ovak::VString("vTotal");
+
+    // The rows by kind: a variable's value, a list box's row formulas.
+    Select({fButton, second});
+    EXPECT_TRUE(Shows(530));
+    for (auto id : {531, 532, 533})
+        EXPECT_FALSE(Shows(id)) << id;
+    Select({grid});
+    EXPECT_FALSE(Shows(530));
+    for (auto id : {531, 532, 533})
+        EXPECT_TRUE(Shows(id)) << id;
+    Select({fRect});
+    EXPECT_FALSE(Shows(530));
+
+    // Two variables that differ: the editor opens empty on table 1; both
+    // take the text validated, in one step.
+    Select({fButton, second});
+    const ovak::VString firstName = fButton->GetName(), secondName = second->GetName();
+    const Bytes before = Packed(fDoc);
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    sTyped = "vSum";
+    ASSERT_TRUE(fList.SetLong(fDoc, 530, 0, false));
+    EXPECT_EQ(sAsked, 1);
+    EXPECT_EQ(sShown, "");
+    EXPECT_EQ(sTable, 1);
+    EXPECT_EQ(first->fVariable.ToStdString(), "vSum");
+    EXPECT_EQ(second->fVariable.ToStdString(), "vSum");
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_EQ(Packed(fDoc), before);
+
+    // The same text: the editor shows it. A cancel changes nothing.
+    first = dynamic_cast<VarObject*>(Find(firstName));
+    second = dynamic_cast<VarObject*>(Find(secondName));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    second->fVariable = first->fVariable;
+    Select({first, second});
+    const Bytes same = Packed(fDoc);
+    sAccept = false;
+    EXPECT_FALSE(fList.SetLong(fDoc, 530, 0, false));
+    sAccept = true;
+    EXPECT_EQ(sShown, "vCount");
+    EXPECT_EQ(Packed(fDoc), same);
+
+    // A list box's row style formula.
+    grid = nullptr;
+    for (LayoutObject* o = fDoc.GetFirstObject(fDoc.GetCurrentPage()); o != nullptr; o = o->GetNextObject())
+        if (auto* g = dynamic_cast<VLayoutGrid*>(o))
+            grid = g;
+    ASSERT_NE(grid, nullptr);
+    grid->SetFormula(1, ovak::VString("Style(1)"));
+    Select({grid});
+    sTyped = "Style(2)";
+    ASSERT_TRUE(fList.SetLong(fDoc, 531, 0, false));
+    EXPECT_EQ(sShown, "Style(1)");
+    ovak::VString style, stroke;
+    grid->GetFormula(1, style);
+    grid->GetFormula(2, stroke);
+    EXPECT_EQ(style.ToStdString(), "Style(2)");
+    EXPECT_EQ(stroke.ToStdString(), "") << "the other formulas stay";
 }
 
 // A string reference of a display format: ':', a number, ',', a number.

@@ -21,6 +21,7 @@
 #include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/layoutPropertyList_JSONForm/detail/PropertiesDelegate.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "platform/core/VJSONImporter.h"
@@ -88,7 +89,18 @@ protected:
         fProcess = std::make_unique<formtest::EditorProcess>();
         ASSERT_TRUE(fProcess->IsStarted());
         fRouter = std::make_unique<EditorWindowsRouter>(fProcess->GetPresenter(), fUser);
-        OnEditor([this] { fWindow = VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kFormID, kUser); });
+        OnEditor([this] {
+            fWindow = VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kFormID, kUser);
+            if (fWindow == nullptr)
+                return;
+            // Wide enough for the tool bar's pictures to take two rows, so
+            // that the view shows the form down to the points the tests
+            // press.
+            const VRect content = fWindow->GetWindow().GetContentRect();
+            VWindowServer::Get().UserResizeTo(fWindow->GetWindow(), std::max(content.width, 1200.0),
+                                              std::max(content.height, 560.0));
+            Serve();
+        });
         ASSERT_NE(fWindow, nullptr);
         fEditor = fWindow->GetLayoutEditor();
         fDoc = fWindow->GetDocument();
@@ -324,6 +336,37 @@ TEST_F(BinaryPropertyWindow, TheTypeRowOffersTheKindsTheSelectionCanBecome)
         // Cancelled: nothing changes; a row without choices pops nothing up.
         EXPECT_FALSE(list->ChooseValue(200));
         EXPECT_FALSE(list->ChooseValue(214));
+        EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps + 1);
+    });
+}
+
+// A row that has no value of its own opens its editor when chosen: the
+// variable's formula row opens the formula editor on the selected button's
+// variable, and what is validated there is the variable, as one undo step.
+TEST_F(BinaryPropertyWindow, TheFormulaRowOpensTheFormulaEditorOnTheVariable)
+{
+    static std::string sShown;
+    VIFFLayoutContent::SetFormulaEditor([](int16_t, VString& ioText) {
+        sShown = ioText.ToStdString();
+        ioText = VString("vTotal");
+        return true;
+    });
+    struct Restore {
+        ~Restore() { VIFFLayoutContent::SetFormulaEditor(nullptr); }
+    } restore;
+    OnEditor([&] {
+        auto* button = dynamic_cast<VarObject*>(fDoc->CreateNewObject(14, Point{200, 300}, true, true));
+        ASSERT_NE(button, nullptr);
+        button->fVariable = VString("vCount");
+        fEditor->DeselectObjects();
+        fEditor->SelectObject(button);
+        PropertiesDelegate* list = OpenBySpace();
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->FindRow(530), 0);
+        const size_t steps = fDoc->GetUndo().CountUndoSteps();
+        ASSERT_TRUE(list->ChooseValue(530));
+        EXPECT_EQ(sShown, "vCount");
+        EXPECT_EQ(button->fVariable.ToStdString(), "vTotal");
         EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps + 1);
     });
 }

@@ -20,10 +20,12 @@
 #include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VFrame.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "tests/formeditor/support/BinaryFormDatabase.h"
 #include "tests/support/ApplicationStrings.h"
@@ -356,4 +358,57 @@ TEST_F(SubformPreview, FormsAreChosenAmongThoseOfItsTableAndShownAtOnce)
     ASSERT_TRUE(fHost.SetProperty(341, &cleared));
     EXPECT_TRUE(cleared.GetString().IsEmpty());
     EXPECT_TRUE(static_cast<SubformObject*>(fHost.GetFirstObject(1))->fListForm.IsEmpty());
+}
+
+// While the subform's page is open its inner form has a view of its own on
+// the subform's bounds, and the inner form's pages are open in it: a list
+// box there shows its own live view. A form loaded while the page is open
+// opens its pages; the page closed, they close with it; a form stored
+// again replaces the one shown, whose pages close.
+TEST_F(SubformPreview, WhileItsPageIsOpenTheInnerFormShowsInAViewOfItsOwn)
+{
+    const auto withListBox = [](VIFFLayoutContent& ioDoc) {
+        ioDoc.SetCurrentPage(1);
+        ASSERT_NE(ioDoc.CreateNewObject(37, Point{12, 20}, true, true), nullptr);
+    };
+    StoreForm(fInnerID, withListBox);
+    SubformObject* subform = AddSubform(Rect{100, 50, 160, 250}, "Inner", SubformObject::kFlag_DetailOnly);
+    const auto listBox = [&]() -> const VLayoutGrid* {
+        const VIFFLayoutContent* inner = subform->GetLoadedForm();
+        return inner != nullptr ? dynamic_cast<const VLayoutGrid*>(inner->GetFirstObject(1)) : nullptr;
+    };
+    const auto draw = [&] {
+        VRecordingGraphicContext drawn;
+        VIFFDrawLayoutObject(drawn, subform, 0, 0, fBase->GetDatabase(), &fHost);
+    };
+    EXPECT_EQ(subform->GetInnerView(), nullptr);
+
+    subform->DoPageOpened(1);
+    ASSERT_NE(subform->GetInnerView(), nullptr);
+    EXPECT_TRUE(subform->IsInnerViewShown());
+    EXPECT_EQ(subform->GetInnerView()->GetBounds(), (VRect{50, 100, 200, 60}));
+    EXPECT_FALSE(subform->AreInnerPagesOpen()) << "no form loaded yet";
+    // The editor's drawing loads the form: its pages open in the view.
+    draw();
+    ASSERT_NE(listBox(), nullptr);
+    EXPECT_TRUE(subform->AreInnerPagesOpen());
+    EXPECT_TRUE(listBox()->IsFrameShown());
+    subform->SetBounds(Rect{110, 60, 170, 260});
+    EXPECT_EQ(subform->GetInnerView()->GetBounds(), (VRect{60, 110, 200, 60}));
+
+    subform->DoPageClosed(1);
+    EXPECT_FALSE(subform->IsInnerViewShown());
+    EXPECT_FALSE(subform->AreInnerPagesOpen());
+    EXPECT_FALSE(listBox()->IsFrameShown());
+    subform->DoPageOpened(1);
+    EXPECT_TRUE(listBox()->IsFrameShown());
+
+    // Stored again elsewhere: the form loaded anew opens its pages.
+    const VLayoutGrid* before = listBox();
+    StoreForm(fInnerID, withListBox);
+    EXPECT_TRUE(subform->ReloadSubformIfNecessary(fHost));
+    ASSERT_NE(listBox(), nullptr);
+    EXPECT_NE(listBox(), before);
+    EXPECT_TRUE(listBox()->IsFrameShown());
+    EXPECT_TRUE(subform->AreInnerPagesOpen());
 }

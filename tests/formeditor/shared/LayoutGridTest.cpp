@@ -49,6 +49,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VFrame.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/forms/support/BinaryFormRecords.h"
@@ -793,6 +794,59 @@ TEST(LayoutGrid, ANewListBoxHasOneNamedColumnAndItsDefaults)
     // One undo step takes it away again.
     EXPECT_TRUE(doc.Undo());
     EXPECT_EQ(doc.GetFirstObject(doc.GetCurrentPage()), nullptr);
+}
+
+// The list box hosts its grid view as the live view the editor shows: the
+// view keeps the list box's bounds, each resizing and each change of its
+// columns counts until the list box is drawn outside in-object editing,
+// and the view shows while the list box's page is open (shown the first
+// time only; the list box is deselected when the page closes).
+TEST(LayoutGrid, TheListBoxHostsItsGridViewAsItsLiveView)
+{
+    (void)VI_Manager::Init();
+    VIFFLayoutContent doc;
+    auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{20, 30}, true, true));
+    ASSERT_NE(grid, nullptr);
+    ovak::VFrame* view = grid->GetFrameControl();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view, static_cast<ovak::VFrame*>(grid->GetGridView()));
+    const auto drawn = [&] {
+        ovak::VRecordingGraphicContext recording;
+        VIFFDrawLayoutObject(recording, grid, 0, 0);
+    };
+    drawn();
+    EXPECT_EQ(grid->GetChangeCount(), 0);
+
+    grid->SetBounds(Rect{20, 10, 120, 210});   // top, left, bottom, right
+    EXPECT_EQ(view->GetBounds(), (ovak::VRect{10, 20, 200, 100}));
+    EXPECT_EQ(grid->GetChangeCount(), 1);
+    grid->InsertColumns(2, 1);
+    EXPECT_EQ(grid->GetChangeCount(), 2) << "a column more";
+    drawn();
+    EXPECT_EQ(grid->GetChangeCount(), 0);
+    // While its columns are edited, the changes wait for the drawing after.
+    grid->BeginLayoutBuilding(nullptr, nullptr);
+    grid->MoveColumn(1, 2);
+    drawn();
+    EXPECT_EQ(grid->GetChangeCount(), 1);
+    grid->FinishLayoutBuilding(nullptr);
+    drawn();
+    EXPECT_EQ(grid->GetChangeCount(), 0);
+
+    EXPECT_FALSE(grid->IsFrameShown());
+    grid->DoPageOpened(1);
+    EXPECT_TRUE(grid->IsFrameShown());
+    EXPECT_TRUE(grid->IsFrameInitialized());
+    EXPECT_TRUE(view->IsVisible());
+    grid->SelectObject();
+    view->SetVisible(false);
+    grid->DoPageClosed(1);
+    EXPECT_FALSE(grid->IsSelected());
+    EXPECT_FALSE(grid->IsFrameShown());
+    grid->DoPageOpened(1);
+    EXPECT_TRUE(grid->IsFrameShown());
+    EXPECT_FALSE(view->IsVisible()) << "shown once";
+    EXPECT_EQ(grid->GetFrameControl(), view) << "the same view all along";
 }
 
 TEST(LayoutGrid, ColumnChangesOfTheViewKeepTheSubObjectsInStep)

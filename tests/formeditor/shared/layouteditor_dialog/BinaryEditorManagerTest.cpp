@@ -270,7 +270,7 @@ TEST_F(BinaryEditorManager, ADropAndAChangeReachTheToolBarAndTheMarkAtTheOutside
         ASSERT_NE(window, nullptr);
         LayoutEditor& editor = *window->GetLayoutEditor();
         Serve();
-        ASSERT_FALSE(window->IsEnabled("T18")) << "nothing selected";
+        ASSERT_FALSE(window->IsEnabled("P18")) << "nothing selected";
         ASSERT_FALSE(window->GetWindow().IsModified());
 
         // A text dropped on the form: the new object is selected, and the
@@ -281,11 +281,11 @@ TEST_F(BinaryEditorManager, ADropAndAChangeReachTheToolBarAndTheMarkAtTheOutside
         editor.FormToScreen(&at);
         ASSERT_TRUE(editor.DoReceiveDrag(at, text));
         EXPECT_TRUE(editor.NeedsUpdateAfterDrop());
-        EXPECT_FALSE(window->IsEnabled("T18")) << "not before the outside call";
+        EXPECT_FALSE(window->IsEnabled("P18")) << "not before the outside call";
         Serve();
         EXPECT_FALSE(editor.NeedsUpdateAfterDrop()) << "the request is cleared";
         EXPECT_FALSE(editor.NeedsWindowDirtyStateUpdate());
-        EXPECT_TRUE(window->IsEnabled("T18"));
+        EXPECT_TRUE(window->IsEnabled("P18"));
         EXPECT_EQ(window->GetLong("D18"), 0);
         EXPECT_TRUE(window->GetWindow().IsModified());
 
