@@ -13,7 +13,19 @@ order (INNER_ORDERS): its subfolders stand on levels, checked the same way.
                                      and on a listed one that is gone
   scripts/layers.py report           every upward pair with its includes
   scripts/layers.py allowed          the list as it would be written today
+  scripts/layers.py circles          fails on a circle between folders that
+                                     scripts/circles-allowed.txt does not
+                                     list as it stands, and on a listed one
+                                     that is gone or smaller
+  scripts/layers.py circles --report every circle with its includes counted
+                                     both ways (--where: and the includes of
+                                     each pair's cheaper way)
   scripts/layers.py ... --root DIR   the same for another tree
+
+Floors order the files; circles look at whole folders. Counting the includes
+between top folders (each library of platform/ and each folder of
+OWN_UNITS on its own), no set of two or more folders may reach each other
+round a loop, whatever the floors allow inside one of them.
 """
 import os
 import re
@@ -188,6 +200,13 @@ INNER_ORDERS = {
     ],
 }
 
+# The units of the circle check are the top folders, but for folders that
+# only gather libraries of their own (each subfolder a unit) and the
+# subfolders that are a library on a floor of their own inside a folder of
+# another floor.
+COLLECTION_FOLDERS = {"platform", "Sources"}
+OWN_UNITS = ["app/prefs", "app/project"]
+
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",
                        "cmake", "scripts", "app_resources"}
 EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".c", ".y", ".inl")
@@ -295,6 +314,157 @@ def upward_includes(root):
     return pairs
 
 
+def circle_unit(path):
+    for unit in OWN_UNITS:
+        if path.startswith(unit + "/"):
+            return unit
+    parts = path.split("/")
+    if parts[0] in COLLECTION_FOLDERS and len(parts) > 2:
+        return "/".join(parts[:2])
+    return parts[0]
+
+
+def folder_includes(root):
+    """(source folder, target folder) -> list of (file, line, header), between
+    two different units of the circle check."""
+    edges = {}
+    for path in sources(root):
+        src = circle_unit(path)
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            for lineno, line in enumerate(f, 1):
+                m = INCLUDE.match(line)
+                if not m:
+                    continue
+                target = resolve(root, path, m.group(1))
+                if target is None:
+                    continue
+                dst = circle_unit(target)
+                if dst != src:
+                    edges.setdefault((src, dst), []).append((path, lineno, target))
+    return edges
+
+
+def circles_of(edges):
+    """The strongly connected sets of two or more folders, each sorted."""
+    nodes = sorted({a for a, _ in edges} | {b for _, b in edges})
+    succ = {n: sorted(b for (a, b) in edges if a == n) for n in nodes}
+    index, low, on_stack, stack, found = {}, {}, set(), [], []
+    counter = 0
+    for start in nodes:
+        if start in index:
+            continue
+        # Tarjan's walk, with an explicit stack of (node, next successor).
+        work = [(start, 0)]
+        index[start] = low[start] = counter
+        counter += 1
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, i = work[-1]
+            if i < len(succ[node]):
+                work[-1] = (node, i + 1)
+                nxt = succ[node][i]
+                if nxt not in index:
+                    index[nxt] = low[nxt] = counter
+                    counter += 1
+                    stack.append(nxt)
+                    on_stack.add(nxt)
+                    work.append((nxt, 0))
+                elif nxt in on_stack:
+                    low[node] = min(low[node], index[nxt])
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                members = []
+                while True:
+                    top = stack.pop()
+                    on_stack.discard(top)
+                    members.append(top)
+                    if top == node:
+                        break
+                if len(members) > 1:
+                    found.append(tuple(sorted(members)))
+    return sorted(found)
+
+
+def circle_pairs(circle, edges):
+    """The pairs of a circle's folders that include each other at least one
+    way, as (a, b, includes a -> b, includes b -> a) with a -> b the cheaper
+    way that has includes, the cheapest cut first."""
+    pairs = []
+    for i, first in enumerate(circle):
+        for second in circle[i + 1:]:
+            a, b = first, second
+            ab, ba = len(edges.get((a, b), [])), len(edges.get((b, a), []))
+            if not ab and not ba:
+                continue
+            if not ab or (ba and ba < ab):
+                a, b, ab, ba = b, a, ba, ab
+            pairs.append((a, b, ab, ba))
+    return sorted(pairs, key=lambda p: (p[2], p[0], p[1]))
+
+
+def print_circle(circle, edges, where=False):
+    print(f"circle of {len(circle)} folders: {' '.join(circle)}")
+    for a, b, ab, ba in circle_pairs(circle, edges):
+        print(f"    {a} -> {b}: {ab}, {b} -> {a}: {ba}")
+        if where:
+            for path, lineno, header in edges[(a, b)]:
+                print(f"        {path}:{lineno} -> {header}")
+
+
+def read_circles(root):
+    """The listed circles, each a sorted tuple of folders."""
+    listed = []
+    name = os.path.join(root, "scripts", "circles-allowed.txt")
+    if os.path.exists(name):
+        with open(name) as f:
+            for lineno, line in enumerate(f, 1):
+                folders = line.split("#", 1)[0].split()
+                if not folders:
+                    continue
+                if len(folders) < 2:
+                    raise SystemExit(f"scripts/circles-allowed.txt:{lineno}: a circle has two folders or more")
+                listed.append(tuple(sorted(folders)))
+    return listed
+
+
+def check_circles(root, report=False, where=False):
+    edges = folder_includes(root)
+    found = circles_of(edges)
+    if report:
+        for circle in found:
+            print_circle(circle, edges, where)
+        print(f"{len(found)} circles between folders")
+        return 0
+    listed = read_circles(root)
+    bad = 0
+    for circle in found:
+        if circle in listed:
+            continue
+        inside = [c for c in listed if set(circle) < set(c)]
+        if inside:
+            print(f"scripts/circles-allowed.txt lists {' '.join(inside[0])}; it is now smaller:")
+        else:
+            print("a circle between folders (cut it where its includes are fewest):")
+        print_circle(circle, edges)
+        bad += 1
+    for circle in listed:
+        if circle not in found:
+            print(f"scripts/circles-allowed.txt: the circle {' '.join(circle)} is gone: "
+                  "write the circles as they stand (scripts/layers.py circles --report)")
+            bad += 1
+    if bad:
+        return 1
+    if found:
+        print(f"circles: {len(found)} left between folders, each listed in scripts/circles-allowed.txt")
+    else:
+        print("circles: none between folders")
+    return 0
+
+
 def read_allowed(root):
     """The listed includes, as (file, header)."""
     listed = set()
@@ -323,6 +493,8 @@ def main(argv):
         root = os.path.abspath(args[i + 1])
         del args[i:i + 2]
     verb = args[0] if args else "check"
+    if verb == "circles":
+        return check_circles(root, report="--report" in args[1:], where="--where" in args[1:])
     pairs = upward_includes(root)
     if verb == "report":
         total = 0
