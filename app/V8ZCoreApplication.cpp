@@ -23,7 +23,7 @@
 #include <cstdio>
 
 #include "app/detail/V8ZAppFolders.h"
-#include "app/prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZPrefsKeys.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "app/startup/detail/V8ZStartupResources.h"
 #include "opening/VXliffLocalizationManager.h"

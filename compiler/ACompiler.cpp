@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
 #include "compiler/detail/ACompilerTask.h"
 #include "compiler/ACompilerWindow.h"
 #include "compiler/runtime/detail/VCompiledCodeOpening.h"

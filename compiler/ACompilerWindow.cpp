@@ -1,7 +1,7 @@
 // The compiler window's and the message window's delegates.
 #include "compiler/ACompilerWindow.h"
 
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
 #include "app/project/V8ZProject.h"
 #include "compiler/ACompiler.h"
 #include "compiler/detail/ACompilerTask.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "app/project/V8ZProject.h"
 #include "app/project/VFileNameEncoding.h"
 #include "compiler/ACompiler.h"

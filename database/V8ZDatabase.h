@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/prefs/V8ZPrefsEnums.h"
+#include "prefs/V8ZPrefsEnums.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"

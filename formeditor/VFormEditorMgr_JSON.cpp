@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/prefs/V8ZIUPrefsKeys.h"
+#include "prefs/V8ZIUPrefsKeys.h"
 #include "app/project/V8ZProject.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "database/V8ZDatabase.h"

@@ -44,7 +44,7 @@ FLOORS = [
      "platform/graphics", "platform/text", "platform/network", "platform/zip",
      "platform/security", "platform/webview"],
     ["toolbox/tasks"],
-    ["app/prefs", "app/project"],
+    ["prefs", "app/project"],
     ["values"],
     ["language"],
     ["interpreter"],
@@ -81,8 +81,6 @@ SAME_FLOOR_ORDER = {
                          "platform/text"},
     # The engine runs work it does not wait for on the application's worker pool.
     "platform/engine": {"platform/network"},
-    "app/project": {"app/prefs"},
-    "app/prefs": {"app/project"},
     # Later subsystems among themselves: plug-ins and the compiler stand
     # under the forms, editors and servers that call them.
     "forms": {"plugins", "compiler", "server", "listbox", "pictures", "design/toolbox"},
@@ -203,9 +201,9 @@ INNER_ORDERS = {
 # The units of the circle check are the top folders, but for folders that
 # only gather libraries of their own (each subfolder a unit) and the
 # subfolders that are a library on a floor of their own inside a folder of
-# another floor.
+# another floor (OWN_UNITS).
 COLLECTION_FOLDERS = {"platform", "Sources"}
-OWN_UNITS = ["app/prefs", "app/project"]
+OWN_UNITS = ["app/project"]
 
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",
                        "cmake", "scripts", "app_resources"}

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/project/V8ZProductFolders.h"
 #include "database/V8ZDatabase.h"
 #include "platform/core/VXMLEscape.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "Sources/CoreRuntime/VDBParameters.h"
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "database/V8ZDatabase.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "database/V8ZDatabase.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/network/HTTPServerTools.h"

@@ -20,7 +20,7 @@
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/project/V8ZProductFolders.h"
 #include "database/V8ZUserLockManager.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"

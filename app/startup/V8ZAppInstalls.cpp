@@ -14,7 +14,7 @@
 #include "app/dialogs/detail/V8ZAboutDialog.h"
 #include "app/dialogs/detail/V8ZPreferencesDialog.h"
 #include "app/dialogs/detail/V8ZShortcutDialog.h"
-#include "app/prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZPrefsKeys.h"
 #include "app/startup/detail/EnvironmentChecks8Z.h"
 #include "app/startup/detail/V8ZAppClosing.h"
 #include "app/startup/detail/V8ZCustomMenuItems.h"

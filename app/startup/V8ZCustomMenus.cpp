@@ -8,7 +8,7 @@
 #include "app/detail/V8ZApplication.h"
 #include "app/commands/detail/V8ZAppMenus.h"
 #include "app/dialogs/detail/V8ZExecMethodDialog.h"
-#include "app/prefs/V8ZSettingsHelpers.h"
+#include "prefs/V8ZSettingsHelpers.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "design/toolbox/VDesignLists.h"
 #include "forms/model/V8ZActionNames.h"

@@ -18,7 +18,7 @@
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "app/detail/V8ZAppFolders.h"
 #include "app/detail/V8ZApplication.h"
-#include "app/prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZPrefsKeys.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "app/startup/detail/V8ZAppClosing.h"
 #include "app/startup/detail/V8ZAppInstalls.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "app/prefs/V8ZPrefsEnums.h"
+#include "prefs/V8ZPrefsEnums.h"
 #include "platform/core/VObject.h"
 #include "toolbox/VRefPtr.h"
 

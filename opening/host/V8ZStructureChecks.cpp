@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
 #include "resources/VDBSettingsDelegate.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "platform/core/VFile.h"

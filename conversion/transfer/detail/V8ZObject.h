@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/prefs/V8ZPrefsEnums.h"
+#include "prefs/V8ZPrefsEnums.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"

@@ -54,7 +54,7 @@
 #include "platform/core/VFile.h"
 #include "forms/runtime/detail/VCompilerFormInfo.h"
 #include "forms/records/VFormInfo.h"
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
 #include "platform/core/VBlob.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"

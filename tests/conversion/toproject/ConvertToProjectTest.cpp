@@ -21,7 +21,7 @@
 
 #include "../../app/startup/AppTestSupport.h"
 #include "InterpreterHarness.h"
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/project/V8ZProductFolders.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "app/project/V8ZProject.h"

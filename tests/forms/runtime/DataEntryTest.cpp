@@ -62,7 +62,7 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/V8ZDatabase_application.h"
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "values/calling/VDialogPresenter.h"
 #include "opening/events/V8ZUtilityTask.h"

@@ -15,7 +15,7 @@
 #include "platform/engine/DB8ZApplicationIntf.h"
 #include "platform/mac/ShellServices.h"
 #include "toolbox/tasks/VPreferences.h"
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "Sources/CoreRuntime/VDBParameters.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "platform/core/VSplitableLogFile.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VValueBag.h"
 #include "resources/CPseudoResContainer.h"

@@ -14,7 +14,7 @@
 
 #include "InterpreterHarness.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/project/V8ZProductFolders.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "opening/V8ZDatabase_application.h"

@@ -1,14 +1,14 @@
 // The one unit that builds every preference and settings key before main
 // runs, in the order of their tables, and the table of all of them that
 // the settings helpers and the tests read (V8ZPrefKeyTable.h).
-#include "app/prefs/V8ZPrefsKeys.h"
-#include "app/prefs/V8ZIUPrefsKeys.h"
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
-#include "app/prefs/V8ZSettingsServerKeys.h"
-#include "app/prefs/V8ZSettingsWebKeys.h"
-#include "app/prefs/detail/V8ZPrefKeyTable.h"
-#include "app/prefs/detail/PrefKeyOps.h"
+#include "prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZIUPrefsKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
+#include "prefs/detail/V8ZPrefKeyTable.h"
+#include "prefs/detail/PrefKeyOps.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // it; either condition alone is not enough.
 #include <gtest/gtest.h>
 
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/startup/detail/V8ZMirroredPlugins.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZServerConnection.h"

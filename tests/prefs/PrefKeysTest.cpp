@@ -7,17 +7,17 @@
 #include <set>
 #include <string>
 
-#include "app/prefs/V8ZIUPrefsKeys.h"
-#include "app/prefs/detail/V8ZPrefKeyTable.h"
-#include "app/prefs/V8ZPrefsKeys.h"
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
-#include "app/prefs/V8ZSettingsServerKeys.h"
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZIUPrefsKeys.h"
+#include "prefs/detail/V8ZPrefKeyTable.h"
+#include "prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VValueBag.h"
 #include "toolbox/VRefPtr.h"
-#include "tests/app/support/PrefsText.h"
+#include "tests/prefs/support/PrefsText.h"
 
 using namespace ovak;
 using apptest::U8;

@@ -2,15 +2,15 @@
 // named children of "internal_prefs_8z/windows", the legacy shortcuts and
 // the compatibility report, the message font. None reports an error: missing
 // preferences give defaults or false.
-#include "app/prefs/V8ZSettingsHelpers.h"
+#include "prefs/V8ZSettingsHelpers.h"
 
 #include <climits>
 #include <cstdlib>
 #include <string>
 
-#include "app/prefs/detail/V8ZPrefKeyTable.h"
-#include "app/prefs/V8ZSettingsServerKeys.h"
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/detail/V8ZPrefKeyTable.h"
+#include "prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "platform/core/VValueBag.h"
 #include "toolbox/VRefPtr.h"
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/prefs/V8ZSettingsHelpers.h"
-#include "app/prefs/V8ZSettingsServerKeys.h"
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsHelpers.h"
+#include "prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "resources/VDBSettingsDelegate.h"
 #include "platform/core/VBlob.h"
 #include "resources/CPseudoResContainer.h"
 #include "toolbox/VRefPtr.h"
-#include "tests/app/support/PrefsText.h"
+#include "tests/prefs/support/PrefsText.h"
 
 using namespace ovak;
 using apptest::U8;

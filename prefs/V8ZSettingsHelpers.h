@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/prefs/V8ZIUPrefsKeys.h"
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZIUPrefsKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VFont.h"

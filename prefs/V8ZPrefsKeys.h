@@ -2,10 +2,10 @@
 // the general, form editor, method editor and structure editor groups.
 // Each key is a static typed bag key (element path from the document root,
 // attribute name, type, default), built once before main runs; see
-// app/prefs/detail/V8ZPrefKeyTable.h for the same keys as a table.
+// prefs/detail/V8ZPrefKeyTable.h for the same keys as a table.
 #pragma once
 
-#include "app/prefs/V8ZPrefsEnums.h"
+#include "prefs/V8ZPrefsEnums.h"
 #include "platform/core/VString.h"
 #include "platform/core/VValues.h"
 #include "toolbox/VBagKey.h"
