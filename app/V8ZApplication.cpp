@@ -6,7 +6,7 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/shared/layouteditor_dialog/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "app/startup/detail/V8ZEnginedClient.h"
 #include "app/startup/detail/V8ZCustomMenus.h"
 #include "app/startup/detail/V8ZDesignProcess.h"

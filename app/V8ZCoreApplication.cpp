@@ -24,7 +24,7 @@
 
 #include "app/detail/V8ZAppFolders.h"
 #include "prefs/V8ZPrefsKeys.h"
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "app/startup/detail/V8ZStartupResources.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"

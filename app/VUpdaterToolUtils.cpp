@@ -14,7 +14,7 @@
 
 #include "app/detail/V8ZApplication.h"
 #include "platform/xml/VXmlPrefsFile.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"

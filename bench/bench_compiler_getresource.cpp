@@ -26,7 +26,7 @@
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "bench/BenchTiming.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "compiler/ACompiler.h"
 #include "compiler/VCompilerLibrary.h"
 #include "compiler/sdk/Z8CInterface.h"

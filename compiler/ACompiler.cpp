@@ -15,7 +15,7 @@
 #include "compiler/VCompilerLibrary.h"
 #include "compiler/detail/Z8Cto8Z.h"
 #include "compiler/sdk/Z8CInterface.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDBVirtualNames.h"
 #include "interpreter/processes/V8ZProcesses.h"

@@ -2,7 +2,7 @@
 #include "compiler/ACompilerWindow.h"
 
 #include "prefs/V8ZSettingsGeneralKeys.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "compiler/ACompiler.h"
 #include "compiler/detail/ACompilerTask.h"
 #include "compiler/VCompilerFormServices.h"

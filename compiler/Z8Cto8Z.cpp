@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "prefs/V8ZSettingsWebKeys.h"
-#include "app/project/V8ZProject.h"
-#include "app/project/VFileNameEncoding.h"
+#include "project/V8ZProject.h"
+#include "project/VFileNameEncoding.h"
 #include "compiler/ACompiler.h"
 #include "compiler/detail/ACompilerTask.h"
 #include "compiler/VCompilerFormServices.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/detail/VJSONLayoutProp.h"
 #include "formeditor/VJsonLayoutObject.h"

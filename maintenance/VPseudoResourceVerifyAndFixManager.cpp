@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "database/VDB8ZTableProxy.h"

@@ -28,7 +28,7 @@
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/chain/V8ZOpeningServices.h"
 #include "opening/host/V8ZJournalOpening.h"
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "values/context/VLanguageErrors.h"

@@ -5,7 +5,7 @@
 // agreement.
 #include <string>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/DB8ZBagKeys.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDBStructureExport.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDBMethodRepository.h"

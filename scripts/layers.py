@@ -44,7 +44,7 @@ FLOORS = [
      "platform/graphics", "platform/text", "platform/network", "platform/zip",
      "platform/security", "platform/webview"],
     ["toolbox/tasks"],
-    ["prefs", "app/project"],
+    ["prefs", "project"],
     ["values"],
     ["language"],
     ["interpreter"],
@@ -203,7 +203,7 @@ INNER_ORDERS = {
 # subfolders that are a library on a floor of their own inside a folder of
 # another floor (OWN_UNITS).
 COLLECTION_FOLDERS = {"platform", "Sources"}
-OWN_UNITS = ["app/project"]
+OWN_UNITS = []
 
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",
                        "cmake", "scripts", "app_resources"}

@@ -6,7 +6,7 @@
 
 #include "prefs/V8ZSettingsGeneralKeys.h"
 #include "prefs/V8ZSettingsWebKeys.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "opening/V8ZDatabase_application.h"
 #include "resources/CPseudoResContainer.h"
 #include "platform/core/VBase64Coder.h"

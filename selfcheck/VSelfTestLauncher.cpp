@@ -12,7 +12,7 @@
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "prefs/V8ZSettingsDatabaseKeys.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "database/V8ZDatabase.h"
 #include "platform/core/VXMLEscape.h"
 #include "language/definition/VCommandRegistration.h"

@@ -21,7 +21,7 @@
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "prefs/V8ZSettingsDatabaseKeys.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "database/V8ZUserLockManager.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDBLanguageRoot.h"

@@ -14,7 +14,7 @@
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VCommandGuards.h"
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
 #include "interpreter/context/VCodeDescriptor.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"

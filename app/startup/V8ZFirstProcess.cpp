@@ -45,7 +45,7 @@
 #include "platform/core/VLog.h"
 #include "design/toolbox/VDesignFilters.h"
 #include "app/startup/detail/EnvironmentChecks8Z.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "design/toolbox/VDesignLists.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "opening/chain/V8ZOpeningHost.h"

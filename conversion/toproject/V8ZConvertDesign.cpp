@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "conversion/toproject/detail/ConvertSupport.h"
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
 #include "database/V8ZDatabase.h"

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/project/V8ZFileExtensions.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZFileExtensions.h"
+#include "project/V8ZProject.h"
 #include "conversion/toproject/detail/ConvertSupport.h"
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
 #include "database/IDBResourceStore.h"

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <string>
 
-#include "app/project/V8ZFileExtensions.h"
-#include "app/project/V8ZProductFolders.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZFileExtensions.h"
+#include "project/V8ZProductFolders.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipsManager.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <sstream>
 
-#include "app/project/V8ZProject.h"
-#include "app/project/VFileNameEncoding.h"
-#include "app/project/VMethodPath.h"
+#include "project/V8ZProject.h"
+#include "project/VFileNameEncoding.h"
+#include "project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/VFormObject_CodeView.h"

@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
-#include "app/project/V8ZProject.h"
-#include "app/project/VFileNameEncoding.h"
-#include "app/project/VMethodPath.h"
+#include "project/V8ZProject.h"
+#include "project/VFileNameEncoding.h"
+#include "project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"

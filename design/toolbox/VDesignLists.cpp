@@ -21,7 +21,7 @@
 #include <set>
 #include <string>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
 #include "database/V8ZDatabaseAccess.h"

@@ -11,7 +11,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBFieldMenus.h"
 #include "database/dbdefinition.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "design/toolbox/VDesignLists.h"
 #include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"

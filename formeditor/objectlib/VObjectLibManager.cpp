@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "conversion/legacy/VLibraryConversion.h"
 #include "formeditor/objectlib/VObjectLibDoc.h"
 #include "formeditor/objectlib/VObjectLibWindowDelegate.h"

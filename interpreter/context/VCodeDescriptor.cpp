@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 #include "language/streams/TokenStreams.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileSystem.h"

@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "app/project/V8ZProductFolders.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProductFolders.h"
+#include "project/V8ZProject.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VFolder.h"

@@ -3,7 +3,7 @@
 #include "opening/folders/V8ZSettingsDocuments.h"
 
 #include "prefs/V8ZSettingsDatabaseKeys.h"
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/folders/detail/FolderSupport.h"
 #include "platform/core/VError.h"

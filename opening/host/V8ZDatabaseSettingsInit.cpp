@@ -4,7 +4,7 @@
 // first container.
 #include "opening/host/detail/V8ZDatabaseSettingsInit.h"
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "opening/host/V8ZOpeningSettings.h"
 #include "platform/core/VError.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/project/V8ZFileExtensions.h"
-#include "app/project/V8ZProject.h"
-#include "app/project/VFileNameEncoding.h"
+#include "project/V8ZFileExtensions.h"
+#include "project/V8ZProject.h"
+#include "project/VFileNameEncoding.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
 #include "platform/core/VErrorContextInstaller.h"

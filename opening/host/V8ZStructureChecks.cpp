@@ -11,7 +11,7 @@
 
 #include "prefs/V8ZSettingsGeneralKeys.h"
 #include "resources/VDBSettingsDelegate.h"
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
 #include "toolbox/VRefPtr.h"

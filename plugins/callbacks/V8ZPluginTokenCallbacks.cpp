@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VMethodList.h"

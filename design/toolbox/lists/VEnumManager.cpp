@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
 #include "design/toolbox/detail/VDesignFileLock.h"

@@ -26,7 +26,7 @@
 #include "AppTestSupport.h"
 #include "InterpreterHarness.h"
 #include "prefs/V8ZSettingsGeneralKeys.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "compiler/VCompileCommands.h"
 #include "compiler/VCompilerLibrary.h"
 #include "compiler/runtime/detail/VCompiledCodeOpening.h"

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "prefs/V8ZIUPrefsKeys.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"

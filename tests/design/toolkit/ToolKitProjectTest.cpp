@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "ToolKitFixture.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "tests/support/ProgramOutput.h"
 

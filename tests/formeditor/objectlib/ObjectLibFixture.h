@@ -33,7 +33,7 @@
 #include "platform/core/VFile.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/mac/IFFChunks.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/support/ApplicationStrings.h"
 #include "tests/support/ProgramOutput.h"

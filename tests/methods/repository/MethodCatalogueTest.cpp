@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "MethodsTestSupport.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VMethodList_json.h"

@@ -42,7 +42,7 @@
 #include "opening/chain/V8ZServerConnection.h"
 #include "opening/chain/V8ZOpeningServices.h"
 #include "opening/host/detail/V8ZProjectSources.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "interpreter/context/VCodeDescriptor.h"
 #include "methods/VDatabaseMethods.h"
 #include "methods/V8ZRepository_resource.h"

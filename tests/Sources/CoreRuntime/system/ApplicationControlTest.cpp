@@ -15,7 +15,7 @@
 #include "InterpreterHarness.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "prefs/V8ZSettingsDatabaseKeys.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"

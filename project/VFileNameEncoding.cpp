@@ -1,5 +1,5 @@
 // Reversible %XX escaping of names into file names.
-#include "app/project/VFileNameEncoding.h"
+#include "project/VFileNameEncoding.h"
 #include "platform/core/VHexDigits.h"
 
 namespace ovak {

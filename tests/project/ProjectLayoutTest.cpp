@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/project/V8ZFileExtensions.h"
-#include "app/project/V8ZProject.h"
-#include "app/project/VFileNameEncoding.h"
+#include "project/V8ZFileExtensions.h"
+#include "project/V8ZProject.h"
+#include "project/VFileNameEncoding.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFileKind.h"
 #include "toolbox/VRefPtr.h"

@@ -1,6 +1,6 @@
 // Method paths: parsing and building the path texts, the escaping of their
 // parts and the database method path names by index.
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 #include "platform/core/VHexDigits.h"
 
 #include <vector>

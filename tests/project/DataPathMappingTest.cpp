@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "app/project/detail/V8ZDataPathMapping.h"
+#include "project/detail/V8ZDataPathMapping.h"
 #include "platform/core/VError.h"
 #include "toolbox/VMemoryBuffer.h"
 

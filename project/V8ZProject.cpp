@@ -3,7 +3,7 @@
 // accessibility mode. Accessors push no error: a missing root, a property
 // that cannot be resolved (or leaves its root) and a failed creation all
 // give null, and the caller reports the failure in its own terms.
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/project/V8ZFileExtensions.h"
-#include "app/project/V8ZProductFolders.h"
-#include "app/project/VFileNameEncoding.h"
-#include "app/project/VMethodPath.h"
+#include "project/V8ZFileExtensions.h"
+#include "project/V8ZProductFolders.h"
+#include "project/VFileNameEncoding.h"
+#include "project/VMethodPath.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFileError.h"
 #include "platform/core/VJSONImporter.h"

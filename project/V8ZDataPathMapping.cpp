@@ -1,7 +1,7 @@
 // Reading, updating and looking up the data path mapping file. A missing or
 // unreadable file counts as an empty mapping; entries without paths never
 // match and entries with an unreadable time are ignored by the latest rule.
-#include "app/project/detail/V8ZDataPathMapping.h"
+#include "project/detail/V8ZDataPathMapping.h"
 
 #include <string>
 

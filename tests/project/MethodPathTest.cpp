@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 
 using namespace ovak;
 

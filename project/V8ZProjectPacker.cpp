@@ -1,6 +1,6 @@
 // The packing of a project into a packed project (see V8ZProjectPacker.h),
 // over libzip.
-#include "app/project/V8ZProjectPacker.h"
+#include "project/V8ZProjectPacker.h"
 
 #include <algorithm>
 #include <cctype>

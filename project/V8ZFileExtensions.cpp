@@ -2,7 +2,7 @@
 // file kinds: each kind with the extensions that mark it and the kinds it
 // conforms to. Type and creator codes are not used: a file's kind comes
 // from its extension.
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 
 #include <mutex>
 #include <vector>

@@ -2,7 +2,7 @@
 // running executable and the folders of its bundle, the user's product
 // folders (XDG) and the shared system folder, and the versioned items that
 // an earlier major version left in a folder.
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 
 #include <unistd.h>
 
