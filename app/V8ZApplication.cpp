@@ -34,7 +34,7 @@
 #include "app/dialogs/detail/VErrorDialogDelegate.h"
 #include "design/explorer/VExplorerUpdates.h"
 #include "design/toolkit/VToolKit.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "platform/graphics/VFont.h"
 #include "app/startup/detail/V8ZFirstProcess.h"
 #include "app/startup/detail/V8ZStartupSelection.h"

@@ -12,7 +12,7 @@
 
 #include "platform/gui/VSystemInfo.h"
 
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/model/V8ZActionNames.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/areas/styleddoc/V8ZDocSpanTextRefDelegate.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VTipRef.h"
 #include "toolbox/VDescription.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"

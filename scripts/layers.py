@@ -58,7 +58,7 @@ FLOORS = [
     ["Sources/CoreRuntime"],
     ["compiler", "plugins", "plugins/areas", "plugins/windows", "plugins/dialogs", "server", "forms", "listbox", "web",
      "soap", "sql", "clientserver", "maintenance", "importexport",
-     "quickreport", "formeditor", "formeditor/objectlib", "design", "design/toolbox", "design/monitor", "design/resources", "areas", "pictures",
+     "quickreport", "formeditor", "formeditor/objectlib", "design", "designlists", "design/monitor", "design/resources", "areas", "pictures",
      "conversion", "build", "selfcheck"],
     ["app"],
 ]
@@ -83,30 +83,30 @@ SAME_FLOOR_ORDER = {
     "platform/engine": {"platform/network"},
     # Later subsystems among themselves: plug-ins and the compiler stand
     # under the forms, editors and servers that call them.
-    "forms": {"plugins", "compiler", "server", "listbox", "pictures", "design/toolbox"},
+    "forms": {"plugins", "compiler", "server", "listbox", "pictures", "designlists"},
     # Plug-in areas are form objects that call plug-ins.
-    "plugins/areas": {"forms", "plugins", "plugins/windows", "plugins/dialogs", "compiler", "listbox", "pictures", "design/toolbox"},
+    "plugins/areas": {"forms", "plugins", "plugins/windows", "plugins/dialogs", "compiler", "listbox", "pictures", "designlists"},
     # External plug-in windows are modeless dialogs holding one plug-in area.
-    "plugins/windows": {"forms", "plugins", "plugins/areas", "compiler", "listbox", "pictures", "design/toolbox"},
+    "plugins/windows": {"forms", "plugins", "plugins/areas", "compiler", "listbox", "pictures", "designlists"},
     # The internal dialogs plug-ins build run on the forms' dialog interface.
-    "plugins/dialogs": {"forms", "plugins", "compiler", "listbox", "pictures", "design/toolbox"},
+    "plugins/dialogs": {"forms", "plugins", "compiler", "listbox", "pictures", "designlists"},
     # Form areas on the web area (areas/) stand on the forms and the web
     # area's object; the converter of older spreadsheet documents renders
     # stored expressions through the plug-in callbacks.
-    "areas": {"forms", "plugins", "compiler", "listbox", "pictures", "design/toolbox", "web"},
+    "areas": {"forms", "plugins", "compiler", "listbox", "pictures", "designlists", "web"},
     # The objects of binary forms hold help tip references of the design lists;
     # the parts of a JSON list box set the fonts of the list box's grid.
-    "formeditor": {"forms", "plugins", "pictures", "design/toolbox", "listbox"},
+    "formeditor": {"forms", "plugins", "pictures", "designlists", "listbox"},
     # Object libraries keep form objects of both editors with the design
     # objects they use; the conversion of older libraries lies below them.
-    "formeditor/objectlib": {"formeditor", "forms", "plugins", "pictures", "design", "design/toolbox", "listbox",
+    "formeditor/objectlib": {"formeditor", "forms", "plugins", "pictures", "design", "designlists", "listbox",
                              "conversion"},
     # The list box grid finds choice lists by name in the design lists.
-    "listbox": {"design/toolbox"},
+    "listbox": {"designlists"},
     # The Explorer copies, pastes and duplicates design objects through the
     # design transfer; the runtime explorer shows the statistics of the web
     # server; the toolbox's Resources page shows the Resources folder model.
-    "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures", "conversion", "web",
+    "design": {"forms", "formeditor", "plugins", "server", "designlists", "listbox", "pictures", "conversion", "web",
                "design/resources"},
     # The server administration data model samples the servers, the web
     # server and the maintenance of the database it watches; its window
@@ -120,11 +120,11 @@ SAME_FLOOR_ORDER = {
     "soap": {"web"},
     # A web area's history menu is made with the application's menu manager;
     # the web server answers the plug-ins' questions about it.
-    "web": {"design/toolbox", "plugins"},
+    "web": {"designlists", "plugins"},
     # Shared-folder archives are written over the backup archive's compression
     # filter; the server's notices of changed lists reload the design lists
     # and of a changed method the prototypes of web service methods.
-    "clientserver": {"maintenance", "design/toolbox", "soap", "pictures"},
+    "clientserver": {"maintenance", "designlists", "soap", "pictures"},
     # Imports and exports take their field lists from the objects of a table's forms.
     "importexport": {"forms"},
     # Quick report documents are stored as chunk files over streams; the
@@ -134,14 +134,14 @@ SAME_FLOOR_ORDER = {
     "quickreport": {"formeditor", "plugins", "plugins/areas", "plugins/windows", "forms"},
     # The structure check reads the objects of binary forms, the tips, the
     # choice lists and the kinds of the pictures objects show.
-    "maintenance": {"forms", "design/toolbox", "pictures"},
+    "maintenance": {"forms", "designlists", "pictures"},
     # The picture metadata commands exchange blocks through the XML DOM
     # elements of the language's XML commands; charts are laid out by
     # templates run through the web server's tags processor.
     "pictures": {"soap", "web"},
     # The conversion into a project reads binary forms through the editor's
     # form document and writes the design lists and forms models' files.
-    "conversion": {"formeditor", "forms", "design/toolbox", "listbox", "pictures", "plugins", "compiler"},
+    "conversion": {"formeditor", "forms", "designlists", "listbox", "pictures", "plugins", "compiler"},
 }
 
 # Inner orders of the folders that are one library but too large to be one

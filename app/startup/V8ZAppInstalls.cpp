@@ -32,7 +32,7 @@
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
 #include "design/monitor/V8ZMonitorRequests.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "design/toolkit/VToolKit.h"
 #include "formeditor/VJSONShortcut.h"
 #include "formeditor/objectlib/VObjectLibManager.h"

@@ -10,7 +10,7 @@
 #include "app/dialogs/detail/V8ZExecMethodDialog.h"
 #include "prefs/V8ZSettingsHelpers.h"
 #include "database/V8ZDatabaseAccess.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/model/V8ZActionNames.h"
 #include "forms/runtime/V8ZEntryMenuStates.h"
 #include "importexport/IEEntryPoints.h"

@@ -66,7 +66,7 @@
 #include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "design/debugger/VDebugger.h"
 #include "app/detail/V8ZCoreApplication.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "platform/zip/VZipArchive.h"
 #include "toolbox/VRefPtr.h"
 

@@ -17,7 +17,7 @@
 #include "design/debugger/detail/CodeEditorBreakPointManager.h"
 #include "interpreter/context/VCodeDescriptor.h"
 #include "language/tokens/V8ZTokens.h"
-#include "design/toolbox/VModalDelegate.h"
+#include "designlists/VModalDelegate.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VFileMethodRepository.h"
 #include "methods/syntax/VCodeEditorDocument.h"

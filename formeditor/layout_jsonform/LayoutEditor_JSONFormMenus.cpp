@@ -12,7 +12,7 @@
 #include "database/VDBFieldMenus.h"
 #include "database/dbdefinition.h"
 #include "project/V8ZProject.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VTipRef.h"
 #include "formeditor/LayoutObject.h"
 #include "formeditor/shared/detail/VPluginAreaLink.h"
 #include "forms/records/VCompilerFormObjectVisitor.h"

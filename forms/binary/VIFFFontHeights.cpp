@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/records/detail/VLegacyFormQueries.h"
 #include "platform/graphics/VFont.h"

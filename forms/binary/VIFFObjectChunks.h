@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VTipRef.h"
 #include "forms/records/VDisplayFormat.h"
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"

@@ -13,7 +13,7 @@
 
 #include "forms/model/VLayoutObjectDrawingSpec.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VTipRef.h"
 #include "forms/records/VDragDropSettings.h"
 #include "platform/core/VBitField.h"
 #include "platform/core/VString.h"

@@ -6,7 +6,7 @@
 
 #include "ToolKitFixture.h"
 #include "project/V8ZProject.h"
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VTreeMenu.h"
 #include "tests/support/ProgramOutput.h"
 
 namespace ovak {

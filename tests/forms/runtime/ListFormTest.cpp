@@ -24,7 +24,7 @@
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VCurrentForm.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "database/VDBNamedSets.h"
 #include "database/VDBVirtualNames.h"
