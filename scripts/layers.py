@@ -36,9 +36,7 @@ import sys
 # itself, without its subfolders). Units on one floor may include each other
 # only where SAME_FLOOR_ORDER puts one below the other.
 FLOORS = [
-    # The sum tree of the drawing folder builds on nothing but the standard
-    # library; the list box row heights stand on it.
-    ["toolbox/*", "platform/core", "forms/drawing/VBinaryTreeSum.h"],
+    ["toolbox/*", "platform/core"],
     ["platform/ipc"],
     ["platform/xml", "platform/engine", "platform/mac", "platform/gui",
      "platform/graphics", "platform/text", "platform/network", "platform/zip",

@@ -4,7 +4,7 @@
 // size cost one root-to-leaf walk. Insertions, deletions and moves are
 // linear and rebuild the sums when asked.
 // The class builds on nothing but the standard library and is all inline:
-// the grid's row heights, one floor below the drawing folder, stand on it.
+// the grid's row heights stand on it.
 // Thread rule: a plain value; one task at a time.
 #pragma once
 
