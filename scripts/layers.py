@@ -54,7 +54,7 @@ FLOORS = [
     # starts the security manager through its own seam.
     ["security"],
     ["Sources/CoreRuntime"],
-    ["compiler", "plugins", "plugins/areas", "plugins/windows", "plugins/dialogs", "server", "forms", "listbox", "web",
+    ["compiler", "plugins", "plugins/areas", "plugins/windows", "plugins/dialogs", "plugins/webserver", "server", "forms", "listbox", "web",
      "soap", "sql", "clientserver", "maintenance", "importexport",
      "quickreport", "formeditor", "formeditor/objectlib", "design", "designlists", "design/monitor", "design/resources", "areas", "pictures",
      "conversion", "build", "selfcheck"],
@@ -82,6 +82,8 @@ SAME_FLOOR_ORDER = {
     # Later subsystems among themselves: plug-ins and the compiler stand
     # under the forms, editors and servers that call them.
     "forms": {"plugins", "compiler", "server", "listbox", "pictures", "designlists"},
+    # The web server's answers to plug-ins are callback services of theirs.
+    "plugins/webserver": {"plugins", "web"},
     # Plug-in areas are form objects that call plug-ins.
     "plugins/areas": {"forms", "plugins", "plugins/windows", "plugins/dialogs", "compiler", "listbox", "pictures", "designlists"},
     # External plug-in windows are modeless dialogs holding one plug-in area.
@@ -116,9 +118,8 @@ SAME_FLOOR_ORDER = {
     "design/resources": {"clientserver"},
     # The SOAP server answers through the web server's processes and messages.
     "soap": {"web"},
-    # A web area's history menu is made with the application's menu manager;
-    # the web server answers the plug-ins' questions about it.
-    "web": {"designlists", "plugins"},
+    # A web area's history menu is made with the application's menu manager.
+    "web": {"designlists"},
     # Shared-folder archives are written over the backup archive's compression
     # filter; the server's notices of changed lists reload the design lists
     # and of a changed method the prototypes of web service methods.

@@ -44,6 +44,7 @@
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/wizard/AWizardSupport.h"
 #include "formeditor/wizard/VFormWizard.h"
+#include "plugins/webserver/V8ZWebPluginServices.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "importexport/IECommands.h"
@@ -94,6 +95,7 @@ void InstallFolders()
     pictures_Install();
     forms_Install();
     web_Install();
+    plugins_InstallWebServerServices();
     soap_Install();
     sql_Install();
     clientserver_Install();

@@ -617,7 +617,7 @@ TEST_F(WebServerTest, PluginsReadThePortAndTheProcessTimeOut)
 {
     if (VTask::GetCurrent() == nullptr)
         ASSERT_TRUE(VTaskMgr::Init());
-    web_InstallPluginServices();
+    plugins_InstallWebServerServices();
     parm none{};
     entreeexterne(-cbWebServerInfo, &none);
     const auto noneValue = none.value1;   // a field of the packed block

@@ -1,5 +1,6 @@
 // The plug-ins' questions about the host database's web server: its
 // listening port and the time-out of its web processes.
+#include "plugins/webserver/V8ZWebPluginServices.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "web/VWebCommands.h"
@@ -37,7 +38,7 @@ void ServeWebTimeout(int, parm& ioBlock)
 
 }   // namespace
 
-void web_InstallPluginServices()
+void plugins_InstallWebServerServices()
 {
     plugins_AddCallbackService("cbWebServerInfo", &ServeWebServerInfo, nullptr);
     plugins_AddCallbackService("cbWebTimeout", &ServeWebTimeout, nullptr);
