@@ -98,9 +98,9 @@ SAME_FLOOR_ORDER = {
     # the parts of a JSON list box set the fonts of the list box's grid.
     "formeditor": {"forms", "plugins", "pictures", "designlists", "listbox"},
     # Object libraries keep form objects of both editors with the design
-    # objects they use; the conversion of older libraries lies below them.
-    "formeditor/objectlib": {"formeditor", "forms", "plugins", "pictures", "design", "designlists", "listbox",
-                             "conversion"},
+    # objects they use; the conversion of older libraries, above them, is
+    # installed at start-up.
+    "formeditor/objectlib": {"formeditor", "forms", "plugins", "pictures", "design", "designlists", "listbox"},
     # The list box grid finds choice lists by name in the design lists.
     "listbox": {"designlists"},
     # The Explorer copies, pastes and duplicates design objects through the

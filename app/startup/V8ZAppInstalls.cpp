@@ -28,13 +28,16 @@
 #include "clientserver/server/V8ZServerUser.h"
 #include "compiler/VCompileCommands.h"
 #include "compiler/VCompilerLibrary.h"
+#include "conversion/legacy/VLibraryConversion.h"
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
+#include "conversion/transfer/VDBMover.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
 #include "design/monitor/V8ZMonitorRequests.h"
 #include "designlists/VDesignLists.h"
 #include "design/toolkit/VToolKit.h"
 #include "formeditor/VJSONShortcut.h"
+#include "formeditor/objectlib/VObjectLibConversion.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -105,6 +108,9 @@ void InstallFolders()
     formeditor_Install();
     wizard_Install();
     objectlib_Install();
+    // The object libraries convert older libraries and tell their own
+    // objects through the conversion, which stands above them.
+    objectlib_SetConversion({&ConvertLibraryToFP, &VDBMover::IsSame8ZDatabase});
     monitor_Install();
     explorer_Install();
     toolkit_Install();
