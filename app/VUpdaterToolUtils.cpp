@@ -22,7 +22,7 @@
 #include "platform/core/VProgressIndicator.h"
 #include "platform/ipc/VProcessLauncher.h"
 #include "platform/ipc/VTask.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -39,7 +39,7 @@
 #include "opening/library/V8ZDatabase_Library.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 using benchtiming::Clock;
 using benchtiming::Seconds;

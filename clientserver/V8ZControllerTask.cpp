@@ -34,7 +34,7 @@
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/ipc/VTask.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -47,7 +47,7 @@
 #include "platform/core/VFolder.h"
 #include "platform/ipc/VTask.h"
 #include "resources/CPseudoResContainer.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "values/tokens/TokenFormat.h"
 #include "values/VCommandNames.h"

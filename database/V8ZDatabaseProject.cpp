@@ -25,7 +25,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/ipc/VReadSections.h"
 #include "database/V8ZUserLockManager.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -44,7 +44,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "values/VTreeBytes.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "designlists/filters/VFilterManager.h"
 #include "values/VLocalizedStrings.h"
 

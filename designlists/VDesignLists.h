@@ -23,7 +23,7 @@
 #include "designlists/VTipRef.h"
 #include "designlists/stylesheets/VStyleSheet.h"
 #include "designlists/VTreeMenu.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/VTree.h"
 
 namespace ovak {

@@ -12,7 +12,7 @@
 #include "platform/gui/VAlert.h"
 #include "platform/ipc/VMessage.h"
 #include "platform/ipc/VTask.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {

@@ -21,7 +21,7 @@
 #include "platform/graphics/VPictureCodec.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/gui/VScrap.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/IntegerText8Z.h"
 
 namespace ovak {

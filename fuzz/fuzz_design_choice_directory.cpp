@@ -14,7 +14,7 @@
 #include "designlists/VTipRef.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/MacHandles.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

@@ -16,7 +16,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/MacHandles.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

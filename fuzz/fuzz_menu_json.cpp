@@ -10,7 +10,7 @@
 #include "designlists/VTreeMenu.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

@@ -9,7 +9,7 @@
 #include "designlists/VTipRef.h"
 #include "toolbox/VDescription.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VGridColumn;
 class VGridVariable;

@@ -44,7 +44,7 @@
 #include "security/VSecurityManager.h"
 #include "values/PictureFiles8Z.h"
 #include "designlists/filters/VFilterManager.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

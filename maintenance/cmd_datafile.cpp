@@ -37,7 +37,7 @@
 #include "platform/core/VFolder.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"

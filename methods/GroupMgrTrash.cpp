@@ -15,7 +15,7 @@
 #include "methods/GroupMgr.h"
 #include "methods/V8ZRepository.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {

@@ -12,7 +12,7 @@
 #include "database/services/VB8ZTriggerManager.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "language/tokens/V8ZTokens.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/VMethodInfo.h"
 
 namespace ovak {

@@ -89,7 +89,7 @@
 #include "toolbox/tasks/VLockers.h"
 #include "values/context/VApplicationDatabases.h"
 #include "platform/zip/VZipArchive.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -9,7 +9,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VValues.h"
 #include "toolbox/VBagKey.h"
-#include "toolbox/VPackedDictionary.h"
+#include "platform/core/VPackedDictionary.h"
 
 namespace ovak {
 

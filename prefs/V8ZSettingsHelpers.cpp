@@ -12,7 +12,7 @@
 #include "prefs/V8ZSettingsServerKeys.h"
 #include "prefs/V8ZSettingsWebKeys.h"
 #include "platform/core/VValueBag.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -7,7 +7,7 @@
 
 #include "platform/core/VError.h"
 #include "platform/core/VTime.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 namespace ovak {
 

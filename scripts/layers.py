@@ -63,8 +63,8 @@ FLOORS = [
 
 # Within the platform floor: which layer may use which (lower first).
 SAME_FLOOR_ORDER = {
-    # The core and the toolbox templates it is built on are one layer.
-    "platform/core": {"toolbox/*"},
+    # The toolbox templates are written with the core, which includes none
+    # of them (they are built into its library).
     "toolbox/*": {"platform/core"},
     # The platform layers above the task layer.
     # SVG element operations read their documents through the XML layer's DOM.

@@ -27,7 +27,7 @@
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VURL.h"
 #include "platform/core/VTime.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "values/ChampVar.h"
 #include "values/ProcessNumbers8Z.h"

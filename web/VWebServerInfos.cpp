@@ -13,7 +13,7 @@
 #include "interpreter/processes/V8ZTaskManager.h"
 #include "platform/mac/ShellServices.h"
 #include "platform/network/IHTTPServer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "web/VWebServer.h"
 

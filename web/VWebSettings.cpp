@@ -19,7 +19,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VSslFramework.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "web/detail/V8ZURLHTTPRequestHandler.h"
 #include "web/VWebServerInfos.h"

@@ -36,7 +36,7 @@
 #include "database/V8ZUserLockManager.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"

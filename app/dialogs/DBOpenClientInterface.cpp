@@ -14,7 +14,7 @@
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VTickClock.h"
 #include "toolbox/tasks/VPreferences.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -79,7 +79,7 @@
 #include "sql/VSQLBlocks.h"
 #include "sql/VSQLServerCommands.h"
 #include "sql/remote/VSQLService.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/VCalcBlock.h"
 #include "web/VWebCommands.h"
 

@@ -68,7 +68,7 @@
 #include "app/detail/V8ZCoreApplication.h"
 #include "designlists/VDesignLists.h"
 #include "platform/zip/VZipArchive.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -11,7 +11,7 @@
 #include "project/V8ZProjectPacker.h"
 #include "clientserver/server/V8ZServer.h"
 #include "platform/core/VFolder.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

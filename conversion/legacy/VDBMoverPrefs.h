@@ -11,7 +11,7 @@
 
 #include "prefs/V8ZPrefsEnums.h"
 #include "platform/core/VObject.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -28,7 +28,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/gui/VAlert.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

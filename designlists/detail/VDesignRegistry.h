@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -23,7 +23,7 @@
 #include "forms/records/VDisplayFormat.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/IFFChunks.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 struct saisieatt;
 

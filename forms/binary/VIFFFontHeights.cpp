@@ -9,7 +9,7 @@
 #include "forms/records/detail/VLegacyFormQueries.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak::binaryform {
 

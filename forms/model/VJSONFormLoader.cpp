@@ -12,7 +12,7 @@
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValidator.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 namespace ovak {
 

@@ -18,7 +18,7 @@
 #include "platform/core/VBitField.h"
 #include "platform/core/VString.h"
 #include "platform/gui/MacLegacyTypes.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/EntryAttributes8Z.h"
 
 class V8ZPictureProxy;

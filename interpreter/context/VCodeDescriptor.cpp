@@ -16,7 +16,7 @@
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStream.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/VMethodInfo.h"
 
 namespace ovak {

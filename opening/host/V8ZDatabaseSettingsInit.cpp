@@ -11,7 +11,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VValueBag.h"
 #include "resources/VDBSettingsDelegate.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "toolbox/tasks/VPreferences.h"
 
 namespace ovak {

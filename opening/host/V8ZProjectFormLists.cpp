@@ -26,8 +26,8 @@
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VTimeFormats.h"
-#include "toolbox/VMemoryBuffer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VMemoryBuffer.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -14,7 +14,7 @@
 #include "project/V8ZFileExtensions.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/chain/V8ZMaintenanceServices.h"
 #include "opening/chain/V8ZOpeningHost.h"

@@ -30,7 +30,7 @@
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "toolbox/VInlineString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/LegacyForms.h"
 #include "values/context/VDBLanguageServices.h"

@@ -11,7 +11,7 @@
 #include "platform/core/VFolder.h"
 #include "platform/core/VValueBag.h"
 #include "toolbox/VBagKey.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

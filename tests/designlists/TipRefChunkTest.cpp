@@ -10,7 +10,7 @@
 #include "designlists/VTipRef.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/mac/MacHandles.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace {
 

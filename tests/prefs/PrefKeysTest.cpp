@@ -16,7 +16,7 @@
 #include "prefs/V8ZSettingsWebKeys.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VValueBag.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "tests/prefs/support/PrefsText.h"
 
 using namespace ovak;

@@ -13,7 +13,7 @@
 #include "resources/VDBSettingsDelegate.h"
 #include "platform/core/VBlob.h"
 #include "resources/CPseudoResContainer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "tests/prefs/support/PrefsText.h"
 
 using namespace ovak;

@@ -13,7 +13,7 @@
 
 #include "project/detail/V8ZDataPathMapping.h"
 #include "platform/core/VError.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 using namespace ovak;
 

@@ -13,7 +13,7 @@
 #include "project/VFileNameEncoding.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFileKind.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

@@ -16,7 +16,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 namespace ovak {
 

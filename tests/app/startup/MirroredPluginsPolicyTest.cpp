@@ -7,7 +7,7 @@
 #include "app/startup/detail/V8ZMirroredPlugins.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZServerConnection.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

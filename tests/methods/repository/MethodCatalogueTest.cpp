@@ -16,7 +16,7 @@
 #include "methods/VMethodList_json.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 using namespace methods_test;

@@ -25,7 +25,7 @@
 #include "platform/core/VLog.h"
 #include "values/VLocalizedStrings.h"
 #include "platform/core/VFile.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using interp_test::Harness;
 using namespace ovak;

@@ -2,7 +2,7 @@
 // part of the dictionary with value store (live objects, in-place rewrites,
 // packing) and the stream form. Reading checks every count and size against
 // the bytes actually delivered, so hostile streams are refused, never trusted.
-#include "toolbox/VPackedDictionary.h"
+#include "platform/core/VPackedDictionary.h"
 
 #include <algorithm>
 #include <new>
