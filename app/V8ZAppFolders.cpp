@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "platform/core/VError.h"
 
 namespace ovak {

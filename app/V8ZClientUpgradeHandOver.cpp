@@ -6,7 +6,7 @@
 
 #include "app/detail/V8ZApplication.h"
 #include "app/detail/VUpdaterToolUtils.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/upgrade/VSelfUpgradeableClient.h"
 #include "platform/ipc/VProcessLauncher.h"

@@ -12,7 +12,7 @@
 
 #include "platform/gui/VSystemInfo.h"
 
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/model/V8ZActionNames.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/areas/styleddoc/V8ZDocSpanTextRefDelegate.h"
@@ -23,8 +23,8 @@
 #include <cstdio>
 
 #include "app/detail/V8ZAppFolders.h"
-#include "app/prefs/V8ZPrefsKeys.h"
-#include "app/project/V8ZFileExtensions.h"
+#include "prefs/V8ZPrefsKeys.h"
+#include "project/V8ZFileExtensions.h"
 #include "app/startup/detail/V8ZStartupResources.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"

@@ -14,7 +14,7 @@
 
 #include "app/detail/V8ZApplication.h"
 #include "platform/xml/VXmlPrefsFile.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
@@ -22,7 +22,7 @@
 #include "platform/core/VProgressIndicator.h"
 #include "platform/ipc/VProcessLauncher.h"
 #include "platform/ipc/VTask.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -13,7 +13,7 @@
 #include "compiler/z8c/Z8CFrontEnd.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZTokens.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 namespace benchcompiled {
 

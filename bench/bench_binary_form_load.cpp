@@ -1,4 +1,4 @@
-// bench-libs: formeditor forms listbox pictures design_toolbox methods opening database interpreter language values platform_graphics platform_gui platform_mac platform_core toolbox
+// bench-libs: formeditor forms listbox pictures designlists methods opening database interpreter language values platform_graphics platform_gui platform_mac platform_core toolbox
 // A stored binary form of 300 objects (150 variables with formulas, 100
 // fields, 50 shapes, texts and pictures, two pages, one group) built through the form
 // editor's document and opened at run time into its records, against the

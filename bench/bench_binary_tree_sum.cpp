@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "forms/drawing/VBinaryTreeSum.h"
+#include "listbox/VBinaryTreeSum.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "bench/BenchTiming.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "compiler/ACompiler.h"
 #include "compiler/VCompilerLibrary.h"
 #include "compiler/sdk/Z8CInterface.h"
@@ -39,7 +39,7 @@
 #include "opening/library/V8ZDatabase_Library.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 using benchtiming::Clock;
 using benchtiming::Seconds;

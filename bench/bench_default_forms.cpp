@@ -1,4 +1,4 @@
-// bench-libs: formeditor_wizard formeditor forms listbox pictures design_toolbox methods opening resources database interpreter language values platform_graphics platform_gui platform_mac platform_core toolbox
+// bench-libs: formeditor_wizard formeditor forms listbox pictures designlists methods opening resources database interpreter language values platform_graphics platform_gui platform_mac platform_core toolbox
 // Default input and output forms generated for 50 tables of 40 fields of a
 // binary database, against the anchor: the same forms read back into their
 // run-time records with LoadForRuntime, measured in the same run. The goal

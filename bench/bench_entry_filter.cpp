@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "forms/objects/detail/VFilter.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

@@ -1,4 +1,4 @@
-// bench-libs: compiler z8c_codegen formeditor coreruntime forms listbox pictures design_toolbox methods opening database app_settings interpreter language values platform_graphics platform_gui platform_mac platform_core platform_ipc toolbox GTest::gtest
+// bench-libs: compiler z8c_codegen formeditor coreruntime forms listbox pictures designlists methods opening database prefs project interpreter language values platform_graphics platform_gui platform_mac platform_core platform_ipc toolbox GTest::gtest
 // A method changes one property of the objects of a 500-object project
 // form 10,000 times through the form document command, then undoes every
 // change and redoes every change; against the anchor: the same key writes
@@ -25,7 +25,7 @@
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "BenchCompiled.h"
 #include "compiler/runtime/VCompiledLanguageRoot.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "formeditor/VJSONLayoutDocument.h"

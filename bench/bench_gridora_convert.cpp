@@ -23,7 +23,7 @@
 #include "../tests/areas/gridora/GridoraDocWriter.h"
 #include "areas/gridora/detail/VGridoraConverter.h"
 #include "platform/gui/VCellView.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 // Live heap bytes and their peak, counted by the program's allocation
 // functions (malloc underneath: the compiler, seeing a free of what a

@@ -1,4 +1,4 @@
-// bench-libs: formeditor forms listbox pictures design_toolbox methods opening database app_settings interpreter language values platform_graphics platform_gui platform_mac platform_core toolbox
+// bench-libs: formeditor forms listbox pictures designlists methods opening database prefs project interpreter language values platform_graphics platform_gui platform_mac platform_core toolbox
 // A project form of 500 objects (every object type in turn) read into the
 // form editor's document and saved back to its file, against the anchor:
 // the same file parsed by the JSON importer and written by the JSON writer
@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonWidgetDefaults.h"
 #include "forms/model/VJSONForm.h"

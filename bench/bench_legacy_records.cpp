@@ -17,7 +17,7 @@
 #include "database/conversion/Legacy8ZRecord.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"

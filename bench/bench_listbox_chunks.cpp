@@ -1,4 +1,4 @@
-// bench-libs: formeditor forms listbox pictures design_toolbox methods opening database app_settings interpreter language values platform_graphics platform_gui platform_mac platform_core toolbox
+// bench-libs: formeditor forms listbox pictures designlists methods opening database prefs project interpreter language values platform_graphics platform_gui platform_mac platform_core toolbox
 // The list boxes of a binary form in the form editor's document: 200 list
 // boxes of 30 columns each packed into their "GDTL" and "LBOX" chunks and
 // read back into list box objects (their grids and column, header and

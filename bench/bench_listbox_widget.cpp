@@ -1,4 +1,4 @@
-// bench-libs: formeditor forms listbox pictures design_toolbox methods opening database app_settings interpreter language values platform_graphics platform_gui platform_mac platform_core toolbox
+// bench-libs: formeditor forms listbox pictures designlists methods opening database prefs project interpreter language values platform_graphics platform_gui platform_mac platform_core toolbox
 // The list box of the form editor: a list box of 200 columns (600 column,
 // header and footer parts) read from its JSON text into the editor and
 // written back to text, and the same list box taking 200 more columns one

@@ -1,4 +1,4 @@
-// bench-libs: forms design_toolbox opening database platform_core toolbox
+// bench-libs: forms designlists opening database platform_core toolbox
 // Menus of a project, against anchors measured in the same run:
 // - a menus file of 300 menus of 40 items each (every menu's last item
 //   linking to the next menu) loaded as the project's menus, against
@@ -18,8 +18,8 @@
 
 #include "bench/BenchTiming.h"
 #include "database/V8ZDatabase.h"
-#include "design/toolbox/VDesignLists.h"
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VDesignLists.h"
+#include "designlists/VTreeMenu.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/menus/VMenuBarControllers.h"

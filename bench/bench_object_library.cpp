@@ -1,4 +1,4 @@
-// bench-libs: formeditor_objectlib formeditor forms listbox pictures design_toolbox methods opening resources database interpreter language values platform_graphics platform_gui platform_mac platform_core toolbox
+// bench-libs: formeditor_objectlib formeditor forms listbox pictures designlists methods opening resources database interpreter language values platform_graphics platform_gui platform_mac platform_core toolbox
 // A binary object library of 200 items, each form a button with an object
 // method and a text, the methods shared by ten items each: opening it and
 // listing its items (reading every form and counting its dependencies),

@@ -1,4 +1,4 @@
-// bench-libs: formeditor plugins security coreruntime forms listbox pictures design_toolbox methods opening database app_settings interpreter language values platform_graphics platform_gui platform_mac platform_core platform_ipc toolbox
+// bench-libs: formeditor plugins security coreruntime forms listbox pictures designlists methods opening database prefs project interpreter language values platform_graphics platform_gui platform_mac platform_core platform_ipc toolbox
 // The form editors' start-up with their property lists: both shipped
 // descriptions ("PropertyList.json" and "PropertyListJson.json") parsed,
 // the binary editor's and the project editor's command managers built from

@@ -1,4 +1,4 @@
-// bench-libs: formeditor forms listbox pictures design_toolbox methods opening database app_settings interpreter language values platform_graphics platform_gui platform_mac platform_core toolbox
+// bench-libs: formeditor forms listbox pictures designlists methods opening database prefs project interpreter language values platform_graphics platform_gui platform_mac platform_core toolbox
 // The sort of a binary form's objects into reading order, which fixes the
 // entry order at each save: 2,000 variable objects at random positions
 // sorted by VIFFLayoutContent::ReadingOrder, against the anchor: the same

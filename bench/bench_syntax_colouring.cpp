@@ -1,4 +1,4 @@
-// bench-libs: methods opening database interpreter language values app_settings platform_engine platform_graphics platform_mac platform_core platform_ipc toolbox GTest::gtest
+// bench-libs: methods opening database interpreter language values prefs project platform_engine platform_graphics platform_mac platform_core platform_ipc toolbox GTest::gtest
 // Colouring a 10,000-line method in the headless method editor, once whole
 // and then one changed line at a time, against the anchor: tokenizing the
 // same lines with the line tokenizer alone (one tokenizer, reused).

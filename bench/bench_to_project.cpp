@@ -1,4 +1,4 @@
-// bench-libs: conversion_toproject formeditor forms design_toolbox compiler security coreruntime opening methods resources database interpreter language values platform_engine platform_ipc platform_mac platform_core toolbox GTest::gtest
+// bench-libs: conversion_toproject formeditor forms designlists compiler security coreruntime opening methods resources database interpreter language values platform_engine platform_ipc platform_mac platform_core toolbox GTest::gtest
 // A binary database of 2,000 project methods and 200 project forms of 40
 // objects each (shapes, texts, fields and buttons in groups), opened by the
 // application's opening, converted into a project folder; against the

@@ -1,4 +1,4 @@
-// bench-libs: conversion_transfer conversion_legacy forms design_toolbox coreruntime opening methods resources database interpreter language values app_settings platform_gui platform_engine platform_ipc platform_mac platform_core toolbox GTest::gtest
+// bench-libs: conversion_transfer conversion_legacy forms designlists coreruntime opening methods resources database interpreter language values prefs project platform_gui platform_engine platform_ipc platform_mac platform_core toolbox GTest::gtest
 // 1,000 project methods, each referring to fields of a table that has
 // another number in the target, and 100 table forms, copied from one
 // binary database to the pasteboard once and pasted into a fresh second

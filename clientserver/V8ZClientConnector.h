@@ -11,7 +11,7 @@
 #include "clientserver/detail/V8ZNetworkManager.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "security/VSecurityManager.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

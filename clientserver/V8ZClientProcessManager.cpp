@@ -15,7 +15,7 @@
 #include "platform/ipc/VTask.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/security/VSecurityLibrary.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

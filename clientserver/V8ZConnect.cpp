@@ -26,7 +26,7 @@
 #include "platform/ipc/VTask.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {

@@ -17,8 +17,8 @@
 #include "database/VDBStructureNotices.h"
 #include "database/VDesignNotices.h"
 #include "database/VFormList.h"
-#include "design/toolbox/VDesignFilters.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignFilters.h"
+#include "designlists/VDesignLists.h"
 #include "database/VMethodList.h"
 #include "pictures/V8ZPictureManager.h"
 #include "platform/core/VValueBag.h"
@@ -34,7 +34,7 @@
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/ipc/VTask.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -20,7 +20,7 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VError.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class V8ZDialog;
 

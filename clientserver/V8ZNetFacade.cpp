@@ -36,7 +36,7 @@
 #include "platform/network/VTCPEndPoint.h"
 #include "platform/security/VSecurityLibrary.h"
 #include "values/VLocalizedStrings.h"
-#include "app/prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsServerKeys.h"
 
 namespace ovak {
 

@@ -18,7 +18,7 @@
 #include "platform/core/VTypes.h"
 #include "platform/core/VUUID.h"
 #include "platform/network/VServerDiscovery.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -3,7 +3,7 @@
 #include "clientserver/V8ZRequest.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/network/VServerNetTools.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -25,7 +25,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8ZDataStore.h"
 #include "security/VSecurityManager.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -19,7 +19,7 @@
 #include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

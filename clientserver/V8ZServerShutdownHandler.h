@@ -12,7 +12,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValueBag.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -17,7 +17,7 @@
 #include "platform/gui/VSystem.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/VariableBuffer.h"
 
 namespace ovak {

@@ -6,7 +6,7 @@
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/VLanguageErrors.h"
 
 namespace ovak {

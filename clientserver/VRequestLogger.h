@@ -23,7 +23,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

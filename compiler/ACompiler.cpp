@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
 #include "compiler/detail/ACompilerTask.h"
 #include "compiler/ACompilerWindow.h"
 #include "compiler/runtime/detail/VCompiledCodeOpening.h"
 #include "compiler/VCompilerLibrary.h"
 #include "compiler/detail/Z8Cto8Z.h"
 #include "compiler/sdk/Z8CInterface.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDBVirtualNames.h"
 #include "interpreter/processes/V8ZProcesses.h"

@@ -18,7 +18,7 @@
 #include "language/parser/V8ZParser.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class ACompilerTask;
 class ACompilerWindow;

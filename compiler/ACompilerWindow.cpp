@@ -1,8 +1,8 @@
 // The compiler window's and the message window's delegates.
 #include "compiler/ACompilerWindow.h"
 
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
-#include "app/project/V8ZProject.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
+#include "project/V8ZProject.h"
 #include "compiler/ACompiler.h"
 #include "compiler/detail/ACompilerTask.h"
 #include "compiler/VCompilerFormServices.h"

@@ -1,7 +1,7 @@
 // Build-application settings over a property list document.
 #include "compiler/VBuildAppSettings.h"
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "opening/folders/V8ZFolders.h"

@@ -16,7 +16,7 @@
 #include "platform/core/VFolder.h"
 #include "platform/core/VLibrary.h"
 #include "platform/xml/VDialects.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/prefs/V8ZSettingsWebKeys.h"
-#include "app/project/V8ZProject.h"
-#include "app/project/VFileNameEncoding.h"
+#include "prefs/V8ZSettingsWebKeys.h"
+#include "project/V8ZProject.h"
+#include "project/VFileNameEncoding.h"
 #include "compiler/ACompiler.h"
 #include "compiler/detail/ACompilerTask.h"
 #include "compiler/VCompilerFormServices.h"
@@ -47,7 +47,7 @@
 #include "platform/core/VFolder.h"
 #include "platform/ipc/VTask.h"
 #include "resources/CPseudoResContainer.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "values/tokens/TokenFormat.h"
 #include "values/VCommandNames.h"

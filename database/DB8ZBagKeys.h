@@ -11,7 +11,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/core/VValues.h"
 #include "toolbox/VBagKey.h"
-#include "toolbox/VPackedDictionary.h"
+#include "platform/core/VPackedDictionary.h"
 
 // Typed keys: (name, type, value class, default).
 #define OVAK_DB8Z_TYPED_KEYS(X)                                                          \

@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/prefs/V8ZPrefsEnums.h"
+#include "prefs/V8ZPrefsEnums.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/core/VCriticalSection.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VVirtualStructure;
 template <int N>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/prefs/V8ZPrefsEnums.h"
+#include "prefs/V8ZPrefsEnums.h"
 
 class VDBLanguageContext;
 class VVirtualStructure;

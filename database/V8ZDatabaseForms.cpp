@@ -20,7 +20,7 @@
 #include "platform/core/VTypes.h"
 #include "platform/mac/MacHandles.h"
 #include "database/IDBResourceStore.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/VApplicationDatabases.h"
 
 namespace ovak {

@@ -5,8 +5,8 @@
 // file of a user's window geometry of a form.
 #include <vector>
 
-#include "app/project/V8ZFileExtensions.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZFileExtensions.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
@@ -14,7 +14,7 @@
 #include "database/VDesignNotices.h"
 #include "database/VFormList.h"
 #include "values/context/VLanguageErrors.h"
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 #include "database/VMethodList.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
@@ -25,7 +25,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/ipc/VReadSections.h"
 #include "database/V8ZUserLockManager.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -5,7 +5,7 @@
 
 #include "platform/core/VFilePath.h"
 #include "platform/core/VFileSystem.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -7,7 +7,7 @@
 
 #include "database/VDBBaseContext_db8z.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

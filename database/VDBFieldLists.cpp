@@ -12,7 +12,7 @@
 #include "database/VDBVirtualStructure.h"
 #include "database/dbdefinition.h"
 #include "values/VTree.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

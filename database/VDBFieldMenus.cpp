@@ -14,7 +14,7 @@
 #include "database/dbdefinition.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

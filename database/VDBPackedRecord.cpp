@@ -15,7 +15,7 @@
 #include "database/VDBTableContext_db8z.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

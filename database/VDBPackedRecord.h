@@ -12,7 +12,7 @@
 
 #include "platform/core/VStream.h"
 #include "platform/core/VValue.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 class VDBTableContext;
 

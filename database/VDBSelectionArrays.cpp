@@ -10,7 +10,7 @@
 #include "database/VDBTableContext_db8z.h"
 #include "values/context/VLanguageErrors.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ArrayElements.h"
 
 using namespace ovak;

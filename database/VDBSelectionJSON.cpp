@@ -17,7 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

@@ -10,7 +10,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/core/VXMLEscape.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

@@ -9,7 +9,7 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VTypes.h"
-#include "toolbox/VPackedDictionary.h"
+#include "platform/core/VPackedDictionary.h"
 
 namespace ovak {
 class VStream;

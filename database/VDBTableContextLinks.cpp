@@ -9,7 +9,7 @@
 #include "database/dbdefinition.h"
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

@@ -13,7 +13,7 @@
 #include "values/context/VLanguageErrors.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

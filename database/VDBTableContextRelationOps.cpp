@@ -12,7 +12,7 @@
 #include "database/VDBTableContext_db8z.h"
 #include "database/dbdefinition.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

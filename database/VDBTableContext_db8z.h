@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "database/VDBTableContext.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 class CDB8ZSet;

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 #include "database/VDatabaseCodeRunner.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/run/V8ZTaskLanguageBridge.h"

@@ -13,7 +13,7 @@
 #include "platform/core/VUUID.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/ipc/VTask.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -13,7 +13,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -11,8 +11,8 @@
 #include <set>
 #include <sstream>
 
-#include "app/prefs/V8ZIUPrefsKeys.h"
-#include "app/project/V8ZProject.h"
+#include "prefs/V8ZIUPrefsKeys.h"
+#include "project/V8ZProject.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
@@ -27,7 +27,7 @@
 #include "formeditor/widgets/detail/VJsonWidgetButton.h"
 #include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
 #include "forms/model/VJSONForm.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "platform/graphics/VFont.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"

@@ -21,7 +21,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "app/prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZPrefsKeys.h"
 #include "toolbox/tasks/VPreferences.h"
 
 namespace ovak {

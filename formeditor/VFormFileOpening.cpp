@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDesignNotices.h"
 #include "formeditor/VFormEditorMgr_JSON.h"

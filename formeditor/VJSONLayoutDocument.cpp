@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VFormEditorMgr_JSON.h"

@@ -24,7 +24,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VDBLanguageContext;
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/project/V8ZProject.h"
-#include "app/project/VFileNameEncoding.h"
+#include "project/V8ZProject.h"
+#include "project/VFileNameEncoding.h"
 #include "database/V8ZDatabase.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "database/V8ZUserLockManager.h"

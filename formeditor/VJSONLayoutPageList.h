@@ -11,7 +11,7 @@
 
 #include "formeditor/LayoutObject.h"
 #include "formeditor/detail/VLayoutNamedSelection.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/detail/VJSONLayoutProp.h"
 #include "formeditor/VJsonLayoutObject.h"
@@ -18,7 +18,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONCloner.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -30,7 +30,7 @@
 #include "formeditor/detail/VJSONLayoutProp.h"
 #include "forms/model/VLayoutObjectDrawingSpec.h"
 #include "platform/graphics/VFont.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VObject.h"

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/project/V8ZProject.h"
-#include "app/project/VFileNameEncoding.h"
+#include "project/V8ZProject.h"
+#include "project/VFileNameEncoding.h"
 #include "database/V8ZDatabase.h"
 #include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
@@ -21,7 +21,7 @@
 #include "platform/graphics/VPictureCodec.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/gui/VScrap.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/IntegerText8Z.h"
 
 namespace ovak {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/core/VError.h"

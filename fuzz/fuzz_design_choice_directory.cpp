@@ -1,4 +1,4 @@
-// fuzz-libs: design_toolbox
+// fuzz-libs: designlists
 // Reads hostile bytes as a legacy choice list directory (first byte even)
 // or as a run of legacy form object tip records (odd). A directory reads
 // no more entries than whole records fit, and writes a bag of as many
@@ -10,11 +10,11 @@
 #include <cstring>
 #include <vector>
 
-#include "design/toolbox/VDesignLists.h"
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VDesignLists.h"
+#include "designlists/VTipRef.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/MacHandles.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

@@ -1,4 +1,4 @@
-// fuzz-libs: design_toolbox
+// fuzz-libs: designlists
 // Reads hostile bytes as the legacy records of the design lists (first
 // byte: 0 the entry filters' records, 1 and 2 a style sheet resource
 // converted to and from the native byte order, then read as style
@@ -11,12 +11,12 @@
 #include <cstring>
 #include <vector>
 
-#include "design/toolbox/VDesignLists.h"
-#include "design/toolbox/filters/VFilterManager.h"
+#include "designlists/VDesignLists.h"
+#include "designlists/filters/VFilterManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/MacHandles.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

@@ -1,4 +1,4 @@
-// fuzz-libs: conversion_transfer conversion_legacy formeditor forms pictures design_toolbox coreruntime opening methods resources database interpreter language values app_settings platform_gui platform_engine platform_ipc platform_mac platform_core toolbox
+// fuzz-libs: conversion_transfer conversion_legacy formeditor forms pictures designlists coreruntime opening methods resources database interpreter language values prefs project platform_gui platform_engine platform_ipc platform_mac platform_core toolbox
 // Reads hostile bytes as a design transfer: a 32-bit little-endian length,
 // that many bytes of envelope bag, then one kind's data (the kind chosen by
 // the byte after the envelope: a method, a choice list or a form). The objects the envelope names take their

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "areas/gridora/detail/VGridoraConverter.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

@@ -1,4 +1,4 @@
-// fuzz-libs: design_toolbox
+// fuzz-libs: designlists
 // Reads hostile text as the JSON form of a menu bar and of a menu, as a
 // project's menus file holds them. What reads nests no deeper than the
 // reader's bound, writes its JSON form again and reads back with the same
@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VTreeMenu.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

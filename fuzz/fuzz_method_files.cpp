@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 #include "methods/VFileMethodRepository.h"
 #include "methods/VMethodList_resource.h"
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 #include "platform/mac/MacHandles.h"
 
 using namespace ovak;

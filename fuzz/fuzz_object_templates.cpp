@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/prefs/V8ZIUPrefsKeys.h"
+#include "prefs/V8ZIUPrefsKeys.h"
 #include "formeditor/objects/document/detail/VIFFObjectTemplates.h"
 #include "platform/mac/IFFChunks.h"
 #include "toolbox/tasks/VPreferences.h"

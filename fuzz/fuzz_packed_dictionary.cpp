@@ -8,7 +8,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VString.h"
-#include "toolbox/VPackedDictionary.h"
+#include "platform/core/VPackedDictionary.h"
 
 using namespace ovak;
 

@@ -1,4 +1,4 @@
-// fuzz-libs: pictures design_toolbox
+// fuzz-libs: pictures designlists
 // Reads hostile bytes as the stored bags of a binary database's store: the
 // picture library's map (in either byte order) or its older picture list,
 // and a menu with its items and submenus. What reads must stay within its
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VTreeMenu.h"
 #include "pictures/VPictureLibrary.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"

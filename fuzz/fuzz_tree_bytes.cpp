@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/VTree.h"
 #include "values/VTreeBytes.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/VTree.h"
 
 using namespace ovak;

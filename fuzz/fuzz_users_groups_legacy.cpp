@@ -1,4 +1,4 @@
-// fuzz-libs: security app_settings platform_mac platform_core toolbox
+// fuzz-libs: security prefs project platform_mac platform_core toolbox
 // Flips arbitrary bytes as a legacy users-and-groups block in both byte
 // orders and reads its records: never past the end, whatever the counts,
 // name lengths and member counts claim.

@@ -19,7 +19,7 @@
 #include "platform/core/VFilePath.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VValue.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "FuzzScratch.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// fuzz-libs: web platform_network database values app_settings platform_core toolbox
+// fuzz-libs: web platform_network database values prefs project platform_core toolbox
 // Reads arbitrary bytes as the raw header lines a CGI-style program writes
 // ahead of its body. The consumed count never passes the input, and a read
 // that reports the end of a header block leaves a line-end pair right

@@ -29,7 +29,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/ipc/VTask.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ArrayElements.h"
 #include "values/DateTime8Z.h"
 #include "values/VLocalizedStrings.h"

@@ -20,7 +20,7 @@
 #include "platform/graphics/VPictureCodec.h"
 #include "platform/core/VTime.h"
 #include "platform/mac/MacHandles.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/Conversions.h"
 #include "values/DateTime8Z.h"
 #include "values/NumberFormat8Z.h"

@@ -12,7 +12,7 @@
 #include "platform/core/VValues.h"
 #include "toolbox/VBagKey.h"
 #include "toolbox/VDescription.h"
-#include "toolbox/VPackedDictionary.h"
+#include "platform/core/VPackedDictionary.h"
 
 // The units of a dynamic height.
 enum EGridHeightUnit : int { kGridHeight_Pixels = 1, kGridHeight_Lines = 2 };

@@ -18,7 +18,7 @@
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/text/VDocCache8ZExp.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VGridCellValue;
 class VGridColor;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "listbox/IGridViewController.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"

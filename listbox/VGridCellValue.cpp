@@ -4,7 +4,7 @@
 #include <limits>
 #include <memory>
 
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "listbox/IGridViewController.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridFormat.h"

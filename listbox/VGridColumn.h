@@ -15,7 +15,7 @@
 #include "platform/gui/VCellView.h"
 #include "platform/core/VBitField.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VGridCellDisplayer;
 class VGridColor;

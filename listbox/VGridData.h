@@ -15,7 +15,7 @@
 #include "toolbox/VDescription.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 #include "listbox/IGridDataCache.h"
 #include "values/datasources/VDataSource.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "platform/graphics/VGeometry.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 class VCellScrolledView;

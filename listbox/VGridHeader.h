@@ -12,7 +12,7 @@
 #include "toolbox/VDescription.h"
 #include "platform/core/IBaggable.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VFormGrid;
 class VGridColumn;

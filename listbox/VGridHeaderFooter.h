@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VTipRef.h"
 #include "toolbox/VDescription.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VGridColumn;
 class VGridVariable;

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "forms/drawing/VBinaryTreeSum.h"
+#include "listbox/VBinaryTreeSum.h"
 #include "toolbox/VDescription.h"
 #include "listbox/GridBagKeys.h"
 #include "platform/core/IBaggable.h"

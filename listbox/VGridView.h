@@ -21,7 +21,7 @@
 #include "listbox/VGridFont.h"
 #include "platform/core/IBaggable.h"
 #include "platform/gui/VCellView.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class IGridViewController;
 class VDataSource_array;

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/processes/V8ZProcesses.h"

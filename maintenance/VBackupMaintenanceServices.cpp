@@ -15,7 +15,7 @@
 #include "maintenance/VDataTools.h"
 #include "maintenance/detail/VRollback.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "database/V8ZDatabase.h"
 #include "database/DB8ZBagKeys.h"
 #include "database/V8ZDatabaseAccess.h"

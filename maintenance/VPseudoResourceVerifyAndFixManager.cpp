@@ -10,15 +10,15 @@
 #include <string>
 #include <utility>
 
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "database/dbdefinition.h"
-#include "design/toolbox/VDesignLists.h"
-#include "design/toolbox/VTipsManager.h"
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VDesignLists.h"
+#include "designlists/VTipsManager.h"
+#include "designlists/VTreeMenu.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VLineTokenizer.h"
@@ -43,8 +43,8 @@
 #include "resources/VSwapMgr.h"
 #include "security/VSecurityManager.h"
 #include "values/PictureFiles8Z.h"
-#include "design/toolbox/filters/VFilterManager.h"
-#include "toolbox/VRefPtr.h"
+#include "designlists/filters/VFilterManager.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBStructureNotices.h"

@@ -15,7 +15,7 @@
 #include "methods/detail/MethodFileSupport.h"
 #include "platform/core/VBlob.h"
 #include "resources/CPseudoResContainer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/VMethodInfo.h"
 
 namespace ovak {

@@ -5,7 +5,7 @@
 // agreement.
 #include <string>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/DB8ZBagKeys.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDBStructureExport.h"
@@ -15,7 +15,7 @@
 #include "methods/GroupMgr.h"
 #include "methods/V8ZRepository.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {

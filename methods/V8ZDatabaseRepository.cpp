@@ -5,7 +5,7 @@
 #include "database/V8ZDatabase.h"
 #include "methods/V8ZRepository.h"
 #include "methods/V8ZRepository_resource.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -17,7 +17,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VJSONValue.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class V8ZTokens;
 

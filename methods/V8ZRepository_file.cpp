@@ -4,7 +4,7 @@
 // compiled-code information ("map.json").
 #include "methods/V8ZRepository.h"
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "methods/VMethodList_json.h"
 #include "methods/detail/MethodFileSupport.h"
 #include "methods/detail/MethodNames.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class V8ZTokens;
 

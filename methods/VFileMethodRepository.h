@@ -19,7 +19,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VCriticalSection.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class V8ZTokens;
 

@@ -8,7 +8,7 @@
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VDatabaseMethods.h"
 #include "resources/CPseudoResContainer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

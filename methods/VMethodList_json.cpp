@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "app/project/V8ZProject.h"
-#include "app/project/VFileNameEncoding.h"
+#include "project/V8ZProject.h"
+#include "project/VFileNameEncoding.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDesignNotices.h"
 #include "methods/VMethodRoots.h"

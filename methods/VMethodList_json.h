@@ -19,7 +19,7 @@
 #include "database/VMethodList.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONValue.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

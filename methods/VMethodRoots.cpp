@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDBMethodRepository.h"
@@ -12,7 +12,7 @@
 #include "database/services/VB8ZTriggerManager.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "language/tokens/V8ZTokens.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/VMethodInfo.h"
 
 namespace ovak {

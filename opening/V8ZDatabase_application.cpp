@@ -17,9 +17,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
-#include "app/prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsServerKeys.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VStream.h"
@@ -31,7 +31,7 @@
 #include "opening/structure/V8ZStructureConversion.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "toolbox/tasks/VPreferences.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "opening/detail/V8ZDatabase_component.h"
 #include "opening/VSettingsAppliers.h"
 #include "values/ChampVar.h"
@@ -44,7 +44,7 @@
 #include "methods/V8ZDatabaseRepository.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VDatabaseMethods.h"
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 #include "methods/VMethodList_json.h"
 #include "methods/VMethodList_resource.h"
 #include "methods/VMethodRoots.h"
@@ -89,7 +89,7 @@
 #include "toolbox/tasks/VLockers.h"
 #include "values/context/VApplicationDatabases.h"
 #include "platform/zip/VZipArchive.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

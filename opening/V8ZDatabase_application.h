@@ -25,7 +25,7 @@
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
 #include "platform/network/VSMTPTransporter.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class V8ZTokens;
 class VDBLanguageContext;

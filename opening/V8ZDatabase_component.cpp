@@ -4,8 +4,8 @@
 // the loading of a host's component folders in their order.
 #include "opening/detail/V8ZDatabase_component.h"
 
-#include "app/project/V8ZFileExtensions.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZFileExtensions.h"
+#include "project/V8ZProject.h"
 #include "methods/V8ZDatabaseRepository.h"
 #include "methods/V8ZRepository.h"
 #include "database/V8ZDatabaseParameters.h"

@@ -10,7 +10,7 @@
 #include "platform/core/VPercentDecoding.h"
 #include "platform/core/VURL.h"
 #include "platform/core/VValueBag.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 namespace ovak {
 

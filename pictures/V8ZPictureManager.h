@@ -17,7 +17,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -25,7 +25,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VDBLanguageContext;
 namespace ovak {

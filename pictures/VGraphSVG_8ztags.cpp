@@ -18,7 +18,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/xml/VXMLDom.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "values/ChampVar.h"
 #include "values/JSONMapping.h"
 #include "values/VLocalizedStrings.h"

@@ -33,7 +33,7 @@
 #include "platform/graphics/VPictureOperations.h"
 #include "platform/graphics/VPictureSVG.h"
 #include "platform/gui/VSound.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "values/calling/VCommandParams.h"
 #include "values/datasources/VDataSources.h"
 #include "pictures/detail/VPictureLibraryCommands.h"

@@ -40,7 +40,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VPictureServices.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class V8ZPictureProxy;
 

@@ -30,7 +30,7 @@
 #include "plugins/V8ZPlugins.h"
 #include "interpreter/processes/V8ZTaskManager.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "database/VDBVirtualNames.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZTask.h"

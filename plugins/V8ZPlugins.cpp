@@ -43,7 +43,7 @@
 #include "plugins/testplugin/detail/V8ZTestPlugin.h"
 #include "resources/VResourceChain.h"
 #include "security/VSecurityManager.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "values/VLocalizedStrings.h"
 #include "values/context/VApplicationDatabases.h"
 #include "values/context/VLanguageErrors.h"

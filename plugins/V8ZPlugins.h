@@ -23,7 +23,7 @@
 #include "language/definition/V8ZPluginList.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

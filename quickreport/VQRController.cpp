@@ -9,7 +9,7 @@
 #include "quickreport/detail/VQROutputGenerator.h"
 #include "quickreport/detail/VQRSerializer.h"
 #include "quickreport/detail/VQRSylk.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/VQRFactorySlot.h"
 #include "values/datasources/VDataSources.h"
 

@@ -24,7 +24,7 @@
 #include "quickreport/detail/CQR_ComputationField.h"
 #include "quickreport/detail/VQROutputPrinter.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/VApplicationDatabases.h"
 #include "values/context/VDBLanguageContext.h"
 

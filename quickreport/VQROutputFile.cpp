@@ -15,7 +15,7 @@
 #include "database/V8ZDatabase.h"
 #include "platform/core/VFilePath.h"
 #include "platform/gui/VFileDialog.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "platform/core/VValue.h"
 #include "quickreport/detail/VQRDocument.h"
 #include "quickreport/detail/VQROutputSettings.h"

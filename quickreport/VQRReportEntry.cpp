@@ -33,7 +33,7 @@
 #include "platform/core/VStream.h"
 #include "quickreport/detail/VQRController.h"
 #include "quickreport/detail/VQRLabels.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ProcessNumbers8Z.h"
 #include "values/VLocalizedStrings.h"
 #include "values/calling/Runtime8zLink.h"

@@ -8,7 +8,7 @@
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
 #include "resources/CPseudoResContainer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -31,9 +31,11 @@ if ! base=$(git merge-base HEAD "$base_ref" 2>/dev/null); then
   exit 0
 fi
 
-out=$(git clang-format --binary "$(command -v clang-format)" --diff --extensions c,cc,cpp,h,hpp "$base" -- 2>&1) || true
+# The changed lines are found with rename detection: a moved file is checked
+# on the lines its move changed, not as a new file.
+out=$(python3 scripts/format-changed.py "$base" "$(command -v clang-format)" 2>&1) || true
 case "$out" in
-  "" | *"no modified files to format"* | *"did not modify any files"*)
+  "")
     echo "format check: changed lines since ${base:0:12} are formatted"
     exit 0
     ;;

@@ -13,7 +13,19 @@ order (INNER_ORDERS): its subfolders stand on levels, checked the same way.
                                      and on a listed one that is gone
   scripts/layers.py report           every upward pair with its includes
   scripts/layers.py allowed          the list as it would be written today
+  scripts/layers.py circles          fails on a circle between folders that
+                                     scripts/circles-allowed.txt does not
+                                     list as it stands, and on a listed one
+                                     that is gone or smaller
+  scripts/layers.py circles --report every circle with its includes counted
+                                     both ways (--where: and the includes of
+                                     each pair's cheaper way)
   scripts/layers.py ... --root DIR   the same for another tree
+
+Floors order the files; circles look at whole folders. Counting the includes
+between top folders (each library of platform/ and each folder of
+OWN_UNITS on its own), no set of two or more folders may reach each other
+round a loop, whatever the floors allow inside one of them.
 """
 import os
 import re
@@ -24,15 +36,13 @@ import sys
 # itself, without its subfolders). Units on one floor may include each other
 # only where SAME_FLOOR_ORDER puts one below the other.
 FLOORS = [
-    # The sum tree of the drawing folder builds on nothing but the standard
-    # library; the list box row heights stand on it.
-    ["toolbox/*", "platform/core", "forms/drawing/VBinaryTreeSum.h"],
+    ["toolbox/*", "platform/core"],
     ["platform/ipc"],
     ["platform/xml", "platform/engine", "platform/mac", "platform/gui",
      "platform/graphics", "platform/text", "platform/network", "platform/zip",
      "platform/security", "platform/webview"],
     ["toolbox/tasks"],
-    ["app/prefs", "app/project"],
+    ["prefs", "project"],
     ["values"],
     ["language"],
     ["interpreter"],
@@ -44,17 +54,17 @@ FLOORS = [
     # starts the security manager through its own seam.
     ["security"],
     ["Sources/CoreRuntime"],
-    ["compiler", "plugins", "plugins/areas", "plugins/windows", "plugins/dialogs", "server", "forms", "listbox", "web",
+    ["compiler", "plugins", "plugins/areas", "plugins/windows", "plugins/dialogs", "plugins/webserver", "server", "forms", "listbox", "web",
      "soap", "sql", "clientserver", "maintenance", "importexport",
-     "quickreport", "formeditor", "formeditor/objectlib", "design", "design/toolbox", "design/monitor", "design/resources", "areas", "pictures",
+     "quickreport", "formeditor", "formeditor/objectlib", "design", "designlists", "design/monitor", "design/resources", "areas", "pictures",
      "conversion", "build", "selfcheck"],
     ["app"],
 ]
 
 # Within the platform floor: which layer may use which (lower first).
 SAME_FLOOR_ORDER = {
-    # The core and the toolbox templates it is built on are one layer.
-    "platform/core": {"toolbox/*"},
+    # The toolbox templates are written with the core, which includes none
+    # of them (they are built into its library).
     "toolbox/*": {"platform/core"},
     # The platform layers above the task layer.
     # SVG element operations read their documents through the XML layer's DOM.
@@ -69,34 +79,34 @@ SAME_FLOOR_ORDER = {
                          "platform/text"},
     # The engine runs work it does not wait for on the application's worker pool.
     "platform/engine": {"platform/network"},
-    "app/project": {"app/prefs"},
-    "app/prefs": {"app/project"},
     # Later subsystems among themselves: plug-ins and the compiler stand
     # under the forms, editors and servers that call them.
-    "forms": {"plugins", "compiler", "server", "listbox", "pictures", "design/toolbox"},
+    "forms": {"plugins", "compiler", "server", "listbox", "pictures", "designlists"},
+    # The web server's answers to plug-ins are callback services of theirs.
+    "plugins/webserver": {"plugins", "web"},
     # Plug-in areas are form objects that call plug-ins.
-    "plugins/areas": {"forms", "plugins", "plugins/windows", "plugins/dialogs", "compiler", "listbox", "pictures", "design/toolbox"},
+    "plugins/areas": {"forms", "plugins", "plugins/windows", "plugins/dialogs", "compiler", "listbox", "pictures", "designlists"},
     # External plug-in windows are modeless dialogs holding one plug-in area.
-    "plugins/windows": {"forms", "plugins", "plugins/areas", "compiler", "listbox", "pictures", "design/toolbox"},
+    "plugins/windows": {"forms", "plugins", "plugins/areas", "compiler", "listbox", "pictures", "designlists"},
     # The internal dialogs plug-ins build run on the forms' dialog interface.
-    "plugins/dialogs": {"forms", "plugins", "compiler", "listbox", "pictures", "design/toolbox"},
+    "plugins/dialogs": {"forms", "plugins", "compiler", "listbox", "pictures", "designlists"},
     # Form areas on the web area (areas/) stand on the forms and the web
     # area's object; the converter of older spreadsheet documents renders
     # stored expressions through the plug-in callbacks.
-    "areas": {"forms", "plugins", "compiler", "listbox", "pictures", "design/toolbox", "web"},
+    "areas": {"forms", "plugins", "compiler", "listbox", "pictures", "designlists", "web"},
     # The objects of binary forms hold help tip references of the design lists;
     # the parts of a JSON list box set the fonts of the list box's grid.
-    "formeditor": {"forms", "plugins", "pictures", "design/toolbox", "listbox"},
+    "formeditor": {"forms", "plugins", "pictures", "designlists", "listbox"},
     # Object libraries keep form objects of both editors with the design
-    # objects they use; the conversion of older libraries lies below them.
-    "formeditor/objectlib": {"formeditor", "forms", "plugins", "pictures", "design", "design/toolbox", "listbox",
-                             "conversion"},
+    # objects they use; the conversion of older libraries, above them, is
+    # installed at start-up.
+    "formeditor/objectlib": {"formeditor", "forms", "plugins", "pictures", "design", "designlists", "listbox"},
     # The list box grid finds choice lists by name in the design lists.
-    "listbox": {"design/toolbox"},
+    "listbox": {"designlists"},
     # The Explorer copies, pastes and duplicates design objects through the
     # design transfer; the runtime explorer shows the statistics of the web
     # server; the toolbox's Resources page shows the Resources folder model.
-    "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures", "conversion", "web",
+    "design": {"forms", "formeditor", "plugins", "server", "designlists", "listbox", "pictures", "conversion", "web",
                "design/resources"},
     # The server administration data model samples the servers, the web
     # server and the maintenance of the database it watches; its window
@@ -108,13 +118,12 @@ SAME_FLOOR_ORDER = {
     "design/resources": {"clientserver"},
     # The SOAP server answers through the web server's processes and messages.
     "soap": {"web"},
-    # A web area's history menu is made with the application's menu manager;
-    # the web server answers the plug-ins' questions about it.
-    "web": {"design/toolbox", "plugins"},
+    # A web area's history menu is made with the application's menu manager.
+    "web": {"designlists"},
     # Shared-folder archives are written over the backup archive's compression
     # filter; the server's notices of changed lists reload the design lists
     # and of a changed method the prototypes of web service methods.
-    "clientserver": {"maintenance", "design/toolbox", "soap", "pictures"},
+    "clientserver": {"maintenance", "designlists", "soap", "pictures"},
     # Imports and exports take their field lists from the objects of a table's forms.
     "importexport": {"forms"},
     # Quick report documents are stored as chunk files over streams; the
@@ -124,14 +133,14 @@ SAME_FLOOR_ORDER = {
     "quickreport": {"formeditor", "plugins", "plugins/areas", "plugins/windows", "forms"},
     # The structure check reads the objects of binary forms, the tips, the
     # choice lists and the kinds of the pictures objects show.
-    "maintenance": {"forms", "design/toolbox", "pictures"},
+    "maintenance": {"forms", "designlists", "pictures"},
     # The picture metadata commands exchange blocks through the XML DOM
     # elements of the language's XML commands; charts are laid out by
     # templates run through the web server's tags processor.
     "pictures": {"soap", "web"},
     # The conversion into a project reads binary forms through the editor's
     # form document and writes the design lists and forms models' files.
-    "conversion": {"formeditor", "forms", "design/toolbox", "listbox", "pictures", "plugins", "compiler"},
+    "conversion": {"formeditor", "forms", "designlists", "listbox", "pictures", "plugins", "compiler"},
 }
 
 # Inner orders of the folders that are one library but too large to be one
@@ -187,6 +196,13 @@ INNER_ORDERS = {
         ["interpreter/run"],
     ],
 }
+
+# The units of the circle check are the top folders, but for folders that
+# only gather libraries of their own (each subfolder a unit) and the
+# subfolders that are a library on a floor of their own inside a folder of
+# another floor (OWN_UNITS).
+COLLECTION_FOLDERS = {"platform", "Sources"}
+OWN_UNITS = []
 
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",
                        "cmake", "scripts", "app_resources"}
@@ -295,6 +311,157 @@ def upward_includes(root):
     return pairs
 
 
+def circle_unit(path):
+    for unit in OWN_UNITS:
+        if path.startswith(unit + "/"):
+            return unit
+    parts = path.split("/")
+    if parts[0] in COLLECTION_FOLDERS and len(parts) > 2:
+        return "/".join(parts[:2])
+    return parts[0]
+
+
+def folder_includes(root):
+    """(source folder, target folder) -> list of (file, line, header), between
+    two different units of the circle check."""
+    edges = {}
+    for path in sources(root):
+        src = circle_unit(path)
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            for lineno, line in enumerate(f, 1):
+                m = INCLUDE.match(line)
+                if not m:
+                    continue
+                target = resolve(root, path, m.group(1))
+                if target is None:
+                    continue
+                dst = circle_unit(target)
+                if dst != src:
+                    edges.setdefault((src, dst), []).append((path, lineno, target))
+    return edges
+
+
+def circles_of(edges):
+    """The strongly connected sets of two or more folders, each sorted."""
+    nodes = sorted({a for a, _ in edges} | {b for _, b in edges})
+    succ = {n: sorted(b for (a, b) in edges if a == n) for n in nodes}
+    index, low, on_stack, stack, found = {}, {}, set(), [], []
+    counter = 0
+    for start in nodes:
+        if start in index:
+            continue
+        # Tarjan's walk, with an explicit stack of (node, next successor).
+        work = [(start, 0)]
+        index[start] = low[start] = counter
+        counter += 1
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, i = work[-1]
+            if i < len(succ[node]):
+                work[-1] = (node, i + 1)
+                nxt = succ[node][i]
+                if nxt not in index:
+                    index[nxt] = low[nxt] = counter
+                    counter += 1
+                    stack.append(nxt)
+                    on_stack.add(nxt)
+                    work.append((nxt, 0))
+                elif nxt in on_stack:
+                    low[node] = min(low[node], index[nxt])
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                members = []
+                while True:
+                    top = stack.pop()
+                    on_stack.discard(top)
+                    members.append(top)
+                    if top == node:
+                        break
+                if len(members) > 1:
+                    found.append(tuple(sorted(members)))
+    return sorted(found)
+
+
+def circle_pairs(circle, edges):
+    """The pairs of a circle's folders that include each other at least one
+    way, as (a, b, includes a -> b, includes b -> a) with a -> b the cheaper
+    way that has includes, the cheapest cut first."""
+    pairs = []
+    for i, first in enumerate(circle):
+        for second in circle[i + 1:]:
+            a, b = first, second
+            ab, ba = len(edges.get((a, b), [])), len(edges.get((b, a), []))
+            if not ab and not ba:
+                continue
+            if not ab or (ba and ba < ab):
+                a, b, ab, ba = b, a, ba, ab
+            pairs.append((a, b, ab, ba))
+    return sorted(pairs, key=lambda p: (p[2], p[0], p[1]))
+
+
+def print_circle(circle, edges, where=False):
+    print(f"circle of {len(circle)} folders: {' '.join(circle)}")
+    for a, b, ab, ba in circle_pairs(circle, edges):
+        print(f"    {a} -> {b}: {ab}, {b} -> {a}: {ba}")
+        if where:
+            for path, lineno, header in edges[(a, b)]:
+                print(f"        {path}:{lineno} -> {header}")
+
+
+def read_circles(root):
+    """The listed circles, each a sorted tuple of folders."""
+    listed = []
+    name = os.path.join(root, "scripts", "circles-allowed.txt")
+    if os.path.exists(name):
+        with open(name) as f:
+            for lineno, line in enumerate(f, 1):
+                folders = line.split("#", 1)[0].split()
+                if not folders:
+                    continue
+                if len(folders) < 2:
+                    raise SystemExit(f"scripts/circles-allowed.txt:{lineno}: a circle has two folders or more")
+                listed.append(tuple(sorted(folders)))
+    return listed
+
+
+def check_circles(root, report=False, where=False):
+    edges = folder_includes(root)
+    found = circles_of(edges)
+    if report:
+        for circle in found:
+            print_circle(circle, edges, where)
+        print(f"{len(found)} circles between folders")
+        return 0
+    listed = read_circles(root)
+    bad = 0
+    for circle in found:
+        if circle in listed:
+            continue
+        inside = [c for c in listed if set(circle) < set(c)]
+        if inside:
+            print(f"scripts/circles-allowed.txt lists {' '.join(inside[0])}; it is now smaller:")
+        else:
+            print("a circle between folders (cut it where its includes are fewest):")
+        print_circle(circle, edges)
+        bad += 1
+    for circle in listed:
+        if circle not in found:
+            print(f"scripts/circles-allowed.txt: the circle {' '.join(circle)} is gone: "
+                  "write the circles as they stand (scripts/layers.py circles --report)")
+            bad += 1
+    if bad:
+        return 1
+    if found:
+        print(f"circles: {len(found)} left between folders, each listed in scripts/circles-allowed.txt")
+    else:
+        print("circles: none between folders")
+    return 0
+
+
 def read_allowed(root):
     """The listed includes, as (file, header)."""
     listed = set()
@@ -323,6 +490,8 @@ def main(argv):
         root = os.path.abspath(args[i + 1])
         del args[i:i + 2]
     verb = args[0] if args else "check"
+    if verb == "circles":
+        return check_circles(root, report="--report" in args[1:], where="--where" in args[1:])
     pairs = upward_includes(root)
     if verb == "report":
         total = 0

@@ -16,6 +16,9 @@ for arg in "$@"; do
   esac
 done
 scripts/install-deps.sh
+# No folders include each other round a loop (counted between top folders):
+# a new circle fails first, with its includes counted both ways.
+python3 scripts/layers.py circles
 # The layers run one way: a new upward include fails before anything builds.
 python3 scripts/layers.py check
 # Every source folder has a README of fewer than 200 lines.

@@ -6,7 +6,7 @@
 #include "opening/V8ZHostDatabase.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

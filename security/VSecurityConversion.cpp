@@ -7,10 +7,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
-#include "app/prefs/V8ZSettingsServerKeys.h"
-#include "app/prefs/V8ZSettingsWebKeys.h"
-#include "app/project/V8ZProject.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
+#include "project/V8ZProject.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VBlob.h"
 #include "platform/mac/MacHandles.h"

@@ -4,7 +4,7 @@
 // at all, and the settings object of private commands 1688 and 1689.
 // Members of the wrong JSON type are ignored one by one: the reader never
 // stops on them and keeps what it held.
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"

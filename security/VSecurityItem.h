@@ -14,7 +14,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValueBag.h"
-#include "toolbox/VPackedDictionary.h"
+#include "platform/core/VPackedDictionary.h"
 
 namespace ovak {
 

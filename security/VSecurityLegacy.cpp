@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
-#include "app/prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsServerKeys.h"
 #include "resources/VPrefRecords.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VHexDigits.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <utility>
 
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
 #include "database/services/CB8ZMethodExecutor.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "language/definition/VCommandRegistration.h"

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
-#include "app/prefs/V8ZSettingsWebKeys.h"
-#include "app/project/V8ZProject.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
+#include "project/V8ZProject.h"
 #include "opening/V8ZDatabase_application.h"
 #include "resources/CPseudoResContainer.h"
 #include "platform/core/VBase64Coder.h"

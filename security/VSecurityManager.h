@@ -21,7 +21,7 @@
 #include "platform/core/VString.h"
 #include "security/detail/VItemsIndex.h"
 #include "security/VSecurityItem.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -4,7 +4,7 @@
 // 'PA8Z' change notices and whether users and groups may be written here.
 #include <cstring>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"

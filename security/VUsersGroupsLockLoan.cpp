@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "database/V8ZUserLockManager.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/VDBLanguageContext.h"
 
 namespace ovak {

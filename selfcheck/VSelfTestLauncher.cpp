@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
-#include "app/project/V8ZProductFolders.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
+#include "project/V8ZProductFolders.h"
 #include "database/V8ZDatabase.h"
 #include "platform/core/VXMLEscape.h"
 #include "language/definition/VCommandRegistration.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/VMethodList.h"
 #include "language/definition/V8ZConstantsManager.h"

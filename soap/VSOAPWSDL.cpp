@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "database/V8ZDatabase.h"
 #include "platform/core/VTime.h"
 #include "soap/detail/StStringBuffer.h"

@@ -23,7 +23,7 @@
 #include "soap/VXMLMgr.h"
 #include "soap/detail/VXMLSax.h"
 #include "soap/detail/XMLCommandsSupport.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
 #include "values/datasources/VDataSourceProxy.h"

@@ -19,7 +19,7 @@
 #include "platform/core/VFileDesc.h"
 #include "soap/detail/VXMLSax.h"
 #include "platform/core/VValueBag.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"

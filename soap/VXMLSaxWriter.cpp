@@ -15,7 +15,7 @@
 #include "soap/VXMLMgr.h"
 #include "soap/detail/VXMLSax.h"
 #include "soap/detail/XMLCommandsSupport.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
 #include "values/datasources/VDataSourceProxy.h"

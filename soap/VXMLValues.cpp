@@ -15,7 +15,7 @@
 #include "platform/core/VTime.h"
 #include "platform/mac/MacHandles.h"
 #include "soap/VXMLMgr.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/calling/VCommandParamLinks.h"

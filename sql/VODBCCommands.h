@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/core/VObject.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "platform/core/VString.h"
 
 class VDataSource;

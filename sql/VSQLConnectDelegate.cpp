@@ -13,7 +13,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VValueBag.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VDialogPresenter.h"
 #include "language/definition/VLegacyLanguage.h"

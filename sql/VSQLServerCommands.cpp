@@ -14,7 +14,7 @@
 #include <cctype>
 #include <sstream>
 
-#include "app/prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsServerKeys.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/run/VSQLErrors.h"
 #include "language/definition/VCommandRegistration.h"

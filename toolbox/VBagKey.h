@@ -14,7 +14,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/core/VValues.h"
 #include "toolbox/VDescription.h"
-#include "toolbox/VPackedDictionary.h"
+#include "platform/core/VPackedDictionary.h"
 
 namespace ovak {
 

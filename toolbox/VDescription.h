@@ -19,7 +19,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
 #include "platform/core/VValues.h"
-#include "toolbox/VPackedDictionary.h"
+#include "platform/core/VPackedDictionary.h"
 
 namespace ovak {
 

@@ -10,7 +10,7 @@
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VStorageLocker.h"
 #include "platform/mac/MacHandles.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/CellCopy.h"
 #include "values/ChampVar.h"
 #include "values/detail/CellSlots.h"

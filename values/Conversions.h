@@ -9,7 +9,7 @@
 #endif
 
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 
 namespace ovak {

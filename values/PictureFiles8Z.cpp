@@ -14,7 +14,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/mac/MacHandles.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "values/calling/VLanguageFileDialog.h"
 
 int32_t MakePictureMosaic(int32_t inLegacyMode)

@@ -8,7 +8,7 @@
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/MacRoman.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/VTree.h"
 
 namespace ovak {

@@ -14,7 +14,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VStream.h"
 #include "toolbox/VInlineString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 
 class VDBLanguageContext;

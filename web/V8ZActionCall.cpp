@@ -20,7 +20,7 @@
 #include "platform/network/VMIMETypeManager.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/Conversions.h"
 #include "values/DateTime8Z.h"
 #include "values/VLocalizedStrings.h"

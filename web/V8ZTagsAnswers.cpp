@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "interpreter/processes/V8ZTask.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "platform/core/VChecksum.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VPictureValue.h"

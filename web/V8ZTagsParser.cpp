@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDBTableContext.h"

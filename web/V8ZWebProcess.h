@@ -21,7 +21,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VUUID.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "toolbox/tasks/VSyncEvent.h"
 
 namespace ovak {

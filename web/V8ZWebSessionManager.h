@@ -26,7 +26,7 @@
 #include "platform/core/VTime.h"
 #include "platform/core/VTypes.h"
 #include "platform/network/IHTTPServer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "web/V8ZWebProcess.h"
 
 namespace ovak {

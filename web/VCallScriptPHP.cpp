@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "Sources/CoreRuntime/VDBParameters.h"
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "database/V8ZDatabase.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
@@ -27,7 +27,7 @@
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VURL.h"
 #include "platform/core/VTime.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "values/ChampVar.h"
 #include "values/ProcessNumbers8Z.h"

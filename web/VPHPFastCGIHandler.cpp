@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "database/V8ZDatabase.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/folders/V8ZFolderDatabases.h"

@@ -23,7 +23,6 @@ void web_Install()
     web_InstallPHPCommands();
     web_InstallMobileCommands();
     web_InstallWebAreaCommands();
-    web_InstallPluginServices();
     // The web services settings follow every change of the database settings.
     AddApplicationSettingsApplier([](VPreferences* inSettings) { LoadWebServicesSettings(inSettings); });
 }

@@ -18,9 +18,6 @@ class V8ZWebSessionManager;
 
 // Registers the handlers in the command tables (before the language loads).
 void web_Install();
-// The web server's services of the plug-in callbacks (its port and the web
-// process time-out); installed with the commands.
-void web_InstallPluginServices();
 void web_InstallAnswerCommands();
 void web_InstallRequestCommands();
 void web_InstallServerCommands();

@@ -16,7 +16,7 @@
 
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "platform/ipc/VMessage.h"
 
 class VDBLanguageContext;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "platform/core/VError.h"

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/processes/V8ZTaskManager.h"
 #include "platform/mac/ShellServices.h"
 #include "platform/network/IHTTPServer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "web/VWebServer.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "database/V8ZDatabase.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/network/HTTPServerTools.h"
@@ -19,7 +19,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VSslFramework.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "web/detail/V8ZURLHTTPRequestHandler.h"
 #include "web/VWebServerInfos.h"

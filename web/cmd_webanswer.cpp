@@ -11,7 +11,7 @@
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VCommandNumbers.h"
 #include "platform/core/VTextConverter.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/IHTTPServer.h"
 #include "platform/network/VMIMETypeManager.h"

@@ -17,7 +17,7 @@
 #include "values/context/VFormObject.h"
 #include "values/context/VLanguageErrors.h"
 #include "platform/webview/VWebAreaView.h"
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VTreeMenu.h"
 #include "web/VWebCommands.h"
 
 namespace ovak {

@@ -22,7 +22,7 @@
 #include "platform/core/VTimeFormats.h"
 #include "platform/network/IHTTPServer.h"
 #include "platform/network/VSslFramework.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"

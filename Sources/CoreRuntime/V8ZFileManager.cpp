@@ -24,7 +24,7 @@
 #include "platform/core/VFolder.h"
 #include "platform/gui/VFileDialog.h"
 #include "platform/mac/MacHandles.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VLanguageFileDialog.h"

@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
-#include "app/prefs/V8ZSettingsServerKeys.h"
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"

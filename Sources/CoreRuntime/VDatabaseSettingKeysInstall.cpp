@@ -3,8 +3,8 @@
 // live in the application's key table, which the database library does
 // not link. Installed with the commands, before any database opens.
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
-#include "app/prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsServerKeys.h"
 #include "database/V8ZDatabaseSettingKeys.h"
 
 namespace ovak::coreruntime {

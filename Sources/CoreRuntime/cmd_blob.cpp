@@ -20,7 +20,7 @@
 #include "platform/mac/MacRoman.h"
 #include "platform/mac/X80Real.h"
 #include "platform/zip/VZipComponent.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/VBlobContainer.h"
 #include "values/calling/VCommandParamLinks.h"

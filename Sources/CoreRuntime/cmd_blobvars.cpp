@@ -12,7 +12,7 @@
 #include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ValueStream.h"
 #include "values/calling/VCommandParams.h"
 #include "values/datasources/VDataSources.h"

@@ -19,7 +19,7 @@
 #include "platform/engine/DB8ZDataStore.h"
 #include "platform/engine/DB8ZEntity.h"
 #include "database/VDBTableContext.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"
 #include "values/context/VLanguageErrors.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VCommandNumbers.h"

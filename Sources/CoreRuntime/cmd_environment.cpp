@@ -38,7 +38,7 @@
 #include "platform/ipc/VTask.h"
 #include "values/calling/VTableParams.h"
 #include "values/context/VDBLanguageContext.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "platform/gui/VSystem.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VCommandNumbers.h"

@@ -18,7 +18,7 @@
 #include "language/definition/VCommandNumbers.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
 #include "Sources/CoreRuntime/params/VCommandGuards.h"
 #include "values/calling/VTableParams.h"

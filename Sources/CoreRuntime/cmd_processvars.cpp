@@ -18,7 +18,7 @@
 #include "values/tokens/TokenFormat.h"
 #include "platform/ipc/VMessage.h"
 #include "platform/mac/MacHandles.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/CellCopy.h"
 #include "values/VariableBuffer.h"
 #include "values/calling/VCommandParams.h"

@@ -23,7 +23,7 @@
 #include "language/definition/VCommandNumbers.h"
 #include "values/tokens/TokenFormat.h"
 #include "platform/core/VJSONValue.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"

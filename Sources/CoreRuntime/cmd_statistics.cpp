@@ -25,7 +25,7 @@
 #include "values/tokens/TokenFormat.h"
 #include "platform/core/VValue.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ArrayStats.h"
 #include "values/Conversions.h"
 #include "values/calling/VCommandParams.h"

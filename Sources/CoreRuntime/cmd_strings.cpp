@@ -22,7 +22,7 @@
 #include "platform/core/VTextConverter.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VUUID.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/DateTime8Z.h"

@@ -26,7 +26,7 @@
 #include "database/VDBVirtualStructure.h"
 #include "database/dbdefinition.h"
 #include "language/tokenizer/VLineTokenizer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"

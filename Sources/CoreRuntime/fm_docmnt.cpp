@@ -40,7 +40,7 @@
 #include "platform/mac/ShellServices.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/X80Real.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"

@@ -9,7 +9,7 @@
 
 #include "platform/core/VFile.h"
 #include "platform/xml/VXMLReader.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 namespace ovak {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/core/VFile.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "platform/core/VValueBag.h"
 #include "platform/xml/VXMLReader.h"
 #include "plugins/V8ZPlugins.h"

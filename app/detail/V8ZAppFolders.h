@@ -2,13 +2,13 @@
 // the bundle around it (bin/<exe>, Info.plist, Database, Resources,
 // Components, Extensions), the XDG folders of the user, and the per-version
 // user files that a new major version takes over from the newest earlier one.
-// The folders themselves are the product folders of app/project; this is
+// The folders themselves are the product folders of project/; this is
 // the start-up's view of them.
 #pragma once
 
 #include <cstdint>
 
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VFolder.h"

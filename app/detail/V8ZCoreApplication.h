@@ -18,7 +18,7 @@
 #include "platform/gui/VKeyboardManager.h"
 #include "platform/ipc/VApplication.h"
 #include "resources/VResourceChain.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/graphics/VPrintSettings.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

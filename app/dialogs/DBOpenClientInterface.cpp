@@ -5,7 +5,7 @@
 
 #include "app/detail/V8ZApplication.h"
 #include "app/commands/detail/V8ZAppMenus.h"
-#include "app/prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZPrefsKeys.h"
 #include "app/startup/detail/V8ZEnginedClient.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/folders/V8ZFolders.h"
@@ -14,7 +14,7 @@
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VTickClock.h"
 #include "toolbox/tasks/VPreferences.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -6,7 +6,7 @@
 #include "app/detail/V8ZApplication.h"
 #include "app/dialogs/detail/V8ZAppDialogTexts.h"
 #include "app/dialogs/detail/V8ZDataFileDialogs.h"
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "app/startup/detail/V8ZStartupSelection.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/events/V8ZApplicationEvents.h"

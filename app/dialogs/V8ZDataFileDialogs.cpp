@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/dialogs/detail/V8ZAppDialogTexts.h"
-#include "app/project/V8ZFileExtensions.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZFileExtensions.h"
+#include "project/V8ZProject.h"
 #include "app/startup/detail/V8ZStartupSelection.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"

@@ -15,7 +15,7 @@
 #include "app/dialogs/detail/V8ZShortcutDialog.h"
 #include "values/context/VLanguageErrors.h"
 #include "security/VAppSecurity.h"
-#include "app/prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZPrefsKeys.h"
 #include "security/V8ZCurrentUser.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/dialogs/VStandardDialogs.h"

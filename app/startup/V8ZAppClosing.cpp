@@ -14,7 +14,7 @@
 #include "Sources/CoreRuntime/VResourceCommands.h"
 #include "database/services/VComponentBridgeSQL.h"
 #include "design/monitor/V8ZMonitor.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "maintenance/VBackupCommands.h"
 #include "opening/V8ZDatabase_application.h"

@@ -14,7 +14,7 @@
 #include "app/dialogs/detail/V8ZAboutDialog.h"
 #include "app/dialogs/detail/V8ZPreferencesDialog.h"
 #include "app/dialogs/detail/V8ZShortcutDialog.h"
-#include "app/prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZPrefsKeys.h"
 #include "app/startup/detail/EnvironmentChecks8Z.h"
 #include "app/startup/detail/V8ZAppClosing.h"
 #include "app/startup/detail/V8ZCustomMenuItems.h"
@@ -28,13 +28,16 @@
 #include "clientserver/server/V8ZServerUser.h"
 #include "compiler/VCompileCommands.h"
 #include "compiler/VCompilerLibrary.h"
+#include "conversion/legacy/VLibraryConversion.h"
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
+#include "conversion/transfer/VDBMover.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
 #include "design/monitor/V8ZMonitorRequests.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "design/toolkit/VToolKit.h"
 #include "formeditor/VJSONShortcut.h"
+#include "formeditor/objectlib/VObjectLibConversion.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -44,6 +47,7 @@
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/wizard/AWizardSupport.h"
 #include "formeditor/wizard/VFormWizard.h"
+#include "plugins/webserver/V8ZWebPluginServices.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "importexport/IECommands.h"
@@ -75,7 +79,7 @@
 #include "sql/VSQLBlocks.h"
 #include "sql/VSQLServerCommands.h"
 #include "sql/remote/VSQLService.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/VCalcBlock.h"
 #include "web/VWebCommands.h"
 
@@ -94,6 +98,7 @@ void InstallFolders()
     pictures_Install();
     forms_Install();
     web_Install();
+    plugins_InstallWebServerServices();
     soap_Install();
     sql_Install();
     clientserver_Install();
@@ -103,6 +108,9 @@ void InstallFolders()
     formeditor_Install();
     wizard_Install();
     objectlib_Install();
+    // The object libraries convert older libraries and tell their own
+    // objects through the conversion, which stands above them.
+    objectlib_SetConversion({&ConvertLibraryToFP, &VDBMover::IsSame8ZDatabase});
     monitor_Install();
     explorer_Install();
     toolkit_Install();

@@ -7,7 +7,7 @@
 #include "app/detail/V8ZCoreApplication.h"
 #include "app/startup/detail/V8ZCustomMenus.h"
 #include "database/V8ZDatabaseAccess.h"
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VTreeMenu.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"

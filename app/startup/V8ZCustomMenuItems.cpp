@@ -9,7 +9,7 @@
 #include "app/startup/detail/EnvironmentChecks8Z.h"
 #include "app/startup/detail/V8ZCustomMenus.h"
 #include "app/startup/detail/V8ZStartupMethod.h"
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VTreeMenu.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/run/V8ZTaskLanguageBridge.h"

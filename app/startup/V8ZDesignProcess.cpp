@@ -8,7 +8,7 @@
 
 #include "app/detail/V8ZApplication.h"
 #include "app/commands/detail/V8ZAppMenus.h"
-#include "app/prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZPrefsKeys.h"
 #include "app/startup/detail/EnvironmentChecks8Z.h"
 #include "app/startup/detail/V8ZCustomMenus.h"
 #include "app/startup/detail/V8ZUserMode.h"

@@ -9,7 +9,7 @@
 
 #include "app/detail/V8ZAppFolders.h"
 #include "app/dialogs/detail/DBOpenClientInterface.h"
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "app/startup/detail/V8ZStartupPaths.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"

@@ -1,7 +1,7 @@
 // The policy the plug-in loading asks before it runs mirrored plug-ins.
 #include "app/startup/detail/V8ZMirroredPlugins.h"
 
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZServerConnection.h"
 

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "app/detail/V8ZApplication.h"
-#include "app/prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsServerKeys.h"
 #include "app/startup/detail/V8ZStartupMethod.h"
 #include "clientserver/server/V8ZServer.h"
 #include "interpreter/processes/V8ZProcesses.h"

@@ -3,7 +3,7 @@
 #include "app/startup/detail/V8ZStartupByteOrder.h"
 
 #include "database/VFormList.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/model/VLegacyPrintRecord.h"
 #include "methods/VMethodList_resource.h"
 #include "platform/core/VTypes.h"

@@ -19,7 +19,7 @@
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "app/detail/V8ZAppFolders.h"
 #include "app/detail/V8ZApplication.h"
-#include "app/prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZPrefsKeys.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "app/startup/detail/V8ZAppClosing.h"
 #include "app/startup/detail/V8ZAppInstalls.h"
@@ -44,8 +44,8 @@
 #include "language/tokens/V8ZTokens.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VMethodInfo.h"
-#include "app/project/V8ZProject.h"
-#include "app/project/VMethodPath.h"
+#include "project/V8ZProject.h"
+#include "project/VMethodPath.h"
 #include "database/VMethodList.h"
 #include "methods/V8ZRepository_resource.h"
 #include "opening/V8ZDatabase_application.h"
@@ -68,9 +68,9 @@
 #include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "design/debugger/VDebugger.h"
 #include "app/detail/V8ZCoreApplication.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "platform/zip/VZipArchive.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/detail/V8ZApplication.h"
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "app/startup/detail/V8ZFirstProcess.h"
 #include "app/startup/detail/V8ZStartupSelection.h"
 #include "formeditor/objectlib/VObjectLibManager.h"

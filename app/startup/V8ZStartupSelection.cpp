@@ -10,8 +10,8 @@
 
 #include "app/detail/V8ZAppFolders.h"
 #include "app/detail/V8ZApplication.h"
-#include "app/project/V8ZFileExtensions.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZFileExtensions.h"
+#include "project/V8ZProject.h"
 #include "app/startup/detail/V8ZEnginedClient.h"
 #include "app/startup/detail/V8ZFirstProcess.h"
 #include "database/V8ZDatabaseAccess.h"

@@ -42,7 +42,7 @@
 #include "database/VFormList.h"
 #include "database/rform.h"
 #include "interpreter/processes/V8ZWorker.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "quickreport/VQRReportEntry.h"
 #include "platform/core/VFile.h"

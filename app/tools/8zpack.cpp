@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/project/V8ZProjectPacker.h"
+#include "project/V8ZProjectPacker.h"
 
 int main(int argc, char** argv)
 {

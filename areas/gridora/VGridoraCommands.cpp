@@ -11,7 +11,7 @@
 #include "language/definition/VCommandNumbers.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "plugins/V8ZPluginCalls.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
 
 namespace ovak {

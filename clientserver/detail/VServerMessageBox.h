@@ -21,7 +21,7 @@
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
 #include "resources/CPseudoResClientServer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -23,7 +23,7 @@
 #include "platform/core/VFolder.h"
 #include "platform/core/VProgressIndicator.h"
 #include "platform/ipc/VTask.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VString.h"

@@ -25,7 +25,7 @@
 #include "platform/core/VValueBag.h"
 #include "values/VLocalizedStrings.h"
 #include "values/context/VLanguageErrors.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

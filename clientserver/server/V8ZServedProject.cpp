@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
-#include "app/project/V8ZProductFolders.h"
-#include "app/project/V8ZProjectPacker.h"
+#include "project/V8ZProductFolders.h"
+#include "project/V8ZProjectPacker.h"
 #include "clientserver/server/V8ZServer.h"
 #include "platform/core/VFolder.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -26,7 +26,7 @@
 #include "clientserver/Network/NC/COMMON/detail/CommPB.h"
 #include "clientserver/detail/V8ZLegacyChannel.h"
 #include "clientserver/detail/VLegacyNetComponent.h"
-#include "app/prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsServerKeys.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/VRequestLogger.h"
 #include "clientserver/files/V8ZRemoteFiles.h"

@@ -28,7 +28,7 @@
 #include "platform/core/VUUID.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 struct ssl_ctx_st;
 class VDBLanguageRoot;

@@ -11,7 +11,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZRemote.h"
 #include "security/VSecurityManager.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

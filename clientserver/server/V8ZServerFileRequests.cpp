@@ -32,7 +32,7 @@
 #include "platform/core/VFilePath.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VValueBag.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

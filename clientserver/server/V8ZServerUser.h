@@ -18,7 +18,7 @@
 #include "platform/core/VTime.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 #include "clientserver/detail/VServerMessageBox.h"
 

@@ -20,7 +20,7 @@
 #include "platform/core/VValueBag.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

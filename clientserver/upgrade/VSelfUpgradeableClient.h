@@ -20,7 +20,7 @@
 #include "platform/core/VFilePath.h"
 #include "platform/core/VString.h"
 #include "platform/core/VTypes.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -12,7 +12,7 @@
 
 #include "compiler/sdk/Z8CInterface.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class ACompiler;
 class ACompilerTask;

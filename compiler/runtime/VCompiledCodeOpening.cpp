@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
 #include "database/V8ZDatabase.h"
 #include "methods/V8ZRepository.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "compiler/ACompiler.h"
 #include "compiler/runtime/detail/VCompiledCodeOpening.h"
 #include "compiler/runtime/detail/VCompiledEntry.h"

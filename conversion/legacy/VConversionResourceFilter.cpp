@@ -10,9 +10,9 @@
 
 #include "conversion/legacy/detail/VDatabaseConverter2004.h"
 #include "database/VFormList.h"
-#include "design/toolbox/VDesignLists.h"
-#include "design/toolbox/VTreeMenu.h"
-#include "design/toolbox/filters/VFilterManager.h"
+#include "designlists/VDesignLists.h"
+#include "designlists/VTreeMenu.h"
+#include "designlists/filters/VFilterManager.h"
 #include "forms/model/V8ZActionNames.h"
 #include "forms/actions/VTreeCommands.h"
 #include "interpreter/processes/V8ZProcesses.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
 #include "database/V8ZDatabase.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/MacHandles.h"

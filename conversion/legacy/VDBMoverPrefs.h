@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "app/prefs/V8ZPrefsEnums.h"
+#include "prefs/V8ZPrefsEnums.h"
 #include "platform/core/VObject.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "conversion/legacy/detail/VConversionResourceFilter.h"
 #include "conversion/legacy/detail/VDatabaseConverter2004.h"
 #include "database/DB8ZBagKeys.h"

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "conversion/toproject/detail/ConvertSupport.h"
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
 #include "database/V8ZDatabase.h"
-#include "design/toolbox/VDesignLists.h"
-#include "design/toolbox/VTipsManager.h"
-#include "design/toolbox/VTreeMenu.h"
-#include "design/toolbox/stylesheets/VStyleSheet.h"
-#include "design/toolbox/filters/VFilterManager.h"
+#include "designlists/VDesignLists.h"
+#include "designlists/VTipsManager.h"
+#include "designlists/VTreeMenu.h"
+#include "designlists/stylesheets/VStyleSheet.h"
+#include "designlists/filters/VFilterManager.h"
 #include "methods/GroupMgr.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZSettingsDocuments.h"

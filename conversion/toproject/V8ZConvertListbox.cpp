@@ -6,7 +6,7 @@
 
 #include "conversion/toproject/detail/ConvertSupport.h"
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VTipRef.h"
 #include "formeditor/objects/VLayoutTabulon.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/model/VJSONForm.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Sources/CoreRuntime/VMethodAttributes.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "conversion/toproject/detail/ConvertSupport.h"
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
 #include "database/V8ZDatabase.h"

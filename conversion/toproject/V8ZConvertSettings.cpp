@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "compiler/VBuildAppSettings.h"
 #include "conversion/toproject/detail/ConvertSupport.h"
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"

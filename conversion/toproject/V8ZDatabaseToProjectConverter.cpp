@@ -8,13 +8,13 @@
 #include <mutex>
 #include <string>
 
-#include "app/project/V8ZFileExtensions.h"
-#include "app/project/V8ZProductFolders.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZFileExtensions.h"
+#include "project/V8ZProductFolders.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
-#include "design/toolbox/VDesignLists.h"
-#include "design/toolbox/VTipsManager.h"
-#include "design/toolbox/filters/VFilterManager.h"
+#include "designlists/VDesignLists.h"
+#include "designlists/VTipsManager.h"
+#include "designlists/filters/VFilterManager.h"
 #include "methods/detail/MethodFileSupport.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZLogFiles.h"

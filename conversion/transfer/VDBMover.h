@@ -17,7 +17,7 @@
 
 #include "conversion/transfer/detail/V8ZObject.h"
 #include "platform/core/VProgressIndicator.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class LayoutObject;
 class VIFFLayoutContent;

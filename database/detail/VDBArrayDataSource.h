@@ -14,7 +14,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VValue.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 
 namespace ovak {

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "database/VDBTableContext.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 class VBlob;

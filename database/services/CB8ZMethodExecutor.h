@@ -15,7 +15,7 @@
 #include "platform/core/VUUID.h"
 #include "platform/core/VValue.h"
 #include "platform/core/VCriticalSection.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "toolbox/tasks/VSyncEvent.h"
 
 namespace ovak {

@@ -17,7 +17,7 @@
 #include "interpreter/context/VCodeDescriptor.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDBLanguageRoot.h"
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZApplicationIntf.h"
 #include "platform/ipc/VTask.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "design/debugger/detail/VBreakPointDialog.h"

@@ -8,16 +8,16 @@
 #include <memory>
 #include <sstream>
 
-#include "app/project/V8ZProject.h"
-#include "app/project/VFileNameEncoding.h"
-#include "app/project/VMethodPath.h"
+#include "project/V8ZProject.h"
+#include "project/VFileNameEncoding.h"
+#include "project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/VFormObject_CodeView.h"
 #include "design/debugger/detail/CodeEditorBreakPointManager.h"
 #include "interpreter/context/VCodeDescriptor.h"
 #include "language/tokens/V8ZTokens.h"
-#include "design/toolbox/VModalDelegate.h"
+#include "designlists/VModalDelegate.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VFileMethodRepository.h"
 #include "methods/syntax/VCodeEditorDocument.h"
@@ -28,7 +28,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/gui/VAlert.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -6,19 +6,19 @@
 
 #include <algorithm>
 
-#include "app/prefs/V8ZIUPrefsKeys.h"
+#include "prefs/V8ZIUPrefsKeys.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "database/dbdefinition.h"
 #include "conversion/transfer/VDBMover.h"
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 #include "design/debugger/VMethodEditor.h"
 #include "design/explorer/VExplorerUpdates.h"
 #include "design/explorer/detail/VObjectsLists.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VFormFileOpening.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "platform/core/VFile.h"
 #include "platform/gui/VAlert.h"
 #include "forms/model/V8ZActionNames.h"

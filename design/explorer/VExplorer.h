@@ -23,7 +23,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VString.h"
 #include "platform/core/VTypes.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/VTree.h"
 
 class Dial8ZRec;

@@ -27,7 +27,7 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VFolder.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/VMethodList.h"
 
 #include <chrono>

@@ -9,17 +9,17 @@
 #include <set>
 #include <string>
 
-#include "app/project/V8ZProject.h"
-#include "app/project/VFileNameEncoding.h"
-#include "app/project/VMethodPath.h"
+#include "project/V8ZProject.h"
+#include "project/VFileNameEncoding.h"
+#include "project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "database/VMethodList.h"
 #include "database/dbdefinition.h"
 #include "design/explorer/detail/VObjectsLists.h"
-#include "design/toolbox/VDesignLists.h"
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VDesignLists.h"
+#include "designlists/VTreeMenu.h"
 #include "forms/records/VFormInfo.h"
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/VPictureLibrary.h"

@@ -29,7 +29,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VUUID.h"
 #include "platform/ipc/VMessage.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "toolbox/tasks/VSignal.h"
 
 namespace ovak {

@@ -19,7 +19,7 @@
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/folders/V8ZSettingsWriter.h"
-#include "app/prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsServerKeys.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VTime.h"
 #include "platform/gui/VTickClock.h"

@@ -11,7 +11,7 @@
 #include "design/monitor/V8ZMonitor.h"
 #include "design/monitor/detail/V8ZServerDataController.h"
 #include "platform/core/VStream.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -26,7 +26,7 @@
 #include "platform/core/VString.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/ipc/VMessage.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

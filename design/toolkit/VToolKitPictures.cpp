@@ -27,7 +27,7 @@
 #include "platform/gui/VScrap.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/tasks/VSignal.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "values/PictureFiles8Z.h"
 
 namespace ovak {

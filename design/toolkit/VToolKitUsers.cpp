@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "database/V8ZUserLockManager.h"
 #include "design/toolkit/detail/VToolKitPages.h"
 #include "interpreter/processes/V8ZTask.h"

@@ -9,7 +9,7 @@
 #include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VStyledTextEditView.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -18,7 +18,7 @@
 #include "formeditor/shared/detail/layoutPropertyList_Utils.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -3,7 +3,7 @@
 // template changes; built-in ones in the dialogs' component "runtime" and
 // in the application's resources) and their reading, once per process,
 // when the first binary form editor window opens.
-#include "app/prefs/V8ZIUPrefsKeys.h"
+#include "prefs/V8ZIUPrefsKeys.h"
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"

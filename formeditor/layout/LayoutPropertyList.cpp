@@ -8,9 +8,9 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
-#include "design/toolbox/VDesignLists.h"
-#include "design/toolbox/VTipsManager.h"
-#include "design/toolbox/filters/VFilterManager.h"
+#include "designlists/VDesignLists.h"
+#include "designlists/VTipsManager.h"
+#include "designlists/filters/VFilterManager.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/detail/layoutPropertyList_Utils.h"

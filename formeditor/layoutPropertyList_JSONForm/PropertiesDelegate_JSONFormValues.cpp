@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/project/V8ZProductFolders.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProductFolders.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/detail/VJSONLayoutCommand.h"

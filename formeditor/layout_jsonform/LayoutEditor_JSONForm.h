@@ -22,7 +22,7 @@
 #include "formeditor/layout_jsonform/detail/LayoutEditorGeometry.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/project/V8ZProject.h"
-#include "app/project/VFileNameEncoding.h"
+#include "project/V8ZProject.h"
+#include "project/VFileNameEncoding.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "formeditor/detail/VJSONLayoutCommand.h"

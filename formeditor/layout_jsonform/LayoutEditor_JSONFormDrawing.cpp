@@ -18,7 +18,7 @@
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrintSettings.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {

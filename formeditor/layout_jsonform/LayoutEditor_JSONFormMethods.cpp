@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/project/VFileNameEncoding.h"
+#include "project/VFileNameEncoding.h"
 #include "database/V8ZDatabase.h"
 #include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
@@ -16,7 +16,7 @@
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/localization/V8ZLocalizationManager.h"

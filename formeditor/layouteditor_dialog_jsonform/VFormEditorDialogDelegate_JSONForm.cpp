@@ -13,7 +13,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
-#include "design/toolbox/VModalDelegate.h"
+#include "designlists/VModalDelegate.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "forms/records/VFormInfo.h"

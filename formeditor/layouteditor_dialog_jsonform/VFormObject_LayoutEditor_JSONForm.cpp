@@ -9,7 +9,7 @@
 #include "language/definition/VCommandNumbers.h"
 #include "platform/gui/VEvent.h"
 #include "values/context/VFormContext.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
 
 using namespace ovak;

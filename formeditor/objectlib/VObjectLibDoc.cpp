@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/IDBResourceStore.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"

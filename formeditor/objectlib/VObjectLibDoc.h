@@ -16,7 +16,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VTypes.h"
 #include "platform/graphics/VPictureData.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class LayoutObject;
 class V8ZDialog;

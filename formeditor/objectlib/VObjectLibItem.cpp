@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
 #include "formeditor/objectlib/VObjectLibDoc.h"

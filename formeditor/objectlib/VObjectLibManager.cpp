@@ -14,8 +14,8 @@
 
 #include <unistd.h>
 
-#include "app/project/V8ZFileExtensions.h"
-#include "conversion/legacy/VLibraryConversion.h"
+#include "project/V8ZFileExtensions.h"
+#include "formeditor/objectlib/VObjectLibConversion.h"
 #include "formeditor/objectlib/VObjectLibDoc.h"
 #include "formeditor/objectlib/VObjectLibWindowDelegate.h"
 #include "opening/chain/V8ZOpeningServices.h"
@@ -185,7 +185,9 @@ bool VObjectLibManager::ConvertLibrary(const VString& inPath, VString& outNewPat
 {
     VRefPtr<VFile> source = AdoptRef(new VFile(VFilePath(inPath)));
     VFile* converted = nullptr;
-    if (!ConvertLibraryToFP(source.Get(), converted) || converted == nullptr)
+    const VObjectLibConversion& conversion = objectlib_GetConversion();
+    if (conversion.fConvertOlderLibrary == nullptr || !conversion.fConvertOlderLibrary(source.Get(), converted) ||
+        converted == nullptr)
         return false;
     converted->GetPath().GetPosixPath(outNewPath);
     converted->Release();
@@ -386,5 +388,13 @@ void VObjectLibManager::CloseLibrary(VObjectLibDoc* inDocument)
 }
 
 void objectlib_Install() { VObjectLibManager::InstallOpeningHooks(); }
+
+namespace {
+VObjectLibConversion sConversion;
+}   // namespace
+
+void objectlib_SetConversion(const VObjectLibConversion& inConversion) { sConversion = inConversion; }
+
+const VObjectLibConversion& objectlib_GetConversion() { return sConversion; }
 
 }   // namespace ovak

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "database/V8ZDatabase.h"
-#include "conversion/transfer/VDBMover.h"
+#include "formeditor/objectlib/VObjectLibConversion.h"
 #include "formeditor/objectlib/VObjectLibDoc.h"
 #include "formeditor/objectlib/detail/VObjectLibForms.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
@@ -474,7 +474,8 @@ bool VObjectLibWindowDelegate::IAdvancedChooser_AcceptDrop(VAdvancedChooser*, co
     if (!inScrap.GetBag(VString(kObjLibScrapKind_LayoutEditor), source))
         return false;
     // Objects of the library itself are not dropped back on it.
-    return !VDBMover::IsSame8ZDatabase(fDocument->GetDatabase(), source);
+    const VObjectLibConversion& conversion = objectlib_GetConversion();
+    return conversion.fIsFromDatabase == nullptr || !conversion.fIsFromDatabase(fDocument->GetDatabase(), source);
 }
 
 uint32_t

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VTipRef.h"
 #include "formeditor/LayoutObject.h"
 #include "formeditor/shared/detail/VHostedFrame.h"
 #include "formeditor/shared/detail/VPluginAreaLink.h"
@@ -24,7 +24,7 @@
 #include "forms/records/VDisplayFormat.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/IFFChunks.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 struct saisieatt;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/binary/VIFFDescriptionBags.h"

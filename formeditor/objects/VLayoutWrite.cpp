@@ -15,7 +15,7 @@
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VLayoutObjectDrawingSpec.h"
 #include "forms/drawing/VI_Manager.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "platform/core/VFilePath.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VGraphicContext.h"

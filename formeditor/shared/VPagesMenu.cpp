@@ -5,7 +5,7 @@
 
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -38,7 +38,7 @@
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VLog.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VParamReader.h"

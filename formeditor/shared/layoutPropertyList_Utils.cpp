@@ -11,7 +11,7 @@
 #include <numeric>
 #include <sstream>
 
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "database/V8ZDatabase.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "opening/VXliffLocalizationManager.h"

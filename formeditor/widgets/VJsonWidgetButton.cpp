@@ -17,7 +17,7 @@
 #include "forms/model/VJSONFormKeys.h"
 #include "forms/drawing/VI_Manager.h"
 #include "pictures/V8ZPictureProxy.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VScrap.h"
 

@@ -15,7 +15,7 @@
 #include <iterator>
 #include <vector>
 
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject_PictureControls.h"
 #include "pictures/V8ZPictureProxy.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/prefs/V8ZSettingsHelpers.h"
+#include "prefs/V8ZSettingsHelpers.h"
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"

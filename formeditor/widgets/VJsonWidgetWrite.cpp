@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/widgets/detail/VJsonWidgetDrawing.h"
 #include "forms/drawing/VIObj.h"

@@ -1,6 +1,6 @@
 // The form wizard's dialog and its four sample kinds.
-#include "design/toolbox/VTreeMenu.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VTreeMenu.h"
+#include "designlists/VDesignLists.h"
 #include "formeditor/wizard/detail/ADialFormWizard.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/dbdefinition.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "database/V8ZDatabase.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/wizard/detail/AWizardResources.h"
 #include "formeditor/wizard/AWizardSupport.h"

@@ -8,7 +8,7 @@
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VCommandNumbers.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"

@@ -2,7 +2,7 @@
 // the legacy codes (see V8ZActionManager.h).
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/model/V8ZActionCodes.h"
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VTreeMenu.h"
 
 #include <atomic>
 

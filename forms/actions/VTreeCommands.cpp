@@ -9,7 +9,7 @@
 
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDesignNotices.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/gui/MacLegacyTypes.h"

@@ -11,7 +11,7 @@
 
 #include "platform/core/VValueBag.h"
 #include "toolbox/VDescription.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 struct _GroupContext;
 

@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/records/detail/VLegacyFormQueries.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak::binaryform {
 

@@ -16,7 +16,7 @@
 
 #include "platform/core/VValueBag.h"
 #include "platform/gui/MacLegacyTypes.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 class V8ZDatabase;

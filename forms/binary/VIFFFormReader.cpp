@@ -36,7 +36,7 @@
 #include "database/IDBResourceStore.h"
 #include "database/VIFFLayoutDocument.h"
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/model/detail/VLegacyPatterns.h"
 #include "forms/model/VLegacyPrintRecord.h"
 #include "forms/records/VFormInfo.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VTipRef.h"
 #include "forms/binary/VIFFVariableData.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/model/VKeyNames.h"

@@ -15,12 +15,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VTipRef.h"
 #include "forms/records/VDisplayFormat.h"
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/MacLegacyTypes.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 struct _GroupContext;
 struct obj;

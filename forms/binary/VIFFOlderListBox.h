@@ -12,7 +12,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/MacLegacyTypes.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 struct _GroupContext;
 

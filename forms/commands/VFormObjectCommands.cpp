@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/detail/VFormObject.h"
 #include "forms/objects/detail/VFormObject_BooleanField.h"

@@ -11,7 +11,7 @@
 
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/runtime/VFormColorParams.h"
 #include "forms/commands/detail/VFormCommandTarget.h"
 #include "forms/listbox/VFormListBox.h"

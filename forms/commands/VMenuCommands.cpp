@@ -9,9 +9,9 @@
 
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "database/V8ZDatabase.h"
-#include "design/toolbox/VDesignLists.h"
-#include "design/toolbox/VTreeMenu.h"
-#include "design/toolbox/VTreeMenuBuilder.h"
+#include "designlists/VDesignLists.h"
+#include "designlists/VTreeMenu.h"
+#include "designlists/VTreeMenuBuilder.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/model/V8ZActionNames.h"
 #include "forms/commands/VFormLanguageCommands.h"

@@ -13,7 +13,7 @@
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VCommandGuards.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VCommandNumbers.h"
 #include "platform/core/VPictureValue.h"

@@ -20,7 +20,7 @@
 #include "values/context/VLanguageErrors.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VCommandNumbers.h"
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VTreeMenu.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/gui/VDisplay.h"

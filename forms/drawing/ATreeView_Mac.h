@@ -20,7 +20,7 @@
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/gui/VFrame.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 class VFont;

@@ -11,7 +11,7 @@
 #include "forms/drawing/VI_ThemeTables.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using ovak::VColor;
 using ovak::VGraphicContext;

@@ -3,7 +3,7 @@
 // of the form's context, cells and editing (see the header).
 #include "forms/listbox/VFormListBox.h"
 #include "values/context/V8ZPointer.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/runtime/detail/VFOLinkManager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 

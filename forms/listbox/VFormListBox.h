@@ -24,7 +24,7 @@
 #include "listbox/VFormGrid.h"
 #include "listbox/VFormGridTreeItem.h"
 #include "listbox/VGridData.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VFormListBox;
 class V8ZPictureProxy;

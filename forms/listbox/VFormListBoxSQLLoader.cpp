@@ -20,7 +20,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VValue.h"
 #include "platform/core/VValues.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/context/V8ZPointer.h"
 #include "values/context/VFormContext.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "design/toolbox/VTreeMenu.h"
-#include "design/toolbox/VTreeMenuBuilder.h"
+#include "designlists/VTreeMenu.h"
+#include "designlists/VTreeMenuBuilder.h"
 #include "forms/objects/detail/VTextMenuChoices.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/graphics/VColor.h"

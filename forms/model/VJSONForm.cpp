@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/model/detail/VLookBestMetrics.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/rform.h"

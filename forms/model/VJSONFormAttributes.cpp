@@ -2,7 +2,7 @@
 // tooltips, context menus, drag-and-drop settings, standard actions and picture
 // paths, with the writers of shortcuts and picture paths for the
 // converter of binary forms.
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VTipRef.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "forms/records/VFormRecords.h"

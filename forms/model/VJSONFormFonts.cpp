@@ -5,7 +5,7 @@
 // the definition's best-metrics cache.
 #include <cmath>
 
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormBuild.h"
 #include "forms/model/VJSONFormKeys.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "database/V8ZDatabase.h"
 #include "forms/model/V8ZActionNames.h"
 #include "forms/model/VJSONFormBuild.h"

@@ -1,6 +1,6 @@
 // Choice lists of JSON forms and the objects that show them: drop-down
 // lists, combo boxes, hierarchical lists and tab controls.
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/model/VJSONFormBuild.h"
 #include "forms/records/VDragDropSettings.h"
 #include "values/EntryAttributes8Z.h"

@@ -2,8 +2,8 @@
 // and naming, then the form definition and its descriptor.
 #include "forms/model/VJSONFormLoader.h"
 
-#include "app/project/V8ZFileExtensions.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZFileExtensions.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "forms/binary/VIFFFormReader.h"
@@ -12,7 +12,7 @@
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValidator.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 namespace ovak {
 

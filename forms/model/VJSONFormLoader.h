@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "forms/model/VJSONForm.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileSystem.h"
 

@@ -11,7 +11,7 @@
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/graphics/VPictureCodec.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "values/VTree.h"
 
 namespace ovak {

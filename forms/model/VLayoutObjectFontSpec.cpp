@@ -2,7 +2,7 @@
 // that the automatic style sheet types stand for.
 #include "forms/model/VLayoutObjectFontSpec.h"
 
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "platform/graphics/VFont.h"
 #include "values/VLocalizedStrings.h"
 

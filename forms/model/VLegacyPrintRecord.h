@@ -16,7 +16,7 @@
 
 #include "platform/core/VError.h"
 #include "platform/graphics/VPrintSettingsStream.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

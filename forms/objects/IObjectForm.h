@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/VFormContext.h"
 
 class VFormObjectRef;

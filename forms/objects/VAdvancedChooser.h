@@ -17,7 +17,7 @@
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/gui/VFrame.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 class VGraphicContext;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/NumberFormat8Z.h"
 
 using namespace ovak;

@@ -20,7 +20,7 @@
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VTime.h"
 #include "platform/gui/VAlert.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/Conversions.h"
 #include "values/DateTime8Z.h"
 #include "values/EntryAttributes8Z.h"

@@ -9,7 +9,7 @@
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/VToolTip.h"
 #include "platform/text/VStyledText.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "values/ChampVar.h"
 
 using namespace ovak;

@@ -18,7 +18,7 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_Passive.h"
 #include "platform/gui/VWindow.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 class VFont;

@@ -15,7 +15,7 @@
 #include "database/dbdefinition.h"
 #include "database/VDBVirtualNames.h"
 #include "forms/drawing/VIObj.h"
-#include "design/toolbox/VTipsManager.h"
+#include "designlists/VTipsManager.h"
 #include "forms/objects/detail/VScriptRef.h"
 #include "forms/objects/framed/VFormGeometry.h"
 #include "forms/objects/IObjectForm.h"

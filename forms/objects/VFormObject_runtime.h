@@ -22,7 +22,7 @@
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VUUID.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/VFormObject.h"
 #include "platform/webview/VWebAreaView.h"
 #include "values/datasources/VDataSource.h"

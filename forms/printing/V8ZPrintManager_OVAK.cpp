@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
 #include "forms/printing/VPrintingFormContext.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZScheduler.h"

@@ -27,7 +27,7 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrintJob.h"
 #include "platform/graphics/VPrintSettings.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
 #include "database/V8ZDatabase.h"
 #include "database/VCurrentForm.h"
 #include "database/VDB8ZTableProxy.h"

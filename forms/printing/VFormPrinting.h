@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "forms/runtime/detail/VEntryPrinting.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VCurrentForm;
 class VDBLanguageContext;

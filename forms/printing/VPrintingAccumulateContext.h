@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/V8ZPointer.h"
 
 class VDBLanguageContext;

@@ -20,7 +20,7 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "platform/graphics/VTextLayout.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -13,7 +13,7 @@
 #include "forms/records/rform.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -13,12 +13,12 @@
 
 #include "forms/model/VLayoutObjectDrawingSpec.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VTipRef.h"
 #include "forms/records/VDragDropSettings.h"
 #include "platform/core/VBitField.h"
 #include "platform/core/VString.h"
 #include "platform/gui/MacLegacyTypes.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/EntryAttributes8Z.h"
 
 class V8ZPictureProxy;

@@ -12,7 +12,7 @@
 #include "database/V8ZUserLockManager.h"
 #include "database/VDBTableContext.h"
 #include "database/dbdefinition.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/runtime/VDial8Z.h"

@@ -31,7 +31,7 @@
 #include "database/VDBTableContext.h"
 #include "database/dbdefinition.h"
 #include "values/VLocalizedStrings.h"
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VTreeMenu.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "interpreter/run/V8ZTaskLanguageBridge.h"
 #include "interpreter/processes/V8ZTask.h"

@@ -17,7 +17,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 
 class V8ZDialog;

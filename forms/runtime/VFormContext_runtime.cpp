@@ -22,7 +22,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDatabaseCodeRunner.h"
 #include "database/VInterpretedDatabaseRunner.h"

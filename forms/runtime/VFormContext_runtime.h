@@ -23,7 +23,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/graphics/VGraphicContext.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/VFormContext.h"
 
 class VDBLanguageContext;

@@ -15,7 +15,7 @@
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGeometry.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class saisierec_runtime;
 class VCurrentForm;

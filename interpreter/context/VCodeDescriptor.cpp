@@ -10,13 +10,13 @@
 #include <new>
 #include <vector>
 
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 #include "language/streams/TokenStreams.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStream.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/VMethodInfo.h"
 
 namespace ovak {

@@ -25,7 +25,7 @@
 #include "platform/core/VEnvironmentVariables.h"
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/calling/Runtime8zLink.h"
 
 class IInterpDebugContext;

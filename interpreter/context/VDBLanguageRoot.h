@@ -29,7 +29,7 @@
 #include "interpreter/context/VVariableTable.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VDBLanguageContext;
 class VDBLanguageContext_interpreted;

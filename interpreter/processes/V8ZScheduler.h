@@ -19,7 +19,7 @@
 
 #include "interpreter/processes/V8ZEventQueue.h"
 #include "platform/ipc/VTask.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -20,7 +20,7 @@
 #include "platform/core/VUUID.h"
 #include "platform/core/VCriticalSection.h"
 #include "platform/ipc/VTask.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VDBLanguageContext;
 class VDBLanguageRoot;

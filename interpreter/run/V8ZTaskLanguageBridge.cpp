@@ -26,7 +26,7 @@
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStorageLocker.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/CellCopy.h"
 
 namespace ovak {

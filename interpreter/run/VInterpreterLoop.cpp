@@ -32,7 +32,7 @@
 #include "platform/ipc/VSliceWatch.h"
 #include "toolbox/VJSONIter.h"
 #include "toolbox/tasks/VLockers.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace {
 

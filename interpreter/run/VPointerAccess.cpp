@@ -10,7 +10,7 @@
 #include "interpreter/run/VExpressionEvaluator.h"
 #include "values/context/VLanguageErrors.h"
 #include "platform/core/VError.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
 

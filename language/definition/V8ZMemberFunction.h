@@ -7,7 +7,7 @@
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/detail/VListSyntaxAnalyser.h"
 #include "platform/core/VString.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 namespace ovak {
 

@@ -19,8 +19,8 @@
 #include "platform/core/VFilePath.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "toolbox/VMemoryBuffer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VMemoryBuffer.h"
+#include "platform/core/VRefPtr.h"
 #include "toolbox/VStr.h"
 
 namespace ovak {

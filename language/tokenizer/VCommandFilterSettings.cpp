@@ -1,7 +1,7 @@
 // Reading the two filter settings from the settings of the host database.
 // Kept apart so that only programs that link the application's settings
 // keys pull it in.
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "toolbox/tasks/VPreferences.h"
 

@@ -14,7 +14,7 @@
 #include "values/tokens/TokenFormat.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 namespace ovak {
 class V8ZDatabase;

@@ -28,7 +28,7 @@
 #include "platform/core/VProgressIndicator.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

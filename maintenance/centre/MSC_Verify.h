@@ -31,7 +31,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
 #include "platform/ipc/VTask.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VDBLanguageContext;
 

@@ -18,7 +18,7 @@
 #include "platform/core/VString.h"
 #include "platform/engine/DB8ZJournal.h"
 #include "platform/ipc/VTask.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

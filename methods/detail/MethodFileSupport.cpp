@@ -6,7 +6,7 @@
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak::mrepo {
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZPrefsKeys.h"
 #include "interpreter/context/VCodeDescriptor.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VValueBag.h"

@@ -16,7 +16,7 @@
 #include "platform/core/VString.h"
 #include "platform/engine/DB8ZDataTools.h"
 #include "platform/engine/DB8ZFileIO.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VDBLanguageContext;
 

@@ -16,7 +16,7 @@
 #include "resources/CPseudoResManager.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -20,7 +20,7 @@
 #include "platform/core/VString.h"
 #include "platform/gui/VWindow.h"
 #include "opening/windows/V8ZWindowPlacement.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/calling/VDialogPresenter.h"
 
 class IListViewDelegate;

@@ -15,7 +15,7 @@
 #include "interpreter/processes/V8ZTask.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VWindow.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "app/prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZPrefsKeys.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/folders/V8ZFolders.h"
 #include "toolbox/tasks/VPreferences.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/project/V8ZFileExtensions.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZFileExtensions.h"
+#include "project/V8ZProject.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/folders/detail/FolderSupport.h"
 #include "platform/core/VTime.h"

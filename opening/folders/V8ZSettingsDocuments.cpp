@@ -2,8 +2,8 @@
 // data file links, stored relative paths and the default data file.
 #include "opening/folders/V8ZSettingsDocuments.h"
 
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
-#include "app/project/V8ZFileExtensions.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
+#include "project/V8ZFileExtensions.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/folders/detail/FolderSupport.h"
 #include "platform/core/VError.h"

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "platform/core/VFilePath.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

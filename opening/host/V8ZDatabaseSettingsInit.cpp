@@ -4,14 +4,14 @@
 // first container.
 #include "opening/host/detail/V8ZDatabaseSettingsInit.h"
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "opening/host/V8ZOpeningSettings.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VValueBag.h"
 #include "resources/VDBSettingsDelegate.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "toolbox/tasks/VPreferences.h"
 
 namespace ovak {

@@ -14,7 +14,7 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VFolder.h"
 

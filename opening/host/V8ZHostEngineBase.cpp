@@ -27,7 +27,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZApplicationIntf.h"
 #include "platform/zip/VZipArchive.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

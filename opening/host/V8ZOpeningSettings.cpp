@@ -13,7 +13,7 @@
 #include "platform/core/VValueBag.h"
 #include "toolbox/VBagKey.h"
 #include "platform/zip/VZipArchive.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

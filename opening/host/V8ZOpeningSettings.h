@@ -13,7 +13,7 @@
 #include "platform/core/IPreferencesDelegate.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/project/V8ZFileExtensions.h"
-#include "app/project/V8ZProject.h"
-#include "app/project/VFileNameEncoding.h"
+#include "project/V8ZFileExtensions.h"
+#include "project/V8ZProject.h"
+#include "project/VFileNameEncoding.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
 #include "platform/core/VErrorContextInstaller.h"
@@ -26,8 +26,8 @@
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VTimeFormats.h"
-#include "toolbox/VMemoryBuffer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VMemoryBuffer.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

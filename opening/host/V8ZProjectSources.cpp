@@ -15,7 +15,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFolder.h"
 #include "platform/zip/VZipArchive.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

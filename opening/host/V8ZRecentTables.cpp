@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "platform/core/VFile.h"

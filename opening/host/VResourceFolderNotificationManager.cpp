@@ -1,7 +1,7 @@
 // The resource folder notification manager's base (see the header).
 #include "opening/host/VResourceFolderNotificationManager.h"
 
-#include "app/prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsServerKeys.h"
 #include "opening/V8ZDatabase_application.h"
 #include "toolbox/tasks/VPreferences.h"
 

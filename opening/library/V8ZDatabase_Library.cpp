@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "app/project/V8ZFileExtensions.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZFileExtensions.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "methods/V8ZDatabaseRepository.h"
 #include "methods/V8ZRepository.h"

@@ -15,7 +15,7 @@
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VFile.h"
 #include "resources/CPseudoResManager.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

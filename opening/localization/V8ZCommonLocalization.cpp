@@ -13,7 +13,7 @@
 #include "platform/xml/VDialects.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -20,7 +20,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/gui/VMenu.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

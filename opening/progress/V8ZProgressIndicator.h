@@ -19,7 +19,7 @@
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VProgressIndicator.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -11,11 +11,11 @@
 #include <functional>
 #include <string>
 
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
-#include "app/prefs/V8ZSettingsHelpers.h"
-#include "app/prefs/V8ZSettingsServerKeys.h"
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsHelpers.h"
+#include "prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
 #include "database/VFormList.h"

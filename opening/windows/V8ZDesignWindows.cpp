@@ -13,7 +13,7 @@
 #include "opening/menus/V8ZStandardMenus.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ProcessNumbers8Z.h"
 
 namespace ovak {

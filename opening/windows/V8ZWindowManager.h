@@ -22,7 +22,7 @@
 #include "platform/graphics/VGeometry.h"
 #include "platform/gui/VWindow.h"
 #include "platform/gui/VWindowServer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class saisierec;   // the data-entry context of a form (runtime forms)
 

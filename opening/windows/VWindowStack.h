@@ -11,7 +11,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/gui/VWindow.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class saisierec;
 

@@ -21,7 +21,7 @@
 
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMNode;

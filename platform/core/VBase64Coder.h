@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/core/VTypes.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 namespace ovak {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

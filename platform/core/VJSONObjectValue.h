@@ -7,7 +7,7 @@
 
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VValue.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

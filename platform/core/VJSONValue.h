@@ -17,7 +17,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VStorageLocker.h"
 #include "platform/core/VTime.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

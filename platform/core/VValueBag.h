@@ -10,8 +10,8 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "toolbox/VPackedDictionary.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VPackedDictionary.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -23,7 +23,7 @@
 #include "platform/engine/DB8ZLanguageExpression.h"
 #include "platform/engine/detail/DB8ZLockTable.h"
 #include "platform/engine/DB8ZTypes.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -25,7 +25,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -16,7 +16,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -17,7 +17,7 @@
 #include "platform/core/VUUID.h"
 #include "platform/core/VValue.h"
 #include "platform/core/VValueBag.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

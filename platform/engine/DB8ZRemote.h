@@ -20,7 +20,7 @@
 
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

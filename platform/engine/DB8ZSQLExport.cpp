@@ -14,7 +14,7 @@
 #include "platform/core/VValue.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZTypes.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

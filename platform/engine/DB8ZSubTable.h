@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/VValue.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -11,7 +11,7 @@
 #include "platform/graphics/VGraphicPath.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VPictureCodec.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

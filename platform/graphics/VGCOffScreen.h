@@ -10,7 +10,7 @@
 
 #include "platform/core/VObject.h"
 #include "platform/graphics/VImageGraphicContext.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

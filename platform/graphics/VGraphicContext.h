@@ -22,7 +22,7 @@
 #include "platform/graphics/VGraphicPath.h"
 #include "platform/graphics/detail/VGraphicPattern.h"
 #include "platform/graphics/VWindowAlignment.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 struct _cairo_surface;
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/core/VObject.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 namespace ovak {
 

@@ -14,7 +14,7 @@
 
 #include "platform/core/VObject.h"
 #include "platform/graphics/VGeometry.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -13,7 +13,7 @@
 #include "platform/graphics/VAffineTransform.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VPictureData.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 struct _cairo_surface;
 

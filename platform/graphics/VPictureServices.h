@@ -16,7 +16,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

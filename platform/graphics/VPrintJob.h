@@ -19,7 +19,7 @@
 #include "platform/graphics/VComputingGraphicContext.h"
 #include "platform/graphics/detail/VPDFGraphicContext.h"
 #include "platform/graphics/VPrintSettings.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 struct _cairo_surface;
 

@@ -15,7 +15,7 @@
 #include "platform/graphics/VGeometry.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/graphics/VPrinter.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -12,7 +12,7 @@
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/graphics/VPaper.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

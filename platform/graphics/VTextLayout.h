@@ -15,7 +15,7 @@
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/graphics/VWindowAlignment.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 struct _PangoContext;
 struct _PangoLayout;

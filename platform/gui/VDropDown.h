@@ -15,7 +15,7 @@
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/gui/VWindow.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

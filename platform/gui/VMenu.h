@@ -21,7 +21,7 @@
 #include "platform/graphics/VGeometry.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/gui/VWindow.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

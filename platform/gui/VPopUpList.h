@@ -11,7 +11,7 @@
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/graphics/VPictureData.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

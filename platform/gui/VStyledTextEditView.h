@@ -24,7 +24,7 @@
 #include "platform/gui/VSpellChecker.h"
 #include "platform/text/VDocNode.h"
 #include "platform/text/VStyledText.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -19,7 +19,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/core/VObject.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -13,7 +13,7 @@
 
 #include "platform/core/VObject.h"
 #include "platform/text/VStyledText.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VDBLanguageContext;
 

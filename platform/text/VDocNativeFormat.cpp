@@ -15,7 +15,7 @@
 #include "platform/text/VDocText.h"
 #include "platform/text/VStyledText.h"
 #include "platform/zip/VZipArchive.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 namespace ovak {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/text/VDocText.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -17,7 +17,7 @@
 #include "platform/text/detail/VDocClassStyleManager.h"
 #include "platform/text/VDocNode.h"
 #include "platform/text/VStyledText.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -19,7 +19,7 @@
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/text/VDocText.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

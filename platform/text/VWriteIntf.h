@@ -16,7 +16,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VTypes.h"
 #include "platform/text/VDocText.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

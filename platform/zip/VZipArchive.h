@@ -23,8 +23,8 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/zip/VZipComponent.h"
-#include "toolbox/VMemoryBuffer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VMemoryBuffer.h"
+#include "platform/core/VRefPtr.h"
 
 struct zip;
 struct zip_source;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/core/VError.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 namespace ovak {
 

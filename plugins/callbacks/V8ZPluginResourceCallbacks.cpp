@@ -27,7 +27,7 @@
 #include "resources/CPseudoResDB8Z.h"
 #include "resources/CPseudoResFile.h"
 #include "resources/CPseudoResManager.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak::plugins_detail {
 

@@ -36,7 +36,7 @@
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "plugins/detail/SystemCallbacks.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/callbacks/detail/StructureCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"

@@ -15,7 +15,7 @@
 #include "platform/graphics/VGraphicPath.h"
 #include "quickreport/detail/VQRFontInfo.h"
 #include "quickreport/detail/VQROutputSettings.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 class VPrintSettings;

@@ -14,7 +14,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
 #include "security/VSecurityItem.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VFolder.h"

@@ -12,7 +12,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/core/VValues.h"
 #include "platform/core/VXMLValue.h"
-#include "toolbox/VPackedDictionary.h"
+#include "platform/core/VPackedDictionary.h"
 #include "toolbox/VStr.h"
 
 namespace ovak {

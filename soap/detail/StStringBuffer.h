@@ -10,7 +10,7 @@
 
 #include "platform/core/VString.h"
 #include "toolbox/StStringConverter.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 namespace ovak {
 

@@ -25,8 +25,8 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "soap/detail/StStringBuffer.h"
-#include "toolbox/VMemoryBuffer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VMemoryBuffer.h"
+#include "platform/core/VRefPtr.h"
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 
 #include "values/ChampVar.h"

@@ -23,7 +23,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "soap/detail/StStringBuffer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VStringOrBlob;
 

@@ -16,7 +16,7 @@
 #include "Sources/CoreRuntime/VSQLListBoxLoader.h"
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/datasources/VDataSource.h"
 

@@ -16,7 +16,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "sql/detail/VSQLBindings.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class CSQL8ZConnection;
 class VDBLanguageContext;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VDataSource;
 namespace ovak {

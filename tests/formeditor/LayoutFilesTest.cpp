@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/detail/VJSONLayoutCommand.h"

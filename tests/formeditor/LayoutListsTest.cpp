@@ -14,9 +14,9 @@
 #include <string>
 
 #include "database/V8ZDatabase.h"
-#include "design/toolbox/VDesignLists.h"
-#include "design/toolbox/VTipsManager.h"
-#include "design/toolbox/filters/VFilterManager.h"
+#include "designlists/VDesignLists.h"
+#include "designlists/VTipsManager.h"
+#include "designlists/filters/VFilterManager.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "formeditor/VJsonWidgetDefaults.h"
 #include "formeditor/detail/VLayoutDocumentProps.h"
 #include "platform/core/VError.h"

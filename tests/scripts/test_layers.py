@@ -2,7 +2,9 @@
 """The layer check on a copy of the tree: the tree as it stands passes, a
 planted upward include fails (in a new pair, inside a listed pair and up
 the levels of the forms library), and a listed include that is gone fails
-until its line is taken out."""
+until its line is taken out. The circle check on small trees of its own:
+a loop of folders fails with its includes counted both ways unless listed
+as it stands, and the list may only shrink."""
 import os
 import shutil
 import subprocess
@@ -110,6 +112,98 @@ class LayerCheck(unittest.TestCase):
         code, out = run_check(self.root)
         self.assertNotEqual(code, 0)
         self.assertIn("expected", out)
+
+
+def run_circles(root, *extra):
+    done = subprocess.run([sys.executable, CHECK, "circles", "--root", root, *extra],
+                          capture_output=True, text=True)
+    return done.returncode, done.stdout + done.stderr
+
+
+class CircleCheck(unittest.TestCase):
+    """Each tree is written from {file: [headers it includes]}; the list of
+    allowed circles from its lines."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="circles-")
+        os.makedirs(os.path.join(self.root, "scripts"))
+
+    def tearDown(self):
+        shutil.rmtree(self.root)
+
+    def tree(self, files, listed=()):
+        for path, headers in files.items():
+            full = os.path.join(self.root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.writelines(f'#include "{h}"\n' for h in headers)
+        with open(os.path.join(self.root, "scripts", "circles-allowed.txt"), "w") as f:
+            f.write("# remaining circles\n")
+            f.writelines(line + "\n" for line in listed)
+
+    # a -> b -> c -> a, the way back from c to a through two includes, and
+    # b -> a once: the loop of three is one circle.
+    LOOP = {
+        "a/A.h": ["b/B.h"], "a/A.cpp": ["a/A.h", "b/B.h", "b/B2.h"],
+        "b/B.h": ["c/C.h"], "b/B2.h": ["a/A.h"],
+        "c/C.h": [], "c/C.cpp": ["a/A.h", "c/C.h"], "c/C2.cpp": ["a/A.h"],
+    }
+
+    def test_folders_that_include_one_way_pass(self):
+        self.tree({"a/A.h": ["b/B.h"], "b/B.h": [], "b/sub/S.h": ["b/B.h"], "b/B.cpp": ["b/sub/S.h"]})
+        code, out = run_circles(self.root)
+        self.assertEqual(code, 0, out)
+        self.assertIn("circles: none", out)
+
+    def test_a_loop_fails_with_its_counts_cheapest_first(self):
+        self.tree(self.LOOP)
+        code, out = run_circles(self.root)
+        self.assertEqual(code, 1, out)
+        self.assertIn("circle of 3 folders: a b c", out)
+        lines = [l.strip() for l in out.splitlines() if "->" in l]
+        self.assertEqual(lines, ["b -> a: 1, a -> b: 3", "b -> c: 1, c -> b: 0", "c -> a: 2, a -> c: 0"])
+        code, out = run_circles(self.root, "--report", "--where")
+        self.assertEqual(code, 0, out)
+        self.assertIn("b/B2.h:1 -> a/A.h", out)
+
+    def test_the_libraries_of_platform_are_units_and_subfolders_are_not(self):
+        cases = [
+            ("two platform libraries", {"platform/x/X.h": ["platform/y/Y.h"], "platform/y/Y.h": ["platform/x/X.h"]},
+             "circle of 2 folders: platform/x platform/y"),
+            ("subfolders of one folder", {"a/one/O.h": ["a/two/T.h"], "a/two/T.h": ["a/one/O.h"]}, None),
+            ("tests are not product code", {"a/A.h": ["tests/a/T.h"], "tests/a/T.h": ["a/A.h"]}, None),
+        ]
+        for name, files, circle in cases:
+            with self.subTest(name):
+                shutil.rmtree(self.root)
+                os.makedirs(os.path.join(self.root, "scripts"))
+                self.tree(files)
+                code, out = run_circles(self.root)
+                if circle:
+                    self.assertEqual(code, 1, out)
+                    self.assertIn(circle, out)
+                else:
+                    self.assertEqual(code, 0, out)
+
+    def test_the_list_may_only_shrink(self):
+        cases = [
+            ("listed as it stands", ["a b c"], 0, "1 left"),
+            ("listed smaller: the circle grew", ["a b"], 1, "circle of 3 folders: a b c"),
+            ("listed larger: the circle shrank", ["a b c d"], 1, "lists a b c d; it is now smaller"),
+            ("listed and gone", ["a b c", "d e"], 1, "the circle d e is gone"),
+        ]
+        for name, listed, expected, text in cases:
+            with self.subTest(name):
+                self.tree(self.LOOP, listed)
+                code, out = run_circles(self.root)
+                self.assertEqual(code, expected, out)
+                self.assertIn(text, out)
+
+    def test_a_circle_of_one_folder_is_refused(self):
+        self.tree(self.LOOP, ["a"])
+        code, out = run_circles(self.root)
+        self.assertNotEqual(code, 0)
+        self.assertIn("two folders or more", out)
 
 
 if __name__ == "__main__":

@@ -16,7 +16,7 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VFolder.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class DisplayPresenter : public ovak::VDialogWindowPresenter {
 public:

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "opening/dialogs/V8ZDialog.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/calling/VDialogPresenter.h"
 
 class WindowPresenter : public I8ZDialogPresenter {

@@ -11,7 +11,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/core/VCriticalSection.h"
 #include "toolbox/VBagKey.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "toolbox/tasks/VSignal.h"
 
 namespace ovak {

@@ -10,8 +10,8 @@
 
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"
-#include "toolbox/VMemoryBuffer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VMemoryBuffer.h"
+#include "platform/core/VRefPtr.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/datasources/VDataSource.h"
 

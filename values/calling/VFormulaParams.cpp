@@ -8,7 +8,7 @@
 #include "values/context/VCalcBlock.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "platform/mac/MacHandles.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/datasources/VDataSources.h"
 #include "values/calling/VCommandParams.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/core/VJSONFunctionContext.h"
 #include "platform/core/VObject.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 
 class VDBLanguageContext;

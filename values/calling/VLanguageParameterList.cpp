@@ -12,7 +12,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VValue.h"
 #include "platform/mac/MacHandles.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/Conversions.h"
 #include "values/JSONMapping.h"
 #include "values/VariableBuffer.h"

@@ -14,7 +14,7 @@
 #include "platform/mac/MacHandles.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ArrayStats.h"
 #include "values/datasources/VDataSource.h"
 

@@ -7,7 +7,7 @@
 
 #include "values/tokens/TokenFormat.h"
 #include "platform/core/VObject.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "values/ChampVar.h"
 
 struct vardef;

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "database/VDBBaseContext.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/calling/Runtime8zLink.h"
 
 class VDBLanguageContext;

@@ -1,7 +1,7 @@
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
 
 #include "platform/core/VPictureValue.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/calling/Runtime8zLink.h"
 
 namespace ovak {

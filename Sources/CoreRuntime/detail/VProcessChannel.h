@@ -14,7 +14,7 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/calling/Runtime8zLink.h"
 
 class VDBLanguageContext;

@@ -2,7 +2,7 @@
 // the engine synchronisation, read from the database of the calling code.
 #include "Sources/CoreRuntime/params/VCommandGuards.h"
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDBBaseContext.h"

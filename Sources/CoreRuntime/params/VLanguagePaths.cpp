@@ -10,7 +10,7 @@
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
 #include "platform/core/VURL.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
 #include "Sources/CoreRuntime/params/VWindowParams.h"
 #include "values/datasources/VDataSources.h"

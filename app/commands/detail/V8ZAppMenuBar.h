@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/gui/VMenu.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -13,7 +13,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

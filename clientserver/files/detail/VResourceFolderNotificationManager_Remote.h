@@ -17,7 +17,7 @@
 #include "opening/host/VResourceFolderNotificationManager.h"
 #include "platform/gui/VIdleable.h"
 #include "platform/ipc/VMessage.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "toolbox/tasks/VSyncEvent.h"
 #include "toolbox/tasks/VSignal.h"
 

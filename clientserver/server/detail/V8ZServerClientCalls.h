@@ -16,7 +16,7 @@
 
 #include "platform/core/VString.h"
 #include "platform/core/VUUID.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/prefs/V8ZPrefsEnums.h"
+#include "prefs/V8ZPrefsEnums.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 namespace ovak {
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "conversion/transfer/detail/V8ZObject.h"
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VTipRef.h"
 
 class LayoutObject;
 class V8ZTokens;

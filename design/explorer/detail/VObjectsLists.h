@@ -21,7 +21,7 @@
 #include "platform/core/VFilePath.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VPictureValue.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/VTree.h"
 
 class V8ZPictureProxy;

@@ -24,7 +24,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/ipc/VMessage.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "toolbox/tasks/VSignal.h"
 
 class VFormObject_MonitorGraph;

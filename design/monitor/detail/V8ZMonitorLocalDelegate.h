@@ -17,7 +17,7 @@
 #include "design/monitor/detail/I8ZMonitorDelegate.h"
 #include "platform/core/VCriticalSection.h"
 #include "platform/ipc/VMessage.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "toolbox/tasks/VSignal.h"
 
 namespace ovak {

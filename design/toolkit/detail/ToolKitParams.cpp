@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"

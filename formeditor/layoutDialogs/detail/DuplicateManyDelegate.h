@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "opening/dialogs/V8ZDialog.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -35,7 +35,7 @@
 #include "platform/graphics/VColor.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VPanels.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

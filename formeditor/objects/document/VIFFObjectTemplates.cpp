@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/prefs/V8ZIUPrefsKeys.h"
+#include "prefs/V8ZIUPrefsKeys.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/VLayoutWrite.h"
 #include "formeditor/objects/VLayoutTabulon.h"

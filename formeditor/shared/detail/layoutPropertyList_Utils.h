@@ -24,7 +24,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VString.h"
 #include "toolbox/VArrayValue.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

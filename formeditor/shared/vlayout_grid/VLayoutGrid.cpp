@@ -29,7 +29,7 @@
 #include "listbox/VGridModel.h"
 #include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridView.h"
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VTipRef.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "formeditor/shared/vlayout_grid/detail/VLayoutGridValues.h"

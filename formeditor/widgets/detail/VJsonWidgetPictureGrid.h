@@ -8,7 +8,7 @@
 
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/detail/VJsonLayoutObjectProps_Formula.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class V8ZPictureProxy;
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "formeditor/VJsonLayoutObject.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class V8ZPictureProxy;
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "formeditor/wizard/detail/ADialFieldSelect.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

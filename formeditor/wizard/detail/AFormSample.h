@@ -24,7 +24,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/gui/MacLegacyTypes.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VIFFLayoutContent;
 class LayoutObject;

@@ -35,7 +35,7 @@
 #include "platform/text/VDocNativeFormat.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "values/context/VFormContext.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"

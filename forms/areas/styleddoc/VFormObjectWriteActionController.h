@@ -25,7 +25,7 @@
 #include "platform/graphics/VPaper.h"
 #include "platform/text/VDocNode.h"
 #include "platform/text/VStyledText.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VFormObject_Write;
 namespace ovak {

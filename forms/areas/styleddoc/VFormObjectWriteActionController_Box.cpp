@@ -20,7 +20,7 @@
 #include "platform/text/VDocBox.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "values/PictureFiles8Z.h"
 
 using namespace ovak;

@@ -25,7 +25,7 @@
 #include "platform/core/VDefended.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/graphics/VPictureData.h"

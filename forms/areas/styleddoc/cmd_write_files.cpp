@@ -26,7 +26,7 @@
 #include "platform/text/VDocExport.h"
 #include "platform/text/VDocNativeFormat.h"
 #include "platform/text/VDocText.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"

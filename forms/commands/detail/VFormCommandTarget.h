@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "forms/objects/VFormObject_runtime.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 struct runtime8zLink;

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/gui/VStyledTextEditView.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 class VFont;

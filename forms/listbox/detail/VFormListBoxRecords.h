@@ -27,7 +27,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZEntity.h"
 #include "platform/engine/DB8ZRangedSelection.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VDBTableContext;
 class VDBLanguageContext;

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "listbox/IGridViewController.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/VTree.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"

@@ -20,7 +20,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VFormObject_TextEdit;
 namespace ovak {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "forms/objects/detail/VScriptRef.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class V8ZPointer;
 class VFormObject_runtime;

@@ -17,7 +17,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/framed/detail/VFormFrame_Base.h"
 #include "platform/graphics/VPictureData.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VAdvancedChooser;
 

@@ -21,7 +21,7 @@
 #include "forms/objects/framed/detail/VFormObject_CPlugin.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/ipc/VMessage.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VFormObject_WebView;
 

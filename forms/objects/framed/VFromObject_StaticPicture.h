@@ -12,7 +12,7 @@
 #include "forms/objects/VFormObject_Passive.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "platform/graphics/VPictureData_Animator.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class V8ZPictureProxy;
 

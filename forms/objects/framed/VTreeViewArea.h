@@ -22,7 +22,7 @@
 #include "platform/gui/VFrame.h"
 #include "platform/gui/IScrollable.h"
 #include "platform/gui/VScrollView.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/VTree.h"
 
 namespace ovak {

@@ -5,7 +5,7 @@
 // Thread rule: the calling process.
 #pragma once
 
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VCurrentForm;
 

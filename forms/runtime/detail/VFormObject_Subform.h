@@ -19,7 +19,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormObject_Passive.h"
 #include "forms/objects/VFormObject_runtime.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VFormContext_runtime;
 class VFormListContext;

@@ -15,7 +15,7 @@
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VObject.h"
 #include "platform/graphics/VGeometry.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VFormContext_runtime;
 class VFormObject_runtime;

@@ -14,7 +14,7 @@
 
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/detail/VFormListContext.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VFormObject_Subform_list;
 namespace ovak {

@@ -11,7 +11,7 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 namespace ovak {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -13,7 +13,7 @@
 #include "platform/core/VObject.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VGeometry.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 struct _cairo_pattern;
 

@@ -14,7 +14,7 @@
 
 #include "platform/graphics/VGeometry.h"
 #include "platform/gui/VWindow.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -17,7 +17,7 @@
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

@@ -9,7 +9,7 @@
 
 #include "platform/core/VObject.h"
 #include "platform/text/VDocNode.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 

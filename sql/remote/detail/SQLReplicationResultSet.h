@@ -16,7 +16,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"
 #include "platform/core/VValues.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 class CDB8ZBaseContext;

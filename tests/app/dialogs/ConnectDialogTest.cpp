@@ -12,7 +12,7 @@
 
 #include "DialogScript.h"
 #include "app/dialogs/detail/DBOpenClientInterface.h"
-#include "app/prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZPrefsKeys.h"
 #include "app/startup/detail/V8ZEnginedClient.h"
 #include "clientserver/server/V8ZServer.h"
 #include "opening/VDatabaseStartupParameters.h"

@@ -13,7 +13,7 @@
 
 #include "app/detail/V8ZAppFolders.h"
 #include "app/dialogs/detail/V8ZDataFileDialogs.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "app/startup/detail/V8ZFirstProcess.h"
 #include "app/startup/detail/V8ZStartupMethod.h"
 #include "app/startup/detail/V8ZStartupSelection.h"

@@ -19,7 +19,7 @@
 #include "DialogPictures.h"
 #include "DialogScript.h"
 #include "InterpreterHarness.h"
-#include "app/prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZPrefsKeys.h"
 #include "app/detail/V8ZAppFolders.h"
 #include "app/commands/detail/V8ZAppMenus.h"
 #include "app/commands/detail/VAppCommandDispatch.h"
@@ -48,7 +48,7 @@
 #include "values/calling/Runtime8zLink.h"
 #include "values/context/VCalcBlock.h"
 #include "language/definition/VCommandRegistration.h"
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
 #include "values/context/VLanguageErrors.h"
 #include "tests/app/support/DialogFiles.h"
 

@@ -52,7 +52,7 @@
 #include "formeditor/layoutPropertyList_JSONForm/detail/PropertiesDelegate_JSONForm.h"
 #include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJsonWidgetDefaults.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"

@@ -41,7 +41,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "security/VSecurityLogin.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/VMethodInfo.h"
 
 namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 
 #include "app/detail/V8ZCoreApplication.h"
 #include "database/V8ZDatabase.h"
-#include "design/toolbox/VDesignLists.h"
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VDesignLists.h"
+#include "designlists/VTreeMenu.h"
 #include "platform/core/VFile.h"
 
 namespace ovak {

@@ -11,7 +11,7 @@
 #include "AppTestSupport.h"
 #include "app/detail/V8ZAppFolders.h"
 #include "app/detail/V8ZApplication.h"
-#include "app/prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZPrefsKeys.h"
 #include "app/startup/detail/V8ZFirstProcess.h"
 #include "app/startup/detail/V8ZStartupSelection.h"
 #include "opening/chain/V8ZOpeningHost.h"

@@ -36,7 +36,7 @@
 #include "opening/events/V8ZUtilityTask.h"
 #include "app/detail/V8ZCoreApplication.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VCurrentForm.h"

@@ -16,7 +16,7 @@
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VValues.h"
 #include "platform/gui/VCellView.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 using gridora_test::DocWriter;

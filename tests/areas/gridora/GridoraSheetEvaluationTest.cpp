@@ -18,7 +18,7 @@
 
 #include "GridoraDocWriter.h"
 #include "areas/gridora/detail/VGridoraConverter.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 extern char** environ;
 

@@ -15,7 +15,7 @@
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/VShutdownAgent.h"
 #include "database/VDBStructureNotices.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VFile.h"
 #include "platform/ipc/VTask.h"

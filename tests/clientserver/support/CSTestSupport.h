@@ -13,7 +13,7 @@
 #include "platform/core/VLog.h"
 #include "platform/network/VTCPEndPoint.h"
 #include "security/VSecurityManager.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace cstest {
 

@@ -21,7 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "InterpreterHarness.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "compiler/VCompileCommands.h"
 #include "compiler/ACompiler.h"
 #include "compiler/VCompilerLibrary.h"
@@ -54,7 +54,7 @@
 #include "platform/core/VFile.h"
 #include "forms/runtime/detail/VCompilerFormInfo.h"
 #include "forms/records/VFormInfo.h"
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
 #include "platform/core/VBlob.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"

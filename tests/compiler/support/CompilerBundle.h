@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "InterpreterHarness.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "compiler/VCompileCommands.h"
 #include "compiler/VCompilerLibrary.h"
 #include "forms/runtime/detail/VCompilerFormInfo.h"

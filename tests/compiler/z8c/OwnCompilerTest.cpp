@@ -26,8 +26,8 @@
 
 #include "AppTestSupport.h"
 #include "InterpreterHarness.h"
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
-#include "app/project/V8ZProductFolders.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
+#include "project/V8ZProductFolders.h"
 #include "compiler/VCompileCommands.h"
 #include "compiler/VCompilerLibrary.h"
 #include "compiler/runtime/detail/VCompiledCodeOpening.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
 #include "conversion/legacy/VDBMoverPrefs.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VStream.h"

@@ -13,7 +13,7 @@
 
 #include "conversion/legacy/detail/VConversionResourceFilter.h"
 #include "conversion/legacy/detail/VDatabaseConverter2004.h"
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VTreeMenu.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VValueBag.h"

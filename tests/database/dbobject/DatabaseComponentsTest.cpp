@@ -19,7 +19,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VFileSystem.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/context/VApplicationDatabases.h"
 
 namespace ovak {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
 #include "database/V8ZDatabase.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "opening/detail/V8ZDatabase_component.h"

@@ -13,7 +13,7 @@
 #include "database/VFormList.h"
 #include "database/VMethodList.h"
 #include "platform/core/VError.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

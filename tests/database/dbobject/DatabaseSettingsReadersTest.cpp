@@ -24,7 +24,7 @@
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VValueBag.h"
 #include "resources/CPseudoResContainer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 namespace {

@@ -19,7 +19,7 @@
 #include "InterpreterHarness.h"
 #include "Sources/CoreRuntime/VDBParameters.h"
 #include "app/detail/V8ZCoreApplication.h"
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "app/startup/detail/V8ZAppClosing.h"
 #include "database/V8ZUserLockManager.h"
 #include "interpreter/processes/V8ZProcesses.h"

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "app/prefs/V8ZIUPrefsKeys.h"
-#include "app/project/V8ZProject.h"
+#include "prefs/V8ZIUPrefsKeys.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"

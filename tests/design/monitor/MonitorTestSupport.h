@@ -13,7 +13,7 @@
 #include "design/monitor/detail/VValueController.h"
 #include "platform/core/VStream.h"
 #include "tests/toolbox/ipc/IPCTestSupport.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak::monitortest {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsServerKeys.h"
 #include "design/monitor/V8ZMonitor.h"
 #include "design/monitor/detail/V8ZMonitorDialog.h"
 #include "design/monitor/detail/VObjectController_Process.h"

@@ -11,7 +11,7 @@
 #include "InterpreterHarness.h"
 #include "ToolKitFixture.h"
 #include "database/VDesignNotices.h"
-#include "design/toolbox/stylesheets/VStyleSheet.h"
+#include "designlists/stylesheets/VStyleSheet.h"
 #include "formeditor/VFormEditorMgr.h"
 #include "forms/actions/VTreeCommands.h"
 #include "values/ArrayElements.h"

@@ -10,7 +10,7 @@
 #include "interpreter/processes/V8ZTaskManager.h"
 #include "ToolKitFixture.h"
 #include "design/explorer/detail/VObjectsLists.h"
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VTreeMenu.h"
 #include "values/VTree.h"
 #include "formeditor/VFormEditorMgr.h"
 

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include "ToolKitFixture.h"
-#include "app/project/V8ZProject.h"
-#include "design/toolbox/VTreeMenu.h"
+#include "project/V8ZProject.h"
+#include "designlists/VTreeMenu.h"
 #include "tests/support/ProgramOutput.h"
 
 namespace ovak {

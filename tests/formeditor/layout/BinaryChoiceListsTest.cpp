@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "database/V8ZDatabase_engine.h"
-#include "design/toolbox/VDesignLists.h"
-#include "design/toolbox/VTipRef.h"
-#include "design/toolbox/VTipsManager.h"
-#include "design/toolbox/filters/VFilterManager.h"
+#include "designlists/VDesignLists.h"
+#include "designlists/VTipRef.h"
+#include "designlists/VTipsManager.h"
+#include "designlists/filters/VFilterManager.h"
 #include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VFormEditorMgr.h"
 #include "formeditor/detail/VFormEditorPref.h"

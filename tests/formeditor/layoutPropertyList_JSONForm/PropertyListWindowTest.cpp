@@ -16,7 +16,7 @@
 
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "database/V8ZDatabase.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "opening/host/V8ZProjectFormLists.h"
 #include "forms/records/VFormInfo.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"

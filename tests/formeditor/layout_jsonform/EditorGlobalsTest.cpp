@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/prefs/V8ZIUPrefsKeys.h"
-#include "app/prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZIUPrefsKeys.h"
+#include "prefs/V8ZPrefsKeys.h"
 #include "database/V8ZDatabase_engine.h"
 #include "formeditor/VFormEditorMgr.h"
 #include "formeditor/VFormEditorMgr_JSON.h"

@@ -17,9 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "conversion/legacy/VLibraryConversion.h"
+#include "conversion/transfer/VDBMover.h"
 #include "database/IDBResourceStore.h"
 #include "database/VFormList.h"
 #include "database/rform.h"
+#include "formeditor/objectlib/VObjectLibConversion.h"
 #include "formeditor/objectlib/VObjectLibDoc.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
@@ -33,7 +36,7 @@
 #include "platform/core/VFile.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/mac/IFFChunks.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/support/ApplicationStrings.h"
 #include "tests/support/ProgramOutput.h"
@@ -74,6 +77,8 @@ protected:
         fs::create_directories(fRoot / "app/Resources");
         ovak::SetExecutablePathForTesting(ovak::VFilePath(Text(fRoot / "app/bin/tests")));
         fUser = std::make_unique<dialogtest::ScriptedUser>();
+        // The conversion's answers, as the application installs them.
+        ovak::objectlib_SetConversion({&ovak::ConvertLibraryToFP, &ovak::VDBMover::IsSame8ZDatabase});
         ovak::VObjectLibManager::Init();
     }
     void TearDown() override

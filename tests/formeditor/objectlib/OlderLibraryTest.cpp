@@ -8,7 +8,7 @@
 
 #include "ObjectLibFixture.h"
 #include "conversion/legacy/VLibraryConversion.h"
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VTreeMenu.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "platform/engine/DB8Z.h"
 #include "resources/CPseudoResContainer.h"

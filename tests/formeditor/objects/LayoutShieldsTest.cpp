@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VTipRef.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/detail/VIFFLayoutShields.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"

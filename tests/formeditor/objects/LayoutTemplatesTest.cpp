@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/prefs/V8ZIUPrefsKeys.h"
+#include "prefs/V8ZIUPrefsKeys.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/detail/VIFFObjectTemplates.h"

@@ -17,7 +17,7 @@
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "platform/core/VFilePath.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VFrame.h"

@@ -20,8 +20,8 @@
 
 #include "tests/formeditor/support/WidgetDefaultsBundle.h"
 #include "tests/support/ApplicationStrings.h"
-#include "app/project/V8ZProductFolders.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProductFolders.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "formeditor/VFormEditorMgr_JSON.h"

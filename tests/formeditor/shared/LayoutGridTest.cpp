@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
-#include "design/toolbox/VDesignLists.h"
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VDesignLists.h"
+#include "designlists/VTipRef.h"
 #include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"

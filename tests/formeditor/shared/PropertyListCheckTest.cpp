@@ -15,7 +15,7 @@
 #include <string>
 
 #include "tests/formeditor/support/WidgetDefaultsBundle.h"
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/shared/cmd_layouteditor.h"
 #include "formeditor/shared/detail/layoutPropertyList_Utils.h"

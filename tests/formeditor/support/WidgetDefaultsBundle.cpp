@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "app/project/V8ZProductFolders.h"
+#include "project/V8ZProductFolders.h"
 #include "formeditor/VJsonWidgetDefaults.h"
 
 namespace testwidgets {

@@ -9,7 +9,7 @@
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/actions/VTreeCommands.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"

@@ -23,7 +23,7 @@
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "platform/graphics/VFont.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/listbox/VFormListBox.h"
 #include "listbox/VGridView.h"
 #include "forms/model/VJSONFormLoader.h"

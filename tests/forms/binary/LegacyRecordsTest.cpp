@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VTipRef.h"
 #include "forms/binary/VIFFLegacyRecords.h"
 #include "forms/model/VKeyNames.h"
 #include "forms/model/VLayoutObjectDrawingSpec.h"

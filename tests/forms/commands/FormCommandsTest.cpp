@@ -17,7 +17,7 @@
 #include <string>
 
 #include "InterpreterHarness.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "forms/model/VJSONForm.h"

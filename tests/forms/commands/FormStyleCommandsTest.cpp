@@ -6,7 +6,7 @@
 #include <string>
 
 #include "InterpreterHarness.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/runtime/VFormColorParams.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/framed/VFormObject_Tree.h"

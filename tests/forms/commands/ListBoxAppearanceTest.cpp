@@ -5,7 +5,7 @@
 #include <string>
 
 #include "InterpreterHarness.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/model/EAutoStyleSheetType.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/listbox/detail/VGridInputTextBox.h"

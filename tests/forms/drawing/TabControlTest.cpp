@@ -25,7 +25,7 @@
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "tests/forms/drawing/FlatDrawingSupport.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/VTree.h"
 
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VTreeMenu.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/listbox/detail/VGridInputMSContextMenu.h"
 #include "forms/listbox/detail/VGridInputTextBox.h"

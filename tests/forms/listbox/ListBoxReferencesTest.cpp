@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONForm.h"
@@ -35,7 +35,7 @@
 #include "platform/gui/VToolTip.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/ArrayElements.h"
-#include "design/toolbox/filters/VFilterManager.h"
+#include "designlists/filters/VFilterManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/menus/V8ZActionUIState.h"
 #include "values/context/VApplicationDatabases.h"

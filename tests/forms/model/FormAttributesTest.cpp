@@ -7,7 +7,7 @@
 
 #include "forms/model/VJSONForm.h"
 #include "forms/records/VFormRecords.h"
-#include "design/toolbox/VTipRef.h"
+#include "designlists/VTipRef.h"
 #include "forms/records/VDragDropSettings.h"
 #include "platform/core/VJSONImporter.h"
 #include "tests/forms/support/FormJSON.h"

@@ -12,7 +12,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/detail/VLookBestMetrics.h"
 #include "forms/records/VDisplayFormat.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/model/detail/VControlBestSize.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/detail/VLookBestMetrics.h"

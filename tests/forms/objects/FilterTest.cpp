@@ -8,7 +8,7 @@
 #include <string>
 
 #include "forms/objects/detail/VFilter.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

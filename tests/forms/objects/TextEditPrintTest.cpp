@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_TextEdit.h"

@@ -35,7 +35,7 @@
 #include "values/datasources/VDataSources.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/forms/printing/PdfTools.h"
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
 #include "toolbox/tasks/VPreferences.h"
 
 namespace printtest {

@@ -17,7 +17,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VFile.h"

@@ -19,12 +19,12 @@
 #include <string>
 #include <thread>
 
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
 #include "database/DB8ZBagKeys.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VCurrentForm.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "database/VDBNamedSets.h"
 #include "database/VDBVirtualNames.h"

@@ -20,7 +20,7 @@
 #include "platform/gui/VToolTip.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VStyledText.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 using namespace ovak;
 

@@ -18,7 +18,7 @@
 #include "interpreter/context/VCodeDescriptor.h"
 #include "methods/VFileMethodRepository.h"
 #include "values/context/VMethodInfo.h"
-#include "app/project/VMethodPath.h"
+#include "project/VMethodPath.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"

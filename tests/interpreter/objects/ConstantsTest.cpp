@@ -7,7 +7,7 @@
 
 #include "InterpreterHarness.h"
 #include "language/definition/V8ZConstantsManager.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/Conversions.h"
 
 using interp_test::Harness;

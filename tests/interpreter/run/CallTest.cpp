@@ -14,7 +14,7 @@
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
 

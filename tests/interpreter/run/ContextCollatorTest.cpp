@@ -11,7 +11,7 @@
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/run/V8ZTaskLanguageBridge.h"
 #include "platform/core/VIntlMgr.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "../support/InterpreterHarness.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "interpreter/run/detail/VLineCode.h"
 #include "interpreter/run/VMethodForm.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using interp_test::Harness;
 

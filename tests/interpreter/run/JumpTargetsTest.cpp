@@ -8,7 +8,7 @@
 
 #include "InterpreterHarness.h"
 #include "interpreter/run/VMethodForm.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using interp_test::Harness;
 

@@ -11,7 +11,7 @@
 #include "language/definition/V8ZConstantsManager.h"
 #include "platform/core/VValueBag.h"
 #include "platform/core/VValues.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

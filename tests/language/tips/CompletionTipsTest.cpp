@@ -28,7 +28,7 @@
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
 #include "../support/FakeMethodSource.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "methods/V8ZRepository.h"
 #include "values/context/VMethodInfo.h"
 #include "methods/VMethodList_json.h"

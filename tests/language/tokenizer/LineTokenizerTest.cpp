@@ -13,7 +13,7 @@
 #include "language/tokenizer/VTokensToText.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/detail/VMethodCheck.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 using namespace tokz_test;

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "../support/RecordingController.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"

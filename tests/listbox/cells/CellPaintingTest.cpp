@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../support/RecordingController.h"
-#include "design/toolbox/VDesignLists.h"
+#include "designlists/VDesignLists.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellUtils.h"
 #include "listbox/VGridCellValue.h"

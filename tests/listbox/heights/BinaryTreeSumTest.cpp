@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "forms/drawing/VBinaryTreeSum.h"
+#include "listbox/VBinaryTreeSum.h"
 
 namespace {
 

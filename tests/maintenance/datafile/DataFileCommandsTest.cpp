@@ -11,7 +11,7 @@
 #include <string>
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
-#include "app/project/V8ZFileExtensions.h"
+#include "project/V8ZFileExtensions.h"
 #include "database/V8ZDatabase.h"
 #include "maintenance/detail/VJournalCommands.h"
 #include "opening/VDatabaseStartupParameters.h"

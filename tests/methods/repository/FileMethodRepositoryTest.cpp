@@ -14,7 +14,7 @@
 #include "methods/VFileMethodRepository.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 using namespace methods_test;

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "methods/GroupMgr.h"
 #include "platform/core/VFile.h"

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "MethodsTestSupport.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VMethodList_json.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 using namespace methods_test;

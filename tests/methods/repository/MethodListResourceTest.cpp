@@ -11,7 +11,7 @@
 #include "methods/VMethodList_resource.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZPrefsKeys.h"
 #include "language/tips/VCompletionTips.h"
 #include "methods/syntax/detail/VPreferencesAbonnement.h"
 #include "opening/VXliffLocalizationManager.h"

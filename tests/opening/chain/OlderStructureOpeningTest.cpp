@@ -17,8 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"

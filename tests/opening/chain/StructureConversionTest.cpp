@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
-#include "app/prefs/V8ZSettingsServerKeys.h"
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "opening/structure/V8ZStructureConversion.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VStream.h"

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "FolderTestSupport.h"
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "opening/folders/V8ZFolders.h"
 
 using namespace ovak;

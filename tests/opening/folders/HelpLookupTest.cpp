@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FolderTestSupport.h"
-#include "app/prefs/V8ZPrefsKeys.h"
+#include "prefs/V8ZPrefsKeys.h"
 #include "opening/folders/detail/V8ZHelpLookup.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/mac/ShellServices.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FolderTestSupport.h"
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
 #include "opening/folders/V8ZSettingsDocuments.h"
 #include "platform/core/VError.h"
 #include "toolbox/tasks/VPreferences.h"

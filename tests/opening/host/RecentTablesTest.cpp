@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "opening/host/V8ZRecentTables.h"

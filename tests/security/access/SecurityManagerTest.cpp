@@ -5,7 +5,7 @@
 
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using namespace ovak;
 

@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/prefs/V8ZSettingsGeneralKeys.h"
-#include "app/prefs/V8ZSettingsServerKeys.h"
-#include "app/prefs/V8ZSettingsWebKeys.h"
-#include "app/project/V8ZProject.h"
+#include "prefs/V8ZSettingsGeneralKeys.h"
+#include "prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
+#include "project/V8ZProject.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/structure/V8ZStructureConversion.h"
 #include "platform/core/VBlob.h"

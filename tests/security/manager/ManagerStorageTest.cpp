@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/project/V8ZProject.h"
+#include "project/V8ZProject.h"
 #include "clientserver/V8ZControllerTask.h"
 #include "database/VDBStructureNotices.h"
 #include "database/V8ZDatabase.h"

@@ -13,7 +13,7 @@
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
 #include "../../platform/network/support/NetTestSupport.h"
-#include "app/prefs/V8ZSettingsServerKeys.h"
+#include "prefs/V8ZSettingsServerKeys.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFolder.h"

@@ -14,7 +14,7 @@
 #include "platform/core/VTime.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValues.h"
-#include "toolbox/VPackedDictionary.h"
+#include "platform/core/VPackedDictionary.h"
 
 namespace ovak {
 namespace {

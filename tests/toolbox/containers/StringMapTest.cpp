@@ -1,7 +1,7 @@
 // String-keyed maps: exact keys, the load factor and the initial buckets.
 #include <gtest/gtest.h>
 
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "toolbox/VStringMaps.h"
 #include "tests/toolbox/support/CountedObject.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 namespace ovak {
 namespace {

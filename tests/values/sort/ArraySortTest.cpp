@@ -12,7 +12,7 @@
 #include "values/context/VDBLanguageContext.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/mac/MacHandles.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ArrayElements.h"
 #include "values/ArraySort.h"
 #include "values/ChampVar.h"

@@ -14,7 +14,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 class V8ZDatabase_engine;

@@ -15,7 +15,7 @@
 #include "platform/engine/DB8ZApplicationIntf.h"
 #include "platform/mac/ShellServices.h"
 #include "toolbox/tasks/VPreferences.h"
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "Sources/CoreRuntime/VDBParameters.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "platform/core/VSplitableLogFile.h"
@@ -617,7 +617,7 @@ TEST_F(WebServerTest, PluginsReadThePortAndTheProcessTimeOut)
 {
     if (VTask::GetCurrent() == nullptr)
         ASSERT_TRUE(VTaskMgr::Init());
-    web_InstallPluginServices();
+    plugins_InstallWebServerServices();
     parm none{};
     entreeexterne(-cbWebServerInfo, &none);
     const auto noneValue = none.value1;   // a field of the packed block

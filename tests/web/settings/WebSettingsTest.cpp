@@ -8,11 +8,11 @@
 #include <string>
 #include <utility>
 
-#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "prefs/V8ZSettingsWebKeys.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VValueBag.h"
 #include "resources/CPseudoResContainer.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "web/detail/VHTTPHeaderConstants.h"
 #include "web/detail/V8ZURLHTTPRequestHandler.h"

@@ -12,7 +12,7 @@
 #include "values/context/VFormContext.h"
 #include "values/context/VFormObject.h"
 #include "platform/webview/VWebAreaView.h"
-#include "design/toolbox/VTreeMenu.h"
+#include "designlists/VTreeMenu.h"
 #include "web/VWebCommands.h"
 
 using namespace dstest;

@@ -14,7 +14,7 @@
 #include "design/debugger/watch/detail/AWatchCategories.h"
 #include "design/debugger/watch/detail/AWatchValues.h"
 #include "forms/objects/VFormDurations.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VFormContext;
 

@@ -7,7 +7,7 @@
 
 #include "design/debugger/watch/detail/AWatch.h"
 #include "platform/core/VError.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 
 class VDataSource;

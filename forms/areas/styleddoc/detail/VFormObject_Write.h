@@ -22,7 +22,7 @@
 #include "forms/runtime/IEntryStyledArea.h"
 #include "platform/core/VString.h"
 #include "platform/gui/IStyledTextUndoOwner.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 class IWriteIntf;

@@ -13,7 +13,7 @@
 
 #include "platform/core/VError.h"
 #include "platform/text/VWriteIntf.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VDBLanguageContext;
 class VFormContext;

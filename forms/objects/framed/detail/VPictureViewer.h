@@ -17,7 +17,7 @@
 #include "platform/graphics/VPictureDrawSettings.h"
 #include "platform/gui/VDragger.h"
 #include "platform/gui/VScrollView.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 class VFormObject;
 class VFormObject_Picture;

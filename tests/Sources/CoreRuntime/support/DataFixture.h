@@ -26,7 +26,7 @@
 #include "values/tokens/TokenFormat.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/calling/VCommandParams.h"

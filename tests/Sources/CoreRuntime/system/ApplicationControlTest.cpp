@@ -14,8 +14,8 @@
 
 #include "InterpreterHarness.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
-#include "app/project/V8ZProductFolders.h"
+#include "prefs/V8ZSettingsDatabaseKeys.h"
+#include "project/V8ZProductFolders.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -25,7 +25,7 @@
 #include "platform/core/VLog.h"
 #include "values/VLocalizedStrings.h"
 #include "platform/core/VFile.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 using interp_test::Harness;
 using namespace ovak;

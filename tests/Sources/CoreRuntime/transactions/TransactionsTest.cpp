@@ -9,7 +9,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseSettingKeys.h"
 #include "toolbox/tasks/VPreferences.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace datatest {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VWildcard.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 namespace {

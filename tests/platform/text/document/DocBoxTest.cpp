@@ -12,7 +12,7 @@
 #include "platform/text/VDocExport.h"
 #include "platform/text/VDocText.h"
 #include "platform/zip/VZipArchive.h"
-#include "toolbox/VMemoryBuffer.h"
+#include "platform/core/VMemoryBuffer.h"
 
 using namespace ovak;
 

@@ -17,7 +17,7 @@
 #include "platform/text/VDocProperty.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VSpanTextRef.h"
-#include "toolbox/VRefPtr.h"
+#include "platform/core/VRefPtr.h"
 
 namespace ovak {
 namespace {
