@@ -8,10 +8,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
