@@ -17,6 +17,7 @@
 #include "values/datasources/VDataSources.h"
 #include "values/context/VFormContext.h"
 #include "forms/records/VControlKinds.h"
+#include "platform/gui/VEvent.h"
 
 using namespace ovak;
 
