@@ -93,8 +93,9 @@ inline void cell_Dispose(Cell* c)
 
 // copycv into an undefined cell; a shared text takes one more share of the
 // source's buffer, as copycv gives it, without its general dispatch. False
-// when memory runs out.
-inline bool cell_CopyIntoUndefined(const Cell* inSource, Cell* ioUndefined)
+// when memory runs out. Inlined wherever it is used: a call costs more than
+// its test.
+[[gnu::always_inline]] inline bool cell_CopyIntoUndefined(const Cell* inSource, Cell* ioUndefined)
 {
     if (inSource->fKind == CV_StrUnicode) {
         ioUndefined->fKind = CV_StrUnicode;
