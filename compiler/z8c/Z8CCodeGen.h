@@ -332,6 +332,9 @@ struct Method {
     // By local array: an array of Booleans (its element type a longint 1
     // or 0 here, the elements bits); none past its end.
     std::vector<bool> fBooleanArrays;
+    // It reads parameters by an expression (${i}): it takes any number of
+    // them past fParameters, each of any kind, as it is.
+    bool fAnyCount = false;
     bool fHasResult = false;
     Type fResult = Type::kLong;
     // The result is a Boolean (fResult a longint 1 or 0 here, a Boolean

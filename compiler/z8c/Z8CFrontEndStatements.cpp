@@ -124,6 +124,12 @@ uint8_t fe_Typer::Block(const MethodLines& inLines, size_t& ioLine, std::vector<
                 continue;
             case tk_For:
                 ForLoop(inLines, ioLine, line, s);
+                if (fAfterFor) {
+                    outBody.push_back(std::move(s));
+                    outBody.push_back(std::move(*fAfterFor));
+                    fAfterFor.reset();
+                    continue;
+                }
                 break;
             case tk_ForEach:
                 ForEach(inLines, ioLine, line, outBody);
@@ -223,7 +229,12 @@ void fe_Typer::ForLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTo
     if (counter[0] != tk_Local)
         throw fe_Refusal{"a For counter that is not a local variable"};
     ioStmt.fKind = Stmt::Kind::kFor;
-    ioStmt.fLocal = LocalIndex(counter);
+    // A counter among the interpreter's locals (a line the interpreter runs
+    // names it) is counted in a real of the code's own, which the local
+    // takes at the start of each pass and gives back at its end (the body
+    // may change it), and takes once more after the loop.
+    const bool boxed = IsBoxed(counter);
+    ioStmt.fLocal = boxed ? HiddenLocal() : LocalIndex(counter);
     if (fBooleanLocals.count(ioStmt.fLocal) != 0)
         throw fe_Refusal{"a For counter that holds a Boolean"};
     // A real counter, or one declared longint (stepped
@@ -251,11 +262,30 @@ void fe_Typer::ForLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTo
     ioStmt.fBoundSlot = HiddenLocal();
     ioStmt.fStepSlot = HiddenLocal();
     const int32_t opened = fLine;
+    auto counterTakes = [&](int32_t inLine) {
+        Stmt assign;
+        assign.fKind = Stmt::Kind::kAssignVariable;
+        assign.fLine = inLine;
+        assign.fBound = BoxedLocal(counter);
+        assign.fValue = Expr::Local(ioStmt.fLocal, Type::kReal);
+        return assign;
+    };
+    if (boxed)
+        ioStmt.fThen.push_back(counterTakes(opened));
     if (Block(inLines, ioLine, ioStmt.fThen) != tk_EndFor) {
         fLine = opened;
         throw fe_Refusal{"a For without its End for"};
     }
     ioStmt.fEndLine = fLine;
+    if (boxed) {
+        Stmt back;
+        back.fKind = Stmt::Kind::kAssignLocal;
+        back.fLine = fLine;
+        back.fLocal = ioStmt.fLocal;
+        back.fValue = fe_Number(BoxedLocal(counter));
+        ioStmt.fThen.push_back(std::move(back));
+        fAfterFor = counterTakes(fLine);
+    }
 }
 
 void fe_Typer::FieldAssignment(fe_Line& ioTokens, Stmt& ioStmt)

@@ -289,6 +289,10 @@ private:
     void ReadConstant(const champoper* inToken, champvar_template<256>* outValue);
     void ReadVariable(const champoper* inToken, champvar_template<256>* outValue);
     void ReadParameter(const champoper* inToken, champvar_template<256>* outValue);
+    // The number of the parameter a parameter token names: its own, or for
+    // ${expr} the number the expression between the braces gives (read
+    // here); false after an error.
+    bool ParameterNumber(const champoper* inToken, int16_t* outNumber);
     void ApplyCharacterReference(champvar_template<256>* ioValue);
     // What follows a call's value: "->" (ApplyDereference), then members
     // and calls of a function object (ApplyMembers).

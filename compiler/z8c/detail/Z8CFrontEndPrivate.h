@@ -617,6 +617,9 @@ public:
     };
     std::optional<fe_UntilLoop> fUntilLoop, fUntilStep;
     // The statement just typed ended the If around it.
+    // The statement that follows a For whose counter is among the
+    // interpreter's locals (ForLoop): the local takes the counter's end.
+    std::optional<Stmt> fAfterFor;
     bool fClosedIf = false;
 
 private:

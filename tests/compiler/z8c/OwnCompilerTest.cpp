@@ -1557,7 +1557,7 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
            "LOG EVENT(6;\"check: parameters \"+Value to text(Above(5))+\" \"+Value to text(Between(3;8))+\" \"+"
            "Value to text(Descending(-1))+\" \"+Value to text(PlusOne(41))+\" \"+Value to text(Value type(PlusOne(1)))+"
            "\" \"+Value to text(AddedTwice(3))+\" \"+Value to text(ReadBack(9))+\" \"+Value to text(Bumped(4))+"
-           "Character of code(10))\n"
+           "\" \"+Value to text(AboveAt(5))+\" \"+Value to text(DescendingAt(-1))+Character of code(10))\n"
            "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nEnd if\n");
     // Lines the interpreter runs reading the method's parameters and its
     // result: by number, by an expression, declared, assigned by the line.
@@ -1569,6 +1569,8 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
     Method("AddedTwice", "$0:=TP_Add($1)\n$0:=$0+TP_Add($0)\n");
     Method("ReadBack", "$0:=TP_Add($1)\n$r:=$0\n$0:=$r+Parameter count\n");
     Method("Bumped", "$1:=TP_Add($1)\n$0:=$1*10\n");
+    Method("AboveAt", "$k:=1\nQuery by formula([T];[T]ID>${$k})\n$0:=Records in selection([T])\n");
+    Method("DescendingAt", "Select all records([T])\nOrder selection by formula([T];[T]ID*${1};>)\n$0:=[T]ID\n");
     WriteText(fProject / "Sources/DatabaseMethods/onStartup.8zm", "Check\n");
     const fs::path home = fRoot / "home";
     fs::create_directories(home);
@@ -1592,7 +1594,7 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
     const std::string interpreted = run({}, wasCompiled);
     EXPECT_FALSE(wasCompiled);
     EXPECT_EQ(interpreted, "check: plug-in 87 2 hello more 453\ncheck: by formula 9 5 9\n"
-                           "check: parameters 7 4 12 42 1 9 11 50\n");
+                           "check: parameters 7 4 12 42 1 9 11 50 7 12\n");
     const std::string compiled = run({"--opening-mode", "compiled"}, wasCompiled);
     EXPECT_TRUE(wasCompiled) << compiled;
     EXPECT_EQ(compiled, interpreted);
@@ -3430,4 +3432,38 @@ TEST_F(OwnCompiler, StringArraysRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[4], "15 ") << "an element outside the array stops the caller";
     EXPECT_EQ(interpreted[6], "0 1/;54 WrongKind 2;54 WrongKind 3;");
     EXPECT_GE(loaded, methods.size());
+}
+
+// Parameters read and assigned by an expression (${i}): a method that reads
+// them so takes any number of parameters, from interpreted and compiled
+// callers, each of any kind; a number past the call reads nothing; a For
+// counter such a line names counts as interpreted (changed by the body,
+// read after the loop).
+TEST_F(OwnCompiler, ParametersReadByAnExpressionRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"SumAll", "$s:=0\nFor ($i;1;Parameter count)\n$s:=$s+${$i}\nEnd for\n$0:=$s+($i*100)\n"},
+        {"Second", "$0:=${2}\n"},
+        {"SetThird", "${1+2}:=${1}*2\n$0:=$3\n"},
+        {"SkipOdd", "$s:=\"\"\nFor ($i;1;Parameter count)\n$s:=$s+Value to text(${$i})\n$i:=$i+1\nEnd for\n"
+                    "$0:=$s+\"/\"+Value to text($i)\n"},
+        {"CallsThem", "$0:=SumAll(4;5;6;7)+Second(\"a\";8)\n"},
+    };
+    const std::vector<std::string> runs = {
+        "vS:=Value to text(SumAll(1;2;3))",
+        "vS:=Value to text(Second(1;5))",
+        "vS:=Value to text(Second(1;\"t\"))",
+        "vS:=Value to text(Second(1))",
+        "vS:=Value to text(SetThird(21;0;0))",
+        "vS:=Value to text(CallsThem)",
+        "vS:=Value to text(SumAll(1;\"x\"))",
+        "vS:=SkipOdd(1;2;3;4;5)",
+        "vS:=SkipOdd",
+    };
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    ExpectSameBothWays(both, runs);
+    EXPECT_EQ(both.fInterpreted,
+              (std::vector<std::string>{"0 406", "0 5", "0 t", "0 ", "0 42", "0 530", "15 ", "0 135/7", "0 /1"}));
+    EXPECT_GT(both.fLoaded, 0u);
 }
