@@ -49,6 +49,10 @@ bool fe_Typer::InterpretedLine(const MethodLines& inLines, size_t inIndex, Stmt&
     // of any kind, which the line reads and sets as the interpreter does.
     size_t statements = 0;
     bool result = false;
+    // The date and time parameters the line names (all of them when it
+    // reads parameters by an expression), whose values the code holds in
+    // copies of its own.
+    std::set<int16_t> dates;
     for (size_t i = 0; i < inLines.fNumbers.size(); ++i) {
         if (inLines.fNumbers[i] != fLine)
             continue;
@@ -62,11 +66,11 @@ bool fe_Typer::InterpretedLine(const MethodLines& inLines, size_t inIndex, Stmt&
                 const int16_t n = fe_I16(tokens.data() + at + 2);
                 if (n == 0 && fMethod.fHasResult)
                     result = true;
-                // A date or time parameter is read through a copy the
-                // line would not see.
                 if (fDateParameterLocals.count(n) != 0)
-                    throw fe_Refusal{"a query or sort by formula or a plug-in command's call that reads a parameter "
-                                     "held as a date or a time"};
+                    dates.insert(n);
+                if (n == -1)
+                    for (const auto& [number, local] : fDateParameterLocals)
+                        dates.insert(number);
             }
             at += size;
         }
@@ -80,6 +84,48 @@ bool fe_Typer::InterpretedLine(const MethodLines& inLines, size_t inIndex, Stmt&
         fAssignedAny = true;
         fResultAssigned = true;
     }
+    if (dates.empty())
+        return true;
+    // The copies go into the call's cells before the line (a declaration
+    // may have converted them) and come back from them after it (the line
+    // may assign them), for each parameter the caller passed.
+    auto passed = [&](int16_t inNumber, Stmt inStmt) {
+        auto count = std::make_unique<Expr>();
+        count->fKind = Expr::Kind::kParamCount;
+        count->fType = Type::kLong;
+        Stmt test;
+        test.fKind = Stmt::Kind::kIf;
+        test.fLine = fLine;
+        test.fValue = Expr::Binary(Expr::Op::kGreaterEqual, std::move(count), Expr::Const(inNumber));
+        test.fThen.push_back(std::move(inStmt));
+        return test;
+    };
+    Stmt whole;
+    whole.fKind = Stmt::Kind::kIf;
+    whole.fLine = fLine;
+    whole.fValue = Expr::Binary(Expr::Op::kEqual, Expr::Const(1), Expr::Const(1));
+    for (int16_t n : dates) {
+        const int32_t local = fDateParameterLocals.at(n);
+        const bool held = HeldAnyParameter(fMethod.fNumber, n);
+        Stmt into;
+        into.fKind = Stmt::Kind::kAssignParameter;
+        into.fLine = fLine;
+        into.fLocal = n;
+        into.fValue = fe_AnyLocal(local, !held, !held && TimeParameter(fMethod.fNumber, n));
+        whole.fThen.push_back(passed(n, std::move(into)));
+    }
+    whole.fThen.push_back(std::move(ioStmt));
+    for (int16_t n : dates) {
+        Stmt back;
+        back.fKind = Stmt::Kind::kAssignLocal;
+        back.fLine = fLine;
+        back.fLocal = fDateParameterLocals.at(n);
+        back.fValue = Expr::Param(n, Type::kAny);
+        back.fValue->fAnyValue = true;
+        back.fValue->fDate = true;
+        whole.fThen.push_back(passed(n, std::move(back)));
+    }
+    ioStmt = std::move(whole);
     return true;
 }
 

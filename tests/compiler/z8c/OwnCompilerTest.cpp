@@ -1557,7 +1557,8 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
            "LOG EVENT(6;\"check: parameters \"+Value to text(Above(5))+\" \"+Value to text(Between(3;8))+\" \"+"
            "Value to text(Descending(-1))+\" \"+Value to text(PlusOne(41))+\" \"+Value to text(Value type(PlusOne(1)))+"
            "\" \"+Value to text(AddedTwice(3))+\" \"+Value to text(ReadBack(9))+\" \"+Value to text(Bumped(4))+"
-           "\" \"+Value to text(AboveAt(5))+\" \"+Value to text(DescendingAt(-1))+Character of code(10))\n"
+           "\" \"+Value to text(AboveAt(5))+\" \"+Value to text(DescendingAt(-1))+\" \"+"
+           "Value to text(NextOf(!2024-02-28!)-!2024-01-01!)+Character of code(10))\n"
            "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nEnd if\n");
     // Lines the interpreter runs reading the method's parameters and its
     // result: by number, by an expression, declared, assigned by the line.
@@ -1569,6 +1570,7 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
     Method("AddedTwice", "$0:=TP_Add($1)\n$0:=$0+TP_Add($0)\n");
     Method("ReadBack", "$0:=TP_Add($1)\n$r:=$0\n$0:=$r+Parameter count\n");
     Method("Bumped", "$1:=TP_Add($1)\n$0:=$1*10\n");
+    Method("NextOf", "Declare date($1)\n$1:=TP_Next_Day($1)\n$0:=$1\n");
     Method("AboveAt", "$k:=1\nQuery by formula([T];[T]ID>${$k})\n$0:=Records in selection([T])\n");
     Method("DescendingAt", "Select all records([T])\nOrder selection by formula([T];[T]ID*${1};>)\n$0:=[T]ID\n");
     WriteText(fProject / "Sources/DatabaseMethods/onStartup.8zm", "Check\n");
@@ -1594,7 +1596,7 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
     const std::string interpreted = run({}, wasCompiled);
     EXPECT_FALSE(wasCompiled);
     EXPECT_EQ(interpreted, "check: plug-in 87 2 hello more 453\ncheck: by formula 9 5 9\n"
-                           "check: parameters 7 4 12 42 1 9 11 50 7 12\n");
+                           "check: parameters 7 4 12 42 1 9 11 50 7 12 453\n");
     const std::string compiled = run({"--opening-mode", "compiled"}, wasCompiled);
     EXPECT_TRUE(wasCompiled) << compiled;
     EXPECT_EQ(compiled, interpreted);
@@ -3465,5 +3467,33 @@ TEST_F(OwnCompiler, ParametersReadByAnExpressionRunCompiledAsInterpreted)
     ExpectSameBothWays(both, runs);
     EXPECT_EQ(both.fInterpreted,
               (std::vector<std::string>{"0 406", "0 5", "0 t", "0 ", "0 42", "0 530", "15 ", "0 135/7", "0 /1"}));
+    EXPECT_GT(both.fLoaded, 0u);
+}
+
+// Date and time parameters on lines the interpreter runs: the line reads
+// them as the code holds them (converted by their declaration) and what
+// it assigns them is what the code reads after it; one not passed stays
+// undefined.
+TEST_F(OwnCompiler, DateAndTimeParametersOnLinesTheInterpreterRunsRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"DayAfter", "Declare date($1)\n$0:=${1}+1\n"},
+        {"MovedOn", "Declare date($1)\n${1}:=${1}+2\n$0:=$1-!2024-01-01!\n"},
+        {"Converted", "Declare date($1)\n$0:=Value type(${1})\n"},
+        {"Later", "Declare time($1)\n$0:=${1}+60\n"},
+        {"Mixed", "Declare date($2)\n$0:=Value to text(${1})+\"/\"+Value to text($2-${3})\n"},
+    };
+    const std::vector<std::string> runs = {
+        "vS:=Value to text(DayAfter(!2024-02-28!))",
+        "vS:=Value to text(MovedOn(!2024-02-28!))",
+        "vS:=Value to text(Converted(\"x\"))",
+        "vS:=Value to text(Later(?01:00:00?))",
+        "vS:=Value to text(DayAfter)",
+        "vS:=Mixed(7;!2024-03-01!;!2024-02-01!)",
+    };
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    ExpectSameBothWays(both, runs);
+    EXPECT_EQ(both.fInterpreted, (std::vector<std::string>{"0 2/29/24", "0 60", "0 4", "0 3660", "15 ", "0 7/29"}));
     EXPECT_GT(both.fLoaded, 0u);
 }
