@@ -800,7 +800,14 @@ void cg_Generator::InterpretLine(const Stmt& inStmt)
         throw cg_Refusal{fLine, "a line the interpreter runs that names $0 in a method whose result has a type of its "
                                 "own"};
     SpecialOperation(kSpecial_InterpretLine, [&] {
-        push(0);
+        // A condition the line computes goes into the local of any kind
+        // fStep reads.
+        if (inStmt.fStep) {
+            lea(rax, qword[rbp + LocalAt(inStmt.fStep->fValue)]);
+            push(rax);
+        } else {
+            push(0);
+        }
         if (result) {
             lea(rax, qword[rbp + LocalAt(kept)]);
             push(rax);

@@ -554,6 +554,25 @@ bool ReadsParameterByExpression(const std::vector<uint8_t>& inTokens)
     return false;
 }
 
+bool frontend::fe_InterpretedCondition(const std::vector<uint8_t>& inTokens)
+{
+    fe_Line line(inTokens);
+    const uint8_t first = line.Peek()[0];
+    if (first != tk_If && first != tk_While && first != tk_Until && first != tk_Colon)
+        return false;
+    if (ReadsParameterByExpression(inTokens))
+        return true;
+    for (size_t at = 0; at < inTokens.size();) {
+        const size_t size = fe_TokenSize(inTokens.data() + at, inTokens.size() - at);
+        if (size == 0)
+            return false;
+        if (inTokens[at] == tk_PluginCommand)
+            return true;
+        at += size;
+    }
+    return false;
+}
+
 bool frontend::fe_InterpretedStatement(const std::vector<uint8_t>& inTokens)
 {
     if (OpensOrClosesBlock(inTokens))
@@ -836,7 +855,7 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             // A statement the interpreter runs (a query or sort by formula, a
             // plug-in command's call) reads and sets the locals it names in
             // the interpreter's frame of the method.
-            const bool interpreted = fe_InterpretedStatement(tokens);
+            const bool interpreted = fe_InterpretedStatement(tokens) || fe_InterpretedCondition(tokens);
             while (at < tokens.size()) {
                 const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
                 if (size == 0)

@@ -310,12 +310,12 @@ std::unique_ptr<Expr> fe_Typer::PlainOperand(fe_Line& ioLine)
             return VariableElements(Variable(t), ioLine);
         }
         case tk_PluginCommand: {
-            // Only a statement of its own hands a plug-in's call to the
-            // interpreter.
+            // A statement or a condition hands a plug-in's call to the
+            // interpreter, a loop's bounds do not.
             const std::string name(reinterpret_cast<const char*>(t + 3), t[2]);
             throw fe_Refusal{"a call of the plug-in command " + name +
-                             " inside a condition or a loop's bounds, which compiled code runs only as a "
-                             "statement of its own ($r:=" +
+                             " inside a loop's bounds, which compiled code runs only in a statement or a condition "
+                             "($r:=" +
                              name + "(...))"};
         }
         default:

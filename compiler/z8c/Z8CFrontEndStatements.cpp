@@ -42,6 +42,31 @@ bool fe_Typer::InterpretedLine(const MethodLines& inLines, size_t inIndex, Stmt&
 {
     if (!fe_InterpretedStatement(inLines.fLines[inIndex]))
         return false;
+    InterpretedRun(inLines, ioStmt, -1);
+    return true;
+}
+
+std::unique_ptr<Expr> fe_Typer::InterpretedCondition(const MethodLines& inLines, size_t inIndex, bool inLoop,
+                                                     Stmt& outRun, int32_t& ioSlot)
+{
+    if (!fe_InterpretedCondition(inLines.fLines[inIndex]))
+        return nullptr;
+    const int32_t saved = fLine;
+    fLine = LineNumber(inLines, inIndex);
+    if (ioSlot < 0) {
+        ioSlot = int32_t(fMethod.fLocals.size());
+        fMethod.fLocals.push_back(Type::kAny);
+    }
+    const int32_t slot = ioSlot;
+    outRun = Stmt();
+    outRun.fLine = fLine;
+    InterpretedRun(inLines, outRun, slot);
+    fLine = saved;
+    return fe_Condition(fe_AnyLocal(slot, false, false), inLoop);
+}
+
+void fe_Typer::InterpretedRun(const MethodLines& inLines, Stmt& ioStmt, int32_t inConditionSlot)
+{
     // The interpreter runs the line of the method's file: one statement
     // alone there. The locals it names live in the interpreter's frame of
     // the method; the parameters it names are the compiled call's cells,
@@ -84,8 +109,10 @@ bool fe_Typer::InterpretedLine(const MethodLines& inLines, size_t inIndex, Stmt&
         fAssignedAny = true;
         fResultAssigned = true;
     }
+    if (inConditionSlot >= 0)
+        ioStmt.fStep = fe_AnyLocal(inConditionSlot, false, false);
     if (dates.empty())
-        return true;
+        return;
     // The copies go into the call's cells before the line (a declaration
     // may have converted them) and come back from them after it (the line
     // may assign them), for each parameter the caller passed.
@@ -126,7 +153,6 @@ bool fe_Typer::InterpretedLine(const MethodLines& inLines, size_t inIndex, Stmt&
         whole.fThen.push_back(passed(n, std::move(back)));
     }
     ioStmt = std::move(whole);
-    return true;
 }
 
 void fe_Typer::ExpectEnd(fe_Line& ioLine)
@@ -239,14 +265,25 @@ void fe_Typer::CaseOf(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTok
     }
     // The branches, tested in order: nested Ifs.
     std::vector<Stmt> branches;
+    // By branch: the run of a condition the interpreter computes, just
+    // before its test.
+    std::vector<std::optional<Stmt>> runs;
     while (closing == tk_Colon) {
         Stmt branch;
         branch.fKind = Stmt::Kind::kIf;
         branch.fLine = fLine = LineNumber(inLines, fClosingLine);
         fe_Line colon(inLines.fLines[fClosingLine]);
         (void)colon.Next();
-        branch.fValue = fe_Condition(Expression(colon));
-        ExpectEnd(colon);
+        Stmt run;
+        int32_t slot = -1;
+        if (auto interpreted = InterpretedCondition(inLines, fClosingLine, false, run, slot)) {
+            branch.fValue = std::move(interpreted);
+            runs.emplace_back(std::move(run));
+        } else {
+            branch.fValue = fe_Condition(Expression(colon));
+            ExpectEnd(colon);
+            runs.emplace_back();
+        }
         closing = Block(inLines, ioLine, branch.fThen);
         branches.push_back(std::move(branch));
     }
@@ -257,10 +294,12 @@ void fe_Typer::CaseOf(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTok
         fLine = opened;
         throw fe_Refusal{"a Case of without its End case"};
     }
-    for (auto b = branches.rbegin(); b != branches.rend(); ++b) {
-        b->fElse = std::move(otherwise);
+    for (size_t b = branches.size(); b > 0; --b) {
+        branches[b - 1].fElse = std::move(otherwise);
         otherwise.clear();
-        otherwise.push_back(std::move(*b));
+        if (runs[b - 1])
+            otherwise.push_back(std::move(*runs[b - 1]));
+        otherwise.push_back(std::move(branches[b - 1]));
     }
     for (Stmt& st : otherwise)
         outBody.push_back(std::move(st));
@@ -460,6 +499,12 @@ void fe_Typer::RepeatLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& i
             (void)until.Next();
             fClosedIf = true;
         }
+    } else if (int32_t slot = -1; fe_InterpretedCondition(inLines.fLines[fClosingLine])) {
+        // Computed by the interpreter at the end of each pass.
+        Stmt run;
+        ioStmt.fValue = InterpretedCondition(inLines, fClosingLine, true, run, slot);
+        ioStmt.fThen.push_back(std::move(run));
+        return;
     } else {
         ioStmt.fValue = fe_Condition(Expression(until), true);
     }
@@ -502,8 +547,15 @@ void fe_Typer::IfStatement(const MethodLines& inLines, size_t& ioLine, fe_Line& 
     }
     (void)ioTokens.Next();
     ioStmt.fKind = Stmt::Kind::kIf;
-    ioStmt.fValue = fe_Condition(Expression(ioTokens));
-    ExpectEnd(ioTokens);
+    Stmt run;
+    int32_t slot = -1;
+    if (auto interpreted = InterpretedCondition(inLines, ioLine - 1, false, run, slot)) {
+        outBody.push_back(std::move(run));
+        ioStmt.fValue = std::move(interpreted);
+    } else {
+        ioStmt.fValue = fe_Condition(Expression(ioTokens));
+        ExpectEnd(ioTokens);
+    }
     const int32_t opened = fLine;
     uint8_t closing = Block(inLines, ioLine, ioStmt.fThen);
     if (closing == tk_Else)
@@ -535,13 +587,25 @@ void fe_Typer::WhileLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& io
     }
     (void)ioTokens.Next();
     ioStmt.fKind = Stmt::Kind::kWhile;
-    ioStmt.fValue = fe_Condition(Expression(ioTokens), true);
-    ExpectEnd(ioTokens);
+    // A condition the interpreter computes is computed before the loop and
+    // again at the end of each pass.
+    Stmt run;
+    const size_t whileLine = ioLine - 1;
+    int32_t slot = -1;
+    if (auto interpreted = InterpretedCondition(inLines, whileLine, true, run, slot)) {
+        outBody.push_back(std::move(run));
+        ioStmt.fValue = std::move(interpreted);
+    } else {
+        ioStmt.fValue = fe_Condition(Expression(ioTokens), true);
+        ExpectEnd(ioTokens);
+    }
     const int32_t opened = fLine;
     if (Block(inLines, ioLine, ioStmt.fThen) != tk_EndWhile) {
         fLine = opened;
         throw fe_Refusal{"a While without its End while"};
     }
+    if (Stmt again; slot >= 0 && InterpretedCondition(inLines, whileLine, true, again, slot))
+        ioStmt.fThen.push_back(std::move(again));
 }
 
 bool fe_Typer::CommandStatement(fe_Line& ioTokens, const uint8_t* inFirst, Stmt& ioStmt, std::vector<Stmt>& outBody)

@@ -132,6 +132,14 @@ public:
     // the line, holds what the scan of the statement found (0 until the
     // first run), so that later runs of the line do not scan it again.
     void Execute(champvar_template<256>* outResult, std::atomic<uint8_t>* ioShape = nullptr);
+    // Evaluates the condition of a line that opens with its keyword (If,
+    // While, Until, a case) into outResult.
+    void EvaluateCondition(champvar_template<256>* outResult)
+    {
+        fPosition = 0;
+        Next();
+        calcul_subexpress(outResult);
+    }
     // Evaluates one expression from the current position up to ")", ";",
     // "}", "]]" or the end; the stopping token stays current.
     void calcul_subexpress(champvar_template<256>* outResult);

@@ -1558,7 +1558,9 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
            "Value to text(Descending(-1))+\" \"+Value to text(PlusOne(41))+\" \"+Value to text(Value type(PlusOne(1)))+"
            "\" \"+Value to text(AddedTwice(3))+\" \"+Value to text(ReadBack(9))+\" \"+Value to text(Bumped(4))+"
            "\" \"+Value to text(AboveAt(5))+\" \"+Value to text(DescendingAt(-1))+\" \"+"
-           "Value to text(NextOf(!2024-02-28!)-!2024-01-01!)+Character of code(10))\n"
+           "Value to text(NextOf(!2024-02-28!)-!2024-01-01!)+\" \"+Value to text(Bigger(45))+Value to "
+           "text(Bigger(44))+\" \"+"
+           "Value to text(CountedUp)+Character of code(10))\n"
            "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nEnd if\n");
     // Lines the interpreter runs reading the method's parameters and its
     // result: by number, by an expression, declared, assigned by the line.
@@ -1571,6 +1573,9 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
     Method("ReadBack", "$0:=TP_Add($1)\n$r:=$0\n$0:=$r+Parameter count\n");
     Method("Bumped", "$1:=TP_Add($1)\n$0:=$1*10\n");
     Method("NextOf", "Declare date($1)\n$1:=TP_Next_Day($1)\n$0:=$1\n");
+    // Conditions that call a plug-in command: computed by the interpreter.
+    Method("Bigger", "$n:=$1\nIf (TP_Add($n)>45)\n$0:=1\nElse\n$0:=2\nEnd if\n");
+    Method("CountedUp", "$i:=0\nWhile (TP_Add($i)<5)\n$i:=TP_Add($i)\nEnd while\n$0:=$i\n");
     Method("AboveAt", "$k:=1\nQuery by formula([T];[T]ID>${$k})\n$0:=Records in selection([T])\n");
     Method("DescendingAt", "Select all records([T])\nOrder selection by formula([T];[T]ID*${1};>)\n$0:=[T]ID\n");
     WriteText(fProject / "Sources/DatabaseMethods/onStartup.8zm", "Check\n");
@@ -1596,21 +1601,21 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
     const std::string interpreted = run({}, wasCompiled);
     EXPECT_FALSE(wasCompiled);
     EXPECT_EQ(interpreted, "check: plug-in 87 2 hello more 453\ncheck: by formula 9 5 9\n"
-                           "check: parameters 7 4 12 42 1 9 11 50 7 12 453\n");
+                           "check: parameters 7 4 12 42 1 9 11 50 7 12 453 12 4\n");
     const std::string compiled = run({"--opening-mode", "compiled"}, wasCompiled);
     EXPECT_TRUE(wasCompiled) << compiled;
     EXPECT_EQ(compiled, interpreted);
 
-    // A plug-in command inside a condition, or sharing its line, is an
-    // error of the compile, at its method and line.
-    Method("WithParameter", "$n:=1\nIf (TP_Add($n)>1)\nEnd if\n");
+    // A plug-in command in a loop's bounds is an error of the compile, at
+    // its method and line.
+    Method("WithParameter", "$n:=1\nFor ($i;1;TP_Add($n))\nEnd for\n");
     fs::remove_all(fProject / "DerivedData");
     const apptest::RunResult refused = apptest::Run(
         OVAK_8Z_EXE, {"--headless", "--project", (fProject / "Lib.8ZProject").string(), "--opening-mode", "compiled"},
         home.string(), 240000);
     EXPECT_NE(refused.fStatus, 0) << refused.fErr;
-    for (const char* line : {"method \"WithParameter\", line 2, statement \"If (TP_Add",
-                             "a call of the plug-in command TP_Add inside a condition"})
+    for (const char* line : {"method \"WithParameter\", line 2, statement \"For ($i;1;TP_Add",
+                             "a call of the plug-in command TP_Add inside a loop's bounds"})
         EXPECT_NE(refused.fErr.find(line), std::string::npos) << line << "\n" << refused.fErr;
 }
 
@@ -3495,5 +3500,37 @@ TEST_F(OwnCompiler, DateAndTimeParametersOnLinesTheInterpreterRunsRunCompiledAsI
     RunStatementsBothWays(methods, runs, both);
     ExpectSameBothWays(both, runs);
     EXPECT_EQ(both.fInterpreted, (std::vector<std::string>{"0 2/29/24", "0 60", "0 4", "0 3660", "15 ", "0 7/29"}));
+    EXPECT_GT(both.fLoaded, 0u);
+}
+
+// Conditions the interpreter computes (an If, a case, a While and an Until
+// whose line reads a parameter by an expression): each test runs the line's
+// condition again; one that gives no Boolean raises the interpreter's error.
+TEST_F(OwnCompiler, ConditionsTheInterpreterComputesRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Pick", "If (${1}>2)\n$0:=\"big\"\nElse\n$0:=\"small\"\nEnd if\n"},
+        {"Which", "$k:=2\nCase of\n: ($1=1)\n$0:=\"one\"\n: (${$k}=\"b\")\n$0:=\"b second\"\nElse\n$0:=\"other\"\n"
+                  "End case\n"},
+        {"Loop", "$n:=0\nWhile (${1}>$n)\n$n:=$n+1\nEnd while\n$m:=0\nRepeat\n$m:=$m+1\nUntil (${1}<=$m)\n"
+                 "$0:=$n+($m*100)\n"},
+        {"NotBool", "If (${1})\n$0:=1\nEnd if\n"},
+    };
+    const std::vector<std::string> runs = {
+        "vS:=Pick(3)",
+        "vS:=Pick(1)",
+        "vS:=Which(1)",
+        "vS:=Which(2;\"b\")",
+        "vS:=Which(2;\"c\")",
+        "vS:=Value to text(Loop(4))",
+        "vS:=Value to text(Loop(0))",
+        "vS:=Value to text(NotBool(3))",
+        "vS:=Value to text(NotBool(True))",
+    };
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    ExpectSameBothWays(both, runs);
+    EXPECT_EQ(both.fInterpreted, (std::vector<std::string>{"0 big", "0 small", "0 one", "0 b second", "0 other",
+                                                           "0 404", "0 100", "55 ", "0 1"}));
     EXPECT_GT(both.fLoaded, 0u);
 }
