@@ -1560,7 +1560,7 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
            "\" \"+Value to text(AboveAt(5))+\" \"+Value to text(DescendingAt(-1))+\" \"+"
            "Value to text(NextOf(!2024-02-28!)-!2024-01-01!)+\" \"+Value to text(Bigger(45))+Value to "
            "text(Bigger(44))+\" \"+"
-           "Value to text(CountedUp)+Character of code(10))\n"
+           "Value to text(CountedUp)+\" \"+Value to text(Shared)+Character of code(10))\n"
            "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nEnd if\n");
     // Lines the interpreter runs reading the method's parameters and its
     // result: by number, by an expression, declared, assigned by the line.
@@ -1574,6 +1574,11 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
     Method("Bumped", "$1:=TP_Add($1)\n$0:=$1*10\n");
     Method("NextOf", "Declare date($1)\n$1:=TP_Next_Day($1)\n$0:=$1\n");
     // Conditions that call a plug-in command: computed by the interpreter.
+    // Plug-in commands given and giving members and elements of objects
+    // and collections.
+    Method("Shared", "$o:=Object new\n$o.n:=TP_Add(1)\n$r:=TP_Add($o.n)\n$c:=New json array(1)\n"
+                     "$c[0]:=TP_Add($c[0])+$o.n\n$o.a:=Object new\n$o.a.b:=TP_Add(1)\n$o.l:=New json array\n"
+                     "$o.l.push(TP_Add(2))\n$0:=$r+$c.length+($o.l[0]*10)+(TP_Add($o.a.b)*100)+($c[0]*1000)\n");
     Method("Bigger", "$n:=$1\nIf (TP_Add($n)>45)\n$0:=1\nElse\n$0:=2\nEnd if\n");
     Method("CountedUp", "$i:=0\nWhile (TP_Add($i)<5)\n$i:=TP_Add($i)\nEnd while\n$0:=$i\n");
     Method("AboveAt", "$k:=1\nQuery by formula([T];[T]ID>${$k})\n$0:=Records in selection([T])\n");
@@ -1601,7 +1606,7 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
     const std::string interpreted = run({}, wasCompiled);
     EXPECT_FALSE(wasCompiled);
     EXPECT_EQ(interpreted, "check: plug-in 87 2 hello more 453\ncheck: by formula 9 5 9\n"
-                           "check: parameters 7 4 12 42 1 9 11 50 7 12 453 12 4\n");
+                           "check: parameters 7 4 12 42 1 9 11 50 7 12 453 12 4 4334\n");
     const std::string compiled = run({"--opening-mode", "compiled"}, wasCompiled);
     EXPECT_TRUE(wasCompiled) << compiled;
     EXPECT_EQ(compiled, interpreted);
