@@ -242,6 +242,9 @@ std::unique_ptr<Expr> fe_Typer::PlainOperand(fe_Line& ioLine)
                 kept->fBoolean = fMethod.fBooleanResult;
                 return kept;
             }
+            if (n == -1)
+                throw fe_Refusal{"a parameter read by an expression (${i}) in a loop's bounds, which compiled code "
+                                 "reads only in a statement or a condition"};
             if (n <= 0)
                 throw fe_Refusal{"$0 read as a value"};
             return ParameterOf(n);

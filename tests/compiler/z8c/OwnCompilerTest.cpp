@@ -1646,6 +1646,8 @@ TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten
              Case{"$n:=Length of a text(3)\n", 1, "where a text is expected"},
              Case{"$n:=\"a\"\n$m:=Sine($n)\n", 2, "text where a number is expected"},
              Case{"$n:=\"a\"\n$m:=$n-\"b\"\n", 2, "text where a number is expected"},
+             Case{"$s:=0\nFor ($i;1;${1})\nEnd for\n", 2,
+                  "a parameter read by an expression (${i}) in a loop's bounds"},
          }) {
         SCOPED_TRACE(c.fText);
         Method("Greeting", c.fText);
