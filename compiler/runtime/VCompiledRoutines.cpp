@@ -696,7 +696,12 @@ void rts_InterpretLine(const rtr_Special& inCall)
         if (condition != nullptr) {
             Cell value;
             rtr_ClearCell(value);
-            link.EvaluateCondition(&value);
+            // The sixth word: 0 for the condition of the line, or the
+            // number of the argument of its keyword (a For's bound).
+            if (inCall.fSixth != 0)
+                link.EvaluateKeywordArgument(int32_t(inCall.fSixth), &value);
+            else
+                link.EvaluateCondition(&value);
             const uint8_t mark = condition->fSpare;
             DisposeCV(condition);
             std::memcpy(condition, &value, sizeof(Cell));

@@ -573,6 +573,23 @@ bool frontend::fe_InterpretedCondition(const std::vector<uint8_t>& inTokens)
     return false;
 }
 
+bool frontend::fe_InterpretedBounds(const std::vector<uint8_t>& inTokens)
+{
+    fe_Line line(inTokens);
+    if (line.Peek()[0] != tk_For)
+        return false;
+    for (size_t at = 0; at < inTokens.size();) {
+        const size_t size = fe_TokenSize(inTokens.data() + at, inTokens.size() - at);
+        if (size == 0)
+            return false;
+        if (inTokens[at] == tk_PluginCommand ||
+            (inTokens[at] == tk_Parameter && fe_I16(inTokens.data() + at + 2) == -1))
+            return true;
+        at += size;
+    }
+    return false;
+}
+
 bool frontend::fe_InterpretedStatement(const std::vector<uint8_t>& inTokens)
 {
     if (OpensOrClosesBlock(inTokens))
@@ -855,7 +872,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             // A statement the interpreter runs (a query or sort by formula, a
             // plug-in command's call) reads and sets the locals it names in
             // the interpreter's frame of the method.
-            const bool interpreted = fe_InterpretedStatement(tokens) || fe_InterpretedCondition(tokens);
+            const bool interpreted =
+                fe_InterpretedStatement(tokens) || fe_InterpretedCondition(tokens) || fe_InterpretedBounds(tokens);
             while (at < tokens.size()) {
                 const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
                 if (size == 0)

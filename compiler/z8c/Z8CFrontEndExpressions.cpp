@@ -243,8 +243,8 @@ std::unique_ptr<Expr> fe_Typer::PlainOperand(fe_Line& ioLine)
                 return kept;
             }
             if (n == -1)
-                throw fe_Refusal{"a parameter read by an expression (${i}) in a loop's bounds, which compiled code "
-                                 "reads only in a statement or a condition"};
+                throw fe_Refusal{"a parameter read by an expression (${i}) where compiled code does not read one "
+                                 "(only in a statement, a condition or a For's bounds)"};
             if (n <= 0)
                 throw fe_Refusal{"$0 read as a value"};
             return ParameterOf(n);
@@ -313,13 +313,12 @@ std::unique_ptr<Expr> fe_Typer::PlainOperand(fe_Line& ioLine)
             return VariableElements(Variable(t), ioLine);
         }
         case tk_PluginCommand: {
-            // A statement or a condition hands a plug-in's call to the
-            // interpreter, a loop's bounds do not.
+            // A statement, a condition or a For's bounds hand a plug-in's
+            // call to the interpreter.
             const std::string name(reinterpret_cast<const char*>(t + 3), t[2]);
             throw fe_Refusal{"a call of the plug-in command " + name +
-                             " inside a loop's bounds, which compiled code runs only in a statement or a condition "
-                             "($r:=" +
-                             name + "(...))"};
+                             " where compiled code does not run one (only in a statement, a condition or a For's "
+                             "bounds)"};
         }
         default:
             throw fe_Refusal{"an expression this compiler does not type yet"};

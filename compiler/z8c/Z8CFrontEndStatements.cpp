@@ -65,7 +65,40 @@ std::unique_ptr<Expr> fe_Typer::InterpretedCondition(const MethodLines& inLines,
     return fe_Condition(fe_AnyLocal(slot, false, false), inLoop);
 }
 
-void fe_Typer::InterpretedRun(const MethodLines& inLines, Stmt& ioStmt, int32_t inConditionSlot)
+std::unique_ptr<Expr> fe_Typer::ForBound(const MethodLines& inLines, size_t inIndex, fe_Line& ioTokens,
+                                         int16_t inArgument, std::vector<Stmt>& ioBefore)
+{
+    // Whether the bound's tokens (up to the ";" or ")" that ends it) hold
+    // what the interpreter computes; passed over when they do.
+    auto interpreted = [](fe_Line& ioLine, bool inPass) {
+        int depth = 0;
+        for (;;) {
+            const uint8_t* t = ioLine.Peek();
+            if (t[0] == tk_End || (depth == 0 && (t[0] == tk_Comma || t[0] == tk_CloseParen)))
+                return false;
+            if (!inPass && (t[0] == tk_PluginCommand || (t[0] == tk_Parameter && fe_I16(t + 2) == -1)))
+                return true;
+            if (t[0] == tk_OpenParen || t[0] == tk_LeftBracket || t[0] == tk_LeftString || t[0] == 43)
+                ++depth;
+            else if (t[0] == tk_CloseParen || t[0] == tk_RightBracket || t[0] == tk_RightString || t[0] == 44)
+                --depth;
+            (void)ioLine.Next();
+        }
+    };
+    fe_Line probe = ioTokens;
+    if (!interpreted(probe, false))
+        return fe_Number(Expression(ioTokens));
+    (void)interpreted(ioTokens, true);
+    const auto slot = int32_t(fMethod.fLocals.size());
+    fMethod.fLocals.push_back(Type::kAny);
+    Stmt run;
+    run.fLine = LineNumber(inLines, inIndex);
+    InterpretedRun(inLines, run, slot, inArgument);
+    ioBefore.push_back(std::move(run));
+    return fe_Number(fe_AnyLocal(slot, false, false));
+}
+
+void fe_Typer::InterpretedRun(const MethodLines& inLines, Stmt& ioStmt, int32_t inConditionSlot, int16_t inArgument)
 {
     // The interpreter runs the line of the method's file: one statement
     // alone there. The locals it names live in the interpreter's frame of
@@ -101,16 +134,18 @@ void fe_Typer::InterpretedRun(const MethodLines& inLines, Stmt& ioStmt, int32_t 
         }
     }
     if (statements != 1)
-        throw fe_Refusal{"a query or sort by formula or a plug-in command's call sharing its line with another "
-                         "statement"};
+        throw fe_Refusal{"a plug-in command's call, a query or sort by formula or a parameter read by an "
+                         "expression in the header of a For each or a Use, whose line holds several statements"};
     ioStmt.fKind = Stmt::Kind::kInterpretLine;
     if (result) {
         ioStmt.fLocal = 1;
         fAssignedAny = true;
         fResultAssigned = true;
     }
-    if (inConditionSlot >= 0)
+    if (inConditionSlot >= 0) {
         ioStmt.fStep = fe_AnyLocal(inConditionSlot, false, false);
+        ioStmt.fCommand = inArgument;
+    }
     if (dates.empty())
         return;
     // The copies go into the call's cells before the line (a declaration
@@ -196,6 +231,9 @@ uint8_t fe_Typer::Block(const MethodLines& inLines, size_t& ioLine, std::vector<
                 continue;
             case tk_For:
                 ForLoop(inLines, ioLine, line, s);
+                for (Stmt& before : fBeforeFor)
+                    outBody.push_back(std::move(before));
+                fBeforeFor.clear();
                 if (fAfterFor) {
                     outBody.push_back(std::move(s));
                     outBody.push_back(std::move(*fAfterFor));
@@ -332,13 +370,15 @@ void fe_Typer::ForLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTo
         throw fe_Refusal{"a For counter that holds neither a real nor a longint"};
     if (ioTokens.Next()[0] != tk_Comma)
         throw fe_Refusal{"a For without its start"};
-    ioStmt.fValue = fe_Number(Expression(ioTokens));
+    const size_t forLine = ioLine - 1;
+    std::vector<Stmt> before;
+    ioStmt.fValue = ForBound(inLines, forLine, ioTokens, 2, before);
     if (ioTokens.Next()[0] != tk_Comma)
         throw fe_Refusal{"a For without its end"};
-    ioStmt.fBound = fe_Number(Expression(ioTokens));
+    ioStmt.fBound = ForBound(inLines, forLine, ioTokens, 3, before);
     const uint8_t* next = ioTokens.Next();
     if (next[0] == tk_Comma) {
-        ioStmt.fStep = fe_Number(Expression(ioTokens));
+        ioStmt.fStep = ForBound(inLines, forLine, ioTokens, 4, before);
         next = ioTokens.Next();
     }
     if (next[0] != tk_CloseParen)
@@ -371,6 +411,7 @@ void fe_Typer::ForLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTo
         ioStmt.fThen.push_back(std::move(back));
         fAfterFor = counterTakes(fLine);
     }
+    fBeforeFor = std::move(before);
 }
 
 void fe_Typer::FieldAssignment(fe_Line& ioTokens, Stmt& ioStmt)

@@ -246,6 +246,30 @@ void calculLink::Execute(Cell* outResult, std::atomic<uint8_t>* ioShape)
     }
 }
 
+void calculLink::EvaluateKeywordArgument(int32_t inArgument, Cell* outResult)
+{
+    cell_Undefined(outResult);
+    fPosition = 0;
+    Next();   // the keyword
+    Next();   // its parenthesis
+    int depth = 0;
+    for (int32_t passed = 1; passed < inArgument;) {
+        const uint8_t kind = PeekKind();
+        if (kind == plusrien)
+            return;
+        Next();
+        if (kind == pareng || kind == leftbracket || kind == leftstring || kind == tokenLeftSubscript)
+            ++depth;
+        else if (kind == parend || kind == rightbracket || kind == rightstring || kind == tokenRightSubscript)
+            --depth;
+        else if (kind == virgule && depth == 0)
+            ++passed;
+        if (depth < 0)
+            return;
+    }
+    calcul_subexpress(outResult);
+}
+
 void calculLink::calcul_subexpress(Cell* outResult)
 {
     cell_Undefined(outResult);

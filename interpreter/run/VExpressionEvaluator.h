@@ -140,6 +140,10 @@ public:
         Next();
         calcul_subexpress(outResult);
     }
+    // Evaluates argument inArgument (1 for the first) of the parenthesis
+    // after a line's keyword (a For's start, end or step) into outResult;
+    // the arguments before it are passed over unevaluated.
+    void EvaluateKeywordArgument(int32_t inArgument, champvar_template<256>* outResult);
     // Evaluates one expression from the current position up to ")", ";",
     // "}", "]]" or the end; the stopping token stays current.
     void calcul_subexpress(champvar_template<256>* outResult);

@@ -151,6 +151,9 @@ bool fe_InterpretedStatement(const std::vector<uint8_t>& inTokens);
 // a case whose line calls a plug-in command or reads a parameter by an
 // expression (${i}).
 bool fe_InterpretedCondition(const std::vector<uint8_t>& inTokens);
+// A For line whose bounds call a plug-in command or read a parameter by an
+// expression: those bounds are the interpreter's to compute.
+bool fe_InterpretedBounds(const std::vector<uint8_t>& inTokens);
 
 // "Parameter count", compiled inline.
 constexpr int16_t kParameterCountCommand = 259;
@@ -542,7 +545,14 @@ public:
     // with inConditionSlot not -1 the condition of the line computed into
     // that local of any kind), with the method's date and time parameters
     // it names handed to it and back.
-    void InterpretedRun(const MethodLines& inLines, Stmt& ioStmt, int32_t inConditionSlot);
+    void InterpretedRun(const MethodLines& inLines, Stmt& ioStmt, int32_t inConditionSlot, int16_t inArgument = 0);
+    // The number a bound of the For on line inIndex gives (its argument
+    // inArgument, whose tokens ioTokens passes over): read from a local the
+    // interpreter computes it into, by a statement added to ioBefore, when
+    // the bound calls a plug-in command or reads a parameter by an
+    // expression; typed by the code otherwise.
+    std::unique_ptr<Expr> ForBound(const MethodLines& inLines, size_t inIndex, fe_Line& ioTokens, int16_t inArgument,
+                                   std::vector<Stmt>& ioBefore);
     // The condition of line inIndex (fe_InterpretedCondition) read from the
     // local the interpreter computes it into, by the statement outRun that
     // runs before each test; null for a condition the code computes. The
@@ -635,6 +645,9 @@ public:
     // The statement that follows a For whose counter is among the
     // interpreter's locals (ForLoop): the local takes the counter's end.
     std::optional<Stmt> fAfterFor;
+    // The statements that go before a For (ForLoop): its bounds computed
+    // by the interpreter.
+    std::vector<Stmt> fBeforeFor;
     bool fClosedIf = false;
 
 private:

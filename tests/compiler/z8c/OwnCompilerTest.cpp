@@ -1543,25 +1543,26 @@ TEST_F(OwnCompiler, TheSampleProjectCompilesAndReportsAsItDoesInterpreted)
 TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpreted)
 {
     WriteText(fProject.parent_path() / "Plugins/8ZTestPlugin", "");
-    Method("Check",
-           "For ($i;1;12)\nCreate new record([T])\n[T]ID:=$i\nSave current record([T])\nEnd for\n"
-           "$x:=41\n$r:=TP_Add($x)+1\n$r:=$r+TP_Add($r)\nDeclare text array($aT;1)\n$aT{1}:=\"one\"\n"
-           "TP_Append_Text($aT;\"More\")\n$t:=TP_Lowercase(\"HeLLo \"+$aT{2})\n$d:=TP_Next_Day(!2024-02-28!)\n"
-           "LOG EVENT(6;\"check: plug-in \"+Value to text($r)+\" \"+Value to text(Array length($aT))+\" \"+$t+\" \"+"
-           "Value to text($d-!2024-01-01!)+Character of code(10))\n"
-           "$min:=3\n$max:=10\nQuery by formula([T];[T]ID>$min)\n$n:=Records in selection([T])\n"
-           "Query selection by formula([T];([T]ID<$max) & ([T]ID#$x-36))\n$sign:=-1\n"
-           "Order selection by formula([T];[T]ID*$sign;>)\nGo to first record([T])\n"
-           "LOG EVENT(6;\"check: by formula \"+Value to text($n)+\" \"+Value to text(Records in selection([T]))+\" \"+"
-           "Value to text([T]ID)+Character of code(10))\n"
-           "LOG EVENT(6;\"check: parameters \"+Value to text(Above(5))+\" \"+Value to text(Between(3;8))+\" \"+"
-           "Value to text(Descending(-1))+\" \"+Value to text(PlusOne(41))+\" \"+Value to text(Value type(PlusOne(1)))+"
-           "\" \"+Value to text(AddedTwice(3))+\" \"+Value to text(ReadBack(9))+\" \"+Value to text(Bumped(4))+"
-           "\" \"+Value to text(AboveAt(5))+\" \"+Value to text(DescendingAt(-1))+\" \"+"
-           "Value to text(NextOf(!2024-02-28!)-!2024-01-01!)+\" \"+Value to text(Bigger(45))+Value to "
-           "text(Bigger(44))+\" \"+"
-           "Value to text(CountedUp)+\" \"+Value to text(Shared)+Character of code(10))\n"
-           "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nEnd if\n");
+    Method(
+        "Check",
+        "For ($i;1;12)\nCreate new record([T])\n[T]ID:=$i\nSave current record([T])\nEnd for\n"
+        "$x:=41\n$r:=TP_Add($x)+1\n$r:=$r+TP_Add($r)\nDeclare text array($aT;1)\n$aT{1}:=\"one\"\n"
+        "TP_Append_Text($aT;\"More\")\n$t:=TP_Lowercase(\"HeLLo \"+$aT{2})\n$d:=TP_Next_Day(!2024-02-28!)\n"
+        "LOG EVENT(6;\"check: plug-in \"+Value to text($r)+\" \"+Value to text(Array length($aT))+\" \"+$t+\" \"+"
+        "Value to text($d-!2024-01-01!)+Character of code(10))\n"
+        "$min:=3\n$max:=10\nQuery by formula([T];[T]ID>$min)\n$n:=Records in selection([T])\n"
+        "Query selection by formula([T];([T]ID<$max) & ([T]ID#$x-36))\n$sign:=-1\n"
+        "Order selection by formula([T];[T]ID*$sign;>)\nGo to first record([T])\n"
+        "LOG EVENT(6;\"check: by formula \"+Value to text($n)+\" \"+Value to text(Records in selection([T]))+\" \"+"
+        "Value to text([T]ID)+Character of code(10))\n"
+        "LOG EVENT(6;\"check: parameters \"+Value to text(Above(5))+\" \"+Value to text(Between(3;8))+\" \"+"
+        "Value to text(Descending(-1))+\" \"+Value to text(PlusOne(41))+\" \"+Value to text(Value type(PlusOne(1)))+"
+        "\" \"+Value to text(AddedTwice(3))+\" \"+Value to text(ReadBack(9))+\" \"+Value to text(Bumped(4))+"
+        "\" \"+Value to text(AboveAt(5))+\" \"+Value to text(DescendingAt(-1))+\" \"+"
+        "Value to text(NextOf(!2024-02-28!)-!2024-01-01!)+\" \"+Value to text(Bigger(45))+Value to "
+        "text(Bigger(44))+\" \"+"
+        "Value to text(CountedUp)+\" \"+Value to text(Shared)+\" \"+Value to text(ForUpTo(3))+Character of code(10))\n"
+        "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nEnd if\n");
     // Lines the interpreter runs reading the method's parameters and its
     // result: by number, by an expression, declared, assigned by the line.
     Method("Above", "$n:=0\nQuery by formula([T];[T]ID>$1)\n$0:=Records in selection([T])+$n\n");
@@ -1580,6 +1581,7 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
                      "$c[0]:=TP_Add($c[0])+$o.n\n$o.a:=Object new\n$o.a.b:=TP_Add(1)\n$o.l:=New json array\n"
                      "$o.l.push(TP_Add(2))\n$0:=$r+$c.length+($o.l[0]*10)+(TP_Add($o.a.b)*100)+($c[0]*1000)\n");
     Method("Bigger", "$n:=$1\nIf (TP_Add($n)>45)\n$0:=1\nElse\n$0:=2\nEnd if\n");
+    Method("ForUpTo", "$s:=0\nFor ($i;1;TP_Add($1))\n$s:=$s+$i\nEnd for\n$0:=$s+($i*100)\n");
     Method("CountedUp", "$i:=0\nWhile (TP_Add($i)<5)\n$i:=TP_Add($i)\nEnd while\n$0:=$i\n");
     Method("AboveAt", "$k:=1\nQuery by formula([T];[T]ID>${$k})\n$0:=Records in selection([T])\n");
     Method("DescendingAt", "Select all records([T])\nOrder selection by formula([T];[T]ID*${1};>)\n$0:=[T]ID\n");
@@ -1606,21 +1608,22 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
     const std::string interpreted = run({}, wasCompiled);
     EXPECT_FALSE(wasCompiled);
     EXPECT_EQ(interpreted, "check: plug-in 87 2 hello more 453\ncheck: by formula 9 5 9\n"
-                           "check: parameters 7 4 12 42 1 9 11 50 7 12 453 12 4 4334\n");
+                           "check: parameters 7 4 12 42 1 9 11 50 7 12 453 12 4 4334 510\n");
     const std::string compiled = run({"--opening-mode", "compiled"}, wasCompiled);
     EXPECT_TRUE(wasCompiled) << compiled;
     EXPECT_EQ(compiled, interpreted);
 
-    // A plug-in command in a loop's bounds is an error of the compile, at
-    // its method and line.
-    Method("WithParameter", "$n:=1\nFor ($i;1;TP_Add($n))\nEnd for\n");
+    // A plug-in command in a For each's header is an error of the compile,
+    // at its method and line.
+    Method("WithParameter", "$n:=1\n$c:=New json array(1;2)\nFor each ($e;$c;TP_Add(0))\nEnd for each\n");
     fs::remove_all(fProject / "DerivedData");
     const apptest::RunResult refused = apptest::Run(
         OVAK_8Z_EXE, {"--headless", "--project", (fProject / "Lib.8ZProject").string(), "--opening-mode", "compiled"},
         home.string(), 240000);
     EXPECT_NE(refused.fStatus, 0) << refused.fErr;
-    for (const char* line : {"method \"WithParameter\", line 2, statement \"For ($i;1;TP_Add",
-                             "a call of the plug-in command TP_Add inside a loop's bounds"})
+    for (const char* line : {"method \"WithParameter\", line 3, statement \"For each",
+                             "a plug-in command's call, a query or sort by formula or a parameter read by an "
+                             "expression in the header of a For each"})
         EXPECT_NE(refused.fErr.find(line), std::string::npos) << line << "\n" << refused.fErr;
 }
 
@@ -1646,8 +1649,6 @@ TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten
              Case{"$n:=Length of a text(3)\n", 1, "where a text is expected"},
              Case{"$n:=\"a\"\n$m:=Sine($n)\n", 2, "text where a number is expected"},
              Case{"$n:=\"a\"\n$m:=$n-\"b\"\n", 2, "text where a number is expected"},
-             Case{"$s:=0\nFor ($i;1;${1})\nEnd for\n", 2,
-                  "a parameter read by an expression (${i}) in a loop's bounds"},
          }) {
         SCOPED_TRACE(c.fText);
         Method("Greeting", c.fText);
@@ -3510,9 +3511,11 @@ TEST_F(OwnCompiler, DateAndTimeParametersOnLinesTheInterpreterRunsRunCompiledAsI
     EXPECT_GT(both.fLoaded, 0u);
 }
 
-// Conditions the interpreter computes (an If, a case, a While and an Until
-// whose line reads a parameter by an expression): each test runs the line's
-// condition again; one that gives no Boolean raises the interpreter's error.
+// Conditions and bounds the interpreter computes (an If, a case, a While,
+// an Until and a For whose line reads a parameter by an expression): each
+// test runs the line's condition again; one that gives no Boolean raises
+// the interpreter's error; a For's bounds are computed once, the counter
+// counted as interpreted.
 TEST_F(OwnCompiler, ConditionsTheInterpreterComputesRunCompiledAsInterpreted)
 {
     const std::vector<std::pair<std::string, std::string>> methods = {
@@ -3522,6 +3525,9 @@ TEST_F(OwnCompiler, ConditionsTheInterpreterComputesRunCompiledAsInterpreted)
         {"Loop", "$n:=0\nWhile (${1}>$n)\n$n:=$n+1\nEnd while\n$m:=0\nRepeat\n$m:=$m+1\nUntil (${1}<=$m)\n"
                  "$0:=$n+($m*100)\n"},
         {"NotBool", "If (${1})\n$0:=1\nEnd if\n"},
+        {"Bounded", "$s:=\"\"\nFor ($i;${1};${2};${3})\n$s:=$s+Value to text($i)+\",\"\nEnd for\n"
+                    "$0:=$s+Value to text($i)\n"},
+        {"MixedBound", "$s:=0\nFor ($k;1;${1}+(2*1))\n$s:=$s+$k\nEnd for\n$0:=$s\n"},
     };
     const std::vector<std::string> runs = {
         "vS:=Pick(3)",
@@ -3533,11 +3539,16 @@ TEST_F(OwnCompiler, ConditionsTheInterpreterComputesRunCompiledAsInterpreted)
         "vS:=Value to text(Loop(0))",
         "vS:=Value to text(NotBool(3))",
         "vS:=Value to text(NotBool(True))",
+        "vS:=Bounded(1;5;2)",
+        "vS:=Bounded(5;1;-1)",
+        "vS:=Bounded(1;0;1)",
+        "vS:=Value to text(MixedBound(3))",
     };
     BothWays both;
     RunStatementsBothWays(methods, runs, both);
     ExpectSameBothWays(both, runs);
-    EXPECT_EQ(both.fInterpreted, (std::vector<std::string>{"0 big", "0 small", "0 one", "0 b second", "0 other",
-                                                           "0 404", "0 100", "55 ", "0 1"}));
+    EXPECT_EQ(both.fInterpreted,
+              (std::vector<std::string>{"0 big", "0 small", "0 one", "0 b second", "0 other", "0 404", "0 100", "55 ",
+                                        "0 1", "0 1,3,5,7", "0 5,4,3,2,1,0", "0 1", "0 15"}));
     EXPECT_GT(both.fLoaded, 0u);
 }
