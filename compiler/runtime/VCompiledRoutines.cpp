@@ -690,7 +690,25 @@ void rts_InterpretLine(const rtr_Special& inCall)
         block.fParameters = cells.data();
         block.fParameterCount = count;
         calculLink link(context, &block, statement);
-        link.Execute(nullptr);
+        // Word 3: the cell that takes the value of the condition of a line
+        // that opens a block, or none for a statement.
+        Cell* condition = inCall.fWords != nullptr ? reinterpret_cast<Cell*>(inCall.fWords[3]) : nullptr;
+        if (condition != nullptr) {
+            Cell value;
+            rtr_ClearCell(value);
+            // The sixth word: 0 for the condition of the line, or the
+            // number of the argument of its keyword (a For's bound).
+            if (inCall.fSixth != 0)
+                link.EvaluateKeywordArgument(int32_t(inCall.fSixth), &value);
+            else
+                link.EvaluateCondition(&value);
+            const uint8_t mark = condition->fSpare;
+            DisposeCV(condition);
+            std::memcpy(condition, &value, sizeof(Cell));
+            condition->fSpare = mark;
+        } else {
+            link.Execute(nullptr);
+        }
         for (size_t i = 0; i < cells.size(); ++i) {
             Cell* to = i == 0 ? result : passed != nullptr ? passed[i - 1] : nullptr;
             if (to != nullptr)

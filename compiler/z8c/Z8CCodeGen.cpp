@@ -970,7 +970,7 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
     outCode.fInfo.push_back(uint16_t(inMethod.fParameters.size()));
     const uint8_t resultKind = inMethod.fBooleanResult ? kBooleanKind : kindOf(inMethod.fResult);
     outCode.fInfo.push_back(uint16_t((inMethod.fHasResult ? resultKind : kNoneKind) << 8));
-    outCode.fInfo.push_back(uint16_t(kNoneKind << 8));
+    outCode.fInfo.push_back(uint16_t((inMethod.fAnyCount ? kAnyDeclaredKind : kNoneKind) << 8));
     for (size_t p = 0; p < inMethod.fParameters.size(); ++p) {
         const bool boolean = p < inMethod.fBooleanParameters.size() && inMethod.fBooleanParameters[p];
         // A held number parameter takes a longint as it is (the extent

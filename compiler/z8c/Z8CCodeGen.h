@@ -262,7 +262,9 @@ struct Stmt {
     // kInterpretLine: the statement of line fLine run by the interpreter, as
     // a whole (a query or sort by formula, a plug-in command's call), with
     // the call's parameters; fLocal 1 when it names $0, which it reads and
-    // sets in the local that keeps the result (of any kind).
+    // sets in the local that keeps the result (of any kind). With fStep (a
+    // kAnyLocal), the line opens a block (If, While, Until, a case) and
+    // its condition's value goes into that local.
     // kAssignCellCharacter: the position fBound (a number) and the value
     // fValue (of any kind) read, then the character at that position of
     // what parameter fLocal ($1 onward) holds when the code runs (fStep a
@@ -332,6 +334,9 @@ struct Method {
     // By local array: an array of Booleans (its element type a longint 1
     // or 0 here, the elements bits); none past its end.
     std::vector<bool> fBooleanArrays;
+    // It reads parameters by an expression (${i}): it takes any number of
+    // them past fParameters, each of any kind, as it is.
+    bool fAnyCount = false;
     bool fHasResult = false;
     Type fResult = Type::kLong;
     // The result is a Boolean (fResult a longint 1 or 0 here, a Boolean

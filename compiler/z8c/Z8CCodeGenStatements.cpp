@@ -799,19 +799,30 @@ void cg_Generator::InterpretLine(const Stmt& inStmt)
     if (result && (!fMethod.fHasResult || kept < 0 || fMethod.fResult != z8c::Type::kAny || fMethod.fBooleanResult))
         throw cg_Refusal{fLine, "a line the interpreter runs that names $0 in a method whose result has a type of its "
                                 "own"};
-    SpecialOperation(kSpecial_InterpretLine, [&] {
-        push(0);
-        if (result) {
-            lea(rax, qword[rbp + LocalAt(kept)]);
+    SpecialOperation(
+        kSpecial_InterpretLine,
+        [&] {
+            // A condition the line computes (or the argument fCommand of its
+            // keyword, a For's bound) goes into the local of any kind fStep
+            // reads.
+            if (inStmt.fStep) {
+                lea(rax, qword[rbp + LocalAt(inStmt.fStep->fValue)]);
+                push(rax);
+            } else {
+                push(0);
+            }
+            if (result) {
+                lea(rax, qword[rbp + LocalAt(kept)]);
+                push(rax);
+            } else {
+                push(0);
+            }
+            mov(eax, dword[rbp + kCountAt]);
             push(rax);
-        } else {
-            push(0);
-        }
-        mov(eax, dword[rbp + kCountAt]);
-        push(rax);
-        lea(rax, qword[rbp + kFirstParameterAt]);
-        push(rax);
-    });
+            lea(rax, qword[rbp + kFirstParameterAt]);
+            push(rax);
+        },
+        [&] { mov(r9d, int32_t(inStmt.fStep ? inStmt.fCommand : 0)); });
     LeaveIfAborted();
     if (!result)
         return;

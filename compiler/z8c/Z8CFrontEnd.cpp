@@ -532,10 +532,72 @@ bool frontend::OpensOrClosesBlock(const std::vector<uint8_t>& inTokens)
     }
 }
 
+bool ReadsParameterByExpression(const std::vector<uint8_t>& inTokens)
+{
+    bool first = true;
+    for (size_t at = 0; at < inTokens.size();) {
+        const size_t size = fe_TokenSize(inTokens.data() + at, inTokens.size() - at);
+        if (size == 0)
+            return false;
+        const uint8_t* t = inTokens.data() + at;
+        // A declaration's ${k} names the parameters from k on.
+        if (first && t[0] != tk_Comment) {
+            if (t[0] == tk_Command && fe_DeclaredType(fe_I16(t + 2)) != 0)
+                return false;
+            first = false;
+        }
+        if (t[0] == tk_Parameter && fe_I16(t + 2) == -1 && at + size < inTokens.size() &&
+            inTokens[at + size] == tk_LeftBracket)
+            return true;
+        at += size;
+    }
+    return false;
+}
+
+bool frontend::fe_InterpretedCondition(const std::vector<uint8_t>& inTokens)
+{
+    fe_Line line(inTokens);
+    const uint8_t first = line.Peek()[0];
+    if (first != tk_If && first != tk_While && first != tk_Until && first != tk_Colon)
+        return false;
+    if (ReadsParameterByExpression(inTokens))
+        return true;
+    for (size_t at = 0; at < inTokens.size();) {
+        const size_t size = fe_TokenSize(inTokens.data() + at, inTokens.size() - at);
+        if (size == 0)
+            return false;
+        if (inTokens[at] == tk_PluginCommand)
+            return true;
+        at += size;
+    }
+    return false;
+}
+
+bool frontend::fe_InterpretedBounds(const std::vector<uint8_t>& inTokens)
+{
+    fe_Line line(inTokens);
+    if (line.Peek()[0] != tk_For)
+        return false;
+    for (size_t at = 0; at < inTokens.size();) {
+        const size_t size = fe_TokenSize(inTokens.data() + at, inTokens.size() - at);
+        if (size == 0)
+            return false;
+        if (inTokens[at] == tk_PluginCommand ||
+            (inTokens[at] == tk_Parameter && fe_I16(inTokens.data() + at + 2) == -1))
+            return true;
+        at += size;
+    }
+    return false;
+}
+
 bool frontend::fe_InterpretedStatement(const std::vector<uint8_t>& inTokens)
 {
     if (OpensOrClosesBlock(inTokens))
         return false;
+    // A parameter read or assigned by an expression (${i}) is the
+    // interpreter's: it reads the call's cells by the number it computes.
+    if (ReadsParameterByExpression(inTokens))
+        return true;
     fe_Line line(inTokens);
     const uint8_t* first = line.Peek();
     if (first[0] == tk_Command) {
@@ -810,7 +872,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             // A statement the interpreter runs (a query or sort by formula, a
             // plug-in command's call) reads and sets the locals it names in
             // the interpreter's frame of the method.
-            const bool interpreted = fe_InterpretedStatement(tokens);
+            const bool interpreted =
+                fe_InterpretedStatement(tokens) || fe_InterpretedCondition(tokens) || fe_InterpretedBounds(tokens);
             while (at < tokens.size()) {
                 const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
                 if (size == 0)

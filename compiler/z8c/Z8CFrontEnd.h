@@ -82,6 +82,9 @@ struct NamedConstant {
 struct MethodDirectory {
     std::map<std::string, uint32_t> fNumbers;
     std::map<uint32_t, uint16_t> fParameters;
+    // The methods that read a parameter by an expression (${i}): they take
+    // any number of parameters past those they name by number.
+    std::set<uint32_t> fAnyCountMethods;
     std::map<uint32_t, bool> fResults;
     // The parameters each method declares Boolean (ScanDeclaredBooleans).
     std::map<uint32_t, std::vector<bool>> fBooleanParameters;
@@ -176,6 +179,9 @@ namespace frontend {
 // What a method declares by its use: the highest parameter it reads, and
 // whether it assigns its result (or declares it a number).
 void ScanSignature(const MethodLines& inLines, uint16_t& outParameters, bool& outResult);
+// Whether a line that declares nothing reads or assigns a parameter by an
+// expression (${i}).
+bool ReadsParameterByExpression(const std::vector<uint8_t>& inTokens);
 // The parameters a method declares Boolean ("Declare boolean($n)"), by
 // parameter, for inParameters parameters; its callers pass them Booleans.
 std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inParameters);

@@ -128,7 +128,13 @@ std::unique_ptr<Expr> fe_Typer::CallOf(const uint8_t* inToken, fe_Line& ioLine)
                 const auto dates = fDirectory.fDateParameters.find(number);
                 const bool date = dates != fDirectory.fDateParameters.end() && args.size() < dates->second.size() &&
                                   dates->second[args.size()];
-                if (HeldAnyParameter(number, int16_t(args.size() + 1))) {
+                const auto declaredCount = fDirectory.fParameters.find(number);
+                if (fDirectory.fAnyCountMethods.count(number) != 0 &&
+                    (declaredCount == fDirectory.fParameters.end() || args.size() >= declaredCount->second)) {
+                    // One past those the callee names by number, which it
+                    // reads by an expression (${i}): passed on as it is.
+                    args.push_back(std::move(arg));
+                } else if (HeldAnyParameter(number, int16_t(args.size() + 1))) {
                     // Of any kind: passed on as it is.
                     if (arg->fType == Type::kObject || arg->fType == Type::kPointer)
                         throw fe_Refusal{"an object or a pointer where " + name + " takes a number"};
@@ -178,7 +184,7 @@ std::unique_ptr<Expr> fe_Typer::CallOf(const uint8_t* inToken, fe_Line& ioLine)
     }
     auto declared = fDirectory.fParameters.find(number);
     const uint16_t count = declared != fDirectory.fParameters.end() ? declared->second : 0;
-    if (args.size() > count)
+    if (args.size() > count && fDirectory.fAnyCountMethods.count(number) == 0)
         throw fe_Refusal{"more parameters than " + name + " declares"};
     // Numbers default to reals: parameters and results are reals; a
     // method assigned a Boolean result gives a Boolean.
@@ -215,6 +221,10 @@ std::unique_ptr<Expr> fe_Typer::CallOf(const uint8_t* inToken, fe_Line& ioLine)
     for (size_t p = 0; p < types.size(); ++p)
         if (HeldAnyParameter(number, int16_t(p + 1)))
             types[p] = Type::kAny;
+    // Those past the callee's numbered ones go as they are: a Boolean as a
+    // Boolean, a value of any kind as it is.
+    for (size_t p = types.size(); p < args.size(); ++p)
+        types.push_back(args[p]->fAnyValue ? Type::kAny : args[p]->fType);
     auto call = Expr::Call(number, std::move(args),
                            dateResult      ? Type::kAny
                            : objectResult  ? Type::kObject

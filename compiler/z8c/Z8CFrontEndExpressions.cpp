@@ -242,6 +242,9 @@ std::unique_ptr<Expr> fe_Typer::PlainOperand(fe_Line& ioLine)
                 kept->fBoolean = fMethod.fBooleanResult;
                 return kept;
             }
+            if (n == -1)
+                throw fe_Refusal{"a parameter read by an expression (${i}) where compiled code does not read one "
+                                 "(only in a statement, a condition or a For's bounds)"};
             if (n <= 0)
                 throw fe_Refusal{"$0 read as a value"};
             return ParameterOf(n);
@@ -310,13 +313,12 @@ std::unique_ptr<Expr> fe_Typer::PlainOperand(fe_Line& ioLine)
             return VariableElements(Variable(t), ioLine);
         }
         case tk_PluginCommand: {
-            // Only a statement of its own hands a plug-in's call to the
-            // interpreter.
+            // A statement, a condition or a For's bounds hand a plug-in's
+            // call to the interpreter.
             const std::string name(reinterpret_cast<const char*>(t + 3), t[2]);
             throw fe_Refusal{"a call of the plug-in command " + name +
-                             " inside a condition or a loop's bounds, which compiled code runs only as a "
-                             "statement of its own ($r:=" +
-                             name + "(...))"};
+                             " where compiled code does not run one (only in a statement, a condition or a For's "
+                             "bounds)"};
         }
         default:
             throw fe_Refusal{"an expression this compiler does not type yet"};

@@ -42,6 +42,64 @@ bool fe_Typer::InterpretedLine(const MethodLines& inLines, size_t inIndex, Stmt&
 {
     if (!fe_InterpretedStatement(inLines.fLines[inIndex]))
         return false;
+    InterpretedRun(inLines, ioStmt, -1);
+    return true;
+}
+
+std::unique_ptr<Expr> fe_Typer::InterpretedCondition(const MethodLines& inLines, size_t inIndex, bool inLoop,
+                                                     Stmt& outRun, int32_t& ioSlot)
+{
+    if (!fe_InterpretedCondition(inLines.fLines[inIndex]))
+        return nullptr;
+    const int32_t saved = fLine;
+    fLine = LineNumber(inLines, inIndex);
+    if (ioSlot < 0) {
+        ioSlot = int32_t(fMethod.fLocals.size());
+        fMethod.fLocals.push_back(Type::kAny);
+    }
+    const int32_t slot = ioSlot;
+    outRun = Stmt();
+    outRun.fLine = fLine;
+    InterpretedRun(inLines, outRun, slot);
+    fLine = saved;
+    return fe_Condition(fe_AnyLocal(slot, false, false), inLoop);
+}
+
+std::unique_ptr<Expr> fe_Typer::ForBound(const MethodLines& inLines, size_t inIndex, fe_Line& ioTokens,
+                                         int16_t inArgument, std::vector<Stmt>& ioBefore)
+{
+    // Whether the bound's tokens (up to the ";" or ")" that ends it) hold
+    // what the interpreter computes; passed over when they do.
+    auto interpreted = [](fe_Line& ioLine, bool inPass) {
+        int depth = 0;
+        for (;;) {
+            const uint8_t* t = ioLine.Peek();
+            if (t[0] == tk_End || (depth == 0 && (t[0] == tk_Comma || t[0] == tk_CloseParen)))
+                return false;
+            if (!inPass && (t[0] == tk_PluginCommand || (t[0] == tk_Parameter && fe_I16(t + 2) == -1)))
+                return true;
+            if (t[0] == tk_OpenParen || t[0] == tk_LeftBracket || t[0] == tk_LeftString || t[0] == 43)
+                ++depth;
+            else if (t[0] == tk_CloseParen || t[0] == tk_RightBracket || t[0] == tk_RightString || t[0] == 44)
+                --depth;
+            (void)ioLine.Next();
+        }
+    };
+    fe_Line probe = ioTokens;
+    if (!interpreted(probe, false))
+        return fe_Number(Expression(ioTokens));
+    (void)interpreted(ioTokens, true);
+    const auto slot = int32_t(fMethod.fLocals.size());
+    fMethod.fLocals.push_back(Type::kAny);
+    Stmt run;
+    run.fLine = LineNumber(inLines, inIndex);
+    InterpretedRun(inLines, run, slot, inArgument);
+    ioBefore.push_back(std::move(run));
+    return fe_Number(fe_AnyLocal(slot, false, false));
+}
+
+void fe_Typer::InterpretedRun(const MethodLines& inLines, Stmt& ioStmt, int32_t inConditionSlot, int16_t inArgument)
+{
     // The interpreter runs the line of the method's file: one statement
     // alone there. The locals it names live in the interpreter's frame of
     // the method; the parameters it names are the compiled call's cells,
@@ -49,6 +107,10 @@ bool fe_Typer::InterpretedLine(const MethodLines& inLines, size_t inIndex, Stmt&
     // of any kind, which the line reads and sets as the interpreter does.
     size_t statements = 0;
     bool result = false;
+    // The date and time parameters the line names (all of them when it
+    // reads parameters by an expression), whose values the code holds in
+    // copies of its own.
+    std::set<int16_t> dates;
     for (size_t i = 0; i < inLines.fNumbers.size(); ++i) {
         if (inLines.fNumbers[i] != fLine)
             continue;
@@ -62,25 +124,70 @@ bool fe_Typer::InterpretedLine(const MethodLines& inLines, size_t inIndex, Stmt&
                 const int16_t n = fe_I16(tokens.data() + at + 2);
                 if (n == 0 && fMethod.fHasResult)
                     result = true;
-                // A date or time parameter is read through a copy the
-                // line would not see.
                 if (fDateParameterLocals.count(n) != 0)
-                    throw fe_Refusal{"a query or sort by formula or a plug-in command's call that reads a parameter "
-                                     "held as a date or a time"};
+                    dates.insert(n);
+                if (n == -1)
+                    for (const auto& [number, local] : fDateParameterLocals)
+                        dates.insert(number);
             }
             at += size;
         }
     }
     if (statements != 1)
-        throw fe_Refusal{"a query or sort by formula or a plug-in command's call sharing its line with another "
-                         "statement"};
+        throw fe_Refusal{"a plug-in command's call, a query or sort by formula or a parameter read by an "
+                         "expression in the header of a For each or a Use, whose line holds several statements"};
     ioStmt.fKind = Stmt::Kind::kInterpretLine;
     if (result) {
         ioStmt.fLocal = 1;
         fAssignedAny = true;
         fResultAssigned = true;
     }
-    return true;
+    if (inConditionSlot >= 0) {
+        ioStmt.fStep = fe_AnyLocal(inConditionSlot, false, false);
+        ioStmt.fCommand = inArgument;
+    }
+    if (dates.empty())
+        return;
+    // The copies go into the call's cells before the line (a declaration
+    // may have converted them) and come back from them after it (the line
+    // may assign them), for each parameter the caller passed.
+    auto passed = [&](int16_t inNumber, Stmt inStmt) {
+        auto count = std::make_unique<Expr>();
+        count->fKind = Expr::Kind::kParamCount;
+        count->fType = Type::kLong;
+        Stmt test;
+        test.fKind = Stmt::Kind::kIf;
+        test.fLine = fLine;
+        test.fValue = Expr::Binary(Expr::Op::kGreaterEqual, std::move(count), Expr::Const(inNumber));
+        test.fThen.push_back(std::move(inStmt));
+        return test;
+    };
+    Stmt whole;
+    whole.fKind = Stmt::Kind::kIf;
+    whole.fLine = fLine;
+    whole.fValue = Expr::Binary(Expr::Op::kEqual, Expr::Const(1), Expr::Const(1));
+    for (int16_t n : dates) {
+        const int32_t local = fDateParameterLocals.at(n);
+        const bool held = HeldAnyParameter(fMethod.fNumber, n);
+        Stmt into;
+        into.fKind = Stmt::Kind::kAssignParameter;
+        into.fLine = fLine;
+        into.fLocal = n;
+        into.fValue = fe_AnyLocal(local, !held, !held && TimeParameter(fMethod.fNumber, n));
+        whole.fThen.push_back(passed(n, std::move(into)));
+    }
+    whole.fThen.push_back(std::move(ioStmt));
+    for (int16_t n : dates) {
+        Stmt back;
+        back.fKind = Stmt::Kind::kAssignLocal;
+        back.fLine = fLine;
+        back.fLocal = fDateParameterLocals.at(n);
+        back.fValue = Expr::Param(n, Type::kAny);
+        back.fValue->fAnyValue = true;
+        back.fValue->fDate = true;
+        whole.fThen.push_back(passed(n, std::move(back)));
+    }
+    ioStmt = std::move(whole);
 }
 
 void fe_Typer::ExpectEnd(fe_Line& ioLine)
@@ -124,6 +231,15 @@ uint8_t fe_Typer::Block(const MethodLines& inLines, size_t& ioLine, std::vector<
                 continue;
             case tk_For:
                 ForLoop(inLines, ioLine, line, s);
+                for (Stmt& before : fBeforeFor)
+                    outBody.push_back(std::move(before));
+                fBeforeFor.clear();
+                if (fAfterFor) {
+                    outBody.push_back(std::move(s));
+                    outBody.push_back(std::move(*fAfterFor));
+                    fAfterFor.reset();
+                    continue;
+                }
                 break;
             case tk_ForEach:
                 ForEach(inLines, ioLine, line, outBody);
@@ -187,14 +303,25 @@ void fe_Typer::CaseOf(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTok
     }
     // The branches, tested in order: nested Ifs.
     std::vector<Stmt> branches;
+    // By branch: the run of a condition the interpreter computes, just
+    // before its test.
+    std::vector<std::optional<Stmt>> runs;
     while (closing == tk_Colon) {
         Stmt branch;
         branch.fKind = Stmt::Kind::kIf;
         branch.fLine = fLine = LineNumber(inLines, fClosingLine);
         fe_Line colon(inLines.fLines[fClosingLine]);
         (void)colon.Next();
-        branch.fValue = fe_Condition(Expression(colon));
-        ExpectEnd(colon);
+        Stmt run;
+        int32_t slot = -1;
+        if (auto interpreted = InterpretedCondition(inLines, fClosingLine, false, run, slot)) {
+            branch.fValue = std::move(interpreted);
+            runs.emplace_back(std::move(run));
+        } else {
+            branch.fValue = fe_Condition(Expression(colon));
+            ExpectEnd(colon);
+            runs.emplace_back();
+        }
         closing = Block(inLines, ioLine, branch.fThen);
         branches.push_back(std::move(branch));
     }
@@ -205,10 +332,12 @@ void fe_Typer::CaseOf(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTok
         fLine = opened;
         throw fe_Refusal{"a Case of without its End case"};
     }
-    for (auto b = branches.rbegin(); b != branches.rend(); ++b) {
-        b->fElse = std::move(otherwise);
+    for (size_t b = branches.size(); b > 0; --b) {
+        branches[b - 1].fElse = std::move(otherwise);
         otherwise.clear();
-        otherwise.push_back(std::move(*b));
+        if (runs[b - 1])
+            otherwise.push_back(std::move(*runs[b - 1]));
+        otherwise.push_back(std::move(branches[b - 1]));
     }
     for (Stmt& st : otherwise)
         outBody.push_back(std::move(st));
@@ -223,7 +352,12 @@ void fe_Typer::ForLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTo
     if (counter[0] != tk_Local)
         throw fe_Refusal{"a For counter that is not a local variable"};
     ioStmt.fKind = Stmt::Kind::kFor;
-    ioStmt.fLocal = LocalIndex(counter);
+    // A counter among the interpreter's locals (a line the interpreter runs
+    // names it) is counted in a real of the code's own, which the local
+    // takes at the start of each pass and gives back at its end (the body
+    // may change it), and takes once more after the loop.
+    const bool boxed = IsBoxed(counter);
+    ioStmt.fLocal = boxed ? HiddenLocal() : LocalIndex(counter);
     if (fBooleanLocals.count(ioStmt.fLocal) != 0)
         throw fe_Refusal{"a For counter that holds a Boolean"};
     // A real counter, or one declared longint (stepped
@@ -236,13 +370,15 @@ void fe_Typer::ForLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTo
         throw fe_Refusal{"a For counter that holds neither a real nor a longint"};
     if (ioTokens.Next()[0] != tk_Comma)
         throw fe_Refusal{"a For without its start"};
-    ioStmt.fValue = fe_Number(Expression(ioTokens));
+    const size_t forLine = ioLine - 1;
+    std::vector<Stmt> before;
+    ioStmt.fValue = ForBound(inLines, forLine, ioTokens, 2, before);
     if (ioTokens.Next()[0] != tk_Comma)
         throw fe_Refusal{"a For without its end"};
-    ioStmt.fBound = fe_Number(Expression(ioTokens));
+    ioStmt.fBound = ForBound(inLines, forLine, ioTokens, 3, before);
     const uint8_t* next = ioTokens.Next();
     if (next[0] == tk_Comma) {
-        ioStmt.fStep = fe_Number(Expression(ioTokens));
+        ioStmt.fStep = ForBound(inLines, forLine, ioTokens, 4, before);
         next = ioTokens.Next();
     }
     if (next[0] != tk_CloseParen)
@@ -251,11 +387,31 @@ void fe_Typer::ForLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& ioTo
     ioStmt.fBoundSlot = HiddenLocal();
     ioStmt.fStepSlot = HiddenLocal();
     const int32_t opened = fLine;
+    auto counterTakes = [&](int32_t inLine) {
+        Stmt assign;
+        assign.fKind = Stmt::Kind::kAssignVariable;
+        assign.fLine = inLine;
+        assign.fBound = BoxedLocal(counter);
+        assign.fValue = Expr::Local(ioStmt.fLocal, Type::kReal);
+        return assign;
+    };
+    if (boxed)
+        ioStmt.fThen.push_back(counterTakes(opened));
     if (Block(inLines, ioLine, ioStmt.fThen) != tk_EndFor) {
         fLine = opened;
         throw fe_Refusal{"a For without its End for"};
     }
     ioStmt.fEndLine = fLine;
+    if (boxed) {
+        Stmt back;
+        back.fKind = Stmt::Kind::kAssignLocal;
+        back.fLine = fLine;
+        back.fLocal = ioStmt.fLocal;
+        back.fValue = fe_Number(BoxedLocal(counter));
+        ioStmt.fThen.push_back(std::move(back));
+        fAfterFor = counterTakes(fLine);
+    }
+    fBeforeFor = std::move(before);
 }
 
 void fe_Typer::FieldAssignment(fe_Line& ioTokens, Stmt& ioStmt)
@@ -384,6 +540,12 @@ void fe_Typer::RepeatLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& i
             (void)until.Next();
             fClosedIf = true;
         }
+    } else if (int32_t slot = -1; fe_InterpretedCondition(inLines.fLines[fClosingLine])) {
+        // Computed by the interpreter at the end of each pass.
+        Stmt run;
+        ioStmt.fValue = InterpretedCondition(inLines, fClosingLine, true, run, slot);
+        ioStmt.fThen.push_back(std::move(run));
+        return;
     } else {
         ioStmt.fValue = fe_Condition(Expression(until), true);
     }
@@ -426,8 +588,15 @@ void fe_Typer::IfStatement(const MethodLines& inLines, size_t& ioLine, fe_Line& 
     }
     (void)ioTokens.Next();
     ioStmt.fKind = Stmt::Kind::kIf;
-    ioStmt.fValue = fe_Condition(Expression(ioTokens));
-    ExpectEnd(ioTokens);
+    Stmt run;
+    int32_t slot = -1;
+    if (auto interpreted = InterpretedCondition(inLines, ioLine - 1, false, run, slot)) {
+        outBody.push_back(std::move(run));
+        ioStmt.fValue = std::move(interpreted);
+    } else {
+        ioStmt.fValue = fe_Condition(Expression(ioTokens));
+        ExpectEnd(ioTokens);
+    }
     const int32_t opened = fLine;
     uint8_t closing = Block(inLines, ioLine, ioStmt.fThen);
     if (closing == tk_Else)
@@ -459,13 +628,25 @@ void fe_Typer::WhileLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& io
     }
     (void)ioTokens.Next();
     ioStmt.fKind = Stmt::Kind::kWhile;
-    ioStmt.fValue = fe_Condition(Expression(ioTokens), true);
-    ExpectEnd(ioTokens);
+    // A condition the interpreter computes is computed before the loop and
+    // again at the end of each pass.
+    Stmt run;
+    const size_t whileLine = ioLine - 1;
+    int32_t slot = -1;
+    if (auto interpreted = InterpretedCondition(inLines, whileLine, true, run, slot)) {
+        outBody.push_back(std::move(run));
+        ioStmt.fValue = std::move(interpreted);
+    } else {
+        ioStmt.fValue = fe_Condition(Expression(ioTokens), true);
+        ExpectEnd(ioTokens);
+    }
     const int32_t opened = fLine;
     if (Block(inLines, ioLine, ioStmt.fThen) != tk_EndWhile) {
         fLine = opened;
         throw fe_Refusal{"a While without its End while"};
     }
+    if (Stmt again; slot >= 0 && InterpretedCondition(inLines, whileLine, true, again, slot))
+        ioStmt.fThen.push_back(std::move(again));
 }
 
 bool fe_Typer::CommandStatement(fe_Line& ioTokens, const uint8_t* inFirst, Stmt& ioStmt, std::vector<Stmt>& outBody)

@@ -3,6 +3,7 @@
 // it, generates its x86_64 code and writes the compiled-code blocks. A
 // method it cannot type is a compiler error with the method and line; no
 // code is written while there is one.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -179,6 +180,10 @@ public:
             directory.fTextParameters[number] = texts;
             typed[m].fResult = Type::kReal;
             directory.fParameters[number] = parameters;
+            if (std::any_of(lines[m].fLines.begin(), lines[m].fLines.end(), ReadsParameterByExpression)) {
+                directory.fAnyCountMethods.insert(number);
+                typed[m].fAnyCount = true;
+            }
             directory.fResults[number] = typed[m].fHasResult;
             directory.fLongResults[number] = typed[m].fHasResult && ScanDeclaredResult(lines[m]) == Type::kLong;
             if (!fCallbacks->Yield())

@@ -246,6 +246,30 @@ void calculLink::Execute(Cell* outResult, std::atomic<uint8_t>* ioShape)
     }
 }
 
+void calculLink::EvaluateKeywordArgument(int32_t inArgument, Cell* outResult)
+{
+    cell_Undefined(outResult);
+    fPosition = 0;
+    Next();   // the keyword
+    Next();   // its parenthesis
+    int depth = 0;
+    for (int32_t passed = 1; passed < inArgument;) {
+        const uint8_t kind = PeekKind();
+        if (kind == plusrien)
+            return;
+        Next();
+        if (kind == pareng || kind == leftbracket || kind == leftstring || kind == tokenLeftSubscript)
+            ++depth;
+        else if (kind == parend || kind == rightbracket || kind == rightstring || kind == tokenRightSubscript)
+            --depth;
+        else if (kind == virgule && depth == 0)
+            ++passed;
+        if (depth < 0)
+            return;
+    }
+    calcul_subexpress(outResult);
+}
+
 void calculLink::calcul_subexpress(Cell* outResult)
 {
     cell_Undefined(outResult);
@@ -596,10 +620,42 @@ void calculLink::ReadVariable(const champoper* t, Cell* outValue)
     ApplyCharacterReference(outValue);
 }
 
-void calculLink::ReadParameter(const champoper* t, Cell* outValue)
+bool calculLink::ParameterNumber(const champoper* t, int16_t* outNumber)
 {
     int16_t n;
     std::memcpy(&n, t->payload, 2);
+    *outNumber = n;
+    if (n != -1 || PeekKind() != leftbracket)
+        return true;
+    // ${expr}: the parameter whose number the expression gives (a number
+    // outside the call names none).
+    Next();
+    Cell index;
+    cell_Undefined(&index);
+    calcul_subexpress(&index);
+    bool ok = !Failed();
+    if (ok && fToken->kind != rightbracket) {
+        syntax(ovak::kLangErr_UnexpectedToken);
+        ok = false;
+    }
+    if (ok && index.fKind != CV_Real && index.fKind != CV_Long && index.fKind != CV_Long8) {
+        syntax(46);
+        ok = false;
+    }
+    if (ok) {
+        int32_t number = 0;
+        (void)CVToLong(index, &number, false, nullptr);
+        *outNumber = number >= 0 && number <= 32767 ? int16_t(number) : int16_t(-1);
+    }
+    DisposeCV(&index);
+    return ok;
+}
+
+void calculLink::ReadParameter(const champoper* t, Cell* outValue)
+{
+    int16_t n;
+    if (!ParameterNumber(t, &n))
+        return;
     champvar_template<256>* cell = fBlock != nullptr ? fBlock->GetParameter(n) : nullptr;
     if (cell != nullptr && !copycv(cell, outValue))
         syntax(-108);
@@ -795,10 +851,14 @@ void calculLink::Assign()
                 return;
             }
         }
-    } else if (PeekKind() == pointeur) {
+    }
+    // The parameter a parameter target names (${expr} read here).
+    int16_t targetParameter = -1;
+    if (!isVariable && !ParameterNumber(target, &targetParameter))
+        return;
+    if (!isVariable && PeekKind() == pointeur) {
         // A parameter holding a pointer: the variable it points to.
-        int16_t n;
-        std::memcpy(&n, target->payload, 2);
+        const int16_t n = targetParameter;
         const Cell* cell = fBlock != nullptr ? fBlock->GetParameter(n) : nullptr;
         Cell undefinedCell;
         cell_Undefined(&undefinedCell);
@@ -819,8 +879,7 @@ void calculLink::Assign()
     V8ZVariables::Entry* entry = nullptr;
     int16_t parameter = -1;
     if (target->kind == parametre && !throughPointer) {
-        int16_t n;
-        std::memcpy(&n, target->payload, 2);
+        const int16_t n = targetParameter;
         parameter = n;
         slot = fBlock != nullptr ? fBlock->GetParameter(n) : nullptr;
         if (slot == nullptr) {

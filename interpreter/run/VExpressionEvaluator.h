@@ -132,6 +132,18 @@ public:
     // the line, holds what the scan of the statement found (0 until the
     // first run), so that later runs of the line do not scan it again.
     void Execute(champvar_template<256>* outResult, std::atomic<uint8_t>* ioShape = nullptr);
+    // Evaluates the condition of a line that opens with its keyword (If,
+    // While, Until, a case) into outResult.
+    void EvaluateCondition(champvar_template<256>* outResult)
+    {
+        fPosition = 0;
+        Next();
+        calcul_subexpress(outResult);
+    }
+    // Evaluates argument inArgument (1 for the first) of the parenthesis
+    // after a line's keyword (a For's start, end or step) into outResult;
+    // the arguments before it are passed over unevaluated.
+    void EvaluateKeywordArgument(int32_t inArgument, champvar_template<256>* outResult);
     // Evaluates one expression from the current position up to ")", ";",
     // "}", "]]" or the end; the stopping token stays current.
     void calcul_subexpress(champvar_template<256>* outResult);
@@ -289,6 +301,10 @@ private:
     void ReadConstant(const champoper* inToken, champvar_template<256>* outValue);
     void ReadVariable(const champoper* inToken, champvar_template<256>* outValue);
     void ReadParameter(const champoper* inToken, champvar_template<256>* outValue);
+    // The number of the parameter a parameter token names: its own, or for
+    // ${expr} the number the expression between the braces gives (read
+    // here); false after an error.
+    bool ParameterNumber(const champoper* inToken, int16_t* outNumber);
     void ApplyCharacterReference(champvar_template<256>* ioValue);
     // What follows a call's value: "->" (ApplyDereference), then members
     // and calls of a function object (ApplyMembers).

@@ -147,6 +147,13 @@ constexpr int16_t kOrderSelectionByFormulaCommand = 300;
 // calls a plug-in command, which the interpreter converts its parameters
 // for. A line that opens or closes a block is not.
 bool fe_InterpretedStatement(const std::vector<uint8_t>& inTokens);
+// A condition the interpreter computes: that of an If, a While, an Until or
+// a case whose line calls a plug-in command or reads a parameter by an
+// expression (${i}).
+bool fe_InterpretedCondition(const std::vector<uint8_t>& inTokens);
+// A For line whose bounds call a plug-in command or read a parameter by an
+// expression: those bounds are the interpreter's to compute.
+bool fe_InterpretedBounds(const std::vector<uint8_t>& inTokens);
 
 // "Parameter count", compiled inline.
 constexpr int16_t kParameterCountCommand = 259;
@@ -534,6 +541,24 @@ public:
     // the line of statement inIndex, whose locals live in the interpreter's
     // frame. False for another statement.
     bool InterpretedLine(const MethodLines& inLines, size_t inIndex, Stmt& ioStmt);
+    // ioStmt made the run of line fLine by the interpreter (a statement, or
+    // with inConditionSlot not -1 the condition of the line computed into
+    // that local of any kind), with the method's date and time parameters
+    // it names handed to it and back.
+    void InterpretedRun(const MethodLines& inLines, Stmt& ioStmt, int32_t inConditionSlot, int16_t inArgument = 0);
+    // The number a bound of the For on line inIndex gives (its argument
+    // inArgument, whose tokens ioTokens passes over): read from a local the
+    // interpreter computes it into, by a statement added to ioBefore, when
+    // the bound calls a plug-in command or reads a parameter by an
+    // expression; typed by the code otherwise.
+    std::unique_ptr<Expr> ForBound(const MethodLines& inLines, size_t inIndex, fe_Line& ioTokens, int16_t inArgument,
+                                   std::vector<Stmt>& ioBefore);
+    // The condition of line inIndex (fe_InterpretedCondition) read from the
+    // local the interpreter computes it into, by the statement outRun that
+    // runs before each test; null for a condition the code computes. The
+    // local is ioSlot, or a new one when it is -1 (set to it).
+    std::unique_ptr<Expr> InterpretedCondition(const MethodLines& inLines, size_t inIndex, bool inLoop, Stmt& outRun,
+                                               int32_t& ioSlot);
     // A line that starts with a process or interprocess variable, or with
     // a command (inFirst its token); false when it makes no statement (a
     // variable alone, a declaration, whose code, if any, went into
@@ -617,6 +642,12 @@ public:
     };
     std::optional<fe_UntilLoop> fUntilLoop, fUntilStep;
     // The statement just typed ended the If around it.
+    // The statement that follows a For whose counter is among the
+    // interpreter's locals (ForLoop): the local takes the counter's end.
+    std::optional<Stmt> fAfterFor;
+    // The statements that go before a For (ForLoop): its bounds computed
+    // by the interpreter.
+    std::vector<Stmt> fBeforeFor;
     bool fClosedIf = false;
 
 private:

@@ -1543,22 +1543,26 @@ TEST_F(OwnCompiler, TheSampleProjectCompilesAndReportsAsItDoesInterpreted)
 TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpreted)
 {
     WriteText(fProject.parent_path() / "Plugins/8ZTestPlugin", "");
-    Method("Check",
-           "For ($i;1;12)\nCreate new record([T])\n[T]ID:=$i\nSave current record([T])\nEnd for\n"
-           "$x:=41\n$r:=TP_Add($x)+1\n$r:=$r+TP_Add($r)\nDeclare text array($aT;1)\n$aT{1}:=\"one\"\n"
-           "TP_Append_Text($aT;\"More\")\n$t:=TP_Lowercase(\"HeLLo \"+$aT{2})\n$d:=TP_Next_Day(!2024-02-28!)\n"
-           "LOG EVENT(6;\"check: plug-in \"+Value to text($r)+\" \"+Value to text(Array length($aT))+\" \"+$t+\" \"+"
-           "Value to text($d-!2024-01-01!)+Character of code(10))\n"
-           "$min:=3\n$max:=10\nQuery by formula([T];[T]ID>$min)\n$n:=Records in selection([T])\n"
-           "Query selection by formula([T];([T]ID<$max) & ([T]ID#$x-36))\n$sign:=-1\n"
-           "Order selection by formula([T];[T]ID*$sign;>)\nGo to first record([T])\n"
-           "LOG EVENT(6;\"check: by formula \"+Value to text($n)+\" \"+Value to text(Records in selection([T]))+\" \"+"
-           "Value to text([T]ID)+Character of code(10))\n"
-           "LOG EVENT(6;\"check: parameters \"+Value to text(Above(5))+\" \"+Value to text(Between(3;8))+\" \"+"
-           "Value to text(Descending(-1))+\" \"+Value to text(PlusOne(41))+\" \"+Value to text(Value type(PlusOne(1)))+"
-           "\" \"+Value to text(AddedTwice(3))+\" \"+Value to text(ReadBack(9))+\" \"+Value to text(Bumped(4))+"
-           "Character of code(10))\n"
-           "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nEnd if\n");
+    Method(
+        "Check",
+        "For ($i;1;12)\nCreate new record([T])\n[T]ID:=$i\nSave current record([T])\nEnd for\n"
+        "$x:=41\n$r:=TP_Add($x)+1\n$r:=$r+TP_Add($r)\nDeclare text array($aT;1)\n$aT{1}:=\"one\"\n"
+        "TP_Append_Text($aT;\"More\")\n$t:=TP_Lowercase(\"HeLLo \"+$aT{2})\n$d:=TP_Next_Day(!2024-02-28!)\n"
+        "LOG EVENT(6;\"check: plug-in \"+Value to text($r)+\" \"+Value to text(Array length($aT))+\" \"+$t+\" \"+"
+        "Value to text($d-!2024-01-01!)+Character of code(10))\n"
+        "$min:=3\n$max:=10\nQuery by formula([T];[T]ID>$min)\n$n:=Records in selection([T])\n"
+        "Query selection by formula([T];([T]ID<$max) & ([T]ID#$x-36))\n$sign:=-1\n"
+        "Order selection by formula([T];[T]ID*$sign;>)\nGo to first record([T])\n"
+        "LOG EVENT(6;\"check: by formula \"+Value to text($n)+\" \"+Value to text(Records in selection([T]))+\" \"+"
+        "Value to text([T]ID)+Character of code(10))\n"
+        "LOG EVENT(6;\"check: parameters \"+Value to text(Above(5))+\" \"+Value to text(Between(3;8))+\" \"+"
+        "Value to text(Descending(-1))+\" \"+Value to text(PlusOne(41))+\" \"+Value to text(Value type(PlusOne(1)))+"
+        "\" \"+Value to text(AddedTwice(3))+\" \"+Value to text(ReadBack(9))+\" \"+Value to text(Bumped(4))+"
+        "\" \"+Value to text(AboveAt(5))+\" \"+Value to text(DescendingAt(-1))+\" \"+"
+        "Value to text(NextOf(!2024-02-28!)-!2024-01-01!)+\" \"+Value to text(Bigger(45))+Value to "
+        "text(Bigger(44))+\" \"+"
+        "Value to text(CountedUp)+\" \"+Value to text(Shared)+\" \"+Value to text(ForUpTo(3))+Character of code(10))\n"
+        "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nEnd if\n");
     // Lines the interpreter runs reading the method's parameters and its
     // result: by number, by an expression, declared, assigned by the line.
     Method("Above", "$n:=0\nQuery by formula([T];[T]ID>$1)\n$0:=Records in selection([T])+$n\n");
@@ -1569,6 +1573,18 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
     Method("AddedTwice", "$0:=TP_Add($1)\n$0:=$0+TP_Add($0)\n");
     Method("ReadBack", "$0:=TP_Add($1)\n$r:=$0\n$0:=$r+Parameter count\n");
     Method("Bumped", "$1:=TP_Add($1)\n$0:=$1*10\n");
+    Method("NextOf", "Declare date($1)\n$1:=TP_Next_Day($1)\n$0:=$1\n");
+    // Conditions that call a plug-in command: computed by the interpreter.
+    // Plug-in commands given and giving members and elements of objects
+    // and collections.
+    Method("Shared", "$o:=Object new\n$o.n:=TP_Add(1)\n$r:=TP_Add($o.n)\n$c:=New json array(1)\n"
+                     "$c[0]:=TP_Add($c[0])+$o.n\n$o.a:=Object new\n$o.a.b:=TP_Add(1)\n$o.l:=New json array\n"
+                     "$o.l.push(TP_Add(2))\n$0:=$r+$c.length+($o.l[0]*10)+(TP_Add($o.a.b)*100)+($c[0]*1000)\n");
+    Method("Bigger", "$n:=$1\nIf (TP_Add($n)>45)\n$0:=1\nElse\n$0:=2\nEnd if\n");
+    Method("ForUpTo", "$s:=0\nFor ($i;1;TP_Add($1))\n$s:=$s+$i\nEnd for\n$0:=$s+($i*100)\n");
+    Method("CountedUp", "$i:=0\nWhile (TP_Add($i)<5)\n$i:=TP_Add($i)\nEnd while\n$0:=$i\n");
+    Method("AboveAt", "$k:=1\nQuery by formula([T];[T]ID>${$k})\n$0:=Records in selection([T])\n");
+    Method("DescendingAt", "Select all records([T])\nOrder selection by formula([T];[T]ID*${1};>)\n$0:=[T]ID\n");
     WriteText(fProject / "Sources/DatabaseMethods/onStartup.8zm", "Check\n");
     const fs::path home = fRoot / "home";
     fs::create_directories(home);
@@ -1592,21 +1608,22 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
     const std::string interpreted = run({}, wasCompiled);
     EXPECT_FALSE(wasCompiled);
     EXPECT_EQ(interpreted, "check: plug-in 87 2 hello more 453\ncheck: by formula 9 5 9\n"
-                           "check: parameters 7 4 12 42 1 9 11 50\n");
+                           "check: parameters 7 4 12 42 1 9 11 50 7 12 453 12 4 4334 510\n");
     const std::string compiled = run({"--opening-mode", "compiled"}, wasCompiled);
     EXPECT_TRUE(wasCompiled) << compiled;
     EXPECT_EQ(compiled, interpreted);
 
-    // A plug-in command inside a condition, or sharing its line, is an
-    // error of the compile, at its method and line.
-    Method("WithParameter", "$n:=1\nIf (TP_Add($n)>1)\nEnd if\n");
+    // A plug-in command in a For each's header is an error of the compile,
+    // at its method and line.
+    Method("WithParameter", "$n:=1\n$c:=New json array(1;2)\nFor each ($e;$c;TP_Add(0))\nEnd for each\n");
     fs::remove_all(fProject / "DerivedData");
     const apptest::RunResult refused = apptest::Run(
         OVAK_8Z_EXE, {"--headless", "--project", (fProject / "Lib.8ZProject").string(), "--opening-mode", "compiled"},
         home.string(), 240000);
     EXPECT_NE(refused.fStatus, 0) << refused.fErr;
-    for (const char* line : {"method \"WithParameter\", line 2, statement \"If (TP_Add",
-                             "a call of the plug-in command TP_Add inside a condition"})
+    for (const char* line : {"method \"WithParameter\", line 3, statement \"For each",
+                             "a plug-in command's call, a query or sort by formula or a parameter read by an "
+                             "expression in the header of a For each"})
         EXPECT_NE(refused.fErr.find(line), std::string::npos) << line << "\n" << refused.fErr;
 }
 
@@ -3430,4 +3447,108 @@ TEST_F(OwnCompiler, StringArraysRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[4], "15 ") << "an element outside the array stops the caller";
     EXPECT_EQ(interpreted[6], "0 1/;54 WrongKind 2;54 WrongKind 3;");
     EXPECT_GE(loaded, methods.size());
+}
+
+// Parameters read and assigned by an expression (${i}): a method that reads
+// them so takes any number of parameters, from interpreted and compiled
+// callers, each of any kind; a number past the call reads nothing; a For
+// counter such a line names counts as interpreted (changed by the body,
+// read after the loop).
+TEST_F(OwnCompiler, ParametersReadByAnExpressionRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"SumAll", "$s:=0\nFor ($i;1;Parameter count)\n$s:=$s+${$i}\nEnd for\n$0:=$s+($i*100)\n"},
+        {"Second", "$0:=${2}\n"},
+        {"SetThird", "${1+2}:=${1}*2\n$0:=$3\n"},
+        {"SkipOdd", "$s:=\"\"\nFor ($i;1;Parameter count)\n$s:=$s+Value to text(${$i})\n$i:=$i+1\nEnd for\n"
+                    "$0:=$s+\"/\"+Value to text($i)\n"},
+        {"CallsThem", "$0:=SumAll(4;5;6;7)+Second(\"a\";8)\n"},
+    };
+    const std::vector<std::string> runs = {
+        "vS:=Value to text(SumAll(1;2;3))",
+        "vS:=Value to text(Second(1;5))",
+        "vS:=Value to text(Second(1;\"t\"))",
+        "vS:=Value to text(Second(1))",
+        "vS:=Value to text(SetThird(21;0;0))",
+        "vS:=Value to text(CallsThem)",
+        "vS:=Value to text(SumAll(1;\"x\"))",
+        "vS:=SkipOdd(1;2;3;4;5)",
+        "vS:=SkipOdd",
+    };
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    ExpectSameBothWays(both, runs);
+    EXPECT_EQ(both.fInterpreted,
+              (std::vector<std::string>{"0 406", "0 5", "0 t", "0 ", "0 42", "0 530", "15 ", "0 135/7", "0 /1"}));
+    EXPECT_GT(both.fLoaded, 0u);
+}
+
+// Date and time parameters on lines the interpreter runs: the line reads
+// them as the code holds them (converted by their declaration) and what
+// it assigns them is what the code reads after it; one not passed stays
+// undefined.
+TEST_F(OwnCompiler, DateAndTimeParametersOnLinesTheInterpreterRunsRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"DayAfter", "Declare date($1)\n$0:=${1}+1\n"},
+        {"MovedOn", "Declare date($1)\n${1}:=${1}+2\n$0:=$1-!2024-01-01!\n"},
+        {"Converted", "Declare date($1)\n$0:=Value type(${1})\n"},
+        {"Later", "Declare time($1)\n$0:=${1}+60\n"},
+        {"Mixed", "Declare date($2)\n$0:=Value to text(${1})+\"/\"+Value to text($2-${3})\n"},
+    };
+    const std::vector<std::string> runs = {
+        "vS:=Value to text(DayAfter(!2024-02-28!))",
+        "vS:=Value to text(MovedOn(!2024-02-28!))",
+        "vS:=Value to text(Converted(\"x\"))",
+        "vS:=Value to text(Later(?01:00:00?))",
+        "vS:=Value to text(DayAfter)",
+        "vS:=Mixed(7;!2024-03-01!;!2024-02-01!)",
+    };
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    ExpectSameBothWays(both, runs);
+    EXPECT_EQ(both.fInterpreted, (std::vector<std::string>{"0 2/29/24", "0 60", "0 4", "0 3660", "15 ", "0 7/29"}));
+    EXPECT_GT(both.fLoaded, 0u);
+}
+
+// Conditions and bounds the interpreter computes (an If, a case, a While,
+// an Until and a For whose line reads a parameter by an expression): each
+// test runs the line's condition again; one that gives no Boolean raises
+// the interpreter's error; a For's bounds are computed once, the counter
+// counted as interpreted.
+TEST_F(OwnCompiler, ConditionsTheInterpreterComputesRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Pick", "If (${1}>2)\n$0:=\"big\"\nElse\n$0:=\"small\"\nEnd if\n"},
+        {"Which", "$k:=2\nCase of\n: ($1=1)\n$0:=\"one\"\n: (${$k}=\"b\")\n$0:=\"b second\"\nElse\n$0:=\"other\"\n"
+                  "End case\n"},
+        {"Loop", "$n:=0\nWhile (${1}>$n)\n$n:=$n+1\nEnd while\n$m:=0\nRepeat\n$m:=$m+1\nUntil (${1}<=$m)\n"
+                 "$0:=$n+($m*100)\n"},
+        {"NotBool", "If (${1})\n$0:=1\nEnd if\n"},
+        {"Bounded", "$s:=\"\"\nFor ($i;${1};${2};${3})\n$s:=$s+Value to text($i)+\",\"\nEnd for\n"
+                    "$0:=$s+Value to text($i)\n"},
+        {"MixedBound", "$s:=0\nFor ($k;1;${1}+(2*1))\n$s:=$s+$k\nEnd for\n$0:=$s\n"},
+    };
+    const std::vector<std::string> runs = {
+        "vS:=Pick(3)",
+        "vS:=Pick(1)",
+        "vS:=Which(1)",
+        "vS:=Which(2;\"b\")",
+        "vS:=Which(2;\"c\")",
+        "vS:=Value to text(Loop(4))",
+        "vS:=Value to text(Loop(0))",
+        "vS:=Value to text(NotBool(3))",
+        "vS:=Value to text(NotBool(True))",
+        "vS:=Bounded(1;5;2)",
+        "vS:=Bounded(5;1;-1)",
+        "vS:=Bounded(1;0;1)",
+        "vS:=Value to text(MixedBound(3))",
+    };
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    ExpectSameBothWays(both, runs);
+    EXPECT_EQ(both.fInterpreted,
+              (std::vector<std::string>{"0 big", "0 small", "0 one", "0 b second", "0 other", "0 404", "0 100", "55 ",
+                                        "0 1", "0 1,3,5,7", "0 5,4,3,2,1,0", "0 1", "0 15"}));
+    EXPECT_GT(both.fLoaded, 0u);
 }

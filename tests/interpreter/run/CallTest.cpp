@@ -298,3 +298,35 @@ TEST(ProjectMethodCalls, AMethodResolvedOnceRunsItsNewCodeAfterAChange)
     ASSERT_EQ(call(missing, 5, r), 0);
     EXPECT_EQ(r, 4);
 }
+
+// ${expr} names the parameter whose number the expression gives, read,
+// assigned and followed as a pointer; a number outside the call names none
+// (an assignment to it is the error of a parameter outside the call), an
+// index that is no number is error 46.
+TEST(ProjectMethodCalls, ParametersByAnExpressionAreReadAndAssigned)
+{
+    struct Case {
+        const char* fStatement;
+        int fError;
+        const char* fShown;
+    };
+    Harness h;
+    h.DeclareMethods({"nth", "setnth", "through"});
+    h.AddMethod("nth", "$0:=${$1+1}");
+    h.AddMethod("setnth", "${$1}:=\"set\"\n$0:=$2+$3");
+    h.AddMethod("through", "${1}->:=7");
+    for (const Case& c : {
+             Case{"vS:=Value to text(nth(2;\"a\";\"b\"))", 0, "b"},
+             Case{"vS:=Value to text(nth(0))", 0, "0"},
+             Case{"vS:=Value to text(Value type(nth(5;1)))", 0, "5"},
+             Case{"vS:=setnth(3;\"x\";\"y\")", 0, "xset"},
+             Case{"vS:=setnth(4;\"x\";\"y\")", 45, ""},
+             Case{"vN:=0\nthrough(->vN)\nvS:=Value to text(vN)", 0, "7"},
+             Case{"vS:=setnth(\"a\")", 46, ""},
+         }) {
+        SCOPED_TRACE(c.fStatement);
+        h.Run("vS:=\"\"");
+        EXPECT_EQ(h.Run(c.fStatement), c.fError);
+        EXPECT_EQ(h.Text("vS"), c.fShown);
+    }
+}
