@@ -639,7 +639,7 @@ bool calculLink::ParameterNumber(const champoper* t, int16_t* outNumber)
         ok = false;
     }
     if (ok && index.fKind != CV_Real && index.fKind != CV_Long && index.fKind != CV_Long8) {
-        syntax(46);
+        syntax(7);   // "A number is expected."
         ok = false;
     }
     if (ok) {

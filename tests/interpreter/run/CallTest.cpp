@@ -302,7 +302,7 @@ TEST(ProjectMethodCalls, AMethodResolvedOnceRunsItsNewCodeAfterAChange)
 // ${expr} names the parameter whose number the expression gives, read,
 // assigned and followed as a pointer; a number outside the call names none
 // (an assignment to it is the error of a parameter outside the call), an
-// index that is no number is error 46.
+// index that is no number is error 7, a number expected.
 TEST(ProjectMethodCalls, ParametersByAnExpressionAreReadAndAssigned)
 {
     struct Case {
@@ -322,7 +322,7 @@ TEST(ProjectMethodCalls, ParametersByAnExpressionAreReadAndAssigned)
              Case{"vS:=setnth(3;\"x\";\"y\")", 0, "xset"},
              Case{"vS:=setnth(4;\"x\";\"y\")", 45, ""},
              Case{"vN:=0\nthrough(->vN)\nvS:=Value to text(vN)", 0, "7"},
-             Case{"vS:=setnth(\"a\")", 46, ""},
+             Case{"vS:=setnth(\"a\")", 7, ""},
          }) {
         SCOPED_TRACE(c.fStatement);
         h.Run("vS:=\"\"");
