@@ -14,6 +14,7 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VPasteboard.h"
+#include "platform/gui/VTypeAheadWindow.h"
 #include "toolbox/VRefPtr.h"
 
 using namespace ovak;
@@ -26,7 +27,7 @@ constexpr uint16_t kKey_Return = 36, kKey_Tab = 48, kKey_Backspace = 51, kKey_Es
                    kKey_Left = 123, kKey_Right = 124, kKey_Down = 125, kKey_Up = 126;
 // The margin: the break point's mark, the number, the fold button.
 constexpr double kBreakColumn = 14, kFoldColumn = 12, kTextGap = 6;
-constexpr int32_t kTabColumns = 4, kCompletionRows = 8;
+constexpr int32_t kTabColumns = 4;
 // Break marks of a line.
 constexpr int8_t kMarkNone = 0, kMarkOn = 1, kMarkDisabled = 2;
 
@@ -424,17 +425,38 @@ void VFormObject_CodeView::OpenCompletion(UniChar inTyped)
     document->GetSelection(startColumn, endColumn, startLine, endLine);
     fAnchor = fCaretPlace = Place{endLine, endColumn};
     if (tips.GetCount() == 0 && IsWordChar(inTyped)) {
-        // The word typed so far: two characters at least before asking.
-        VString text;
-        document->GetLineText(fCaretPlace.fLine, text);
-        int32_t from = fCaretPlace.fColumn;
-        while (from > 0 && IsWordChar(text[from - 1]))
-            --from;
-        if (fCaretPlace.fColumn - from >= 2)
-            syntax->GetSuggestions(document, fCaretPlace.fLine, fCaretPlace.fColumn, &tips, start, true);
+        SuggestForWord();
+        return;
     }
-    for (int i = 0; i < tips.GetCount(); ++i) {
-        ITipInfo* tip = tips[i];
+    TakeProposals(tips, start);
+}
+
+void VFormObject_CodeView::SuggestForWord()
+{
+    VCodeEditorDocument* document = Document();
+    ISyntaxInterface* syntax = document != nullptr ? document->GetSyntax() : nullptr;
+    CloseCompletion();
+    if (syntax == nullptr)
+        return;
+    // The word typed so far: two characters at least before asking.
+    VString text;
+    document->GetLineText(fCaretPlace.fLine, text);
+    int32_t from = fCaretPlace.fColumn;
+    while (from > 0 && IsWordChar(text[from - 1]))
+        --from;
+    if (fCaretPlace.fColumn - from < 2)
+        return;
+    CTipInfoArray tips;
+    int32_t start = -1;
+    syntax->GetSuggestions(document, fCaretPlace.fLine, fCaretPlace.fColumn, &tips, start, true);
+    TakeProposals(tips, start >= 0 ? start : from);
+}
+
+void VFormObject_CodeView::TakeProposals(CTipInfoArray& inTips, int32_t inStart)
+{
+    fProposals.clear();
+    for (int i = 0; i < inTips.GetCount(); ++i) {
+        ITipInfo* tip = inTips[i];
         if (tip == nullptr || tip->IsSeparator())
             continue;
         Proposal proposal;
@@ -446,13 +468,95 @@ void VFormObject_CodeView::OpenCompletion(UniChar inTyped)
         fProposals.push_back(proposal);
     }
     fChosen = 0;
-    fWordStart = start >= 0 ? start : fCaretPlace.fColumn;
+    fChosenByKeys = false;
+    fWordStart = inStart >= 0 ? inStart : fCaretPlace.fColumn;
+    fCompletionLine = fCaretPlace.fLine;
+    ShowCompletion();
+}
+
+void VFormObject_CodeView::ShowCompletion()
+{
+    if (fProposals.empty()) {
+        CloseCompletion();
+        return;
+    }
+    saisierec* entry = GetZ();
+    const VWindow window = entry != nullptr ? entry->GetWindow() : VWindow();
+    VCodeEditorDocument* document = Document();
+    if (!fTypeAhead)
+        fTypeAhead = std::make_unique<VTypeAheadWindow>();
+    fTypeAhead->SetStyleProvider(this);
+    if (fArea != nullptr)
+        fTypeAhead->SetFont(fArea->fFontName, fArea->fFontSize);
+    // The caret's place in the window: the word's start on the caret's
+    // shown row (the list's text under the word's).
+    const VRect rect = GetViewRect(-1);
+    const std::vector<int32_t> shown = ShownLines();
+    const int32_t row = int32_t(std::lower_bound(shown.begin(), shown.end(), fCaretPlace.fLine) - shown.begin()) - fTop;
+    VString text;
+    if (document != nullptr)
+        document->GetLineText(fCaretPlace.fLine, text);
+    const double x = ColumnX(text, fWordStart) - 6;
+    const VRect caret{rect.x + std::max(0.0, x), rect.y + 2 + row * fLineHeight, 1, fLineHeight};
+    std::vector<VTypeAheadProposal> rows;
+    rows.reserve(fProposals.size());
+    for (const Proposal& p : fProposals)
+        rows.push_back(VTypeAheadProposal{p.fStyle, p.fDisplay, VString()});
+    fTypeAhead->Show(window, caret, rows, fChosen);
+}
+
+void VFormObject_CodeView::GetProposalStyle(int16_t inKind, bool& outBold, bool& outItalic, bool& outUnderline,
+                                            uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue) const
+{
+    if (VLegacyLanguageSyntax* syntax = VLegacyLanguageSyntax::Get())
+        syntax->GetStyle(int8_t(inKind), outBold, outItalic, outUnderline, outRed, outGreen, outBlue);
+}
+
+bool VFormObject_CodeView::IsInCompletedWord(const Place& inPlace) const
+{
+    VCodeEditorDocument* document = Document();
+    if (document == nullptr || inPlace.fLine != fCompletionLine || inPlace.fColumn < fWordStart)
+        return false;
+    // Up to the place, the word's characters only (and the spaces of a
+    // command's name of several words).
+    VString text;
+    document->GetLineText(inPlace.fLine, text);
+    for (int32_t c = fWordStart; c < inPlace.fColumn; ++c)
+        if (c >= int32_t(text.GetLength()) || !(IsWordChar(text[c]) || text[c] == u' '))
+            return false;
+    return true;
+}
+
+bool VFormObject_CodeView::ReturnTakesChosen() const
+{
+    VCodeEditorDocument* document = Document();
+    if (document == nullptr || fProposals.empty())
+        return false;
+    if (fChosenByKeys)
+        return true;
+    VString text, typed;
+    document->GetLineText(fCaretPlace.fLine, text);
+    const int32_t from = std::clamp(fWordStart, int32_t(0), int32_t(text.GetLength()));
+    const int32_t to = std::clamp(fCaretPlace.fColumn, from, int32_t(text.GetLength()));
+    text.GetSubString(from + 1, to - from, typed);
+    const Proposal& chosen = fProposals[size_t(std::clamp(fChosen, int32_t(0), int32_t(fProposals.size()) - 1))];
+    // The proposal goes on from what was typed, in any case of letters.
+    std::u16string word = typed.ToU16String(), proposal = chosen.fContent.ToU16String();
+    if (proposal.size() <= word.size())
+        return false;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    for (size_t i = 0; i < word.size(); ++i)
+        if (lower(word[i]) != lower(proposal[i]))
+            return false;
+    return true;
 }
 
 void VFormObject_CodeView::CloseCompletion()
 {
     fProposals.clear();
     fChosen = 0;
+    if (fTypeAhead)
+        fTypeAhead->Hide();
 }
 
 void VFormObject_CodeView::AcceptCompletion()
@@ -505,6 +609,11 @@ void VFormObject_CodeView::ToggleBreakPoint(int32_t inLine)
 
 void VFormObject_CodeView::DoIdle()
 {
+    // A proposal clicked in the completion list.
+    if (fTypeAhead && !fProposals.empty() && fTypeAhead->TakeAccepted()) {
+        fChosen = fTypeAhead->GetChosen();
+        AcceptCompletion();
+    }
     // The debugger's list changed (here, in the debugger or its list
     // window): the marks are read again.
     if (fArea != nullptr && fArea->fBreakListChanges != fSeenBreakChanges) {
@@ -720,50 +829,6 @@ void VFormObject_CodeView::DoPaint(VGraphicContext& ioContext, bool inPrinting)
             ioContext.SetLineWidth(1);
         }
     }
-    // The completion list, under the caret's line.
-    if (!fProposals.empty()) {
-        const std::vector<int32_t>::const_iterator it = std::lower_bound(shown.begin(), shown.end(), fCaretPlace.fLine);
-        const int32_t row = int32_t(it - shown.begin()) - fTop;
-        VString caretText;
-        document->GetLineText(fCaretPlace.fLine, caretText);
-        double width = 160;
-        ioContext.SetFont(fFont);
-        for (const Proposal& p : fProposals)
-            width = std::max(width, ioContext.GetTextWidth(p.fDisplay) + 16);
-        const int32_t count = std::min(int32_t(fProposals.size()), kCompletionRows);
-        const double height = count * fLineHeight + 4;
-        double left =
-            margin + kTextGap +
-            ScreenColumns(caretText)[size_t(std::clamp(fWordStart, int32_t(0), int32_t(caretText.GetLength())))] *
-                fCharWidth;
-        left = std::max(0.0, std::min(left, rect.width - width));
-        double top = 2 + (row + 1) * fLineHeight;
-        if (top + height > rect.height)
-            top = std::max(0.0, 2 + row * fLineHeight - height);
-        ioContext.SetFillColor(VColor(250, 250, 250));
-        ioContext.FillRect(VRect{left, top, width, height});
-        ioContext.SetLineColor(VColor(120, 120, 120));
-        ioContext.FrameRect(VRect{left, top, width, height});
-        const int32_t first = std::clamp(fChosen - count + 1, int32_t(0), int32_t(fProposals.size()) - count);
-        for (int32_t i = 0; i < count; ++i) {
-            const Proposal& p = fProposals[size_t(first + i)];
-            const double y = top + 2 + i * fLineHeight;
-            bool bold = false, italic = false, underline = false;
-            uint8_t red = 0, green = 0, blue = 0;
-            if (VLegacyLanguageSyntax* syntax = VLegacyLanguageSyntax::Get())
-                syntax->GetStyle(int8_t(p.fStyle), bold, italic, underline, red, green, blue);
-            if (first + i == fChosen) {
-                // The chosen row in white on the selection's colour,
-                // whatever the proposal's colour.
-                ioContext.SetFillColor(VColor(56, 117, 215));
-                ioContext.FillRect(VRect{left + 1, y, width - 2, fLineHeight});
-                red = green = blue = 255;
-            }
-            ioContext.SetFont(FontOf(bold, italic));
-            ioContext.SetTextColor(VColor(red, green, blue));
-            ioContext.DrawText(p.fDisplay, VPoint{left + 6, y + fAscent});
-        }
-    }
     (void)ioContext.RestoreContext();
 }
 
@@ -775,11 +840,9 @@ void VFormObject_CodeView::DoMouseDown(const VMouseEvent& inEvent)
     const VWindow& window = inEvent.GetWindow();
     const VPoint local = window.IsNull() ? inEvent.GetPosition() : window.GlobalToLocal(inEvent.GetPosition());
     (void)TakeFocus();
-    // A click on a proposal takes it.
-    if (!fProposals.empty()) {
+    // A click in the code moves the caret out of the completed word.
+    if (!fProposals.empty())
         CloseCompletion();
-        Inval(false, true);
-    }
     Place place;
     bool inMargin = false, onFold = false;
     if (!PlaceAt(local, place, inMargin, onFold))
@@ -857,21 +920,59 @@ int32_t VFormObject_CodeView::DoKey(const VKeyEvent& inEvent)
     const bool extend = (modifiers & kModifier_Shift) != 0;
     const VString& typed = inEvent.GetText();
     const UniChar first = typed.GetLength() == 1 ? typed[0] : 0;
-    // The completion list takes its keys first.
-    if (!fProposals.empty()) {
+    // The completion list takes its keys first: Up and Down choose in it,
+    // Return and Tab take the chosen proposal, Escape closes it; the
+    // arrows and Backspace keep it while the caret stays in the word.
+    if (!fProposals.empty() && (modifiers & kModifier_Command) == 0) {
         if (code == kKey_Up || code == kKey_Down) {
             fChosen = std::clamp(fChosen + (code == kKey_Up ? -1 : 1), int32_t(0), int32_t(fProposals.size()) - 1);
-            Inval(false, true);
+            fChosenByKeys = true;
+            if (fTypeAhead)
+                fTypeAhead->SetChosen(fChosen);
             return 1;
         }
         if (code == kKey_Tab || first == u'\t') {
             AcceptCompletion();
             return 1;
         }
+        if (code == kKey_Return || code == kKey_Enter || first == u'\r' || first == 3) {
+            // A proposal that does not go on from the word typed (a word
+            // typed whole already), unless chosen with the keys: the list
+            // closes and Return makes its new line.
+            if (ReturnTakesChosen()) {
+                AcceptCompletion();
+                return 1;
+            }
+            CloseCompletion();
+        }
         if (code == kKey_Escape || first == 0x1B) {
             CloseCompletion();
-            Inval(false, true);
             return 1;
+        }
+        if (code == kKey_Left || code == kKey_Right || code == kKey_Backspace || first == 8) {
+            const Place before = Caret();
+            Place after = before;
+            after.fColumn += code == kKey_Right ? 1 : -1;
+            if (!IsInCompletedWord(after)) {
+                CloseCompletion();
+            } else {
+                if (code == kKey_Backspace || first == 8)
+                    DeleteBackward();
+                else
+                    SetCaret(after, false);
+                Inval(false, true);
+                // The proposals of the word as it now stands.
+                const std::vector<Proposal> kept = fProposals;
+                const int32_t start = fWordStart;
+                SuggestForWord();
+                if (fProposals.empty() && code != kKey_Backspace && first != 8) {
+                    // Inside a word too short to ask about: the list stays.
+                    fProposals = kept;
+                    fWordStart = start;
+                    ShowCompletion();
+                }
+                return 1;
+            }
         }
     }
     if ((modifiers & kModifier_Command) != 0 && (code == kKey_Home || code == kKey_End)) {
@@ -1052,6 +1153,9 @@ bool VFormObject_CodeView::DoScrollWheel(const VWheelEvent& inEvent)
     const double delta = inEvent.GetDeltaY();
     const int32_t count = int32_t(ShownLines().size());
     fTop = std::clamp(fTop + (delta > 0 ? -3 : delta < 0 ? 3 : 0), int32_t(0), std::max(0, count - 1));
+    // The completion list follows its word.
+    if (!fProposals.empty())
+        ShowCompletion();
     Inval(false, true);
     return true;
 }

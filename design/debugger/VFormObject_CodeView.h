@@ -11,8 +11,10 @@
 // Delete and the edit keys edit the text, each edited line recoloured and
 // the block structure computed again; typing a word opens the completion
 // list of the syntax service's proposals (commands, methods, variables as
-// its preferences give), Up and Down choose in it, Tab or a click takes
-// the proposal, Escape or any other key closes it. Undo (Edit > Undo,
+// its preferences give) in a pop-up beside the caret that follows the
+// typing, while the keys stay here: Up and Down choose in it, Return, Tab
+// or a click takes the proposal, Escape closes it, and so does the caret
+// leaving the word. Undo (Edit > Undo,
 // Ctrl+Z) takes back the last edit, Redo (Ctrl+Shift+Z) makes it again;
 // the characters typed in a row, or deleted in a row, are one step. The
 // mouse resting on
@@ -23,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -31,6 +34,7 @@
 #include "forms/objects/VFormObject_runtime.h"
 #include "platform/core/VString.h"
 #include "forms/objects/VFormPluginAreaAnswers.h"
+#include "platform/gui/VTypeAheadWindow.h"
 
 class CTipInfoArray;
 
@@ -40,7 +44,10 @@ class VCodeEditorDocument;
 class VFont;
 }   // namespace ovak
 
-class VFormObject_CodeView : public VFormObject_runtime, public IPaintedFormObject, public IFormPluginArea {
+class VFormObject_CodeView : public VFormObject_runtime,
+                             public IPaintedFormObject,
+                             public IFormPluginArea,
+                             private ovak::ITypeAheadStyleProvider {
 public:
     static constexpr const char* kObjectName = "CodeArea";
     // Registers the kind under its name (again is harmless).
@@ -66,6 +73,8 @@ public:
 
     // What the margin and the text are made of, for the tests.
     bool IsCompletionOpen() const { return !fProposals.empty(); }
+    // The completion pop-up (null before the first proposal).
+    const ovak::VTypeAheadWindow* GetCompletionPopUp() const { return fTypeAhead.get(); }
     bool IsFolded(int32_t inLine) const { return fFolded.count(inLine) != 0; }
     bool CanUndo() const { return fEditable && !fUndo.empty(); }
     bool CanRedo() const { return fEditable && !fRedo.empty(); }
@@ -109,6 +118,12 @@ protected:
     void DoSynchronizeOffPage() override {}
     bool DoIsFocusable(int32_t) const override { return true; }
     bool DoTakeFocus() override { return true; }
+    // The completion list goes with the focus.
+    bool DoLoseFocus(bool inValidate) override
+    {
+        CloseCompletion();
+        return VFormObject_runtime::DoLoseFocus(inValidate);
+    }
     void DoMouseMoveOver(const ovak::VPoint& inLocal) override;
     void DoApplyGeometry(const VFormGeometry&, const ovak::VJSONObject&) override {}
 
@@ -141,8 +156,22 @@ private:
     // The completion list after a typed character: the service's
     // proposals at the caret.
     void OpenCompletion(ovak::UniChar inTyped);
+    // The proposals for the word before the caret (none under two
+    // characters), shown in the pop-up.
+    void SuggestForWord();
+    void TakeProposals(CTipInfoArray& inTips, int32_t inStart);
+    // Shows the pop-up at the word's start on the caret's row.
+    void ShowCompletion();
+    // Whether the place is in the word the list completes (its line, from
+    // its start, word characters only up to the place).
+    bool IsInCompletedWord(const Place& inPlace) const;
+    // Whether Return takes the chosen proposal: one chosen with the keys,
+    // or one that goes on from the word before the caret.
+    bool ReturnTakesChosen() const;
     void CloseCompletion();
     void AcceptCompletion();
+    void GetProposalStyle(int16_t inKind, bool& outBold, bool& outItalic, bool& outUnderline, uint8_t& outRed,
+                          uint8_t& outGreen, uint8_t& outBlue) const override;
     bool MatchingParenthesis(Place& outOpen, Place& outClose) const;
     void ToggleBreakPoint(int32_t inLine);
     void ReadBreakMarks();
@@ -174,6 +203,9 @@ private:
     std::vector<Proposal> fProposals;
     int32_t fChosen = 0;
     int32_t fWordStart = 0;
+    int32_t fCompletionLine = 0;
+    bool fChosenByKeys = false;
+    std::unique_ptr<ovak::VTypeAheadWindow> fTypeAhead;
     // The marks of the break points by line, read at each change of the
     // debugger's list.
     std::vector<int8_t> fBreakMarks;

@@ -502,8 +502,10 @@ TEST(DesignMethodEditor, SaveAsksBeforeReplacingAFileChangedOnDisk)
 // variables and the keywords each in a colour of its own, in a picture of
 // the window); a block's fold button hides its lines and shows them again;
 // a line that closes a block never opened is marked with a red wavy line
-// at once; typing the start of a command opens the
-// completion list, Tab takes its proposal, and the saved method holds it.
+// at once; typing the start of a command opens the completion list in a
+// pop-up beside the caret, Escape closes it, typing on opens it again,
+// Return takes its proposal, so does a click on it, and the saved method
+// holds both.
 TEST(DesignMethodEditor, TypedCodeIsColouredErrorsAreMarkedAndTheCompletionListInsertsACommand)
 {
     if (!DisplayIsUp())
@@ -571,21 +573,70 @@ TEST(DesignMethodEditor, TypedCodeIsColouredErrorsAreMarkedAndTheCompletionListI
                     IsRed) != 0)
                 return "a line without an error is marked";
             reached = "marked";
-            // The start of a command: the list opens with its proposal chosen.
+            // The start of a command: the list opens in a pop-up of its
+            // own beside the caret, its proposal chosen (drawn white on
+            // blue), on the row under the caret's line and from the word's
+            // start; the keys stay with the code area.
+            const ovak::VPoint origin = WindowOrigin(editor);
+            const auto chosenRow = [](int r, int g, int b) { return r == 56 && g == 117 && b == 215; };
+            const auto popUpAt = [&](int inLine, ovak::VRect& outRow) {
+                xvfb::Run({"import", "-window", "root", shot});
+                const ovak::VRect below{origin.x + area.fLeft, origin.y + area.LineTop(inLine + 1), 600, 120};
+                if (CountPixels(shot, below, chosenRow) < 200)
+                    return false;
+                // The row's left edge, a line of the row's height.
+                for (int x = int(below.x); x < int(below.x + below.width); ++x)
+                    if (CountPixels(shot, ovak::VRect{double(x), below.y, 1, 40}, chosenRow) > 8) {
+                        outRow = ovak::VRect{double(x), below.y, 100, 16};
+                        return true;
+                    }
+                return false;
+            };
+            const auto noPopUp = [&] {
+                xvfb::Run({"import", "-window", "root", shot});
+                return CountPixels(shot, ovak::VRect{origin.x + area.fLeft, origin.y + area.fTop, 600, 400},
+                                   chosenRow) == 0;
+            };
             xvfb::Run({"xdotool", "key", "Return"});
             xvfb::Run({"xdotool", "type", "--delay", "60", "Show al"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            xvfb::Run({"import", "-window", editor, shot});
-            if (CountPixels(shot, ovak::VRect{double(area.fLeft), double(area.fTop), 600, 400},
-                            [](int r, int g, int b) { return r == 56 && g == 117 && b == 215; }) < 200)
-                return "typing the start of a command opened no completion list";
+            ovak::VRect row;
+            if (!WaitUntil([&] { return popUpAt(5, row); }, 5))
+                return "typing the start of a command showed no completion list beside the caret";
+            // The list starts under the word (the text's left, the margin
+            // passed), not at the window's edge.
+            if (row.x < origin.x + area.fText - 12 || row.x > origin.x + area.fText + 20)
+                return "the completion list is not under the word: at " + std::to_string(int(row.x - origin.x)) +
+                       ", the text at " + std::to_string(area.fText);
             reached = "proposed";
-            xvfb::Run({"xdotool", "key", "Tab"});
+            // Escape closes it; typing on in the word opens it again.
+            xvfb::Run({"xdotool", "key", "Escape"});
+            if (!WaitUntil(noPopUp, 5))
+                return "Escape left the completion list open";
+            xvfb::Run({"xdotool", "type", "--delay", "60", "e"});
+            if (!WaitUntil([&] { return popUpAt(5, row); }, 5))
+                return "typing on in the word showed no completion list";
+            // Return takes the proposal (no new line).
+            xvfb::Run({"xdotool", "key", "Return"});
+            if (!WaitUntil(noPopUp, 5))
+                return "Return left the completion list open";
             xvfb::Run({"xdotool", "type", "--delay", "40", "(\"hi\")"});
+            // A click on the pop-up's row takes its proposal too.
+            xvfb::Run({"xdotool", "key", "Return"});
+            xvfb::Run({"xdotool", "type", "--delay", "60", "Show al"});
+            if (!WaitUntil([&] { return popUpAt(6, row); }, 5))
+                return "the second command's start showed no completion list";
+            ClickAt(ovak::VPoint{row.x + 30, row.y + 8});
+            if (!WaitUntil(noPopUp, 5))
+                return "a click on the proposal left the completion list open";
+            xvfb::Run({"xdotool", "type", "--delay", "40", "(\"ho\")"});
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}))
                 return "no Save button in the method editor";
-            if (!WaitUntil([&] { return HoldsEach(method, {"End while", "\nShow alert(\"hi\")"}); }, 5))
+            if (!WaitUntil(
+                    [&] {
+                        return HoldsEach(method, {"End while", "\nShow alert(\"hi\")\nShow alert(\"ho\")"});
+                    },
+                    5))
                 return "the saved method does not hold the proposal taken:\n" + apptest::ReadFile(method.string());
             reached = "saved";
             if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
