@@ -255,11 +255,11 @@ TEST(DesignMethodEditor, AButtonsObjectMethodTypedInTheEditorRunsWhenTheRunForms
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
             reached = "editor";
             TypeMethodCode(methodEditor, {"Show alert(\"hi\")"});
-            if (!ClickTitled(methodEditor, shot, "Save", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(methodEditor, shot, "Save", ovak::VRect{0, 0, 640, 90}))
                 return "no Save button in the method editor";
             if (!WaitUntil([&] { return HoldsEach(method, {"Show alert(\"hi\")"}); }, 5))
                 return "Save did not write the object method:\n" + apptest::ReadFile(method.string());
-            if (!ClickTitled(methodEditor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(methodEditor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             if (!WaitUntil([&] { return WindowMatching("^Object Method: Form1.Button1$").empty(); }, 5))
                 return "Close left the method editor open";
@@ -338,11 +338,11 @@ TEST(DesignMethodEditor, EditInTheErrorDialogOpensTheFailedMethodAtItsLine)
             reached = "editor";
             ovak::VPoint where;
             TypeMethodCode(editor, {"$a:=1", "NOSUCHCOMMAND(\"x\")", "$a:=2"});
-            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}))
                 return "no Save button in the method editor";
             if (!WaitUntil([&] { return HoldsEach(method, {"NOSUCHCOMMAND"}); }, 5))
                 return "Save did not write the method:\n" + apptest::ReadFile(method.string());
-            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             if (!WaitUntil([&] { return WindowMatching("^Method: Faulty$").empty(); }, 5))
                 return "Close left the method editor open";
@@ -383,11 +383,11 @@ TEST(DesignMethodEditor, EditInTheErrorDialogOpensTheFailedMethodAtItsLine)
             (void)WaitUntilDrawn(editor);
             // The file's third line (under its attributes line and the
             // first line typed), as the error dialog said, with its code.
-            if (!FindOnScreen(editor, shot, "Line 3: NOSUCHCOMMAND", ovak::VRect{0, 30, 640, 40}, where,
+            if (!FindOnScreen(editor, shot, "Line 3: NOSUCHCOMMAND", ovak::VRect{0, 30, 640, 90}, where,
                               Drawing::kProduct, ovak::kFontFaceNormal, 0.85))
                 return "the method editor does not show the failed line";
             reached = "edited";
-            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             QuitFromMenu();
             return std::string();
@@ -465,7 +465,7 @@ TEST(DesignMethodEditor, SaveAsksBeforeReplacingAFileChangedOnDisk)
             if (!WaitUntil([&] { return WindowMatching("^8z$").empty(); }, 5))
                 return "Keep left the question open";
             reached = "kept in the editor";
-            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}))
                 return "no Save button in the method editor";
             std::string alert;
             if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
@@ -480,7 +480,7 @@ TEST(DesignMethodEditor, SaveAsksBeforeReplacingAFileChangedOnDisk)
                 return "Cancel wrote the file:\n" + apptest::ReadFile(method.string());
             reached = "kept";
             // Closing asks about the changes not saved: Don't Save.
-            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             if (!WaitUntil([&] { return shows("Don't Save"); }, 10))
                 return "closing with changes asked nothing";
@@ -630,7 +630,7 @@ TEST(DesignMethodEditor, TypedCodeIsColouredErrorsAreMarkedAndTheCompletionListI
                 return "a click on the proposal left the completion list open";
             xvfb::Run({"xdotool", "type", "--delay", "40", "(\"ho\")"});
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}))
                 return "no Save button in the method editor";
             if (!WaitUntil(
                     [&] {
@@ -639,7 +639,7 @@ TEST(DesignMethodEditor, TypedCodeIsColouredErrorsAreMarkedAndTheCompletionListI
                     5))
                 return "the saved method does not hold the proposal taken:\n" + apptest::ReadFile(method.string());
             reached = "saved";
-            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             QuitFromMenu();
             return std::string();
@@ -681,7 +681,7 @@ TEST(DesignMethodEditor, ABreakPointSetInTheMarginStopsARunInTheDebugger)
             if (CountPixels(shot, mark, IsRed) < 20)
                 return "a click in the margin set no break point";
             reached = "set";
-            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             if (!WaitUntil([&] { return WindowMatching("^Method: Breaker$").empty(); }, 5))
                 return "Close left the method editor open";
@@ -752,7 +752,7 @@ TEST(DesignMethodEditor, AFileChangedOnDiskWhileItsEditorIsOpenIsOfferedAndReloa
             if (!WaitUntil([&] { return WindowMatching("^8z$").empty(); }, 5))
                 return "Reload left the question open";
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             if (!WaitUntil([&] { return WindowMatching("^Method: Elsewhere$").empty(); }, 5))
                 return "the reloaded method still had changes to ask about";
@@ -817,7 +817,7 @@ TEST(DesignMethodEditor, AnObjectMethodsRowOfTheExplorerOpensItsEditor)
                 !failed.empty())
                 return failed;
             reached = "editor";
-            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             QuitFromMenu();
             return std::string();
@@ -860,23 +860,23 @@ TEST(DesignMethodEditor, UndoAndRedoTakeBackAndMakeAgainWhatWasTyped)
             TypeMethodCode(editor, {"$a:=1", "$b:=2"});
             xvfb::Run({"xdotool", "key", "ctrl+z"});
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}) || !saved(false))
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}) || !saved(false))
                 return "Ctrl+Z did not take back the second line:\n" + apptest::ReadFile(method.string());
             reached = "undone";
             ClickInWindow(editor, ovak::VPoint{300, 250});
             xvfb::Run({"xdotool", "key", "ctrl+shift+z"});
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}) || !saved(true))
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}) || !saved(true))
                 return "Ctrl+Shift+Z did not make the second line again:\n" + apptest::ReadFile(method.string());
             reached = "redone";
             ClickInWindow(editor, ovak::VPoint{300, 250});
             if (!ChooseInMenu("Edit", "Undo", shot))
                 return "no Undo item in the Edit menu";
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}) || !saved(false))
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}) || !saved(false))
                 return "Edit > Undo did not take back the second line:\n" + apptest::ReadFile(method.string());
             reached = "undone from the menu";
-            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             QuitFromMenu();
             return std::string();
@@ -885,4 +885,98 @@ TEST(DesignMethodEditor, UndoAndRedoTakeBackAndMakeAgainWhatWasTyped)
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
     EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
     EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+}
+
+// A method with three lines the compiler finds wrong, the only method with
+// errors: after the compiler window's Check Syntax, the method editor's
+// Next Error selects the next method's first error (its own first line in
+// error, the walk coming round), Previous Error the previous method's last
+// (its own last line in error).
+TEST(DesignMethodEditor, NextAndPreviousErrorSelectTheCompilersErrorsOfTheMethod)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    apptest::WriteFile((root / "Shop/Project/Sources/Methods/Alternating.8zm").string(),
+                       "$a:=1\nNOSUCHONE(1)\n$a:=2\nNOSUCHTWO(2)\n$a:=3\nNOSUCHTHREE(3)\n");
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            xvfb::Run({"xdotool", "windowmove", WindowMatching("^Explorer$"), "1050", "600"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (!ChooseInMenu("Design", "Compiler", shot))
+                return "no Compiler item in the Design menu";
+            std::string compiler;
+            if (!WaitUntil([&] { return !(compiler = WindowMatching("^Compiler$")).empty(); }, 10))
+                return "Design > Compiler opened no compiler window";
+            (void)WaitUntilDrawn(compiler);
+            xvfb::Run({"xdotool", "windowmove", compiler, "700", "60"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (!ClickTitled(compiler, shot, "Check Syntax"))
+                return "no Check Syntax button in the compiler window";
+            ovak::VPoint where;
+            if (!WaitUntil([&] { return FindOnScreen(compiler, shot, "4: Syntax error", kWholeScreen, where); }, 20))
+                return "the compiler window lists no error of the method";
+            reached = "checked";
+            // Out of the way of the Explorer and of the editor's lines.
+            xvfb::Run({"xdotool", "windowmove", compiler, "0", "560"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            std::string editor;
+            if (std::string failed = OpenFromMethodsPage("Alternating", shot, editor); !failed.empty())
+                return failed;
+            reached = "editor";
+            CodeArea area;
+            if (!FindCodeArea(editor, shot, area))
+                return "the method editor shows no code area";
+            // The line (from 0) the selection's colour fills (the editor
+            // preferences' yellow, or the area's own light blue), -1 when
+            // none.
+            const auto selectedLine = [&] {
+                xvfb::Run({"import", "-window", editor, shot});
+                const auto selection = [](int r, int g, int b) {
+                    return (r > 200 && g > 200 && b < 150) || (r == 181 && g == 213 && b == 255);
+                };
+                for (int line = 0; line < 6; ++line)
+                    if (CountPixels(shot, ovak::VRect{double(area.fText), double(area.LineTop(line)), 400, 16},
+                                    selection) > 100)
+                        return line;
+                return -1;
+            };
+            const auto press = [&](const char* inButton, int& ioLine) {
+                const std::string title = inButton, word = title.substr(0, title.find(' '));
+                const int before = ioLine;
+                // The button by its title, or its title's first word (the
+                // whole title of one button draws a pixel off the match).
+                if (!ClickTitled(editor, shot, inButton, ovak::VRect{0, 0, 700, 90}) &&
+                    !ClickTitled(editor, shot, word.c_str(), ovak::VRect{0, 0, 700, 90}))
+                    return std::string("no ") + inButton + " button in the method editor";
+                if (!WaitUntil([&] { return (ioLine = selectedLine()) != before && ioLine != -1; }, 5))
+                    return std::string(inButton) + " selected no other line";
+                return std::string();
+            };
+            // The method is the only one with errors: the next method's
+            // error comes round to its first, the previous method's to its
+            // last.
+            int line = -1;
+            const std::pair<const char*, int> steps[] = {{"Next Error", 1}, {"Previous Error", 5}, {"Next Error", 1}};
+            for (const auto& [button, expected] : steps) {
+                if (std::string failed = press(button, line); !failed.empty())
+                    return failed;
+                if (line != expected)
+                    return std::string(button) + " selected line " + std::to_string(line + 1) + ", not line " +
+                           std::to_string(expected + 1);
+            }
+            reached = "walked";
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 700, 90}))
+                return "no Close button in the method editor";
+            QuitFromMenu();
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }
