@@ -15,6 +15,7 @@
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VTypeAheadWindow.h"
+#include "platform/gui/VWindowServer.h"
 #include "toolbox/VRefPtr.h"
 
 using namespace ovak;
@@ -60,7 +61,10 @@ VColor ColorOf(const VColor& inPreferred, const VColor& inDefault)
 
 }   // namespace
 
-void VFormObject_CodeView::Install() { VFormObject_Control::RegisterDialogObjectMaker(VString(kObjectName), &Make); }
+void VFormObject_CodeView::Install(const char* inObjectName)
+{
+    VFormObject_Control::RegisterDialogObjectMaker(VString(inObjectName), &Make);
+}
 
 VFormObject_runtime* VFormObject_CodeView::Make(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                                 const VJSONObject* inDefinition)
@@ -141,6 +145,58 @@ void VFormObject_CodeView::ShowLine(int32_t inLine)
     document->SetSelection(0, int32_t(text.GetLength()), inLine, inLine, false);
     KeepCaretInSight();
     Inval(false, true);
+}
+
+void VFormObject_CodeView::RevealLine(int32_t inLine)
+{
+    const VRect rect = GetViewRect(-1);
+    const int32_t rows = std::max(1, int32_t((rect.height - 4) / fLineHeight));
+    const std::vector<int32_t> shown = ShownLines();
+    const int32_t row = int32_t(std::lower_bound(shown.begin(), shown.end(), inLine) - shown.begin());
+    if (row < fTop)
+        fTop = row;
+    else if (row >= fTop + rows)
+        fTop = row - rows + 1;
+    fTop = std::max(0, fTop);
+    Inval(false, true);
+}
+
+VPoint VFormObject_CodeView::PointOfPlace(int32_t inLine, int32_t inColumn) const
+{
+    const VRect rect = GetViewRect(-1);
+    const std::vector<int32_t> shown = ShownLines();
+    const int32_t row = int32_t(std::lower_bound(shown.begin(), shown.end(), inLine) - shown.begin()) - fTop;
+    const double y = rect.y + 2 + row * fLineHeight + fLineHeight / 2;
+    if (inColumn < 0)
+        return VPoint{rect.x + kBreakColumn / 2, y};
+    VString text;
+    if (VCodeEditorDocument* document = Document())
+        document->GetLineText(inLine, text);
+    return VPoint{rect.x + ColumnX(text, inColumn) + fCharWidth / 2, y};
+}
+
+int32_t VFormObject_CodeView::LineOrEndAt(const VPoint& inLocal) const
+{
+    VCodeEditorDocument* document = Document();
+    if (document == nullptr)
+        return -1;
+    const VRect rect = GetViewRect(-1);
+    const std::vector<int32_t> shown = ShownLines();
+    const int32_t row = fTop + int32_t(std::floor((inLocal.y - rect.y - 2) / fLineHeight));
+    if (row < 0)
+        return -1;
+    return row < int32_t(shown.size()) ? shown[size_t(row)] : document->GetLineCount();
+}
+
+void VFormObject_CodeView::SelectWholeLine(int32_t inLine)
+{
+    VCodeEditorDocument* document = Document();
+    if (document == nullptr || inLine < 0 || inLine >= document->GetLineCount())
+        return;
+    VString text;
+    document->GetLineText(inLine, text);
+    SetCaret(Place{inLine, 0}, false);
+    SetCaret(Place{inLine, int32_t(text.GetLength())}, true);
 }
 
 void VFormObject_CodeView::Measure()
@@ -583,6 +639,11 @@ void VFormObject_CodeView::ReadBreakMarks()
     }
     fSeenBreakChanges = fArea->fBreakListChanges;
     fBreakMarks.assign(size_t(document->GetLineCount() + 1), kMarkNone);
+    if (fBreakMarkSource) {
+        for (int32_t line = 0; line < document->GetLineCount(); ++line)
+            fBreakMarks[size_t(line)] = fBreakMarkSource(line);
+        return;
+    }
     ISyntaxInterface* syntax = document->GetSyntax();
     std::vector<int32_t> lines, ids;
     std::vector<bool> disabled;
@@ -685,7 +746,7 @@ void VFormObject_CodeView::DoPaint(VGraphicContext& ioContext, bool inPrinting)
     };
     const VColor background(255, 255, 255), marginFace(240, 240, 240), numbers(150, 150, 150),
         selection = color(2, VColor(181, 213, 255)), breakColor(214, 40, 40), errorColor(230, 0, 0),
-        warningColor(230, 150, 0), foldColor(120, 120, 120), pointerColor(40, 160, 40),
+        warningColor(230, 150, 0), foldColor(120, 120, 120), pointerColor(40, 160, 40), pointerLine(220, 245, 220),
         matchColor = color(4, VColor(200, 230, 200));
     ioContext.SaveContext();
     ioContext.ClipRect(rect);
@@ -724,6 +785,11 @@ void VFormObject_CodeView::DoPaint(VGraphicContext& ioContext, bool inPrinting)
             const size_t at = size_t(std::clamp(inColumn, int32_t(0), int32_t(columns.size()) - 1));
             return margin + kTextGap + columns[at] * fCharWidth;
         };
+        // The execution pointer's line: a band of its own under the text.
+        if (fArea != nullptr && fArea->GetExecutionPointerLine() == line) {
+            ioContext.SetFillColor(fArea->IsPointerInCallerStyle() ? VColor(235, 235, 235) : pointerLine);
+            ioContext.FillRect(VRect{margin, top, rect.width - margin, fLineHeight});
+        }
         // The selection's part of the line.
         if (line >= selStartLine && line <= selEndLine && !document->IsSelectionEmpty()) {
             const double from = line == selStartLine ? xOf(selStartColumn) : margin + kTextGap;
@@ -843,11 +909,32 @@ void VFormObject_CodeView::DoMouseDown(const VMouseEvent& inEvent)
     // A click in the code moves the caret out of the completed word.
     if (!fProposals.empty())
         CloseCompletion();
+    // The context menu of the line under the mouse, the owner's.
+    if (inEvent.IsContextualClick() && fContextMenu) {
+        const int32_t line = LineOrEndAt(local);
+        if (line >= 0 && Document() != nullptr && line < Document()->GetLineCount())
+            SelectWholeLine(line);
+        Inval(false, true);
+        fContextMenu(line, inEvent.GetPosition());
+        return;
+    }
     Place place;
     bool inMargin = false, onFold = false;
     if (!PlaceAt(local, place, inMargin, onFold))
         return;
     VCodeEditorDocument* document = Document();
+    if (!fEditable && !inMargin && fArea != nullptr) {
+        // Read only: a click selects its line; the execution pointer of
+        // the stopped frame, pressed on its line, follows the mouse.
+        fPressLine = place.fLine;
+        fDraggingPointer = place.fLine == fArea->GetExecutionPointerLine() && !fArea->IsPointerInCallerStyle();
+        if (!fDraggingPointer)
+            SelectWholeLine(place.fLine);
+        if (saisierec* entry = GetZ(); entry != nullptr && fDraggingPointer)
+            entry->SetCapture(this);
+        Inval(false, true);
+        return;
+    }
     if (onFold && document->IsFoldingHead(place.fLine) && document->GetFoldingLength(place.fLine) > 0) {
         if (fFolded.erase(place.fLine) == 0)
             fFolded.insert(place.fLine);
@@ -899,6 +986,21 @@ void VFormObject_CodeView::DoCapturedMouseMove(const VMouseEvent& inEvent)
 
 void VFormObject_CodeView::DoMouseUp(const VMouseEvent& inEvent)
 {
+    if (fDraggingPointer) {
+        fDraggingPointer = false;
+        ReleaseCapture();
+        const VWindow& window = inEvent.GetWindow();
+        const VPoint local = window.IsNull() ? inEvent.GetPosition() : window.GlobalToLocal(inEvent.GetPosition());
+        const int32_t line = LineOrEndAt(local);
+        if (line < 0 || line == fPressLine || fArea == nullptr) {
+            // Released where it was pressed: a click on the pointer's line.
+            SelectWholeLine(fPressLine);
+        } else {
+            fArea->DragExecutionPointer(line);
+        }
+        Inval(false, true);
+        return;
+    }
     if (!fSelecting)
         return;
     DoCapturedMouseMove(inEvent);
@@ -1069,7 +1171,7 @@ int32_t VFormObject_CodeView::DoKey(const VKeyEvent& inEvent)
             break;
     }
     if (!fEditable)
-        return 0;
+        return fUnusedKey && fUnusedKey(inEvent) ? 1 : 0;
     if (code == kKey_Return || code == kKey_Enter || first == u'\r' || first == 3) {
         // A new line, at the indentation of the one left.
         VString newLine("\r");
@@ -1164,9 +1266,14 @@ void VFormObject_CodeView::GetTipText(VString& outText, const VFormObjectRef* in
 {
     outText.Clear();
     VCodeEditorDocument* document = Document();
+    // Where the mouse rests now (the form asks as it enters the view too).
+    VPoint mouse = fMouse;
+    if (saisierec* entry = GetZ(); entry != nullptr && !entry->GetWindow().IsNull())
+        mouse = entry->GetWindow().GlobalToLocal(VWindowServer::Get().GetMousePosition());
     Place place;
     bool inMargin = false, onFold = false;
-    if (document == nullptr || !fProposals.empty() || !PlaceAt(fMouse, place, inMargin, onFold)) {
+    if (document == nullptr || !fProposals.empty() || !GetViewRect(-1).Contains(mouse) ||
+        !PlaceAt(mouse, place, inMargin, onFold)) {
         VFormObject_runtime::GetTipText(outText, inReference);
         return;
     }

@@ -19,7 +19,10 @@
 // the characters typed in a row, or deleted in a row, are one step. The
 // mouse resting on
 // the code shows the syntax service's tip of the word there, on an error's
-// mark its message.
+// mark its message. Read only (the debugger's view of a stopped method), a
+// click selects its whole line, the execution pointer pressed on its line
+// and released on another moves there, and the context menu is the
+// owner's.
 // Thread rule: the process that runs the dialog's window (the area's).
 #pragma once
 
@@ -50,8 +53,9 @@ class VFormObject_CodeView : public VFormObject_runtime,
                              private ovak::ITypeAheadStyleProvider {
 public:
     static constexpr const char* kObjectName = "CodeArea";
-    // Registers the kind under its name (again is harmless).
-    static void Install();
+    // Registers the kind for the built-in dialogs' objects of that name
+    // (again is harmless).
+    static void Install(const char* inObjectName = kObjectName);
     static VFormObject_runtime* Make(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                      const ovak::VJSONObject* inDefinition);
 
@@ -66,10 +70,37 @@ public:
     void SetChangedHandler(std::function<void()> inHandler) { fChanged = std::move(inHandler); }
     // Told when the view goes (its window closes).
     void SetGoneHandler(std::function<void()> inHandler) { fGone = std::move(inHandler); }
+    // Asked for the context menu of a line (the line count: below the last
+    // line, the end position) at a point of the screen.
+    void SetContextMenuHandler(std::function<void(int32_t inLine, const ovak::VPoint& inWhere)> inHandler)
+    {
+        fContextMenu = std::move(inHandler);
+    }
+    // Where the break point marks of the lines come from (0 none, 1 a break
+    // point, 2 a disabled one), read at each change of the debugger's
+    // list; none given: the syntax service's break points of the document.
+    void SetBreakMarkSource(std::function<int8_t(int32_t inLine)> inSource)
+    {
+        fBreakMarkSource = std::move(inSource);
+        fSeenBreakChanges = -1;
+    }
+    // A read-only view's keys it has no use for (Return, the letters) go to
+    // its owner, which answers whether it took them.
+    void SetUnusedKeyHandler(std::function<bool(const ovak::VKeyEvent&)> inHandler)
+    {
+        fUnusedKey = std::move(inHandler);
+    }
+    // Scrolls a line (from 0) into sight, the caret and selection kept.
+    void RevealLine(int32_t inLine);
     // The document changed outside the view (a load, a check): drawn again.
     void Refresh();
     // Puts the caret at the start of a line (from 0) and shows it.
     void ShowLine(int32_t inLine);
+
+    // Where a character of a line shows: the middle of its cell (the view's
+    // coordinates); the margin's middle for column -1.
+    ovak::VPoint PointOfPlace(int32_t inLine, int32_t inColumn) const;
+    bool IsEditable() const { return fEditable; }
 
     // What the margin and the text are made of, for the tests.
     bool IsCompletionOpen() const { return !fProposals.empty(); }
@@ -104,6 +135,8 @@ public:
         (void)inFormPoint;
         return PluginAreaFormMouse(*this, *this, inStage, inMouse);
     }
+    // Return and Escape are the editor's; a read-only view leaves them to
+    // its window (the debugger steps with Return).
     bool KeepsClosingKeys() const override { return true; }
     bool KeepsTabKey() const override { return fEditable; }
     bool DoScrollWheel(const ovak::VWheelEvent& inEvent) override;
@@ -189,6 +222,16 @@ private:
     ovak::CCodeEditorDocumentArea* fArea = nullptr;
     bool fEditable = false;
     std::function<void()> fChanged, fGone;
+    std::function<void(int32_t, const ovak::VPoint&)> fContextMenu;
+    std::function<int8_t(int32_t)> fBreakMarkSource;
+    std::function<bool(const ovak::VKeyEvent&)> fUnusedKey;
+    // A read-only view: the execution pointer pressed on its line follows
+    // the mouse to the line it is released on.
+    bool fDraggingPointer = false;
+    int32_t fPressLine = -1;
+    // The line under a point, the line count below the last one.
+    int32_t LineOrEndAt(const ovak::VPoint& inLocal) const;
+    void SelectWholeLine(int32_t inLine);
     // The selection's fixed end, the other being the caret.
     Place fAnchor, fCaretPlace;
     bool fSelecting = false;
