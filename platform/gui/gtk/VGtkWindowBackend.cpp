@@ -568,9 +568,11 @@ public:
         const std::vector<VTypeAheadWindow::ShownState> shown = VTypeAheadWindow::GetShownStates();
         std::map<uint32_t, const VTypeAheadWindow::ShownState*> wanted;
         for (const VTypeAheadWindow::ShownState& state : shown) {
+            // Only over its window while that window has the keys: another
+            // window brought to the front hides it until it comes back.
             Native* parent = Find(state.fParent);
             if (state.fImage && parent != nullptr && gtk_widget_get_visible(parent->fWindow) &&
-                gtk_widget_get_realized(parent->fArea))
+                gtk_widget_get_realized(parent->fArea) && gtk_window_is_active(GTK_WINDOW(parent->fWindow)))
                 wanted[state.fNumber] = &state;
         }
         for (auto it = fTypeAheads.begin(); it != fTypeAheads.end();) {
