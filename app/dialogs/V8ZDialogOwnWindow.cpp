@@ -1228,8 +1228,11 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 if (m.fToolbar) {
                     areasUnderBar.push_back(object);
                 } else {
-                    SetBox(*object, margin, top, width, kHostedAreaHeight);
-                    top += kHostedAreaHeight + gap;
+                    // The height its form asks for, as tall as an editing
+                    // area otherwise.
+                    const double height = o.fHeight > 0 ? o.fHeight : kHostedAreaHeight;
+                    SetBox(*object, margin, top, width, height);
+                    top += height + gap;
                 }
                 ioWindow.fDelegateObjects.push_back(o.fName);
             } else if ((o.fType.EqualToString(VString("input"), false) ||

@@ -14,6 +14,7 @@
 #include "database/V8ZDatabase.h"
 #include "design/debugger/detail/AStack.h"
 #include "design/debugger/VDebugger.h"
+#include "design/debugger/VFormObject_CodeView.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "design/debugger/watch/detail/AWatch.h"
 #include "forms/drawing/ATreeView_Mac.h"
@@ -45,7 +46,8 @@ using namespace ovak;
 
 namespace {
 
-const VString kDwCodeView("CodeView"), kDwCategories("GlobalWatchView"), kDwExpressions("WatchView"),
+constexpr const char* kDwCodeViewName = "CodeView";
+const VString kDwCodeView(kDwCodeViewName), kDwCategories("GlobalWatchView"), kDwExpressions("WatchView"),
     kDwStack("StackView"), kDwMethodName("vMethodName"), kDwReason("vReason"), kDwEdit("bEdit"),
     kDwAbortEdit("bAbortEdit");
 
@@ -195,8 +197,11 @@ void VDebugWindowDelegate::ShowDialog(cctLink* inLink, bool inFloating)
     title.AppendString(name);
     I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
     const bool canShow = presenter != nullptr && !presenter->IsHeadless() && gDatabase_dial8z != nullptr;
-    if (canShow)
+    if (canShow) {
+        // The window's code view is the code area the method editor edits in.
+        VFormObject_CodeView::Install(kDwCodeViewName);
         fDialog = V8ZDialog::Create(gDatabase_dial8z, VString("8zdebugger"), this, nullptr);
+    }
     if (fDialog != nullptr) {
         fDialog->SetWindowTitle(title);
         fDialog->SetSaveWindowBounds(true);
@@ -251,6 +256,36 @@ void VDebugWindowDelegate::OpenPage()
     fBreakMarks = std::make_unique<CodeEditorBreakPointManager>(
         fArea.get(), fContext != nullptr ? fContext->GetDebugger() : nullptr);
     ApplyListFontSize();
+    ShowAreaInView();
+}
+
+void VDebugWindowDelegate::DoWindowObjectOpened(V8ZDialog* inDialog, const VString& inObjectName, VFormObject* inObject)
+{
+    auto* view = dynamic_cast<VFormObject_CodeView*>(inObject);
+    if (view == nullptr || inDialog != fDialog || !inObjectName.EqualToString(kDwCodeView, true))
+        return;
+    fCodeView = view;
+    fCodeView->SetGoneHandler([this] { fCodeView = nullptr; });
+    // The menu of the line the mouse asked on.
+    fCodeView->SetContextMenuHandler(
+        [this](int32_t inLine, const VPoint& inWhere) { ContextualMenuAtLine(inLine, inWhere); });
+    // The marks of the shown code's break points, read from the process's
+    // debugger (a run to the cursor's passing one left out).
+    fCodeView->SetBreakMarkSource([this](int32_t inLine) { return int8_t(GetBreakMark(inLine)); });
+    // Return and the window's keys typed in the code view step and run.
+    fCodeView->SetUnusedKeyHandler(
+        [this](const VKeyEvent& inEvent) { return fDialog != nullptr && DoDialogShortcut(fDialog, inEvent); });
+    ShowAreaInView();
+}
+
+void VDebugWindowDelegate::ShowAreaInView()
+{
+    if (fCodeView == nullptr || fArea == nullptr || fCodeView->GetArea() == fArea.get())
+        return;
+    // Read only: the source of a running method is not edited here.
+    fCodeView->ShowArea(fArea.get(), false);
+    if (fArea->GetExecutionPointerLine() >= 0)
+        fCodeView->RevealLine(fArea->GetExecutionPointerLine());
 }
 
 void VDebugWindowDelegate::ApplyListFontSize()
@@ -377,6 +412,30 @@ void VDebugWindowDelegate::ReadBreakMarks()
     }
 }
 
+VString VDebugWindowDelegate::LineText(int32_t inLine) const
+{
+    VString text;
+    if (fArea == nullptr || fDocument == nullptr)
+        return text;
+    switch (GetBreakMark(inLine)) {
+        case kBreakMark_On:
+            text.AppendUniChar(kBreakMarkOn);
+            break;
+        case kBreakMark_Disabled:
+            text.AppendUniChar(kBreakMarkDisabled);
+            break;
+        default:
+            text.AppendUniChar(u' ');
+            break;
+    }
+    const bool pointer = inLine == fArea->GetExecutionPointerLine();
+    text.AppendString(VString(!pointer ? "   " : fArea->IsPointerInCallerStyle() ? "=> " : "-> "));
+    VString line;
+    fDocument->GetLineText(inLine, line);
+    text.AppendString(line);
+    return text;
+}
+
 VDebugWindowDelegate::EBreakMark VDebugWindowDelegate::GetBreakMark(int32_t inLine) const
 {
     return inLine >= 0 && size_t(inLine) < fLineMarks.size() ? fLineMarks[size_t(inLine)] : kBreakMark_None;
@@ -391,12 +450,16 @@ void VDebugWindowDelegate::FollowBreakList()
 void VDebugWindowDelegate::PublishTexts()
 {
     ReadBreakMarks();
-    // A window that shows the code as a list view lists its lines again.
-    fCode.Refill();
+    // The code view shows the document, its pointer and marks as they are
+    // now, the pointer's line in sight.
+    if (fCodeView != nullptr && fArea != nullptr) {
+        fCodeView->Refresh();
+        if (fArea->GetExecutionPointerLine() >= 0)
+            fCodeView->RevealLine(fArea->GetExecutionPointerLine());
+    }
     // A list view draws its rows again only when told: a stop or another
     // frame changes them outside any event of the list.
-    for (VFormObject_listView* view :
-         {fCode.GetView(), fStack.GetView(), fCategories.GetView(), fExpressions.GetView()})
+    for (VFormObject_listView* view : {fStack.GetView(), fCategories.GetView(), fExpressions.GetView()})
         if (view != nullptr)
             view->Inval(false, true);
     if (fDialog == nullptr)
@@ -408,7 +471,7 @@ void VDebugWindowDelegate::PublishTexts()
         for (int32_t line = 0; line < fDocument->GetLineCount(); ++line) {
             if (line > 0)
                 code.AppendUniChar(u'\r');
-            code.AppendString(fCode.LineText(line));
+            code.AppendString(LineText(line));
         }
     }
     fDialog->SetString(kDwCodeView, code, true);
@@ -546,6 +609,14 @@ void VDebugWindowDelegate::CancelDialog()
 
 void VDebugWindowDelegate::CloseDialog()
 {
+    if (fCodeView != nullptr) {
+        fCodeView->SetGoneHandler(nullptr);
+        fCodeView->SetContextMenuHandler(nullptr);
+        fCodeView->SetBreakMarkSource(nullptr);
+        fCodeView->SetUnusedKeyHandler(nullptr);
+        fCodeView->ShowArea(nullptr, false);
+        fCodeView = nullptr;
+    }
     if (fDialog == nullptr)
         return;
     fDialog->DetachDelegate();
@@ -702,10 +773,6 @@ IListViewDelegate* VDebugWindowDelegate::GetListViewDelegate(V8ZDialog*, const V
     if (inObject.EqualToString(kDwStack, true)) {
         outOptions = kDwStackStyle;
         return &fStack;
-    }
-    if (inObject.EqualToString(kDwCodeView, true)) {
-        outOptions = kTVStyle_Selectable | kTVStyle_NoButtons;
-        return &fCode;
     }
     return nullptr;
 }

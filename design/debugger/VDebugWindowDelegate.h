@@ -1,6 +1,7 @@
 // The debugger window of one stopped process, over the built-in dialog
 // "8zdebugger": the source of the shown frame with the execution pointer
-// (a code view), the call chain ("StackView"), the standard categories
+// (the code view the method editor edits in, read only here: the same
+// colours, folding and break point marks, the pointer's line marked), the call chain ("StackView"), the standard categories
 // ("GlobalWatchView") and the developer's expressions ("WatchView"), the
 // method's name and the reason of the stop, and the buttons and keys that
 // step, run or abort. The window lives across the stops of its process;
@@ -17,7 +18,6 @@
 #include <vector>
 
 #include "design/debugger/detail/CodeEditorBreakPointManager.h"
-#include "design/debugger/detail/VCodeViewDelegate.h"
 #include "design/debugger/detail/VStackViewDelegate.h"
 #include "design/debugger/detail/VWatchViewDelegate.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
@@ -25,6 +25,7 @@
 #include "platform/core/VString.h"
 
 class AWatch;
+class VFormObject_CodeView;
 class VDBLanguageContext_interpreted;
 class VDebugContext;
 struct cctLink;
@@ -97,6 +98,13 @@ public:
     // The break point mark of a display line of the shown code.
     enum EBreakMark : int8_t { kBreakMark_None = 0, kBreakMark_On = 1, kBreakMark_Disabled = 2 };
     EBreakMark GetBreakMark(int32_t inLine) const;
+    // A display line as the window gives it as text: its break point's
+    // mark (a disabled one hollow), the pointer's ("->" on the stopped
+    // statement, "=>" on a caller's), then the line.
+    static constexpr ovak::UniChar kBreakMarkOn = 0x25CF, kBreakMarkDisabled = 0x25CB;
+    ovak::VString LineText(int32_t inLine) const;
+    // The window's code view (null while no dialog shows it).
+    VFormObject_CodeView* GetCodeView() const { return fCodeView; }
     // The debugger goes before its processes' windows: the marks stop
     // following its break list.
     void ForgetDebugger() { fBreakMarks.reset(); }
@@ -129,8 +137,9 @@ public:
     void DoDialogPageOpened(V8ZDialog* inDialog) override;
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const ovak::VString& inActionName) override;
     void DoUserCloseWindow(V8ZDialog* inDialog) override;
-    // The code view, the call chain and both watch lists, shown as list
-    // views.
+    // The dialog's code view shows the window's code area.
+    void DoWindowObjectOpened(V8ZDialog* inDialog, const ovak::VString& inObjectName, VFormObject* inObject) override;
+    // The call chain and both watch lists, shown as list views.
     IListViewDelegate* GetListViewDelegate(V8ZDialog* inDialog, const ovak::VString& inObject,
                                            uint32_t& outOptions) override;
 
@@ -173,12 +182,14 @@ private:
     VWatchViewDelegate fCategories;
     VWatchViewDelegate fExpressions;
     VStackViewDelegate fStack;
-    VCodeViewDelegate fCode{*this};
     std::unique_ptr<ATreeView_Mac> fCategoriesTree;
     std::unique_ptr<ATreeView_Mac> fExpressionsTree;
     std::unique_ptr<ATreeView_Mac> fStackTree;
     std::unique_ptr<ovak::VCodeEditorDocument> fDocument;
     std::unique_ptr<ovak::CCodeEditorDocumentArea> fArea;
+    VFormObject_CodeView* fCodeView = nullptr;   // goes with the dialog's window
+    // The code view shows the area (once both are there).
+    void ShowAreaInView();
     // Goes before the area it tells.
     std::unique_ptr<CodeEditorBreakPointManager> fBreakMarks;
     std::vector<EBreakMark> fLineMarks;   // by display line

@@ -14,6 +14,8 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VPasteboard.h"
+#include "platform/gui/VTypeAheadWindow.h"
+#include "platform/gui/VWindowServer.h"
 #include "platform/core/VRefPtr.h"
 
 using namespace ovak;
@@ -26,7 +28,7 @@ constexpr uint16_t kKey_Return = 36, kKey_Tab = 48, kKey_Backspace = 51, kKey_Es
                    kKey_Left = 123, kKey_Right = 124, kKey_Down = 125, kKey_Up = 126;
 // The margin: the break point's mark, the number, the fold button.
 constexpr double kBreakColumn = 14, kFoldColumn = 12, kTextGap = 6;
-constexpr int32_t kTabColumns = 4, kCompletionRows = 8;
+constexpr int32_t kTabColumns = 4;
 // Break marks of a line.
 constexpr int8_t kMarkNone = 0, kMarkOn = 1, kMarkDisabled = 2;
 
@@ -59,7 +61,10 @@ VColor ColorOf(const VColor& inPreferred, const VColor& inDefault)
 
 }   // namespace
 
-void VFormObject_CodeView::Install() { VFormObject_Control::RegisterDialogObjectMaker(VString(kObjectName), &Make); }
+void VFormObject_CodeView::Install(const char* inObjectName)
+{
+    VFormObject_Control::RegisterDialogObjectMaker(VString(inObjectName), &Make);
+}
 
 VFormObject_runtime* VFormObject_CodeView::Make(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                                 const VJSONObject* inDefinition)
@@ -140,6 +145,58 @@ void VFormObject_CodeView::ShowLine(int32_t inLine)
     document->SetSelection(0, int32_t(text.GetLength()), inLine, inLine, false);
     KeepCaretInSight();
     Inval(false, true);
+}
+
+void VFormObject_CodeView::RevealLine(int32_t inLine)
+{
+    const VRect rect = GetViewRect(-1);
+    const int32_t rows = std::max(1, int32_t((rect.height - 4) / fLineHeight));
+    const std::vector<int32_t> shown = ShownLines();
+    const int32_t row = int32_t(std::lower_bound(shown.begin(), shown.end(), inLine) - shown.begin());
+    if (row < fTop)
+        fTop = row;
+    else if (row >= fTop + rows)
+        fTop = row - rows + 1;
+    fTop = std::max(0, fTop);
+    Inval(false, true);
+}
+
+VPoint VFormObject_CodeView::PointOfPlace(int32_t inLine, int32_t inColumn) const
+{
+    const VRect rect = GetViewRect(-1);
+    const std::vector<int32_t> shown = ShownLines();
+    const int32_t row = int32_t(std::lower_bound(shown.begin(), shown.end(), inLine) - shown.begin()) - fTop;
+    const double y = rect.y + 2 + row * fLineHeight + fLineHeight / 2;
+    if (inColumn < 0)
+        return VPoint{rect.x + kBreakColumn / 2, y};
+    VString text;
+    if (VCodeEditorDocument* document = Document())
+        document->GetLineText(inLine, text);
+    return VPoint{rect.x + ColumnX(text, inColumn) + fCharWidth / 2, y};
+}
+
+int32_t VFormObject_CodeView::LineOrEndAt(const VPoint& inLocal) const
+{
+    VCodeEditorDocument* document = Document();
+    if (document == nullptr)
+        return -1;
+    const VRect rect = GetViewRect(-1);
+    const std::vector<int32_t> shown = ShownLines();
+    const int32_t row = fTop + int32_t(std::floor((inLocal.y - rect.y - 2) / fLineHeight));
+    if (row < 0)
+        return -1;
+    return row < int32_t(shown.size()) ? shown[size_t(row)] : document->GetLineCount();
+}
+
+void VFormObject_CodeView::SelectWholeLine(int32_t inLine)
+{
+    VCodeEditorDocument* document = Document();
+    if (document == nullptr || inLine < 0 || inLine >= document->GetLineCount())
+        return;
+    VString text;
+    document->GetLineText(inLine, text);
+    SetCaret(Place{inLine, 0}, false);
+    SetCaret(Place{inLine, int32_t(text.GetLength())}, true);
 }
 
 void VFormObject_CodeView::Measure()
@@ -424,17 +481,38 @@ void VFormObject_CodeView::OpenCompletion(UniChar inTyped)
     document->GetSelection(startColumn, endColumn, startLine, endLine);
     fAnchor = fCaretPlace = Place{endLine, endColumn};
     if (tips.GetCount() == 0 && IsWordChar(inTyped)) {
-        // The word typed so far: two characters at least before asking.
-        VString text;
-        document->GetLineText(fCaretPlace.fLine, text);
-        int32_t from = fCaretPlace.fColumn;
-        while (from > 0 && IsWordChar(text[from - 1]))
-            --from;
-        if (fCaretPlace.fColumn - from >= 2)
-            syntax->GetSuggestions(document, fCaretPlace.fLine, fCaretPlace.fColumn, &tips, start, true);
+        SuggestForWord();
+        return;
     }
-    for (int i = 0; i < tips.GetCount(); ++i) {
-        ITipInfo* tip = tips[i];
+    TakeProposals(tips, start);
+}
+
+void VFormObject_CodeView::SuggestForWord()
+{
+    VCodeEditorDocument* document = Document();
+    ISyntaxInterface* syntax = document != nullptr ? document->GetSyntax() : nullptr;
+    CloseCompletion();
+    if (syntax == nullptr)
+        return;
+    // The word typed so far: two characters at least before asking.
+    VString text;
+    document->GetLineText(fCaretPlace.fLine, text);
+    int32_t from = fCaretPlace.fColumn;
+    while (from > 0 && IsWordChar(text[from - 1]))
+        --from;
+    if (fCaretPlace.fColumn - from < 2)
+        return;
+    CTipInfoArray tips;
+    int32_t start = -1;
+    syntax->GetSuggestions(document, fCaretPlace.fLine, fCaretPlace.fColumn, &tips, start, true);
+    TakeProposals(tips, start >= 0 ? start : from);
+}
+
+void VFormObject_CodeView::TakeProposals(CTipInfoArray& inTips, int32_t inStart)
+{
+    fProposals.clear();
+    for (int i = 0; i < inTips.GetCount(); ++i) {
+        ITipInfo* tip = inTips[i];
         if (tip == nullptr || tip->IsSeparator())
             continue;
         Proposal proposal;
@@ -446,13 +524,95 @@ void VFormObject_CodeView::OpenCompletion(UniChar inTyped)
         fProposals.push_back(proposal);
     }
     fChosen = 0;
-    fWordStart = start >= 0 ? start : fCaretPlace.fColumn;
+    fChosenByKeys = false;
+    fWordStart = inStart >= 0 ? inStart : fCaretPlace.fColumn;
+    fCompletionLine = fCaretPlace.fLine;
+    ShowCompletion();
+}
+
+void VFormObject_CodeView::ShowCompletion()
+{
+    if (fProposals.empty()) {
+        CloseCompletion();
+        return;
+    }
+    saisierec* entry = GetZ();
+    const VWindow window = entry != nullptr ? entry->GetWindow() : VWindow();
+    VCodeEditorDocument* document = Document();
+    if (!fTypeAhead)
+        fTypeAhead = std::make_unique<VTypeAheadWindow>();
+    fTypeAhead->SetStyleProvider(this);
+    if (fArea != nullptr)
+        fTypeAhead->SetFont(fArea->fFontName, fArea->fFontSize);
+    // The caret's place in the window: the word's start on the caret's
+    // shown row (the list's text under the word's).
+    const VRect rect = GetViewRect(-1);
+    const std::vector<int32_t> shown = ShownLines();
+    const int32_t row = int32_t(std::lower_bound(shown.begin(), shown.end(), fCaretPlace.fLine) - shown.begin()) - fTop;
+    VString text;
+    if (document != nullptr)
+        document->GetLineText(fCaretPlace.fLine, text);
+    const double x = ColumnX(text, fWordStart) - 6;
+    const VRect caret{rect.x + std::max(0.0, x), rect.y + 2 + row * fLineHeight, 1, fLineHeight};
+    std::vector<VTypeAheadProposal> rows;
+    rows.reserve(fProposals.size());
+    for (const Proposal& p : fProposals)
+        rows.push_back(VTypeAheadProposal{p.fStyle, p.fDisplay, VString()});
+    fTypeAhead->Show(window, caret, rows, fChosen);
+}
+
+void VFormObject_CodeView::GetProposalStyle(int16_t inKind, bool& outBold, bool& outItalic, bool& outUnderline,
+                                            uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue) const
+{
+    if (VLegacyLanguageSyntax* syntax = VLegacyLanguageSyntax::Get())
+        syntax->GetStyle(int8_t(inKind), outBold, outItalic, outUnderline, outRed, outGreen, outBlue);
+}
+
+bool VFormObject_CodeView::IsInCompletedWord(const Place& inPlace) const
+{
+    VCodeEditorDocument* document = Document();
+    if (document == nullptr || inPlace.fLine != fCompletionLine || inPlace.fColumn < fWordStart)
+        return false;
+    // Up to the place, the word's characters only (and the spaces of a
+    // command's name of several words).
+    VString text;
+    document->GetLineText(inPlace.fLine, text);
+    for (int32_t c = fWordStart; c < inPlace.fColumn; ++c)
+        if (c >= int32_t(text.GetLength()) || !(IsWordChar(text[c]) || text[c] == u' '))
+            return false;
+    return true;
+}
+
+bool VFormObject_CodeView::ReturnTakesChosen() const
+{
+    VCodeEditorDocument* document = Document();
+    if (document == nullptr || fProposals.empty())
+        return false;
+    if (fChosenByKeys)
+        return true;
+    VString text, typed;
+    document->GetLineText(fCaretPlace.fLine, text);
+    const int32_t from = std::clamp(fWordStart, int32_t(0), int32_t(text.GetLength()));
+    const int32_t to = std::clamp(fCaretPlace.fColumn, from, int32_t(text.GetLength()));
+    text.GetSubString(from + 1, to - from, typed);
+    const Proposal& chosen = fProposals[size_t(std::clamp(fChosen, int32_t(0), int32_t(fProposals.size()) - 1))];
+    // The proposal goes on from what was typed, in any case of letters.
+    std::u16string word = typed.ToU16String(), proposal = chosen.fContent.ToU16String();
+    if (proposal.size() <= word.size())
+        return false;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    for (size_t i = 0; i < word.size(); ++i)
+        if (lower(word[i]) != lower(proposal[i]))
+            return false;
+    return true;
 }
 
 void VFormObject_CodeView::CloseCompletion()
 {
     fProposals.clear();
     fChosen = 0;
+    if (fTypeAhead)
+        fTypeAhead->Hide();
 }
 
 void VFormObject_CodeView::AcceptCompletion()
@@ -479,6 +639,11 @@ void VFormObject_CodeView::ReadBreakMarks()
     }
     fSeenBreakChanges = fArea->fBreakListChanges;
     fBreakMarks.assign(size_t(document->GetLineCount() + 1), kMarkNone);
+    if (fBreakMarkSource) {
+        for (int32_t line = 0; line < document->GetLineCount(); ++line)
+            fBreakMarks[size_t(line)] = fBreakMarkSource(line);
+        return;
+    }
     ISyntaxInterface* syntax = document->GetSyntax();
     std::vector<int32_t> lines, ids;
     std::vector<bool> disabled;
@@ -505,6 +670,11 @@ void VFormObject_CodeView::ToggleBreakPoint(int32_t inLine)
 
 void VFormObject_CodeView::DoIdle()
 {
+    // A proposal clicked in the completion list.
+    if (fTypeAhead && !fProposals.empty() && fTypeAhead->TakeAccepted()) {
+        fChosen = fTypeAhead->GetChosen();
+        AcceptCompletion();
+    }
     // The debugger's list changed (here, in the debugger or its list
     // window): the marks are read again.
     if (fArea != nullptr && fArea->fBreakListChanges != fSeenBreakChanges) {
@@ -576,7 +746,7 @@ void VFormObject_CodeView::DoPaint(VGraphicContext& ioContext, bool inPrinting)
     };
     const VColor background(255, 255, 255), marginFace(240, 240, 240), numbers(150, 150, 150),
         selection = color(2, VColor(181, 213, 255)), breakColor(214, 40, 40), errorColor(230, 0, 0),
-        warningColor(230, 150, 0), foldColor(120, 120, 120), pointerColor(40, 160, 40),
+        warningColor(230, 150, 0), foldColor(120, 120, 120), pointerColor(40, 160, 40), pointerLine(220, 245, 220),
         matchColor = color(4, VColor(200, 230, 200));
     ioContext.SaveContext();
     ioContext.ClipRect(rect);
@@ -615,6 +785,11 @@ void VFormObject_CodeView::DoPaint(VGraphicContext& ioContext, bool inPrinting)
             const size_t at = size_t(std::clamp(inColumn, int32_t(0), int32_t(columns.size()) - 1));
             return margin + kTextGap + columns[at] * fCharWidth;
         };
+        // The execution pointer's line: a band of its own under the text.
+        if (fArea != nullptr && fArea->GetExecutionPointerLine() == line) {
+            ioContext.SetFillColor(fArea->IsPointerInCallerStyle() ? VColor(235, 235, 235) : pointerLine);
+            ioContext.FillRect(VRect{margin, top, rect.width - margin, fLineHeight});
+        }
         // The selection's part of the line.
         if (line >= selStartLine && line <= selEndLine && !document->IsSelectionEmpty()) {
             const double from = line == selStartLine ? xOf(selStartColumn) : margin + kTextGap;
@@ -720,50 +895,6 @@ void VFormObject_CodeView::DoPaint(VGraphicContext& ioContext, bool inPrinting)
             ioContext.SetLineWidth(1);
         }
     }
-    // The completion list, under the caret's line.
-    if (!fProposals.empty()) {
-        const std::vector<int32_t>::const_iterator it = std::lower_bound(shown.begin(), shown.end(), fCaretPlace.fLine);
-        const int32_t row = int32_t(it - shown.begin()) - fTop;
-        VString caretText;
-        document->GetLineText(fCaretPlace.fLine, caretText);
-        double width = 160;
-        ioContext.SetFont(fFont);
-        for (const Proposal& p : fProposals)
-            width = std::max(width, ioContext.GetTextWidth(p.fDisplay) + 16);
-        const int32_t count = std::min(int32_t(fProposals.size()), kCompletionRows);
-        const double height = count * fLineHeight + 4;
-        double left =
-            margin + kTextGap +
-            ScreenColumns(caretText)[size_t(std::clamp(fWordStart, int32_t(0), int32_t(caretText.GetLength())))] *
-                fCharWidth;
-        left = std::max(0.0, std::min(left, rect.width - width));
-        double top = 2 + (row + 1) * fLineHeight;
-        if (top + height > rect.height)
-            top = std::max(0.0, 2 + row * fLineHeight - height);
-        ioContext.SetFillColor(VColor(250, 250, 250));
-        ioContext.FillRect(VRect{left, top, width, height});
-        ioContext.SetLineColor(VColor(120, 120, 120));
-        ioContext.FrameRect(VRect{left, top, width, height});
-        const int32_t first = std::clamp(fChosen - count + 1, int32_t(0), int32_t(fProposals.size()) - count);
-        for (int32_t i = 0; i < count; ++i) {
-            const Proposal& p = fProposals[size_t(first + i)];
-            const double y = top + 2 + i * fLineHeight;
-            bool bold = false, italic = false, underline = false;
-            uint8_t red = 0, green = 0, blue = 0;
-            if (VLegacyLanguageSyntax* syntax = VLegacyLanguageSyntax::Get())
-                syntax->GetStyle(int8_t(p.fStyle), bold, italic, underline, red, green, blue);
-            if (first + i == fChosen) {
-                // The chosen row in white on the selection's colour,
-                // whatever the proposal's colour.
-                ioContext.SetFillColor(VColor(56, 117, 215));
-                ioContext.FillRect(VRect{left + 1, y, width - 2, fLineHeight});
-                red = green = blue = 255;
-            }
-            ioContext.SetFont(FontOf(bold, italic));
-            ioContext.SetTextColor(VColor(red, green, blue));
-            ioContext.DrawText(p.fDisplay, VPoint{left + 6, y + fAscent});
-        }
-    }
     (void)ioContext.RestoreContext();
 }
 
@@ -775,16 +906,35 @@ void VFormObject_CodeView::DoMouseDown(const VMouseEvent& inEvent)
     const VWindow& window = inEvent.GetWindow();
     const VPoint local = window.IsNull() ? inEvent.GetPosition() : window.GlobalToLocal(inEvent.GetPosition());
     (void)TakeFocus();
-    // A click on a proposal takes it.
-    if (!fProposals.empty()) {
+    // A click in the code moves the caret out of the completed word.
+    if (!fProposals.empty())
         CloseCompletion();
+    // The context menu of the line under the mouse, the owner's.
+    if (inEvent.IsContextualClick() && fContextMenu) {
+        const int32_t line = LineOrEndAt(local);
+        if (line >= 0 && Document() != nullptr && line < Document()->GetLineCount())
+            SelectWholeLine(line);
         Inval(false, true);
+        fContextMenu(line, inEvent.GetPosition());
+        return;
     }
     Place place;
     bool inMargin = false, onFold = false;
     if (!PlaceAt(local, place, inMargin, onFold))
         return;
     VCodeEditorDocument* document = Document();
+    if (!fEditable && !inMargin && fArea != nullptr) {
+        // Read only: a click selects its line; the execution pointer of
+        // the stopped frame, pressed on its line, follows the mouse.
+        fPressLine = place.fLine;
+        fDraggingPointer = place.fLine == fArea->GetExecutionPointerLine() && !fArea->IsPointerInCallerStyle();
+        if (!fDraggingPointer)
+            SelectWholeLine(place.fLine);
+        if (saisierec* entry = GetZ(); entry != nullptr && fDraggingPointer)
+            entry->SetCapture(this);
+        Inval(false, true);
+        return;
+    }
     if (onFold && document->IsFoldingHead(place.fLine) && document->GetFoldingLength(place.fLine) > 0) {
         if (fFolded.erase(place.fLine) == 0)
             fFolded.insert(place.fLine);
@@ -836,6 +986,21 @@ void VFormObject_CodeView::DoCapturedMouseMove(const VMouseEvent& inEvent)
 
 void VFormObject_CodeView::DoMouseUp(const VMouseEvent& inEvent)
 {
+    if (fDraggingPointer) {
+        fDraggingPointer = false;
+        ReleaseCapture();
+        const VWindow& window = inEvent.GetWindow();
+        const VPoint local = window.IsNull() ? inEvent.GetPosition() : window.GlobalToLocal(inEvent.GetPosition());
+        const int32_t line = LineOrEndAt(local);
+        if (line < 0 || line == fPressLine || fArea == nullptr) {
+            // Released where it was pressed: a click on the pointer's line.
+            SelectWholeLine(fPressLine);
+        } else {
+            fArea->DragExecutionPointer(line);
+        }
+        Inval(false, true);
+        return;
+    }
     if (!fSelecting)
         return;
     DoCapturedMouseMove(inEvent);
@@ -857,21 +1022,59 @@ int32_t VFormObject_CodeView::DoKey(const VKeyEvent& inEvent)
     const bool extend = (modifiers & kModifier_Shift) != 0;
     const VString& typed = inEvent.GetText();
     const UniChar first = typed.GetLength() == 1 ? typed[0] : 0;
-    // The completion list takes its keys first.
-    if (!fProposals.empty()) {
+    // The completion list takes its keys first: Up and Down choose in it,
+    // Return and Tab take the chosen proposal, Escape closes it; the
+    // arrows and Backspace keep it while the caret stays in the word.
+    if (!fProposals.empty() && (modifiers & kModifier_Command) == 0) {
         if (code == kKey_Up || code == kKey_Down) {
             fChosen = std::clamp(fChosen + (code == kKey_Up ? -1 : 1), int32_t(0), int32_t(fProposals.size()) - 1);
-            Inval(false, true);
+            fChosenByKeys = true;
+            if (fTypeAhead)
+                fTypeAhead->SetChosen(fChosen);
             return 1;
         }
         if (code == kKey_Tab || first == u'\t') {
             AcceptCompletion();
             return 1;
         }
+        if (code == kKey_Return || code == kKey_Enter || first == u'\r' || first == 3) {
+            // A proposal that does not go on from the word typed (a word
+            // typed whole already), unless chosen with the keys: the list
+            // closes and Return makes its new line.
+            if (ReturnTakesChosen()) {
+                AcceptCompletion();
+                return 1;
+            }
+            CloseCompletion();
+        }
         if (code == kKey_Escape || first == 0x1B) {
             CloseCompletion();
-            Inval(false, true);
             return 1;
+        }
+        if (code == kKey_Left || code == kKey_Right || code == kKey_Backspace || first == 8) {
+            const Place before = Caret();
+            Place after = before;
+            after.fColumn += code == kKey_Right ? 1 : -1;
+            if (!IsInCompletedWord(after)) {
+                CloseCompletion();
+            } else {
+                if (code == kKey_Backspace || first == 8)
+                    DeleteBackward();
+                else
+                    SetCaret(after, false);
+                Inval(false, true);
+                // The proposals of the word as it now stands.
+                const std::vector<Proposal> kept = fProposals;
+                const int32_t start = fWordStart;
+                SuggestForWord();
+                if (fProposals.empty() && code != kKey_Backspace && first != 8) {
+                    // Inside a word too short to ask about: the list stays.
+                    fProposals = kept;
+                    fWordStart = start;
+                    ShowCompletion();
+                }
+                return 1;
+            }
         }
     }
     if ((modifiers & kModifier_Command) != 0 && (code == kKey_Home || code == kKey_End)) {
@@ -968,7 +1171,7 @@ int32_t VFormObject_CodeView::DoKey(const VKeyEvent& inEvent)
             break;
     }
     if (!fEditable)
-        return 0;
+        return fUnusedKey && fUnusedKey(inEvent) ? 1 : 0;
     if (code == kKey_Return || code == kKey_Enter || first == u'\r' || first == 3) {
         // A new line, at the indentation of the one left.
         VString newLine("\r");
@@ -1052,6 +1255,9 @@ bool VFormObject_CodeView::DoScrollWheel(const VWheelEvent& inEvent)
     const double delta = inEvent.GetDeltaY();
     const int32_t count = int32_t(ShownLines().size());
     fTop = std::clamp(fTop + (delta > 0 ? -3 : delta < 0 ? 3 : 0), int32_t(0), std::max(0, count - 1));
+    // The completion list follows its word.
+    if (!fProposals.empty())
+        ShowCompletion();
     Inval(false, true);
     return true;
 }
@@ -1060,9 +1266,14 @@ void VFormObject_CodeView::GetTipText(VString& outText, const VFormObjectRef* in
 {
     outText.Clear();
     VCodeEditorDocument* document = Document();
+    // Where the mouse rests now (the form asks as it enters the view too).
+    VPoint mouse = fMouse;
+    if (saisierec* entry = GetZ(); entry != nullptr && !entry->GetWindow().IsNull())
+        mouse = entry->GetWindow().GlobalToLocal(VWindowServer::Get().GetMousePosition());
     Place place;
     bool inMargin = false, onFold = false;
-    if (document == nullptr || !fProposals.empty() || !PlaceAt(fMouse, place, inMargin, onFold)) {
+    if (document == nullptr || !fProposals.empty() || !GetViewRect(-1).Contains(mouse) ||
+        !PlaceAt(mouse, place, inMargin, onFold)) {
         VFormObject_runtime::GetTipText(outText, inReference);
         return;
     }

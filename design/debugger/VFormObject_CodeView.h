@@ -11,18 +11,24 @@
 // Delete and the edit keys edit the text, each edited line recoloured and
 // the block structure computed again; typing a word opens the completion
 // list of the syntax service's proposals (commands, methods, variables as
-// its preferences give), Up and Down choose in it, Tab or a click takes
-// the proposal, Escape or any other key closes it. Undo (Edit > Undo,
+// its preferences give) in a pop-up beside the caret that follows the
+// typing, while the keys stay here: Up and Down choose in it, Return, Tab
+// or a click takes the proposal, Escape closes it, and so does the caret
+// leaving the word. Undo (Edit > Undo,
 // Ctrl+Z) takes back the last edit, Redo (Ctrl+Shift+Z) makes it again;
 // the characters typed in a row, or deleted in a row, are one step. The
 // mouse resting on
 // the code shows the syntax service's tip of the word there, on an error's
-// mark its message.
+// mark its message. Read only (the debugger's view of a stopped method), a
+// click selects its whole line, the execution pointer pressed on its line
+// and released on another moves there, and the context menu is the
+// owner's.
 // Thread rule: the process that runs the dialog's window (the area's).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -31,6 +37,7 @@
 #include "forms/objects/VFormObject_runtime.h"
 #include "platform/core/VString.h"
 #include "forms/objects/VFormPluginAreaAnswers.h"
+#include "platform/gui/VTypeAheadWindow.h"
 
 class CTipInfoArray;
 
@@ -40,11 +47,15 @@ class VCodeEditorDocument;
 class VFont;
 }   // namespace ovak
 
-class VFormObject_CodeView : public VFormObject_runtime, public IPaintedFormObject, public IFormPluginArea {
+class VFormObject_CodeView : public VFormObject_runtime,
+                             public IPaintedFormObject,
+                             public IFormPluginArea,
+                             private ovak::ITypeAheadStyleProvider {
 public:
     static constexpr const char* kObjectName = "CodeArea";
-    // Registers the kind under its name (again is harmless).
-    static void Install();
+    // Registers the kind for the built-in dialogs' objects of that name
+    // (again is harmless).
+    static void Install(const char* inObjectName = kObjectName);
     static VFormObject_runtime* Make(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                      const ovak::VJSONObject* inDefinition);
 
@@ -59,13 +70,42 @@ public:
     void SetChangedHandler(std::function<void()> inHandler) { fChanged = std::move(inHandler); }
     // Told when the view goes (its window closes).
     void SetGoneHandler(std::function<void()> inHandler) { fGone = std::move(inHandler); }
+    // Asked for the context menu of a line (the line count: below the last
+    // line, the end position) at a point of the screen.
+    void SetContextMenuHandler(std::function<void(int32_t inLine, const ovak::VPoint& inWhere)> inHandler)
+    {
+        fContextMenu = std::move(inHandler);
+    }
+    // Where the break point marks of the lines come from (0 none, 1 a break
+    // point, 2 a disabled one), read at each change of the debugger's
+    // list; none given: the syntax service's break points of the document.
+    void SetBreakMarkSource(std::function<int8_t(int32_t inLine)> inSource)
+    {
+        fBreakMarkSource = std::move(inSource);
+        fSeenBreakChanges = -1;
+    }
+    // A read-only view's keys it has no use for (Return, the letters) go to
+    // its owner, which answers whether it took them.
+    void SetUnusedKeyHandler(std::function<bool(const ovak::VKeyEvent&)> inHandler)
+    {
+        fUnusedKey = std::move(inHandler);
+    }
+    // Scrolls a line (from 0) into sight, the caret and selection kept.
+    void RevealLine(int32_t inLine);
     // The document changed outside the view (a load, a check): drawn again.
     void Refresh();
     // Puts the caret at the start of a line (from 0) and shows it.
     void ShowLine(int32_t inLine);
 
+    // Where a character of a line shows: the middle of its cell (the view's
+    // coordinates); the margin's middle for column -1.
+    ovak::VPoint PointOfPlace(int32_t inLine, int32_t inColumn) const;
+    bool IsEditable() const { return fEditable; }
+
     // What the margin and the text are made of, for the tests.
     bool IsCompletionOpen() const { return !fProposals.empty(); }
+    // The completion pop-up (null before the first proposal).
+    const ovak::VTypeAheadWindow* GetCompletionPopUp() const { return fTypeAhead.get(); }
     bool IsFolded(int32_t inLine) const { return fFolded.count(inLine) != 0; }
     bool CanUndo() const { return fEditable && !fUndo.empty(); }
     bool CanRedo() const { return fEditable && !fRedo.empty(); }
@@ -95,6 +135,8 @@ public:
         (void)inFormPoint;
         return PluginAreaFormMouse(*this, *this, inStage, inMouse);
     }
+    // Return and Escape are the editor's; a read-only view leaves them to
+    // its window (the debugger steps with Return).
     bool KeepsClosingKeys() const override { return true; }
     bool KeepsTabKey() const override { return fEditable; }
     bool DoScrollWheel(const ovak::VWheelEvent& inEvent) override;
@@ -109,6 +151,12 @@ protected:
     void DoSynchronizeOffPage() override {}
     bool DoIsFocusable(int32_t) const override { return true; }
     bool DoTakeFocus() override { return true; }
+    // The completion list goes with the focus.
+    bool DoLoseFocus(bool inValidate) override
+    {
+        CloseCompletion();
+        return VFormObject_runtime::DoLoseFocus(inValidate);
+    }
     void DoMouseMoveOver(const ovak::VPoint& inLocal) override;
     void DoApplyGeometry(const VFormGeometry&, const ovak::VJSONObject&) override {}
 
@@ -141,8 +189,22 @@ private:
     // The completion list after a typed character: the service's
     // proposals at the caret.
     void OpenCompletion(ovak::UniChar inTyped);
+    // The proposals for the word before the caret (none under two
+    // characters), shown in the pop-up.
+    void SuggestForWord();
+    void TakeProposals(CTipInfoArray& inTips, int32_t inStart);
+    // Shows the pop-up at the word's start on the caret's row.
+    void ShowCompletion();
+    // Whether the place is in the word the list completes (its line, from
+    // its start, word characters only up to the place).
+    bool IsInCompletedWord(const Place& inPlace) const;
+    // Whether Return takes the chosen proposal: one chosen with the keys,
+    // or one that goes on from the word before the caret.
+    bool ReturnTakesChosen() const;
     void CloseCompletion();
     void AcceptCompletion();
+    void GetProposalStyle(int16_t inKind, bool& outBold, bool& outItalic, bool& outUnderline, uint8_t& outRed,
+                          uint8_t& outGreen, uint8_t& outBlue) const override;
     bool MatchingParenthesis(Place& outOpen, Place& outClose) const;
     void ToggleBreakPoint(int32_t inLine);
     void ReadBreakMarks();
@@ -160,6 +222,16 @@ private:
     ovak::CCodeEditorDocumentArea* fArea = nullptr;
     bool fEditable = false;
     std::function<void()> fChanged, fGone;
+    std::function<void(int32_t, const ovak::VPoint&)> fContextMenu;
+    std::function<int8_t(int32_t)> fBreakMarkSource;
+    std::function<bool(const ovak::VKeyEvent&)> fUnusedKey;
+    // A read-only view: the execution pointer pressed on its line follows
+    // the mouse to the line it is released on.
+    bool fDraggingPointer = false;
+    int32_t fPressLine = -1;
+    // The line under a point, the line count below the last one.
+    int32_t LineOrEndAt(const ovak::VPoint& inLocal) const;
+    void SelectWholeLine(int32_t inLine);
     // The selection's fixed end, the other being the caret.
     Place fAnchor, fCaretPlace;
     bool fSelecting = false;
@@ -174,6 +246,9 @@ private:
     std::vector<Proposal> fProposals;
     int32_t fChosen = 0;
     int32_t fWordStart = 0;
+    int32_t fCompletionLine = 0;
+    bool fChosenByKeys = false;
+    std::unique_ptr<ovak::VTypeAheadWindow> fTypeAhead;
     // The marks of the break points by line, read at each change of the
     // debugger's list.
     std::vector<int8_t> fBreakMarks;

@@ -16,6 +16,7 @@
 #include "design/debugger/VFormObject_CodeView.h"
 #include "design/debugger/detail/CodeEditorBreakPointManager.h"
 #include "interpreter/context/VCodeDescriptor.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "language/tokens/V8ZTokens.h"
 #include "designlists/VModalDelegate.h"
 #include "methods/V8ZRepository.h"
@@ -199,8 +200,8 @@ public:
                 messages = VString("No error.");
             inDialog->SetString(kMessages, messages, true);
             MarkErrors();
-        } else if (action == "bNextError") {
-            GotoMethodError(true);
+        } else if (action == "bNextError" || action == "bPreviousError") {
+            GotoMethodError(action == "bNextError");
         } else if (action == "bClose") {
             if (MayClose()) {
                 fMayCloseAsked = true;

@@ -3,7 +3,8 @@
 // a form method or a form object method) in the code view the debugger's
 // code area is made of, editable (VFormObject_CodeView: syntax colours,
 // completion list, tips, folding, break points, errors at their lines),
-// with Save, Revert, Check Syntax and Close. Save writes the file through
+// with Save, Revert, Check Syntax, Close, and Previous Error and Next
+// Error (the compiler's errors of the method, in turn). Save writes the file through
 // the project's repository (its attributes line kept, the interpreter told
 // of the new code); Revert and Close ask, as the form editor does, before
 // dropping changes; a file changed outside the program is offered for

@@ -204,6 +204,9 @@ VDialogFormInfo* VDialogFormInfo::CreateFromDescription(const VJSONObject& inDes
                 object.fEnabled = flag;
             if (o->GetPropertyAsBool(VString("multiline"), flag))
                 object.fMultiline = flag;
+            double height = 0;
+            if (o->GetPropertyAsNumber(VString("height"), height) && height > 0 && height < 10000)
+                object.fHeight = height;
             object.fIcon = StringOf(*o, "icon");
             if (VJSONArray* icons = o->GetProperty(VString("icons")).GetArray())
                 for (size_t n = 0; n < icons->GetCount(); ++n) {

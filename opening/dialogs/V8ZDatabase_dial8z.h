@@ -55,6 +55,9 @@ public:
         // resources folder.
         VString fIcon;
         std::vector<VString> fIcons;
+        // The height an area of the window's width asks ("height"; 0: the
+        // layout's own).
+        double fHeight = 0;
     };
 
     // A form from its JSON description; null (error pushed) when the

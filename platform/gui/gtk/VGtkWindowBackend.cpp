@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
@@ -26,6 +27,7 @@
 #include "platform/gui/VPopUpList.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VToolTip.h"
+#include "platform/gui/VTypeAheadWindow.h"
 #include "platform/gui/detail/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/detail/VGtkMenuBar.h"
@@ -281,6 +283,9 @@ public:
         fNative.clear();
         if (fTipWindow != nullptr)
             gtk_widget_destroy(fTipWindow);
+        for (auto& [number, popUp] : fTypeAheads)
+            gtk_widget_destroy(popUp->fWindow);
+        fTypeAheads.clear();
         while (!sDisplayLost && g_main_context_iteration(nullptr, FALSE)) {
         }
     }
@@ -486,11 +491,15 @@ public:
             PushPasteboard();
             fMenuBar.Follow();
             FollowToolTip();
+            FollowTypeAheads();
         }
         if (sDisplayLost) {
             sDisplayDead = true;
             fNative.clear();   // their widgets went with the display
             fTipWindow = fTipLabel = nullptr;
+            for (auto& [number, popUp] : fTypeAheads)
+                popUp->fWindow = nullptr;   // went with the display
+            fTypeAheads.clear();
             fMenuBar.Abandon();
             VWindowServer::Get().DisplayLost();   // replaces this backend: nothing of it is used after
             return true;
@@ -542,6 +551,105 @@ public:
         fTipText = text;
         fTipAt = at;
     }
+    // The completion pop-ups of code areas, each in a pop-up window of the
+    // display that never takes the focus (the keys stay with the code
+    // area's window): it paints the pop-up's picture, follows its place
+    // beside the caret and tells its clicks back; it goes when the pop-up
+    // hides or its window does.
+    struct TypeAheadNative {
+        uint32_t fNumber = 0;
+        GtkWidget* fWindow = nullptr;
+        VRefPtr<VImageGraphicContext> fImage;
+        uint64_t fStamp = 0;
+        VRect fPlace{-1, -1, 0, 0};   // on the screen
+    };
+    void FollowTypeAheads()
+    {
+        const std::vector<VTypeAheadWindow::ShownState> shown = VTypeAheadWindow::GetShownStates();
+        std::map<uint32_t, const VTypeAheadWindow::ShownState*> wanted;
+        for (const VTypeAheadWindow::ShownState& state : shown) {
+            // Only over its window while that window has the keys: another
+            // window brought to the front hides it until it comes back.
+            Native* parent = Find(state.fParent);
+            if (state.fImage && parent != nullptr && gtk_widget_get_visible(parent->fWindow) &&
+                gtk_widget_get_realized(parent->fArea) && gtk_window_is_active(GTK_WINDOW(parent->fWindow)))
+                wanted[state.fNumber] = &state;
+        }
+        for (auto it = fTypeAheads.begin(); it != fTypeAheads.end();) {
+            if (wanted.count(it->first) == 0) {
+                gtk_widget_destroy(it->second->fWindow);
+                it = fTypeAheads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const auto& [number, state] : wanted) {
+            std::unique_ptr<TypeAheadNative>& popUp = fTypeAheads[number];
+            if (!popUp) {
+                popUp = std::make_unique<TypeAheadNative>();
+                popUp->fNumber = number;
+                popUp->fWindow = gtk_window_new(GTK_WINDOW_POPUP);
+                gtk_window_set_type_hint(GTK_WINDOW(popUp->fWindow), GDK_WINDOW_TYPE_HINT_COMBO);
+                gtk_window_set_resizable(GTK_WINDOW(popUp->fWindow), FALSE);
+                gtk_window_set_accept_focus(GTK_WINDOW(popUp->fWindow), FALSE);
+                gtk_widget_set_can_focus(popUp->fWindow, FALSE);
+                GtkWidget* area = gtk_drawing_area_new();
+                gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK);
+                gtk_container_add(GTK_CONTAINER(popUp->fWindow), area);
+                g_signal_connect(area, "draw", G_CALLBACK(&OnTypeAheadDraw), popUp.get());
+                g_signal_connect(area, "button-press-event", G_CALLBACK(&OnTypeAheadButton), popUp.get());
+            }
+            Native* parent = Find(state->fParent);
+            gtk_window_set_transient_for(GTK_WINDOW(popUp->fWindow), GTK_WINDOW(parent->fWindow));
+            // Beside the caret: the parent's content on the screen, plus
+            // the pop-up's place in it.
+            gint x = 0, y = 0;
+            gdk_window_get_origin(gtk_widget_get_window(parent->fArea), &x, &y);
+            const VRect place{double(x) + std::round(state->fLocalFrame.x),
+                              double(y) + std::round(state->fLocalFrame.y), double(state->fImage->GetWidth()),
+                              double(state->fImage->GetHeight())};
+            if (popUp->fStamp != state->fStamp || !(place == popUp->fPlace)) {
+                popUp->fImage = state->fImage;
+                popUp->fStamp = state->fStamp;
+                if (place.width != popUp->fPlace.width || place.height != popUp->fPlace.height) {
+                    gtk_widget_set_size_request(gtk_bin_get_child(GTK_BIN(popUp->fWindow)), int(place.width),
+                                                int(place.height));
+                    gtk_window_resize(GTK_WINDOW(popUp->fWindow), int(place.width), int(place.height));
+                }
+                gtk_window_move(GTK_WINDOW(popUp->fWindow), int(place.x), int(place.y));
+                popUp->fPlace = place;
+                gtk_widget_show_all(popUp->fWindow);
+                gtk_widget_queue_draw(popUp->fWindow);
+            }
+        }
+    }
+    static gboolean OnTypeAheadDraw(GtkWidget*, cairo_t* inCairo, gpointer inPopUp)
+    {
+        auto* popUp = static_cast<TypeAheadNative*>(inPopUp);
+        if (!popUp->fImage || !popUp->fImage->IsValid())
+            return FALSE;
+        cairo_set_source_surface(inCairo, popUp->fImage->GetSurface(), 0, 0);
+        cairo_set_operator(inCairo, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(inCairo);
+        return TRUE;
+    }
+    static gboolean OnTypeAheadButton(GtkWidget*, GdkEventButton* inEvent, gpointer inPopUp)
+    {
+        if (inEvent->type == GDK_BUTTON_PRESS && inEvent->button == 1)
+            VTypeAheadWindow::ClickShown(static_cast<TypeAheadNative*>(inPopUp)->fNumber,
+                                         VPoint{inEvent->x, inEvent->y});
+        return TRUE;
+    }
+    bool GetShownTypeAhead(VRect& outGlobal) const
+    {
+        for (const auto& [number, popUp] : fTypeAheads)
+            if (gtk_widget_get_visible(popUp->fWindow)) {
+                outGlobal = popUp->fPlace;
+                return true;
+            }
+        return false;
+    }
+
     bool GetShownToolTip(std::string& outText, VRect& outGlobal) const
     {
         if (fTipWindow == nullptr || !gtk_widget_get_visible(fTipWindow))
@@ -1825,6 +1933,7 @@ private:
     GtkWidget* fTipLabel = nullptr;
     std::string fTipText;
     VPoint fTipAt;
+    std::map<uint32_t, std::unique_ptr<TypeAheadNative>> fTypeAheads;
     bool fTakingDisplayFocus = false;   // a window takes the key from the display's focus
     bool fDragAsked = false;            // the data of another program's drag was asked for
     bool fDropPending = false;          // ... for its drop
@@ -1887,6 +1996,12 @@ bool GetGtkToolTip(std::string& outText, VRect& outGlobal)
 {
     auto* gtk = dynamic_cast<VGtkWindowBackend*>(&VWindowServer::Get().GetBackend());
     return gtk != nullptr && gtk->GetShownToolTip(outText, outGlobal);
+}
+
+bool GetGtkTypeAheadFrame(VRect& outGlobal)
+{
+    auto* gtk = dynamic_cast<VGtkWindowBackend*>(&VWindowServer::Get().GetBackend());
+    return gtk != nullptr && gtk->GetShownTypeAhead(outGlobal);
 }
 
 namespace {

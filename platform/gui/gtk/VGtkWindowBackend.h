@@ -48,6 +48,9 @@ void RepaintGtkWindow(const VWindow& inWindow);
 // The tip on the display: its text and where its pop-up is on the screen;
 // false while none shows.
 bool GetGtkToolTip(std::string& outText, VRect& outGlobal);
+// The completion pop-up of a code area on the display: where its window is
+// on the screen; false while none shows.
+bool GetGtkTypeAheadFrame(VRect& outGlobal);
 
 // The application's menu bar as the display shows it: its X11 window (0
 // when none is shown), where a title of the bar or an item of a menu is on

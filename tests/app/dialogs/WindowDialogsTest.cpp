@@ -31,6 +31,8 @@
 #include "app/dialogs/detail/V8ZDialogWindow.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
+#include "design/debugger/VFormObject_CodeView.h"
+#include "methods/syntax/VCodeEditorDocument.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "forms/drawing/detail/ATreeViewEditor.h"
 #include "design/explorer/VExplorer.h"
@@ -194,17 +196,44 @@ VPoint RowPoint(ATreeView_Mac* inTree, int32_t inRow, bool inValue = false)
     return VPoint{r.x + r.width * (inValue ? 0.75 : 0.25), r.y + r.height / 2};
 }
 
-// The code view's text: its list view's lines (a window on a display
-// shows the code as a list view), else the area's text.
+// The window's code view: the code area the method editor edits in.
+VFormObject_CodeView* CodeViewOf(saisierec_runtime& inEntry)
+{
+    return dynamic_cast<VFormObject_CodeView*>(inEntry.FindObjectByName(VString("CodeView")));
+}
+
+// The code view's lines, the pointer's marked "-> " (a caller's "=> "),
+// the others after three spaces.
 std::string CodeText(saisierec_runtime& inEntry)
 {
-    ATreeView_Mac* code = Outline(inEntry, "CodeView");
-    if (code == nullptr)
-        return ObjectText(inEntry, "CodeView");
+    VFormObject_CodeView* view = CodeViewOf(inEntry);
+    CCodeEditorDocumentArea* area = view != nullptr ? view->GetArea() : nullptr;
+    if (area == nullptr || area->GetDocument() == nullptr)
+        return "<no code view>";
     std::string text;
-    for (const std::string& line : RowLabels(code))
-        text += (text.empty() ? "" : "\r") + line;
+    for (int32_t line = 0; line < area->GetDocument()->GetLineCount(); ++line) {
+        VString code;
+        area->GetDocument()->GetLineText(line, code);
+        const bool pointer = line == area->GetExecutionPointerLine();
+        text += (line > 0 ? "\r" : "") +
+                std::string(!pointer                         ? "   "
+                            : area->IsPointerInCallerStyle() ? "=> "
+                                                             : "-> ") +
+                code.ToStdString();
+    }
     return text;
+}
+
+// The line (from 0) the code view's selection starts on, -1 when nothing
+// is selected.
+int32_t SelectedLine(VFormObject_CodeView& inView)
+{
+    VCodeEditorDocument* document = inView.GetArea() != nullptr ? inView.GetArea()->GetDocument() : nullptr;
+    if (document == nullptr || document->IsSelectionEmpty())
+        return -1;
+    int32_t startColumn = 0, endColumn = 0, startLine = 0, endLine = 0;
+    document->GetSelection(startColumn, endColumn, startLine, endLine);
+    return startLine;
 }
 
 // The source line the code area marks with the pointer, without its mark.
@@ -378,11 +407,11 @@ TEST_F(WindowDialogs, TheDebuggerWindowShowsAStopAndItsButtonsStepAndRun)
     EXPECT_EQ(presenter.fOpened, (std::vector<std::string>{"8zdebugger"}));
 }
 
-// The code view is a list of the source's lines: a click selects a line,
-// which Copy takes; the pointer pressed and released on a later line makes
-// it the next statement, so Run skips what lies before; a press on the
-// pointer released where it was only selects its line; the context menu
-// acts on the line it was asked on.
+// The code view is the method editor's code area, read only: a click
+// selects a line, which Copy takes; the pointer pressed and released on a
+// later line makes it the next statement, so Run skips what lies before; a
+// press on the pointer released where it was only selects its line; the
+// context menu acts on the line it was asked on.
 TEST_F(WindowDialogs, TheCodeViewSelectsLinesAndThePointerDraggedToALineIsTheNextStatement)
 {
     DisplayPresenter presenter;
@@ -393,42 +422,45 @@ TEST_F(WindowDialogs, TheCodeViewSelectsLinesAndThePointerDraggedToALineIsTheNex
     VWindow window = DialogWindow("8zdebugger");
     saisierec_runtime* entry = EntryOf(window);
     ASSERT_NE(entry, nullptr);
-    ATreeView_Mac* code = Outline(*entry, "CodeView");
-    ASSERT_NE(code, nullptr);
-    const std::vector<std::string> lines = RowLabels(code);
+    VFormObject_CodeView* view = CodeViewOf(*entry);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->IsEditable());
+    std::vector<std::string> lines;
+    {
+        std::string line;
+        std::istringstream text(CodeText(*entry));
+        while (std::getline(text, line, '\r'))
+            lines.push_back(line);
+    }
     ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
-    // The stopped line carries its break point's mark, then the pointer.
-    EXPECT_EQ(lines[1], "\xE2\x97\x8F-> <>vR:=callee (5;7)");
-    EXPECT_EQ(lines[2], "    <>vA:=2");
-    auto row = [&](size_t inLine) {
-        int32_t r = TVGetNextItem(code, -1, 1);
-        for (size_t i = 0; i < inLine && r != -1; ++i)
-            r = TVGetNextItem(code, r, 4);
-        return r;
-    };
+    // The stopped line carries the pointer.
+    EXPECT_EQ(lines[1], "-> <>vR:=callee (5;7)");
+    EXPECT_EQ(lines[2], "   <>vA:=2");
+    auto at = [&](int32_t inLine) { return view->PointOfPlace(inLine, 2); };
     auto click = [&](const VPoint& inPoint) {
         driver.GetClock().Advance(120);
         return driver.Click(window, inPoint);
     };
 
-    // A click selects the line; Copy takes its text.
-    ASSERT_TRUE(click(RowPoint(code, row(2))));
-    ASSERT_TRUE(RunUntil([&] { return TVGetNextItem(code, -1, 0) == row(2); })) << "not selected";
+    // A click selects the line; Copy (the edit command of the focused
+    // object) takes its text.
+    ASSERT_TRUE(click(at(2)));
+    ASSERT_TRUE(RunUntil([&] { return SelectedLine(*view) == 2; })) << "not selected";
     VScrap::GetPublicScrap().ClearAllData();
-    ASSERT_TRUE(entry->IAH_InvokeAction(VString("copy")));
+    ASSERT_TRUE(view->DoProcess8ZCommand(FourCC("COPY"), 0, 0));
     VString copied;
     ASSERT_TRUE(VScrap::GetPublicScrap().GetText(copied));
     EXPECT_EQ(copied.ToStdString(), "<>vA:=2");
 
     // Pressed and released on its own line, the pointer stays and its
     // line is selected.
-    ASSERT_TRUE(click(RowPoint(code, row(1))));
-    ASSERT_TRUE(RunUntil([&] { return TVGetNextItem(code, -1, 0) == row(1); })) << "the pointer's line not selected";
+    ASSERT_TRUE(click(at(1)));
+    ASSERT_TRUE(RunUntil([&] { return SelectedLine(*view) == 1; })) << "the pointer's line not selected";
     EXPECT_EQ(PointerLine(CodeText(*entry)), "<>vR:=callee (5;7)");
 
     // Dragged to the last line, the pointer marks it.
     driver.GetClock().Advance(120);
-    ASSERT_TRUE(driver.Drag(window, RowPoint(code, row(1)), RowPoint(code, row(3))));
+    ASSERT_TRUE(driver.Drag(window, at(1), at(3)));
     ASSERT_TRUE(RunUntil([&] { return PointerLine(CodeText(*entry)) == "<>vA:=3"; })) << CodeText(*entry);
     EXPECT_EQ(fHarness->Real("<>vA"), 1) << "the process waits in its stop";
 
@@ -436,7 +468,7 @@ TEST_F(WindowDialogs, TheCodeViewSelectsLinesAndThePointerDraggedToALineIsTheNex
     // back a line.
     driver.AnswerNextMenuItem(VString("Set Next Statement"));
     driver.GetClock().Advance(120);
-    ASSERT_TRUE(driver.Click(window, RowPoint(code, row(2)), kModifier_Control));
+    ASSERT_TRUE(driver.Click(window, at(2), kModifier_Control));
     ASSERT_TRUE(RunUntil([&] { return PointerLine(CodeText(*entry)) == "<>vA:=2"; })) << CodeText(*entry);
 
     // Run goes on from there: callee never runs.
@@ -445,6 +477,54 @@ TEST_F(WindowDialogs, TheCodeViewSelectsLinesAndThePointerDraggedToALineIsTheNex
     EXPECT_EQ(fHarness->Real("<>vA"), 3);
     EXPECT_EQ(fHarness->Real("<>vR"), 0);
     EXPECT_EQ(fHarness->Real("<>vC"), 0);
+}
+
+// The debugger's code view draws as the method editor's: the stopped line
+// in the pointer's band with the pointer's mark in the margin, its break
+// point's red mark before it, the other lines on white; stepping moves
+// the band to the next line.
+TEST_F(WindowDialogs, TheDebuggersCodeViewMarksTheCurrentLineAndItsBreakPoint)
+{
+    DisplayPresenter presenter;
+    VGuiDriver driver;
+    ASSERT_GT(AddBreak("work", 2), 0);
+    StartWork();
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); })) << "no debugger window";
+    VWindow window = DialogWindow("8zdebugger");
+    saisierec_runtime* entry = EntryOf(window);
+    ASSERT_NE(entry, nullptr);
+    VFormObject_CodeView* view = CodeViewOf(*entry);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetArea(), nullptr);
+    // Counts the pixels of a colour on a line's row, in the text (from the
+    // line's second character) or in the break point's column.
+    const auto count = [&](int32_t inLine, bool inMargin, const VColor& inColor) {
+        ServeDisplay();
+        auto* backend = dynamic_cast<VHeadlessWindowBackend*>(&VWindowServer::Get().GetBackend());
+        VImageGraphicContext* image = backend != nullptr ? backend->GetSurface(window) : nullptr;
+        if (image == nullptr)
+            return -1;
+        const VPoint middle = view->PointOfPlace(inLine, inMargin ? -1 : 1);
+        int n = 0;
+        for (int y = int(middle.y) - 5; y <= int(middle.y) + 5; ++y)
+            for (int x = int(middle.x) - (inMargin ? 6 : 0); x < int(middle.x) + (inMargin ? 6 : 200); ++x)
+                n += image->GetPixel(x, y) == inColor ? 1 : 0;
+        return n;
+    };
+    const VColor band(220, 245, 220), red(214, 40, 40);
+    ASSERT_TRUE(RunUntil([&] { return count(1, false, band) > 100; })) << "the stopped line is not marked";
+    EXPECT_EQ(count(0, false, band), 0);
+    EXPECT_EQ(count(2, false, band), 0);
+    EXPECT_GT(count(1, true, red), 20) << "no break point mark on the stopped line";
+    EXPECT_EQ(count(2, true, red), 0);
+
+    ASSERT_TRUE(driver.Click(window, Center(*entry, "bStepOver")));
+    ASSERT_TRUE(RunUntil([&] { return count(2, false, band) > 100; })) << "the band did not follow the step";
+    EXPECT_EQ(count(1, false, band), 0);
+    EXPECT_GT(count(1, true, red), 20) << "the break point's mark went with the pointer";
+
+    ASSERT_TRUE(driver.Click(window, Center(*entry, "bRun")));
+    ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
 }
 
 // The mouse resting over a name in the code view shows its value in the
@@ -463,25 +543,12 @@ TEST_F(WindowDialogs, TheCodeViewShowsTheValueOfTheNameUnderTheRestingMouse)
     VWindow window = DialogWindow("8zdebugger");
     saisierec_runtime* entry = EntryOf(window);
     ASSERT_NE(entry, nullptr);
-    ATreeView_Mac* code = Outline(*entry, "CodeView");
-    ASSERT_NE(code, nullptr);
-    // A point over a character of a row's label ("    <>vA:=1" in row 0,
-    // " -> <>vR:=callee (5;7)" in row 1: a break point's mark, then the
-    // pointer's).
-    auto over = [&](int32_t inRow, int32_t inCharacter) {
-        VRect rect;
-        EXPECT_TRUE(code->GetItemRect(inRow, rect));
-        for (double x = rect.x; x < rect.GetRight(); x += 1) {
-            int32_t item = -1;
-            const VPoint point{x, rect.y + rect.height / 2};
-            if (code->LabelCharacterAt(point, item) == inCharacter && item == inRow)
-                return point;
-        }
-        ADD_FAILURE() << "no point over character " << inCharacter << " of row " << inRow;
-        return VPoint{};
-    };
-    const int32_t first = TVGetNextItem(code, -1, 1);
-    const int32_t second = TVGetNextItem(code, first, 4);
+    VFormObject_CodeView* view = CodeViewOf(*entry);
+    ASSERT_NE(view, nullptr);
+    // A point over a character of a line ("<>vA:=1" the first,
+    // "<>vR:=callee (5;7)" the second).
+    auto over = [&](int32_t inLine, int32_t inColumn) { return view->PointOfPlace(inLine, inColumn); };
+    const int32_t first = 0, second = 1;
     VToolTipManager& tips = VToolTipManager::Get();
     tips.Reset();
     tips.SetDelay(0);
@@ -501,15 +568,15 @@ TEST_F(WindowDialogs, TheCodeViewShowsTheValueOfTheNameUnderTheRestingMouse)
         return shown;
     };
     // The item's label (with its type) and its value.
-    const std::string a = tipAt(over(first, 5));
+    const std::string a = tipAt(over(first, 1));
     EXPECT_EQ(a.substr(0, 4), "<>vA") << a;
     EXPECT_EQ(a.substr(a.size() < 4 ? 0 : a.size() - 4), " = 1") << a;
-    const std::string r = tipAt(over(second, 5));
+    const std::string r = tipAt(over(second, 1));
     EXPECT_EQ(r.substr(0, 4), "<>vR") << r;
     EXPECT_EQ(r.substr(r.size() < 4 ? 0 : r.size() - 4), " = 4") << r;
-    // Over the mark, no tip of the code.
+    // Over the margin's marks, no tip of the code.
     driver.GetClock().Advance(30);
-    (void)driver.MouseMove(window, over(second, 0));
+    (void)driver.MouseMove(window, over(second, -1));
     (void)RunUntil([&] { return tips.GetCustomData() == nullptr; });
     tips.Idle();
     EXPECT_FALSE(tips.IsShown()) << tips.GetText().ToStdString();

@@ -255,11 +255,11 @@ TEST(DesignMethodEditor, AButtonsObjectMethodTypedInTheEditorRunsWhenTheRunForms
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
             reached = "editor";
             TypeMethodCode(methodEditor, {"Show alert(\"hi\")"});
-            if (!ClickTitled(methodEditor, shot, "Save", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(methodEditor, shot, "Save", ovak::VRect{0, 0, 640, 90}))
                 return "no Save button in the method editor";
             if (!WaitUntil([&] { return HoldsEach(method, {"Show alert(\"hi\")"}); }, 5))
                 return "Save did not write the object method:\n" + apptest::ReadFile(method.string());
-            if (!ClickTitled(methodEditor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(methodEditor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             if (!WaitUntil([&] { return WindowMatching("^Object Method: Form1.Button1$").empty(); }, 5))
                 return "Close left the method editor open";
@@ -338,11 +338,11 @@ TEST(DesignMethodEditor, EditInTheErrorDialogOpensTheFailedMethodAtItsLine)
             reached = "editor";
             ovak::VPoint where;
             TypeMethodCode(editor, {"$a:=1", "NOSUCHCOMMAND(\"x\")", "$a:=2"});
-            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}))
                 return "no Save button in the method editor";
             if (!WaitUntil([&] { return HoldsEach(method, {"NOSUCHCOMMAND"}); }, 5))
                 return "Save did not write the method:\n" + apptest::ReadFile(method.string());
-            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             if (!WaitUntil([&] { return WindowMatching("^Method: Faulty$").empty(); }, 5))
                 return "Close left the method editor open";
@@ -383,11 +383,11 @@ TEST(DesignMethodEditor, EditInTheErrorDialogOpensTheFailedMethodAtItsLine)
             (void)WaitUntilDrawn(editor);
             // The file's third line (under its attributes line and the
             // first line typed), as the error dialog said, with its code.
-            if (!FindOnScreen(editor, shot, "Line 3: NOSUCHCOMMAND", ovak::VRect{0, 30, 640, 40}, where,
+            if (!FindOnScreen(editor, shot, "Line 3: NOSUCHCOMMAND", ovak::VRect{0, 30, 640, 90}, where,
                               Drawing::kProduct, ovak::kFontFaceNormal, 0.85))
                 return "the method editor does not show the failed line";
             reached = "edited";
-            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             QuitFromMenu();
             return std::string();
@@ -465,7 +465,7 @@ TEST(DesignMethodEditor, SaveAsksBeforeReplacingAFileChangedOnDisk)
             if (!WaitUntil([&] { return WindowMatching("^8z$").empty(); }, 5))
                 return "Keep left the question open";
             reached = "kept in the editor";
-            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}))
                 return "no Save button in the method editor";
             std::string alert;
             if (!WaitUntil([&] { return !(alert = WindowMatching("^8z$")).empty(); }, 10))
@@ -480,7 +480,7 @@ TEST(DesignMethodEditor, SaveAsksBeforeReplacingAFileChangedOnDisk)
                 return "Cancel wrote the file:\n" + apptest::ReadFile(method.string());
             reached = "kept";
             // Closing asks about the changes not saved: Don't Save.
-            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             if (!WaitUntil([&] { return shows("Don't Save"); }, 10))
                 return "closing with changes asked nothing";
@@ -502,8 +502,10 @@ TEST(DesignMethodEditor, SaveAsksBeforeReplacingAFileChangedOnDisk)
 // variables and the keywords each in a colour of its own, in a picture of
 // the window); a block's fold button hides its lines and shows them again;
 // a line that closes a block never opened is marked with a red wavy line
-// at once; typing the start of a command opens the
-// completion list, Tab takes its proposal, and the saved method holds it.
+// at once; typing the start of a command opens the completion list in a
+// pop-up beside the caret, Escape closes it, typing on opens it again,
+// Return takes its proposal, so does a click on it, and the saved method
+// holds both.
 TEST(DesignMethodEditor, TypedCodeIsColouredErrorsAreMarkedAndTheCompletionListInsertsACommand)
 {
     if (!DisplayIsUp())
@@ -571,24 +573,73 @@ TEST(DesignMethodEditor, TypedCodeIsColouredErrorsAreMarkedAndTheCompletionListI
                     IsRed) != 0)
                 return "a line without an error is marked";
             reached = "marked";
-            // The start of a command: the list opens with its proposal chosen.
+            // The start of a command: the list opens in a pop-up of its
+            // own beside the caret, its proposal chosen (drawn white on
+            // blue), on the row under the caret's line and from the word's
+            // start; the keys stay with the code area.
+            const ovak::VPoint origin = WindowOrigin(editor);
+            const auto chosenRow = [](int r, int g, int b) { return r == 56 && g == 117 && b == 215; };
+            const auto popUpAt = [&](int inLine, ovak::VRect& outRow) {
+                xvfb::Run({"import", "-window", "root", shot});
+                const ovak::VRect below{origin.x + area.fLeft, origin.y + area.LineTop(inLine + 1), 600, 120};
+                if (CountPixels(shot, below, chosenRow) < 200)
+                    return false;
+                // The row's left edge, a line of the row's height.
+                for (int x = int(below.x); x < int(below.x + below.width); ++x)
+                    if (CountPixels(shot, ovak::VRect{double(x), below.y, 1, 40}, chosenRow) > 8) {
+                        outRow = ovak::VRect{double(x), below.y, 100, 16};
+                        return true;
+                    }
+                return false;
+            };
+            const auto noPopUp = [&] {
+                xvfb::Run({"import", "-window", "root", shot});
+                return CountPixels(shot, ovak::VRect{origin.x + area.fLeft, origin.y + area.fTop, 600, 400},
+                                   chosenRow) == 0;
+            };
             xvfb::Run({"xdotool", "key", "Return"});
             xvfb::Run({"xdotool", "type", "--delay", "60", "Show al"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            xvfb::Run({"import", "-window", editor, shot});
-            if (CountPixels(shot, ovak::VRect{double(area.fLeft), double(area.fTop), 600, 400},
-                            [](int r, int g, int b) { return r == 56 && g == 117 && b == 215; }) < 200)
-                return "typing the start of a command opened no completion list";
+            ovak::VRect row;
+            if (!WaitUntil([&] { return popUpAt(5, row); }, 5))
+                return "typing the start of a command showed no completion list beside the caret";
+            // The list starts under the word (the text's left, the margin
+            // passed), not at the window's edge.
+            if (row.x < origin.x + area.fText - 12 || row.x > origin.x + area.fText + 20)
+                return "the completion list is not under the word: at " + std::to_string(int(row.x - origin.x)) +
+                       ", the text at " + std::to_string(area.fText);
             reached = "proposed";
-            xvfb::Run({"xdotool", "key", "Tab"});
+            // Escape closes it; typing on in the word opens it again.
+            xvfb::Run({"xdotool", "key", "Escape"});
+            if (!WaitUntil(noPopUp, 5))
+                return "Escape left the completion list open";
+            xvfb::Run({"xdotool", "type", "--delay", "60", "e"});
+            if (!WaitUntil([&] { return popUpAt(5, row); }, 5))
+                return "typing on in the word showed no completion list";
+            // Return takes the proposal (no new line).
+            xvfb::Run({"xdotool", "key", "Return"});
+            if (!WaitUntil(noPopUp, 5))
+                return "Return left the completion list open";
             xvfb::Run({"xdotool", "type", "--delay", "40", "(\"hi\")"});
+            // A click on the pop-up's row takes its proposal too.
+            xvfb::Run({"xdotool", "key", "Return"});
+            xvfb::Run({"xdotool", "type", "--delay", "60", "Show al"});
+            if (!WaitUntil([&] { return popUpAt(6, row); }, 5))
+                return "the second command's start showed no completion list";
+            ClickAt(ovak::VPoint{row.x + 30, row.y + 8});
+            if (!WaitUntil(noPopUp, 5))
+                return "a click on the proposal left the completion list open";
+            xvfb::Run({"xdotool", "type", "--delay", "40", "(\"ho\")"});
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}))
                 return "no Save button in the method editor";
-            if (!WaitUntil([&] { return HoldsEach(method, {"End while", "\nShow alert(\"hi\")"}); }, 5))
+            if (!WaitUntil(
+                    [&] {
+                        return HoldsEach(method, {"End while", "\nShow alert(\"hi\")\nShow alert(\"ho\")"});
+                    },
+                    5))
                 return "the saved method does not hold the proposal taken:\n" + apptest::ReadFile(method.string());
             reached = "saved";
-            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             QuitFromMenu();
             return std::string();
@@ -630,7 +681,7 @@ TEST(DesignMethodEditor, ABreakPointSetInTheMarginStopsARunInTheDebugger)
             if (CountPixels(shot, mark, IsRed) < 20)
                 return "a click in the margin set no break point";
             reached = "set";
-            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             if (!WaitUntil([&] { return WindowMatching("^Method: Breaker$").empty(); }, 5))
                 return "Close left the method editor open";
@@ -701,7 +752,7 @@ TEST(DesignMethodEditor, AFileChangedOnDiskWhileItsEditorIsOpenIsOfferedAndReloa
             if (!WaitUntil([&] { return WindowMatching("^8z$").empty(); }, 5))
                 return "Reload left the question open";
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             if (!WaitUntil([&] { return WindowMatching("^Method: Elsewhere$").empty(); }, 5))
                 return "the reloaded method still had changes to ask about";
@@ -766,7 +817,7 @@ TEST(DesignMethodEditor, AnObjectMethodsRowOfTheExplorerOpensItsEditor)
                 !failed.empty())
                 return failed;
             reached = "editor";
-            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             QuitFromMenu();
             return std::string();
@@ -809,23 +860,23 @@ TEST(DesignMethodEditor, UndoAndRedoTakeBackAndMakeAgainWhatWasTyped)
             TypeMethodCode(editor, {"$a:=1", "$b:=2"});
             xvfb::Run({"xdotool", "key", "ctrl+z"});
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}) || !saved(false))
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}) || !saved(false))
                 return "Ctrl+Z did not take back the second line:\n" + apptest::ReadFile(method.string());
             reached = "undone";
             ClickInWindow(editor, ovak::VPoint{300, 250});
             xvfb::Run({"xdotool", "key", "ctrl+shift+z"});
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}) || !saved(true))
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}) || !saved(true))
                 return "Ctrl+Shift+Z did not make the second line again:\n" + apptest::ReadFile(method.string());
             reached = "redone";
             ClickInWindow(editor, ovak::VPoint{300, 250});
             if (!ChooseInMenu("Edit", "Undo", shot))
                 return "no Undo item in the Edit menu";
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 50}) || !saved(false))
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}) || !saved(false))
                 return "Edit > Undo did not take back the second line:\n" + apptest::ReadFile(method.string());
             reached = "undone from the menu";
-            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 50}))
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             QuitFromMenu();
             return std::string();
@@ -834,4 +885,98 @@ TEST(DesignMethodEditor, UndoAndRedoTakeBackAndMakeAgainWhatWasTyped)
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
     EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
     EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+}
+
+// A method with three lines the compiler finds wrong, the only method with
+// errors: after the compiler window's Check Syntax, the method editor's
+// Next Error selects the next method's first error (its own first line in
+// error, the walk coming round), Previous Error the previous method's last
+// (its own last line in error).
+TEST(DesignMethodEditor, NextAndPreviousErrorSelectTheCompilersErrorsOfTheMethod)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    apptest::WriteFile((root / "Shop/Project/Sources/Methods/Alternating.8zm").string(),
+                       "$a:=1\nNOSUCHONE(1)\n$a:=2\nNOSUCHTWO(2)\n$a:=3\nNOSUCHTHREE(3)\n");
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            xvfb::Run({"xdotool", "windowmove", WindowMatching("^Explorer$"), "1050", "600"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (!ChooseInMenu("Design", "Compiler", shot))
+                return "no Compiler item in the Design menu";
+            std::string compiler;
+            if (!WaitUntil([&] { return !(compiler = WindowMatching("^Compiler$")).empty(); }, 10))
+                return "Design > Compiler opened no compiler window";
+            (void)WaitUntilDrawn(compiler);
+            xvfb::Run({"xdotool", "windowmove", compiler, "700", "60"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (!ClickTitled(compiler, shot, "Check Syntax"))
+                return "no Check Syntax button in the compiler window";
+            ovak::VPoint where;
+            if (!WaitUntil([&] { return FindOnScreen(compiler, shot, "4: Syntax error", kWholeScreen, where); }, 20))
+                return "the compiler window lists no error of the method";
+            reached = "checked";
+            // Out of the way of the Explorer and of the editor's lines.
+            xvfb::Run({"xdotool", "windowmove", compiler, "0", "560"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            std::string editor;
+            if (std::string failed = OpenFromMethodsPage("Alternating", shot, editor); !failed.empty())
+                return failed;
+            reached = "editor";
+            CodeArea area;
+            if (!FindCodeArea(editor, shot, area))
+                return "the method editor shows no code area";
+            // The line (from 0) the selection's colour fills (the editor
+            // preferences' yellow, or the area's own light blue), -1 when
+            // none.
+            const auto selectedLine = [&] {
+                xvfb::Run({"import", "-window", editor, shot});
+                const auto selection = [](int r, int g, int b) {
+                    return (r > 200 && g > 200 && b < 150) || (r == 181 && g == 213 && b == 255);
+                };
+                for (int line = 0; line < 6; ++line)
+                    if (CountPixels(shot, ovak::VRect{double(area.fText), double(area.LineTop(line)), 400, 16},
+                                    selection) > 100)
+                        return line;
+                return -1;
+            };
+            const auto press = [&](const char* inButton, int& ioLine) {
+                const std::string title = inButton, word = title.substr(0, title.find(' '));
+                const int before = ioLine;
+                // The button by its title, or its title's first word (the
+                // whole title of one button draws a pixel off the match).
+                if (!ClickTitled(editor, shot, inButton, ovak::VRect{0, 0, 700, 90}) &&
+                    !ClickTitled(editor, shot, word.c_str(), ovak::VRect{0, 0, 700, 90}))
+                    return std::string("no ") + inButton + " button in the method editor";
+                if (!WaitUntil([&] { return (ioLine = selectedLine()) != before && ioLine != -1; }, 5))
+                    return std::string(inButton) + " selected no other line";
+                return std::string();
+            };
+            // The method is the only one with errors: the next method's
+            // error comes round to its first, the previous method's to its
+            // last.
+            int line = -1;
+            const std::pair<const char*, int> steps[] = {{"Next Error", 1}, {"Previous Error", 5}, {"Next Error", 1}};
+            for (const auto& [button, expected] : steps) {
+                if (std::string failed = press(button, line); !failed.empty())
+                    return failed;
+                if (line != expected)
+                    return std::string(button) + " selected line " + std::to_string(line + 1) + ", not line " +
+                           std::to_string(expected + 1);
+            }
+            reached = "walked";
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 700, 90}))
+                return "no Close button in the method editor";
+            QuitFromMenu();
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }

@@ -826,27 +826,61 @@ struct WindowShot {
         }
         return count;
     }
+    // The pixels of a rectangle drawn in any colour but the light grounds
+    // (white, the margin's grey, the pointer line's band).
+    size_t Drawn(int inLeft, int inTop, int inRight, int inBottom) const
+    {
+        return Count(inLeft, inTop, inRight, inBottom,
+                     [](int r, int g, int b) { return r + g + b < 600 && !(r == 220 && g == 245 && b == 220); });
+    }
+    // The pixels of a break point's red mark.
+    size_t Red(int inLeft, int inTop, int inRight, int inBottom) const
+    {
+        return Count(inLeft, inTop, inRight, inBottom, [](int r, int g, int b) { return r > 180 && g < 90 && b < 90; });
+    }
+
+private:
+    template <class Takes>
+    size_t Count(int inLeft, int inTop, int inRight, int inBottom, Takes&& inTakes) const
+    {
+        if (fImage == nullptr)
+            return 0;
+        const int width = cairo_image_surface_get_width(fImage), height = cairo_image_surface_get_height(fImage);
+        size_t count = 0;
+        for (int y = std::max(0, inTop); y < std::min(height, inBottom); ++y) {
+            const unsigned char* row =
+                cairo_image_surface_get_data(fImage) + y * cairo_image_surface_get_stride(fImage);
+            for (int x = std::max(0, inLeft); x < std::min(width, inRight); ++x) {
+                const uint32_t pixel = *reinterpret_cast<const uint32_t*>(row + x * 4);
+                count += inTakes(int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)) ? 1 : 0;
+            }
+        }
+        return count;
+    }
 };
 
 // Where the debugger window shows its parts: the row of buttons at its
-// top, the code view's rows (each 16 pixels high, the pointer's mark
-// before the text) and the call chain's rows under it.
+// top, the code view's lines (each 16 pixels high, after the margin with
+// the break point's mark, the execution pointer's mark and the line's
+// number) and the call chain's rows under it.
 constexpr int kDebuggerButtonsY = 28;
 constexpr int kRunX = 61, kDebuggerAbortX = 161, kDebuggerStepOverX = 265, kStepIntoX = 370;
 constexpr int kListButtonsY = 96, kBreakListX = 262;
-constexpr int kCodeTop = 203, kCodeRowHeight = 16, kCodeTextLeft = 33, kCodeRight = 600;
+constexpr int kCodeTop = 184, kCodeRowHeight = 16, kCodeTextLeft = 66, kCodeRight = 600;
+// The margin's column of the pointer's and the break point's marks.
+constexpr int kMarkLeft = 17, kMarkRight = 29;
 constexpr int kChainTop = 324;
 
 size_t CodeRowText(const WindowShot& inShot, int inRow)
 {
     const int top = kCodeTop + inRow * kCodeRowHeight;
-    return inShot.Ink(kCodeTextLeft, top, kCodeRight, top + kCodeRowHeight);
+    return inShot.Drawn(kCodeTextLeft, top, kCodeRight, top + kCodeRowHeight);
 }
 
 size_t CodeRowPointer(const WindowShot& inShot, int inRow)
 {
     const int top = kCodeTop + inRow * kCodeRowHeight;
-    return inShot.Ink(18, top, kCodeTextLeft - 1, top + kCodeRowHeight);
+    return inShot.Ink(kMarkLeft, top, kMarkRight, top + kCodeRowHeight);
 }
 
 size_t ChainRowText(const WindowShot& inShot, int inRow)
@@ -1069,7 +1103,8 @@ TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
     const std::string shot = (root / "debugger.png").string();
     const std::vector<std::string> args{"--project", project, "--create-data"};
     // The first run stops at the tracing command, its pointer on the sixth
-    // line: the code view's second row shows the third line, "$a:=$a+1".
+    // line: the code view shows the method from its first line, its third
+    // row the third line, "$a:=$a+1".
     size_t markBefore = 0, markAfter = 0, breakRow = 0;
     int step = 0, looks = 0;
     std::string window, explorer;
@@ -1085,9 +1120,9 @@ TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
             nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
             return false;
         }
-        const int y = kCodeTop + kCodeRowHeight + kCodeRowHeight / 2;
+        const int y = kCodeTop + 2 * kCodeRowHeight + kCodeRowHeight / 2;
         if (step++ == 0) {
-            markBefore = WindowShot(window, shot).Ink(18, y - 6, 28, y + 6);
+            markBefore = WindowShot(window, shot).Red(kMarkLeft, y - 6, kMarkRight, y + 6);
             // The menu opens under the pointer; Toggle Break Point is its
             // sixth item.
             xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "200", std::to_string(y), "click", "3"});
@@ -1095,7 +1130,7 @@ TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
             xvfb::Run(
                 {"xdotool", "mousemove", "--window", window, "--sync", "260", std::to_string(y + 118), "click", "1"});
         } else if (step == 2) {
-            markAfter = WindowShot(window, shot).Ink(18, y - 6, 28, y + 6);
+            markAfter = WindowShot(window, shot).Red(kMarkLeft, y - 6, kMarkRight, y + 6);
             // The break list opens from the debugger window, in the
             // runtime explorer's window.
             ClickButton(window, kBreakListX, kListButtonsY);
@@ -1358,10 +1393,10 @@ TEST(SampleProjectDebugger, ABreakPointSetInAnObjectMethodStopsItInTheNextRun)
                 return false;
             ++step;
             const int row = kCodeTop + (pointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
-            markBefore = stopped.Ink(18, row - 6, 28, row + 6);
+            markBefore = stopped.Red(kMarkLeft, row - 6, kMarkRight, row + 6);
             ToggleBreakPoint(window, row);
         } else if (step == 1) {
-            markAfter = WindowShot(window, shot).Ink(18, y - 6, 28, y + 6);
+            markAfter = WindowShot(window, shot).Red(kMarkLeft, y - 6, kMarkRight, y + 6);
             // On a loaded machine the row's menu may open after the click
             // meant for its item: with no mark shown, the break point is
             // toggled again (a menu left open closes at the first click),
@@ -1481,7 +1516,7 @@ TEST(SampleProjectDebugger, ABreakPointSetInATriggerStopsItInTheNextRun)
             const int row = kCodeTop + (pointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
             ToggleBreakPoint(window, row);
         } else if (step == 1) {
-            markAfter = WindowShot(window, shot).Ink(18, y - 6, 28, y + 6);
+            markAfter = WindowShot(window, shot).Red(kMarkLeft, y - 6, kMarkRight, y + 6);
             // On a loaded machine the row's menu may open after the click
             // meant for its item: with no mark shown, the break point is
             // toggled again (a menu left open closes at the first click),
