@@ -265,8 +265,8 @@ function(ovak_tests target)
     foreach(index RANGE ${last})
       add_test(NAME ${target}_${index} COMMAND ${target} --gtest_brief=1)
       # The shards start first (the most shards, the longest program, first):
-      # run in the order of the tests' names, they came halfway through the
-      # suite and held its end. ctest orders by the times it measured once
+      # run in the order the folders add their tests, they came halfway
+      # through the suite and held its end. ctest orders by the times it measured once
       # a run has left them in the build folder (a fresh clone has none).
       math(EXPR cost "${shards} * 100")
       set_tests_properties(${target}_${index} PROPERTIES TIMEOUT ${OVAK_TEST_TIMEOUT} COST ${cost}
