@@ -42,6 +42,17 @@ option(OVAK_PCH "Share one precompiled header of the standard library among the 
 option(OVAK_WERROR "Build production code with -Werror" OFF)
 set(OVAK_UNITY_BATCH 8 CACHE STRING "Sources of a library compiled together (0 or 1: each alone)")
 
+# GCC collects its garbage from 128 MB of heap on: a unit of eight sources
+# (a batch of a library's, or of tests with gtest's templates and the
+# fixtures' lambdas) takes from half a gigabyte to more than one, and its
+# collections were from a twentieth to a tenth of its compile time. From
+# 1 GB on it collects once or never, for a few hundred MB more at its peak.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(OVAK_COMPILER_PARAMS "--param=ggc-min-heapsize=1048576")
+else()
+  set(OVAK_COMPILER_PARAMS "")
+endif()
+
 function(ovak_pch_target)
   if(NOT OVAK_PCH OR TARGET ovak_pch)
     return()
@@ -51,6 +62,7 @@ function(ovak_pch_target)
     file(WRITE ${stub} "// the precompiled header of the libraries is built with this library\n")
   endif()
   add_library(ovak_pch STATIC ${stub})
+  target_compile_options(ovak_pch PRIVATE ${OVAK_COMPILER_PARAMS})
   target_precompile_headers(ovak_pch PRIVATE
     <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstddef> <cstdint> <cstdio>
     <cstdlib> <cstring> <deque> <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex>
@@ -63,6 +75,7 @@ endfunction()
 # it is compiled as position-independent executable code, and a header
 # compiled for libraries does not fit it.
 function(ovak_production_setup target)
+  target_compile_options(${target} PRIVATE ${OVAK_COMPILER_PARAMS})
   if(OVAK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -162,16 +175,6 @@ option(OVAK_TEST_PCH "Share one precompiled header among the test executables" O
 # batch one translation unit: the framework's and the libraries' headers are
 # read once a batch instead of once a file. 0 or 1 compiles every file alone.
 set(OVAK_TEST_UNITY_BATCH 8 CACHE STRING "Sources of a test executable compiled together (0 or 1: each alone)")
-# GCC collects its garbage from 128 MB of heap on: a unit of tests (gtest's
-# templates, the fixtures' lambdas, eight files) takes about a gigabyte, and
-# its collections were a tenth of its compile time. From 1 GB on it
-# collects once or never, for a few hundred MB more at its peak.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set(OVAK_TEST_COMPILER_PARAMS "--param=ggc-min-heapsize=1048576")
-else()
-  set(OVAK_TEST_COMPILER_PARAMS "")
-endif()
-
 function(ovak_test_pch_target)
   if(NOT OVAK_TEST_PCH OR TARGET ovak_test_pch)
     return()
@@ -184,7 +187,7 @@ function(ovak_test_pch_target)
   # executable code like the tests that reuse it.
   add_executable(ovak_test_pch ${stub})
   target_link_libraries(ovak_test_pch PRIVATE GTest::gmock GTest::gtest Threads::Threads)
-  target_compile_options(ovak_test_pch PRIVATE ${OVAK_TEST_COMPILE_OPTIONS} ${OVAK_TEST_COMPILER_PARAMS})
+  target_compile_options(ovak_test_pch PRIVATE ${OVAK_TEST_COMPILE_OPTIONS} ${OVAK_COMPILER_PARAMS})
   target_precompile_headers(ovak_test_pch PRIVATE
     <gtest/gtest.h> <gmock/gmock.h>
     <algorithm> <atomic> <chrono> <cstdint> <cstring> <filesystem> <fstream>
@@ -194,7 +197,7 @@ endfunction()
 
 # Compile options and the shared precompiled header of one test target.
 function(ovak_test_compile_setup target)
-  target_compile_options(${target} PRIVATE ${OVAK_TEST_COMPILE_OPTIONS} ${OVAK_TEST_COMPILER_PARAMS})
+  target_compile_options(${target} PRIVATE ${OVAK_TEST_COMPILE_OPTIONS} ${OVAK_COMPILER_PARAMS})
   if(OVAK_TEST_PCH)
     ovak_test_pch_target()
     target_precompile_headers(${target} REUSE_FROM ovak_test_pch)
@@ -261,7 +264,12 @@ function(ovak_tests target)
     math(EXPR last "${shards} - 1")
     foreach(index RANGE ${last})
       add_test(NAME ${target}_${index} COMMAND ${target} --gtest_brief=1)
-      set_tests_properties(${target}_${index} PROPERTIES TIMEOUT ${OVAK_TEST_TIMEOUT}
+      # The shards start first (the most shards, the longest program, first):
+      # run in the order the folders add their tests, they came halfway
+      # through the suite and held its end. ctest orders by the times it measured once
+      # a run has left them in the build folder (a fresh clone has none).
+      math(EXPR cost "${shards} * 100")
+      set_tests_properties(${target}_${index} PROPERTIES TIMEOUT ${OVAK_TEST_TIMEOUT} COST ${cost}
         ENVIRONMENT "TZ=UTC;LANG=C.UTF-8;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
     endforeach()
   else()

@@ -28,7 +28,11 @@ scripts/format-check.sh
 # The tests build in a folder of their own: the libraries they exercise are
 # compiled at -O1, a quarter quicker to build than the -O2 of the product
 # (scripts/run-sample.sh, folder build) and of the benchmarks
-# (scripts/bench.sh, build-bench), and nothing with debug information: no
+# (scripts/bench.sh, build-bench). At -O0 the libraries and the links took
+# 680 processor-seconds instead of 775, but the suite 885 instead of 685
+# (the product's own runs in the screen and server tests compute): on two
+# processors the run lost more than the build saved, and the test programs
+# took 11 GB instead of 4. Nothing is built with debug information: no
 # step of the run reads it (a failing check names its file and line by
 # itself), and it was a sixth of every test program that links the libraries.
 build=${BUILD_DIR:-build-tests}
