@@ -905,7 +905,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 if (size == 0)
                     break;
                 const uint8_t* t = tokens.data() + at;
-                // The iterator a For each's header makes stays the code's.
+                // The iterator a For each's header makes, and the lock of a
+                // Use, stay the code's.
                 if (interpreted && t[0] == tk_Local && !(at == 0 && fe_IteratorHeader(tokens)))
                     typer.fBoxedLocals.insert(fe_Upper(t + 2));
                 if (t[0] == tk_Member && previous != nullptr && previous[0] == tk_Local)

@@ -469,10 +469,10 @@ std::unique_ptr<Expr> fe_Typer::ObjectNew(int16_t inNumber, const std::string& i
 std::unique_ptr<Expr> fe_Typer::MakeIterator(fe_Line& ioLine)
 {
     // The iterator of a For each: its collection, which the loop's
-    // next-element steps read.
-    // Its collection and bounds, the header's second to fourth arguments,
-    // computed by the interpreter before the loop (fBeforeStatement) where
-    // they call a plug-in command or read a parameter by an expression.
+    // next-element steps read, and its bounds. These, the header's second
+    // to fourth arguments, are computed by the interpreter before the loop
+    // (fBeforeStatement) where they call a plug-in command or read a
+    // parameter by an expression.
     if (ioLine.Next()[0] != tk_OpenParen)
         throw fe_Refusal{"a For each without its collection"};
     auto argument = [&](int16_t inArgument) {

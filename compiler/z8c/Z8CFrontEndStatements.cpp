@@ -40,8 +40,9 @@ void fe_Typer::CharacterIntoNoText(Stmt& ioStmt, fe_Line& ioLine)
 
 bool fe_Typer::InterpretedLine(const MethodLines& inLines, size_t inIndex, Stmt& ioStmt)
 {
-    // A For each's iterator is made by the code, its header's arguments
-    // computed by the interpreter where they must be (MakeIterator).
+    // A For each's iterator and a Use's lock are made by the code, their
+    // header's arguments computed by the interpreter where they must be
+    // (MakeIterator, CommandOf).
     if (!fe_InterpretedStatement(inLines.fLines[inIndex]) || fe_IteratorHeader(inLines.fLines[inIndex]))
         return false;
     InterpretedRun(inLines, ioStmt, -1);
