@@ -540,7 +540,12 @@ void cg_Generator::Iterate(const Stmt& inStmt)
             mov(byte[rbp + cell], kUndefinedKind);
             continue;
         }
-        LongIntoCell(*bound, cell);
+        // A bound of any kind (one the interpreter computed) goes as it
+        // is: the runtime reads it as the interpreter reads a bound.
+        if (bound->fAnyValue)
+            ValueIntoCell(*bound, cell, true);
+        else
+            LongIntoCell(*bound, cell);
     }
     if (!inStmt.fValue || LocalType(inStmt.fLocal) != z8c::Type::kObject)
         throw cg_Refusal{fLine, "a For each without its collection or its iterator"};

@@ -590,6 +590,32 @@ bool frontend::fe_InterpretedBounds(const std::vector<uint8_t>& inTokens)
     return false;
 }
 
+bool frontend::fe_IteratorHeader(const std::vector<uint8_t>& inTokens)
+{
+    fe_Line line(inTokens);
+    if (line.Next()[0] != tk_Local || line.Next()[0] != tk_Assign)
+        return false;
+    const uint8_t* t = line.Next();
+    return t[0] == tk_Command && (fe_I16(t + 2) == kMakeIteratorCommand || fe_I16(t + 2) == kUseCommand);
+}
+
+bool frontend::fe_ComputedArgument(fe_Line& ioLine, bool inPass)
+{
+    int depth = 0;
+    for (;;) {
+        const uint8_t* t = ioLine.Peek();
+        if (t[0] == tk_End || (depth == 0 && (t[0] == tk_Comma || t[0] == tk_CloseParen)))
+            return false;
+        if (!inPass && (t[0] == tk_PluginCommand || (t[0] == tk_Parameter && fe_I16(t + 2) == -1)))
+            return true;
+        if (t[0] == tk_OpenParen || t[0] == tk_LeftBracket || t[0] == tk_LeftString || t[0] == 43)
+            ++depth;
+        else if (t[0] == tk_CloseParen || t[0] == tk_RightBracket || t[0] == tk_RightString || t[0] == 44)
+            --depth;
+        (void)ioLine.Next();
+    }
+}
+
 bool frontend::fe_InterpretedStatement(const std::vector<uint8_t>& inTokens)
 {
     if (OpensOrClosesBlock(inTokens))
@@ -879,7 +905,9 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 if (size == 0)
                     break;
                 const uint8_t* t = tokens.data() + at;
-                if (interpreted && t[0] == tk_Local)
+                // The iterator a For each's header makes, and the lock of a
+                // Use, stay the code's.
+                if (interpreted && t[0] == tk_Local && !(at == 0 && fe_IteratorHeader(tokens)))
                     typer.fBoxedLocals.insert(fe_Upper(t + 2));
                 if (t[0] == tk_Member && previous != nullptr && previous[0] == tk_Local)
                     typer.fMemberLocals.insert(fe_Upper(previous + 2));

@@ -267,6 +267,22 @@ std::unique_ptr<Expr> fe_Typer::CommandOf(const uint8_t* inToken, fe_Line& ioLin
             return MakeIterator(ioLine);
         case kNextElementCommand:
             return NextElementStep(ioLine);
+        case kUseCommand: {
+            // The value a Use takes, computed by the interpreter before the
+            // use where it calls a plug-in command or reads a parameter by
+            // an expression (fBeforeStatement); the lock stays the code's.
+            fe_Line probe = ioLine;
+            if (fTypedLines == nullptr || probe.Next()[0] != tk_OpenParen || !fe_ComputedArgument(probe, false))
+                break;
+            (void)ioLine.Next();
+            std::vector<std::unique_ptr<Expr>> args;
+            args.push_back(KeywordArgument(*fTypedLines, fTypedIndex, ioLine, 1, fBeforeStatement));
+            if (ioLine.Next()[0] != tk_CloseParen)
+                throw fe_Refusal{"the parameter of Use is not closed"};
+            auto command = Expr::Command(number, std::move(args), false);
+            command->fType = Type::kObject;
+            return command;
+        }
         case kArrayLengthCommand: {
             // Of what a pointer points to: as any command, by the runtime.
             fe_Line probe = ioLine;
@@ -453,17 +469,31 @@ std::unique_ptr<Expr> fe_Typer::ObjectNew(int16_t inNumber, const std::string& i
 std::unique_ptr<Expr> fe_Typer::MakeIterator(fe_Line& ioLine)
 {
     // The iterator of a For each: its collection, which the loop's
-    // next-element steps read.
+    // next-element steps read, and its bounds. These, the header's second
+    // to fourth arguments, are computed by the interpreter before the loop
+    // (fBeforeStatement) where they call a plug-in command or read a
+    // parameter by an expression.
     if (ioLine.Next()[0] != tk_OpenParen)
         throw fe_Refusal{"a For each without its collection"};
-    auto collection = Container(Expression(ioLine));
+    auto argument = [&](int16_t inArgument) {
+        return fTypedLines != nullptr ? KeywordArgument(*fTypedLines, fTypedIndex, ioLine, inArgument, fBeforeStatement)
+                                      : Expression(ioLine);
+    };
+    auto collection = Container(argument(2));
     fIteratorBounds[0].reset();
     fIteratorBounds[1].reset();
     const uint8_t* closing = ioLine.Next();
+    int16_t at = 3;
     for (auto& bound : fIteratorBounds) {
         if (closing[0] != tk_Comma)
             break;
-        bound = fe_Number(Expression(ioLine));
+        // A bound the interpreter computes goes to the iterator as the
+        // value it is (an undefined one, a parameter not passed, takes the
+        // bound's default, as interpreted).
+        const size_t computed = fBeforeStatement.size();
+        bound = argument(at++);
+        if (fBeforeStatement.size() == computed)
+            bound = fe_Number(std::move(bound));
         closing = ioLine.Next();
     }
     if (closing[0] != tk_CloseParen)

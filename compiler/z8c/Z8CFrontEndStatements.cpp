@@ -40,7 +40,10 @@ void fe_Typer::CharacterIntoNoText(Stmt& ioStmt, fe_Line& ioLine)
 
 bool fe_Typer::InterpretedLine(const MethodLines& inLines, size_t inIndex, Stmt& ioStmt)
 {
-    if (!fe_InterpretedStatement(inLines.fLines[inIndex]))
+    // A For each's iterator and a Use's lock are made by the code, their
+    // header's arguments computed by the interpreter where they must be
+    // (MakeIterator, CommandOf).
+    if (!fe_InterpretedStatement(inLines.fLines[inIndex]) || fe_IteratorHeader(inLines.fLines[inIndex]))
         return false;
     InterpretedRun(inLines, ioStmt, -1);
     return true;
@@ -68,34 +71,25 @@ std::unique_ptr<Expr> fe_Typer::InterpretedCondition(const MethodLines& inLines,
 std::unique_ptr<Expr> fe_Typer::ForBound(const MethodLines& inLines, size_t inIndex, fe_Line& ioTokens,
                                          int16_t inArgument, std::vector<Stmt>& ioBefore)
 {
-    // Whether the bound's tokens (up to the ";" or ")" that ends it) hold
-    // what the interpreter computes; passed over when they do.
-    auto interpreted = [](fe_Line& ioLine, bool inPass) {
-        int depth = 0;
-        for (;;) {
-            const uint8_t* t = ioLine.Peek();
-            if (t[0] == tk_End || (depth == 0 && (t[0] == tk_Comma || t[0] == tk_CloseParen)))
-                return false;
-            if (!inPass && (t[0] == tk_PluginCommand || (t[0] == tk_Parameter && fe_I16(t + 2) == -1)))
-                return true;
-            if (t[0] == tk_OpenParen || t[0] == tk_LeftBracket || t[0] == tk_LeftString || t[0] == 43)
-                ++depth;
-            else if (t[0] == tk_CloseParen || t[0] == tk_RightBracket || t[0] == tk_RightString || t[0] == 44)
-                --depth;
-            (void)ioLine.Next();
-        }
-    };
+    return fe_Number(KeywordArgument(inLines, inIndex, ioTokens, inArgument, ioBefore));
+}
+
+std::unique_ptr<Expr> fe_Typer::KeywordArgument(const MethodLines& inLines, size_t inIndex, fe_Line& ioTokens,
+                                                int16_t inArgument, std::vector<Stmt>& ioBefore)
+{
+    // Whether the argument's tokens hold what the interpreter computes;
+    // passed over when they do.
     fe_Line probe = ioTokens;
-    if (!interpreted(probe, false))
-        return fe_Number(Expression(ioTokens));
-    (void)interpreted(ioTokens, true);
+    if (!fe_ComputedArgument(probe, false))
+        return Expression(ioTokens);
+    (void)fe_ComputedArgument(ioTokens, true);
     const auto slot = int32_t(fMethod.fLocals.size());
     fMethod.fLocals.push_back(Type::kAny);
     Stmt run;
     run.fLine = LineNumber(inLines, inIndex);
     InterpretedRun(inLines, run, slot, inArgument);
     ioBefore.push_back(std::move(run));
-    return fe_Number(fe_AnyLocal(slot, false, false));
+    return fe_AnyLocal(slot, false, false);
 }
 
 void fe_Typer::InterpretedRun(const MethodLines& inLines, Stmt& ioStmt, int32_t inConditionSlot, int16_t inArgument)
@@ -133,9 +127,12 @@ void fe_Typer::InterpretedRun(const MethodLines& inLines, Stmt& ioStmt, int32_t 
             at += size;
         }
     }
-    if (statements != 1)
+    // A keyword's argument is read from the interpreter's line, which holds
+    // the keyword (a For each's header) whatever statements the code makes
+    // of it.
+    if (statements != 1 && inArgument == 0)
         throw fe_Refusal{"a plug-in command's call, a query or sort by formula or a parameter read by an "
-                         "expression in the header of a For each or a Use, whose line holds several statements"};
+                         "expression on a line the code holds as several statements"};
     ioStmt.fKind = Stmt::Kind::kInterpretLine;
     if (result) {
         ioStmt.fLocal = 1;
@@ -203,6 +200,9 @@ uint8_t fe_Typer::Block(const MethodLines& inLines, size_t& ioLine, std::vector<
         fLine = LineNumber(inLines, index);
         fe_Line line(inLines.fLines[index]);
         const uint8_t* first = line.Peek();
+        fTypedLines = &inLines;
+        fTypedIndex = index;
+        fBeforeStatement.clear();
         Stmt s;
         s.fLine = fLine;
         if (first[0] != tk_End && InterpretedLine(inLines, index, s)) {
@@ -281,6 +281,9 @@ uint8_t fe_Typer::Block(const MethodLines& inLines, size_t& ioLine, std::vector<
             default:
                 throw fe_Refusal{"a statement this compiler does not type yet"};
         }
+        for (Stmt& before : fBeforeStatement)
+            outBody.push_back(std::move(before));
+        fBeforeStatement.clear();
         outBody.push_back(std::move(s));
         if (fClosedIf) {
             fClosedIf = false;
@@ -1239,12 +1242,19 @@ void fe_Typer::ForEach(const MethodLines& inLines, size_t& ioLine, fe_Line& ioFi
     keep.fLine = opened;
     keep.fLocal = int32_t(fMethod.fLocals.size());
     fMethod.fLocals.push_back(Type::kObject);
-    keep.fValue = Container(Expression(ioFirst));
+    // The collection and the bounds, computed by the interpreter before
+    // the loop where they call a plug-in command or read a parameter by an
+    // expression.
+    keep.fValue = Container(KeywordArgument(inLines, ioLine - 1, ioFirst, 2, outBody));
     const uint8_t* next = ioFirst.Next();
+    int16_t argument = 3;
     for (std::unique_ptr<Expr>* bound : {&keep.fBound, &keep.fStep}) {
         if (next[0] != tk_Comma)
             break;
-        *bound = fe_Number(Expression(ioFirst));
+        const size_t computed = outBody.size();
+        *bound = KeywordArgument(inLines, ioLine - 1, ioFirst, argument++, outBody);
+        if (outBody.size() == computed)
+            *bound = fe_Number(std::move(*bound));
         next = ioFirst.Next();
     }
     if (next[0] != tk_CloseParen)
@@ -1380,8 +1390,14 @@ int32_t fe_Typer::NextElementCall(fe_Line& ioLine, int32_t& outAny, const uint8_
         throw fe_Refusal{"a For each without its parameters"};
     const uint8_t* iterator = ioLine.Next();
     const auto found = iterator[0] == tk_Local ? fIteratorItems.find(fe_Upper(iterator + 2)) : fIteratorItems.end();
-    if (found == fIteratorItems.end())
+    if (found == fIteratorItems.end()) {
+        // A While or Until condition the interpreter would compute is
+        // tested with the loop's step, which is the code's: refused.
+        if (fTypedLines != nullptr && fe_InterpretedCondition(fTypedLines->fLines[fTypedIndex]))
+            throw fe_Refusal{"a plug-in command's call or a parameter read by an expression in the While or Until "
+                             "condition of a For each"};
         throw fe_Refusal{"a For each step of something other than its own iterator"};
+    }
     if (ioLine.Next()[0] != tk_Comma)
         throw fe_Refusal{"a For each without its item"};
     outItem = ioLine.Next();

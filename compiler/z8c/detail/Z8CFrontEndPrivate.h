@@ -154,6 +154,11 @@ bool fe_InterpretedCondition(const std::vector<uint8_t>& inTokens);
 // A For line whose bounds call a plug-in command or read a parameter by an
 // expression: those bounds are the interpreter's to compute.
 bool fe_InterpretedBounds(const std::vector<uint8_t>& inTokens);
+// The statement of a For each's line that makes its iterator
+// (iterator:=make(collection;begin;end)), or of a Use's line that takes the
+// shared value (lock:=use(value)): its arguments may be the interpreter's
+// to compute, the iterator and the lock stay the code's.
+bool fe_IteratorHeader(const std::vector<uint8_t>& inTokens);
 
 // "Parameter count", compiled inline.
 constexpr int16_t kParameterCountCommand = 259;
@@ -171,6 +176,8 @@ constexpr int16_t kMemberSetCommand = 1497;
 // element(iterator;$item)).
 constexpr int16_t kMakeIteratorCommand = 1510;
 constexpr int16_t kNextElementCommand = 1511;
+// The use of a shared value that a Use line keeps: lock:=use(value).
+constexpr int16_t kUseCommand = 1529;
 // "New json array", whose values are its elements.
 constexpr int16_t kNewCollectionCommand = 1472;
 // The member function calls the method files' tokens hold for $o.f(...):
@@ -322,6 +329,11 @@ private:
 
 // What a typing made of a method's locals (by upper-case name) and of
 // its result, to compare two typings.
+// Whether the argument at ioLine (up to the ";" or ")" that ends it) calls
+// a plug-in command or reads a parameter by an expression; with inPass it
+// is passed over instead.
+bool fe_ComputedArgument(fe_Line& ioLine, bool inPass);
+
 struct fe_Shape {
     std::map<std::string, Type> fLocals;
     std::vector<bool> fResult;
@@ -553,6 +565,11 @@ public:
     // expression; typed by the code otherwise.
     std::unique_ptr<Expr> ForBound(const MethodLines& inLines, size_t inIndex, fe_Line& ioTokens, int16_t inArgument,
                                    std::vector<Stmt>& ioBefore);
+    // Argument inArgument of the keyword of line inIndex (a For's bound, a
+    // For each's collection or bound) as ForBound reads it, of whatever
+    // kind the code or the interpreter gives.
+    std::unique_ptr<Expr> KeywordArgument(const MethodLines& inLines, size_t inIndex, fe_Line& ioTokens,
+                                          int16_t inArgument, std::vector<Stmt>& ioBefore);
     // The condition of line inIndex (fe_InterpretedCondition) read from the
     // local the interpreter computes it into, by the statement outRun that
     // runs before each test; null for a condition the code computes. The
@@ -648,6 +665,13 @@ public:
     // The statements that go before a For (ForLoop): its bounds computed
     // by the interpreter.
     std::vector<Stmt> fBeforeFor;
+    // The lines and the statement Block is typing, which the iterator of a
+    // For each reads its header's arguments from (MakeIterator), and the
+    // statements that go before the statement (the arguments the
+    // interpreter computes).
+    const MethodLines* fTypedLines = nullptr;
+    size_t fTypedIndex = 0;
+    std::vector<Stmt> fBeforeStatement;
     bool fClosedIf = false;
 
 private:

@@ -1543,26 +1543,28 @@ TEST_F(OwnCompiler, TheSampleProjectCompilesAndReportsAsItDoesInterpreted)
 TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpreted)
 {
     WriteText(fProject.parent_path() / "Plugins/8ZTestPlugin", "");
-    Method(
-        "Check",
-        "For ($i;1;12)\nCreate new record([T])\n[T]ID:=$i\nSave current record([T])\nEnd for\n"
-        "$x:=41\n$r:=TP_Add($x)+1\n$r:=$r+TP_Add($r)\nDeclare text array($aT;1)\n$aT{1}:=\"one\"\n"
-        "TP_Append_Text($aT;\"More\")\n$t:=TP_Lowercase(\"HeLLo \"+$aT{2})\n$d:=TP_Next_Day(!2024-02-28!)\n"
-        "LOG EVENT(6;\"check: plug-in \"+Value to text($r)+\" \"+Value to text(Array length($aT))+\" \"+$t+\" \"+"
-        "Value to text($d-!2024-01-01!)+Character of code(10))\n"
-        "$min:=3\n$max:=10\nQuery by formula([T];[T]ID>$min)\n$n:=Records in selection([T])\n"
-        "Query selection by formula([T];([T]ID<$max) & ([T]ID#$x-36))\n$sign:=-1\n"
-        "Order selection by formula([T];[T]ID*$sign;>)\nGo to first record([T])\n"
-        "LOG EVENT(6;\"check: by formula \"+Value to text($n)+\" \"+Value to text(Records in selection([T]))+\" \"+"
-        "Value to text([T]ID)+Character of code(10))\n"
-        "LOG EVENT(6;\"check: parameters \"+Value to text(Above(5))+\" \"+Value to text(Between(3;8))+\" \"+"
-        "Value to text(Descending(-1))+\" \"+Value to text(PlusOne(41))+\" \"+Value to text(Value type(PlusOne(1)))+"
-        "\" \"+Value to text(AddedTwice(3))+\" \"+Value to text(ReadBack(9))+\" \"+Value to text(Bumped(4))+"
-        "\" \"+Value to text(AboveAt(5))+\" \"+Value to text(DescendingAt(-1))+\" \"+"
-        "Value to text(NextOf(!2024-02-28!)-!2024-01-01!)+\" \"+Value to text(Bigger(45))+Value to "
-        "text(Bigger(44))+\" \"+"
-        "Value to text(CountedUp)+\" \"+Value to text(Shared)+\" \"+Value to text(ForUpTo(3))+Character of code(10))\n"
-        "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nEnd if\n");
+    Method("Check",
+           "For ($i;1;12)\nCreate new record([T])\n[T]ID:=$i\nSave current record([T])\nEnd for\n"
+           "$x:=41\n$r:=TP_Add($x)+1\n$r:=$r+TP_Add($r)\nDeclare text array($aT;1)\n$aT{1}:=\"one\"\n"
+           "TP_Append_Text($aT;\"More\")\n$t:=TP_Lowercase(\"HeLLo \"+$aT{2})\n$d:=TP_Next_Day(!2024-02-28!)\n"
+           "LOG EVENT(6;\"check: plug-in \"+Value to text($r)+\" \"+Value to text(Array length($aT))+\" \"+$t+\" \"+"
+           "Value to text($d-!2024-01-01!)+Character of code(10))\n"
+           "$min:=3\n$max:=10\nQuery by formula([T];[T]ID>$min)\n$n:=Records in selection([T])\n"
+           "Query selection by formula([T];([T]ID<$max) & ([T]ID#$x-36))\n$sign:=-1\n"
+           "Order selection by formula([T];[T]ID*$sign;>)\nGo to first record([T])\n"
+           "LOG EVENT(6;\"check: by formula \"+Value to text($n)+\" \"+Value to text(Records in selection([T]))+\" \"+"
+           "Value to text([T]ID)+Character of code(10))\n"
+           "LOG EVENT(6;\"check: parameters \"+Value to text(Above(5))+\" \"+Value to text(Between(3;8))+\" \"+"
+           "Value to text(Descending(-1))+\" \"+Value to text(PlusOne(41))+\" \"+Value to text(Value type(PlusOne(1)))+"
+           "\" \"+Value to text(AddedTwice(3))+\" \"+Value to text(ReadBack(9))+\" \"+Value to text(Bumped(4))+"
+           "\" \"+Value to text(AboveAt(5))+\" \"+Value to text(DescendingAt(-1))+\" \"+"
+           "Value to text(NextOf(!2024-02-28!)-!2024-01-01!)+\" \"+Value to text(Bigger(45))+Value to "
+           "text(Bigger(44))+\" \"+"
+           "Value to text(CountedUp)+\" \"+Value to text(Shared)+\" \"+Value to text(ForUpTo(3))+\" \"+"
+           "EachFrom(0)+\" \"+EachFrom(2)+Character of code(10))\n"
+           "$shared:=New shared object\n$used:=UsedAt($shared)\n"
+           "LOG EVENT(6;\"check: used \"+Value to text($used)+Character of code(10))\n"
+           "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nEnd if\n");
     // Lines the interpreter runs reading the method's parameters and its
     // result: by number, by an expression, declared, assigned by the line.
     Method("Above", "$n:=0\nQuery by formula([T];[T]ID>$1)\n$0:=Records in selection([T])+$n\n");
@@ -1582,6 +1584,11 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
                      "$o.l.push(TP_Add(2))\n$0:=$r+$c.length+($o.l[0]*10)+(TP_Add($o.a.b)*100)+($c[0]*1000)\n");
     Method("Bigger", "$n:=$1\nIf (TP_Add($n)>45)\n$0:=1\nElse\n$0:=2\nEnd if\n");
     Method("ForUpTo", "$s:=0\nFor ($i;1;TP_Add($1))\n$s:=$s+$i\nEnd for\n$0:=$s+($i*100)\n");
+    // A For each whose first index calls a plug-in command.
+    Method("EachFrom", "$s:=\"\"\n$c:=New json array(1;2;3;4)\nFor each ($e;$c;TP_Add($1))\n"
+                       "$s:=$s+Value to text($e)\nEnd for each\n$0:=$s\n");
+    // A Use whose shared value is read by an expression.
+    Method("UsedAt", "Declare object($1)\n$o:=$1\nUse (${1})\n$o.n:=TP_Add(1)\nEnd Use\n$0:=$o.n\n");
     Method("CountedUp", "$i:=0\nWhile (TP_Add($i)<5)\n$i:=TP_Add($i)\nEnd while\n$0:=$i\n");
     Method("AboveAt", "$k:=1\nQuery by formula([T];[T]ID>${$k})\n$0:=Records in selection([T])\n");
     Method("DescendingAt", "Select all records([T])\nOrder selection by formula([T];[T]ID*${1};>)\n$0:=[T]ID\n");
@@ -1608,22 +1615,22 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
     const std::string interpreted = run({}, wasCompiled);
     EXPECT_FALSE(wasCompiled);
     EXPECT_EQ(interpreted, "check: plug-in 87 2 hello more 453\ncheck: by formula 9 5 9\n"
-                           "check: parameters 7 4 12 42 1 9 11 50 7 12 453 12 4 4334 510\n");
+                           "check: parameters 7 4 12 42 1 9 11 50 7 12 453 12 4 4334 510 234 4\ncheck: used 2\n");
     const std::string compiled = run({"--opening-mode", "compiled"}, wasCompiled);
     EXPECT_TRUE(wasCompiled) << compiled;
     EXPECT_EQ(compiled, interpreted);
 
-    // A plug-in command in a For each's header is an error of the compile,
-    // at its method and line.
-    Method("WithParameter", "$n:=1\n$c:=New json array(1;2)\nFor each ($e;$c;TP_Add(0))\nEnd for each\n");
+    // A plug-in command in a For each's While condition is an error of the
+    // compile, at its method and line.
+    Method("WithParameter", "$n:=1\n$c:=New json array(1;2)\nFor each ($e;$c) While (TP_Add($e)<3)\nEnd for each\n");
     fs::remove_all(fProject / "DerivedData");
     const apptest::RunResult refused = apptest::Run(
         OVAK_8Z_EXE, {"--headless", "--project", (fProject / "Lib.8ZProject").string(), "--opening-mode", "compiled"},
         home.string(), 240000);
     EXPECT_NE(refused.fStatus, 0) << refused.fErr;
     for (const char* line : {"method \"WithParameter\", line 3, statement \"For each",
-                             "a plug-in command's call, a query or sort by formula or a parameter read by an "
-                             "expression in the header of a For each"})
+                             "a plug-in command's call or a parameter read by an expression in the While or Until "
+                             "condition of a For each"})
         EXPECT_NE(refused.fErr.find(line), std::string::npos) << line << "\n" << refused.fErr;
 }
 
@@ -3528,6 +3535,12 @@ TEST_F(OwnCompiler, ConditionsTheInterpreterComputesRunCompiledAsInterpreted)
         {"Bounded", "$s:=\"\"\nFor ($i;${1};${2};${3})\n$s:=$s+Value to text($i)+\",\"\nEnd for\n"
                     "$0:=$s+Value to text($i)\n"},
         {"MixedBound", "$s:=0\nFor ($k;1;${1}+(2*1))\n$s:=$s+$k\nEnd for\n$0:=$s\n"},
+        // A For each's collection and bounds read by an expression: computed
+        // before the loop, whose iterator is the code's.
+        {"Each", "$s:=\"\"\nFor each ($e;${1})\n$s:=$s+Value to text($e)+\",\"\nEnd for each\n$0:=$s\n"},
+        {"EachBetween", "$k:=3\n$s:=\"\"\nFor each ($e;$1;${2};${$k})\n$s:=$s+Value to text($e)+\",\"\n"
+                        "End for each\n$0:=$s+Value to text($k)\n"},
+        {"EachName", "$s:=\"\"\nFor each ($n;${1}) While (Length of a text($s)<2)\n$s:=$s+$n\nEnd for each\n$0:=$s\n"},
     };
     const std::vector<std::string> runs = {
         "vS:=Pick(3)",
@@ -3543,12 +3556,19 @@ TEST_F(OwnCompiler, ConditionsTheInterpreterComputesRunCompiledAsInterpreted)
         "vS:=Bounded(5;1;-1)",
         "vS:=Bounded(1;0;1)",
         "vS:=Value to text(MixedBound(3))",
+        "vS:=Each(New json array(1;\"two\";3))",
+        "vS:=Each(New json array)",
+        "vS:=Each(3)",
+        "vS:=EachBetween(New json array(10;20;30;40);1;3)",
+        "vS:=EachBetween(New json array(10;20;30;40);2)",
+        "vS:=EachName(Object new(\"a\";1;\"b\";2;\"c\";3))",
     };
     BothWays both;
     RunStatementsBothWays(methods, runs, both);
     ExpectSameBothWays(both, runs);
     EXPECT_EQ(both.fInterpreted,
               (std::vector<std::string>{"0 big", "0 small", "0 one", "0 b second", "0 other", "0 404", "0 100", "55 ",
-                                        "0 1", "0 1,3,5,7", "0 5,4,3,2,1,0", "0 1", "0 15"}));
+                                        "0 1", "0 1,3,5,7", "0 5,4,3,2,1,0", "0 1", "0 15", "0 1,two,3,", "0 ", "314 ",
+                                        "0 20,30,3", "0 30,40,3", "0 ab"}));
     EXPECT_GT(both.fLoaded, 0u);
 }
