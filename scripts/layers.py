@@ -9,9 +9,14 @@ they go through, in scripts/layers-allowed.txt: that list may only shrink.
 A folder that is one library but too large for one layer has an inner
 order (INNER_ORDERS): its subfolders stand on levels, checked the same way.
 
-  scripts/layers.py check            fails on an upward include not listed,
-                                     and on a listed one that is gone
-  scripts/layers.py report           every upward pair with its includes
+  scripts/layers.py check            fails on an upward include not listed
+                                     (naming the floors it runs up), on a
+                                     listed one that is gone, and on floors
+                                     without a name of their own
+  scripts/layers.py report           every upward pair with its includes,
+                                     and the floors it runs up
+  scripts/layers.py floors           the floors from the bottom up, each
+                                     by its name with its folders
   scripts/layers.py allowed          the list as it would be written today
   scripts/layers.py circles          fails on a circle between folders that
                                      scripts/circles-allowed.txt does not
@@ -31,34 +36,36 @@ import os
 import re
 import sys
 
-# Floors from the bottom up. A unit is a folder prefix; the longest prefix
-# that matches a file's path names its unit ("dir/*": the files of dir
-# itself, without its subfolders). Units on one floor may include each other
-# only where SAME_FLOOR_ORDER puts one below the other.
+# Floors from the bottom up, each with its name: what the floor is. A unit is
+# a folder prefix; the longest prefix that matches a file's path names its
+# unit ("dir/*": the files of dir itself, without its subfolders). Units on
+# one floor may include each other only where SAME_FLOOR_ORDER puts one
+# below the other.
 FLOORS = [
-    ["toolbox/*", "platform/core"],
-    ["platform/ipc"],
-    ["platform/xml", "platform/engine", "platform/mac", "platform/gui",
-     "platform/graphics", "platform/text", "platform/network", "platform/zip",
-     "platform/security", "platform/webview"],
-    ["toolbox/tasks"],
-    ["prefs", "project"],
-    ["values"],
-    ["language"],
-    ["interpreter"],
-    ["database"],
-    ["resources"],
-    ["methods"],
-    ["opening"],
+    ("core", ["toolbox/*", "platform/core"]),
+    ("tasks and messages", ["platform/ipc"]),
+    ("platform", ["platform/xml", "platform/engine", "platform/mac", "platform/gui",
+                  "platform/graphics", "platform/text", "platform/network", "platform/zip",
+                  "platform/security", "platform/webview"]),
+    ("task templates", ["toolbox/tasks"]),
+    ("settings and layout", ["prefs", "project"]),
+    ("values", ["values"]),
+    ("language", ["language"]),
+    ("interpreter", ["interpreter"]),
+    ("database", ["database"]),
+    ("resources", ["resources"]),
+    ("methods", ["methods"]),
+    ("opening", ["opening"]),
     # Users and groups stand under the commands that check them; the opening
     # starts the security manager through its own seam.
-    ["security"],
-    ["Sources/CoreRuntime"],
-    ["compiler", "plugins", "plugins/areas", "plugins/windows", "plugins/dialogs", "plugins/webserver", "server", "forms", "listbox", "web",
-     "soap", "sql", "clientserver", "maintenance", "importexport",
-     "quickreport", "formeditor", "formeditor/objectlib", "design", "designlists", "design/monitor", "design/resources", "areas", "pictures",
-     "conversion", "build", "selfcheck"],
-    ["app"],
+    ("users and groups", ["security"]),
+    ("commands", ["Sources/CoreRuntime"]),
+    ("later subsystems",
+     ["compiler", "plugins", "plugins/areas", "plugins/windows", "plugins/dialogs", "plugins/webserver", "server", "forms", "listbox", "web",
+      "soap", "sql", "clientserver", "maintenance", "importexport",
+      "quickreport", "formeditor", "formeditor/objectlib", "design", "designlists", "design/monitor", "design/resources", "areas", "pictures",
+      "conversion", "build", "selfcheck"]),
+    ("application", ["app"]),
 ]
 
 # Within the platform floor: which layer may use which (lower first).
@@ -212,7 +219,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 def unit_of(path):
     best = None
-    for floor in FLOORS:
+    for _, floor in FLOORS:
         for unit in floor:
             if unit.endswith("/*"):
                 folder = unit[:-2]
@@ -226,10 +233,39 @@ def unit_of(path):
 
 
 def floor_of(unit):
-    for i, floor in enumerate(FLOORS):
+    for i, (_, floor) in enumerate(FLOORS):
         if unit in floor:
             return i
     return None
+
+
+def floor_name(unit):
+    """The name of the floor a unit of FLOORS stands on."""
+    return FLOORS[floor_of(unit)][0]
+
+
+def why_upward(src, dst):
+    """What an upward pair runs against, in the floors' names: a higher
+    floor, the same floor out of its order, or a higher level of an inner
+    order (a pair of subfolders of one folder)."""
+    if src not in {u for _, floor in FLOORS for u in floor}:
+        return f"up the inner order of {src.split('/')[0]}"
+    if floor_of(src) == floor_of(dst):
+        return f"both on the floor \"{floor_name(src)}\", {dst} not under {src} there"
+    return f"from the floor \"{floor_name(src)}\" up to \"{floor_name(dst)}\""
+
+
+def floor_problems():
+    """The floors without a name of their own: a floor without a name, or
+    with a name another floor has."""
+    problems, names = [], set()
+    for number, (name, _) in enumerate(FLOORS, 1):
+        if not name.strip():
+            problems.append(f"floor {number} has no name: give it one in scripts/layers.py")
+        elif name in names:
+            problems.append(f"two floors are named \"{name}\": each floor has a name of its own")
+        names.add(name)
+    return problems
 
 
 def inner_level(path):
@@ -490,13 +526,17 @@ def main(argv):
         root = os.path.abspath(args[i + 1])
         del args[i:i + 2]
     verb = args[0] if args else "check"
+    if verb == "floors":
+        for number, (name, units) in enumerate(FLOORS, 1):
+            print(f"{number:>2} {name}: {' '.join(units)}")
+        return 0
     if verb == "circles":
         return check_circles(root, report="--report" in args[1:], where="--where" in args[1:])
     pairs = upward_includes(root)
     if verb == "report":
         total = 0
         for (src, dst), where in sorted(pairs.items()):
-            print(f"{src} -> {dst}: {len(where)}")
+            print(f"{src} -> {dst} ({why_upward(src, dst)}): {len(where)}")
             for path, lineno, header in where:
                 print(f"    {path}:{lineno} -> {header}")
             total += len(where)
@@ -509,6 +549,11 @@ def main(argv):
                 print(f"{path} -> {header}")
         return 0
     if verb == "check":
+        problems = floor_problems()
+        for problem in problems:
+            print(problem)
+        if problems:
+            return 1
         unplaced = sorted({inner_unit(p) for p in sources(root)
                            if (lv := inner_level(p)) is not None and lv[1] is None})
         for sub in unplaced:
@@ -521,7 +566,7 @@ def main(argv):
         for (src, dst), where in sorted(pairs.items()):
             new = [w for w in where if (w[0], w[2]) not in listed]
             if new:
-                print(f"upward include {src} -> {dst} (the layers run the other way):")
+                print(f"upward include {src} -> {dst} ({why_upward(src, dst)}):")
                 for path, lineno, header in new:
                     print(f"    {path}:{lineno} -> {header}")
                 bad += len(new)

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """The layer check on a copy of the tree: the tree as it stands passes, a
 planted upward include fails (in a new pair, inside a listed pair and up
-the levels of the forms library), and a listed include that is gone fails
-until its line is taken out. The circle check on small trees of its own:
+the levels of the forms library) naming the floors it runs up, and a listed
+include that is gone fails until its line is taken out. The floors by name:
+the README's map names them as the script does, and floors without a name
+of their own are refused. The circle check on small trees of its own:
 a loop of folders fails with its includes counted both ways unless listed
 as it stands, and the list may only shrink."""
+import importlib.util
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -50,11 +54,15 @@ class LayerCheck(unittest.TestCase):
         self.assertEqual(code, 0, out)
 
     def test_a_planted_upward_include_fails(self):
+        # Up the floors, and across one floor out of its order.
         self.plant("platform/core/VString.h", '#include "values/ChampVar.h"')
+        self.plant("platform/gui/VWindow.h", '#include "platform/engine/DB8Z.h"')
         code, out = run_check(self.root)
         self.assertEqual(code, 1)
-        self.assertIn("upward include platform/core -> values", out)
+        self.assertIn('upward include platform/core -> values (from the floor "core" up to "values")', out)
         self.assertIn("platform/core/VString.h", out)
+        self.assertIn('upward include platform/gui -> platform/engine (both on the floor "platform", '
+                      "platform/engine not under platform/gui there)", out)
 
     def test_a_new_include_inside_a_listed_pair_fails(self):
         listed = self.listed()
@@ -112,6 +120,42 @@ class LayerCheck(unittest.TestCase):
         code, out = run_check(self.root)
         self.assertNotEqual(code, 0)
         self.assertIn("expected", out)
+
+
+def load_layers():
+    spec = importlib.util.spec_from_file_location("layers", CHECK)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+class FloorNames(unittest.TestCase):
+    def test_the_floors_print_by_name_as_the_readme_maps_them(self):
+        done = subprocess.run([sys.executable, CHECK, "floors"], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        printed = [re.match(r"\s*(\d+) ([^:]+): (.+)$", line).groups() for line in done.stdout.splitlines()]
+        self.assertEqual(printed[2][:2], ("3", "platform"))
+        self.assertIn("platform/network", printed[2][2].split())
+        self.assertEqual(printed[-1][1:], ("application", "app"))
+        # The README's map of the floors: its rows in order, floor number and name.
+        with open(os.path.join(SOURCE, "README.md")) as f:
+            text = f.read()
+        table = text[text.index("| floor | name |"):].split("\n\n", 1)[0]
+        rows = re.findall(r"^\| (\d+) \| ([^|]+?) \|", table, re.M)
+        self.assertEqual(rows, [(number, name) for number, name, _ in printed])
+
+    def test_floors_without_a_name_of_their_own_are_refused(self):
+        layers = load_layers()
+        self.assertEqual(layers.floor_problems(), [])
+        cases = [
+            ("a floor without a name", [("", ["a"]), ("top", ["b"])], "floor 1 has no name"),
+            ("two floors of one name", [("low", ["a"]), ("low", ["b"])], 'two floors are named "low"'),
+        ]
+        for name, floors, problem in cases:
+            with self.subTest(name):
+                layers.FLOORS = floors
+                self.assertEqual(len(layers.floor_problems()), 1)
+                self.assertIn(problem, layers.floor_problems()[0])
 
 
 def run_circles(root, *extra):
