@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +126,27 @@ public:
     }
 
     pid_t GetPID() const { return fPID; }
+
+    // The stacks of every thread of the process while it still runs, as
+    // gdb prints them: what a test shows of a child that did not end in
+    // time, so that the failure says where it waited. A line that says why
+    // when there are none (gdb missing, the process gone, no ptrace here).
+    std::string ThreadStacks() const
+    {
+        if (fPID <= 0)
+            return "(no stacks: the process has ended)\n";
+        const std::string command = "command -v gdb >/dev/null 2>&1 || { echo '(no stacks: gdb is not installed)'; "
+                                    "exit; }; gdb -p " +
+                                    std::to_string(fPID) + " -batch -ex 'thread apply all bt' 2>&1";
+        std::string stacks;
+        if (FILE* gdb = ::popen(command.c_str(), "r")) {
+            char chunk[4096];
+            for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, gdb)) > 0;)
+                stacks.append(chunk, n);
+            (void)::pclose(gdb);
+        }
+        return stacks.empty() ? "(no stacks: gdb printed nothing)\n" : stacks;
+    }
 
     // Ends the process by its pid and waits for it.
     void Stop()

@@ -126,7 +126,12 @@ TEST(HelpExamples, EachExampleWorksAsShown)
         }
         testdaemon::Daemon run(example, true);
         const std::vector<std::string> lines = LinesOf(run);
-        EXPECT_EQ(run.WaitForExit(30000), 0) << ::testing::PrintToString(lines);
+        // A run that does not end shows where it and the server wait.
+        const int status = run.WaitForExit(30000);
+        EXPECT_EQ(status, 0) << ::testing::PrintToString(lines)
+                             << (status == -1 ? "\nstacks of the run:\n" + run.ThreadStacks() +
+                                                    (server ? "stacks of the server:\n" + server->ThreadStacks() : "")
+                                              : std::string());
         EXPECT_TRUE(Has(lines, client ? "example: client" : "example: local")) << ::testing::PrintToString(lines);
     }
     ASSERT_TRUE(server);

@@ -42,6 +42,7 @@
 #include "tests/clientserver/support/ClientConnections.h"
 #include "tests/support/TestDaemon.h"
 #include "tests/support/TestPorts.h"
+#include "tests/support/WaitUntil.h"
 
 // A namespace of its own: the folder's tests are built as one unit.
 namespace servedsessions {
@@ -393,6 +394,24 @@ protected:
         VRefPtr<CDB8ZBase> fBase;
         VRefPtr<CDB8ZTable> fCustomers;
         VRefPtr<CDB8ZBaseContext> fContext;
+        // The holder's next line that starts with the prefix (empty when
+        // none came in time). The probe asks the server's time meanwhile:
+        // a holder that is slow to start (a loaded machine, a sanitized
+        // build) must not leave the probe silent for the server's
+        // connection time-out, which would drop the probe, not the holder.
+        std::string NextLineOf(testdaemon::Daemon& inHolder, const std::string& inPrefix, int inTimeoutMs = 30000)
+        {
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(inTimeoutMs) * testsupport::kDeadlineScale;
+            while (!inHolder.AtEnd() && std::chrono::steady_clock::now() < deadline) {
+                const std::string line = inHolder.ReadLine(100);
+                if (!line.empty() && line.rfind(inPrefix, 0) == 0)
+                    return line;
+                if (line.empty() && cstest::AskServerTime(fClient.Get()) != VE_OK)
+                    return std::string();
+            }
+            return std::string();
+        }
         // Whether the first customer came read-write (then let go again).
         bool Gets()
         {
@@ -590,11 +609,11 @@ TEST_F(ServedSessions, AClientStoppedRightAfterItConnectedLosesItsLockWithinTheT
     for (const int aliveLines : {0, 20}) {
         SCOPED_TRACE(aliveLines);
         testdaemon::Daemon holder({OVAK_8Z_EXE, "--headless", "--connect", Address()});
-        ASSERT_EQ(NextLineStarting(holder, "holding "), "holding Ann");
+        ASSERT_EQ(probe.NextLineOf(holder, "holding "), "holding Ann");
         EXPECT_FALSE(probe.Gets());
         // The probe asks meanwhile: a client silent for the time-out goes.
         for (int i = 0; i < aliveLines; ++i) {
-            ASSERT_NE(NextLineStarting(holder, "alive ", 10000), "") << i;
+            ASSERT_NE(probe.NextLineOf(holder, "alive ", 10000), "") << i;
             ASSERT_EQ(cstest::AskServerTime(probe.fClient.Get()), VE_OK);
         }
         ::kill(holder.GetPID(), SIGSTOP);
