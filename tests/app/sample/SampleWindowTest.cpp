@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -57,6 +58,37 @@ using apptest::BestMatch;
 namespace {
 
 xvfb::Server* sServer = nullptr;
+
+// A window once drawn: a picture of it holds more than the one colour of a
+// window just mapped (the toolkit then takes its clicks and keys). One
+// look: a run's steps look again on their next turn.
+bool IsDrawn(const std::string& inWindow)
+{
+    const std::string shot = (fs::temp_directory_path() / ("drawn-" + std::to_string(::getpid()) + ".png")).string();
+    xvfb::Run({"import", "-window", inWindow, "png24:" + shot});
+    cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+    bool colours = false;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(image);
+        const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        uint32_t first = 0;
+        for (int y = 0; y < height && !colours; ++y)
+            for (int x = 0; x < width && !colours; ++x) {
+                uint32_t pixel;
+                std::memcpy(&pixel, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+                pixel &= 0xFFFFFFu;
+                if (x == 0 && y == 0)
+                    first = pixel;
+                colours = pixel != first;
+            }
+    }
+    cairo_surface_destroy(image);
+    std::error_code ec;
+    fs::remove(shot, ec);
+    return colours;
+}
 
 // The language processes of the in-process runs, and one display for the
 // whole program.
@@ -560,8 +592,9 @@ TEST(SampleProjectDialogs, TheStandardDialogsWaitForTheUsersAnswerOnTheDisplay)
         if (fresh == dialogs.end())
             return false;
         const std::string top = *fresh;
+        if (!IsDrawn(top))
+            return false;
         seen.insert(seen.end(), dialogs.begin(), dialogs.end());
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         xvfb::Run({"xdotool", "windowfocus", "--sync", top});
         steps[next].fAnswer(top);
         answered.push_back(steps[next].fName);
@@ -606,9 +639,8 @@ TEST(SampleProjectDebugger, TheTraceCommandStopsInTheDebuggerWindowUntilRunIsCli
             return false;
         nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
         std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
-        if (!std::getline(found, debugger) || debugger.empty())
+        if (!std::getline(found, debugger) || debugger.empty() || !IsDrawn(debugger))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         xvfb::Run({"xdotool", "windowfocus", "--sync", debugger});
         xvfb::Run({"xdotool", "mousemove", "--window", debugger, "--sync", "61", "28", "click", "1"});
         clicked = true;
@@ -683,9 +715,8 @@ TEST(SampleProjectErrors, TheErrorDialogShowsTheErrorAndAbortEndsTheMethod)
             return false;
         nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
         dialog = VisibleWindow("Error");
-        if (dialog.empty())
+        if (dialog.empty() || !IsDrawn(dialog))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         xvfb::Run({"import", "-window", dialog, "png24:" + shot});
         ClickIn(dialog, kAbortX, kErrorButtonsY);
         clicked = true;
@@ -746,17 +777,15 @@ TEST(SampleProjectErrors, TraceStopsInTheDebuggerAtTheFailingLine)
         if (step == 1) {
             std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
             std::string debugger;
-            if (!std::getline(found, debugger) || debugger.empty())
+            if (!std::getline(found, debugger) || debugger.empty() || !IsDrawn(debugger))
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             ClickIn(debugger, 61, 28);
             step = 2;
             return false;
         }
         const std::string dialog = VisibleWindow("Error");
-        if (dialog.empty())
+        if (dialog.empty() || !IsDrawn(dialog))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ClickIn(dialog, step == 0 ? kTraceX : kContinueX, kErrorButtonsY);
         step = step == 0 ? 1 : 3;
         return false;
@@ -1175,9 +1204,10 @@ TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
         std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
         if (!std::getline(found, window) || window.empty())
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        // The reason's line, under the method's.
+        // The reason's line, under the method's, once drawn.
         reason = WindowShot(window, shot).Ink(16, 150, 300, 168);
+        if (reason <= 20)
+            return false;
         ClickButton(window, kDebuggerAbortX, kDebuggerButtonsY);
         aborted = true;
         quitAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -1364,9 +1394,10 @@ TEST(SampleProjectDebugger, ABreakPointSetInAnObjectMethodStopsItInTheNextRun)
         if (!form.empty())
             return true;
         form = VisibleWindow("Invoice");
-        if (form.empty())
+        if (form.empty() || !IsDrawn(form)) {
+            form.clear();
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        }
         ClickButton(form, kAddLineX, kAddLineY);
         wait(800);
         return false;
@@ -1446,9 +1477,11 @@ TEST(SampleProjectDebugger, ABreakPointSetInAnObjectMethodStopsItInTheNextRun)
         std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
         if (!std::getline(found, window) || window.empty())
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        // The reason's line once drawn.
         const WindowShot stopped(window, shot);
         reason = stopped.Ink(16, 150, 300, 168);
+        if (reason <= 20)
+            return false;
         ClickButton(window, kDebuggerAbortX, kDebuggerButtonsY);
         aborted = true;
         quitAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -1559,8 +1592,10 @@ TEST(SampleProjectDebugger, ABreakPointSetInATriggerStopsItInTheNextRun)
         std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
         if (!std::getline(found, window) || window.empty())
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        // The reason's line once drawn.
         reason = WindowShot(window, shot).Ink(16, 150, 300, 168);
+        if (reason <= 20)
+            return false;
         ClickButton(window, kDebuggerAbortX, kDebuggerButtonsY);
         aborted = true;
         quitAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -1672,9 +1707,9 @@ struct LoginAnswer {
         std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", ""}));
         for (std::string window; std::getline(found, window);) {
             if (window.empty() ||
-                xvfb::Run({"xdotool", "getwindowgeometry", window}).find("Geometry: 400x") == std::string::npos)
+                xvfb::Run({"xdotool", "getwindowgeometry", window}).find("Geometry: 400x") == std::string::npos ||
+                !IsDrawn(window))
                 continue;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             xvfb::Run({"xdotool", "windowfocus", "--sync", window});
             if (fReplaceName)
                 xvfb::Run({"xdotool", "key", "ctrl+a"});
@@ -1794,8 +1829,9 @@ TEST(SampleProjectToolbox, TheAccessCommandOpensTheUsersPageOnTheDisplay)
         std::string window;
         if (!std::getline(found, window) || window.empty())
             return false;
+        if (!IsDrawn(window))
+            return false;
         title = xvfb::Run({"xdotool", "getwindowname", window});
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         xvfb::Run({"xdotool", "windowfocus", "--sync", window});
         xvfb::Run({"xdotool", "key", "Return"});
         answered = true;
@@ -1870,9 +1906,8 @@ TEST(SampleProjectAltOpen, TheRadioButtonsOfTheOpenChoiceCarryTheUsersChoice)
                 // The file chooser asking for the other data file.
                 std::istringstream chooser(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Data File$"}));
                 std::string window;
-                if (!std::getline(chooser, window) || window.empty())
+                if (!std::getline(chooser, window) || window.empty() || !IsDrawn(window))
                     return false;
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 xvfb::Run({"xdotool", "windowfocus", "--sync", window});
                 xvfb::Run({"xdotool", "key", "Escape"});
                 ++answered;
@@ -1884,11 +1919,10 @@ TEST(SampleProjectAltOpen, TheRadioButtonsOfTheOpenChoiceCarryTheUsersChoice)
                     continue;
                 const std::string geometry = xvfb::Run({"xdotool", "getwindowgeometry", window});
                 const size_t at = geometry.find("Geometry: 400x");
-                if (at == std::string::npos)
+                if (at == std::string::npos || !IsDrawn(window))
                     continue;
                 seen.push_back(window);
                 alt.Release();
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 xvfb::Run({"xdotool", "windowfocus", "--sync", window});
                 if (answered == 0 && c.fChooseOther) {
                     // The five choices stand one under the other, 29 points
