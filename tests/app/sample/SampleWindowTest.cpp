@@ -900,6 +900,43 @@ constexpr int kCodeTop = 184, kCodeRowHeight = 16, kCodeTextLeft = 66, kCodeRigh
 constexpr int kMarkLeft = 17, kMarkRight = 29;
 constexpr int kChainTop = 324;
 
+// The bytes of a window's picture, to tell by them that a step's effect
+// shows; empty when no picture was taken.
+std::string PictureBytes(const WindowShot& inShot)
+{
+    if (inShot.fImage == nullptr)
+        return std::string();
+    cairo_surface_flush(inShot.fImage);
+    return std::string(reinterpret_cast<const char*>(cairo_image_surface_get_data(inShot.fImage)),
+                       size_t(cairo_image_surface_get_stride(inShot.fImage)) *
+                           size_t(cairo_image_surface_get_height(inShot.fImage)));
+}
+
+// Tells when a step's effect shows in a window, so that the next step acts
+// then: its picture is no longer the one before the step, and the same in
+// two looks in a row (drawn in full). A step that changes nothing on
+// screen is taken as shown after a while.
+struct StepEffect {
+    std::string fBefore, fLastLook;
+    std::chrono::steady_clock::time_point fGiveUp = std::chrono::steady_clock::time_point::max();
+    // A step is taken now; inBefore: the window's picture before it (none:
+    // a window just found, its first drawing awaited).
+    void Taken(const WindowShot* inBefore, int inMilliseconds = 1500)
+    {
+        fBefore = inBefore != nullptr ? PictureBytes(*inBefore) : std::string();
+        fLastLook.clear();
+        fGiveUp =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(inMilliseconds) * testsupport::kDeadlineScale;
+    }
+    bool Shows(const std::string& inWindow, const std::string& inShot)
+    {
+        const std::string now = PictureBytes(WindowShot(inWindow, inShot));
+        const bool steady = !now.empty() && now != fBefore && now == fLastLook;
+        fLastLook = now;
+        return steady || std::chrono::steady_clock::now() >= fGiveUp;
+    }
+};
+
 size_t CodeRowText(const WindowShot& inShot, int inRow)
 {
     const int top = kCodeTop + inRow * kCodeRowHeight;
@@ -958,6 +995,7 @@ TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
         for (int row = 0; row < 5; ++row)
             outRows.push_back(CodeRowText(inShot, row));
     };
+    StepEffect effect;   // each step acts once the last one's effect shows
     const auto drive = [&] {
         if (step == 5 || std::chrono::steady_clock::now() < nextLook)
             return false;
@@ -966,15 +1004,18 @@ TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
             std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
             if (!std::getline(found, window) || window.empty())
                 return false;
-            wait(800);
+            effect.Taken(nullptr, 800);   // its first drawing
             return false;
         }
+        if (!effect.Shows(window, shot))
+            return false;
         switch (step++) {
             case 0: {
                 const WindowShot caller(window, shot);
                 rows(caller, callerRows);
                 callerChain = ChainRowText(caller, 1);
                 callerName = caller.Ink(16, 118, 300, 138);
+                effect.Taken(&caller);
                 ClickButton(window, kStepIntoX, kDebuggerButtonsY);
                 break;
             }
@@ -984,26 +1025,29 @@ TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
                 calleeChain = ChainRowText(callee, 1);
                 pointerFirst = CodeRowPointer(callee, 0);
                 pointerSecondBefore = CodeRowPointer(callee, 1);
+                effect.Taken(&callee);
                 xvfb::Run({"xdotool", "key", "--window", window, "Return"});
                 break;
             }
             case 2: {
-                const WindowShot stepped(window, shot);
-                pointerSecond = CodeRowPointer(stepped, 1);
+                const WindowShot shown(window, shot);
+                pointerSecond = CodeRowPointer(shown, 1);
                 // Over the callee's last line, then out of its end.
+                effect.Taken(&shown);
                 xvfb::Run({"xdotool", "key", "--window", window, "Return"});
                 break;
             }
             case 3: {
                 // Out of the callee's end (it stops at its end position
                 // first) into the caller's next line; then Run.
-                const WindowShot stepped(window, shot);
-                if (CodeRowText(stepped, 3) == 0 && ++outSteps < 5) {
+                const WindowShot shown(window, shot);
+                effect.Taken(&shown);
+                if (CodeRowText(shown, 3) == 0 && ++outSteps < 5) {
                     --step;
                     xvfb::Run({"xdotool", "key", "--window", window, "Return"});
                     break;
                 }
-                rows(stepped, backRows);
+                rows(shown, backRows);
                 ClickButton(window, kRunX, kDebuggerButtonsY);
                 ++step;
                 break;
@@ -1011,7 +1055,6 @@ TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
             default:
                 break;
         }
-        wait(1500);
         return false;
     };
     const auto r =
@@ -1060,23 +1103,31 @@ TEST(SampleProjectDebugger, RunToCursorInASteppedIntoMethodStopsAtTheCursorsLine
     std::string window;
     auto nextLook = std::chrono::steady_clock::now();
     const int secondRowY = kCodeTop + kCodeRowHeight + kCodeRowHeight / 2;
+    StepEffect effect;   // each step acts once the last one's effect shows
     const auto drive = [&] {
-        if (step == 4 || std::chrono::steady_clock::now() < nextLook)
+        if (step == 3 || std::chrono::steady_clock::now() < nextLook)
             return false;
         nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
         if (window.empty()) {
             std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
             if (!std::getline(found, window) || window.empty())
                 return false;
-            nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+            effect.Taken(nullptr, 800);   // its first drawing
             return false;
         }
+        if (!effect.Shows(window, shot))
+            return false;
         switch (step++) {
-            case 0:
+            case 0: {
+                const WindowShot shown(window, shot);
+                effect.Taken(&shown);
                 ClickButton(window, kStepIntoX, kDebuggerButtonsY);
                 break;
-            case 1:
-                pointerFirst = CodeRowPointer(WindowShot(window, shot), 0);
+            }
+            case 1: {
+                const WindowShot stepped(window, shot);
+                pointerFirst = CodeRowPointer(stepped, 0);
+                effect.Taken(&stepped);
                 // The menu opens under the pointer; Run to Cursor is its
                 // fourth item, after a separator.
                 xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "200", std::to_string(secondRowY),
@@ -1085,19 +1136,20 @@ TEST(SampleProjectDebugger, RunToCursorInASteppedIntoMethodStopsAtTheCursorsLine
                 xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "260", std::to_string(secondRowY + 74),
                            "click", "1"});
                 break;
+            }
             case 2: {
                 // The clicked line is selected too: the pointer is told by
                 // its leaving the first line.
                 const WindowShot stopped(window, shot);
                 pointerFirstAfter = CodeRowPointer(stopped, 0);
                 pointerSecond = CodeRowPointer(stopped, 1);
+                effect.Taken(&stopped);
                 ClickButton(window, kRunX, kDebuggerButtonsY);
                 break;
             }
             default:
                 break;
         }
-        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
         return false;
     };
     const auto r =
