@@ -57,11 +57,16 @@ const ovak::VRect kAll{0, 0, 2000, 2000};
 bool ClickText(const std::string& inWindow, const std::string& inShot, const char* inText)
 {
     ovak::VPoint where;
-    if (!FindOnScreen(inWindow, inShot, inText, kAll, where, Drawing::kLabels) &&
-        !FindOnScreen(inWindow, inShot, inText, kAll, where, Drawing::kMenus))
+    // Found once the window shows it; the clicks that follow are read
+    // after this one, in the order sent.
+    if (!WaitUntil(
+            [&] {
+                return FindOnScreen(inWindow, inShot, inText, kAll, where, Drawing::kLabels) ||
+                       FindOnScreen(inWindow, inShot, inText, kAll, where, Drawing::kMenus);
+            },
+            5))
         return false;
     ClickAt(where);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return true;
 }
 
@@ -137,8 +142,7 @@ std::string OpenPanelEditor(const std::string& inShot, std::string& outEditor, o
     if (!WaitUntil([&] { return !(outEditor = WindowMatching("^Form: Panel$")).empty(); }))
         return "the form's editor did not open";
     if (const std::string properties = WindowMatching("^Property List$"); !properties.empty())
-        xvfb::Run({"xdotool", "windowmove", properties, "900", "480"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        (void)MoveWindow(properties, 900, 480);
     if (!FormOrigin(outEditor, inShot, outOrigin))
         return "the editor shows no rulers to place the form by";
     return std::string();
@@ -192,8 +196,7 @@ TEST(DesignAlign, RightAndBottomClickedApplyCancelAndOkArrangeTheSelection)
             if (!WaitUntil([&] { return !(editor = WindowMatching("^Form: Panel$")).empty(); }))
                 return "the form's editor did not open";
             if (const std::string properties = WindowMatching("^Property List$"); !properties.empty())
-                xvfb::Run({"xdotool", "windowmove", properties, "760", "480"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                (void)MoveWindow(properties, 760, 480);
             ovak::VPoint form0;
             if (!FormOrigin(editor, shot, form0))
                 return "the editor shows no rulers to place the form by";
@@ -235,9 +238,13 @@ TEST(DesignAlign, RightAndBottomClickedApplyCancelAndOkArrangeTheSelection)
                 return dialog;
             };
             const auto save = [&]() -> std::string {
+                // Saved once its window's name has lost the mark of a
+                // change (a form without one has nothing new to write).
+                const bool changed = !WindowMatching("^\\*Form: Panel$").empty();
                 if (!ClickTool(editor, shot, "Save"))
                     return "no Save button on the editor's tool bar";
-                std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+                if (changed && !WaitUntil([&] { return !WindowMatching("^Form: Panel$").empty(); }, 5))
+                    return "the form was not saved";
                 return std::string();
             };
             select();
@@ -330,9 +337,7 @@ TEST(DesignAlign, ThePreviewFollowsEachChoiceBeforeApply)
             // The three selected: a click on an empty place of the form,
             // then Select All.
             ClickAt(at(340, 40));
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             xvfb::Run({"xdotool", "key", "ctrl+a"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
             const ovak::VPoint second = at(180, 115);
             xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(second.x)), std::to_string(int(second.y)),
                        "click", "3"});
@@ -345,7 +350,7 @@ TEST(DesignAlign, ThePreviewFollowsEachChoiceBeforeApply)
             std::string dialog;
             if (!WaitUntil([&] { return !(dialog = WindowMatching("^Alignment$")).empty(); }, 10))
                 return "the alignment dialog did not open";
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            (void)WaitUntilDrawn(dialog);
             for (size_t i = 0; i < std::size(steps); ++i) {
                 if (*steps[i].fClick != 0 && !ClickText(dialog, shot, steps[i].fClick))
                     return std::string("no ") + steps[i].fClick + " choice in the dialog";
@@ -412,9 +417,7 @@ TEST(DesignAlign, TheObjectMenusItemsArrangeTheSelection)
                 return std::string();
             };
             ClickAt(at(340, 40));
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             xvfb::Run({"xdotool", "key", "ctrl+a"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
             if (!ChooseInMenu("Object", "Distribute Horizontally", shot))
                 return "no Distribute Horizontally item in the Object menu";
             if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Panel$").empty(); }, 5))

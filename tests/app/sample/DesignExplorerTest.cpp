@@ -72,12 +72,18 @@ void KeepOneMethod(const fs::path& inMethods)
 // Design > Explorer Pages > Methods, chosen with a click and the keys.
 bool ShowMethodsPage(const std::string& inShot)
 {
-    if (!ChooseInMenu("Design", "Explorer Pages", inShot))
+    if (!OpenExplorerPagesMenu(inShot))
         return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Down", "Down", "Down", "Return"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    return true;
+    // The page shown once the Explorer's heading names it.
+    const std::string explorer = WindowMatching("^Explorer$");
+    ovak::VPoint heading;
+    return WaitUntil(
+        [&] {
+            return FindOnScreen(explorer, inShot, "Methods", ovak::VRect{0, 0, 400, 40}, heading, Drawing::kLabels) ||
+                   FindOnScreen(explorer, inShot, "Methods", ovak::VRect{0, 0, 400, 40}, heading);
+        },
+        10);
 }
 
 }   // namespace
@@ -108,19 +114,23 @@ TEST(DesignExplorer, DeleteRemovesADatabaseMethodAndATriggerOnceConfirmed)
         // Opens a folder of the page with a click on its row's triangle, at
         // the list's left edge.
         const auto open = [&](const char* inFolder) {
-            if (!FindOnScreen(explorer, shot, inFolder, rows, where))
+            if (!WaitUntil([&] { return FindOnScreen(explorer, shot, inFolder, rows, where); }, 5))
                 return false;
             ClickAt(ovak::VPoint{WindowOrigin(explorer).x + 27, where.y});
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
             return true;
         };
         // Delete on a row, answered with a click on Cancel or with Return.
         const auto askToDelete = [&](const char* inRow, bool inConfirm) -> std::string {
-            if (!FindOnScreen(explorer, shot, inRow, rows, where))
+            // The folder just opened shows its rows once drawn.
+            if (!WaitUntil([&] { return FindOnScreen(explorer, shot, inRow, rows, where); }, 5))
                 return std::string("no ") + inRow + " row in its folder";
             ClickAt(where);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            if (!FindOnScreen(explorer, shot, "Delete", ovak::VRect{0, 0, 2000, 80}, where, Drawing::kLabels))
+            if (!WaitUntil(
+                    [&] {
+                        return FindOnScreen(explorer, shot, "Delete", ovak::VRect{0, 0, 2000, 80}, where,
+                                            Drawing::kLabels);
+                    },
+                    5))
                 return "no Delete button on the Explorer";
             ClickAt(where);
             std::string alert;
@@ -139,7 +149,6 @@ TEST(DesignExplorer, DeleteRemovesADatabaseMethodAndATriggerOnceConfirmed)
             }
             if (!WaitUntil([&] { return WindowMatching("^8z$").empty(); }, 5))
                 return "the alert stayed after its answer";
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
             return std::string();
         };
         if (!open("Database Methods"))
@@ -223,7 +232,7 @@ TEST(DesignExplorer, ThePagesFollowFilesAddedAndRemovedOnDisk)
         reached = "form removed";
         if (!ShowMethodsPage(shot))
             return "no Explorer Pages item in the Design menu";
-        if (!shows("SayHello") || shows("Database Methods") || shows("Form Methods"))
+        if (!WaitUntil([&] { return shows("SayHello"); }, 5) || shows("Database Methods") || shows("Form Methods"))
             return "the methods page did not start with SayHello alone";
         fs::remove(sources / "Methods/SayHello.8zm");
         if (!WaitUntil([&] { return !shows("SayHello"); }, 10))
@@ -289,8 +298,7 @@ TEST(DesignExplorer, AFormChangedOnDiskAsksBeforeItsEditorWritesIt)
         if (!WaitUntil([&] { return !(editor = WindowMatching("^Form: Panel$")).empty(); }))
             return "the form's editor did not open";
         if (const std::string properties = WindowMatching("^Property List$"); !properties.empty())
-            xvfb::Run({"xdotool", "windowmove", properties, "760", "480"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            (void)MoveWindow(properties, 760, 480);
         // Inside the button (36, 28 in the form), wherever the rulers and
         // the margin put the form.
         ovak::VPoint form0;
@@ -314,6 +322,9 @@ TEST(DesignExplorer, AFormChangedOnDiskAsksBeforeItsEditorWritesIt)
                 if (!WaitUntil([&] { return !(other = WindowMatching("^Form: Other$")).empty(); }))
                     return std::string();
             }
+            // The other window active a while, so that the application
+            // sees Panel's come back (focus given and taken back at once
+            // may be read as no change; nothing on screen shows it).
             xvfb::Run({"xdotool", "windowfocus", "--sync", other});
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
             xvfb::Run({"xdotool", "windowfocus", "--sync", WindowMatching("Form: Panel$")});
@@ -334,6 +345,8 @@ TEST(DesignExplorer, AFormChangedOnDiskAsksBeforeItsEditorWritesIt)
         ClickAt(where);
         if (!WaitUntil([&] { return WindowMatching("^File changed on disk$").empty(); }, 5))
             return "the prompt stayed after Cancel";
+        // A write that Cancel must not make shows nothing to wait for: the
+        // file is read once such a write would have had its time.
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         if (apptest::ReadFile(form.string()) != outside)
             return "Cancel wrote the editor's form over the outside version";
@@ -352,6 +365,8 @@ TEST(DesignExplorer, AFormChangedOnDiskAsksBeforeItsEditorWritesIt)
         ClickAt(where);
         if (!WaitUntil([&] { return WindowMatching("^File changed on disk$").empty(); }, 5))
             return "the prompt of Save stayed after Cancel";
+        // A write that Cancel must not make shows nothing to wait for: the
+        // file is read once such a write would have had its time.
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         if (apptest::ReadFile(form.string()) != outside)
             return "Save wrote over the outside version";
@@ -366,9 +381,12 @@ TEST(DesignExplorer, AFormChangedOnDiskAsksBeforeItsEditorWritesIt)
             return "Yes did not reload the form";
         if (apptest::ReadFile(form.string()) != outside)
             return "reloading wrote the form";
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        if (!FindOnScreen(WindowMatching("^Form: Panel$"), shot, "Outside", ovak::VRect{0, 90, 640, 330}, where,
-                          Drawing::kLabels))
+        if (!WaitUntil(
+                [&] {
+                    return FindOnScreen(WindowMatching("^Form: Panel$"), shot, "Outside", ovak::VRect{0, 90, 640, 330},
+                                        where, Drawing::kLabels);
+                },
+                10))
             return "the editor does not show the outside version's button";
         reached = "reloaded";
         QuitFromMenu();   // File > Quit
@@ -403,8 +421,11 @@ TEST(DesignExplorer, PutBackFromTheTrashPageReturnsAForm)
         if (!FindOnScreen(explorer, shot, "Panel", rows, where))
             return "no Panel form on the forms page";
         ClickAt(where);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        if (!FindOnScreen(explorer, shot, "Delete", ovak::VRect{0, 0, 2000, 80}, where, Drawing::kLabels))
+        if (!WaitUntil(
+                [&] {
+                    return FindOnScreen(explorer, shot, "Delete", ovak::VRect{0, 0, 2000, 80}, where, Drawing::kLabels);
+                },
+                5))
             return "no Delete button on the Explorer";
         ClickAt(where);
         std::string alert;
@@ -417,11 +438,9 @@ TEST(DesignExplorer, PutBackFromTheTrashPageReturnsAForm)
             return "the form did not go to the trash";
         reached = "trashed";
         // Design > Explorer Pages > Trash, the submenu's last item.
-        if (!ChooseInMenu("Design", "Explorer Pages", shot))
+        if (!OpenExplorerPagesMenu(shot))
             return "no Explorer Pages item in the Design menu";
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Up", "Return"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         if (!WaitUntil([&] { return FindOnScreen(explorer, shot, "(Panel)", rows, where); }, 5))
             return "the trash page does not list the form";
         reached = "trash page";
@@ -439,11 +458,9 @@ TEST(DesignExplorer, PutBackFromTheTrashPageReturnsAForm)
         if (!WaitUntil([&] { return !FindOnScreen(explorer, shot, "(Panel)", rows, where); }, 5))
             return "the trash page still lists the form";
         reached = "put back";
-        if (!ChooseInMenu("Design", "Explorer Pages", shot))
+        if (!OpenExplorerPagesMenu(shot))
             return "no Explorer Pages item in the Design menu";
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Down", "Down", "Return"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         if (!WaitUntil([&] { return FindOnScreen(explorer, shot, "Panel", rows, where); }, 5))
             return "the forms page does not list the form put back";
         QuitFromMenu();   // File > Quit
@@ -493,10 +510,9 @@ TEST(DesignExplorer, ThePagesStayListedOnceAnObjectLibraryOpens)
             return "the new library's window did not open";
         // The library's window opens over the Explorer; Design > Explorer
         // brings the Explorer to the front again.
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        (void)WaitUntilDrawn(library);
         if (!ChooseInMenu("Design", "Explorer", shot))
             return "no Explorer item in the Design menu";
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         reached = "library open";
         if (!WaitUntil([&] { return shows("Panel"); }, 5))
             return "the forms page went blank once the library opened";
@@ -558,7 +574,6 @@ TEST(DesignExplorer, TheFormsPageFollowsTableFormsAddedAndRemovedOnDisk)
             if (!shows(inTable))
                 return false;
             ClickAt(ovak::VPoint{WindowOrigin(explorer).x + 27, where.y});
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
             return true;
         };
         if (!open("Customer"))
@@ -581,7 +596,9 @@ TEST(DesignExplorer, TheFormsPageFollowsTableFormsAddedAndRemovedOnDisk)
         // Customer closed again (its row is the first): the list shows
         // every table without scrolling.
         ClickAt(ovak::VPoint{WindowOrigin(explorer).x + 27, customer.y});
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        // Product's row where it is drawn once Customer's forms have gone.
+        if (!WaitUntil([&] { return !shows("Badge"); }, 5))
+            return "a click on Customer's triangle did not close it";
         if (!open("Product"))
             return "no Product table on the forms page";
         if (!WaitUntil([&] { return shows("Shelf"); }, 10))
@@ -624,7 +641,6 @@ TEST(DesignExplorer, DeleteRemovesABinaryFormsMethodOnceConfirmed)
         if (!WaitUntil([&] { return shows("Form Methods"); }, 5))
             return "no Form Methods folder on the methods page";
         ClickAt(ovak::VPoint{WindowOrigin(explorer).x + 27, where.y});
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
         if (!WaitUntil([&] { return shows("Panel"); }, 5))
             return "the folder does not list the form that has a method";
         if (shows("Plain"))
@@ -634,8 +650,12 @@ TEST(DesignExplorer, DeleteRemovesABinaryFormsMethodOnceConfirmed)
             if (!shows("Panel"))
                 return std::string("no Panel row before ") + answer;
             ClickAt(where);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            if (!FindOnScreen(explorer, shot, "Delete", ovak::VRect{0, 0, 2000, 80}, where, Drawing::kLabels))
+            if (!WaitUntil(
+                    [&] {
+                        return FindOnScreen(explorer, shot, "Delete", ovak::VRect{0, 0, 2000, 80}, where,
+                                            Drawing::kLabels);
+                    },
+                    5))
                 return "no Delete button on the Explorer";
             ClickAt(where);
             std::string alert;
@@ -654,7 +674,6 @@ TEST(DesignExplorer, DeleteRemovesABinaryFormsMethodOnceConfirmed)
             }
             if (!WaitUntil([&] { return WindowMatching("^8z$").empty(); }, 5))
                 return std::string("the alert stayed after ") + answer;
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
             reached = answer;
         }
         if (!WaitUntil([&] { return !shows("Form Methods"); }, 5))
@@ -675,9 +694,8 @@ TEST(DesignExplorer, DeleteRemovesABinaryFormsMethodOnceConfirmed)
             return "no Explorer Pages item in the Design menu";
         if (FindOnScreen(explorer, shot, "Form Methods", rows, where))
             return "the next opening lists a form method";
-        if (!ChooseInMenu("Design", "Explorer Pages", shot))
+        if (!OpenExplorerPagesMenu(shot))
             return "no Explorer Pages item in the Design menu";
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Down", "Down", "Return"});
         if (!WaitUntil([&] { return FindOnScreen(explorer, shot, "Panel", rows, where); }, 5))
             return "the form went with its method";

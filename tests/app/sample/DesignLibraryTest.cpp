@@ -51,7 +51,6 @@ bool ChooseInContextMenu(const ovak::VPoint& inAt, const char* inItem, const std
 {
     xvfb::Run(
         {"xdotool", "mousemove", "--sync", std::to_string(int(inAt.x)), std::to_string(int(inAt.y)), "click", "3"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     ovak::VPoint item;
     const ovak::VRect menu{std::max(0.0, inAt.x - 20), std::max(0.0, inAt.y - 300), 400, 600};
     if (!WaitUntil([&] { return FindOnScreen("root", inShot, inItem, menu, item, Drawing::kMenus); }, 6)) {
@@ -59,8 +58,8 @@ bool ChooseInContextMenu(const ovak::VPoint& inAt, const char* inItem, const std
         return false;
     }
     ClickAt(item);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    return true;
+    // Closed once chosen: while it is open it holds the pointer and keys.
+    return WaitUntil([&] { return !FindOnScreen("root", inShot, inItem, menu, item, Drawing::kMenus); }, 6);
 }
 
 // A press at one point, slow moves in small steps (the windows under the
@@ -87,7 +86,6 @@ void SlowDragFromTo(const ovak::VPoint& inFrom, const ovak::VPoint& inTo)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     xvfb::Run({"xdotool", "mouseup", "1"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
 }
 
 // The project's forms folder with the forms Panel (a button Checkout) and
@@ -114,20 +112,19 @@ std::string OpenPanelAndOther(std::string& outPanel, std::string& outOther, cons
 {
     const std::string explorer = WindowMatching("^Explorer$");
     ovak::VPoint where;
-    for (auto [name, title, window, top] : {std::tuple{"Panel", "^Form: Panel$", &outPanel, "30"},
-                                            std::tuple{"Other", "^Form: Other$", &outOther, "450"}}) {
+    for (auto [name, title, window, top] :
+         {std::tuple{"Panel", "^Form: Panel$", &outPanel, 30}, std::tuple{"Other", "^Form: Other$", &outOther, 450}}) {
         if (!FindOnScreen(explorer, inShot, name, ovak::VRect{0, 60, 2000, 2000}, where))
             return std::string("no ") + name + " form on the Explorer's forms page";
         DoubleClickAt(where);
         if (!WaitUntil([&, title = title, window = window] { return !(*window = WindowMatching(title)).empty(); }))
             return std::string(name) + " did not open in its editor";
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        xvfb::Run({"xdotool", "windowmove", *window, "0", top});
+        if (!WaitUntilDrawn(*window) || !MoveWindow(*window, 0, top))
+            return std::string(name) + "'s editor was not drawn where it was moved";
     }
     if (std::string properties = WindowMatching("^Property List$"); !properties.empty())
-        xvfb::Run({"xdotool", "windowmove", properties, "1300", "820"});
-    xvfb::Run({"xdotool", "windowmove", explorer, "760", "700"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        (void)MoveWindow(properties, 1300, 820);
+    (void)MoveWindow(explorer, 760, 700);
     return std::string();
 }
 
@@ -148,8 +145,10 @@ std::string NewLibraryWindow(const fs::path& inLibrary, const std::string& inSho
         outFailed = "the new library's window did not open";
         return std::string();
     }
-    xvfb::Run({"xdotool", "windowmove", window, "720", "40"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    if (!MoveWindow(window, 720, 40) || !WaitUntilDrawn(window)) {
+        outFailed = "the new library's window was not drawn where it was moved";
+        return std::string();
+    }
     return window;
 }
 
@@ -230,32 +229,35 @@ TEST(DesignLibrary, AButtonGoesIntoAProjectLibraryAndOutIntoAnotherForm)
             const std::string explorer = WindowMatching("^Explorer$");
             // Both forms open in their editors, one above the other.
             std::string panel, other;
-            for (auto [name, title, window, top] : {std::tuple{"Panel", "^Form: Panel$", &panel, "30"},
-                                                    std::tuple{"Other", "^Form: Other$", &other, "450"}}) {
+            for (auto [name, title, window, top] : {std::tuple{"Panel", "^Form: Panel$", &panel, 30},
+                                                    std::tuple{"Other", "^Form: Other$", &other, 450}}) {
                 if (!FindOnScreen(explorer, shot, name, rows, where))
                     return std::string("no ") + name + " form on the Explorer's forms page";
                 DoubleClickAt(where);
                 if (!WaitUntil(
                         [&, title = title, window = window] { return !(*window = WindowMatching(title)).empty(); }))
                     return std::string(name) + " did not open in its editor";
-                std::this_thread::sleep_for(std::chrono::milliseconds(600));
-                xvfb::Run({"xdotool", "windowmove", *window, "0", top});
+                if (!WaitUntilDrawn(*window) || !MoveWindow(*window, 0, top))
+                    return std::string(name) + "'s editor was not drawn where it was moved";
             }
             if (std::string properties = WindowMatching("^Property List$"); !properties.empty())
-                xvfb::Run({"xdotool", "windowmove", properties, "1300", "820"});
-            xvfb::Run({"xdotool", "windowmove", explorer, "760", "700"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                (void)MoveWindow(properties, 1300, 820);
+            (void)MoveWindow(explorer, 760, 700);
             // Panel's button, selected with Ctrl+A and copied with Ctrl+C.
-            if (!FindOnScreen(panel, shot, "Checkout", ovak::VRect{0, 150, 700, 300}, where, Drawing::kLabels,
-                              ovak::kFontFaceNormal, 0.7))
+            if (!WaitUntil(
+                    [&] {
+                        return FindOnScreen(panel, shot, "Checkout", ovak::VRect{0, 150, 700, 300}, where,
+                                            Drawing::kLabels, ovak::kFontFaceNormal, 0.7);
+                    },
+                    10))
                 return "no Checkout button on Panel";
-            ClickAt(where);   // the form's view takes the keys
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            // The form's view takes the keys; the application reads the
+            // click, the keys and the menu's clicks after them in the order
+            // they were sent.
+            ClickAt(where);
             xvfb::Run({"xdotool", "windowfocus", "--sync", panel});
             xvfb::Run({"xdotool", "key", "ctrl+a"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
             xvfb::Run({"xdotool", "key", "ctrl+c"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
             reached = "copied from Panel";
             if (!ChooseInMenu("File", "New Object", shot))
                 return "no New Object Library item in the File menu";
@@ -266,8 +268,8 @@ TEST(DesignLibrary, AButtonGoesIntoAProjectLibraryAndOutIntoAnotherForm)
                 return "the new library's window did not open";
             if (!fs::is_regular_file(libraryFile))
                 return "the new library is no project";
-            xvfb::Run({"xdotool", "windowmove", window, "720", "40"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            if (!MoveWindow(window, 720, 40) || !WaitUntilDrawn(window))
+                return "the new library's window was not drawn where it was moved";
             reached = "library made";
             // Into the library: Paste in its context menu.
             const ovak::VPoint origin = WindowOrigin(window);
@@ -286,7 +288,6 @@ TEST(DesignLibrary, AButtonGoesIntoAProjectLibraryAndOutIntoAnotherForm)
             reached = "pasted into the library";
             // Out of the library: the item selected, Copy in the context menu.
             ClickAt(ovak::VPoint{where.x, where.y - 50});
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
             if (!ChooseInContextMenu(ovak::VPoint{where.x, where.y - 50}, "Copy", shot))
                 return "no Copy item in the library's context menu";
             reached = "copied from the library";
@@ -350,11 +351,17 @@ TEST(DesignLibrary, AButtonDraggedOutOfAFormOntoALibraryWindowBecomesAnItem)
                 return failed;
             reached = "library made";
             ovak::VPoint where;
-            if (!FindOnScreen(panel, shot, "Checkout", ovak::VRect{0, 150, 700, 300}, where, Drawing::kLabels,
-                              ovak::kFontFaceNormal, 0.7))
+            if (!WaitUntil(
+                    [&] {
+                        return FindOnScreen(panel, shot, "Checkout", ovak::VRect{0, 150, 700, 300}, where,
+                                            Drawing::kLabels, ovak::kFontFaceNormal, 0.7);
+                    },
+                    10))
                 return "no Checkout button on Panel";
             const ovak::VPoint origin = WindowOrigin(window);
             ClickAt(where);   // Panel in front, its button selected
+            // The drag presses where the click was: past the toolkit's
+            // double-click time, or the two would be one double click.
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
             SlowDragFromTo(where, ovak::VPoint{origin.x + 150, origin.y + 150});
             reached = "dragged onto the library";
@@ -438,10 +445,16 @@ TEST(DesignLibrary, AnItemDraggedFromALibraryWindowOntoAFormLandsAtTheDropPoint)
             const std::string window = NewLibraryWindow(root / "Shapes", shot, failed);
             if (window.empty())
                 return failed;
-            if (!FindOnScreen(panel, shot, "Checkout", ovak::VRect{0, 150, 700, 300}, where, Drawing::kLabels,
-                              ovak::kFontFaceNormal, 0.7))
+            if (!WaitUntil(
+                    [&] {
+                        return FindOnScreen(panel, shot, "Checkout", ovak::VRect{0, 150, 700, 300}, where,
+                                            Drawing::kLabels, ovak::kFontFaceNormal, 0.7);
+                    },
+                    10))
                 return "no Checkout button on Panel";
             ClickAt(where);
+            // The drag presses where the click was: past the toolkit's
+            // double-click time, or the two would be one double click.
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
             const ovak::VPoint origin = WindowOrigin(window);
             SlowDragFromTo(where, ovak::VPoint{origin.x + 150, origin.y + 150});
@@ -459,13 +472,14 @@ TEST(DesignLibrary, AnItemDraggedFromALibraryWindowOntoAFormLandsAtTheDropPoint)
                               ovak::kFontFaceNormal, 0.7))
                 return "no Anchor text on Other";
             ClickAt(ovak::VPoint{where.x, where.y - 50});   // the library in front, its item selected
+            // The drag presses where the click was: past the toolkit's
+            // double-click time, or the two would be one double click.
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
             SlowDragFromTo(ovak::VPoint{where.x, where.y - 50}, ovak::VPoint{anchor.x, anchor.y + 70});
             reached = "dragged onto Other";
             if (!WaitUntil([&] { return !(other = WindowMatching("^\\*Form: Other$")).empty(); }, 8))
                 return "the drop changed nothing in Other";
             ClickAt(ovak::VPoint{anchor.x + 200, anchor.y - 30});   // Other in front, on an empty place
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
             xvfb::Run({"xdotool", "windowfocus", "--sync", other});
             xvfb::Run({"xdotool", "key", "ctrl+s"});
             if (!WaitUntil([&] { return HoldsAll(apptest::ReadFile(otherFile.string()), button); }, 8))
@@ -481,7 +495,6 @@ TEST(DesignLibrary, AnItemDraggedFromALibraryWindowOntoAFormLandsAtTheDropPoint)
             // Undone, saved again: the button is gone.
             xvfb::Run({"xdotool", "windowfocus", "--sync", other});
             xvfb::Run({"xdotool", "key", "ctrl+z"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
             xvfb::Run({"xdotool", "key", "ctrl+s"});
             if (!WaitUntil([&] { return !placeOfButton(left, top); }, 8))
                 return "the undone drop is still in Other's file:\n" + apptest::ReadFile(otherFile.string());

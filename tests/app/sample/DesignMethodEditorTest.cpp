@@ -42,11 +42,17 @@ bool ClickTitled(const std::string& inWindow, const std::string& inShot, const c
                  const ovak::VRect& inArea = kWholeScreen)
 {
     ovak::VPoint where;
-    if (!FindOnScreen(inWindow, inShot, inTitle, inArea, where, Drawing::kLabels) &&
-        !FindOnScreen(inWindow, inShot, inTitle, inArea, where, Drawing::kProduct, ovak::kFontFaceNormal, 0.75))
+    // The button once the window shows it (a window just opened or moved
+    // draws it some time later on a loaded machine).
+    if (!WaitUntil(
+            [&] {
+                return FindOnScreen(inWindow, inShot, inTitle, inArea, where, Drawing::kLabels) ||
+                       FindOnScreen(inWindow, inShot, inTitle, inArea, where, Drawing::kProduct, ovak::kFontFaceNormal,
+                                    0.75);
+            },
+            5))
         return false;
     ClickAt(where);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     return true;
 }
 
@@ -55,7 +61,10 @@ bool ClickTitled(const std::string& inWindow, const std::string& inShot, const c
 void TypeMethodCode(const std::string& inEditor, std::initializer_list<const char*> inLines)
 {
     ClickInWindow(inEditor, ovak::VPoint{300, 250});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The keys go to the window that has the focus: the editor's, once the
+    // display says so (the click gives its code area the toolkit's focus
+    // before the keys that follow it are read).
+    xvfb::Run({"xdotool", "windowfocus", "--sync", inEditor});
     xvfb::Run({"xdotool", "key", "ctrl+a"});
     bool first = true;
     for (const char* line : inLines) {
@@ -64,7 +73,6 @@ void TypeMethodCode(const std::string& inEditor, std::initializer_list<const cha
         first = false;
         xvfb::Run({"xdotool", "type", "--delay", "40", line});
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
 }
 
 // Shows the Explorer's methods page (Design > Explorer Pages > Methods),
@@ -73,25 +81,14 @@ void TypeMethodCode(const std::string& inEditor, std::initializer_list<const cha
 std::string OpenMethodsPage(const std::string& inShot, std::string& outWhy)
 {
     const std::string explorer = WindowMatching("^Explorer$");
-    xvfb::Run({"xdotool", "windowmove", explorer, "780", "150"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    const std::string bar = WindowMatching("^Menu bar$");
-    ovak::VPoint title, item;
-    if (!FindOnScreen(bar, inShot, "Design", ovak::VRect{0, 0, 2000, 40}, title, Drawing::kMenus)) {
-        outWhy = "no Design menu";
-        return std::string();
-    }
-    ClickAt(title);
-    if (!WaitUntil([&] { return FindOnScreen("root", inShot, "Explorer Pages", kWholeScreen, item, Drawing::kMenus); },
-                   8)) {
-        outWhy = "no Explorer Pages item in the Design menu";
-        return std::string();
-    }
-    ClickAt(item);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    (void)MoveWindow(explorer, 780, 150);
     // Its fourth item, Methods, reached with the keys.
+    if (!OpenExplorerPagesMenu(inShot)) {
+        outWhy = "no Explorer Pages submenu in the Design menu";
+        return std::string();
+    }
     xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Down", "Down", "Down", "Return"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    // The page's rows are found by the steps that follow, once drawn.
     return explorer;
 }
 
@@ -108,8 +105,8 @@ std::string OpenRowOfMethodsPage(const std::string& inExplorer, const char* inRo
     const std::string editorName = "^" + inTitle + "$";
     if (!WaitUntil([&] { return !(outEditor = WindowMatching(editorName.c_str())).empty(); }, 10))
         return std::string("a double click on ") + inRow + " opened no method editor";
-    xvfb::Run({"xdotool", "windowmove", outEditor, "40", "60"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    if (!MoveWindow(outEditor, 40, 60) || !WaitUntilDrawn(outEditor))
+        return std::string("the method editor of ") + inRow + " was not drawn where it was moved";
     return std::string();
 }
 
@@ -189,6 +186,43 @@ int CountPixels(const std::string& inShot, const ovak::VRect& inArea,
     return count;
 }
 
+// The pixels of the code a method editor draws now (its text beside the
+// margin), empty when it shows no code area.
+std::string CodePixels(const std::string& inEditor, const std::string& inShot)
+{
+    CodeArea area;
+    if (!FindCodeArea(inEditor, inShot, area))
+        return std::string();
+    cairo_surface_t* image = cairo_image_surface_create_from_png(inShot.c_str());
+    std::string pixels;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        for (int y = area.fTop; y < height; ++y)
+            pixels.append(reinterpret_cast<const char*>(data) + size_t(y) * size_t(stride) + size_t(area.fText) * 4,
+                          size_t(width - area.fText) * 4);
+    }
+    cairo_surface_destroy(image);
+    return pixels;
+}
+
+// The code typed once the editor has drawn it: its code looks otherwise
+// than inBefore (CodePixels before the keys), the same in two looks in a
+// row (the keys sent are read some time later on a loaded machine).
+bool CodeRedrawn(const std::string& inEditor, const std::string& inShot, const std::string& inBefore)
+{
+    std::string last;
+    return WaitUntil(
+        [&] {
+            const std::string now = CodePixels(inEditor, inShot);
+            const bool still = !now.empty() && now != inBefore && now == last;
+            last = now;
+            return still;
+        },
+        10);
+}
+
 bool IsRed(int inRed, int inGreen, int inBlue) { return inRed > 180 && inGreen < 90 && inBlue < 90; }
 
 }   // namespace
@@ -212,8 +246,7 @@ TEST(DesignMethodEditor, AButtonsObjectMethodTypedInTheEditorRunsWhenTheRunForms
     const auto run = RunInDesign(
         root, {"--project", project, "--create-data"},
         [&]() -> std::string {
-            xvfb::Run({"xdotool", "windowmove", WindowMatching("^Explorer$"), "1050", "600"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            (void)MoveWindow(WindowMatching("^Explorer$"), 1050, 600);
             if (!ChooseInMenu("Design", "New Form", shot))
                 return "no New Form item in the Design menu";
             std::string editor, properties;
@@ -223,8 +256,7 @@ TEST(DesignMethodEditor, AButtonsObjectMethodTypedInTheEditorRunsWhenTheRunForms
                     return !editor.empty() && !properties.empty();
                 }))
                 return "New Form opened no editor";
-            xvfb::Run({"xdotool", "windowmove", properties, "760", "560"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            (void)MoveWindow(properties, 760, 560);
             ovak::VPoint form0, where;
             if (!FormOrigin(editor, shot, form0))
                 return "the editor shows no rulers to place the form by";
@@ -252,7 +284,7 @@ TEST(DesignMethodEditor, AButtonsObjectMethodTypedInTheEditorRunsWhenTheRunForms
             if (!WaitUntil([&] { return !(methodEditor = WindowMatching("^Object Method: Form1.Button1$")).empty(); },
                            10))
                 return "Object Method opened no method editor";
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            (void)WaitUntilDrawn(methodEditor);
             reached = "editor";
             TypeMethodCode(methodEditor, {"Show alert(\"hi\")"});
             if (!ClickTitled(methodEditor, shot, "Save", ovak::VRect{0, 0, 640, 90}))
@@ -292,7 +324,8 @@ TEST(DesignMethodEditor, AButtonsObjectMethodTypedInTheEditorRunsWhenTheRunForms
                 return "the button's click showed no alert";
             reached = "alert";
             ClickAt(where);
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (!WaitUntil([&] { return WindowMatching("^8z$").empty(); }, 10))
+                return "OK left the alert open";
             xvfb::Run({"xdotool", "windowfocus", "--sync", running});
             xvfb::Run({"xdotool", "key", "Escape"});
             if (!WaitUntil([&] { return WindowMatching("^Form1$").empty(); }, 10))
@@ -358,7 +391,6 @@ TEST(DesignMethodEditor, EditInTheErrorDialogOpensTheFailedMethodAtItsLine)
             if (!FindOnScreen(dialog, shot, "Faulty", kWholeScreen, where))
                 return "no Faulty method in the method dialog's list";
             ClickAt(where);
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
             if (!ClickTitled(dialog, shot, "Execute"))
                 return "no Execute button in the method dialog";
             std::string error;
@@ -448,9 +480,11 @@ TEST(DesignMethodEditor, SaveAsksBeforeReplacingAFileChangedOnDisk)
             if (std::string failed = OpenFromMethodsPage("Outside", shot, editor); !failed.empty())
                 return failed;
             reached = "editor";
+            const std::string before = CodePixels(editor, shot);
             TypeMethodCode(editor, {"$mine:=3"});
-            // Another program's version, a while after the editor read it.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+            // Another program's version, once the editor shows its own change.
+            if (!CodeRedrawn(editor, shot, before))
+                return "the editor does not show the code typed";
             apptest::WriteFile(method.string(), "$second:=2\n");
             ovak::VPoint where;
             const auto shows = [&](const char* inText) {
@@ -475,7 +509,8 @@ TEST(DesignMethodEditor, SaveAsksBeforeReplacingAFileChangedOnDisk)
             if (!FindOnScreen(alert, shot, "Cancel", kWholeScreen, where, Drawing::kMenus))
                 return "no Cancel button in the question";
             ClickAt(where);
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            if (!WaitUntil([&] { return WindowMatching("^8z$").empty(); }, 10))
+                return "Cancel left the question open";
             if (apptest::ReadFile(method.string()) != "$second:=2\n")
                 return "Cancel wrote the file:\n" + apptest::ReadFile(method.string());
             reached = "kept";
@@ -524,17 +559,30 @@ TEST(DesignMethodEditor, TypedCodeIsColouredErrorsAreMarkedAndTheCompletionListI
                 return failed;
             reached = "editor";
             TypeMethodCode(editor, {"$total:=0", "For ($i;1;3)", "$total:=$total+$i", "End for"});
+            // The code once drawn as typed: coloured, and marked nowhere
+            // once its last line has closed the block (a For typed alone is
+            // marked until then).
             CodeArea area;
-            if (!FindCodeArea(editor, shot, area))
-                return "the method editor shows no code area";
-            const ovak::VRect text{double(area.fText), double(area.fTop), 500, double(area.LineTop(4) - area.fTop)};
-            const int teal = CountPixels(shot, text, [](int r, int g, int b) { return r < 60 && g > 90 && b > 70; });
-            const int blue = CountPixels(shot, text, [](int r, int g, int b) { return r < 60 && g < 90 && b > 150; });
-            if (teal < 30 || blue < 30)
-                return "the code shows no colours (" + std::to_string(teal) + " variable pixels, " +
-                       std::to_string(blue) + " keyword pixels)";
-            if (CountPixels(shot, ovak::VRect{double(area.fLeft), double(area.fTop), 600, 400}, IsRed) != 0)
+            int teal = 0, blue = 0, red = -1;
+            if (!WaitUntil(
+                    [&] {
+                        if (!FindCodeArea(editor, shot, area))
+                            return false;
+                        const ovak::VRect text{double(area.fText), double(area.fTop), 500,
+                                               double(area.LineTop(4) - area.fTop)};
+                        teal = CountPixels(shot, text, [](int r, int g, int b) { return r < 60 && g > 90 && b > 70; });
+                        blue = CountPixels(shot, text, [](int r, int g, int b) { return r < 60 && g < 90 && b > 150; });
+                        red = CountPixels(shot, ovak::VRect{double(area.fLeft), double(area.fTop), 600, 400}, IsRed);
+                        return teal >= 30 && blue >= 30 && red == 0;
+                    },
+                    10)) {
+                if (red < 0)
+                    return "the method editor shows no code area";
+                if (teal < 30 || blue < 30)
+                    return "the code shows no colours (" + std::to_string(teal) + " variable pixels, " +
+                           std::to_string(blue) + " keyword pixels)";
                 return "code without an error shows a red mark";
+            }
             reached = "coloured";
             // The For block folded with its button: its lines leave the
             // view (the third line's variables with them); unfolded, back.
@@ -545,16 +593,13 @@ TEST(DesignMethodEditor, TypedCodeIsColouredErrorsAreMarkedAndTheCompletionListI
             };
             const ovak::VPoint fold{double(area.fText - 12), double(area.LineTop(1) + 8)};
             ClickInWindow(editor, fold);
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-
-            if (variables() != 0)
+            if (!WaitUntil([&] { return variables() == 0; }, 10))
                 return "the fold button left the block's lines in view";
 
             // A point beside the first (a move to where the mouse is never
             // ends).
             ClickInWindow(editor, ovak::VPoint{fold.x + 1, fold.y + 1});
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            if (variables() < 20)
+            if (!WaitUntil([&] { return variables() >= 20; }, 10))
                 return "the fold button did not show the block's lines again";
             reached = "folded";
             // The caret back at the end of the code.
@@ -562,11 +607,9 @@ TEST(DesignMethodEditor, TypedCodeIsColouredErrorsAreMarkedAndTheCompletionListI
             // An End while of no While: marked on its line as it is typed.
             xvfb::Run({"xdotool", "key", "Return"});
             xvfb::Run({"xdotool", "type", "--delay", "40", "End while"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            if (!FindCodeArea(editor, shot, area))
-                return "the method editor shows no code area";
-            const ovak::VRect fifth{double(area.fLeft), double(area.LineTop(4)), 600, 18};
-            if (CountPixels(shot, fifth, IsRed) < 20)
+            const auto fifth = [&] { return ovak::VRect{double(area.fLeft), double(area.LineTop(4)), 600, 18}; };
+            if (!WaitUntil([&] { return FindCodeArea(editor, shot, area) && CountPixels(shot, fifth(), IsRed) >= 20; },
+                           10))
                 return "the End while without While is not marked";
             if (CountPixels(
                     shot, ovak::VRect{double(area.fLeft), double(area.fTop), 600, double(area.LineTop(4) - area.fTop)},
@@ -629,7 +672,6 @@ TEST(DesignMethodEditor, TypedCodeIsColouredErrorsAreMarkedAndTheCompletionListI
             if (!WaitUntil(noPopUp, 5))
                 return "a click on the proposal left the completion list open";
             xvfb::Run({"xdotool", "type", "--delay", "40", "(\"ho\")"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
             if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}))
                 return "no Save button in the method editor";
             if (!WaitUntil(
@@ -676,9 +718,12 @@ TEST(DesignMethodEditor, ABreakPointSetInTheMarginStopsARunInTheDebugger)
             if (CountPixels(shot, mark, IsRed) != 0)
                 return "a break point shows before any was set";
             ClickInWindow(editor, ovak::VPoint{double(area.fLeft + 7), double(area.LineTop(1) + 8)});
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            xvfb::Run({"import", "-window", editor, shot});
-            if (CountPixels(shot, mark, IsRed) < 20)
+            if (!WaitUntil(
+                    [&] {
+                        xvfb::Run({"import", "-window", editor, shot});
+                        return CountPixels(shot, mark, IsRed) >= 20;
+                    },
+                    10))
                 return "a click in the margin set no break point";
             reached = "set";
             if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
@@ -695,7 +740,6 @@ TEST(DesignMethodEditor, ABreakPointSetInTheMarginStopsARunInTheDebugger)
             if (!FindOnScreen(dialog, shot, "Breaker", kWholeScreen, where))
                 return "no Breaker method in the method dialog's list";
             ClickAt(where);
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
             if (!ClickTitled(dialog, shot, "Execute"))
                 return "no Execute button in the method dialog";
             std::string debugger;
@@ -737,8 +781,10 @@ TEST(DesignMethodEditor, AFileChangedOnDiskWhileItsEditorIsOpenIsOfferedAndReloa
             if (std::string failed = OpenFromMethodsPage("Elsewhere", shot, editor); !failed.empty())
                 return failed;
             reached = "editor";
+            const std::string before = CodePixels(editor, shot);
             TypeMethodCode(editor, {"$mine:=3"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+            if (!CodeRedrawn(editor, shot, before))
+                return "the editor does not show the code typed";
             apptest::WriteFile(method.string(), "$second:=2\n");
             ovak::VPoint where;
             const auto shows = [&](const char* inText) {
@@ -751,7 +797,6 @@ TEST(DesignMethodEditor, AFileChangedOnDiskWhileItsEditorIsOpenIsOfferedAndReloa
             ClickAt(where);
             if (!WaitUntil([&] { return WindowMatching("^8z$").empty(); }, 5))
                 return "Reload left the question open";
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
             if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
                 return "no Close button in the method editor";
             if (!WaitUntil([&] { return WindowMatching("^Method: Elsewhere$").empty(); }, 5))
@@ -794,8 +839,9 @@ TEST(DesignMethodEditor, AnObjectMethodsRowOfTheExplorerOpensItsEditor)
                 return why;
             // The folder of form methods, then the form's row, opened with
             // a click on their triangles.
+            ovak::VPoint panel;
             for (const char* row : {"Form Methods", "Panel"}) {
-                ovak::VPoint where;
+                ovak::VPoint& where = panel;
                 if (!WaitUntil(
                         [&] {
                             return FindOnScreen(explorer, shot, row, ovak::VRect{0, 60, 2000, 2000}, where);
@@ -803,14 +849,22 @@ TEST(DesignMethodEditor, AnObjectMethodsRowOfTheExplorerOpensItsEditor)
                         10))
                     return std::string("no ") + row + " row on the methods page";
                 // The triangles are at the list's left, whatever the row's level.
+                // The next row is looked for until the opened one shows it.
                 ClickInWindow(explorer, ovak::VPoint{27, where.y - WindowOrigin(explorer).y});
-                std::this_thread::sleep_for(std::chrono::milliseconds(800));
             }
             reached = "opened";
             // The list scrolled (the wheel over it) to the rows opened below.
             xvfb::Run(
                 {"xdotool", "mousemove", "--sync", "--window", explorer, "300", "520", "click", "5", "click", "5"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            // Drawn scrolled once the form's row has moved up (or out of
+            // view); a list that all shows does not move.
+            (void)WaitUntil(
+                [&] {
+                    ovak::VPoint now;
+                    return !FindOnScreen(explorer, shot, "Panel", ovak::VRect{0, 60, 2000, 2000}, now) ||
+                           now.y < panel.y;
+                },
+                5);
             std::string editor;
             if (std::string failed =
                     OpenRowOfMethodsPage(explorer, "Pressed", "Object Method: Panel.Pressed", shot, editor);
@@ -859,20 +913,29 @@ TEST(DesignMethodEditor, UndoAndRedoTakeBackAndMakeAgainWhatWasTyped)
                 return failed;
             TypeMethodCode(editor, {"$a:=1", "$b:=2"});
             xvfb::Run({"xdotool", "key", "ctrl+z"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
             if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}) || !saved(false))
                 return "Ctrl+Z did not take back the second line:\n" + apptest::ReadFile(method.string());
             reached = "undone";
             ClickInWindow(editor, ovak::VPoint{300, 250});
             xvfb::Run({"xdotool", "key", "ctrl+shift+z"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
             if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}) || !saved(true))
                 return "Ctrl+Shift+Z did not make the second line again:\n" + apptest::ReadFile(method.string());
             reached = "redone";
             ClickInWindow(editor, ovak::VPoint{300, 250});
             if (!ChooseInMenu("Edit", "Undo", shot))
                 return "no Undo item in the Edit menu";
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            // The menu closed before Save is clicked: while it is open it
+            // holds the pointer, and the click would only close it.
+            ovak::VPoint title, item;
+            if (!FindOnScreen(WindowMatching("^Menu bar$"), shot, "Edit", ovak::VRect{0, 0, 2000, 40}, title,
+                              Drawing::kMenus) ||
+                !WaitUntil(
+                    [&] {
+                        return !FindOnScreen("root", shot, "Undo", ovak::VRect{title.x - 30, title.y + 5, 360, 600},
+                                             item, Drawing::kMenus);
+                    },
+                    10))
+                return "the Edit menu stayed open after Undo";
             if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}) || !saved(false))
                 return "Edit > Undo did not take back the second line:\n" + apptest::ReadFile(method.string());
             reached = "undone from the menu";
@@ -905,16 +968,14 @@ TEST(DesignMethodEditor, NextAndPreviousErrorSelectTheCompilersErrorsOfTheMethod
     const auto run = RunInDesign(
         root, {"--project", project, "--create-data"},
         [&]() -> std::string {
-            xvfb::Run({"xdotool", "windowmove", WindowMatching("^Explorer$"), "1050", "600"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            (void)MoveWindow(WindowMatching("^Explorer$"), 1050, 600);
             if (!ChooseInMenu("Design", "Compiler", shot))
                 return "no Compiler item in the Design menu";
             std::string compiler;
             if (!WaitUntil([&] { return !(compiler = WindowMatching("^Compiler$")).empty(); }, 10))
                 return "Design > Compiler opened no compiler window";
             (void)WaitUntilDrawn(compiler);
-            xvfb::Run({"xdotool", "windowmove", compiler, "700", "60"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            (void)MoveWindow(compiler, 700, 60);
             if (!ClickTitled(compiler, shot, "Check Syntax"))
                 return "no Check Syntax button in the compiler window";
             ovak::VPoint where;
@@ -922,8 +983,7 @@ TEST(DesignMethodEditor, NextAndPreviousErrorSelectTheCompilersErrorsOfTheMethod
                 return "the compiler window lists no error of the method";
             reached = "checked";
             // Out of the way of the Explorer and of the editor's lines.
-            xvfb::Run({"xdotool", "windowmove", compiler, "0", "560"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            (void)MoveWindow(compiler, 0, 560);
             std::string editor;
             if (std::string failed = OpenFromMethodsPage("Alternating", shot, editor); !failed.empty())
                 return failed;

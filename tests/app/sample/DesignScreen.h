@@ -317,6 +317,19 @@ inline bool WaitUntil(const std::function<bool()>& inCondition, int inSeconds = 
     return testsupport::WaitUntil(inCondition, std::chrono::seconds(inSeconds), std::chrono::milliseconds(250));
 }
 
+// Moves a window and waits until it stands at the new place; false when it
+// does not in inSeconds.
+inline bool MoveWindow(const std::string& inWindow, int inX, int inY, int inSeconds = 10)
+{
+    xvfb::Run({"xdotool", "windowmove", inWindow, std::to_string(inX), std::to_string(inY)});
+    return WaitUntil(
+        [&] {
+            const ovak::VPoint origin = WindowOrigin(inWindow);
+            return int(origin.x) == inX && int(origin.y) == inY;
+        },
+        inSeconds);
+}
+
 // A window once it is drawn: a picture of it holds more than the one
 // colour of a window just mapped (the toolkit then takes its clicks and
 // keys); false when it is not in inSeconds.
@@ -401,8 +414,9 @@ inline bool ClickTool(const std::string& inEditor, const std::string& inShot, co
 // Chooses an item of a menu of the application's menu bar with clicks: on
 // the menu's title in the bar, then on the item in the open menu below it.
 // False when the title or the item does not show (inShot: the picture
-// taken of the screen to find them).
-inline bool ChooseInMenu(const char* inTitle, const char* inItem, const std::string& inShot)
+// taken of the screen to find them; outItem: where the item was clicked).
+inline bool ChooseInMenu(const char* inTitle, const char* inItem, const std::string& inShot,
+                         ovak::VPoint* outItem = nullptr)
 {
     const std::string& shot = inShot;
     std::string bar;
@@ -424,11 +438,27 @@ inline bool ChooseInMenu(const char* inTitle, const char* inItem, const std::str
         if (WaitUntil([&] { return FindOnScreen("root", shot, inItem, menu, item, Drawing::kMenus); },
                       tries < 2 ? 8 : 20)) {
             ClickAt(item);
+            if (outItem != nullptr)
+                *outItem = item;
             return true;
         }
         xvfb::Run({"xdotool", "key", "Escape"});
     }
     return false;
+}
+
+// Design > Explorer Pages, clicked, once its submenu shows beside it: the
+// keys then go through the submenu (Right enters it at its first item,
+// Home). The submenu is known by its fifth item, Commands, whose picture
+// the menus' font matches more surely than some others'. False when the
+// item or its submenu does not show.
+inline bool OpenExplorerPagesMenu(const std::string& inShot)
+{
+    ovak::VPoint item, commands;
+    if (!ChooseInMenu("Design", "Explorer Pages", inShot, &item))
+        return false;
+    const ovak::VRect beside{item.x + 40, item.y - 40, 400, 300};
+    return WaitUntil([&] { return FindOnScreen("root", inShot, "Commands", beside, commands, Drawing::kMenus); }, 8);
 }
 
 // Design > Form Wizard... (a database of one table: more tables are offered
@@ -437,11 +467,7 @@ inline bool ChooseInMenu(const char* inTitle, const char* inItem, const std::str
 inline std::string OpenFormWizard(const std::string& inShot)
 {
     const std::string explorer = WindowMatching("^Explorer$");
-    xvfb::Run({"xdotool", "windowmove", explorer, "1050", "500"});
-    (void)WaitUntil([&] {
-        const ovak::VPoint origin = WindowOrigin(explorer);
-        return origin.x == 1050 && origin.y == 500;
-    });
+    (void)MoveWindow(explorer, 1050, 500);
     if (!ChooseInMenu("Design", "Wizard", inShot))
         return std::string();
     std::string wizard;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -57,6 +58,37 @@ using apptest::BestMatch;
 namespace {
 
 xvfb::Server* sServer = nullptr;
+
+// A window once drawn: a picture of it holds more than the one colour of a
+// window just mapped (the toolkit then takes its clicks and keys). One
+// look: a run's steps look again on their next turn.
+bool IsDrawn(const std::string& inWindow)
+{
+    const std::string shot = (fs::temp_directory_path() / ("drawn-" + std::to_string(::getpid()) + ".png")).string();
+    xvfb::Run({"import", "-window", inWindow, "png24:" + shot});
+    cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+    bool colours = false;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(image);
+        const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        uint32_t first = 0;
+        for (int y = 0; y < height && !colours; ++y)
+            for (int x = 0; x < width && !colours; ++x) {
+                uint32_t pixel;
+                std::memcpy(&pixel, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+                pixel &= 0xFFFFFFu;
+                if (x == 0 && y == 0)
+                    first = pixel;
+                colours = pixel != first;
+            }
+    }
+    cairo_surface_destroy(image);
+    std::error_code ec;
+    fs::remove(shot, ec);
+    return colours;
+}
 
 // The language processes of the in-process runs, and one display for the
 // whole program.
@@ -560,8 +592,9 @@ TEST(SampleProjectDialogs, TheStandardDialogsWaitForTheUsersAnswerOnTheDisplay)
         if (fresh == dialogs.end())
             return false;
         const std::string top = *fresh;
+        if (!IsDrawn(top))
+            return false;
         seen.insert(seen.end(), dialogs.begin(), dialogs.end());
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         xvfb::Run({"xdotool", "windowfocus", "--sync", top});
         steps[next].fAnswer(top);
         answered.push_back(steps[next].fName);
@@ -606,9 +639,8 @@ TEST(SampleProjectDebugger, TheTraceCommandStopsInTheDebuggerWindowUntilRunIsCli
             return false;
         nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
         std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
-        if (!std::getline(found, debugger) || debugger.empty())
+        if (!std::getline(found, debugger) || debugger.empty() || !IsDrawn(debugger))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         xvfb::Run({"xdotool", "windowfocus", "--sync", debugger});
         xvfb::Run({"xdotool", "mousemove", "--window", debugger, "--sync", "61", "28", "click", "1"});
         clicked = true;
@@ -683,9 +715,8 @@ TEST(SampleProjectErrors, TheErrorDialogShowsTheErrorAndAbortEndsTheMethod)
             return false;
         nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
         dialog = VisibleWindow("Error");
-        if (dialog.empty())
+        if (dialog.empty() || !IsDrawn(dialog))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         xvfb::Run({"import", "-window", dialog, "png24:" + shot});
         ClickIn(dialog, kAbortX, kErrorButtonsY);
         clicked = true;
@@ -746,17 +777,15 @@ TEST(SampleProjectErrors, TraceStopsInTheDebuggerAtTheFailingLine)
         if (step == 1) {
             std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
             std::string debugger;
-            if (!std::getline(found, debugger) || debugger.empty())
+            if (!std::getline(found, debugger) || debugger.empty() || !IsDrawn(debugger))
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             ClickIn(debugger, 61, 28);
             step = 2;
             return false;
         }
         const std::string dialog = VisibleWindow("Error");
-        if (dialog.empty())
+        if (dialog.empty() || !IsDrawn(dialog))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ClickIn(dialog, step == 0 ? kTraceX : kContinueX, kErrorButtonsY);
         step = step == 0 ? 1 : 3;
         return false;
@@ -871,6 +900,43 @@ constexpr int kCodeTop = 184, kCodeRowHeight = 16, kCodeTextLeft = 66, kCodeRigh
 constexpr int kMarkLeft = 17, kMarkRight = 29;
 constexpr int kChainTop = 324;
 
+// The bytes of a window's picture, to tell by them that a step's effect
+// shows; empty when no picture was taken.
+std::string PictureBytes(const WindowShot& inShot)
+{
+    if (inShot.fImage == nullptr)
+        return std::string();
+    cairo_surface_flush(inShot.fImage);
+    return std::string(reinterpret_cast<const char*>(cairo_image_surface_get_data(inShot.fImage)),
+                       size_t(cairo_image_surface_get_stride(inShot.fImage)) *
+                           size_t(cairo_image_surface_get_height(inShot.fImage)));
+}
+
+// Tells when a step's effect shows in a window, so that the next step acts
+// then: its picture is no longer the one before the step, and the same in
+// two looks in a row (drawn in full). A step that changes nothing on
+// screen is taken as shown after a while.
+struct StepEffect {
+    std::string fBefore, fLastLook;
+    std::chrono::steady_clock::time_point fGiveUp = std::chrono::steady_clock::time_point::max();
+    // A step is taken now; inBefore: the window's picture before it (none:
+    // a window just found, its first drawing awaited).
+    void Taken(const WindowShot* inBefore, int inMilliseconds = 1500)
+    {
+        fBefore = inBefore != nullptr ? PictureBytes(*inBefore) : std::string();
+        fLastLook.clear();
+        fGiveUp =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(inMilliseconds) * testsupport::kDeadlineScale;
+    }
+    bool Shows(const std::string& inWindow, const std::string& inShot)
+    {
+        const std::string now = PictureBytes(WindowShot(inWindow, inShot));
+        const bool steady = !now.empty() && now != fBefore && now == fLastLook;
+        fLastLook = now;
+        return steady || std::chrono::steady_clock::now() >= fGiveUp;
+    }
+};
+
 size_t CodeRowText(const WindowShot& inShot, int inRow)
 {
     const int top = kCodeTop + inRow * kCodeRowHeight;
@@ -929,6 +995,7 @@ TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
         for (int row = 0; row < 5; ++row)
             outRows.push_back(CodeRowText(inShot, row));
     };
+    StepEffect effect;   // each step acts once the last one's effect shows
     const auto drive = [&] {
         if (step == 5 || std::chrono::steady_clock::now() < nextLook)
             return false;
@@ -937,15 +1004,18 @@ TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
             std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
             if (!std::getline(found, window) || window.empty())
                 return false;
-            wait(800);
+            effect.Taken(nullptr, 800);   // its first drawing
             return false;
         }
+        if (!effect.Shows(window, shot))
+            return false;
         switch (step++) {
             case 0: {
                 const WindowShot caller(window, shot);
                 rows(caller, callerRows);
                 callerChain = ChainRowText(caller, 1);
                 callerName = caller.Ink(16, 118, 300, 138);
+                effect.Taken(&caller);
                 ClickButton(window, kStepIntoX, kDebuggerButtonsY);
                 break;
             }
@@ -955,26 +1025,29 @@ TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
                 calleeChain = ChainRowText(callee, 1);
                 pointerFirst = CodeRowPointer(callee, 0);
                 pointerSecondBefore = CodeRowPointer(callee, 1);
+                effect.Taken(&callee);
                 xvfb::Run({"xdotool", "key", "--window", window, "Return"});
                 break;
             }
             case 2: {
-                const WindowShot stepped(window, shot);
-                pointerSecond = CodeRowPointer(stepped, 1);
+                const WindowShot shown(window, shot);
+                pointerSecond = CodeRowPointer(shown, 1);
                 // Over the callee's last line, then out of its end.
+                effect.Taken(&shown);
                 xvfb::Run({"xdotool", "key", "--window", window, "Return"});
                 break;
             }
             case 3: {
                 // Out of the callee's end (it stops at its end position
                 // first) into the caller's next line; then Run.
-                const WindowShot stepped(window, shot);
-                if (CodeRowText(stepped, 3) == 0 && ++outSteps < 5) {
+                const WindowShot shown(window, shot);
+                effect.Taken(&shown);
+                if (CodeRowText(shown, 3) == 0 && ++outSteps < 5) {
                     --step;
                     xvfb::Run({"xdotool", "key", "--window", window, "Return"});
                     break;
                 }
-                rows(stepped, backRows);
+                rows(shown, backRows);
                 ClickButton(window, kRunX, kDebuggerButtonsY);
                 ++step;
                 break;
@@ -982,7 +1055,6 @@ TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
             default:
                 break;
         }
-        wait(1500);
         return false;
     };
     const auto r =
@@ -1031,23 +1103,31 @@ TEST(SampleProjectDebugger, RunToCursorInASteppedIntoMethodStopsAtTheCursorsLine
     std::string window;
     auto nextLook = std::chrono::steady_clock::now();
     const int secondRowY = kCodeTop + kCodeRowHeight + kCodeRowHeight / 2;
+    StepEffect effect;   // each step acts once the last one's effect shows
     const auto drive = [&] {
-        if (step == 4 || std::chrono::steady_clock::now() < nextLook)
+        if (step == 3 || std::chrono::steady_clock::now() < nextLook)
             return false;
         nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
         if (window.empty()) {
             std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
             if (!std::getline(found, window) || window.empty())
                 return false;
-            nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+            effect.Taken(nullptr, 800);   // its first drawing
             return false;
         }
+        if (!effect.Shows(window, shot))
+            return false;
         switch (step++) {
-            case 0:
+            case 0: {
+                const WindowShot shown(window, shot);
+                effect.Taken(&shown);
                 ClickButton(window, kStepIntoX, kDebuggerButtonsY);
                 break;
-            case 1:
-                pointerFirst = CodeRowPointer(WindowShot(window, shot), 0);
+            }
+            case 1: {
+                const WindowShot stepped(window, shot);
+                pointerFirst = CodeRowPointer(stepped, 0);
+                effect.Taken(&stepped);
                 // The menu opens under the pointer; Run to Cursor is its
                 // fourth item, after a separator.
                 xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "200", std::to_string(secondRowY),
@@ -1056,19 +1136,20 @@ TEST(SampleProjectDebugger, RunToCursorInASteppedIntoMethodStopsAtTheCursorsLine
                 xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "260", std::to_string(secondRowY + 74),
                            "click", "1"});
                 break;
+            }
             case 2: {
                 // The clicked line is selected too: the pointer is told by
                 // its leaving the first line.
                 const WindowShot stopped(window, shot);
                 pointerFirstAfter = CodeRowPointer(stopped, 0);
                 pointerSecond = CodeRowPointer(stopped, 1);
+                effect.Taken(&stopped);
                 ClickButton(window, kRunX, kDebuggerButtonsY);
                 break;
             }
             default:
                 break;
         }
-        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
         return false;
     };
     const auto r =
@@ -1175,9 +1256,10 @@ TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
         std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
         if (!std::getline(found, window) || window.empty())
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        // The reason's line, under the method's.
+        // The reason's line, under the method's, once drawn.
         reason = WindowShot(window, shot).Ink(16, 150, 300, 168);
+        if (reason <= 20)
+            return false;
         ClickButton(window, kDebuggerAbortX, kDebuggerButtonsY);
         aborted = true;
         quitAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -1364,9 +1446,10 @@ TEST(SampleProjectDebugger, ABreakPointSetInAnObjectMethodStopsItInTheNextRun)
         if (!form.empty())
             return true;
         form = VisibleWindow("Invoice");
-        if (form.empty())
+        if (form.empty() || !IsDrawn(form)) {
+            form.clear();
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        }
         ClickButton(form, kAddLineX, kAddLineY);
         wait(800);
         return false;
@@ -1446,9 +1529,11 @@ TEST(SampleProjectDebugger, ABreakPointSetInAnObjectMethodStopsItInTheNextRun)
         std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
         if (!std::getline(found, window) || window.empty())
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        // The reason's line once drawn.
         const WindowShot stopped(window, shot);
         reason = stopped.Ink(16, 150, 300, 168);
+        if (reason <= 20)
+            return false;
         ClickButton(window, kDebuggerAbortX, kDebuggerButtonsY);
         aborted = true;
         quitAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -1559,8 +1644,10 @@ TEST(SampleProjectDebugger, ABreakPointSetInATriggerStopsItInTheNextRun)
         std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
         if (!std::getline(found, window) || window.empty())
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        // The reason's line once drawn.
         reason = WindowShot(window, shot).Ink(16, 150, 300, 168);
+        if (reason <= 20)
+            return false;
         ClickButton(window, kDebuggerAbortX, kDebuggerButtonsY);
         aborted = true;
         quitAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -1672,9 +1759,9 @@ struct LoginAnswer {
         std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", ""}));
         for (std::string window; std::getline(found, window);) {
             if (window.empty() ||
-                xvfb::Run({"xdotool", "getwindowgeometry", window}).find("Geometry: 400x") == std::string::npos)
+                xvfb::Run({"xdotool", "getwindowgeometry", window}).find("Geometry: 400x") == std::string::npos ||
+                !IsDrawn(window))
                 continue;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             xvfb::Run({"xdotool", "windowfocus", "--sync", window});
             if (fReplaceName)
                 xvfb::Run({"xdotool", "key", "ctrl+a"});
@@ -1794,8 +1881,9 @@ TEST(SampleProjectToolbox, TheAccessCommandOpensTheUsersPageOnTheDisplay)
         std::string window;
         if (!std::getline(found, window) || window.empty())
             return false;
+        if (!IsDrawn(window))
+            return false;
         title = xvfb::Run({"xdotool", "getwindowname", window});
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         xvfb::Run({"xdotool", "windowfocus", "--sync", window});
         xvfb::Run({"xdotool", "key", "Return"});
         answered = true;
@@ -1870,9 +1958,8 @@ TEST(SampleProjectAltOpen, TheRadioButtonsOfTheOpenChoiceCarryTheUsersChoice)
                 // The file chooser asking for the other data file.
                 std::istringstream chooser(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Data File$"}));
                 std::string window;
-                if (!std::getline(chooser, window) || window.empty())
+                if (!std::getline(chooser, window) || window.empty() || !IsDrawn(window))
                     return false;
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 xvfb::Run({"xdotool", "windowfocus", "--sync", window});
                 xvfb::Run({"xdotool", "key", "Escape"});
                 ++answered;
@@ -1884,11 +1971,10 @@ TEST(SampleProjectAltOpen, TheRadioButtonsOfTheOpenChoiceCarryTheUsersChoice)
                     continue;
                 const std::string geometry = xvfb::Run({"xdotool", "getwindowgeometry", window});
                 const size_t at = geometry.find("Geometry: 400x");
-                if (at == std::string::npos)
+                if (at == std::string::npos || !IsDrawn(window))
                     continue;
                 seen.push_back(window);
                 alt.Release();
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 xvfb::Run({"xdotool", "windowfocus", "--sync", window});
                 if (answered == 0 && c.fChooseOther) {
                     // The five choices stand one under the other, 29 points
