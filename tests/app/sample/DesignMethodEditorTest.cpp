@@ -685,9 +685,14 @@ TEST(DesignMethodEditor, ABreakPointSetInTheMarginStopsARunInTheDebugger)
             if (CountPixels(shot, mark, IsRed) != 0)
                 return "a break point shows before any was set";
             ClickInWindow(editor, ovak::VPoint{double(area.fLeft + 7), double(area.LineTop(1) + 8)});
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            xvfb::Run({"import", "-window", editor, shot});
-            if (CountPixels(shot, mark, IsRed) < 20)
+            // The mark shows once the margin is drawn again, which a loaded
+            // machine may take a while to do.
+            if (!WaitUntil(
+                    [&] {
+                        xvfb::Run({"import", "-window", editor, shot});
+                        return CountPixels(shot, mark, IsRed) >= 20;
+                    },
+                    8))
                 return "a click in the margin set no break point";
             reached = "set";
             if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
