@@ -228,7 +228,7 @@ bool IsRed(int inRed, int inGreen, int inBlue) { return inRed > 180 && inGreen <
 }   // namespace
 
 // From a project without a form: Design > New Form, the object bar's
-// Button tool draws a button, the button's contextual menu's Object Method
+// Button tool draws a button and its Input tool an input, the button's contextual menu's Object Method
 // opens the method editor, where the method is typed and saved; the form
 // saved holds the button's click event and its method; Run form opens the
 // form in a window of its own, a click on its button shows the alert, and
@@ -267,6 +267,11 @@ TEST(DesignMethodEditor, AButtonsObjectMethodTypedInTheEditorRunsWhenTheRunForms
             DragFromTo(at(36, 28), at(136, 58));
             if (!WaitUntil([&] { return !WindowMatching("^\\*Form: Form1$").empty(); }, 5))
                 return "dragging on the form with the Button tool made nothing";
+            // An input under it, by the Input tool's picture.
+            if (!ClickTool(editor, shot, "Images/PropertyList/kind13.png"))
+                return "no Input tool on the object bar";
+            DragFromTo(at(36, 90), at(186, 112));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
             reached = "drawn";
             // Object Method, from the button's contextual menu.
             const ovak::VPoint button = at(86, 43);
@@ -300,7 +305,11 @@ TEST(DesignMethodEditor, AButtonsObjectMethodTypedInTheEditorRunsWhenTheRunForms
             editor = WindowMatching("Form: Form1$");
             if (!ClickTool(editor, shot, "Save"))
                 return "no Save button on the form editor's tool bar";
-            if (!WaitUntil([&] { return HoldsEach(form, {"\"onClick\"", "ObjectMethods/Button1.8zm"}); }, 5))
+            if (!WaitUntil(
+                    [&] {
+                        return HoldsEach(form, {"\"onClick\"", "ObjectMethods/Button1.8zm", "\"input\""});
+                    },
+                    5))
                 return "the saved form holds no click event:\n" + apptest::ReadFile(form.string());
             reached = "form saved";
             if (!ClickTool(editor, shot, "RunForm"))
@@ -718,6 +727,8 @@ TEST(DesignMethodEditor, ABreakPointSetInTheMarginStopsARunInTheDebugger)
             if (CountPixels(shot, mark, IsRed) != 0)
                 return "a break point shows before any was set";
             ClickInWindow(editor, ovak::VPoint{double(area.fLeft + 7), double(area.LineTop(1) + 8)});
+            // The mark shows once the margin is drawn again, which a loaded
+            // machine may take a while to do.
             if (!WaitUntil(
                     [&] {
                         xvfb::Run({"import", "-window", editor, shot});

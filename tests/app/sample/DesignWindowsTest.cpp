@@ -333,6 +333,66 @@ TEST(DesignWindows, AnObjectLibrarysWindowClosesFromCtrlWFileCloseAndItsCloseBox
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }
 
+// A form run from its editor runs in a window of its own, without a menu
+// bar: its close box closes it and leaves the editor, and Ctrl+Q typed in
+// it quits the application as it does in a window with a menu bar.
+TEST(DesignWindows, ARunningFormClosesFromItsCloseBoxAndCtrlQQuitsFromIt)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path form = root / "Shop/Project/Sources/Forms/Panel/form.8ZForm";
+    fs::create_directories(form.parent_path());
+    apptest::WriteFile(form.string(),
+                       "{\"destination\": \"detailScreen\", \"width\": 300, \"height\": 200, \"pages\": [null, "
+                       "{\"objects\": {\"B1\": {\"type\": \"button\", \"text\": \"One\", \"left\": 20, "
+                       "\"top\": 20, \"width\": 80, \"height\": 24}}}]}\n");
+    std::string reached;
+    const auto run = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
+        ovak::VPoint where;
+        if (!FindOnScreen(WindowMatching("^Explorer$"), shot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where))
+            return "no Panel form on the Explorer's forms page";
+        DoubleClickAt(where);
+        std::string editor;
+        if (!WaitUntil([&] { return !(editor = WindowMatching("^Form: Panel$")).empty(); }))
+            return "the form's editor did not open";
+        (void)WaitUntilDrawn(editor);
+        const auto runForm = [&]() -> std::string {
+            if (!ClickTool(WindowMatching("Form: Panel$"), shot, "RunForm"))
+                return "no Run form button on the form editor's tool bar";
+            std::string running;
+            if (!WaitUntil([&] { return !(running = WindowMatching("^Panel$")).empty(); }, 10))
+                return "Run form opened no window";
+            (void)WaitUntilDrawn(running);
+            return running;
+        };
+        std::string running = runForm();
+        if (WindowMatching("^Panel$").empty())
+            return running;
+        reached = "running";
+        if (!AskToClose(running))
+            return "the close box's request could not be sent";
+        if (!WaitUntil([&] { return WindowMatching("^Panel$").empty(); }, 10))
+            return "the close box left the running form open";
+        if (WindowMatching("Form: Panel$").empty())
+            return "the form editor went with the running form";
+        reached = "close box";
+        running = runForm();
+        if (WindowMatching("^Panel$").empty())
+            return running;
+        xvfb::Run({"xdotool", "windowfocus", "--sync", running});
+        xvfb::Run({"xdotool", "key", "ctrl+q"});
+        reached = "Ctrl+Q";
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << "Ctrl+Q in the running form did not quit\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
 // The Explorer's Delete button on a project form, selected with a click:
 // the confirming alert's Cancel leaves the form; Move to Trash takes it
 // out of the forms page and its folder out of the project's forms, its file

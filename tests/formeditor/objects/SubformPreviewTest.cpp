@@ -403,12 +403,17 @@ TEST_F(SubformPreview, WhileItsPageIsOpenTheInnerFormShowsInAViewOfItsOwn)
     subform->DoPageOpened(1);
     EXPECT_TRUE(listBox()->IsFrameShown());
 
-    // Stored again elsewhere: the form loaded anew opens its pages.
-    const VLayoutGrid* before = listBox();
+    // Stored again elsewhere: the form loaded anew opens its pages. The
+    // list box shown is moved in memory only, so the one loaded anew is
+    // told from it by its stored place (the old one's address may be
+    // given again to the new one).
+    VLayoutGrid* shown = const_cast<VLayoutGrid*>(listBox());
+    const Rect stored = shown->GetBounds();
+    shown->SetBounds(Rect{int16_t(stored.top + 7), stored.left, int16_t(stored.bottom + 7), stored.right});
     StoreForm(fInnerID, withListBox);
     EXPECT_TRUE(subform->ReloadSubformIfNecessary(fHost));
     ASSERT_NE(listBox(), nullptr);
-    EXPECT_NE(listBox(), before);
+    EXPECT_EQ(listBox()->GetBounds().top, stored.top) << "the form shown was not loaded anew";
     EXPECT_TRUE(listBox()->IsFrameShown());
     EXPECT_TRUE(subform->AreInnerPagesOpen());
 }
