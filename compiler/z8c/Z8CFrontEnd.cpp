@@ -532,6 +532,21 @@ bool frontend::OpensOrClosesBlock(const std::vector<uint8_t>& inTokens)
     }
 }
 
+// True when a token of the line calls a plug-in command (a line the
+// interpreter runs for compiled code).
+bool CallsPluginCommand(const std::vector<uint8_t>& inTokens)
+{
+    for (size_t at = 0; at < inTokens.size();) {
+        const size_t size = fe_TokenSize(inTokens.data() + at, inTokens.size() - at);
+        if (size == 0)
+            return false;
+        if (inTokens[at] == tk_PluginCommand)
+            return true;
+        at += size;
+    }
+    return false;
+}
+
 bool ReadsParameterByExpression(const std::vector<uint8_t>& inTokens)
 {
     bool first = true;
@@ -562,15 +577,7 @@ bool frontend::fe_InterpretedCondition(const std::vector<uint8_t>& inTokens)
         return false;
     if (ReadsParameterByExpression(inTokens))
         return true;
-    for (size_t at = 0; at < inTokens.size();) {
-        const size_t size = fe_TokenSize(inTokens.data() + at, inTokens.size() - at);
-        if (size == 0)
-            return false;
-        if (inTokens[at] == tk_PluginCommand)
-            return true;
-        at += size;
-    }
-    return false;
+    return CallsPluginCommand(inTokens);
 }
 
 bool frontend::fe_InterpretedBounds(const std::vector<uint8_t>& inTokens)
@@ -632,15 +639,7 @@ bool frontend::fe_InterpretedStatement(const std::vector<uint8_t>& inTokens)
             number == kOrderSelectionByFormulaCommand)
             return true;
     }
-    for (size_t at = 0; at < inTokens.size();) {
-        const size_t size = fe_TokenSize(inTokens.data() + at, inTokens.size() - at);
-        if (size == 0)
-            return false;
-        if (inTokens[at] == tk_PluginCommand)
-            return true;
-        at += size;
-    }
-    return false;
+    return CallsPluginCommand(inTokens);
 }
 
 bool ReadPackedMethod(const uint8_t* inData, size_t inSize, MethodLines& outLines, std::string& outError)
