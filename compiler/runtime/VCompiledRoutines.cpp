@@ -696,10 +696,15 @@ void rts_InterpretLine(const rtr_Special& inCall)
         if (condition != nullptr) {
             Cell value;
             rtr_ClearCell(value);
-            // The sixth word: 0 for the condition of the line, or the
-            // number of the argument of its keyword (a For's bound).
-            if (inCall.fSixth != 0)
-                link.EvaluateKeywordArgument(int32_t(inCall.fSixth), &value);
+            // The sixth word: 0 for the condition of the line, the number
+            // of the argument of its keyword (a For's bound), or the
+            // condition of the clause after the keyword's parenthesis (a
+            // For each's While or Until).
+            const auto argument = int32_t(inCall.fSixth);
+            if (argument == z8c_block::kInterpretClauseCondition)
+                link.EvaluateClauseCondition(&value);
+            else if (argument != 0)
+                link.EvaluateKeywordArgument(argument, &value);
             else
                 link.EvaluateCondition(&value);
             const uint8_t mark = condition->fSpare;

@@ -576,6 +576,11 @@ public:
     // local is ioSlot, or a new one when it is -1 (set to it).
     std::unique_ptr<Expr> InterpretedCondition(const MethodLines& inLines, size_t inIndex, bool inLoop, Stmt& outRun,
                                                int32_t& ioSlot);
+    // The While or Until condition of the For each whose header is line
+    // inHeader, computed by the interpreter from the header (outRun, run
+    // each time the loop tests it) into a new local of any kind, which the
+    // result reads as a loop's condition.
+    std::unique_ptr<Expr> ForEachCondition(const MethodLines& inLines, size_t inHeader, Stmt& outRun);
     // A line that starts with a process or interprocess variable, or with
     // a command (inFirst its token); false when it makes no statement (a
     // variable alone, a declaration, whose code, if any, went into
@@ -653,9 +658,12 @@ public:
     // token and the Boolean local saying that the Until's step took an item
     // for the next pass. fUntilLoop: from its first step to its Repeat;
     // fUntilStep: while its Until condition is typed, until its step.
+    // fHeader: the index of its header's line, from which the interpreter
+    // computes a condition the code does not.
     struct fe_UntilLoop {
         int32_t fKept = 0, fAny = 0, fAgain = 0;
         const uint8_t* fItem = nullptr;
+        size_t fHeader = 0;
     };
     std::optional<fe_UntilLoop> fUntilLoop, fUntilStep;
     // The statement just typed ended the If around it.
@@ -779,7 +787,12 @@ private:
     // line before), over its items as For each goes: the first item taken
     // into outBody before the loop, each next one into outNext at the end
     // of its passes.
-    void NextElementLoop(fe_Line& ioLine, std::vector<Stmt>& outBody, Stmt& outLoop, std::vector<Stmt>& outNext);
+    // A condition the interpreter computes (a plug-in command's call, a
+    // parameter read by an expression: fe_InterpretedCondition of line
+    // inIndex) is computed once an item came, with the item in the
+    // interpreter's frame.
+    void NextElementLoop(const MethodLines& inLines, size_t inIndex, fe_Line& ioLine, std::vector<Stmt>& outBody,
+                         Stmt& outLoop, std::vector<Stmt>& outNext);
 
     // The declaration of a date or time local, held as a value of any kind:
     // the empty date or time unless it holds one already, as the
