@@ -68,12 +68,13 @@ std::unique_ptr<Expr> fe_Typer::InterpretedCondition(const MethodLines& inLines,
     return fe_Condition(fe_AnyLocal(slot, false, false), inLoop);
 }
 
-std::unique_ptr<Expr> fe_Typer::ForEachCondition(const MethodLines& inLines, size_t inHeader, Stmt& outRun)
+std::unique_ptr<Expr> fe_Typer::ForEachCondition(const MethodLines& inLines, size_t inIndex, Stmt& outRun)
 {
-    // Run on the header's line, which the interpreter holds as the For each
-    // the user wrote, with its clause after the parenthesis.
+    // The interpreter reads the clause from the header it holds, the For
+    // each the user wrote; the parameters and the result the condition
+    // names are those of the line that tests it.
     const int32_t saved = fLine;
-    fLine = LineNumber(inLines, inHeader);
+    fLine = LineNumber(inLines, inIndex);
     const auto slot = int32_t(fMethod.fLocals.size());
     fMethod.fLocals.push_back(Type::kAny);
     outRun = Stmt();
@@ -81,6 +82,15 @@ std::unique_ptr<Expr> fe_Typer::ForEachCondition(const MethodLines& inLines, siz
     InterpretedRun(inLines, outRun, slot, int16_t(z8c_block::kInterpretClauseCondition));
     fLine = saved;
     return fe_Condition(fe_AnyLocal(slot, false, false), true);
+}
+
+void fe_Typer::RunsAt(Stmt& ioStmt, int32_t inLine)
+{
+    if (ioStmt.fKind == Stmt::Kind::kInterpretLine)
+        ioStmt.fLine = inLine;
+    for (std::vector<Stmt>* inner : {&ioStmt.fThen, &ioStmt.fElse})
+        for (Stmt& s : *inner)
+            RunsAt(s, inLine);
 }
 
 std::unique_ptr<Expr> fe_Typer::ForBound(const MethodLines& inLines, size_t inIndex, fe_Line& ioTokens,
@@ -547,7 +557,7 @@ void fe_Typer::RepeatLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& i
         // when it holds, else takes the next item, if any, for the next
         // pass.
         Stmt run;
-        auto condition = ForEachCondition(inLines, forEach->fHeader, run);
+        auto condition = ForEachCondition(inLines, fClosingLine, run);
         ioStmt.fThen.push_back(std::move(run));
         const int32_t stop = BooleanLocal();
         ioStmt.fThen.push_back(AssignBoolean(stop, std::move(condition), ioStmt.fEndLine));
@@ -614,7 +624,6 @@ void fe_Typer::IfStatement(const MethodLines& inLines, size_t& ioLine, fe_Line& 
         ExpectEnd(probe);
         loop.fKept = kept;
         loop.fItem = item;
-        loop.fHeader = ioLine - 1;
         loop.fAgain = BooleanLocal();
         const int32_t came = BooleanLocal();
         outBody.push_back(AssignBoolean(came, NextItem(kept, loop.fAny), fLine));
@@ -660,12 +669,19 @@ void fe_Typer::WhileLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& io
                              fe_I16(probe.Peek() + 2) == kNextElementCommand;
     if (nextElement) {
         std::vector<Stmt> next;
+        const size_t first = outBody.size();
         NextElementLoop(inLines, ioLine - 1, probe, outBody, ioStmt, next);
         const int32_t opened = fLine;
         if (Block(inLines, ioLine, ioStmt.fThen) != tk_EndWhile) {
             fLine = opened;
             throw fe_Refusal{"a For each without its End for each"};
         }
+        // A condition the interpreter computes is tested at the End for
+        // each.
+        for (size_t s = first; s < outBody.size(); ++s)
+            RunsAt(outBody[s], fLine);
+        for (Stmt& step : next)
+            RunsAt(step, fLine);
         for (Stmt& step : next)
             ioStmt.fThen.push_back(std::move(step));
         return;

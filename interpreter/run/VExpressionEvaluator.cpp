@@ -270,20 +270,20 @@ void calculLink::EvaluateKeywordArgument(int32_t inArgument, Cell* outResult)
     calcul_subexpress(outResult);
 }
 
-void calculLink::EvaluateClauseCondition(Cell* outResult)
+uint8_t calculLink::EvaluateClauseCondition(Cell* outResult)
 {
     cell_Undefined(outResult);
     fPosition = 0;
     Next();   // the keyword
     if (PeekKind() != pareng)
-        return;
+        return 0;
     Next();
     // Past the parenthesis the keyword's arguments are in, to the clause's
     // keyword.
     for (int depth = 0;;) {
         const uint8_t kind = PeekKind();
         if (kind == plusrien)
-            return;
+            return 0;
         Next();
         if (kind == pareng || kind == leftbracket || kind == leftstring || kind == tokenLeftSubscript)
             ++depth;
@@ -294,9 +294,10 @@ void calculLink::EvaluateClauseCondition(Cell* outResult)
     }
     const uint8_t clause = PeekKind();
     if (clause != tantque && clause != jusqua)
-        return;
+        return 0;
     Next();
     calcul_subexpress(outResult);
+    return clause;
 }
 
 void calculLink::calcul_subexpress(Cell* outResult)

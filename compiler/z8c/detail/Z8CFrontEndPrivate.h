@@ -576,11 +576,16 @@ public:
     // local is ioSlot, or a new one when it is -1 (set to it).
     std::unique_ptr<Expr> InterpretedCondition(const MethodLines& inLines, size_t inIndex, bool inLoop, Stmt& outRun,
                                                int32_t& ioSlot);
-    // The While or Until condition of the For each whose header is line
-    // inHeader, computed by the interpreter from the header (outRun, run
-    // each time the loop tests it) into a new local of any kind, which the
-    // result reads as a loop's condition.
-    std::unique_ptr<Expr> ForEachCondition(const MethodLines& inLines, size_t inHeader, Stmt& outRun);
+    // The While or Until condition of a For each, which the statement of
+    // line inIndex names (the step that tests it), computed by the
+    // interpreter from the loop's header (outRun, run each time the loop
+    // tests it, at the line of its End for each, where the interpreter
+    // tests it: outRun made at line inIndex, RunsAt moves it there) into a
+    // new local of any kind, which the result reads as a loop's condition.
+    std::unique_ptr<Expr> ForEachCondition(const MethodLines& inLines, size_t inIndex, Stmt& outRun);
+    // The lines the interpreter runs within ioStmt (outRun of
+    // ForEachCondition, among the statements around it) run at inLine.
+    static void RunsAt(Stmt& ioStmt, int32_t inLine);
     // A line that starts with a process or interprocess variable, or with
     // a command (inFirst its token); false when it makes no statement (a
     // variable alone, a declaration, whose code, if any, went into
@@ -658,12 +663,9 @@ public:
     // token and the Boolean local saying that the Until's step took an item
     // for the next pass. fUntilLoop: from its first step to its Repeat;
     // fUntilStep: while its Until condition is typed, until its step.
-    // fHeader: the index of its header's line, from which the interpreter
-    // computes a condition the code does not.
     struct fe_UntilLoop {
         int32_t fKept = 0, fAny = 0, fAgain = 0;
         const uint8_t* fItem = nullptr;
-        size_t fHeader = 0;
     };
     std::optional<fe_UntilLoop> fUntilLoop, fUntilStep;
     // The statement just typed ended the If around it.

@@ -1627,7 +1627,8 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
 // an item came, Until at the end of each pass), so the passes, the item at
 // which the loop stops and the number of times the condition ran (Tick
 // counts them) are the interpreted ones, over collections, objects' names,
-// with bounds and over nothing.
+// with bounds and over nothing; a condition that fails or gives no Boolean
+// ends the loop with the interpreter's error at its End for each.
 TEST_F(OwnCompiler, ForEachConditionsThatCallAPluginCommandRunCompiledAsInterpreted)
 {
     WriteText(fProject.parent_path() / "Plugins/8ZTestPlugin", "");
@@ -1673,6 +1674,25 @@ TEST_F(OwnCompiler, ForEachConditionsThatCallAPluginCommandRunCompiledAsInterpre
         check += "LOG EVENT(6;\"check: " + std::string(loop.fName) + " \"+" + loop.fName + parameter +
                  "+Character of code(10))\n";
     }
+    // Conditions that fail: a value that is no Boolean, and an error of
+    // the condition's own; the error-catching method logs their line.
+    for (const Loop& failing : {
+             Loop{"NoBooleanWhile", "$c:=New json array(1;2)\nFor each ($e;$c) While (TP_Add($e))\n$s:=$s+\"x\"\n"
+                                    "End for each\n"},
+             Loop{"NoBooleanUntil", "$c:=New json array(1;2)\nFor each ($e;$c) Until (TP_Add($e))\n$s:=$s+\"x\"\n"
+                                    "End for each\n"},
+             Loop{"FailingWhile", "$c:=New json array(1;2)\nFor each ($e;$c) While ((TP_Add($e)<3) & ($e.x=1))\n"
+                                  "$s:=$s+\"x\"\nEnd for each\n"},
+             Loop{"FailingUntil", "$c:=New json array(1;2)\nFor each ($e;$c) Until ((TP_Add($e)>3) & ($e.x=1))\n"
+                                  "$s:=$s+\"x\"\nEnd for each\n"},
+         }) {
+        Method(failing.fName, std::string("$s:=\"\"\nvTicks:=0\n") + failing.fText + "$0:=$s\n");
+        check += "<>vLog:=\"\"\nOn error call(\"catcher\")\n$r:=" + std::string(failing.fName) +
+                 "\nOn error call(\"\")\nLOG EVENT(6;\"check: " + failing.fName +
+                 " \"+$r+\" \"+<>vLog+"
+                 "Character of code(10))\n";
+    }
+    Method("catcher", kCatcher);
     Method("Tick", "vTicks:=vTicks+1\n$0:=True\n");
     Method("Check",
            check + "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nEnd if\n");
@@ -1707,7 +1727,11 @@ TEST_F(OwnCompiler, ForEachConditionsThatCallAPluginCommandRunCompiledAsInterpre
                            "check: UntilBounded 3 at 3 ticks 0\n"
                            "check: UntilPointed 12 at 2 ticks 2\n"
                            "check: UntilEmpty  at  ticks 0\n"
-                           "check: WhileEmpty  at  ticks 0\n");
+                           "check: WhileEmpty  at  ticks 0\n"
+                           "check: NoBooleanWhile  55 NoBooleanWhile 6;\n"
+                           "check: NoBooleanUntil x 55 NoBooleanUntil 6;\n"
+                           "check: FailingWhile  -10716 FailingWhile 6;\n"
+                           "check: FailingUntil x -10716 FailingUntil 6;\n");
     const std::string compiled = run({"--opening-mode", "compiled"}, wasCompiled);
     EXPECT_TRUE(wasCompiled) << compiled;
     EXPECT_EQ(compiled, interpreted);
