@@ -645,6 +645,36 @@ void rts_RaiseError(const rtr_Special& inCall)
         rtr_Fault(inCall.fRt, inCall.fPg, int16_t(inCall.fWords[1]));
 }
 
+// The line of the For each header that line inLine of inTokens ends (an
+// End for each), or inLine itself when it is the header; null for another
+// line.
+calcrec** rtr_ForEachHeader(const V8ZTokens& inTokens, int32_t inLine)
+{
+    auto kindOf = [&](int32_t inAt) -> uint8_t {
+        calcrec** formula = inTokens.GetLine(inAt);
+        if (formula == nullptr)
+            return plusrien;
+        short position = 0;
+        const champoper* token = nullptr;
+        get2champ(formula, &token, &position);
+        return token->kind;
+    };
+    const uint8_t kind = kindOf(inLine);
+    if (kind == tokenForEach)
+        return inTokens.GetLine(inLine);
+    if (kind != tokenEndForEach)
+        return nullptr;
+    int depth = 0;
+    for (int32_t at = inLine - 1; at >= 1; --at) {
+        const uint8_t above = kindOf(at);
+        if (above == tokenEndForEach)
+            ++depth;
+        else if (above == tokenForEach && depth-- == 0)
+            return inTokens.GetLine(at);
+    }
+    return nullptr;
+}
+
 void rts_InterpretLine(const rtr_Special& inCall)
 {
     // The statement of the code's current line, run by the interpreter on
@@ -662,7 +692,14 @@ void rts_InterpretLine(const rtr_Special& inCall)
     const ovak::VString name = compiled != nullptr ? compiled->GetCompiledMethodName(method) : ovak::VString();
     ovak::VRefPtr<V8ZTokens> tokens =
         ovak::AdoptRef(root != nullptr && !name.IsEmpty() ? root->RetainMethod(name) : nullptr);
-    calcrec** statement = tokens ? tokens->GetLine(line) : nullptr;
+    // The condition of a For each's While or Until clause is read from its
+    // header, the loop testing it at its End for each as the interpreter
+    // does (where its errors are raised).
+    Cell* condition = inCall.fWords != nullptr ? reinterpret_cast<Cell*>(inCall.fWords[3]) : nullptr;
+    const auto argument = condition != nullptr ? int32_t(inCall.fSixth) : 0;
+    calcrec** statement = !tokens                                            ? nullptr
+                          : argument == z8c_block::kInterpretClauseCondition ? rtr_ForEachHeader(*tokens, line)
+                                                                             : tokens->GetLine(line);
     if (statement == nullptr) {
         rtr_Fault(inCall.fRt, inCall.fPg, -108);
         return;
@@ -692,14 +729,28 @@ void rts_InterpretLine(const rtr_Special& inCall)
         calculLink link(context, &block, statement);
         // Word 3: the cell that takes the value of the condition of a line
         // that opens a block, or none for a statement.
-        Cell* condition = inCall.fWords != nullptr ? reinterpret_cast<Cell*>(inCall.fWords[3]) : nullptr;
         if (condition != nullptr) {
             Cell value;
             rtr_ClearCell(value);
-            // The sixth word: 0 for the condition of the line, or the
-            // number of the argument of its keyword (a For's bound).
-            if (inCall.fSixth != 0)
-                link.EvaluateKeywordArgument(int32_t(inCall.fSixth), &value);
+            // The sixth word: 0 for the condition of the line, the number
+            // of the argument of its keyword (a For's bound), or the
+            // condition of the clause after the keyword's parenthesis (a
+            // For each's While or Until).
+            if (argument == z8c_block::kInterpretClauseCondition) {
+                const uint8_t clause = link.EvaluateClauseCondition(&value);
+                if (value.fKind != CV_Bool) {
+                    // As the interpreter's For each: a condition that
+                    // failed or gives no Boolean (its error then) ends the
+                    // loop.
+                    if (context->GetError() == 0)
+                        ovak::RaiseLanguageError(ovak::kLangErr_BadKindForCondition);
+                    DisposeCV(&value);
+                    rtr_ClearCell(value);
+                    value.fKind = CV_Bool;
+                    value.fPayload[0] = clause == tantque ? 0 : 1;
+                }
+            } else if (argument != 0)
+                link.EvaluateKeywordArgument(argument, &value);
             else
                 link.EvaluateCondition(&value);
             const uint8_t mark = condition->fSpare;

@@ -194,6 +194,12 @@ enum ESpecialSelector : uint32_t {
     kSpecial_InterpretLine = 2086,
 };
 
+// The argument number kSpecial_InterpretLine takes for the condition of the
+// While or Until clause after the parenthesis of the line's keyword (a For
+// each's header), where a positive number is an argument in the
+// parenthesis and 0 the condition of a line that opens a block.
+constexpr int32_t kInterpretClauseCondition = -1;
+
 // Variable sites: where the code keeps a process or interprocess variable
 // it names at one place, so that a loop reaches its entry without looking
 // its name up. They lie before the process globals, the last one first

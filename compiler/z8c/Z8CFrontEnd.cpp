@@ -905,8 +905,13 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                     break;
                 const uint8_t* t = tokens.data() + at;
                 // The iterator a For each's header makes, and the lock of a
-                // Use, stay the code's.
-                if (interpreted && t[0] == tk_Local && !(at == 0 && fe_IteratorHeader(tokens)))
+                // Use, stay the code's; so does the iterator its steps take
+                // the next item of (a While or Until condition the
+                // interpreter computes names it).
+                const bool iterator = t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
+                                      beforePrevious != nullptr && beforePrevious[0] == tk_Command &&
+                                      fe_I16(beforePrevious + 2) == kNextElementCommand;
+                if (interpreted && t[0] == tk_Local && !iterator && !(at == 0 && fe_IteratorHeader(tokens)))
                     typer.fBoxedLocals.insert(fe_Upper(t + 2));
                 if (t[0] == tk_Member && previous != nullptr && previous[0] == tk_Local)
                     typer.fMemberLocals.insert(fe_Upper(previous + 2));

@@ -68,6 +68,31 @@ std::unique_ptr<Expr> fe_Typer::InterpretedCondition(const MethodLines& inLines,
     return fe_Condition(fe_AnyLocal(slot, false, false), inLoop);
 }
 
+std::unique_ptr<Expr> fe_Typer::ForEachCondition(const MethodLines& inLines, size_t inIndex, Stmt& outRun)
+{
+    // The interpreter reads the clause from the header it holds, the For
+    // each the user wrote; the parameters and the result the condition
+    // names are those of the line that tests it.
+    const int32_t saved = fLine;
+    fLine = LineNumber(inLines, inIndex);
+    const auto slot = int32_t(fMethod.fLocals.size());
+    fMethod.fLocals.push_back(Type::kAny);
+    outRun = Stmt();
+    outRun.fLine = fLine;
+    InterpretedRun(inLines, outRun, slot, int16_t(z8c_block::kInterpretClauseCondition));
+    fLine = saved;
+    return fe_Condition(fe_AnyLocal(slot, false, false), true);
+}
+
+void fe_Typer::RunsAt(Stmt& ioStmt, int32_t inLine)
+{
+    if (ioStmt.fKind == Stmt::Kind::kInterpretLine)
+        ioStmt.fLine = inLine;
+    for (std::vector<Stmt>* inner : {&ioStmt.fThen, &ioStmt.fElse})
+        for (Stmt& s : *inner)
+            RunsAt(s, inLine);
+}
+
 std::unique_ptr<Expr> fe_Typer::ForBound(const MethodLines& inLines, size_t inIndex, fe_Line& ioTokens,
                                          int16_t inArgument, std::vector<Stmt>& ioBefore)
 {
@@ -526,7 +551,32 @@ void fe_Typer::RepeatLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& i
     ioStmt.fEndLine = fLine = LineNumber(inLines, fClosingLine);
     fe_Line until(inLines.fLines[fClosingLine]);
     (void)until.Next();
-    if (forEach) {
+    if (forEach && fe_InterpretedCondition(inLines.fLines[fClosingLine])) {
+        // The condition the interpreter computes, once at the end of each
+        // pass with the pass's item, as the loop tests it: the loop stops
+        // when it holds, else takes the next item, if any, for the next
+        // pass.
+        Stmt run;
+        auto condition = ForEachCondition(inLines, fClosingLine, run);
+        ioStmt.fThen.push_back(std::move(run));
+        const int32_t stop = BooleanLocal();
+        ioStmt.fThen.push_back(AssignBoolean(stop, std::move(condition), ioStmt.fEndLine));
+        auto next = NextItem(forEach->fKept, forEach->fAny);
+        next->fLeft = Expr::Binary(Expr::Op::kEqual, BooleanOf(stop), Expr::Const(0));
+        next->fRight = BooleanOf(forEach->fAgain);
+        ioStmt.fValue = Expr::Binary(Expr::Op::kOr, BooleanOf(stop),
+                                     Expr::Binary(Expr::Op::kEqual, std::move(next), Expr::Const(0)));
+        ioStmt.fThen.insert(ioStmt.fThen.begin(),
+                            TakeItem(BooleanOf(forEach->fAgain), forEach->fItem, forEach->fAny, opened));
+        // The code's step and the If the method files end on the same line
+        // are passed over with the condition.
+        while (until.Peek()[0] != tk_End && until.Peek()[0] != tk_EndIf)
+            (void)until.Next();
+        if (until.Peek()[0] == tk_EndIf) {
+            (void)until.Next();
+            fClosedIf = true;
+        }
+    } else if (forEach) {
         // Until (condition | Not(next element(it;$item;
         // Not(condition)))): the next item taken at the top
         // of the next pass when the loop goes on.
@@ -619,12 +669,19 @@ void fe_Typer::WhileLoop(const MethodLines& inLines, size_t& ioLine, fe_Line& io
                              fe_I16(probe.Peek() + 2) == kNextElementCommand;
     if (nextElement) {
         std::vector<Stmt> next;
-        NextElementLoop(probe, outBody, ioStmt, next);
+        const size_t first = outBody.size();
+        NextElementLoop(inLines, ioLine - 1, probe, outBody, ioStmt, next);
         const int32_t opened = fLine;
         if (Block(inLines, ioLine, ioStmt.fThen) != tk_EndWhile) {
             fLine = opened;
             throw fe_Refusal{"a For each without its End for each"};
         }
+        // A condition the interpreter computes is tested at the End for
+        // each.
+        for (size_t s = first; s < outBody.size(); ++s)
+            RunsAt(outBody[s], fLine);
+        for (Stmt& step : next)
+            RunsAt(step, fLine);
         for (Stmt& step : next)
             ioStmt.fThen.push_back(std::move(step));
         return;
@@ -1355,6 +1412,21 @@ Stmt fe_Typer::TakeItem(std::unique_ptr<Expr> inWhen, const uint8_t* inItem, int
         throw fe_Refusal{"a For each whose item is not a local variable"};
     if (ArrayIndex(inItem) >= 0)
         throw fe_Refusal{"a For each whose item is an array"};
+    if (IsBoxed(inItem)) {
+        // An item among the interpreter's locals (a condition it computes
+        // reads it) takes each element as it is.
+        Stmt take;
+        take.fKind = Stmt::Kind::kAssignVariable;
+        take.fLine = inLine;
+        take.fBound = BoxedLocal(inItem);
+        take.fValue = fe_AnyLocal(inAny, false, false);
+        Stmt when;
+        when.fKind = Stmt::Kind::kIf;
+        when.fLine = inLine;
+        when.fValue = std::move(inWhen);
+        when.fThen.push_back(std::move(take));
+        return when;
+    }
     const int32_t itemLocal = LocalIndex(inItem, false, Type::kReal, true);
     if (fLooseLocals.count(itemLocal) != 0 && fMethod.fLocals[size_t(itemLocal)] == Type::kReal) {
         // Nothing types the item: it holds each element as it is.
@@ -1391,11 +1463,6 @@ int32_t fe_Typer::NextElementCall(fe_Line& ioLine, int32_t& outAny, const uint8_
     const uint8_t* iterator = ioLine.Next();
     const auto found = iterator[0] == tk_Local ? fIteratorItems.find(fe_Upper(iterator + 2)) : fIteratorItems.end();
     if (found == fIteratorItems.end()) {
-        // A While or Until condition the interpreter would compute is
-        // tested with the loop's step, which is the code's: refused.
-        if (fTypedLines != nullptr && fe_InterpretedCondition(fTypedLines->fLines[fTypedIndex]))
-            throw fe_Refusal{"a plug-in command's call or a parameter read by an expression in the While or Until "
-                             "condition of a For each"};
         throw fe_Refusal{"a For each step of something other than its own iterator"};
     }
     if (ioLine.Next()[0] != tk_Comma)
@@ -1414,7 +1481,8 @@ int32_t fe_Typer::NextElementCall(fe_Line& ioLine, int32_t& outAny, const uint8_
     return fLocals.at(found->first);
 }
 
-void fe_Typer::NextElementLoop(fe_Line& ioLine, std::vector<Stmt>& outBody, Stmt& outLoop, std::vector<Stmt>& outNext)
+void fe_Typer::NextElementLoop(const MethodLines& inLines, size_t inIndex, fe_Line& ioLine, std::vector<Stmt>& outBody,
+                               Stmt& outLoop, std::vector<Stmt>& outNext)
 {
     int32_t any = 0;
     const uint8_t* item = nullptr;
@@ -1423,10 +1491,41 @@ void fe_Typer::NextElementLoop(fe_Line& ioLine, std::vector<Stmt>& outBody, Stmt
     if (flag)
         throw fe_Refusal{"a For each step whose flag this compiler does not read"};
     const int32_t came = BooleanLocal();
-    outBody.push_back(AssignBoolean(came, NextItem(kept, any), fLine));
-    outBody.push_back(TakeItem(BooleanOf(came), item, any, fLine));
     outLoop.fKind = Stmt::Kind::kWhile;
     outLoop.fLine = fLine;
+    if (fe_InterpretedCondition(inLines.fLines[inIndex])) {
+        // The condition the interpreter computes, with each item that
+        // came (none computed once the items are over): the loop goes on
+        // while it holds.
+        const int32_t goOn = BooleanLocal();
+        for (std::vector<Stmt>* steps : {&outBody, &outNext}) {
+            Stmt run;
+            auto condition = ForEachCondition(inLines, inIndex, run);
+            steps->push_back(AssignBoolean(goOn, Expr::Const(0), fLine));
+            steps->push_back(AssignBoolean(came, NextItem(kept, any), fLine));
+            Stmt take = TakeItem(BooleanOf(came), item, any, fLine);
+            take.fThen.push_back(std::move(run));
+            take.fThen.push_back(AssignBoolean(goOn, std::move(condition), fLine));
+            steps->push_back(std::move(take));
+        }
+        outLoop.fValue = BooleanOf(goOn);
+        // The code's step and the condition are passed over.
+        int depth = 0;
+        for (const uint8_t* t = ioLine.Peek(); t[0] != tk_End && !(depth == 0 && t[0] == tk_CloseParen);
+             t = ioLine.Peek()) {
+            if (t[0] == tk_OpenParen)
+                ++depth;
+            else if (t[0] == tk_CloseParen)
+                --depth;
+            (void)ioLine.Next();
+        }
+        if (ioLine.Next()[0] != tk_CloseParen)
+            throw fe_Refusal{"the parameters of For each are not closed"};
+        ExpectEnd(ioLine);
+        return;
+    }
+    outBody.push_back(AssignBoolean(came, NextItem(kept, any), fLine));
+    outBody.push_back(TakeItem(BooleanOf(came), item, any, fLine));
     const uint8_t* after = ioLine.Peek();
     if (after[0] == tk_Operation && after[2] == op_And) {
         // The While condition of a For each, tested with each item.

@@ -270,6 +270,36 @@ void calculLink::EvaluateKeywordArgument(int32_t inArgument, Cell* outResult)
     calcul_subexpress(outResult);
 }
 
+uint8_t calculLink::EvaluateClauseCondition(Cell* outResult)
+{
+    cell_Undefined(outResult);
+    fPosition = 0;
+    Next();   // the keyword
+    if (PeekKind() != pareng)
+        return 0;
+    Next();
+    // Past the parenthesis the keyword's arguments are in, to the clause's
+    // keyword.
+    for (int depth = 0;;) {
+        const uint8_t kind = PeekKind();
+        if (kind == plusrien)
+            return 0;
+        Next();
+        if (kind == pareng || kind == leftbracket || kind == leftstring || kind == tokenLeftSubscript)
+            ++depth;
+        else if (kind == rightbracket || kind == rightstring || kind == tokenRightSubscript)
+            --depth;
+        else if (kind == parend && depth-- == 0)
+            break;
+    }
+    const uint8_t clause = PeekKind();
+    if (clause != tantque && clause != jusqua)
+        return 0;
+    Next();
+    calcul_subexpress(outResult);
+    return clause;
+}
+
 void calculLink::calcul_subexpress(Cell* outResult)
 {
     cell_Undefined(outResult);

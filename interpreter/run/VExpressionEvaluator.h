@@ -144,6 +144,11 @@ public:
     // after a line's keyword (a For's start, end or step) into outResult;
     // the arguments before it are passed over unevaluated.
     void EvaluateKeywordArgument(int32_t inArgument, champvar_template<256>* outResult);
+    // Evaluates the condition of the While or Until clause that follows
+    // the parenthesis after a line's keyword (a For each's) into
+    // outResult, giving the clause's keyword (tantque or jusqua); 0 and
+    // outResult undefined when the line has no such clause.
+    uint8_t EvaluateClauseCondition(champvar_template<256>* outResult);
     // Evaluates one expression from the current position up to ")", ";",
     // "}", "]]" or the end; the stopping token stays current.
     void calcul_subexpress(champvar_template<256>* outResult);

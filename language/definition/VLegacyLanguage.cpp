@@ -506,8 +506,10 @@ const VString& VLegacyLanguage::GetKeyword(unsigned char inKind) const
 
 bool VLegacyLanguage::FindKeyword(const VString& inText, unsigned char* outKind) const
 {
+    // Matched as command names are, through the index's ordering: a
+    // keyword is read whatever the case of its letters ("End use", "end if").
     auto it = fKeywordIndex.find(inText);
-    if (it == fKeywordIndex.end() || !it->first.EqualToStringRaw(inText))
+    if (it == fKeywordIndex.end())
         return false;
     if (outKind != nullptr)
         *outKind = it->second;

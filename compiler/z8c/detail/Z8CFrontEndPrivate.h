@@ -576,6 +576,16 @@ public:
     // local is ioSlot, or a new one when it is -1 (set to it).
     std::unique_ptr<Expr> InterpretedCondition(const MethodLines& inLines, size_t inIndex, bool inLoop, Stmt& outRun,
                                                int32_t& ioSlot);
+    // The While or Until condition of a For each, which the statement of
+    // line inIndex names (the step that tests it), computed by the
+    // interpreter from the loop's header (outRun, run each time the loop
+    // tests it, at the line of its End for each, where the interpreter
+    // tests it: outRun made at line inIndex, RunsAt moves it there) into a
+    // new local of any kind, which the result reads as a loop's condition.
+    std::unique_ptr<Expr> ForEachCondition(const MethodLines& inLines, size_t inIndex, Stmt& outRun);
+    // The lines the interpreter runs within ioStmt (outRun of
+    // ForEachCondition, among the statements around it) run at inLine.
+    static void RunsAt(Stmt& ioStmt, int32_t inLine);
     // A line that starts with a process or interprocess variable, or with
     // a command (inFirst its token); false when it makes no statement (a
     // variable alone, a declaration, whose code, if any, went into
@@ -779,7 +789,12 @@ private:
     // line before), over its items as For each goes: the first item taken
     // into outBody before the loop, each next one into outNext at the end
     // of its passes.
-    void NextElementLoop(fe_Line& ioLine, std::vector<Stmt>& outBody, Stmt& outLoop, std::vector<Stmt>& outNext);
+    // A condition the interpreter computes (a plug-in command's call, a
+    // parameter read by an expression: fe_InterpretedCondition of line
+    // inIndex) is computed once an item came, with the item in the
+    // interpreter's frame.
+    void NextElementLoop(const MethodLines& inLines, size_t inIndex, fe_Line& ioLine, std::vector<Stmt>& outBody,
+                         Stmt& outLoop, std::vector<Stmt>& outNext);
 
     // The declaration of a date or time local, held as a value of any kind:
     // the empty date or time unless it holds one already, as the

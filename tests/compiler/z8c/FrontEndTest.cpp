@@ -155,7 +155,6 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$p:=->$1", 1, "pointer to something other than a variable"},
         {"Declare longint array($a;2;2;2)", 1, "parameters are not closed"},
         {"Declare longint array($a;2;2)\n$x:=$a{1}{1}{1}", 2, "more than two dimensions"},
-        {"$x:=1\n$p:=->$x\nFor each ($x;New json array)\nEnd for each", 3, "a local a pointer points to"},
         {"$p:=->vA{1}{2}{3}", 1, "more than two dimensions"},
         {"$n:=1\n$m:=$n->", 2, "-> after something other than a local or parameter that holds a pointer"},
         {"$p:=->vA\n$n:=$p+1", 2, "pointer with an operator"},

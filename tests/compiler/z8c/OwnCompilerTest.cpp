@@ -1619,19 +1619,122 @@ TEST_F(OwnCompiler, PluginCommandsAndFormulasReadingLocalsRunCompiledAsInterpret
     const std::string compiled = run({"--opening-mode", "compiled"}, wasCompiled);
     EXPECT_TRUE(wasCompiled) << compiled;
     EXPECT_EQ(compiled, interpreted);
+}
 
-    // A plug-in command in a For each's While condition is an error of the
-    // compile, at its method and line.
-    Method("WithParameter", "$n:=1\n$c:=New json array(1;2)\nFor each ($e;$c) While (TP_Add($e)<3)\nEnd for each\n");
-    fs::remove_all(fProject / "DerivedData");
-    const apptest::RunResult refused = apptest::Run(
-        OVAK_8Z_EXE, {"--headless", "--project", (fProject / "Lib.8ZProject").string(), "--opening-mode", "compiled"},
-        home.string(), 240000);
-    EXPECT_NE(refused.fStatus, 0) << refused.fErr;
-    for (const char* line : {"method \"WithParameter\", line 3, statement \"For each",
-                             "a plug-in command's call or a parameter read by an expression in the While or Until "
-                             "condition of a For each"})
-        EXPECT_NE(refused.fErr.find(line), std::string::npos) << line << "\n" << refused.fErr;
+// The While and Until conditions of For each loops that call a plug-in
+// command or read a parameter by an expression: the interpreter computes
+// them from the header with each item the compiled loop takes (While once
+// an item came, Until at the end of each pass), so the passes, the item at
+// which the loop stops and the number of times the condition ran (Tick
+// counts them) are the interpreted ones, over collections, objects' names,
+// with bounds and over nothing; a condition that fails or gives no Boolean
+// ends the loop with the interpreter's error at its End for each.
+TEST_F(OwnCompiler, ForEachConditionsThatCallAPluginCommandRunCompiledAsInterpreted)
+{
+    WriteText(fProject.parent_path() / "Plugins/8ZTestPlugin", "");
+    struct Loop {
+        const char* fName;
+        const char* fText;
+    };
+    const Loop loops[] = {
+        {"WhilePlugin", "$c:=New json array(1;2;3;4;5)\nFor each ($e;$c) While ((TP_Add($e)<4) & Tick)\n"
+                        "$s:=$s+Value to text($e)\nEnd for each\n"},
+        {"UntilPlugin", "$c:=New json array(1;2;3;4;5)\nFor each ($e;$c) Until ((TP_Add($e)>${1}) & Tick)\n"
+                        "$s:=$s+Value to text($e)\nEnd for each\n"},
+        {"WhileParameter", "$c:=New json array(\"a\";\"b\";\"c\";\"d\")\nFor each ($e;$c) While (($e#${1}) & Tick)\n"
+                           "$s:=$s+$e\nEnd for each\n"},
+        {"UntilNames", "$o:=Object new(\"a\";1;\"bb\";2;\"ccc\";3;\"dddd\";4)\n"
+                       "For each ($e;$o) Until ((TP_Add(Length of a text($e))>${1}) & Tick)\n$s:=$s+$e\n"
+                       "End for each\n"},
+        {"WhileNames", "$o:=Object new(\"a\";1;\"bb\";2;\"ccc\";3)\n"
+                       "For each ($e;$o) While ((TP_Add(Length of a text($e))<=${1}) & Tick)\n$s:=$s+$e\n"
+                       "End for each\n"},
+        {"WhileBounded", "$c:=New json array(1;2;3;4;5;6)\nFor each ($e;$c;1;5) While ((TP_Add($e)<${1}) & Tick)\n"
+                         "$s:=$s+Value to text($e)\nEnd for each\n"},
+        {"UntilBounded", "$c:=New json array(1;2;3;4;5;6)\nFor each ($e;$c;TP_Add(1);4) Until (TP_Add($e)>${1})\n"
+                         "$s:=$s+Value to text($e)\nEnd for each\n"},
+        // An item a pointer points to lives among the interpreter's locals
+        // too, read through the pointer by the code and the condition.
+        {"UntilPointed", "$c:=New json array(1;2;3)\n$p:=->$e\nFor each ($e;$c) Until ((TP_Add($p->)>2) & Tick)\n"
+                         "$s:=$s+Value to text($p->)\nEnd for each\n"},
+        {"UntilEmpty", "$c:=New json array\nFor each ($e;$c) Until (TP_Add($e) & Tick)\n$s:=$s+\"x\"\nEnd for each\n"},
+        {"WhileEmpty", "$c:=New json array\nFor each ($e;$c) While (TP_Add($e) & Tick)\n$s:=$s+\"x\"\nEnd for each\n"},
+    };
+    std::string check;
+    for (const Loop& loop : loops) {
+        // Each method gives its passes, the item it stopped at and the
+        // number of times its condition ran.
+        Method(loop.fName, std::string("$s:=\"\"\nvTicks:=0\n") + loop.fText +
+                               "$0:=$s+\" at \"+Value to text($e)+\" ticks \"+Value to text(vTicks)\n");
+        // The parameter ${1} reads, where the method reads one.
+        const std::string text = loop.fText;
+        const char* parameter = text.find("${1}") == std::string::npos        ? ""
+                                : text.find("($e#${1})") != std::string::npos ? "(\"c\")"
+                                                                              : "(3)";
+        check += "LOG EVENT(6;\"check: " + std::string(loop.fName) + " \"+" + loop.fName + parameter +
+                 "+Character of code(10))\n";
+    }
+    // Conditions that fail: a value that is no Boolean, and an error of
+    // the condition's own; the error-catching method logs their line.
+    for (const Loop& failing : {
+             Loop{"NoBooleanWhile", "$c:=New json array(1;2)\nFor each ($e;$c) While (TP_Add($e))\n$s:=$s+\"x\"\n"
+                                    "End for each\n"},
+             Loop{"NoBooleanUntil", "$c:=New json array(1;2)\nFor each ($e;$c) Until (TP_Add($e))\n$s:=$s+\"x\"\n"
+                                    "End for each\n"},
+             Loop{"FailingWhile", "$c:=New json array(1;2)\nFor each ($e;$c) While ((TP_Add($e)<3) & ($e.x=1))\n"
+                                  "$s:=$s+\"x\"\nEnd for each\n"},
+             Loop{"FailingUntil", "$c:=New json array(1;2)\nFor each ($e;$c) Until ((TP_Add($e)>3) & ($e.x=1))\n"
+                                  "$s:=$s+\"x\"\nEnd for each\n"},
+         }) {
+        Method(failing.fName, std::string("$s:=\"\"\nvTicks:=0\n") + failing.fText + "$0:=$s\n");
+        check += "<>vLog:=\"\"\nOn error call(\"catcher\")\n$r:=" + std::string(failing.fName) +
+                 "\nOn error call(\"\")\nLOG EVENT(6;\"check: " + failing.fName +
+                 " \"+$r+\" \"+<>vLog+"
+                 "Character of code(10))\n";
+    }
+    Method("catcher", kCatcher);
+    Method("Tick", "vTicks:=vTicks+1\n$0:=True\n");
+    Method("Check",
+           check + "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nEnd if\n");
+    WriteText(fProject / "Sources/DatabaseMethods/onStartup.8zm", "Check\n");
+    const fs::path home = fRoot / "home";
+    fs::create_directories(home);
+    auto run = [&](const std::vector<std::string>& inMode, bool& outCompiled) {
+        fs::remove_all(fProject.parent_path() / "Data");
+        std::vector<std::string> args = {"--headless", "--project", (fProject / "Lib.8ZProject").string(),
+                                         "--create-data"};
+        args.insert(args.end(), inMode.begin(), inMode.end());
+        const apptest::RunResult r = apptest::Run(OVAK_8Z_EXE, args, home.string(), 240000);
+        EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
+        EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+        outCompiled = r.fOut.find("mode: compiled\n") != std::string::npos;
+        std::string lines;
+        std::istringstream out(r.fOut);
+        for (std::string line; std::getline(out, line);)
+            if (line.rfind("check: ", 0) == 0)
+                lines += line + "\n";
+        return lines;
+    };
+    bool wasCompiled = true;
+    const std::string interpreted = run({}, wasCompiled);
+    EXPECT_FALSE(wasCompiled);
+    EXPECT_EQ(interpreted, "check: WhilePlugin 12 at 3 ticks 3\n"
+                           "check: UntilPlugin 123 at 3 ticks 3\n"
+                           "check: WhileParameter ab at c ticks 3\n"
+                           "check: UntilNames abbccc at ccc ticks 3\n"
+                           "check: WhileNames abb at ccc ticks 3\n"
+                           "check: WhileBounded  at 2 ticks 1\n"
+                           "check: UntilBounded 3 at 3 ticks 0\n"
+                           "check: UntilPointed 12 at 2 ticks 2\n"
+                           "check: UntilEmpty  at  ticks 0\n"
+                           "check: WhileEmpty  at  ticks 0\n"
+                           "check: NoBooleanWhile  55 NoBooleanWhile 6;\n"
+                           "check: NoBooleanUntil x 55 NoBooleanUntil 6;\n"
+                           "check: FailingWhile  -10716 FailingWhile 6;\n"
+                           "check: FailingUntil x -10716 FailingUntil 6;\n");
+    const std::string compiled = run({"--opening-mode", "compiled"}, wasCompiled);
+    EXPECT_TRUE(wasCompiled) << compiled;
+    EXPECT_EQ(compiled, interpreted);
 }
 
 TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten)

@@ -3,6 +3,7 @@
 // shared objects, run as methods.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "InterpreterHarness.h"
@@ -163,6 +164,46 @@ TEST(Use, SharedObjectsOnly)
     EXPECT_EQ(h.Run("Use (vS)\nvX.a:=1\nEnd Use"), -10716);
     EXPECT_EQ(h.Run("Use (vS)\nvS.n:=5\nEnd Use\nvN:=vS.n"), 0);
     EXPECT_EQ(h.Real("vN"), 5.0);
+}
+
+// Use on a shared object held in a local, closed in any capitalisation
+// of its keywords (read as the language reads command names): the run
+// ends cleanly and the object's lock is free for another thread after it.
+TEST(Use, KeywordsInAnyCaseAndTheLockReleased)
+{
+    struct UseCase {
+        const char* fCode;
+        int fError;
+        double fN;   // vN afterwards
+    };
+    for (const UseCase& c : std::vector<UseCase>{
+             {"$o:=vS\nUse ($o)\n$o.n:=2\nEnd Use\nvN:=$o.n", 0, 2},
+             {"$o:=vS\nUse ($o)\n$o.n:=3\nEnd use\nvN:=$o.n", 0, 3},
+             {"$o:=vS\nuse ($o)\n$o.n:=4\nend use\nvN:=$o.n", 0, 4},
+             {"$o:=vS\nUSE ($o)\n$o.n:=5\nEND USE\nvN:=$o.n", 0, 5},
+             // Nested uses of one object, and the other keywords likewise.
+             {"$o:=vS\nUse ($o)\nuse ($o)\n$o.n:=6\nend Use\nEnd use\nvN:=$o.n", 0, 6},
+             {"if (1=1)\nvN:=7\nELSE\nvN:=0\nend if", 0, 7},
+             {"$c:=New json array(4;4)\nvN:=0\nfor each ($e;$c) until ($e=0)\nvN:=vN+$e\nEND FOR EACH", 0, 8},
+             // An End use without its Use, in any case, is still the Use error.
+             {"end use", -10723, 0},
+         }) {
+        Harness h;
+        const ovak::VJSONValue shared = ShareableObject(true);
+        ASSERT_TRUE(h.SetJSONValue("vS", shared));
+        ASSERT_TRUE(h.SetJSON("vN", "0"));
+        EXPECT_EQ(h.Run(c.fCode), c.fError) << c.fCode;
+        EXPECT_EQ(h.Real("vN"), c.fN) << c.fCode;
+        ovak::VStorageLocker* locker = shared.GetObject()->GetStorage();
+        ASSERT_NE(locker, nullptr);
+        bool free = false;
+        std::thread([&] {
+            free = locker->TryUse();
+            if (free)
+                locker->EndUse();
+        }).join();
+        EXPECT_TRUE(free) << c.fCode;
+    }
 }
 
 }  // namespace
