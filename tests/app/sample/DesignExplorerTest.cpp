@@ -164,7 +164,8 @@ TEST(DesignExplorer, DeleteRemovesADatabaseMethodAndATriggerOnceConfirmed)
             return "the database method's file stayed";
         if (!fs::exists(sources / "DatabaseMethods/onStartup.8zm"))
             return "another database method went with it";
-        if (FindOnScreen(explorer, shot, "onExit", rows, where))
+        // The file goes first; the page follows at its next refresh.
+        if (!WaitUntil([&] { return !FindOnScreen(explorer, shot, "onExit", rows, where); }, 5))
             return "the methods page still lists onExit";
         reached = "database method deleted";
         if (!open("Triggers"))
