@@ -63,7 +63,7 @@ FLOORS = [
     ("later subsystems",
      ["compiler", "plugins", "plugins/areas", "plugins/windows", "plugins/dialogs", "plugins/webserver", "server", "forms", "listbox", "web",
       "soap", "sql", "clientserver", "maintenance", "importexport",
-      "quickreport", "formeditor", "formeditor/objectlib", "design", "designlists", "design/monitor", "design/resources", "areas", "pictures",
+      "quickreport", "formeditor", "formeditor/objectlib", "design", "designlists", "design/monitor", "design/resourcefolder", "areas", "pictures",
       "conversion", "build", "selfcheck"]),
     ("application", ["app"]),
 ]
@@ -114,7 +114,7 @@ SAME_FLOOR_ORDER = {
     # design transfer; the runtime explorer shows the statistics of the web
     # server; the toolbox's Resources page shows the Resources folder model.
     "design": {"forms", "formeditor", "plugins", "server", "designlists", "listbox", "pictures", "conversion", "web",
-               "design/resources"},
+               "design/resourcefolder"},
     # The server administration data model samples the servers, the web
     # server and the maintenance of the database it watches; its window
     # draws its graphs with graph objects of the forms; debugging a process
@@ -122,7 +122,7 @@ SAME_FLOOR_ORDER = {
     "design/monitor": {"clientserver", "web", "soap", "sql", "maintenance", "forms", "design"},
     # The Resources folder model makes its changes on the server through the
     # remote file requests of the client.
-    "design/resources": {"clientserver"},
+    "design/resourcefolder": {"clientserver"},
     # The SOAP server answers through the web server's processes and messages.
     "soap": {"web"},
     # A web area's history menu is made with the application's menu manager.
@@ -186,7 +186,7 @@ INNER_ORDERS = {
         # (runtime/IEntryListBox.h, runtime/IEntryStyledArea.h): the list
         # box object and the styled-document area; the controls' factory and
         # the action manager ask the area through declarations of their own.
-        ["forms/areas", "forms/listbox"],
+        ["forms/styleddoc", "forms/listbox"],
         # The language's commands on running forms.
         ["forms/commands"],
     ],
