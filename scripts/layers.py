@@ -61,7 +61,7 @@ FLOORS = [
     ("users and groups", ["security"]),
     ("commands", ["Sources/CoreRuntime"]),
     ("later subsystems",
-     ["compiler", "plugins", "plugins/areas", "plugins/windows", "plugins/dialogs", "plugins/webserver", "server", "forms", "listbox", "web",
+     ["compiler", "plugins", "pluginhost", "server", "forms", "listbox", "web",
       "soap", "sql", "clientserver", "maintenance", "importexport",
       "quickreport", "formeditor", "formeditor/objectlib", "design", "designlists", "design/monitor", "design/resourcefolder", "areas", "pictures",
       "conversion", "build", "selfcheck"]),
@@ -89,14 +89,13 @@ SAME_FLOOR_ORDER = {
     # Later subsystems among themselves: plug-ins and the compiler stand
     # under the forms, editors and servers that call them.
     "forms": {"plugins", "compiler", "server", "listbox", "pictures", "designlists"},
-    # The web server's answers to plug-ins are callback services of theirs.
-    "plugins/webserver": {"plugins", "web"},
-    # Plug-in areas are form objects that call plug-ins.
-    "plugins/areas": {"forms", "plugins", "plugins/windows", "plugins/dialogs", "compiler", "listbox", "pictures", "designlists"},
-    # External plug-in windows are modeless dialogs holding one plug-in area.
-    "plugins/windows": {"forms", "plugins", "plugins/areas", "compiler", "listbox", "pictures", "designlists"},
-    # The internal dialogs plug-ins build run on the forms' dialog interface.
-    "plugins/dialogs": {"forms", "plugins", "compiler", "listbox", "pictures", "designlists"},
+    # What the application shows and answers for plug-ins stands on the
+    # forms and the web server: plug-in areas are form objects that call
+    # plug-ins, external plug-in windows are modeless dialogs holding one
+    # plug-in area, the internal dialogs plug-ins build run on the forms'
+    # dialog interface, and the web server's answers to plug-ins are
+    # callback services of theirs.
+    "pluginhost": {"forms", "plugins", "web", "compiler", "listbox", "pictures", "designlists"},
     # Form areas on the web area (areas/) stand on the forms and the web
     # area's object; the converter of older spreadsheet documents renders
     # stored expressions through the plug-in callbacks.
@@ -137,7 +136,7 @@ SAME_FLOOR_ORDER = {
     # spreadsheet output asks the plug-in list whether its plug-in is there
     # and opens the plug-in's area in a window of its own; the paper outputs
     # print through the forms' print manager.
-    "quickreport": {"formeditor", "plugins", "plugins/areas", "plugins/windows", "forms"},
+    "quickreport": {"formeditor", "plugins", "pluginhost", "forms"},
     # The structure check reads the objects of binary forms, the tips, the
     # choice lists and the kinds of the pictures objects show.
     "maintenance": {"forms", "designlists", "pictures"},

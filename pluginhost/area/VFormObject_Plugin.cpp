@@ -1,7 +1,7 @@
 // The plug-in area object: the call protocol (the record, the six
 // parameters, the answers), initialisation by form mode, focus, mouse,
 // keys, wheel, idle, drawing and the editing actions.
-#include "plugins/areas/VFormObject_Plugin.h"
+#include "pluginhost/area/VFormObject_Plugin.h"
 
 #include "platform/graphics/VPrintSettings.h"
 
@@ -46,8 +46,8 @@
 #include "plugins/detail/V8ZPlugInNotifiers.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/callbacks/PluginCV_GarbageCollector.h"
-#include "plugins/dialogs/V8ZPluginDialogs.h"
-#include "plugins/windows/V8ZPluginExternalWindows.h"
+#include "pluginhost/dialogs/V8ZPluginDialogs.h"
+#include "pluginhost/windows/V8ZPluginExternalWindows.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "values/context/VCalcBlock.h"

@@ -1,6 +1,6 @@
 // The plug-ins' questions about the host database's web server: its
 // listening port and the time-out of its web processes.
-#include "plugins/webserver/V8ZWebPluginServices.h"
+#include "pluginhost/webserver/V8ZWebPluginServices.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "web/VWebCommands.h"

@@ -1,7 +1,7 @@
 // External windows of plug-ins: the one-object form, the window opened as
 // a modeless dialog of the calling process, and the callbacks that open and
 // close them, and the help tips plug-ins show.
-#include "plugins/windows/V8ZPluginExternalWindows.h"
+#include "pluginhost/windows/V8ZPluginExternalWindows.h"
 
 #include "platform/gui/VToolTip.h"
 #include "platform/gui/VWindowServer.h"
@@ -21,7 +21,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
-#include "plugins/areas/VFormObject_Plugin.h"
+#include "pluginhost/area/VFormObject_Plugin.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/ProcessNumbers8Z.h"
 #include "values/context/VApplicationDatabases.h"

@@ -13,7 +13,7 @@
 #include "tests/forms/printing/FormPrintingFixture.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
-#include "plugins/areas/VFormObject_Plugin.h"
+#include "pluginhost/area/VFormObject_Plugin.h"
 #include "forms/model/VJSONFormBuild.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONValue.h"

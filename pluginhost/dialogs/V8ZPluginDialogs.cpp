@@ -7,7 +7,7 @@
 // encoding in shortString (the extended entry converts its uniName2 there);
 // strings as Pascal strings in name, or UTF-16 in uniName for the extended
 // variants.
-#include "plugins/dialogs/V8ZPluginDialogs.h"
+#include "pluginhost/dialogs/V8ZPluginDialogs.h"
 
 #include <algorithm>
 #include <cstring>
