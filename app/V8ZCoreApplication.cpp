@@ -15,7 +15,7 @@
 #include "designlists/VDesignLists.h"
 #include "forms/model/V8ZActionNames.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/areas/styleddoc/V8ZDocSpanTextRefDelegate.h"
+#include "forms/styleddoc/V8ZDocSpanTextRefDelegate.h"
 #include "platform/text/VSpanTextRef.h"
 #include "opening/events/V8ZApplicationEvents.h"
 

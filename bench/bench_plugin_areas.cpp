@@ -1,4 +1,4 @@
-// bench-libs: plugins_areas forms plugins coreruntime interpreter language values database opening methods platform_gui platform_graphics platform_mac platform_core platform_ipc toolbox GTest::gtest
+// bench-libs: pluginhost forms plugins coreruntime interpreter language values database opening methods platform_gui platform_graphics platform_mac platform_core platform_ipc toolbox GTest::gtest
 // Plug-in areas: 100,000 idle events and 100,000 update events sent to an
 // area of the test area plug-in's command that does nothing, against
 // 100,000 plain calls of the same entry point from C++ with the same six
@@ -24,7 +24,7 @@
 #include "platform/ipc/VTask.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
-#include "plugins/areas/VFormObject_Plugin.h"
+#include "pluginhost/area/VFormObject_Plugin.h"
 
 using namespace ovak;
 

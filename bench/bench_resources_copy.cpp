@@ -1,4 +1,4 @@
-// bench-libs: design_resources clientserver opening platform_ipc platform_core toolbox
+// bench-libs: design_resourcefolder clientserver opening platform_ipc platform_core toolbox
 // Copying one large file (1 GiB by default, OVAK_BENCH_RESOURCES_MB to
 // change it) into a Resources folder as a paste or a drop does: the
 // model's copy in 8142-byte blocks with its progress indicator, and the
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "design/resources/VResourceFolderModel.h"
+#include "design/resourcefolder/VResourceFolderModel.h"
 #include "platform/core/VProgressIndicator.h"
 #include "platform/ipc/VTask.h"
 

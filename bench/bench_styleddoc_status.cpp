@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "../tests/forms/areas/styleddoc/WriteTestSupport.h"
+#include "../tests/forms/styleddoc/WriteTestSupport.h"
 #include "BenchTiming.h"
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
-#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
+#include "forms/styleddoc/VFormObjectWrite_ContextMenu.h"
+#include "forms/styleddoc/detail/VFormObject_Write.h"
 #include "forms/drawing/VI_Manager.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VStyledTextEditView.h"

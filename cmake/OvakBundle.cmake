@@ -50,7 +50,7 @@ function(ovak_application_files_commands out_var)
     COMMAND ${CMAKE_COMMAND} -E copy ${ARG_PLIST} ${ARG_OUTPUT}/Info.plist
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/app_resources ${ARG_OUTPUT}/Resources
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${OVAK_GENERATED_RESOURCES} ${ARG_OUTPUT}/Resources
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/selfcheck/resources
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/selfcheck/files
             ${ARG_OUTPUT}/Resources/SelfTests
     ${dictionary_commands}
     PARENT_SCOPE)
@@ -63,7 +63,7 @@ function(ovak_pack_bundle target)
   endif()
   file(GLOB_RECURSE project_files CONFIGURE_DEPENDS ${ARG_PROJECT}/*)
   file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app_resources/*
-       ${CMAKE_SOURCE_DIR}/selfcheck/resources/*)
+       ${CMAKE_SOURCE_DIR}/selfcheck/files/*)
   set(plist ${CMAKE_CURRENT_BINARY_DIR}/${target}_Info.plist)
   ovak_application_files_commands(files_commands EXE ${ARG_EXE} OUTPUT ${ARG_OUTPUT} PLIST ${plist})
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
@@ -103,7 +103,7 @@ function(ovak_development_application target)
   set(plist ${CMAKE_CURRENT_BINARY_DIR}/${target}_Info.plist)
   ovak_application_files_commands(files_commands EXE 8z OUTPUT ${out} PLIST ${plist})
   file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app_resources/*
-       ${CMAKE_SOURCE_DIR}/selfcheck/resources/*)
+       ${CMAKE_SOURCE_DIR}/selfcheck/files/*)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
   add_custom_command(
     OUTPUT ${stamp}
@@ -140,7 +140,7 @@ function(ovak_development_application target)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/app_resources/ DESTINATION Resources
           PATTERN CMakeLists.txt EXCLUDE PATTERN generator EXCLUDE)
   install(DIRECTORY ${OVAK_GENERATED_RESOURCES}/ DESTINATION Resources)
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/selfcheck/resources/ DESTINATION Resources/SelfTests)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/selfcheck/files/ DESTINATION Resources/SelfTests)
   if(EXISTS ${OVAK_HUNSPELL_EN_US}.aff AND EXISTS ${OVAK_HUNSPELL_EN_US}.dic)
     install(FILES ${OVAK_HUNSPELL_EN_US}.aff ${OVAK_HUNSPELL_EN_US}.dic DESTINATION Resources/SpellCheck/Hunspell)
   endif()

@@ -39,6 +39,7 @@
 #include "platform/gui/VFileDialog.h"
 #include "values/IntegerText8Z.h"
 #include "values/VLocalizedStrings.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -642,23 +643,9 @@ VString NamesWithoutControls(const VString& inName)
 
 int VJSONLayoutDocument::ObjectKindFromJSONKind(const VString& inType)
 {
-    // The object kinds of the JSON form types (one table: the template
-    // manager knows the types by it too).
-    static const struct {
-        const char* fType;
-        int fKind;
-    } kKinds[] = {
-        {"rectangle", 1},   {"oval", 3},          {"line", 4},     {"picture", 5},   {"text", 7},
-        {"groupBox", 8},    {"subform", 11},      {"input", 13},   {"button", 14},   {"pictureButton", 18},
-        {"buttonGrid", 19}, {"checkbox", 20},     {"radio", 22},   {"list", 26},     {"combo", 27},
-        {"dropdown", 28},   {"picturePopup", 29}, {"tab", 31},     {"progress", 33}, {"ruler", 34},
-        {"splitter", 36},   {"listbox", 37},      {"webArea", 41}, {"write", 42},    {"view", 43},
-        {"stepper", 44},    {"spinner", 45},      {"plugin", 100},
-    };
-    for (const auto& entry : kKinds)
-        if (inType.EqualToStringRaw(VString(entry.fType)))
-            return entry.fKind;
-    return -1;
+    // The object kinds of the JSON form types, as each type's widget
+    // registered it (the template manager knows the types by it too).
+    return VJsonWidgets::EditorKindOf(inType);
 }
 
 void VJSONLayoutDocument::NameObject(int inKind, ::LayoutObject* inObject)

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "forms/areas/styleddoc/V8ZDocSpanTextRefDelegate.h"
+#include "forms/styleddoc/V8ZDocSpanTextRefDelegate.h"
 #include "platform/core/VError.h"
 
 using namespace ovak;

@@ -61,9 +61,9 @@ FLOORS = [
     ("users and groups", ["security"]),
     ("commands", ["Sources/CoreRuntime"]),
     ("later subsystems",
-     ["compiler", "plugins", "plugins/areas", "plugins/windows", "plugins/dialogs", "plugins/webserver", "server", "forms", "listbox", "web",
+     ["compiler", "plugins", "pluginhost", "server", "forms", "listbox", "web",
       "soap", "sql", "clientserver", "maintenance", "importexport",
-      "quickreport", "formeditor", "formeditor/objectlib", "design", "designlists", "design/monitor", "design/resources", "areas", "pictures",
+      "quickreport", "formeditor", "formeditor/objectlib", "design", "designlists", "design/monitor", "design/resourcefolder", "areas", "pictures",
       "conversion", "build", "selfcheck"]),
     ("application", ["app"]),
 ]
@@ -89,14 +89,13 @@ SAME_FLOOR_ORDER = {
     # Later subsystems among themselves: plug-ins and the compiler stand
     # under the forms, editors and servers that call them.
     "forms": {"plugins", "compiler", "server", "listbox", "pictures", "designlists"},
-    # The web server's answers to plug-ins are callback services of theirs.
-    "plugins/webserver": {"plugins", "web"},
-    # Plug-in areas are form objects that call plug-ins.
-    "plugins/areas": {"forms", "plugins", "plugins/windows", "plugins/dialogs", "compiler", "listbox", "pictures", "designlists"},
-    # External plug-in windows are modeless dialogs holding one plug-in area.
-    "plugins/windows": {"forms", "plugins", "plugins/areas", "compiler", "listbox", "pictures", "designlists"},
-    # The internal dialogs plug-ins build run on the forms' dialog interface.
-    "plugins/dialogs": {"forms", "plugins", "compiler", "listbox", "pictures", "designlists"},
+    # What the application shows and answers for plug-ins stands on the
+    # forms and the web server: plug-in areas are form objects that call
+    # plug-ins, external plug-in windows are modeless dialogs holding one
+    # plug-in area, the internal dialogs plug-ins build run on the forms'
+    # dialog interface, and the web server's answers to plug-ins are
+    # callback services of theirs.
+    "pluginhost": {"forms", "plugins", "web", "compiler", "listbox", "pictures", "designlists"},
     # Form areas on the web area (areas/) stand on the forms and the web
     # area's object; the converter of older spreadsheet documents renders
     # stored expressions through the plug-in callbacks.
@@ -114,7 +113,7 @@ SAME_FLOOR_ORDER = {
     # design transfer; the runtime explorer shows the statistics of the web
     # server; the toolbox's Resources page shows the Resources folder model.
     "design": {"forms", "formeditor", "plugins", "server", "designlists", "listbox", "pictures", "conversion", "web",
-               "design/resources"},
+               "design/resourcefolder"},
     # The server administration data model samples the servers, the web
     # server and the maintenance of the database it watches; its window
     # draws its graphs with graph objects of the forms; debugging a process
@@ -122,7 +121,7 @@ SAME_FLOOR_ORDER = {
     "design/monitor": {"clientserver", "web", "soap", "sql", "maintenance", "forms", "design"},
     # The Resources folder model makes its changes on the server through the
     # remote file requests of the client.
-    "design/resources": {"clientserver"},
+    "design/resourcefolder": {"clientserver"},
     # The SOAP server answers through the web server's processes and messages.
     "soap": {"web"},
     # A web area's history menu is made with the application's menu manager.
@@ -137,7 +136,7 @@ SAME_FLOOR_ORDER = {
     # spreadsheet output asks the plug-in list whether its plug-in is there
     # and opens the plug-in's area in a window of its own; the paper outputs
     # print through the forms' print manager.
-    "quickreport": {"formeditor", "plugins", "plugins/areas", "plugins/windows", "forms"},
+    "quickreport": {"formeditor", "plugins", "pluginhost", "forms"},
     # The structure check reads the objects of binary forms, the tips, the
     # choice lists and the kinds of the pictures objects show.
     "maintenance": {"forms", "designlists", "pictures"},
@@ -186,7 +185,7 @@ INNER_ORDERS = {
         # (runtime/IEntryListBox.h, runtime/IEntryStyledArea.h): the list
         # box object and the styled-document area; the controls' factory and
         # the action manager ask the area through declarations of their own.
-        ["forms/areas", "forms/listbox"],
+        ["forms/styleddoc", "forms/listbox"],
         # The language's commands on running forms.
         ["forms/commands"],
     ],

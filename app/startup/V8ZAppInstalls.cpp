@@ -47,7 +47,7 @@
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/wizard/AWizardSupport.h"
 #include "formeditor/wizard/VFormWizard.h"
-#include "plugins/webserver/V8ZWebPluginServices.h"
+#include "pluginhost/webserver/V8ZWebPluginServices.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "importexport/IECommands.h"

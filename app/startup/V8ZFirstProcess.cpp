@@ -58,7 +58,7 @@
 #include "formeditor/wizard/ADefaultForms.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
-#include "plugins/areas/VFormObject_Plugin.h"
+#include "pluginhost/area/VFormObject_Plugin.h"
 #include "web/VWebServerInfos.h"
 #include "web/VWebSettings.h"
 #include "web/VWebServer.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "plugins/windows/V8ZPluginExternalWindows.h"
+#include "pluginhost/windows/V8ZPluginExternalWindows.h"
 #include "app/detail/V8ZApplication.h"
 #include "app/commands/detail/V8ZAppMenuBar.h"
 #include "app/commands/detail/V8ZAppMenus.h"

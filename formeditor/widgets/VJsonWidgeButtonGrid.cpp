@@ -11,6 +11,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -171,6 +172,12 @@ void VJsonWidgeButtonGrid::DrawObject(VGraphicContext& ioContext, const ILayoutE
         vi.VIDraw(&ioContext, 1);
     }
     GCRestoreDrawing(ioContext);
+}
+
+void widgetkind_ButtonGrid()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgeButtonGrid>("buttonGrid", 19, VJsonWidgets::kBestSize,
+                                                       VJsonWidgets::kBestSize);
 }
 
 }   // namespace ovak

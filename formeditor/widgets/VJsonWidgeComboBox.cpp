@@ -3,6 +3,7 @@
 #include "formeditor/widgets/detail/VJsonWidgeComboBox.h"
 
 #include "forms/model/VJSONFormKeys.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -104,6 +105,11 @@ void VJsonWidgeComboBox::DrawObject(VGraphicContext& ioContext, const ILayoutEdi
     GCSetupDrawing(ioContext);
     DrawList(ioContext, GetScreenRect(inEditor, inDX, inDY));
     GCRestoreDrawing(ioContext);
+}
+
+void widgetkind_Combo()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgeComboBox>("combo", 27, VJsonWidgets::kBestSize, VJsonWidgets::kBestSize);
 }
 
 }   // namespace ovak

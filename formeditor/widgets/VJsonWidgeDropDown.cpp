@@ -9,6 +9,7 @@
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/core/VJSONValidator.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -164,6 +165,11 @@ void VJsonWidgeDropDown::DrawObject(VGraphicContext& ioContext, const ILayoutEdi
         widgetdrawing::DrawHiddenFrame(ioContext, frame);
     }
     GCRestoreDrawing(ioContext);
+}
+
+void widgetkind_DropDown()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgeDropDown>("dropdown", 28, VJsonWidgets::kBestSize, VJsonWidgets::kBestSize);
 }
 
 }   // namespace ovak

@@ -3,6 +3,7 @@
 #include "formeditor/widgets/detail/VJsonWidgePictureButton.h"
 
 #include "forms/model/VJSONFormKeys.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -80,6 +81,12 @@ bool VJsonWidgePictureButton::DoSetProperty(ObjectProperty inID, VJSONLayoutComm
         return true;
     }
     return VJsonWidgetPictureGrid::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
+}
+
+void widgetkind_PictureButton()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgePictureButton>("pictureButton", 18, VJsonWidgets::kBestSize,
+                                                          VJsonWidgets::kBestSize);
 }
 
 }   // namespace ovak

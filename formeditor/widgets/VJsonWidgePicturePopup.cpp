@@ -1,6 +1,7 @@
 // The picture pop-up widget: a picture grid whose data source is a plain
 // variable name.
 #include "formeditor/widgets/detail/VJsonWidgePicturePopup.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -17,5 +18,11 @@ VJsonWidgePicturePopup::VJsonWidgePicturePopup(VJSONLayoutDocument* inDocument)
 }
 
 VJsonWidgePicturePopup::~VJsonWidgePicturePopup() = default;
+
+void widgetkind_PicturePopup()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgePicturePopup>("picturePopup", 29, VJsonWidgets::kBestSize,
+                                                         VJsonWidgets::kBestSize);
+}
 
 }   // namespace ovak

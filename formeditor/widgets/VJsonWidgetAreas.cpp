@@ -11,6 +11,7 @@
 #include "platform/core/VComponentManager.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "values/VLocalizedStrings.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -314,6 +315,15 @@ bool VJsonWidgetTabulon::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* 
     if (inID == kProp_UserInterface)
         outRefreshList = true;
     return handled;
+}
+
+void widgetkind_WebArea()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgetWebArea>("webArea", 41, VJsonWidgets::kBestSize, VJsonWidgets::kBestSize);
+}
+void widgetkind_View()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgetTabulon>("view", 43, VJsonWidgets::kBestSize, VJsonWidgets::kBestSize);
 }
 
 }   // namespace ovak

@@ -20,6 +20,7 @@
 #include "platform/core/VRefPtr.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VScrap.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -1170,6 +1171,19 @@ void VJsonWidgetRadioButton::DoUpdateChoiceList(ObjectProperty inID, VJSONLayout
         default:
             VJsonWidgetBoolButton::DoUpdateChoiceList(inID, ioCommand);
     }
+}
+
+void widgetkind_Button()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgetPushButton>("button", 14, VJsonWidgets::kBestSize, VJsonWidgets::kBestSize);
+}
+void widgetkind_CheckBox()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgetCheckBox>("checkbox", 20, VJsonWidgets::kBestSize, VJsonWidgets::kBestSize);
+}
+void widgetkind_Radio()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgetRadioButton>("radio", 22, VJsonWidgets::kBestSize, VJsonWidgets::kBestSize);
 }
 
 }   // namespace ovak

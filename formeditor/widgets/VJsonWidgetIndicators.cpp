@@ -14,6 +14,7 @@
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "values/NumberFormat8Z.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -653,6 +654,20 @@ void VJsonWidgetSpinner::BestSize(short& outWidth, short& outHeight) const
 {
     const short side = std::min(GetWidth(), GetHeight()) >= 32 ? 32 : 16;
     outWidth = outHeight = side;
+}
+
+void widgetkind_Progress()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgetProgress>("progress", 33, 100, VJsonWidgets::kBestSize);
+}
+void widgetkind_Ruler() { VJsonWidgets::RegisterWidget<VJsonWidgetRuler>("ruler", 34, 100, VJsonWidgets::kBestSize); }
+void widgetkind_Stepper()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgetStepper>("stepper", 44, 100, VJsonWidgets::kBestSize);
+}
+void widgetkind_Spinner()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgetSpinner>("spinner", 45, 100, VJsonWidgets::kBestSize);
 }
 
 }   // namespace ovak

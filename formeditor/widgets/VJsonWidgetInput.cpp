@@ -26,6 +26,7 @@
 #include "platform/graphics/VWindowAlignment.h"
 #include "platform/gui/VScrap.h"
 #include "values/DateTime8Z.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -1099,5 +1100,7 @@ bool VJsonWidgetInput::HandleDrop(const VScrap& inScrap, Point)
     SetDataSourceTypeKind(kind);
     return true;
 }
+
+void widgetkind_Input() { VJsonWidgets::RegisterWidget<VJsonWidgetInput>("input", 13, 100, VJsonWidgets::kBestSize); }
 
 }   // namespace ovak

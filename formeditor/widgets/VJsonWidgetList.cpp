@@ -15,6 +15,7 @@
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VWindowAlignment.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -319,5 +320,7 @@ void VJsonWidgetList::DoAcceptSize(VGraphicContext*, short* ioWidth, short* ioHe
     if (inApply && line > 0)
         *ioHeight = std::max<short>(line, short(*ioHeight - *ioHeight % line));
 }
+
+void widgetkind_List() { VJsonWidgets::RegisterWidget<VJsonWidgetList>("list", 26, 100, VJsonWidgets::kBestSize); }
 
 }   // namespace ovak

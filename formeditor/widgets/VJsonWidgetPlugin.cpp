@@ -16,6 +16,7 @@
 #include "platform/core/VError.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "values/tokens/TokenFormat.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -293,6 +294,11 @@ void VJsonWidgetPlugin::_DrawPlugIn(VGraphicContext& ioContext, const Rect& inRe
         InitVIParms(frame, kVI_Area, inRect, nullptr, nullptr);
         frame.VIDraw(&ioContext, 1);
     }
+}
+
+void widgetkind_Plugin()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgetPlugin>("plugin", 100, 100, VJsonWidgets::kBestSize);
 }
 
 }   // namespace ovak

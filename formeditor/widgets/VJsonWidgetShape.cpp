@@ -16,6 +16,7 @@
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -625,5 +626,9 @@ void VJsonWidgetLine::DoAcceptSize(VGraphicContext*, short* ioWidth, short* ioHe
     if (ioWidth != nullptr && ioHeight != nullptr && *ioWidth == 0 && *ioHeight == 0)
         *ioHeight = 1;
 }
+
+void widgetkind_Rectangle() { VJsonWidgets::RegisterWidget<VJsonWidgetRect>("rectangle", 1, 100, 50); }
+void widgetkind_Oval() { VJsonWidgets::RegisterWidget<VJsonWidgetOval>("oval", 3, 100, 50); }
+void widgetkind_Line() { VJsonWidgets::RegisterWidget<VJsonWidgetLine>("line", 4, 100, VJsonWidgets::kBestSize); }
 
 }   // namespace ovak

@@ -12,6 +12,7 @@
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -184,6 +185,11 @@ void VJsonWidgetSplitter::BestSize(short& outWidth, short& outHeight) const
         outHeight = 3;
     else
         outWidth = 3;
+}
+
+void widgetkind_Splitter()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgetSplitter>("splitter", 36, 100, VJsonWidgets::kBestSize);
 }
 
 }   // namespace ovak

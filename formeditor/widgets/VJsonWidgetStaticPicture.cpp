@@ -15,6 +15,7 @@
 #include "platform/graphics/VWindowAlignment.h"
 #include "platform/gui/VScrap.h"
 #include "values/VLocalizedStrings.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -263,6 +264,11 @@ bool VJsonWidgetStaticPicture::HandleDrop(const VScrap& inScrap, Point)
     fPicture.Set(path, GetAccessor(), nullptr);
     fPictureDirty = true;
     return true;
+}
+
+void widgetkind_Picture()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgetStaticPicture>("picture", 5, 100, VJsonWidgets::kBestSize);
 }
 
 }   // namespace ovak

@@ -26,6 +26,7 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VWindowAlignment.h"
 #include "values/VLocalizedStrings.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -695,6 +696,11 @@ bool VJsonWidgetSubform::HandleDrop(const VScrap& inScrap, Point inWhere)
     SetDroppedForm(short(table), name);
     UnloadSubform();
     return true;
+}
+
+void widgetkind_Subform()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgetSubform>("subform", 11, 100, VJsonWidgets::kBestSize);
 }
 
 }   // namespace ovak

@@ -14,6 +14,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -240,6 +241,11 @@ void VJsonWidgetTabControl::BestSize(short& outWidth, short& outHeight) const
     outHeight = std::max<short>(outHeight, short(std::max<short>(textHeight, 0) + 50));
     if (outWidth <= 31)
         outWidth = 150;
+}
+
+void widgetkind_Tab()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgetTabControl>("tab", 31, VJsonWidgets::kBestSize, VJsonWidgets::kBestSize);
 }
 
 }   // namespace ovak

@@ -23,6 +23,7 @@
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VScrap.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -614,5 +615,8 @@ void VJsonWidgetGroupBox::DoAcceptSize(VGraphicContext* ioContext, short* ioWidt
     if (ioWidth != nullptr && !fText.Get().IsEmpty())
         *ioWidth = std::max<short>(*ioWidth, short(std::ceil(context->GetTextWidth(fText.Get())) + 14));
 }
+
+void widgetkind_Text() { VJsonWidgets::RegisterWidget<VJsonWidgetStaticText>("text", 7, 100, VJsonWidgets::kBestSize); }
+void widgetkind_GroupBox() { VJsonWidgets::RegisterWidget<VJsonWidgetGroupBox>("groupBox", 8, 100, 50); }
 
 }   // namespace ovak

@@ -15,6 +15,7 @@
 #include "platform/core/VURL.h"
 #include "platform/core/VXMLEscape.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -470,5 +471,7 @@ void VJsonWidgetWrite::DrawObject(VGraphicContext& ioContext, const ILayoutEdito
     }
     GCRestoreDrawing(ioContext);
 }
+
+void widgetkind_Write() { VJsonWidgets::RegisterWidget<VJsonWidgetWrite>("write", 42, 100, VJsonWidgets::kBestSize); }
 
 }   // namespace ovak

@@ -1,122 +1,86 @@
-// The table of the product's widget classes.
+// The table of the product's widget classes, filled from the list of form
+// object kinds: each kind registers its widget from its widget's file.
 #include "formeditor/widgets/detail/VJsonWidgets.h"
 
+#include <algorithm>
 #include <vector>
-
-#include "formeditor/widgets/detail/VJsonGridSubObject.h"
-#include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
-#include "formeditor/widgets/detail/VJsonWidgeButtonGrid.h"
-#include "formeditor/widgets/detail/VJsonWidgeComboBox.h"
-#include "formeditor/widgets/detail/VJsonWidgeDropDown.h"
-#include "formeditor/widgets/detail/VJsonWidgePictureButton.h"
-#include "formeditor/widgets/detail/VJsonWidgePicturePopup.h"
-#include "formeditor/widgets/detail/VJsonWidgetAreas.h"
-#include "formeditor/widgets/detail/VJsonWidgetButton.h"
-#include "formeditor/widgets/detail/VJsonWidgetIndicators.h"
-#include "formeditor/widgets/detail/VJsonWidgetInput.h"
-#include "formeditor/widgets/detail/VJsonWidgetList.h"
-#include "formeditor/widgets/detail/VJsonWidgetPlugin.h"
-#include "formeditor/widgets/detail/VJsonWidgetShape.h"
-#include "formeditor/widgets/detail/VJsonWidgetSplitter.h"
-#include "formeditor/widgets/detail/VJsonWidgetStaticPicture.h"
-#include "formeditor/widgets/detail/VJsonWidgetSubform.h"
-#include "formeditor/widgets/detail/VJsonWidgetTabControl.h"
-#include "formeditor/widgets/detail/VJsonWidgetText.h"
-#include "formeditor/widgets/detail/VJsonWidgetWrite.h"
 
 namespace ovak {
 namespace VJsonWidgets {
 
 namespace {
 
-struct WidgetEntry {
-    const char* type;
-    VJsonLayoutObject::Builder load;
-    NewBuilder create;
+std::vector<WidgetKind>& Storage()
+{
+    static std::vector<WidgetKind> sEntries;
+    return sEntries;
+}
+
+// The entries with their type words as strings, made once: every object of
+// a form read looks its type up here.
+struct Table {
+    const std::vector<WidgetKind>* fEntries;
+    std::vector<VString> fWords;
 };
 
-template <class W>
-VJsonLayoutObject* LoadWidget(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
+const Table& Filled()
 {
-    return new W(inDocument, inJSON);
+    static const Table sTable = [] {
+#define OVAK_REGISTER_WIDGET_KIND(name) widgetkind_##name();
+#define OVAK_NO_WIDGET_KIND(name)
+        OVAK_FORM_OBJECT_KINDS(OVAK_REGISTER_WIDGET_KIND, OVAK_NO_WIDGET_KIND)
+#undef OVAK_REGISTER_WIDGET_KIND
+#undef OVAK_NO_WIDGET_KIND
+        Table table{&Storage(), {}};
+        for (const WidgetKind& e : Storage())
+            table.fWords.emplace_back(e.fType);
+        return table;
+    }();
+    return sTable;
 }
-
-template <class W>
-VJsonLayoutObject* NewWidget(VJSONLayoutDocument* inDocument)
-{
-    return new W(inDocument);
-}
-
-template <class W>
-constexpr WidgetEntry Entry(const char* inType)
-{
-    return WidgetEntry{inType, &LoadWidget<W>, &NewWidget<W>};
-}
-
-const WidgetEntry kWidgetTable[] = {
-    Entry<VJsonWidgetPushButton>("button"),
-    Entry<VJsonWidgetCheckBox>("checkbox"),
-    Entry<VJsonWidgetRadioButton>("radio"),
-    Entry<VJsonWidgetStaticText>("text"),
-    Entry<VJsonWidgetGroupBox>("groupBox"),
-    Entry<VJsonWidgetRect>("rectangle"),
-    Entry<VJsonWidgetOval>("oval"),
-    Entry<VJsonWidgetLine>("line"),
-    Entry<VJsonWidgetProgress>("progress"),
-    Entry<VJsonWidgetRuler>("ruler"),
-    Entry<VJsonWidgetStepper>("stepper"),
-    Entry<VJsonWidgetSpinner>("spinner"),
-    Entry<VJsonWidgeButtonGrid>("buttonGrid"),
-    Entry<VJsonWidgetTabControl>("tab"),
-    Entry<VJsonWidgeComboBox>("combo"),
-    Entry<VJsonWidgetWebArea>("webArea"),
-    Entry<VJsonWidgetTabulon>("view"),
-    Entry<VJsonWidgetListBox>("listbox"),
-    Entry<VJsonWidgePictureButton>("pictureButton"),
-    Entry<VJsonWidgePicturePopup>("picturePopup"),
-    Entry<VJsonWidgetSplitter>("splitter"),
-    Entry<VJsonWidgeDropDown>("dropdown"),
-    Entry<VJsonWidgetStaticPicture>("picture"),
-    Entry<VJsonWidgetList>("list"),
-    Entry<VJsonWidgetInput>("input"),
-    Entry<VJsonWidgetSubform>("subform"),
-    Entry<VJsonWidgetWrite>("write"),
-    Entry<VJsonWidgetPlugin>("plugin"),
-};
 
 }   // namespace
 
-// The type words as strings, made once: every object of a form read looks
-// its type up here.
-const std::vector<VString>& WidgetTypeWords()
-{
-    static const std::vector<VString> sWords = [] {
-        std::vector<VString> words;
-        for (const WidgetEntry& e : kWidgetTable)
-            words.emplace_back(e.type);
-        return words;
-    }();
-    return sWords;
-}
+void Register(const WidgetKind& inKind) { Storage().push_back(inKind); }
+
+const std::vector<VString>& WidgetTypeWords() { return Filled().fWords; }
 
 VJsonLayoutObject::Builder FindBuilder(const VString& inType)
 {
-    const std::vector<VString>& words = WidgetTypeWords();
-    for (size_t i = 0; i < words.size(); ++i)
-        if (inType.EqualToStringRaw(words[i]))
-            return kWidgetTable[i].load;
+    const Table& table = Filled();
+    for (size_t i = 0; i < table.fWords.size(); ++i)
+        if (inType.EqualToStringRaw(table.fWords[i]))
+            return (*table.fEntries)[i].fLoad;
     return nullptr;
 }
 
 NewBuilder FindNewBuilder(const VString& inType, VString* outType)
 {
-    const std::vector<VString>& words = WidgetTypeWords();
-    for (size_t i = 0; i < words.size(); ++i)
-        if (inType.EqualToString(words[i], false)) {
+    const Table& table = Filled();
+    for (size_t i = 0; i < table.fWords.size(); ++i)
+        if (inType.EqualToString(table.fWords[i], false)) {
             if (outType != nullptr)
-                *outType = words[i];
-            return kWidgetTable[i].create;
+                *outType = table.fWords[i];
+            return (*table.fEntries)[i].fCreate;
         }
+    return nullptr;
+}
+
+int EditorKindOf(const VString& inType)
+{
+    const Table& table = Filled();
+    for (size_t i = 0; i < table.fWords.size(); ++i)
+        if (inType.EqualToStringRaw(table.fWords[i]))
+            return (*table.fEntries)[i].fEditorKind;
+    return -1;
+}
+
+const WidgetKind* FindEditorKind(int inEditorKind)
+{
+    const int kind = std::min(inEditorKind, 100);
+    for (const WidgetKind& entry : *Filled().fEntries)
+        if (entry.fEditorKind == kind)
+            return &entry;
     return nullptr;
 }
 

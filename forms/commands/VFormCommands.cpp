@@ -4,7 +4,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 
 #include "Sources/CoreRuntime/VCoreRuntime.h"
-#include "forms/areas/styleddoc/detail/cmd_write.h"
+#include "forms/styleddoc/detail/cmd_write.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONFormLoader.h"

@@ -13,7 +13,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/commands/detail/VFormCommandTarget.h"
-#include "forms/areas/styleddoc/detail/VStyledTextAttributePairs.h"
+#include "forms/styleddoc/detail/VStyledTextAttributePairs.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/objects/detail/VFormObject.h"
 #include "forms/objects/VFormObject_TextEdit.h"

@@ -121,7 +121,7 @@ public:
     obj** CreateObjOval(const VString& inName, const VJSONObject* inDefinition) const;
     obj** CreateObjLine(const VString& inName, const VJSONObject* inDefinition) const;
 
-    // Builders of the other types, one per "type" of the dispatch table
+    // Builders of the other types, one per registered "type"
     // (CreateOneObject). Each gives a new record, or null when memory is
     // short.
     obj** CreateObjStaticText(const VString& inName, const VJSONObject* inDefinition) const;
@@ -154,7 +154,7 @@ public:
     obj** CreateObjPlugin(const VString& inName, const VJSONObject* inDefinition) const;
     obj** CreateObjGrid(const VString& inName, const VJSONObject* inDefinition) const;
 
-    // The "type" words of the dispatch table in their order of comparison.
+    // The "type" words of the registered kinds, in the order of their list.
     static size_t GetObjectTypeCount();
     static const char* GetObjectTypeName(size_t inIndex);
 

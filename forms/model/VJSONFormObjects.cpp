@@ -1,6 +1,6 @@
 // The runtime object list of a JSON form: the page walk, the header record
 // filled from the form keys, and the entry orders of the pages. The record
-// of each object comes from the builder of its "type".
+// of each object comes from the builder its "type" registered.
 #include <cmath>
 #include <utility>
 
@@ -9,6 +9,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "forms/model/VJSONFormBuild.h"
+#include "forms/model/VFormObjectKinds.h"
 
 namespace ovak {
 
@@ -210,69 +211,39 @@ obj** VJSONForm::CreateObjLine(const VString& inName, const VJSONObject* inDefin
     return handle;
 }
 
-namespace {
-
-using Builder = obj** (VJSONForm::*)(const VString&, const VJSONObject*) const;
-
-// The builders by "type", in their order of comparison.
-const std::pair<const char*, Builder> kBuilders[] = {
-    {"text", &VJSONForm::CreateObjStaticText},
-    {"input", &VJSONForm::CreateObjInput},
-    {"button", &VJSONForm::CreateObjButton},
-    {"checkbox", &VJSONForm::CreateObjCheckbox},
-    {"radio", &VJSONForm::CreateObjRadio},
-    {"dropdown", &VJSONForm::CreateObjDropdown},
-    {"combo", &VJSONForm::CreateObjCombo},
-    {"groupBox", &VJSONForm::CreateObjGroupBox},
-    {"tab", &VJSONForm::CreateObjTab},
-    {"rectangle", &VJSONForm::CreateObjRectangle},
-    {"line", &VJSONForm::CreateObjLine},
-    {"picture", &VJSONForm::CreateObjPicture},
-    {"write", &VJSONForm::CreateObjWrite},
-    {"webArea", &VJSONForm::CreateObjWebArea},
-    {"view", &VJSONForm::CreateObjView},
-    {"subform", &VJSONForm::CreateObjSubform},
-    {"oval", &VJSONForm::CreateObjOval},
-    {"listbox", &VJSONForm::CreateObjGrid},
-    {"plugin", &VJSONForm::CreateObjPlugin},
-    {"splitter", &VJSONForm::CreateObjSplitter},
-    {"progress", &VJSONForm::CreateObjProgress},
-    {"ruler", &VJSONForm::CreateObjRuler},
-    {"stepper", &VJSONForm::CreateObjStepper},
-    {"spinner", &VJSONForm::CreateObjSpinner},
-    {"list", &VJSONForm::CreateObjList},
-    {"buttonGrid", &VJSONForm::CreateObjButtonGrid},
-    {"picturePopup", &VJSONForm::CreateObjPicturePopup},
-    {"pictureButton", &VJSONForm::CreateObjPictureButton},
-};
-
-}  // namespace
-
-size_t VJSONForm::GetObjectTypeCount() { return sizeof kBuilders / sizeof kBuilders[0]; }
+// The "type" words are those of the registered kinds (VFormObjectKinds),
+// in the order of the list of kinds.
+size_t VJSONForm::GetObjectTypeCount()
+{
+    size_t count = 0;
+    for (const VFormObjectKind& kind : VFormObjectKinds::All())
+        count += kind.fType != nullptr ? 1 : 0;
+    return count;
+}
 
 const char* VJSONForm::GetObjectTypeName(size_t inIndex)
 {
-    return inIndex < GetObjectTypeCount() ? kBuilders[inIndex].first : nullptr;
+    for (const VFormObjectKind& kind : VFormObjectKinds::All())
+        if (kind.fType != nullptr && inIndex-- == 0)
+            return kind.fType;
+    return nullptr;
 }
 
 obj** VJSONForm::CreateOneObject(const VString& inName, const VJSONObject* inDefinition) const
 {
     // Type names compare exactly, read where they lie; an unknown type is
     // skipped.
-    Builder found = nullptr;
+    const VFormObjectKind* found = nullptr;
     if (!jsonform::WithValue(inDefinition, VJSONFormKeys::type, [&found](const VJSONValue& inType) {
             const VString* type = inType.GetStringPtr();
             if (type == nullptr)
                 return false;
-            for (const auto& [name, builder] : kBuilders)
-                if (type->EqualToUSASCIICString(name)) {
-                    found = builder;
-                    break;
-                }
+            found = VFormObjectKinds::FindType(*type);
             return true;
         }))
         return nullptr;
-    obj** record = found != nullptr ? (this->*found)(inName, inDefinition) : nullptr;
+    obj** record =
+        found != nullptr && found->fBuildRecord != nullptr ? found->fBuildRecord(*this, inName, inDefinition) : nullptr;
     if (record == nullptr)
         return nullptr;
     (void)jsonform::WithValue(inDefinition, VJSONFormKeys::visibility, [record](const VJSONValue& inVisibility) {

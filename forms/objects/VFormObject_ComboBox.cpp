@@ -23,6 +23,8 @@
 #include "values/NumberFormat8Z.h"
 #include "values/datasources/VDataSourceProxy.h"
 #include "values/context/VFormContext.h"
+#include "forms/objects/VFormObjectKindList.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -581,4 +583,10 @@ void VFormObject_ComboBox::DoPaint(VGraphicContext* inContext, bool inPrinting)
         description.VIGetComboTERect(text, GetLookHandler());
         Draw(*inContext, text, true);
     }
+}
+
+void ovak::formkind_Combo()
+{
+    VFormObjectKinds::Register("Combo", "combo", &BuildFormRecord<&VJSONForm::CreateObjCombo>, {kControlKind_Combo},
+                               &MakeFormObject<VFormObject_ComboBox>);
 }

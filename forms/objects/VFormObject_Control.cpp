@@ -32,6 +32,7 @@
 #include "values/datasources/VDataSources.h"
 #include "values/tokens/TokenFormat.h"
 #include "forms/records/VControlKinds.h"
+#include "forms/objects/VFormObjectKindList.h"
 
 using namespace ovak;
 
@@ -272,24 +273,6 @@ VDataSource* VFormObject_Control::CreateDataSource(VFormContext* inContext, obj*
 
 namespace {
 
-struct Args {
-    VFormContext* fContext;
-    obj** fRecord;
-    int16_t fPage;
-    VDataSource* fSource;
-    const VJSONObject* fDefinition;
-};
-
-template <class T>
-VFormObject_runtime* Build(const Args& inArgs)
-{
-    return new T(inArgs.fContext, inArgs.fRecord, inArgs.fPage, inArgs.fSource, inArgs.fDefinition);
-}
-
-}   // namespace
-
-namespace {
-
 std::vector<std::pair<VString, VFormObject_Control::DialogObjectMaker>>& DialogObjectMakers()
 {
     static std::vector<std::pair<VString, VFormObject_Control::DialogObjectMaker>> sMakers;
@@ -329,48 +312,13 @@ VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, o
     if ((*inRecord)->type == kObjType_StyledArea)
         return InstantiateStyledArea(inContext, inRecord, inPage, inSource, inDefinition);
     lienobj* record = ObjRecord<lienobj>(inRecord);
-    const Args args{inContext, inRecord, inPage, inSource, inDefinition};
-    switch (record->controlKind) {
-        case 5:
-        case 21:
-        case 26:
-            return Build<VFormObject_DropDown>(args);
-        case 6:
-            return nullptr;
-        case 12:
-        case 13:
-        case 14:
-            return Build<VFormObject_ThermoRuler>(args);
-        case 16:
-            return Build<VFormObject_TabControl>(args);
-        case 17:
-            return Build<VFormObject_PictureMenu>(args);
-        case 18:
-        case 19:
-        case 20:
-            return Build<VFormObject_BevelButton>(args);
-        case 23:
-            return Build<VFormObject_Tree>(args);
-        case 24:
-            return Build<VFormObject_PopUpMenu>(args);
-        case 25:
-            return Build<VFormObject_ComboBox>(args);
-        case 27:
-            return Build<VFormObject_PictureButton>(args);
-        case 32:
-            return Build<VFormObject_ScrollBar>(args);
-        case 11:
-            // A plug-in area is the plug-in layer's object when it is there.
-            if (VFormPluginAreaMaker maker = forms_GetPluginAreaMaker(); maker != nullptr && inSource == nullptr)
-                if (VFormObject_runtime* area = maker(inContext, inRecord, inPage, inDefinition))
-                    return area;
-            return Build<VFormObject_Control>(args);
-        case 0:
-        case 1:
-            break;
-        default:
-            return Build<VFormObject_Control>(args);
-    }
+    // A control kind's object comes from the kind that registered it; the
+    // other kinds but the entry areas are the base object.
+    const VFormObjectArgs args{inContext, inRecord, inPage, inSource, inDefinition};
+    if (const VFormObjectKind* kind = VFormObjectKinds::FindControlKind(record->controlKind))
+        return kind->fMakeObject != nullptr ? kind->fMakeObject(args) : nullptr;
+    if (record->controlKind != kControlKind_Entry && record->controlKind != kControlKind_Display)
+        return MakeFormObject<VFormObject_Control>(args);
     // Entry areas: by the dialog they run in, their name and the kind of
     // their value.
     VRefPtr<VDataSource> source =
@@ -385,32 +333,32 @@ VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, o
     // choosers too.
     if (internal || (inContext != nullptr && inContext->IsBuiltInDialogWindow()))
         chooser = VFormObject_Chooser::IsChooserName(record->name);
-    const Args entry{inContext, inRecord, inPage, source.Get(), inDefinition};
+    const VFormObjectArgs entry{inContext, inRecord, inPage, source.Get(), inDefinition};
     if (forced)
         return new VFormObject_TextEdit_MultiStyle(inContext, inRecord, inPage, entry.fSource, inDefinition, false);
     if (valueKind != CV_Bool && valueKind != CV_Picture && record->styledText != 0)
         return new VFormObject_TextEdit_MultiStyle(inContext, inRecord, inPage, entry.fSource, inDefinition, !internal);
     if (chooser)
-        return Build<VFormObject_Chooser>(entry);
+        return MakeFormObject<VFormObject_Chooser>(entry);
     if (valueKind == CV_Bool && IsFieldSource(entry.fSource))
-        return Build<VFormObject_BooleanField>(entry);
+        return MakeFormObject<VFormObject_BooleanField>(entry);
     // A Boolean criterion of a query by example has three states.
     if (VFormObject_BooleanField::IsThreeStateForQBE(inContext, inRecord, entry.fSource))
-        return Build<VFormObject_BooleanField>(entry);
+        return MakeFormObject<VFormObject_BooleanField>(entry);
     // Undefined values and booleans not bound to a field go by the kind
     // the record declares.
     const uint8_t kind = valueKind == CV_Undefined || valueKind == CV_Bool ? record->valueKind : valueKind;
     switch (kind) {
         case CV_LegacyPicture:
         case CV_Picture:
-            return Build<VFormObject_Picture>(entry);
+            return MakeFormObject<VFormObject_Picture>(entry);
         case CV_Blob:
             if (record->styledText != 0)
                 return new VFormObject_TextEdit_MultiStyle(inContext, inRecord, inPage, entry.fSource, inDefinition,
                                                            false);
-            return Build<VFormObject_Control>(entry);
+            return MakeFormObject<VFormObject_Control>(entry);
         default:
-            return Build<VFormObject_TextEdit>(entry);
+            return MakeFormObject<VFormObject_TextEdit>(entry);
     }
 }
 
@@ -721,4 +669,53 @@ void VFormObject_Control::GetTipText(VString& outText, const VFormObjectRef* inR
     auto* form = IObjectForm::From(context);
     InsertVal(context != nullptr ? context->GetLanguageContext() : nullptr, outText,
               form != nullptr ? form->GetTable() : nullptr);
+}
+
+// The buttons, check boxes, radio buttons, button grids and splitters are
+// the control kinds' base object; a scroll area of older forms has none.
+// The styled-document area, the web and spreadsheet areas, subforms and
+// list boxes come by their record's type (InstantiateStyledArea, the form
+// context), not by a control kind.
+void ovak::formkind_Button()
+{
+    VFormObjectKinds::Register("Button", "button", &BuildFormRecord<&VJSONForm::CreateObjButton>);
+}
+void ovak::formkind_CheckBox()
+{
+    VFormObjectKinds::Register("CheckBox", "checkbox", &BuildFormRecord<&VJSONForm::CreateObjCheckbox>);
+}
+void ovak::formkind_Radio()
+{
+    VFormObjectKinds::Register("Radio", "radio", &BuildFormRecord<&VJSONForm::CreateObjRadio>);
+}
+void ovak::formkind_ButtonGrid()
+{
+    VFormObjectKinds::Register("ButtonGrid", "buttonGrid", &BuildFormRecord<&VJSONForm::CreateObjButtonGrid>);
+}
+void ovak::formkind_Splitter()
+{
+    VFormObjectKinds::Register("Splitter", "splitter", &BuildFormRecord<&VJSONForm::CreateObjSplitter>);
+}
+void ovak::formkind_Write()
+{
+    VFormObjectKinds::Register("Write", "write", &BuildFormRecord<&VJSONForm::CreateObjWrite>);
+}
+void ovak::formkind_WebArea()
+{
+    VFormObjectKinds::Register("WebArea", "webArea", &BuildFormRecord<&VJSONForm::CreateObjWebArea>);
+}
+void ovak::formkind_View() { VFormObjectKinds::Register("View", "view", &BuildFormRecord<&VJSONForm::CreateObjView>); }
+void ovak::formkind_Subform()
+{
+    VFormObjectKinds::Register("Subform", "subform", &BuildFormRecord<&VJSONForm::CreateObjSubform>);
+}
+void ovak::formkind_ListBox()
+{
+    VFormObjectKinds::Register("ListBox", "listbox", &BuildFormRecord<&VJSONForm::CreateObjGrid>);
+}
+
+void ovak::formkind_ScrollArea()
+{
+    VFormObjectKinds::Register("ScrollArea", nullptr, nullptr, {kControlKind_ScrollArea},
+                               [](const VFormObjectArgs&) -> VFormObject_runtime* { return nullptr; });
 }

@@ -386,7 +386,7 @@ VFormObject_Control* InstantiateStyledArea(VFormContext* inContext, obj** inReco
 
 // The drop-down list, the hierarchical pop-up menu and the combo box are in
 // VFormObject_ListControls.h; the styled-document area is in
-// forms/areas/styleddoc/detail/VFormObject_Write.h.
+// forms/styleddoc/detail/VFormObject_Write.h.
 
 // The text entry object.
 #include "forms/objects/VFormObject_TextEdit.h"

@@ -21,6 +21,7 @@
 #include "values/datasources/VDataSources.h"
 #include "values/context/VFormContext.h"
 #include "forms/records/VControlKinds.h"
+#include "forms/objects/VFormObjectKindList.h"
 
 using namespace ovak;
 
@@ -556,4 +557,17 @@ void VFormObject_DropDown::DoPaint(VGraphicContext* inContext, bool inPrinting)
         description.fDrawState = 1;
     description.VIDraw(inContext, 0, GetLookHandler());
     DrawAppearance(inContext);
+}
+
+void ovak::formkind_DropDown()
+{
+    VFormObjectKinds::Register("DropDown", "dropdown", &BuildFormRecord<&VJSONForm::CreateObjDropdown>,
+                               {kControlKind_DropDownList, kControlKind_DropDown},
+                               &MakeFormObject<VFormObject_DropDown>);
+}
+
+// The pop-up menus of older forms are drop-down lists.
+void ovak::formkind_PopUp()
+{
+    VFormObjectKinds::Register("PopUp", nullptr, nullptr, {kControlKind_PopUp}, &MakeFormObject<VFormObject_DropDown>);
 }

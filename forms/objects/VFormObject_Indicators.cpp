@@ -18,6 +18,7 @@
 #include "values/context/VFormContext.h"
 #include "forms/records/VControlKinds.h"
 #include "platform/gui/VEvent.h"
+#include "forms/objects/VFormObjectKindList.h"
 
 using namespace ovak;
 
@@ -508,4 +509,46 @@ bool VFormObject_ThermoRuler::DoFormScrollWheel(const VWheelEvent& inWheel, cons
 {
     (void)inFormPoint;
     return DoScrollWheel(inWheel.GetDeltaX(), inWheel.GetDeltaY());
+}
+
+// Progress indicators and spinners share the progress kind, rulers and
+// steppers the ruler kind; dials are in older forms only. All of them are
+// the thermometer and ruler object.
+void ovak::formkind_Progress()
+{
+    VFormObjectKinds::Register("Progress", "progress", &BuildFormRecord<&VJSONForm::CreateObjProgress>,
+                               {kControlKind_Progress}, &MakeFormObject<VFormObject_ThermoRuler>);
+}
+
+void ovak::formkind_Ruler()
+{
+    VFormObjectKinds::Register("Ruler", "ruler", &BuildFormRecord<&VJSONForm::CreateObjRuler>, {kControlKind_Ruler},
+                               &MakeFormObject<VFormObject_ThermoRuler>);
+}
+
+void ovak::formkind_Stepper()
+{
+    VFormObjectKinds::Register("Stepper", "stepper", &BuildFormRecord<&VJSONForm::CreateObjStepper>);
+}
+void ovak::formkind_Spinner()
+{
+    VFormObjectKinds::Register("Spinner", "spinner", &BuildFormRecord<&VJSONForm::CreateObjSpinner>);
+}
+
+void ovak::formkind_Dial()
+{
+    VFormObjectKinds::Register("Dial", nullptr, nullptr, {kControlKind_Dial}, &MakeFormObject<VFormObject_ThermoRuler>);
+}
+
+void ovak::formkind_Button3D()
+{
+    VFormObjectKinds::Register("Button3D", nullptr, nullptr,
+                               {kControlKind_Button3D, kControlKind_CheckBox3D, kControlKind_Radio3D},
+                               &MakeFormObject<VFormObject_BevelButton>);
+}
+
+void ovak::formkind_ScrollBar()
+{
+    VFormObjectKinds::Register("ScrollBar", nullptr, nullptr, {kControlKind_ScrollBar},
+                               &MakeFormObject<VFormObject_ScrollBar>);
 }

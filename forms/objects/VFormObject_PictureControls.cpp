@@ -14,6 +14,8 @@
 #include "platform/gui/VWindowServer.h"
 #include "values/NumberFormat8Z.h"
 #include "values/context/VFormContext.h"
+#include "forms/objects/VFormObjectKindList.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -331,3 +333,15 @@ bool VFormObject_PictureMenu::DoMenuItemSelected(int32_t inIndex, VMenuItem* inI
 }
 
 void VFormObject_PictureMenu::DoIdle() { fMenu = nullptr; }
+
+void ovak::formkind_PicturePopup()
+{
+    VFormObjectKinds::Register("PicturePopup", "picturePopup", &BuildFormRecord<&VJSONForm::CreateObjPicturePopup>,
+                               {kControlKind_PicturePopup}, &MakeFormObject<VFormObject_PictureMenu>);
+}
+
+void ovak::formkind_PictureButton()
+{
+    VFormObjectKinds::Register("PictureButton", "pictureButton", &BuildFormRecord<&VJSONForm::CreateObjPictureButton>,
+                               {kControlKind_PictureButton}, &MakeFormObject<VFormObject_PictureButton>);
+}

@@ -11,6 +11,8 @@
 #include "platform/gui/VTickClock.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/context/VFormContext.h"
+#include "forms/objects/VFormObjectKindList.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -302,4 +304,10 @@ void VFormObject_PopUpMenu::DoPaint(VGraphicContext* inContext, bool inPrinting)
     description.fTitle = title;
     description.VIDraw(inContext, 0, GetLookHandler());
     DrawAppearance(inContext);
+}
+
+void ovak::formkind_DropDownHierarchy()
+{
+    VFormObjectKinds::Register("DropDownHierarchy", nullptr, nullptr, {kControlKind_DropDownHierarchy},
+                               &MakeFormObject<VFormObject_PopUpMenu>);
 }

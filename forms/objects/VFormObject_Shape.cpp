@@ -13,6 +13,8 @@
 #include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "values/context/VFormContext.h"
+#include "forms/objects/VFormObjectKindList.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -484,3 +486,10 @@ void VFormObject_Shape::_DrawLine(VGraphicContext& ioContext, const VRect& inRec
         ioContext.DrawLine(VPoint{x1, y1}, VPoint{x2, y2});
     (void)ioContext.RestoreContext();   // saved above
 }
+
+void ovak::formkind_Rectangle()
+{
+    VFormObjectKinds::Register("Rectangle", "rectangle", &BuildFormRecord<&VJSONForm::CreateObjRectangle>);
+}
+void ovak::formkind_Line() { VFormObjectKinds::Register("Line", "line", &BuildFormRecord<&VJSONForm::CreateObjLine>); }
+void ovak::formkind_Oval() { VFormObjectKinds::Register("Oval", "oval", &BuildFormRecord<&VJSONForm::CreateObjOval>); }

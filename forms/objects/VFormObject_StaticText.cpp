@@ -8,6 +8,8 @@
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VTextLayout.h"
+#include "forms/objects/VFormObjectKindList.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -203,4 +205,19 @@ void VFormObject_ObjectGroup::DoPaint(VGraphicContext& ioContext, bool inPrintin
     if (record == nullptr || (record->flags & kObjFlag_Hidden) != 0)
         return;
     DrawAppearanceFrame(ioContext, -1);
+}
+
+// Static texts, group boxes and static pictures are passive objects the
+// form context builds by their record's type.
+void ovak::formkind_Text()
+{
+    VFormObjectKinds::Register("Text", "text", &BuildFormRecord<&VJSONForm::CreateObjStaticText>);
+}
+void ovak::formkind_GroupBox()
+{
+    VFormObjectKinds::Register("GroupBox", "groupBox", &BuildFormRecord<&VJSONForm::CreateObjGroupBox>);
+}
+void ovak::formkind_Picture()
+{
+    VFormObjectKinds::Register("Picture", "picture", &BuildFormRecord<&VJSONForm::CreateObjPicture>);
 }

@@ -14,6 +14,8 @@
 #include "values/VTree.h"
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSourceProxy.h"
+#include "forms/objects/VFormObjectKindList.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -254,4 +256,10 @@ VFormObject_runtime* VFormObject_TabControl::DoDuplicate(VDuplicateFromObjectPar
     if (auto* tab = dynamic_cast<VFormObject_TabControl*>(copy))
         tab->fCurrentSelectedTab = fCurrentSelectedTab;
     return copy;
+}
+
+void ovak::formkind_Tab()
+{
+    VFormObjectKinds::Register("Tab", "tab", &BuildFormRecord<&VJSONForm::CreateObjTab>, {kControlKind_Tab},
+                               &MakeFormObject<VFormObject_TabControl>);
 }

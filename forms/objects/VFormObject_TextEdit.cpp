@@ -28,6 +28,7 @@
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSources.h"
 #include "forms/records/VControlKinds.h"
+#include "forms/objects/VFormObjectKindList.h"
 
 using namespace ovak;
 
@@ -1412,4 +1413,11 @@ bool VFormObject_TextEdit::DoFormScrollWheel(const VWheelEvent& inWheel, const V
 {
     (void)inFormPoint;
     return DoScrollWheel(inWheel);
+}
+
+// Entry areas: their object goes by the dialog, the name and the value kind
+// (VFormObject_Control::Instantiate), not by a control kind of their own.
+void ovak::formkind_Input()
+{
+    VFormObjectKinds::Register("Input", "input", &BuildFormRecord<&VJSONForm::CreateObjInput>);
 }

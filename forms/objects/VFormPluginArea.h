@@ -1,6 +1,6 @@
 // What the forms know of a plug-in area: the rectangle of a form that a
 // plug-in draws and takes input in. The area object itself lives with the
-// plug-ins (plugins/areas/); the form builds it through the maker the
+// plug-ins (pluginhost/area/); the form builds it through the maker the
 // plug-in layer installs, initialises it when the form opens, hands it the
 // raw mouse, key and wheel events and the idle turns, and de-initialises it
 // when the form closes.

@@ -1,5 +1,5 @@
 // The localization suite: the toolbox localization manager over XLIFF files
-// of its own ("tests.xlf" and "testsCA.xlf", in selfcheck/resources): the
+// of its own ("tests.xlf" and "testsCA.xlf", in selfcheck/files): the
 // three kinds of key, which of two files of one language wins, filtering by
 // language, the reload of a scanned folder and the ordered strings of a
 // named group. The files ship in the application's resources, in

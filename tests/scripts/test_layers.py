@@ -89,8 +89,8 @@ class LayerCheck(unittest.TestCase):
             ("forms/objects/VFormObject.cpp", "forms/runtime/VDataEntry.h", "forms/objects -> forms/runtime"),
             ("forms/runtime/VDataEntry.cpp", "forms/printing/VPrintingFormContext.h", "forms/runtime -> forms/printing"),
             ("forms/printing/VFormPrinting.cpp", "forms/listbox/VFormListBox.h", "forms/printing -> forms/listbox"),
-            ("forms/runtime/VFormContextDrawing.cpp", "forms/areas/styleddoc/detail/VFormObject_Write.h",
-             "forms/runtime -> forms/areas"),
+            ("forms/runtime/VFormContextDrawing.cpp", "forms/styleddoc/detail/VFormObject_Write.h",
+             "forms/runtime -> forms/styleddoc"),
         ]
         for path, header, pair in cases:
             with self.subTest(pair=pair):
@@ -103,7 +103,7 @@ class LayerCheck(unittest.TestCase):
                 with open(os.path.join(self.root, path), "w") as f:
                     f.write(kept)
         self.plant("forms/objects/VFormObject.cpp", '#include "forms/drawing/GCVI_Handler.h"')
-        self.plant("forms/areas/styleddoc/VFormObject_Write.cpp", '#include "forms/listbox/VFormListBox.h"')
+        self.plant("forms/styleddoc/VFormObject_Write.cpp", '#include "forms/listbox/VFormListBox.h"')
         code, out = run_check(self.root)
         self.assertEqual(code, 0, out)
 

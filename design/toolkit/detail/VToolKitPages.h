@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/resources/VResourceFolderModel.h"
+#include "design/resourcefolder/VResourceFolderModel.h"
 #include "forms/objects/VAdvancedChooser.h"
 #include "opening/menus/V8ZShortcutModifiers.h"
 #include "design/toolkit/detail/VNewPictureDialog.h"

@@ -20,6 +20,7 @@
 #include "listbox/VGridDynamicHeight.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
+#include "formeditor/widgets/detail/VJsonWidgets.h"
 
 namespace ovak {
 
@@ -1170,6 +1171,11 @@ void VJsonWidgetListBox::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutComm
         default:
             VJsonLayoutObject::DoUpdateChoiceList(inID, ioCommand);
     }
+}
+
+void widgetkind_ListBox()
+{
+    VJsonWidgets::RegisterWidget<VJsonWidgetListBox>("listbox", 37, 100, VJsonWidgets::kBestSize);
 }
 
 }   // namespace ovak

@@ -2,7 +2,7 @@
 // which stand above it: whether an action names a dimension (compared by
 // its CSS value), the localized text of one of their string keys, and the
 // title of an item of their context menus. The areas answer
-// (forms/areas/styleddoc/VStyledAreaAnswers.cpp).
+// (forms/styleddoc/VStyledAreaAnswers.cpp).
 // Thread rule: any task; the areas' tables are locked where they are read.
 #pragma once
 

@@ -11,6 +11,7 @@
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VSystem.h"
 #include "platform/gui/VTickClock.h"
+#include "values/context/VFormContext.h"
 
 using namespace ovak;
 

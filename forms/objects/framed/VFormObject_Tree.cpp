@@ -12,6 +12,8 @@
 #include "forms/records/VFormRecords.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/context/VFormContext.h"
+#include "forms/objects/VFormObjectKindList.h"
+#include "forms/records/VControlKinds.h"
 
 using namespace ovak;
 
@@ -527,3 +529,9 @@ void VFormObject_Tree::TreeViewTouched()
 }
 
 I8ZActionHandler* VFormObject_Tree::IAH_GetNextActionHandler() { return dynamic_cast<I8ZActionHandler*>(GetZ()); }
+
+void ovak::formkind_List()
+{
+    VFormObjectKinds::Register("List", "list", &BuildFormRecord<&VJSONForm::CreateObjList>,
+                               {kControlKind_HierarchicalList}, &MakeFormObject<VFormObject_Tree>);
+}

@@ -80,7 +80,7 @@
 #include "forms/runtime/VFormDragDrop.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "plugins/V8ZPluginCalls.h"
-#include "plugins/areas/VFormObject_Plugin.h"
+#include "pluginhost/area/VFormObject_Plugin.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "forms/objects/VFormObject_TextEdit.h"

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/widgets/detail/VJsonWidgetInput.h"
@@ -22,12 +24,45 @@
 #include "formeditor/widgets/detail/VJsonWidgetWrite.h"
 #include "formeditor/widgets/detail/VJsonWidgets.h"
 #include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
+#include "forms/model/VFormObjectKinds.h"
 #include "platform/core/VFilePath.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 
 using namespace ovak;
 using namespace widgettests;
+
+// The widgets are those of the registered form object kinds: one for every
+// kind with a type word, in the kinds' order, and none other.
+TEST(WidgetTable, EveryKindWithATypeWordHasItsWidget)
+{
+    std::vector<std::string> types, words;
+    for (const VFormObjectKind& kind : VFormObjectKinds::All())
+        if (kind.fType != nullptr)
+            types.emplace_back(kind.fType);
+    for (const VString& word : VJsonWidgets::WidgetTypeWords())
+        words.push_back(word.ToStdString());
+    EXPECT_EQ(words, types);
+    EXPECT_EQ(VJsonWidgets::FindBuilder(VString("Button")), nullptr);   // loaded objects: exact words
+    VString spelled;
+    EXPECT_NE(VJsonWidgets::FindNewBuilder(VString("Button"), &spelled), nullptr);   // new ones: any case
+    EXPECT_EQ(spelled.ToStdString(), "button");
+    // Each widget's editor kind is its own, and finds the widget again; the
+    // kinds from 100 up are the plug-in area.
+    std::set<int> editorKinds;
+    for (const std::string& type : types) {
+        const int kind = VJSONLayoutDocument::ObjectKindFromJSONKind(VString(type.c_str()));
+        EXPECT_TRUE(editorKinds.insert(kind).second) << type << " shares the editor kind " << kind;
+        const VJsonWidgets::WidgetKind* found = VJsonWidgets::FindEditorKind(kind);
+        ASSERT_NE(found, nullptr) << type;
+        EXPECT_EQ(found->fType, type);
+    }
+    EXPECT_EQ(VJSONLayoutDocument::ObjectKindFromJSONKind(VString("button")), 14);
+    EXPECT_EQ(VJSONLayoutDocument::ObjectKindFromJSONKind(VString("nothing")), -1);
+    ASSERT_NE(VJsonWidgets::FindEditorKind(150), nullptr);
+    EXPECT_STREQ(VJsonWidgets::FindEditorKind(150)->fType, "plugin");
+    EXPECT_EQ(VJsonWidgets::FindEditorKind(2), nullptr);
+}
 
 TEST(WidgetTable, EveryTypeMakesReadsDrawsAndMeasures)
 {

@@ -11,7 +11,7 @@
 #include "forms/actions/detail/StdActionURL.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/model/V8ZActionNames.h"
-#include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
+#include "forms/styleddoc/VFormObjectWriteActionController.h"
 #include "platform/text/VDocProperty.h"
 
 using namespace ovak;

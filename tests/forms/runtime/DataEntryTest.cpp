@@ -99,7 +99,7 @@
 #include "security/VSecurityToken.h"
 #include "tests/forms/support/KeyInput.h"
 #include "tests/forms/printing/PdfTools.h"
-#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
+#include "forms/styleddoc/detail/VFormObject_Write.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
 #include "platform/graphics/VPrintJob.h"

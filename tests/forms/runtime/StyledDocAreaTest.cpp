@@ -9,8 +9,8 @@
 #include <string>
 
 #include "InterpreterHarness.h"
-#include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
-#include "forms/areas/styleddoc/detail/VFormObject_Write.h"
+#include "forms/styleddoc/VFormObjectWrite_ContextMenu.h"
+#include "forms/styleddoc/detail/VFormObject_Write.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"

@@ -29,7 +29,7 @@
 #include "web/VWebCommands.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "plugins/V8ZPluginCalls.h"
-#include "plugins/webserver/V8ZWebPluginServices.h"
+#include "pluginhost/webserver/V8ZWebPluginServices.h"
 #include "platform/core/VFolder.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/VHTTPClient.h"
