@@ -975,13 +975,15 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
 // moves the loop here, as the While line would: back into the loop with
 // the same record, or past the End while with the record gone. True then;
 // else the End while goes back to the While line, which tests it as any
-// condition.
+// condition. inDue: whether the checks were due at the End while's own
+// start, which stands for the While line's (nothing ran in between: a
+// request come since is served at the next line, as one come a moment
+// later would be).
 [[gnu::always_inline]] inline bool lp_EndWhileTurn(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
-                                                   std::vector<ControlRecord>& ioStack,
-                                                   const VDBLanguageContext_interpreted::TaskChecks& inChecks)
+                                                   std::vector<ControlRecord>& ioStack, bool inDue)
 {
     if (!ioStack.empty() && ioStack.back().fWhileLoop && ioStack.back().fStartLine == inStep.fTarget &&
-        !ioLink.fContext->IsAborting() && !inChecks.Due()) [[likely]] {
+        !ioLink.fContext->IsAborting() && !inDue) [[likely]] {
         const int c = lp_StepTestOnNumbers(ioLink, inStep);
         if (c == 1) [[likely]] {
             ioLink.fCurrentLine = inStep.fTarget + 1;
@@ -1498,7 +1500,8 @@ template <bool kLoops, bool kEndAtLastLine = false>
     int32_t line = ioLink.fCurrentLine;
     do {
         bool runs = true;
-        if (inChecks.Due()) [[unlikely]] {
+        const bool due = inChecks.Due();
+        if (due) [[unlikely]] {
             runs = lp_TurnOrDebug(ioLink, inChecks);
             line = ioLink.fCurrentLine;   // the debugger may move it
         }
@@ -1554,7 +1557,7 @@ template <bool kLoops, bool kEndAtLastLine = false>
             } else if (kLoops && step.fKind == VMethodForm::FlatStep::kEndWhile) [[likely]] {
                 // A turn tested here raises nothing and met no abort.
                 if constexpr (kLoops) {
-                    if (lp_EndWhileTurn(ioLink, step, loops.fStack, inChecks)) [[likely]] {
+                    if (lp_EndWhileTurn(ioLink, step, loops.fStack, due)) [[likely]] {
                         line = ioLink.fCurrentLine;
                         continue;
                     }
