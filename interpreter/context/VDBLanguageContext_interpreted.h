@@ -113,7 +113,7 @@ public:
 
     // The notice word: one bit for each state that a run going on at full
     // speed would miss (an error, an abort, a debug context, an active
-    // debug log), so that a line or a call learns from one load that none
+    // debug log; no run under way), so that a line or a call learns from one load that none
     // is there. Each writer of that state keeps its bit; the debug log's
     // bit is also set and cleared from other tasks (the log started or
     // stopped for the whole database), hence the atomic word, changed by
@@ -123,6 +123,8 @@ public:
     static constexpr uint32_t kNoticeAborting = 2;
     static constexpr uint32_t kNoticeDebugContext = 4;
     static constexpr uint32_t kNoticeDebugLog = 8;
+    // No run of the context is under way (its checks are not known).
+    static constexpr uint32_t kNoticeNoRun = 16;
     [[gnu::always_inline]] uint32_t Notices() const { return fNotice.load(std::memory_order_relaxed); }
     // Whether the run is failing or aborted: the loop's test after a line.
     [[gnu::always_inline]] bool FailingOrAborting() const
@@ -400,8 +402,8 @@ public:
     // caller sets them again for that run).
     inline bool RunSiteMethodInPlace(CallFrame& ioFrame, CalledMethod& ioSlot, int32_t inCount);
     // Whether nothing could tell a callee's lines run in place from a run
-    // in its frame: no error or abort, no debugger or debug log following
-    // the run, no turn or request due.
+    // in its frame: a run under way, no error or abort, no debugger or debug
+    // log following the run, no turn or request due.
     [[gnu::always_inline]] bool InPlaceRunsUnseen() const { return Notices() == 0 && !fRunChecks.Due(); }
     // Whether the slot's method can run in place now, unseen, without
     // readying anything: its form is still its tokens' own, it is not
@@ -479,12 +481,15 @@ public:
                 if (fContext->fRunChecks.fProcess == nullptr)
                     fContext->fRunChecks.fRequestWord = fContext->DebugWord();
                 fContext->fRunChecksKnown = true;
+                fContext->SetNotice(kNoticeNoRun, false);
             }
         }
         ~RunChecksScope()
         {
-            if (fContext != nullptr)
+            if (fContext != nullptr) {
                 fContext->fRunChecksKnown = false;
+                fContext->SetNotice(kNoticeNoRun, true);
+            }
         }
         RunChecksScope(const RunChecksScope&) = delete;
         RunChecksScope& operator=(const RunChecksScope&) = delete;
@@ -876,7 +881,7 @@ private:
     // context), read at every run's start and end.
     const std::unique_ptr<IInterpDebugContext>* fDebugHome = &fDebug;
     std::atomic<VDebugLogger*> fDebugLogger{nullptr};   // one reference
-    std::atomic<uint32_t> fNotice{0};
+    std::atomic<uint32_t> fNotice{kNoticeNoRun};
     // A bit of the notice word set or cleared, by an atomic operation only
     // when it changes (the common case, an error of 0 stored again, is one
     // load).

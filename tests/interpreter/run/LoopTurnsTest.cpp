@@ -336,6 +336,16 @@ TEST(ConditionCalls, ACallThatIsNoBooleanOrIsRefusedStopsAtTheWhileLine)
     }
 }
 
+namespace {
+
+// What the context notices between runs, besides that no run is under way.
+uint32_t lt_Notices(Harness& ioHarness)
+{
+    return ioHarness.Context().Notices() & ~VDBLanguageContext_interpreted::kNoticeNoRun;
+}
+
+}   // namespace
+
 // A loop of calls computed before their frames ("acc", its If and moves on
 // its parameter) meets an error or an abort that another line of the loop
 // raises: a command's error in a method it calls stops the method, an error
@@ -348,10 +358,10 @@ TEST(LoopTurns, AnErrorOrAnAbortRaisedAmongCallsInPlaceStopsTheLoopUntilItsCause
 {
     cc_DeclareProbes();
     const struct {
-        const char* fRaise;      // the method the loop calls at its fourth turn
-        bool fCaught;            // with the error method installed
-        int fError;              // the run's error
-        double fCalls;           // the calls of acc made
+        const char* fRaise;   // the method the loop calls at its fourth turn
+        bool fCaught;         // with the error method installed
+        int fError;           // the run's error
+        double fCalls;        // the calls of acc made
     } cases[] = {
         {"vOK:=cond fail at zero(0)", false, ovak::kLangErr_IndexOutOfRange, 4},
         {"vOK:=cond fail at zero(0)", true, 0, 10},
@@ -376,13 +386,12 @@ TEST(LoopTurns, AnErrorOrAnAbortRaisedAmongCallsInPlaceStopsTheLoopUntilItsCause
             h.Context().CancelAbort();
         }
         // The error a run ended on stays noticed until the next run starts.
-        EXPECT_EQ(h.Context().Notices(),
-                  h.Context().GetError() != 0 ? VDBLanguageContext_interpreted::kNoticeError : 0u);
+        EXPECT_EQ(lt_Notices(h), h.Context().GetError() != 0 ? VDBLanguageContext_interpreted::kNoticeError : 0u);
         EXPECT_EQ(h.Run(loop), c.fCaught ? 0 : c.fError);
         h.Context().CancelAbort();
         // Without the raising turn the loop of calls runs to its end.
         ASSERT_EQ(h.Run("vX:=0\nFor ($i;1;10)\nvX:=acc(vX)\nEnd for"), 0);
         EXPECT_EQ(h.Real("vX"), 10);
-        EXPECT_EQ(h.Context().Notices(), 0u);
+        EXPECT_EQ(lt_Notices(h), 0u);
     }
 }
