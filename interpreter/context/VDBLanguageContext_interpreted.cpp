@@ -75,7 +75,7 @@ VDebugLogger* VDBLanguageContext_interpreted::GetActiveDebugLogger() const
 void VDBLanguageContext_interpreted::ResetHasActiveDebugLogger()
 {
     const VDebugLogger* active = GetActiveDebugLogger();
-    fHasActiveDebugLogger.store(active != nullptr && active->IsOpen(), std::memory_order_relaxed);
+    SetNotice(kNoticeDebugLog, active != nullptr && active->IsOpen());
 }
 
 void VDBLanguageContext_interpreted::PushDebugLoggerState(VDebugLoggerInfo* inEntry)
@@ -111,7 +111,17 @@ bool VDBLanguageContext_interpreted::AttachDebugContext(ovak::V8ZTaskConcrete* i
     fDebug.reset(fRoot->GetDebugger()->CreateDebugContext(this));
     if (fDebug)
         fDebug->SetProcess(inProcess);
+    NoteDebugContext();
     return fDebug != nullptr;
+}
+
+void VDBLanguageContext_interpreted::NoteDebugContext()
+{
+    const bool has = GetDebugContext() != nullptr;
+    SetNotice(kNoticeDebugContext, has);
+    for (const auto& component : fComponentContexts)
+        if (component)
+            component->SetNotice(kNoticeDebugContext, has);
 }
 
 const std::atomic<int32_t>* VDBLanguageContext_interpreted::DebugWord() const
@@ -339,15 +349,15 @@ void VDBLanguageContext_interpreted::Abort(bool inKeep)
     if (owner == nullptr)
         owner = this;
     owner->fAbortKept = owner->fAbortKept || inKeep;
-    owner->fAborting = true;
+    owner->SetAborting(true);
     for (const auto& component : owner->fComponentContexts)
         if (component)
-            component->fAborting = true;
+            component->SetAborting(true);
     // Compiled code under way leaves its loops too.
     if (owner->fCompiled)
         owner->fCompiled->AbortContext(true);
     if (fError == 0)
-        fError = ovak::kLangErr_Aborted;
+        StoreError(ovak::kLangErr_Aborted);
 }
 
 void VDBLanguageContext_interpreted::CancelAbort()
@@ -357,9 +367,9 @@ void VDBLanguageContext_interpreted::CancelAbort()
         owner = this;
     const auto cancel = [owner](VDBLanguageContext_interpreted& ioContext) {
         if (ioContext.fError == ovak::kLangErr_Aborted)
-            ioContext.fError = 0;
+            ioContext.StoreError(0);
         if (!owner->fAbortKept)
-            ioContext.fAborting = false;
+            ioContext.SetAborting(false);
     };
     cancel(*owner);
     for (const auto& component : owner->fComponentContexts)
@@ -367,7 +377,7 @@ void VDBLanguageContext_interpreted::CancelAbort()
             cancel(*component);
     if (this != owner)
         cancel(*this);
-    if (owner->fCompiled && !owner->fAborting)
+    if (owner->fCompiled && !owner->IsAborting())
         owner->fCompiled->AbortContext(false);
 }
 
@@ -388,7 +398,7 @@ int32_t VDBLanguageContext_interpreted::MoveErrorStack()
     }
     // An SQL command's error carries the engine's code and names the
     // language error of the command: that is the number the code sees.
-    fError = ovak::LanguageErrorNumberOf(*errors.GetNth(errors.GetCount()));
+    StoreError(ovak::LanguageErrorNumberOf(*errors.GetNth(errors.GetCount())));
     errors.Clear();
     return fError;
 }
@@ -448,7 +458,7 @@ void VDBLanguageContext_interpreted::ExecuteOnErrorCallback(int32_t inError)
 {
     fInOnError = true;
     fCaughtError = inError;
-    fError = 0;
+    StoreError(0);
     champvar_template<256> result;
     result.fKind = CV_Undefined;
     (void)ExecuteProjectMethod(fOnErrorMethod, 0, &result);

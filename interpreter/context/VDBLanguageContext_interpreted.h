@@ -109,7 +109,28 @@ public:
 
     // The error of the running code (0 none).
     int32_t GetError() const { return fError; }
-    void SetError(int32_t inError) override { fError = inError; }
+    void SetError(int32_t inError) override { StoreError(inError); }
+
+    // The notice word: one bit for each state that a run going on at full
+    // speed would miss (an error, an abort, a debug context, an active
+    // debug log; no run under way), so that a line or a call learns from one load that none
+    // is there. Each writer of that state keeps its bit; the debug log's
+    // bit is also set and cleared from other tasks (the log started or
+    // stopped for the whole database), hence the atomic word, changed by
+    // atomic operations only (another task's bit is never lost) and with
+    // release order, so that a run that sees a bit sees what it announces.
+    static constexpr uint32_t kNoticeError = 1;
+    static constexpr uint32_t kNoticeAborting = 2;
+    static constexpr uint32_t kNoticeDebugContext = 4;
+    static constexpr uint32_t kNoticeDebugLog = 8;
+    // No run of the context is under way (its checks are not known).
+    static constexpr uint32_t kNoticeNoRun = 16;
+    [[gnu::always_inline]] uint32_t Notices() const { return fNotice.load(std::memory_order_relaxed); }
+    // Whether the run is failing or aborted: the loop's test after a line.
+    [[gnu::always_inline]] bool FailingOrAborting() const
+    {
+        return (Notices() & (kNoticeError | kNoticeAborting)) != 0;
+    }
     // Moves the errors pending on the task's error stack into the context:
     // the last one's language number becomes the error (each is noted in the
     // error log); the stack is cleared. Returns the error.
@@ -242,7 +263,7 @@ public:
     VDebugLogger* GetDebugLogger() const { return fDebugLogger.load(std::memory_order_acquire); }
     // Keeps (and retains) the first logger it is given.
     void SetDebugLogger(VDebugLogger* inLogger);
-    bool HasActiveDebugLogger() const { return fHasActiveDebugLogger.load(std::memory_order_relaxed); }
+    bool HasActiveDebugLogger() const { return (Notices() & kNoticeDebugLog) != 0; }
     void ResetHasActiveDebugLogger();
     // The context's own log while its file is open, else the outermost
     // context's, else the database's in whatever state; null when none.
@@ -381,13 +402,9 @@ public:
     // caller sets them again for that run).
     inline bool RunSiteMethodInPlace(CallFrame& ioFrame, CalledMethod& ioSlot, int32_t inCount);
     // Whether nothing could tell a callee's lines run in place from a run
-    // in its frame: no error or abort, no debugger or debug log following
-    // the run, no turn or request due.
-    [[gnu::always_inline]] bool InPlaceRunsUnseen() const
-    {
-        return fError == 0 && !fAborting && GetDebugContext() == nullptr && !HasActiveDebugLogger() &&
-               !fRunChecks.Due();
-    }
+    // in its frame: a run under way, no error or abort, no debugger or debug
+    // log following the run, no turn or request due.
+    [[gnu::always_inline]] bool InPlaceRunsUnseen() const { return Notices() == 0 && !fRunChecks.Due(); }
     // Whether the slot's method can run in place now, unseen, without
     // readying anything: its form is still its tokens' own, it is not
     // compiled, the run's checks are known and nothing could tell.
@@ -464,12 +481,15 @@ public:
                 if (fContext->fRunChecks.fProcess == nullptr)
                     fContext->fRunChecks.fRequestWord = fContext->DebugWord();
                 fContext->fRunChecksKnown = true;
+                fContext->SetNotice(kNoticeNoRun, false);
             }
         }
         ~RunChecksScope()
         {
-            if (fContext != nullptr)
+            if (fContext != nullptr) {
                 fContext->fRunChecksKnown = false;
+                fContext->SetNotice(kNoticeNoRun, true);
+            }
         }
         RunChecksScope(const RunChecksScope&) = delete;
         RunChecksScope& operator=(const RunChecksScope&) = delete;
@@ -839,6 +859,8 @@ private:
     int32_t fError = 0;
     int32_t fCaughtError = 0;
     bool fInOnError = false;
+    // The abort's own flag beside its bit (both written by the context's
+    // task alone): the loop's test after a plain line reads it as a byte.
     bool fAborting = false;
     bool fAbortKept = false;   // on the outermost context
     std::atomic<bool> fAssertionsEnabled{true};
@@ -859,7 +881,33 @@ private:
     // context), read at every run's start and end.
     const std::unique_ptr<IInterpDebugContext>* fDebugHome = &fDebug;
     std::atomic<VDebugLogger*> fDebugLogger{nullptr};   // one reference
-    std::atomic<bool> fHasActiveDebugLogger{false};
+    std::atomic<uint32_t> fNotice{kNoticeNoRun};
+    // A bit of the notice word set or cleared, by an atomic operation only
+    // when it changes (the common case, an error of 0 stored again, is one
+    // load).
+    [[gnu::always_inline]] void SetNotice(uint32_t inBit, bool inOn)
+    {
+        if (((fNotice.load(std::memory_order_relaxed) & inBit) != 0) == inOn) [[likely]]
+            return;
+        if (inOn)
+            fNotice.fetch_or(inBit, std::memory_order_release);
+        else
+            fNotice.fetch_and(~inBit, std::memory_order_release);
+    }
+    // Every change of the error goes here, so that its bit follows it.
+    [[gnu::always_inline]] void StoreError(int32_t inError)
+    {
+        fError = inError;
+        SetNotice(kNoticeError, inError != 0);
+    }
+    void SetAborting(bool inOn)
+    {
+        fAborting = inOn;
+        SetNotice(kNoticeAborting, inOn);
+    }
+    // The debug context's bit of this context and of its components' (they
+    // share the process's debug context), from whether it has one now.
+    void NoteDebugContext();
     std::vector<VDebugLoggerInfo*> fDebugLogEntries;   // one reference each
     const std::atomic<int32_t>* DebugWord() const;
 };

@@ -57,7 +57,8 @@ VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* 
       fDebugHome(inOwner != nullptr ? &inOwner->fDebug : &fDebug)
 {
     // A component's context made while its process aborts aborts as well.
-    fAborting = inOwner != nullptr && inOwner->fAborting;
+    SetAborting(inOwner != nullptr && inOwner->IsAborting());
+    SetNotice(kNoticeDebugContext, GetDebugContext() != nullptr);
     fProcess.ShareRemovalCount(&fVariableRemovals);
     SetServices(this);
     InitSystemVariables();
@@ -75,6 +76,7 @@ void VDBLanguageContext_interpreted::Retire()
     fRetired = true;
     // The debug context goes first: it forgets the runs it registered.
     fDebug.reset();
+    NoteDebugContext();
     // The nested contexts of the components end before the process's own.
     fComponentContexts.clear();
     if (fRoot != nullptr)
@@ -392,8 +394,7 @@ OVAK_HOT_CODE int32_t VDBLanguageContext_interpreted::RunSiteLastStatement(CallF
         (void)CheckErrorStack();
     ++link.fCurrentLine;
     int32_t err = 0;
-    if (link.fCurrentLine == inLine + 1 && fError == 0 && !fAborting && !fRunChecks.Due() &&
-        GetDebugContext() == nullptr) [[likely]] {
+    if (link.fCurrentLine == inLine + 1 && (Notices() & ~kNoticeDebugLog) == 0 && !fRunChecks.Due()) [[likely]] {
         link.fCurrentLine = step.fTarget;
         if (!interp_cells::cell_IsScalar(link.fValue.fKind)) [[unlikely]]
             DisposeCV(&link.fValue);
@@ -519,7 +520,7 @@ int32_t VDBLanguageContext_interpreted::RunCompiled(uint32_t inNumber, const ova
     link.fBlock = &block;
     link.fValue.fKind = CV_Undefined;
     PushFrame(&link, inName, nullptr);
-    fError = 0;
+    StoreError(0);
     // The debug log takes the compiled method as it takes an interpreted
     // one, under its frame's name.
     const bool logged = HasActiveDebugLogger() && VDebugLogger::GlobalLogBeginMethod(this);

@@ -341,7 +341,7 @@ int32_t lp_ScanCase(cctLink& ioLink, int32_t inFrom)
             return l + 1;
         if (c == -1 && !lp_Failed(ioLink))
             l_syntax(ovak::kLangErr_BadKindForCondition, l, ioLink);
-        if (lp_Failed(ioLink) || ioLink.fContext->IsAborting()) [[unlikely]] {
+        if (ioLink.fContext->FailingOrAborting()) [[unlikely]] {
             lp_LineFailedOrAborted(ioLink, l);
             if (lp_Failed(ioLink))
                 return 0;
@@ -960,7 +960,7 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
     ioLink.fToken = &sNullToken;
     const int c = lp_FullCondition(ioLink, inStep.fCode);
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    if (c == 1 && ctx->GetError() == 0 && !ctx->IsAborting()) [[likely]] {
+    if (c == 1 && !ctx->FailingOrAborting()) [[likely]] {
         ioLink.fCurrentLine = whileLine + 1;
         return true;
     }
@@ -975,13 +975,15 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
 // moves the loop here, as the While line would: back into the loop with
 // the same record, or past the End while with the record gone. True then;
 // else the End while goes back to the While line, which tests it as any
-// condition.
+// condition. inDue: whether the checks were due at the End while's own
+// start, which stands for the While line's (nothing ran in between: a
+// request come since is served at the next line, as one come a moment
+// later would be).
 [[gnu::always_inline]] inline bool lp_EndWhileTurn(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
-                                                   std::vector<ControlRecord>& ioStack,
-                                                   const VDBLanguageContext_interpreted::TaskChecks& inChecks)
+                                                   std::vector<ControlRecord>& ioStack, bool inDue)
 {
     if (!ioStack.empty() && ioStack.back().fWhileLoop && ioStack.back().fStartLine == inStep.fTarget &&
-        !ioLink.fContext->IsAborting() && !inChecks.Due()) [[likely]] {
+        !ioLink.fContext->IsAborting() && !inDue) [[likely]] {
         const int c = lp_StepTestOnNumbers(ioLink, inStep);
         if (c == 1) [[likely]] {
             ioLink.fCurrentLine = inStep.fTarget + 1;
@@ -1296,7 +1298,7 @@ inline bool lp_DebugWanted(const cctLink& inLink)
         return false;
     if (lp_DebugWanted(ioLink))
         lp_DebugStatement(ioLink);
-    return ioLink.fContext->GetError() == 0 && !ioLink.fContext->IsAborting();
+    return !ioLink.fContext->FailingOrAborting();
 }
 
 [[gnu::always_inline]] inline bool lp_OfferTurn(cctLink& ioLink,
@@ -1324,22 +1326,27 @@ public:
         ioLink.fArmed = 0;
         ioLink.fStepOver = 0;
         ioLink.fCodeID = 0;
-        if (IInterpDebugContext* debug = ioLink.fContext->GetDebugContext()) [[unlikely]] {
-            if (debug->fSuspension == 0)
-                debug->EnterCode(ioLink);
+        VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+        const uint32_t notices = ctx->Notices();
+        if ((notices & (VDBLanguageContext_interpreted::kNoticeDebugContext |
+                        VDBLanguageContext_interpreted::kNoticeDebugLog)) != 0) [[unlikely]] {
+            if (IInterpDebugContext* debug = ctx->GetDebugContext()) {
+                if (debug->fSuspension == 0)
+                    debug->EnterCode(ioLink);
+            }
+            // The method's begin line in the debug log, and its end line below.
+            if ((notices & VDBLanguageContext_interpreted::kNoticeDebugLog) != 0)
+                fLogged = VDebugLogger::GlobalLogBeginMethod(ctx);
         }
-        // The method's begin line in the debug log, and its end line below.
-        if (ioLink.fContext->HasActiveDebugLogger()) [[unlikely]]
-            fLogged = VDebugLogger::GlobalLogBeginMethod(ioLink.fContext);
     }
     // The end position, for a run that ends cleanly.
     void AtEnd()
     {
-        IInterpDebugContext* debug = fLink.fContext->GetDebugContext();
-        if (debug == nullptr) [[likely]]
-            return;
         VDBLanguageContext_interpreted* ctx = fLink.fContext;
-        if (debug->fCheckWord.load(std::memory_order_relaxed) == 0 || ctx->GetError() != 0 || ctx->IsAborting())
+        if ((ctx->Notices() & VDBLanguageContext_interpreted::kNoticeDebugContext) == 0) [[likely]]
+            return;
+        IInterpDebugContext* debug = ctx->GetDebugContext();
+        if (debug == nullptr || debug->fCheckWord.load(std::memory_order_relaxed) == 0 || ctx->FailingOrAborting())
             return;
         fLink.fCurrentLine = fLink.fLineCount + 1;
         lp_DebugStatement(fLink);
@@ -1348,8 +1355,10 @@ public:
     // the manager, which ignores it.)
     ~lp_DebugRun()
     {
-        if (IInterpDebugContext* debug = fLink.fContext->GetDebugContext()) [[unlikely]]
-            debug->LeaveCode(fLink);
+        if ((fLink.fContext->Notices() & VDBLanguageContext_interpreted::kNoticeDebugContext) != 0) [[unlikely]] {
+            if (IInterpDebugContext* debug = fLink.fContext->GetDebugContext())
+                debug->LeaveCode(fLink);
+        }
         if (fLogged) [[unlikely]]
             VDebugLogger::GlobalEndLog(fLink.fContext);
     }
@@ -1491,7 +1500,8 @@ template <bool kLoops, bool kEndAtLastLine = false>
     int32_t line = ioLink.fCurrentLine;
     do {
         bool runs = true;
-        if (inChecks.Due()) [[unlikely]] {
+        const bool due = inChecks.Due();
+        if (due) [[unlikely]] {
             runs = lp_TurnOrDebug(ioLink, inChecks);
             line = ioLink.fCurrentLine;   // the debugger may move it
         }
@@ -1531,7 +1541,7 @@ template <bool kLoops, bool kEndAtLastLine = false>
                     // statements that take this road run in its loops.)
                     if constexpr (!kLoops && kEndAtLastLine) {
                         if (step.fTarget > ioLink.fLineCount && ioLink.fCurrentLine == line + 1 &&
-                            ctx->GetError() == 0 && !ctx->IsAborting() && !inChecks.Due()) {
+                            !ctx->FailingOrAborting() && !inChecks.Due()) {
                             ioLink.fCurrentLine = step.fTarget;
                             break;
                         }
@@ -1547,7 +1557,7 @@ template <bool kLoops, bool kEndAtLastLine = false>
             } else if (kLoops && step.fKind == VMethodForm::FlatStep::kEndWhile) [[likely]] {
                 // A turn tested here raises nothing and met no abort.
                 if constexpr (kLoops) {
-                    if (lp_EndWhileTurn(ioLink, step, loops.fStack, inChecks)) [[likely]] {
+                    if (lp_EndWhileTurn(ioLink, step, loops.fStack, due)) [[likely]] {
                         line = ioLink.fCurrentLine;
                         continue;
                     }
@@ -1630,7 +1640,7 @@ template <bool kLoops, bool kEndAtLastLine = false>
         }
         // A clean line of a run that is not aborted goes straight on; after
         // another, the run ends on the error left.
-        if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]] {
+        if (ctx->FailingOrAborting()) [[unlikely]] {
             lp_LineFailedOrAborted(ioLink, line);
             if (ctx->GetError() != 0)
                 break;
@@ -1714,12 +1724,12 @@ namespace {
                                       const VDBLanguageContext_interpreted::TaskChecks& inChecks)
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    if (inSteps[inLine - 1].fTarget > ioLink.fLineCount && ioLink.fCurrentLine == inLine + 1 && ctx->GetError() == 0 &&
-        !ctx->IsAborting() && !inChecks.Due()) {
+    if (inSteps[inLine - 1].fTarget > ioLink.fLineCount && ioLink.fCurrentLine == inLine + 1 &&
+        !ctx->FailingOrAborting() && !inChecks.Due()) {
         ioLink.fCurrentLine = inSteps[inLine - 1].fTarget;
         return false;
     }
-    if (ctx->GetError() != 0 || ctx->IsAborting()) {
+    if (ctx->FailingOrAborting()) {
         lp_LineFailedOrAborted(ioLink, inLine);
         if (ctx->GetError() != 0)
             return false;
@@ -1814,7 +1824,7 @@ int32_t cct_interpreted(cctLink& ioLink)
                 lp_Action(ioLink, kind, stack, sql);
             // A clean line of a run that is not aborted goes straight on; after
             // another, the run ends on the error left.
-            if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]] {
+            if (ctx->FailingOrAborting()) [[unlikely]] {
                 lp_LineFailedOrAborted(ioLink, line);
                 if (ctx->GetError() != 0)
                     break;

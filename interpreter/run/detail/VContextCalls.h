@@ -288,8 +288,7 @@ struct CallFrame {
 [[gnu::always_inline]] inline bool VDBLanguageContext_interpreted::SlotRunsInPlaceUnseen(CalledMethod& ioSlot) const
 {
     V8ZTokens* const tokens = ioSlot.fTokens.Get();
-    return tokens->PeekForm() == ioSlot.fForm.Get() && fRunChecksKnown && CompiledNumberOf(tokens) == 0 &&
-           InPlaceRunsUnseen();
+    return tokens->PeekForm() == ioSlot.fForm.Get() && CompiledNumberOf(tokens) == 0 && InPlaceRunsUnseen();
 }
 
 [[gnu::always_inline]] inline int32_t

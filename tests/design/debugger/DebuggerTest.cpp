@@ -217,6 +217,28 @@ TEST_F(Debugging, BreakPointsAndStepsInAMethodOfParameterTestsAndMovesStopInEach
     }
 }
 
+// A break point added from another task while a process loops on calls of
+// a method of parameter tests and moves stops the process at its next call
+// that reaches the break's line.
+TEST_F(Debugging, ABreakPointAddedWhileAProcessLoopsOnCallsStopsAtTheNextCall)
+{
+    fHarness.DeclareMethods({"spin", "pick"});
+    fHarness.AddMethod("pick", "If ($1<2)\n$0:=$1\nElse\n$0:=$1-1\nEnd if");
+    fHarness.AddMethod("spin", "<>vStarted:=True\n$n:=0\nWhile (Not(<>vStop))\n$n:=pick($n+2)\n"
+                               "<>vCalls:=<>vCalls+1\nEnd while");
+    ASSERT_EQ(fHarness.Run("<>vStarted:=False\n<>vStop:=False\n<>vCalls:=0\n"
+                           "vP:=Start new process(\"spin\";0;\"spin\")\n" +
+                           interp_test::WaitUntil("<>vStarted & (<>vCalls>10)")),
+              0);
+    ASSERT_TRUE(fHarness.Bool("<>vStarted"));
+    EXPECT_EQ(VScriptedDebugFront::Get().CountStops(), 0u);
+    VScriptedDebugFront::Get().Push(Command::Abort);
+    ASSERT_GT(AddBreak("pick", 4), 0);
+    ASSERT_TRUE(dt_RunUntilIdle());
+    EXPECT_EQ(StopPlaces(), (std::vector<std::string>{"pick:4"}));
+    EXPECT_FALSE(fHarness.Bool("<>vStop"));
+}
+
 // The code editor's break points are the debugger's: one added at a line of
 // the edited method stops its run there, is listed, follows its line when
 // the text moves it (the list is saved), and goes; a document of code

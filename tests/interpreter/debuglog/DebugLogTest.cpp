@@ -247,6 +247,35 @@ TEST_F(DebugLog, CallsAfterTheLogStartsMidwayAreWrittenWhateverTheirLines)
     EXPECT_EQ(ends, 2);
 }
 
+// The database log started by another process while a process loops on
+// calls computed before their frames (nothing followed the run when the
+// loop began): the looping process writes its next calls at once.
+TEST_F(DebugLog, ALogStartedByAnotherProcessReachesALoopOfCallsAtOnce)
+{
+    Harness h;
+    h.DeclareMethods({"spin", "pick"});
+    h.AddMethod("pick", "If ($1<2)\n$0:=$1\nElse\n$0:=$1-1\nEnd if");
+    h.AddMethod("spin", "<>vStarted:=True\n$n:=0\nWhile (Not(<>vStop))\n$n:=pick($n+2)\n<>vCalls:=<>vCalls+1\n"
+                        "End while\n<>vSpun:=True");
+    ASSERT_EQ(h.Run("<>vStarted:=False\n<>vStop:=False\n<>vSpun:=False\n<>vCalls:=0\n"
+                    "vP:=Start new process(\"spin\";0;\"spin\")\n" +
+                    interp_test::WaitUntil("<>vStarted & (<>vCalls>10)")),
+              0);
+    ASSERT_TRUE(h.Bool("<>vStarted"));
+    ASSERT_EQ(h.Run("Set database setting(34;1)\nvMark:=<>vCalls\n" + interp_test::WaitUntil("<>vCalls>(vMark+5)") +
+                    "<>vStop:=True\n" + interp_test::WaitUntil("<>vSpun") + "Set database setting(34;0)"),
+              0);
+    EXPECT_TRUE(h.Bool("<>vSpun"));
+    int begins = 0, ends = 0;
+    for (const std::string& line : dlt_Lines(dlt_Read(LogFile("8ZDebugLog")))) {
+        begins += line.find(" meth: pick") != std::string::npos;
+        ends += line.find(" end_meth: pick") != std::string::npos;
+    }
+    EXPECT_GE(begins, 5);
+    EXPECT_EQ(begins, ends);
+    ASSERT_TRUE(interp_test::RunUntilIdle());
+}
+
 TEST_F(DebugLog, LogFileIsTheOwnersAndAnsweredWhileItWrites)
 {
     Harness h;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/core/VString.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
@@ -332,5 +333,65 @@ TEST(ConditionCalls, ACallThatIsNoBooleanOrIsRefusedStopsAtTheWhileLine)
         }
         EXPECT_EQ(o.fLine, 5);
         EXPECT_EQ(o.fTurns, c.fTurns);
+    }
+}
+
+namespace {
+
+// What the context notices between runs, besides that no run is under way.
+uint32_t lt_Notices(Harness& ioHarness)
+{
+    return ioHarness.Context().Notices() & ~VDBLanguageContext_interpreted::kNoticeNoRun;
+}
+
+}   // namespace
+
+// A loop of calls computed before their frames ("acc", its If and moves on
+// its parameter) meets an error or an abort that another line of the loop
+// raises: a command's error in a method it calls stops the method, an error
+// the error method takes lets the calls go on to the loop's end, and an
+// abort stops the loop until it is cancelled. Once the cause is gone the
+// context notices nothing any more, and the calls run in place again.
+// (Checked on the notice word itself: a bit left behind would only slow
+// every call down.)
+TEST(LoopTurns, AnErrorOrAnAbortRaisedAmongCallsInPlaceStopsTheLoopUntilItsCauseIsGone)
+{
+    cc_DeclareProbes();
+    const struct {
+        const char* fRaise;   // the method the loop calls at its fourth turn
+        bool fCaught;         // with the error method installed
+        int fError;           // the run's error
+        double fCalls;        // the calls of acc made
+    } cases[] = {
+        {"vOK:=cond fail at zero(0)", false, ovak::kLangErr_IndexOutOfRange, 4},
+        {"vOK:=cond fail at zero(0)", true, 0, 10},
+        {"Abort code", false, ovak::kLangErr_Aborted, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fRaise);
+        Harness h;
+        h.DeclareMethods({"acc", "raise"});
+        h.AddMethod("acc", "If ($1<0)\n$0:=$1\nElse\n$0:=$1+1\nEnd if");
+        h.AddMethod("raise", std::string(c.fRaise) + "\nvAfterRaise:=True");
+        h.AddMethod("onErr", "<>vCaught:=<>vCaught+1");
+        if (c.fCaught)
+            h.Context().SetOnErrorMethod(ovak::VString("onErr"));
+        const std::string loop = "vX:=0\nFor ($i;1;10)\nvX:=acc(vX)\nIf ($i=4)\nraise\nEnd if\nEnd for\nvDone:=True";
+        EXPECT_EQ(h.Run("<>vCaught:=0\nvAfterRaise:=False\nvDone:=False\n" + loop), c.fError);
+        EXPECT_EQ(h.Real("vX"), c.fCalls);
+        EXPECT_EQ(h.Bool("vDone"), c.fError == 0);
+        EXPECT_EQ(h.Real("<>vCaught"), c.fCaught ? 1 : 0);
+        if (c.fError == ovak::kLangErr_Aborted) {
+            EXPECT_EQ(h.Run("vY:=acc(1)"), ovak::kLangErr_Aborted);
+            h.Context().CancelAbort();
+        }
+        // The error a run ended on stays noticed until the next run starts.
+        EXPECT_EQ(lt_Notices(h), h.Context().GetError() != 0 ? VDBLanguageContext_interpreted::kNoticeError : 0u);
+        EXPECT_EQ(h.Run(loop), c.fCaught ? 0 : c.fError);
+        h.Context().CancelAbort();
+        // Without the raising turn the loop of calls runs to its end.
+        ASSERT_EQ(h.Run("vX:=0\nFor ($i;1;10)\nvX:=acc(vX)\nEnd for"), 0);
+        EXPECT_EQ(h.Real("vX"), 10);
+        EXPECT_EQ(lt_Notices(h), 0u);
     }
 }
