@@ -47,7 +47,11 @@ void cg_Generator::Value(const Expr& inExpr)
             NextItemValue(inExpr);
             break;
         case Expr::Kind::kParamCount:
-            mov(eax, dword[rbp + kCountAt]);
+            // A call that passes values passes every parameter.
+            if (fValueBody)
+                mov(eax, uint32_t(fMethod.fParameters.size()));
+            else
+                mov(eax, dword[rbp + kCountAt]);
             Convert(z8c::Type::kLong, inExpr.fType);
             break;
         case Expr::Kind::kTextRoutine:
@@ -126,6 +130,7 @@ void cg_Generator::ParameterValue(const Expr& inExpr)
         ReadParameter(inExpr.fValue, inExpr.fType, inExpr.fUndefined);
         return;
     }
+    NeedsCells();
     // A parameter the caller did not pass reads as 0 (raises
     // the interpreter's error on an operator's side).
     Xbyak::Label absent, done;
