@@ -488,6 +488,19 @@ void cg_Generator::Generate()
         const std::function<void()> code = fCold[c];
         code();
     }
+    if (fUsesTolerance) {
+        // As the operand of an instruction never run (a move of it into
+        // rax), so that the code reads as instructions to its end, on an
+        // 8-byte boundary.
+        align(8);
+        nop(6);
+        db(0x48);
+        db(0xB8);
+        L(fTolerance);
+        uint64_t bits = 0;
+        std::memcpy(&bits, &kGreatestTolerance, sizeof bits);
+        dq(bits);
+    }
 }
 
 int32_t cg_Generator::NextTemp()

@@ -992,8 +992,10 @@ private:
     // The method's code for values is wanted, and being generated now.
     bool fWithValueBody = true;
     bool fValueBody = false;
-    // The value cells CellsOfValues makes, one per parameter.
-    int32_t fValueCells = 0;
+    // The greatest tolerance as a real, placed after the code, which a
+    // comparison of reals reads where it lies.
+    Xbyak::Label fTolerance;
+    bool fUsesTolerance = false;
     int32_t fCallSites = 0;
     int32_t fNextCell = 0;
     std::vector<int32_t> fLocalOffsets;   // by local

@@ -2175,7 +2175,9 @@ TEST_F(OwnCompiler, EqualRealsComparedByEachOperatorRunCompiledAsInterpreted)
          "If ($1=$y)\n$0:=$0+\"e\"\nEnd if\nIf ($1#$y)\n$0:=$0+\"f\"\nEnd if\n$n:=0\n"
          "While (($1+$n)<=$y)\n$n:=$n+1\nEnd while\n$0:=$0+Value to text($n)\n"}};
     std::vector<std::string> runs;
-    for (const char* call : {"2;2", "-0.5;-0.5", "0;-0", "2;2.0004", "2.0004;2", "1;3"})
+    // Then pairs at the greatest tolerance and just past it, each way.
+    for (const char* call :
+         {"2;2", "-0.5;-0.5", "0;-0", "2;2.0004", "2.0004;2", "1;3", "2;2.001", "2.001;2", "2;2.0011", "2.0011;2"})
         runs.push_back("vS:=EqualCompared(" + std::string(call) + ")");
     BothWays both;
     RunStatementsBothWays(methods, runs, both, {.fBefore = ""});
