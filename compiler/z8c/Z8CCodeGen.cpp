@@ -364,7 +364,7 @@ void cg_Generator::Generate()
     LayOutFrame();
     // A call that passes values, with as many as the method has parameters,
     // goes to the code for values.
-    Xbyak::Label valueEntry;
+    Xbyak::Label& valueEntry = fValueEntry;
     const bool values = TakesValues(fMethod);
     if (values) {
         cmp(dword[rsp + 8], int32_t(kValueCall | uint32_t(fMethod.fParameters.size())));

@@ -504,13 +504,20 @@ void cg_Generator::Call(const Expr& inExpr)
         push(int32_t(inExpr.fArgs.size()));
     }
     const uint32_t entry = fSlots + inExpr.fMethod - 1;
-    // A compiled method's entry takes its own entry number in ecx (which
-    // CallRoutine would set to the process globals first), which the
-    // loader of its code reads.
-    mov(rdi, r12);
-    mov(rsi, r13);
-    mov(ecx, entry);
-    call(qword[r12 + Routine(entry)]);
+    if (byValue && inExpr.fMethod == fMethod.fNumber && TakesValues(fMethod)) {
+        // The method calling itself with values: its own entry for them,
+        // which its routine entry would reach once loaded (this code is
+        // loaded).
+        call(fValueEntry);
+    } else {
+        // A compiled method's entry takes its own entry number in ecx
+        // (which CallRoutine would set to the process globals first),
+        // which the loader of its code reads.
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(ecx, entry);
+        call(qword[r12 + Routine(entry)]);
+    }
     add(rsp, 8 * words + pad);
     // The callee may have stopped the process.
     LeaveIfAborted();

@@ -992,6 +992,9 @@ private:
     // The method's code for values is wanted, and being generated now.
     bool fWithValueBody = true;
     bool fValueBody = false;
+    // Where a call that passes values enters (TakesValues): a call of the
+    // method itself goes there directly.
+    Xbyak::Label fValueEntry;
     // The greatest tolerance as a real, placed after the code, which a
     // comparison of reals reads where it lies.
     Xbyak::Label fTolerance;
