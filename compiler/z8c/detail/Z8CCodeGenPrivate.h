@@ -144,7 +144,7 @@ constexpr int32_t kFirstParameterAt = 32;
 // compares the low half with its own count at entry: its code for values
 // reads each parameter from its word without a check (every parameter is
 // passed, and holds a number); a callee that has no such code makes value
-// cells of the words in its frame, of the kinds a caller passing cells
+// cells of the words below its frame, of the kinds a caller passing cells
 // gives, and runs its code for cells.
 constexpr uint32_t kValueCall = 0x80000000u;
 constexpr size_t kMostValueParameters = 26;
@@ -166,7 +166,7 @@ public:
     // inFaultSave: the frame keeps room to set the fault flag aside
     // (BeginRead), which an earlier generation found the code uses.
     // inValueBody: the method gets code of its own for calls that pass
-    // values (ValueEntry), else it makes cells of them.
+    // values (at fValueEntry), else it makes cells of them there.
     cg_Generator(const Method& inMethod, uint32_t inRoutineSlots, bool inNothingToClear = false,
                  bool inFaultSave = true, bool inValueBody = true)
         : Xbyak::CodeGenerator(1 << 20, Xbyak::DontSetProtectRWE), fMethod(inMethod), fSlots(inRoutineSlots),
@@ -204,7 +204,7 @@ private:
     // The body of the method: its statements, from the frame opened.
     void Body();
     // The parameters' words of a call that passed values made value cells
-    // of the frame (a longint where the caller passed one, else a real),
+    // below the frame (a longint where the caller passed one, else a real),
     // the words then holding their addresses and the count word the count,
     // as a call passing cells leaves them.
     void CellsOfValues();
