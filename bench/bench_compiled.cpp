@@ -326,3 +326,16 @@ void BM_Compiled_WhileLoopOfCalls(benchmark::State& state)
                "local function nx(x) return x+1 end local n=0 local i=1 while i<=1000000 do n=nx(n) i=i+1 end");
 }
 BENCHMARK(BM_Compiled_WhileLoopOfCalls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same calls from a caller that declares nothing: its real locals'
+// numbers go to a callee that declares its parameter and result longints.
+void BM_Compiled_CallsToADeclaringCallee(benchmark::State& state)
+{
+    interp_test::Harness h;
+    h.DeclareMethods({"undeclaredCalls", "next"});
+    h.AddMethod("next", "Declare longint($0;$1)\n$0:=$1+1");
+    h.AddMethod("undeclaredCalls", "$n:=0\n$i:=1\nWhile ($i<=$1)\n$n:=next($n)\n$i:=$i+1\nEnd while\n$0:=$n");
+    bc_Compare(state, h, {"undeclaredCalls", "next"}, 1000000,
+               "local function nx(x) return x+1 end local n=0 local i=1 while i<=1000000 do n=nx(n) i=i+1 end");
+}
+BENCHMARK(BM_Compiled_CallsToADeclaringCallee)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

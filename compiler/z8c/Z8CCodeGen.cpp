@@ -183,7 +183,7 @@ void cg_Generator::LayOutFrame()
     fFrameSize = frame;
 }
 
-void cg_Generator::EnterMethod(Xbyak::Label& inLogged)
+void cg_Generator::EnterMethod(Xbyak::Label& inLogged, Xbyak::Label* inFramed)
 {
     push(rbp);
     mov(rbp, rsp);
@@ -191,6 +191,8 @@ void cg_Generator::EnterMethod(Xbyak::Label& inLogged)
     // r12 and r13 hold the runtime's and the process's globals already:
     // the caller's, or those the glue that calls from the runtime sets.
     sub(rsp, kSavedBytes - 8 + fFrameSize);
+    if (inFramed != nullptr)
+        L(*inFramed);
     // The stack check: the stack used (the frame, and the stack from
     // its start down to here) against the limit, inline; past it, the
     // runtime's check raises the overflow and gives 1. While the
@@ -323,11 +325,54 @@ void cg_Generator::ClearCells()
     }
 }
 
+void cg_Generator::CellsOfValues()
+{
+    // Below the frame, which the code's pushes then go below: the room of
+    // the cells keeps the stack on its 16-byte boundary.
+    const auto count = int32_t(fMethod.fParameters.size());
+    sub(rsp, (kCellSize * count + 15) / 16 * 16);
+    for (int32_t n = 1; n <= count; ++n) {
+        const int32_t cell = kCellSize * (n - 1);
+        Xbyak::Label real, made;
+        movsd(xmm0, qword[rbp + ValueAt(n)]);
+        bt(dword[rbp + kCountAt + 4], uint8_t(n - 1));
+        jc(real, T_NEAR);
+        cvttsd2si(eax, xmm0);
+        mov(word[rsp + cell], KindWord(kLongintKind));
+        mov(dword[rsp + cell + 2], eax);
+        jmp(made, T_NEAR);
+        L(real);
+        mov(word[rsp + cell], KindWord(kRealKind));
+        movsd(qword[rsp + cell + 2], xmm0);
+        L(made);
+        lea(rax, qword[rsp + cell]);
+        mov(qword[rbp + ValueAt(n)], rax);
+    }
+    mov(qword[rbp + kCountAt], count);
+}
+
+void cg_Generator::Body()
+{
+    for (size_t i = 0; i < fMethod.fBody.size(); ++i) {
+        fTailNext = i + 1 == fMethod.fBody.size();
+        Statement(fMethod.fBody[i]);
+    }
+}
+
 void cg_Generator::Generate()
 {
     LayOutFrame();
+    // A call that passes values, with as many as the method has parameters,
+    // goes to the code for values.
+    Xbyak::Label& valueEntry = fValueEntry;
+    const bool values = TakesValues(fMethod);
+    if (values) {
+        cmp(dword[rsp + 8], int32_t(kValueCall | uint32_t(fMethod.fParameters.size())));
+        je(valueEntry, T_NEAR);
+    }
     Xbyak::Label& logged = NewLabel();
-    EnterMethod(logged);
+    Xbyak::Label framed;
+    EnterMethod(logged, &framed);
     EnterCallChain();
     // The texts are cleared by code placed after the body, once every
     // text cell of the call sites is known.
@@ -343,9 +388,60 @@ void cg_Generator::Generate()
         FrameCall(kSpecial_OpenLocals);
     L(frameOpened);
 
-    for (size_t i = 0; i < fMethod.fBody.size(); ++i) {
-        fTailNext = i + 1 == fMethod.fBody.size();
-        Statement(fMethod.fBody[i]);
+    const int32_t cells = fNextCell, temps = fNextTemp;
+    const uint32_t sites = fVariableSites;
+    const size_t released = fReleasedCells.size(), textCells = fTextCells.size();
+    Body();
+    // The way out follows the code for values, which comes next.
+    if (values)
+        jmp(fLeave, T_NEAR);
+    Xbyak::Label valueClear, valueCleared;
+    Xbyak::Label& loggedValues = NewLabel();
+    if (values && fWithValueBody) {
+        // The code for values: the same statements in the same frame, with
+        // the same cells, texts and variable sites at each place; only the
+        // parameters are read otherwise.
+        L(valueEntry);
+        const int32_t cellsAfter = fNextCell, tempsAfter = fNextTemp;
+        const uint32_t sitesAfter = fVariableSites;
+        fNextCell = cells;
+        fNextTemp = temps;
+        fVariableSites = sites;
+        fLastCallCell = 0;
+        fDepth = 0;
+        fValueBody = true;
+        // Locals that pointers point to live in the interpreter's frame,
+        // which names the caller's cells.
+        if (fMethod.fOpensFrame && fMethod.fPointedLocals)
+            NeedsCells();
+        EnterMethod(loggedValues);
+        EnterCallChain();
+        if (!fNothingToClear)
+            jmp(valueClear, T_NEAR);
+        L(valueCleared);
+        Body();
+        fValueBody = false;
+        if (fNextCell != cellsAfter || fNextTemp != tempsAfter || fVariableSites != sitesAfter)
+            throw cg_Refusal{fLine, "the code for values took other cells than the code for cells"};
+        // Both ways named the same cells: each is released once.
+        auto once = [](std::vector<int32_t>& ioList, size_t inFirst) {
+            std::vector<int32_t> kept(ioList.begin(), ioList.begin() + std::ptrdiff_t(inFirst));
+            for (size_t i = inFirst; i < ioList.size(); ++i)
+                if (std::find(kept.begin(), kept.end(), ioList[i]) == kept.end())
+                    kept.push_back(ioList[i]);
+            ioList = std::move(kept);
+        };
+        once(fReleasedCells, released);
+        once(fTextCells, textCells);
+    } else if (values) {
+        // No code for values: cells made of them, then the code for cells.
+        L(valueEntry);
+        push(rbp);
+        mov(rbp, rsp);
+        push(rbx);
+        sub(rsp, kSavedBytes - 8 + fFrameSize);
+        CellsOfValues();
+        jmp(framed, T_NEAR);
     }
     fTextSlots.insert(fTextSlots.end(), fTextCells.begin(), fTextCells.end());
 
@@ -358,6 +454,19 @@ void cg_Generator::Generate()
     // holds no object until assigned one, as a declared one does.
     ClearCells();
     jmp(cleared, T_NEAR);
+    if (values && fWithValueBody) {
+        L(valueClear);
+        ClearCells();
+        jmp(valueCleared, T_NEAR);
+        // While the process writes the debug log, the log's frame copies
+        // the parameters' cells: the values made cells, then the start of
+        // the code for cells under the log.
+        if (fMethod.fOpensFrame) {
+            L(loggedValues);
+            CellsOfValues();
+            jmp(logged, T_NEAR);
+        }
+    }
 
     // The method's start while the process writes the debug log: into
     // the call chain, its cells and texts cleared, then its frame
@@ -378,6 +487,19 @@ void cg_Generator::Generate()
     for (size_t c = 0; c < fCold.size(); ++c) {
         const std::function<void()> code = fCold[c];
         code();
+    }
+    if (fUsesTolerance) {
+        // As the operand of an instruction never run (a move of it into
+        // rax), so that the code reads as instructions to its end, on an
+        // 8-byte boundary.
+        align(8);
+        nop(6);
+        db(0x48);
+        db(0xB8);
+        L(fTolerance);
+        uint64_t bits = 0;
+        std::memcpy(&bits, &kGreatestTolerance, sizeof bits);
+        dq(bits);
     }
 }
 
@@ -584,6 +706,20 @@ void cg_Generator::StoreNumberCell(const Expr& inExpr)
         StoreCell(z8c::Type::kReal);
         return;
     }
+    if (fValueBody) {
+        // A longint the caller passed goes on a longint (the real in
+        // xmm0 is its value).
+        Xbyak::Label real, stored;
+        bt(dword[rbp + kCountAt + 4], uint8_t(inExpr.fValue - 1));
+        jc(real, T_NEAR);
+        cvttsd2si(eax, xmm0);
+        StoreCell(z8c::Type::kLong);
+        jmp(stored, T_NEAR);
+        L(real);
+        StoreCell(z8c::Type::kReal);
+        L(stored);
+        return;
+    }
     Xbyak::Label real, stored;
     cmp(dword[rbp + kCountAt], inExpr.fValue);
     jl(real, T_NEAR);
@@ -637,6 +773,14 @@ void cg_Generator::StoreBooleanCell()
 
 void cg_Generator::ReadParameter(int32_t inNumber, z8c::Type inType, uint8_t inUndefined)
 {
+    if (fValueBody) {
+        // Passed, a number: its real, converted as a cell of a longint or
+        // a real is.
+        movsd(xmm0, qword[rbp + ValueAt(inNumber)]);
+        if (inType == z8c::Type::kLong)
+            RoundToLongint();
+        return;
+    }
     Xbyak::Label& absent = NewLabel();
     Xbyak::Label& read = NewLabel();
     cmp(dword[rbp + kCountAt], inNumber);
@@ -938,14 +1082,22 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
     outCode = MethodCode();
     try {
         // Generated once to learn what the entry clears, then for good.
-        bool nothingToClear = false, faultSave = true;
-        {
+        bool nothingToClear = false, faultSave = true, valueBody = true;
+        try {
             cg_Generator trial(inMethod, inRoutineSlots);
             trial.Generate();
             nothingToClear = trial.NothingToClear();
             faultSave = trial.UsesFaultSave();
+        } catch (const cg_ValueRefusal&) {
+            // The method reads its parameters as cells: calls that pass
+            // values have them made cells.
+            valueBody = false;
+            cg_Generator trial(inMethod, inRoutineSlots, false, true, false);
+            trial.Generate();
+            nothingToClear = trial.NothingToClear();
+            faultSave = trial.UsesFaultSave();
         }
-        cg_Generator generator(inMethod, inRoutineSlots, nothingToClear, faultSave);
+        cg_Generator generator(inMethod, inRoutineSlots, nothingToClear, faultSave, valueBody);
         generator.Generate();
         generator.ready();
         const uint8_t* code = generator.getCode();

@@ -177,6 +177,9 @@ struct Expr {
     uint32_t fMethod = 0;   // call: the callee's compiled method number
     std::vector<std::unique_ptr<Expr>> fArgs;
     std::vector<Type> fParamTypes;   // call: the callee's parameter types
+    // call: the number of parameters the callee names ($1 onward), -1 when
+    // not known; a call that gives as many numbers may pass their values.
+    int32_t fDeclaredParameters = -1;
 
     static std::unique_ptr<Expr> Const(int32_t inValue);
     static std::unique_ptr<Expr> RealConst(double inValue);

@@ -65,6 +65,10 @@ void cg_Generator::HandedBack(const Expr& inArg, int32_t inCell)
 
 void cg_Generator::JumpIfPassed(int32_t inNumber, Xbyak::Label& inPassed)
 {
+    if (fValueBody) {
+        jmp(inPassed, T_NEAR);
+        return;
+    }
     Xbyak::Label absent;
     cmp(dword[rbp + kCountAt], inNumber);
     jl(absent, T_NEAR);
@@ -295,6 +299,7 @@ void cg_Generator::ParameterCell(const Expr& inExpr)
 {
     if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
         throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
+    NeedsCells();
     const int32_t empty = CellAt(fNextCell++);
     fReleasedCells.push_back(empty);
     Xbyak::Label absent, done;
@@ -386,15 +391,51 @@ void cg_Generator::ArgumentIntoCell(const Expr& inArg, z8c::Type inType, int32_t
         mov(dword[rbp + cell + 2], eax);
 }
 
+bool cg_Generator::ArgumentByValue(const Expr& inArg) const
+{
+    // Not a call's result (which may be undefined or a longint), a local
+    // of any kind or a parameter that holds what its caller passed: their
+    // cells' kinds are known only as the code runs.
+    return !inArg.fBoolean && !inArg.fAnyValue && !inArg.fDate && !inArg.fTime && !inArg.fLong8 &&
+           (inArg.fType == z8c::Type::kReal || inArg.fType == z8c::Type::kLong) && inArg.fKind != Expr::Kind::kCall &&
+           inArg.fKind != Expr::Kind::kAnyLocal && !HeldParameter(inArg);
+}
+
 void cg_Generator::Call(const Expr& inExpr)
 {
     if (inExpr.fMethod == 0)
         throw cg_Refusal{fLine, "a call of an unknown method"};
     const int32_t result = fNextCell;
     fNextCell += int32_t(inExpr.fArgs.size()) + 1;
-    for (size_t a = 0; a < inExpr.fArgs.size(); ++a) {
-        const z8c::Type type = a < inExpr.fParamTypes.size() ? inExpr.fParamTypes[a] : inExpr.fArgs[a]->fType;
-        ArgumentIntoCell(*inExpr.fArgs[a], type, CellAt(result + 1 + int32_t(a)));
+    // Numbers the callee takes as numbers, every parameter given: their
+    // values are passed (kValueCall).
+    const size_t count = inExpr.fArgs.size();
+    bool byValue = count >= 1 && count <= kMostValueParameters && inExpr.fParamTypes.size() == count &&
+                   inExpr.fDeclaredParameters == int32_t(count);
+    for (size_t a = 0; byValue && a < count; ++a)
+        byValue = inExpr.fParamTypes[a] == z8c::Type::kReal && ArgumentByValue(*inExpr.fArgs[a]);
+    // A number result's cell is only marked undefined below: the last
+    // value can wait in xmm0 till it is pushed.
+    const bool numberResult =
+        !inExpr.fAnyValue && !inExpr.fBoolean && inExpr.fType != z8c::Type::kObject && inExpr.fType != z8c::Type::kText;
+    uint32_t longints = 0;
+    for (size_t a = 0; a < count; ++a) {
+        const Expr& arg = *inExpr.fArgs[a];
+        if (!byValue) {
+            const z8c::Type type = a < inExpr.fParamTypes.size() ? inExpr.fParamTypes[a] : arg.fType;
+            ArgumentIntoCell(arg, type, CellAt(result + 1 + int32_t(a)));
+            continue;
+        }
+        // Each value as a real (a longint's exactly), in its argument's
+        // cell till the call.
+        fLastCallCell = 0;
+        Value(arg);
+        if (arg.fType == z8c::Type::kLong) {
+            cvtsi2sd(xmm0, eax);
+            longints |= 1u << a;
+        }
+        if (a + 1 < count || !numberResult)
+            movsd(qword[rbp + CellAt(result + 1 + int32_t(a)) + kCVPayload], xmm0);
     }
     // The result cell starts undefined; the callee fills it. A text
     // result's cell holds the text of the last call, released first:
@@ -429,23 +470,54 @@ void cg_Generator::Call(const Expr& inExpr)
         mov(word[rbp + CellAt(result)], KindWord(kUndefinedKind));
     const int32_t words = int32_t(inExpr.fArgs.size()) + 2;
     const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;
-    if (pad != 0)
-        sub(rsp, pad);
-    for (size_t a = inExpr.fArgs.size(); a > 0; --a) {
-        lea(rax, qword[rbp + CellAt(result + int32_t(a))]);
+    if (byValue) {
+        if (numberResult) {
+            sub(rsp, pad + 8);
+            movsd(qword[rsp], xmm0);
+        } else {
+            if (pad != 0)
+                sub(rsp, pad);
+            push(qword[rbp + CellAt(result + int32_t(count)) + kCVPayload]);
+        }
+        for (size_t a = count - 1; a > 0; --a)
+            push(qword[rbp + CellAt(result + int32_t(a)) + kCVPayload]);
+        lea(rax, qword[rbp + CellAt(result)]);
         push(rax);
+        // The count word: its high half all ones but the bits of the
+        // longints, which a push of the low half alone gives without any.
+        const uint32_t low = kValueCall | uint32_t(count);
+        if (longints == 0) {
+            push(low);
+        } else {
+            mov(rax, uint64_t(~longints) << 32 | low);
+            push(rax);
+        }
+    } else {
+        if (pad != 0)
+            sub(rsp, pad);
+        for (size_t a = inExpr.fArgs.size(); a > 0; --a) {
+            lea(rax, qword[rbp + CellAt(result + int32_t(a))]);
+            push(rax);
+        }
+        lea(rax, qword[rbp + CellAt(result)]);
+        push(rax);
+        push(int32_t(inExpr.fArgs.size()));
     }
-    lea(rax, qword[rbp + CellAt(result)]);
-    push(rax);
-    push(int32_t(inExpr.fArgs.size()));
     const uint32_t entry = fSlots + inExpr.fMethod - 1;
-    // A compiled method's entry takes its own entry number in ecx (which
-    // CallRoutine would set to the process globals first), which the
-    // loader of its code reads.
-    mov(rdi, r12);
-    mov(rsi, r13);
-    mov(ecx, entry);
-    call(qword[r12 + Routine(entry)]);
+    if (byValue && inExpr.fMethod == fMethod.fNumber && TakesValues(fMethod)) {
+        // The method calling itself with values: its own entry for them,
+        // which its routine entry would reach once loaded (this code is
+        // loaded).
+        call(fValueEntry);
+    } else {
+        // A compiled method's entry takes its own entry number in ecx
+        // (which CallRoutine would set to the process globals first),
+        // which the loader of its code reads.
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(ecx, entry);
+        call(qword[r12 + Routine(entry)]);
+    }
     add(rsp, 8 * words + pad);
     // The callee may have stopped the process.
     LeaveIfAborted();

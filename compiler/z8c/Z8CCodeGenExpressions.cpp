@@ -47,7 +47,11 @@ void cg_Generator::Value(const Expr& inExpr)
             NextItemValue(inExpr);
             break;
         case Expr::Kind::kParamCount:
-            mov(eax, dword[rbp + kCountAt]);
+            // A call that passes values passes every parameter.
+            if (fValueBody)
+                mov(eax, uint32_t(fMethod.fParameters.size()));
+            else
+                mov(eax, dword[rbp + kCountAt]);
             Convert(z8c::Type::kLong, inExpr.fType);
             break;
         case Expr::Kind::kTextRoutine:
@@ -126,6 +130,7 @@ void cg_Generator::ParameterValue(const Expr& inExpr)
         ReadParameter(inExpr.fValue, inExpr.fType, inExpr.fUndefined);
         return;
     }
+    NeedsCells();
     // A parameter the caller did not pass reads as 0 (raises
     // the interpreter's error on an operator's side).
     Xbyak::Label absent, done;
@@ -932,15 +937,41 @@ void cg_Generator::CompareReals(Expr::Op inOp, Xbyak::Label* inFalse)
 {
     Xbyak::Label& near = NewLabel();
     Xbyak::Label& decided = NewLabel();
-    movapd(xmm2, xmm1);
-    subsd(xmm2, xmm0);
-    mov(rax, uint64_t(0x7FFFFFFFFFFFFFFFull));
-    movq(xmm3, rax);
-    andpd(xmm2, xmm3);
-    RealConstantTo(xmm3, kGreatestTolerance);
-    ucomisd(xmm2, xmm3);
-    jbe(near, T_NEAR);
-    if (inFalse != nullptr) {
+    const bool ordered = inOp == Expr::Op::kLess || inOp == Expr::Op::kGreater || inOp == Expr::Op::kLessEqual ||
+                         inOp == Expr::Op::kGreaterEqual;
+    if (inFalse != nullptr && ordered) {
+        // Of the two sides, in the order that puts the lower first when
+        // the comparison's answer is that of a strict one (x < y, y < x
+        // for >; and for <= and >= the strict opposite's): the first not
+        // below the second decides it (false for < and >, true for <= and
+        // >=), within any tolerance as without. Otherwise the second
+        // minus the first, the size of their difference, is past the
+        // greatest tolerance (the strict answer) or the pair goes to the
+        // comparison out of the way, as does an unordered pair.
+        const bool strict = inOp == Expr::Op::kLess || inOp == Expr::Op::kGreater;
+        const bool leftFirst = inOp == Expr::Op::kLess || inOp == Expr::Op::kGreaterEqual;
+        const Xbyak::Xmm& first = leftFirst ? xmm1 : xmm0;
+        const Xbyak::Xmm& second = leftFirst ? xmm0 : xmm1;
+        ucomisd(first, second);
+        jae(strict ? *inFalse : decided, T_NEAR);
+        movapd(xmm2, second);
+        subsd(xmm2, first);
+        fUsesTolerance = true;
+        ucomisd(xmm2, ptr[rip + fTolerance]);
+        jbe(near, T_NEAR);
+        if (!strict)
+            jmp(*inFalse, T_NEAR);
+    } else {
+        movapd(xmm2, xmm1);
+        subsd(xmm2, xmm0);
+        mov(rax, uint64_t(0x7FFFFFFFFFFFFFFFull));
+        movq(xmm3, rax);
+        andpd(xmm2, xmm3);
+        RealConstantTo(xmm3, kGreatestTolerance);
+        ucomisd(xmm2, xmm3);
+        jbe(near, T_NEAR);
+    }
+    if (inFalse != nullptr && !ordered) {
         switch (inOp) {
             case Expr::Op::kLess:
                 ucomisd(xmm1, xmm0);
@@ -966,6 +997,8 @@ void cg_Generator::CompareReals(Expr::Op inOp, Xbyak::Label* inFalse)
             default:
                 throw cg_Refusal{fLine, "an operator this code generator does not know"};
         }
+    }
+    if (inFalse != nullptr) {
         L(decided);
         const int32_t depth = fDepth;
         Cold([this, inOp, depth, inFalse, &near, &decided] {

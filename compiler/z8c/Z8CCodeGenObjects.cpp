@@ -393,6 +393,7 @@ void cg_Generator::PointerCall(uint32_t inSelector, int32_t inResult, int32_t in
 
 void cg_Generator::FrameCall(uint32_t inSelector)
 {
+    NeedsCells();
     SpecialOperation(inSelector, [&] {
         lea(rax, qword[rbp + kCountAt]);
         push(rax);
@@ -580,8 +581,9 @@ void cg_Generator::ValueIntoCell(const Expr& inExpr, int32_t inCell, bool inLong
     // A number or Boolean parameter the caller did not pass goes on
     // undefined, as the interpreter passes it.
     Xbyak::Label absent, done;
+    // (Every parameter of a call that passes values is passed.)
     const bool parameter = inExpr.fKind == Expr::Kind::kParam && inExpr.fValue >= 1 &&
-                           inExpr.fValue <= int32_t(fMethod.fParameters.size());
+                           inExpr.fValue <= int32_t(fMethod.fParameters.size()) && !fValueBody;
     if (parameter) {
         cmp(dword[rbp + kCountAt], inExpr.fValue);
         jl(absent, T_NEAR);

@@ -380,6 +380,26 @@ void cg_Generator::HeldParameterResult(const Expr& inAssigned, bool inRegister)
     Xbyak::Label& absent = NewLabel();
     Xbyak::Label& other = NewLabel();
     JumpIfNoResultCell(none);
+    if (fValueBody) {
+        // A real, or a longint the caller passed, as it came.
+        Xbyak::Label& longint = NewLabel();
+        movsd(xmm0, qword[rbp + ValueAt(inAssigned.fValue)]);
+        bt(dword[rbp + kCountAt + 4], uint8_t(inAssigned.fValue - 1));
+        jnc(longint, T_NEAR);
+        StoreCell(z8c::Type::kReal);
+        if (inRegister) {
+            mov(edx, 1);
+            jmp(fLeaveWithResult, T_NEAR);
+        }
+        L(none);
+        Cold([this, &none, &longint] {
+            L(longint);
+            cvttsd2si(eax, xmm0);
+            StoreCell(z8c::Type::kLong);
+            jmp(none, T_NEAR);
+        });
+        return;
+    }
     cmp(dword[rbp + kCountAt], inAssigned.fValue);
     jl(absent, T_NEAR);
     mov(rdx, qword[rbp + kFirstParameterAt + 8 * (inAssigned.fValue - 1)]);
@@ -447,6 +467,7 @@ void cg_Generator::AssignParameter(const Stmt& inStmt)
     const int32_t n = inStmt.fLocal;
     if (n < 1 || n > int32_t(fMethod.fParameters.size()))
         throw cg_Refusal{fLine, "parameter $" + std::to_string(n) + " is not declared"};
+    NeedsCells();
     const int32_t value = CellAt(fNextCell++);
     const Expr& assigned = *inStmt.fValue;
     if (fMethod.fParameters[size_t(n - 1)] == z8c::Type::kLong && assigned.fType == z8c::Type::kReal &&
@@ -795,6 +816,7 @@ void cg_Generator::AssignMember(const Stmt& inStmt)
 
 void cg_Generator::InterpretLine(const Stmt& inStmt)
 {
+    NeedsCells();
     // The interpreter sees the call's parameters (the count passed and
     // the caller's cells) and, when the line names $0, the result as the
     // local that keeps it, a value of any kind, copied into the caller's

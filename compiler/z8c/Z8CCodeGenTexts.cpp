@@ -58,6 +58,7 @@ void cg_Generator::TextValue(const Expr& inExpr)
             return;
         }
         case Expr::Kind::kParam: {
+            NeedsCells();
             // The text of the caller's cell; a parameter not passed, or
             // of another kind, reads as an empty text (a slot of this
             // frame that stays empty).
@@ -243,6 +244,7 @@ void cg_Generator::TextConstant(const std::u16string& inText)
 
 void cg_Generator::ParameterCharacter(const Stmt& inStmt)
 {
+    NeedsCells();
     const Expr& parameter = *inStmt.fStep;
     if (parameter.fKind != Expr::Kind::kParam || parameter.fType != z8c::Type::kText || parameter.fValue < 1 ||
         parameter.fValue > int32_t(fMethod.fParameters.size()))
@@ -286,6 +288,7 @@ void cg_Generator::ParameterCharacter(const Stmt& inStmt)
 
 void cg_Generator::CellCharacter(const Stmt& inStmt)
 {
+    NeedsCells();
     const Expr& parameter = *inStmt.fStep;
     const bool copy = parameter.fKind == Expr::Kind::kAnyLocal;
     if (copy ? LocalType(parameter.fValue) != z8c::Type::kAny

@@ -234,6 +234,7 @@ std::unique_ptr<Expr> fe_Typer::CallOf(const uint8_t* inToken, fe_Line& ioLine)
                                            : Type::kReal,
                            std::move(types));
     call->fBoolean = booleanResult;
+    call->fDeclaredParameters = count;
     if (dateResult) {
         // A date (a value of any kind), passed on as it is and taken as
         // the type of its use.

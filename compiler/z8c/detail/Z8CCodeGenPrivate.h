@@ -134,11 +134,30 @@ constexpr int32_t kCountAt = 16;
 constexpr int32_t kResultAt = 24;
 constexpr int32_t kFirstParameterAt = 32;
 
+// A call between compiled methods whose arguments are all numbers passes
+// their values rather than cells: each parameter's word holds the number
+// as a real, and the count word says so. Its low half is kValueCall with
+// the count, which no count of cells can be (the runtime's glue and the
+// calls with cells push counts of 0 and up); its high half has the bit of
+// each parameter clear that the caller passed a longint (exact as a real),
+// which a parameter no declaration types hands on as a longint. The callee
+// compares the low half with its own count at entry: its code for values
+// reads each parameter from its word without a check (every parameter is
+// passed, and holds a number); a callee that has no such code makes value
+// cells of the words below its frame, of the kinds a caller passing cells
+// gives, and runs its code for cells.
+constexpr uint32_t kValueCall = 0x80000000u;
+constexpr size_t kMostValueParameters = 26;
+
 // Refusals carry their line.
 struct cg_Refusal {
     int32_t fLine;
     std::string fText;
 };
+
+// The code for values cannot be generated (the method reads its parameters
+// as cells somewhere): the method takes values through its cells.
+struct cg_ValueRefusal {};
 
 class cg_Generator : public Xbyak::CodeGenerator {
 public:
@@ -146,11 +165,20 @@ public:
     // text slot, value cell or object local to clear at entry.
     // inFaultSave: the frame keeps room to set the fault flag aside
     // (BeginRead), which an earlier generation found the code uses.
+    // inValueBody: the method gets code of its own for calls that pass
+    // values (at fValueEntry), else it makes cells of them there.
     cg_Generator(const Method& inMethod, uint32_t inRoutineSlots, bool inNothingToClear = false,
-                 bool inFaultSave = true)
+                 bool inFaultSave = true, bool inValueBody = true)
         : Xbyak::CodeGenerator(1 << 20, Xbyak::DontSetProtectRWE), fMethod(inMethod), fSlots(inRoutineSlots),
-          fNothingToClear(inNothingToClear), fHasFaultSave(inFaultSave)
+          fWithValueBody(inValueBody), fNothingToClear(inNothingToClear), fHasFaultSave(inFaultSave)
     {}
+
+    // Whether calls may pass the method values: it has from 1 to
+    // kMostValueParameters parameters.
+    static bool TakesValues(const Method& inMethod)
+    {
+        return !inMethod.fParameters.empty() && inMethod.fParameters.size() <= kMostValueParameters;
+    }
 
     // Whether the code sets the fault flag aside anywhere (known once
     // generated).
@@ -171,7 +199,28 @@ private:
     // The method's entry: the registers saved, the frame made and the
     // stack checked (inLogged: where the method starts while the process
     // writes the debug log).
-    void EnterMethod(Xbyak::Label& inLogged);
+    // inFramed: placed once the frame is made, before the stack check.
+    void EnterMethod(Xbyak::Label& inLogged, Xbyak::Label* inFramed = nullptr);
+    // The body of the method: its statements, from the frame opened.
+    void Body();
+    // The parameters' words of a call that passed values made value cells
+    // below the frame (a longint where the caller passed one, else a real),
+    // the words then holding their addresses and the count word the count,
+    // as a call passing cells leaves them.
+    void CellsOfValues();
+    // Where the code for values cannot go on: the parameters are read as
+    // cells.
+    void NeedsCells() const
+    {
+        if (fValueBody)
+            throw cg_ValueRefusal{};
+    }
+    // The word of parameter inNumber in a call that passed values.
+    static int32_t ValueAt(int32_t inNumber) { return kFirstParameterAt + 8 * (inNumber - 1); }
+    // Whether the argument goes as a value in a call that passes values:
+    // a number the code computes, whose cell would be a real or a longint
+    // by its type alone.
+    bool ArgumentByValue(const Expr& inArg) const;
     // The frame record into the process's call chain, the number locals
     // cleared.
     void EnterCallChain();
@@ -940,6 +989,16 @@ private:
 
     const Method& fMethod;
     uint32_t fSlots;
+    // The method's code for values is wanted, and being generated now.
+    bool fWithValueBody = true;
+    bool fValueBody = false;
+    // Where a call that passes values enters (TakesValues): a call of the
+    // method itself goes there directly.
+    Xbyak::Label fValueEntry;
+    // The greatest tolerance as a real, placed after the code, which a
+    // comparison of reals reads where it lies.
+    Xbyak::Label fTolerance;
+    bool fUsesTolerance = false;
     int32_t fCallSites = 0;
     int32_t fNextCell = 0;
     std::vector<int32_t> fLocalOffsets;   // by local

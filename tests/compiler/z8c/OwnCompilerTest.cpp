@@ -2278,7 +2278,9 @@ TEST_F(OwnCompiler, EqualRealsComparedByEachOperatorRunCompiledAsInterpreted)
          "If ($1=$y)\n$0:=$0+\"e\"\nEnd if\nIf ($1#$y)\n$0:=$0+\"f\"\nEnd if\n$n:=0\n"
          "While (($1+$n)<=$y)\n$n:=$n+1\nEnd while\n$0:=$0+Value to text($n)\n"}};
     std::vector<std::string> runs;
-    for (const char* call : {"2;2", "-0.5;-0.5", "0;-0", "2;2.0004", "2.0004;2", "1;3"})
+    // Then pairs at the greatest tolerance and just past it, each way.
+    for (const char* call :
+         {"2;2", "-0.5;-0.5", "0;-0", "2;2.0004", "2.0004;2", "1;3", "2;2.001", "2.001;2", "2;2.0011", "2.0011;2"})
         runs.push_back("vS:=EqualCompared(" + std::string(call) + ")");
     BothWays both;
     RunStatementsBothWays(methods, runs, both, {.fBefore = ""});
@@ -2663,6 +2665,58 @@ TEST_F(OwnCompiler, LongintsHandedOnStayLongintsCompiledAsInterpreted)
     EXPECT_EQ(interpreted,
               (std::vector<std::string>{"0 91991191191/0/1;", "0 991910/3/9;", "0 991913.5/0/1;", "0 911/0/1;",
                                         "0 111/0/1;", "0 9/0/1;", "0 9/0/1;", "0 4/3/9;", "0 1.5/0.5/1;"}));
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
+}
+
+// Calls between compiled methods that give every parameter a number pass
+// the numbers as they are: a recursion; parameters declared longints given
+// reals (rounded half to even) and longints; parameters no declaration
+// types, which hand on a longint they were given as a longint; Parameter
+// count; fewer parameters than declared; a parameter assigned in the
+// callee; a callee that reads its parameters by an expression, given as
+// many as it names and more; an error raised in the callee, at its line;
+// the debug log, which shows the parameters of each call.
+TEST_F(OwnCompiler, NumbersPassedToCompiledMethodsRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Fib", "If ($1<2)\n$0:=$1\nElse\n$0:=Fib($1-1)+Fib($1-2)\nEnd if\n"},
+        {"Rounded", "Declare longint($1;$2)\n$0:=($1*10)+$2\n"},
+        {"Kinds", "$0:=Value to text(Value type($1))+\"-\"+Value to text(Value type($2))+\"-\"+"
+                  "Value to text($1+$2)\n"},
+        {"Second", "$0:=$2\n"},
+        {"Counted", "$0:=Parameter count*100\n$0:=$0+$1\nIf (Parameter count>1)\n$0:=$0+$2\nEnd if\n"},
+        {"Doubled", "$1:=$1*2\n$0:=$1+$2\n"},
+        {"Retyped", "$2:=$2+1\n$0:=Value to text(Value type($1))+\"-\"+Value to text($2)\n"},
+        {"SumAll", "$s:=$1\nFor ($i;2;Parameter count)\n$s:=$s+${$i}\nEnd for\n$0:=$s\n"},
+        {"Failing", "$y:=$1+1\nDeclare real array($a;2)\n$0:=$a{$y}\n"},
+        {"CallsFailing", "$0:=Failing($1+0)+1\n$s:=Value to text($0)\n"},
+        {"Both", "Declare longint($i;$j)\n$i:=3\n$j:=-4\n$r:=2.5\n"
+                 "$0:=Value to text(Rounded($r;$i))+\"/\"+Value to text(Rounded(3.5;$r-5))+\"/\"+"
+                 "Value to text(Rounded(-2.5;$j))+\"/\"+Kinds($i;$r)+\"/\"+Kinds($r;$j)+\"/\"+"
+                 "Value to text(Value type(Second($r;$i)))+Value to text(Value type(Second($i;$r)))+\"/\"+"
+                 "Value to text(Counted($r;$i))+\"/\"+Value to text(Counted($r))+\"/\"+"
+                 "Value to text(Doubled($i;$r))+\"/\"+Value to text(SumAll($r))+\"/\"+"
+                 "Value to text(SumAll($r;$i;1))+\"/\"+Value to text(Fib($i+7))+\"/\"+Retyped($i;$r)+Retyped($r;$i)\n"},
+        {"Loop", "Declare longint($i)\n$s:=\"\"\nFor ($i;1;$1)\n$s:=$s+Kinds($i;$i/2)+\";\"\nEnd for\n$0:=$s\n"},
+        {"catcher", kCatcher}};
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    std::vector<std::string> runs;
+    for (const char* m : {"Value to text(Fib(15))", "Both", "Loop(3)", "Value to text(Counted(7))",
+                          "Value to text(CallsFailing(2))", "Value to text(CallsFailing(0.5))"})
+        runs.push_back(caught + "vS:=" + m + logged);
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both);
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
+    ASSERT_EQ(interpreted.size(), runs.size());
+    EXPECT_EQ(interpreted[0], "0 610;");
+    // 2.5 and -2.5 round to 2 and -2, 3.5 to 4.
+    EXPECT_EQ(interpreted[1].substr(0, 12), "0 23/38/-24/");
+    // The error at the callee's line; its result stays undefined, which
+    // its caller's operator raises on.
+    EXPECT_EQ(interpreted[4], "0 ;53 Failing 3;15 CallsFailing 1;");
+    EXPECT_EQ(interpreted[5], "0 1;");
     EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
