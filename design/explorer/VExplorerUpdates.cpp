@@ -250,6 +250,16 @@ bool explorer_OpenWindow(int32_t inPage)
         }
         AddDial8ZPalette(record, &PaletteProc);
         explorer->Open(record);
+    } else if (Dial8ZRec* record = explorer->GetDialog(); record != nullptr && record->GetDialog() != nullptr) {
+        // Asked for while open, the palette comes in front of the windows
+        // that cover it and takes the keyboard, as a click on it would:
+        // left without it, the window that keeps the keys would come back
+        // in front as it takes the display's focus again.
+        const VWindow window = record->GetDialog()->GetAttachedWindow();
+        if (!window.IsNull() && !window.IsClosed()) {
+            myShowAndSelectWindow(window);
+            (void)SetKeyboardFocus8Z(window, false);
+        }
     }
     if (inPage != 0)
         explorer->SetPage(inPage);
