@@ -800,3 +800,42 @@ TEST(DesignExplorer, DesignExplorerBringsTheExplorerInFrontOfAFormEditor)
     EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
     EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
 }
+
+// Escape typed in the Explorer closes its window; Design > Explorer opens
+// it again, listing its page, as often as it is asked for.
+TEST(DesignExplorer, DesignExplorerOpensTheExplorerAgainOnceEscapeClosedIt)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    int reopened = 0;
+    const auto run = RunWithExplorer(root, project, [&]() -> std::string {
+        for (; reopened < 2; ++reopened) {
+            const std::string explorer = WindowMatching("^Explorer$");
+            xvfb::Run({"xdotool", "windowfocus", "--sync", explorer});
+            xvfb::Run({"xdotool", "key", "Escape"});
+            if (!WaitUntil([] { return WindowMatching("^Explorer$").empty(); }, 10))
+                return "Escape left the Explorer open";
+            if (!ChooseInMenu("Design", "Explorer", shot))
+                return "no Explorer item in the Design menu";
+            std::string again;
+            if (!WaitUntil([&] { return !(again = WindowMatching("^Explorer$")).empty(); }, 10))
+                return "Design > Explorer did not open the Explorer again";
+            ovak::VPoint where;
+            if (!WaitUntil(
+                    [&] {
+                        return FindOnScreen(again, shot, "Customer", ovak::VRect{0, 60, 2000, 2000}, where);
+                    },
+                    10))
+                return "the Explorer opened again lists no Customer table";
+        }
+        QuitFromMenu();
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "opened again " << reopened << " times; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
