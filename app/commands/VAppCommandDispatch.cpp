@@ -116,6 +116,7 @@ const OsType kCarriedOutMenuCodes[] = {
     FourCC("foEO"),
     FourCC("foPL"),
     FourCC("foFM"),
+    FourCC("foRF"),
     FourCC("oMvF"),
     FourCC("oMvB"),
     FourCC("oGrp"),

@@ -127,6 +127,7 @@ const sCommandDef kCommandTable[] = {
     {"EntryOrder", FourCC("foEO")},
     {"PropertyList", FourCC("foPL")},
     {"FormMethod", FourCC("foFM")},
+    {"RunForm", FourCC("foRF")},
     {"ViewList", FourCC("foVL")},
     {"FormScaling", FourCC("foFS")},
     {"RulerDefinition", FourCC("foRD")},

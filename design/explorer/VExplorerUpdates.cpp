@@ -234,6 +234,16 @@ bool explorer_OpenWindow(int32_t inPage)
     VExplorer* explorer = VExplorer::Get();
     if (explorer == nullptr)
         return false;
+    // Closed by the user (its close box, Escape), the window went while the
+    // Explorer still holds its dialog: that is let go, and a window opens
+    // anew.
+    if (!explorer->IsClosed()) {
+        const Dial8ZRec* record = explorer->GetDialog();
+        const V8ZDialog* dialog = record != nullptr ? record->GetDialog() : nullptr;
+        if (dialog == nullptr || dialog->IsClosed() ||
+            (!dialog->GetAttachedWindow().IsNull() && dialog->GetAttachedWindow().IsClosed()))
+            explorer->Close();
+    }
     if (explorer->IsClosed()) {
         // A palette: the window stays open beside the design windows. Its
         // delegate comes first, so that the window it opens shows the page
@@ -250,6 +260,16 @@ bool explorer_OpenWindow(int32_t inPage)
         }
         AddDial8ZPalette(record, &PaletteProc);
         explorer->Open(record);
+    } else if (Dial8ZRec* record = explorer->GetDialog(); record != nullptr && record->GetDialog() != nullptr) {
+        // Asked for while open, the palette comes in front of the windows
+        // that cover it and takes the keyboard, as a click on it would:
+        // left without it, the window that keeps the keys would come back
+        // in front as it takes the display's focus again.
+        const VWindow window = record->GetDialog()->GetAttachedWindow();
+        if (!window.IsNull() && !window.IsClosed()) {
+            myShowAndSelectWindow(window);
+            (void)SetKeyboardFocus8Z(window, false);
+        }
     }
     if (inPage != 0)
         explorer->SetPage(inPage);

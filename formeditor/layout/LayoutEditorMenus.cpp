@@ -194,6 +194,9 @@ void LayoutEditor::UpdateMenusAndTools()
     // A binary form's method is a resource of its own, not one the document
     // names: the form method command follows the lock alone.
     lymn_Enable(FourCC("foFM"), !locked);
+    // Form > Run Form serves the project form editors: a binary form runs
+    // from its own tool bar.
+    lymn_Enable(FourCC("foRF"), false);
     lymn_Check(FourCC("foVL"), LayerPalette::IsActive());
     lymn_Enable(FourCC("foFS"), !locked);
     lymn_Enable(FourCC("foRD"), !locked);

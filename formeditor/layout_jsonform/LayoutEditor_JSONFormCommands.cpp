@@ -974,6 +974,7 @@ void LayoutEditor_JSONForm::UpdateMenusAndTools()
     MenuCheck(Code("foVL"), false);
     MenuEnable(Code("foVL"), false);
     MenuEnable(Code("foFM"), !locked);
+    MenuEnable(Code("foRF"), fHost != nullptr);
     MenuEnable(Code("foIP"), !locked);
     MenuEnable(Code("foRD"), !locked);
     MenuEnable(Code("foFS"), !locked);

@@ -153,6 +153,16 @@ bool VFormEditorDialogDelegate_JSONForm::Handle8ZCommand(uint32_t inCode, int in
             return Post8ZCommandTargetingProcess(design, OsType(kDesignCommand_FrontEditorCommand), 0, int32_t(inCode),
                                                  VString());
     }
+    // Form > Run Form runs the form as the tool bar's button does, in the
+    // Design process too (it may first ask to save the form).
+    if (inCode == FourCC("foRF")) {
+        const int32_t design = db_GetDesignProcessNumber();
+        if (GetCurrent8ZTask() == nullptr && design > 0)
+            return Post8ZCommandTargetingProcess(design, OsType(kDesignCommand_FrontEditorCommand), 0, int32_t(inCode),
+                                                 VString());
+        RunForm();
+        return true;
+    }
     const bool handled = fEditor->Handle8ZCommand(inCode, inValue, inExtra);
     if (handled && fEditor != nullptr) {
         fEditor->UpdateMenusAndTools();

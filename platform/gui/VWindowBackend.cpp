@@ -2,6 +2,8 @@
 // region, and the redraw of that region through the window's views.
 #include "platform/gui/detail/VWindowBackend.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -102,8 +104,30 @@ void VHeadlessWindowBackend::Update(const VWindow& inWindow)
     // drawing, and the surface is found again afterwards.
     const VRefPtr<VImageGraphicContext> image = s->fImage;
     s = nullptr;
-    VGraphicContext& gc = *image;
+    // The region is drawn apart, from the pixels it has now, and put into
+    // the window's image once whole: a view may wait while it draws (a
+    // form's process, busy with a pop-up menu that runs the display's
+    // events meanwhile), and the screen, painted from the image at each
+    // exposure, then still shows what was there, never a half-drawn region.
+    const VRect bounds = dirty.GetBounds();
+    const int32_t left = std::max(0, int32_t(std::floor(bounds.x))), top = std::max(0, int32_t(std::floor(bounds.y)));
+    const int32_t right = std::min(image->GetWidth(), int32_t(std::ceil(bounds.GetRight())));
+    const int32_t bottom = std::min(image->GetHeight(), int32_t(std::ceil(bounds.GetBottom())));
+    if (right <= left || bottom <= top)
+        return;
+    const VRefPtr<VImageGraphicContext> apart = AdoptRef(new VImageGraphicContext(right - left, bottom - top));
+    if (!apart->IsValid())
+        return;
+    {
+        cairo_t* cr = cairo_create(apart->GetSurface());
+        cairo_set_source_surface(cr, image->GetSurface(), -left, -top);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    VGraphicContext& gc = *apart;
     gc.SaveContext();
+    gc.Translate(-left, -top);
     gc.ClipRegion(dirty);
     // The content view's bounds are the local content rectangle.
     gc.Translate(content->GetBounds().x, content->GetBounds().y);
@@ -111,8 +135,22 @@ void VHeadlessWindowBackend::Update(const VWindow& inWindow)
     local.Offset(-content->GetBounds().x, -content->GetBounds().y);
     content->Draw(gc, local);
     (void)gc.RestoreContext();
-    if (Find(inWindow) != nullptr)
-        DidRedraw(inWindow, dirty);
+    // A window made anew (resized) while it drew gets its whole drawing.
+    s = Find(inWindow);
+    if (s == nullptr || s->fImage.Get() != image.Get())
+        return;
+    {
+        cairo_surface_flush(apart->GetSurface());
+        cairo_t* cr = cairo_create(image->GetSurface());
+        for (const VRect& r : dirty.GetRects())
+            cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, apart->GetSurface(), left, top);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    DidRedraw(inWindow, dirty);
 }
 
 VGraphicContext* VHeadlessWindowBackend::RetainDrawingContext(const VWindow& inWindow)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -706,4 +707,136 @@ TEST(DesignExplorer, DeleteRemovesABinaryFormsMethodOnceConfirmed)
     EXPECT_EQ(again.fFailed, "") << shot << "\n" << again.fResult.fErr;
     EXPECT_FALSE(again.fResult.fTimedOut) << again.fResult.fErr;
     EXPECT_EQ(again.fResult.fStatus, 0) << again.fResult.fErr;
+}
+
+namespace {
+
+// The display's top-level windows from the front one back (no window
+// manager runs on the private display: the server's stacking order is the
+// one the user sees), as the numbers xdotool gives.
+std::vector<unsigned long> WindowsFrontToBack()
+{
+    std::vector<unsigned long> windows;
+    std::istringstream lines(xvfb::Run({"xwininfo", "-root", "-children"}));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t hex = line.find("0x");
+        if (hex != std::string::npos && line.find_first_not_of(' ') == hex)
+            windows.push_back(std::stoul(line.substr(hex), nullptr, 16));
+    }
+    return windows;
+}
+
+// Whether the first window stands in front of the second.
+bool InFrontOf(const std::string& inFront, const std::string& inBehind)
+{
+    const std::vector<unsigned long> order = WindowsFrontToBack();
+    const auto front = std::find(order.begin(), order.end(), std::stoul(inFront));
+    const auto behind = std::find(order.begin(), order.end(), std::stoul(inBehind));
+    return front != order.end() && behind != order.end() && front < behind;
+}
+
+}   // namespace
+
+// A form editor opened over the Explorer covers it; Design > Explorer
+// brings the Explorer in front of it, with the keyboard, and it stays
+// there; a click in the editor brings the editor back in front.
+TEST(DesignExplorer, DesignExplorerBringsTheExplorerInFrontOfAFormEditor)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    fs::create_directories(root / "Shop/Project/Sources/Forms/Panel");
+    apptest::WriteFile((root / "Shop/Project/Sources/Forms/Panel/form.8ZForm").string(),
+                       "{\"destination\": \"detailScreen\", \"width\": 420, \"height\": 300, "
+                       "\"pages\": [null, {\"objects\": {}}]}\n");
+    std::string reached;
+    const auto run = RunWithExplorer(root, project, [&]() -> std::string {
+        const std::string explorer = WindowMatching("^Explorer$");
+        ovak::VPoint where;
+        if (!FindOnScreen(explorer, shot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where))
+            return "no Panel form on the Explorer's forms page";
+        DoubleClickAt(where);
+        std::string editor;
+        if (!WaitUntil([&] { return !(editor = WindowMatching("^Form: Panel$")).empty(); }) || !WaitUntilDrawn(editor))
+            return "the form's editor did not open";
+        // The editor over the whole Explorer, the Property List aside.
+        (void)MoveWindow(WindowMatching("^Property List$"), 1100, 40);
+        (void)MoveWindow(explorer, 300, 120);
+        (void)MoveWindow(editor, 250, 60);
+        xvfb::Run({"xdotool", "windowsize", editor, "800", "760"});
+        ClickAt(ovak::VPoint{700, 700});   // in the editor's form area
+        if (!WaitUntil([&] { return InFrontOf(editor, explorer); }, 5))
+            return "the form editor does not cover the Explorer";
+        reached = "covered";
+        if (!ChooseInMenu("Design", "Explorer", shot))
+            return "no Explorer item in the Design menu";
+        if (!WaitUntil([&] { return InFrontOf(explorer, editor); }, 5))
+            return "Design > Explorer left the Explorer behind the form editor";
+        // Still in front a while later (the editor taking the display's
+        // focus back would raise it again), with the keyboard.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        if (!InFrontOf(explorer, editor))
+            return "the form editor came back in front of the Explorer";
+        if (xvfb::Run({"xdotool", "getwindowfocus"}) != explorer + "\n")
+            return "the Explorer did not take the keyboard";
+        // The Explorer's page, seen on the screen where the editor was.
+        const ovak::VPoint origin = WindowOrigin(explorer);
+        if (!WaitUntil(
+                [&] {
+                    return FindOnScreen("root", shot, "Panel", ovak::VRect{origin.x, origin.y + 60, 700, 700}, where);
+                },
+                5))
+            return "the screen does not show the Explorer's list";
+        reached = "in front";
+        ClickAt(ovak::VPoint{1000, 750});   // in the editor, off the Explorer
+        if (!WaitUntil([&] { return InFrontOf(editor, explorer); }, 5))
+            return "a click in the form editor did not bring it in front";
+        reached = "editor again";
+        QuitFromMenu();
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+}
+
+// Escape typed in the Explorer closes its window; Design > Explorer opens
+// it again, listing its page, as often as it is asked for.
+TEST(DesignExplorer, DesignExplorerOpensTheExplorerAgainOnceEscapeClosedIt)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    int reopened = 0;
+    const auto run = RunWithExplorer(root, project, [&]() -> std::string {
+        for (; reopened < 2; ++reopened) {
+            const std::string explorer = WindowMatching("^Explorer$");
+            xvfb::Run({"xdotool", "windowfocus", "--sync", explorer});
+            xvfb::Run({"xdotool", "key", "Escape"});
+            if (!WaitUntil([] { return WindowMatching("^Explorer$").empty(); }, 10))
+                return "Escape left the Explorer open";
+            if (!ChooseInMenu("Design", "Explorer", shot))
+                return "no Explorer item in the Design menu";
+            std::string again;
+            if (!WaitUntil([&] { return !(again = WindowMatching("^Explorer$")).empty(); }, 10))
+                return "Design > Explorer did not open the Explorer again";
+            ovak::VPoint where;
+            if (!WaitUntil(
+                    [&] {
+                        return FindOnScreen(again, shot, "Customer", ovak::VRect{0, 60, 2000, 2000}, where);
+                    },
+                    10))
+                return "the Explorer opened again lists no Customer table";
+        }
+        QuitFromMenu();
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "opened again " << reopened << " times; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }

@@ -393,6 +393,64 @@ TEST(DesignWindows, ARunningFormClosesFromItsCloseBoxAndCtrlQQuitsFromIt)
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }
 
+// Form > Run Form, chosen on the menu bar with the form editor in front,
+// runs the form in a run-time window of its own as the tool bar's button
+// does; closing that window leaves the editor open with the keyboard.
+TEST(DesignWindows, FormRunFormFromTheMenuBarRunsTheFormAndClosingItReturnsToTheEditor)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path form = root / "Shop/Project/Sources/Forms/Panel/form.8ZForm";
+    fs::create_directories(form.parent_path());
+    apptest::WriteFile(form.string(),
+                       "{\"destination\": \"detailScreen\", \"width\": 300, \"height\": 200, \"pages\": [null, "
+                       "{\"objects\": {\"B1\": {\"type\": \"button\", \"text\": \"Twelve\", \"left\": 20, "
+                       "\"top\": 20, \"width\": 80, \"height\": 24}}}]}\n");
+    std::string reached;
+    const auto run = RunInDesign(root, {"--project", project, "--create-data"}, [&]() -> std::string {
+        ovak::VPoint where;
+        if (!FindOnScreen(WindowMatching("^Explorer$"), shot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where))
+            return "no Panel form on the Explorer's forms page";
+        DoubleClickAt(where);
+        std::string editor;
+        if (!WaitUntil([&] { return !(editor = WindowMatching("^Form: Panel$")).empty(); }))
+            return "the form's editor did not open";
+        (void)WaitUntilDrawn(editor);
+        if (!ChooseInMenu("Form", "Run Form", shot))
+            return "no Run Form item in the Form menu";
+        std::string running;
+        if (!WaitUntil([&] { return !(running = WindowMatching("^Panel$")).empty(); }, 10))
+            return "Form > Run Form opened no window";
+        (void)WaitUntilDrawn(running);
+        // The run-time window shows the form's button.
+        if (!WaitUntil(
+                [&] {
+                    return FindOnScreen(running, shot, "Twelve", ovak::VRect{0, 0, 300, 200}, where, Drawing::kLabels);
+                },
+                10))
+            return "the running form does not show its button";
+        reached = "running";
+        if (!AskToClose(running))
+            return "the close box's request could not be sent";
+        if (!WaitUntil([&] { return WindowMatching("^Panel$").empty(); }, 10))
+            return "closing the running form left it open";
+        if (WindowMatching("^Form: Panel$").empty())
+            return "the form editor went with the running form";
+        if (!WaitUntil([&] { return xvfb::Run({"xdotool", "getwindowfocus"}) == editor + "\n"; }, 5))
+            return "the form editor did not get the keyboard back";
+        reached = "closed";
+        QuitFromMenu();
+        return std::string();
+    });
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_FALSE(run.fResult.fTimedOut) << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
 // The Explorer's Delete button on a project form, selected with a click:
 // the confirming alert's Cancel leaves the form; Move to Trash takes it
 // out of the forms page and its folder out of the project's forms, its file
