@@ -32,7 +32,7 @@ test_packages=(
   xvfb libxtst-dev xdotool xclip x11-utils imagemagick
   alsa-utils dbus python3-dbusmock
   python3-aiosmtpd socat slapd ldap-utils sasl2-bin strace
-  hostname procps lz4 file binutils gdb valgrind
+  hostname procps lz4 file binutils gdb linux-perf valgrind
   exiv2 librsvg2-bin
   fonts-dejavu-extra
   unrtf pandoc python3-docx

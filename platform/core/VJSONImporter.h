@@ -20,9 +20,13 @@ class VJSONImporter : public VObject {
 public:
     // Options. kRoomToAdd: every object that holds properties is made with
     // room for kAddedProperties more, for a reader that adds some to each (a
-    // form's styles): adding up to that many moves none of the others.
+    // form's styles, which set a few of an object's properties: its colours,
+    // border and font): adding up to that many moves none of the others, and
+    // one that takes more grows once. The room stays small: a larger one
+    // pushes each object's block of a dozen properties past the size (1 KiB)
+    // where the C heap first sorts every freed small block at each request.
     static constexpr uint32_t kRoomToAdd = 1;
-    static constexpr size_t kAddedProperties = 8;
+    static constexpr size_t kAddedProperties = 4;
 
     explicit VJSONImporter(const VString& inText, uint32_t inOptions = 0);
     ~VJSONImporter() override;

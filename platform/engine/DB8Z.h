@@ -660,6 +660,35 @@ public:
     // An operation kept for saving records, emptied (its lists keep their
     // room), so that a save allocates no lists of its own.
     db8z::DataOperation& _SaveOperation();
+    // New records of one table added row after row straight from each row's
+    // values by the statement that saving a new record of the table runs,
+    // with what that save gives the record: the next number of its
+    // auto-sequence fields, nulls in the fields not given, its lock kept to
+    // the end of the transaction. For a run of rows inside a transaction in
+    // which a record of the table was saved already (its statement ready,
+    // its numbers reserved), on a local base with no journal, replication,
+    // save trigger or outside values: _BeginNewRows is false otherwise.
+    struct NewRows {
+        CDB8ZTable* fTable = nullptr;
+        size_t fText = 0;   // the insert's kept text in fApplyTexts
+        int32_t fStructureStamp = 0;
+        uint64_t fShape = 0;
+        bool fWriting = false;        // a row went in: the transaction holds the write lock
+        std::vector<int> fColumnOf;   // each field's place among a row's values, -1 when not given
+        // One value of each field's kind: nulls, numbers and values of
+        // another kind made into it for the binding.
+        std::vector<std::unique_ptr<VValueSingle>> fSpare;
+        std::vector<const VValueSingle*> fBound;
+        std::vector<db8z::Cell> fCells;
+    };
+    bool _BeginNewRows(CDB8ZTable* inTable, const std::vector<int16_t>& inFields, NewRows& outRows);
+    // One row added (outAdded true); or nothing done when the row would not
+    // be saved so (a value of another kind that the field refuses, a null
+    // in a not-null field, a step that failed and was undone, the table's
+    // statement or definition changed), for the caller to save it as a
+    // record, which reports what failed. An error only for a row added
+    // whose record number is past what a record takes, as a save reports.
+    [[nodiscard]] VError _AddNewRow(NewRows& ioRows, const std::vector<const VValueSingle*>& inValues, bool& outAdded);
     // The records released last in this context, made empty: each holds
     // its table (never its context: the context owns its slot and empties
     // it when it goes), for the next NewRecord of that table here, so that

@@ -1433,6 +1433,175 @@ OVAK_HOT_CODE VError CDB8ZBaseContext::_ApplyLean(Connection& inConnection, Appl
     return VE_OK;
 }
 
+namespace {
+
+// Whether saving a new record of the table would run its save trigger.
+bool records_HasSaveNewTrigger(const CDB8ZTable* inTable)
+{
+    const CDB8ZBase* owner = inTable->GetOwner();
+    if (owner == nullptr || !owner->_HasTriggerManager())
+        return false;
+    DB8ZTriggerManager* manager = DB8ZGetTriggerManager(owner);
+    return manager != nullptr && manager->IsTriggerExisting(DB8Z_Trigger_SaveNew, inTable->GetNum());
+}
+
+}   // namespace
+
+bool CDB8ZBaseContext::_BeginNewRows(CDB8ZTable* inTable, const std::vector<int16_t>& inFields, NewRows& outRows)
+{
+    outRows.fTable = nullptr;
+    outRows.fWriting = false;
+    CDB8ZTable* t = inTable;
+    // What _SaveRow and _ApplyLean would do besides the statement rules the
+    // table or the base out.
+    if (t == nullptr || t->GetOwner() != fBase.Get() || fPaused || !fConn || fLevel == 0 || fBase->IsRemote() ||
+        fBase->_IsServed() || !fBase->IsDataReadWrite() || t->IsReplicationEnabled() ||
+        (fBase->_HasJournal() && !t->IsPreventJournaling()) || t->_HasOutsideKinds() || records_HasSaveNewTrigger(t))
+        return false;
+    if (t->_HasAutoSequence() && _ReservedSequence(t) == nullptr)
+        return false;
+    const int16_t count = t->CountFields();
+    outRows.fColumnOf.assign(size_t(count), -1);
+    for (size_t c = 0; c < inFields.size(); ++c) {
+        const int16_t n = inFields[c];
+        // A number given to an auto-sequence field moves the sequence: the
+        // record's road.
+        if (n < 1 || n > count || outRows.fColumnOf[size_t(n) - 1] >= 0 || t->GetField(n)->IsAutoSequence())
+            return false;
+        outRows.fColumnOf[size_t(n) - 1] = int(c);
+    }
+    outRows.fSpare.clear();
+    for (int16_t n = 1; n <= count; ++n) {
+        const int16_t type = t->GetField(n)->GetTyp();
+        VValueSingle* v = type == DB8Z_SubTable ? nullptr : db8z::NewValueForType(type);
+        if (v == nullptr)
+            return false;
+        v->SetNull(true);
+        outRows.fSpare.emplace_back(v);
+    }
+    // The text a new record's save left: every field, its first stamp.
+    const int32_t structureStamp = fBase->GetStructureStamp();
+    const uint64_t shape = t->_GetLoadSQLGeneration();
+    size_t found = kApplyTexts;
+    for (size_t i = 0; i < kApplyTexts && found == kApplyTexts; ++i) {
+        const ApplyKey& key = fApplyTexts[i].fKey;
+        bool allFields = key.fFields.size() == size_t(count);
+        for (size_t k = 0; allFields && k < key.fFields.size(); ++k)
+            allFields = key.fFields[k] == int16_t(k + 1);
+        if (allFields && key.fKind == int(db8z::DataOperation::kInsert) && key.fTable == t && key.fFirstStamp &&
+            !key.fCells && key.fStructureStamp == structureStamp && key.fShape == shape)
+            found = i;
+    }
+    if (found == kApplyTexts)
+        return false;
+    outRows.fText = found;
+    outRows.fStructureStamp = structureStamp;
+    outRows.fShape = shape;
+    outRows.fBound.assign(size_t(count), nullptr);
+    outRows.fCells.resize(size_t(count));
+    outRows.fTable = t;
+    return true;
+}
+
+OVAK_HOT_CODE VError CDB8ZBaseContext::_AddNewRow(NewRows& ioRows, const std::vector<const VValueSingle*>& inValues,
+                                                  bool& outAdded)
+{
+    outAdded = false;
+    CDB8ZTable* t = ioRows.fTable;
+    if (t == nullptr || fPaused || !fConn || fLevel == 0 || fBase->GetStructureStamp() != ioRows.fStructureStamp ||
+        t->_GetLoadSQLGeneration() != ioRows.fShape || records_HasSaveNewTrigger(t))
+        return VE_OK;
+    ApplyText& text = fApplyTexts[ioRows.fText];
+    // The kept text may have given way to another change's since.
+    if (text.fKey.fTable != t || text.fKey.fKind != int(db8z::DataOperation::kInsert) || !text.fKey.fFirstStamp ||
+        text.fKey.fCells || text.fKey.fStructureStamp != ioRows.fStructureStamp || text.fKey.fShape != ioRows.fShape ||
+        text.fKey.fFields.size() != ioRows.fSpare.size())
+        return VE_OK;
+    ReservedSequence* kept = nullptr;
+    if (t->_HasAutoSequence()) {
+        // Once a row went in, the transaction holds the write lock for as
+        // long as it stays open: only the table's reservation is looked up.
+        if (ioRows.fWriting && sqlite3_get_autocommit(fConn->Get()) == 0) {
+            for (ReservedSequence& r : fReservedSequences)
+                kept = r.fTable == t ? &r : kept;
+        } else {
+            kept = _ReservedSequence(t);
+        }
+        if (kept == nullptr)
+            return VE_OK;
+    }
+    const int64_t number = kept != nullptr ? kept->fLast + 1 : 0;
+    // Each field's value as SetFieldValue would make the record's.
+    const size_t count = ioRows.fSpare.size();
+    for (size_t i = 0; i < count; ++i) {
+        const CDB8ZField* f = t->GetField(int16_t(i + 1));
+        VValueSingle& spare = *ioRows.fSpare[i];
+        const int at = ioRows.fColumnOf[i];
+        const VValueSingle* v = at >= 0 && size_t(at) < inValues.size() ? inValues[size_t(at)] : nullptr;
+        const VValueSingle* bound = &spare;
+        if (f->IsAutoSequence()) {
+            spare.FromLong8(number);
+            spare.SetNull(false);
+        } else if (v == nullptr || v->IsNull()) {
+            spare.Clear();
+            spare.SetNull(true);
+        } else if (&typeid(*v) == &typeid(spare)) {
+            bound = v;
+        } else {
+            const ValueKind kind = v->GetValueKind();
+            if (kind == spare.GetValueKind()) {
+                spare.FromValueSameKind(*v);
+            } else {
+                const int16_t type = f->GetTyp();
+                if ((type == DB8Z_Blob && kind != VK_BLOB) || (type == DB8Z_Image && kind != VK_IMAGE))
+                    return VE_OK;
+                spare.FromValue(*v);
+            }
+            spare.SetNull(false);
+        }
+        if (f->IsNotNull() && bound->IsNull())
+            return VE_OK;
+        ioRows.fBound[i] = bound;
+    }
+    // A row that does not go in leaves nothing behind (its errors dropped
+    // too): the record's save then runs it again and reports its failure.
+    const bool stepped = [&] {
+        StErrorDrop dropped;
+        VError err;
+        sqlite3_stmt* st = fConn->PrepareKept(text.fSQL, text.fStatement, err, false);
+        if (st == nullptr)
+            return false;
+        char textBytes[512];
+        db8z::TextRoom room{textBytes, sizeof textBytes};
+        for (size_t i = 0; i < count; ++i) {
+            if (db8z::BindFieldValue(st, int(i) + 1, t->GetField(int16_t(i + 1))->GetTyp(), ioRows.fBound[i], &room,
+                                     ioRows.fCells[i]) != VE_OK) {
+                sqlite3_reset(st);
+                return false;
+            }
+        }
+        if (sqlite3_step(st) != SQLITE_DONE) {
+            sqlite3_reset(st);
+            return false;
+        }
+        return true;
+    }();
+    if (!stepped)
+        return VE_OK;
+    ioRows.fWriting = true;
+    if (kept != nullptr)
+        kept->fLast = number;
+    const int64_t id = sqlite3_last_insert_rowid(fConn->Get());
+    if (id > INT32_MAX)
+        return db8z_ThrowError(DB8Z_ERR_INVALID_RECORD_NUMBER);
+    // Locked by its creator once saved, and kept so to the transaction's
+    // end as the released record's lock is.
+    if (fBase->_TryLock(t->GetNum(), int32_t(id), this))
+        _KeepLockUntilEnd(t->GetNum(), int32_t(id));
+    outAdded = true;
+    return VE_OK;
+}
+
 VError CDB8ZBaseContext::_MakeApplyCells(const db8z::DataOperation& inOp)
 {
     db8z::Cell* made = fApplyCells.data();

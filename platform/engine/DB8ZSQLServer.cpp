@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "platform/core/VBlob.h"
@@ -1211,6 +1212,36 @@ bool AddDirectRow(Session& ioSession, Statement& ioStatement, const std::vector<
     return true;
 }
 
+// The rows of a direct INSERT run once per row, once its first row has been
+// saved as a record (the engine's statement for the table's new records
+// ready, the table's numbers reserved in the transaction): the engine adds
+// the others straight from their values while the plan holds.
+struct LeanInsert {
+    std::shared_ptr<sqls::InsertPlan> fPlan;
+    CDB8ZBaseContext::NewRows fRows;
+
+    static std::optional<LeanInsert> Begin(Session& ioSession, int32_t inIndex, size_t inValueCount)
+    {
+        if (inIndex < 0 || size_t(inIndex) >= ioSession.fStatements.size() || !ioSession.fContext)
+            return std::nullopt;
+        const Statement& statement = ioSession.fStatements[size_t(inIndex)];
+        const std::shared_ptr<sqls::InsertPlan>& plan = statement.fInsertPlan;
+        if (statement.fKind != SQLS_Kind_Insert || !plan || !plan->fDirect || plan->fDefault ||
+            plan->fFields.size() != inValueCount || statement.fParameters.size() != inValueCount ||
+            !PlanHolds(plan.get(), ioSession.fBase.Get()))
+            return std::nullopt;
+        std::optional<LeanInsert> lean(std::in_place);
+        lean->fPlan = plan;
+        if (!ioSession.fContext->_BeginNewRows(plan->fTable.Get(), plan->fFields, lean->fRows))
+            return std::nullopt;
+        return lean;
+    }
+    bool Holds(const Session& inSession) const
+    {
+        return inSession.fContext && fPlan.get() != nullptr && PlanHolds(fPlan.get(), inSession.fBase.Get());
+    }
+};
+
 // Loads a record for writing; a record another context holds fails.
 VError LoadForWriting(CDB8ZTable* inTable, int32_t inID, CDB8ZBaseContext* inContext, VRefPtr<CDB8ZRecord>& outRecord,
                       VString& outText)
@@ -1540,6 +1571,10 @@ VError CSQLServer::ExecuteStatementRows(int64_t inSession, int32_t inIndex, int3
     auto s = _Find(inSession);
     std::vector<VString>* const names = ioExecution.fColumnNames;
     std::vector<const VValueSingle*> values;
+    // The rows of a direct INSERT after its first: added by the engine from
+    // their values, as saving their records would add them, while the first
+    // row's plan holds.
+    std::optional<LeanInsert> lean;
     // An INSERT run once per row creates that many records.
     if (s && s->fContext && inIndex >= 0 && size_t(inIndex) < s->fStatements.size() &&
         s->fStatements[size_t(inIndex)].fKind == SQLS_Kind_Insert)
@@ -1558,14 +1593,26 @@ VError CSQLServer::ExecuteStatementRows(int64_t inSession, int32_t inIndex, int3
         if (VError err = inValues(r, values); err != VE_OK)
             return err;
         VError err = VE_OK;
-        if (!s || s->fClosed.load(std::memory_order_relaxed)) {
-            err = Fail(SQLS_ERR_NO_SESSION, ioExecution.fErrorText);
-        } else if (inIndex < 0 || size_t(inIndex) >= s->fStatements.size() ||
-                   !AddDirectRow(*s, s->fStatements[size_t(inIndex)], values, ioExecution, err)) {
-            err = _ExecuteInSession(*s, inIndex, values, inQueryBySQL, inProgress, ioExecution);
+        bool added = false;
+        if (lean && !s->fClosed.load(std::memory_order_relaxed) && lean->Holds(*s)) {
+            StErrorMark errorMark;
+            if (VError failed = s->fContext->_AddNewRow(lean->fRows, values, added); failed != VE_OK)
+                return FailEngine(failed, errorMark, ioExecution.fErrorText);
         }
-        if (err != VE_OK)
-            return err;
+        if (!added) {
+            // A row the statement's road does not take goes as a record.
+            lean.reset();
+            if (!s || s->fClosed.load(std::memory_order_relaxed)) {
+                err = Fail(SQLS_ERR_NO_SESSION, ioExecution.fErrorText);
+            } else if (inIndex < 0 || size_t(inIndex) >= s->fStatements.size() ||
+                       !AddDirectRow(*s, s->fStatements[size_t(inIndex)], values, ioExecution, err)) {
+                err = _ExecuteInSession(*s, inIndex, values, inQueryBySQL, inProgress, ioExecution);
+            }
+            if (err != VE_OK)
+                return err;
+            if (r == 0 && inRows > 1)
+                lean = LeanInsert::Begin(*s, inIndex, values.size());
+        }
         if (VError done = inDone(r, ioExecution); done != VE_OK)
             return done;
     }

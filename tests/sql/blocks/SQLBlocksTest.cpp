@@ -628,6 +628,40 @@ TEST_F(SQLBlocksTest, AnInsertedIDMovesTheNumberingPastIt)
     EXPECT_EQ(fHarness->Real("<>errors"), 0);
 }
 
+// The elements of arrays inserted inside a transaction into a table with an
+// auto-numbered field: each row takes the next number, none skipped, the
+// fields not given stay empty, and a method sees them all once the
+// transaction is committed; its next record takes the number after them.
+TEST_F(SQLBlocksTest, ArrayRowsInATransactionTakeTheNextNumbersEach)
+{
+    using namespace ovak;
+    VError err = VE_OK;
+    DB8ZFieldDef id = FieldDef("ID", DB8Z_Long, 0, true);
+    id.fAutoSequence = true;
+    VRefPtr<CDB8ZTable> books(fBase->CreateTable(VString("Books"),
+                                                 {id, FieldDef("Title", DB8Z_String, 40), FieldDef("Pages", DB8Z_Long)},
+                                                 err),
+                              false);
+    ASSERT_TRUE(books) << err;
+    ASSERT_TRUE(InitTableProxies());
+    ASSERT_EQ(
+        Run("Declare text array(aTitle;4)\naTitle{1}:=\"w\"\naTitle{2}:=\"x\"\naTitle{3}:=\"y\"\naTitle{4}:=\"z\"\n"
+            "Start transaction\n"
+            "Begin SQL\nINSERT INTO Books (Title) VALUES (:aTitle);\nEnd SQL\n"
+            "vOK:=OK\n"
+            "Commit transaction\n"
+            "vCount:=Records in table([Books])\n"
+            "Create new record([Books])\n[Books]Title:=\"made\"\nSave current record([Books])\n"
+            "vID:=[Books]ID\n"),
+        0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(fHarness->Real("vCount"), 4);
+    EXPECT_EQ(fHarness->Real("vID"), 5);
+    EXPECT_EQ(Tool("SELECT group_concat(ID || Title || quote(Pages), ',') FROM Books;"),
+              "1wNULL,2xNULL,3yNULL,4zNULL,5madeNULL\n");
+    EXPECT_EQ(fHarness->Real("<>errors"), 0) << LastError().first << " " << LastError().second;
+}
+
 }   // namespace
 }   // namespace datatest
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -604,6 +605,129 @@ TEST_F(SQLServerTest, RowsRunOneExecutionEachUntilTheFirstFailure)
         EXPECT_FALSE(r->IsReadOnly()) << i;
     }
     EXPECT_EQ(DB8ZSetTriggerManager(fBase.Get(), nullptr), &triggers);
+}
+
+// The rows of an INSERT run once per row inside a transaction give what
+// saving their records one statement at a time gives: the same rows read
+// back (auto-numbers from the same place, none skipped, nulls where no value
+// is given, values of another kind made as the record makes them), the same
+// failure and its text at the same row with the rows before it kept, the
+// same save triggers, the records locked to the end of the transaction, and
+// the next number after it.
+TEST_F(SQLServerTest, RowsOfAnInsertInATransactionGiveWhatTheirRecordsSavedOneByOneGive)
+{
+    CountingTriggers triggers;
+    struct Case {
+        const char* fStatement;
+        std::vector<const char*> fNames;   // one a row; the other values are the rows' numbers and a half
+        bool fTriggers;
+    };
+    const Case cases[] = {
+        {"INSERT INTO Item (Name, Qty) VALUES (:n, :q)", {"a", "b", "c", "d", "e"}, false},
+        {"INSERT INTO Item (Name, Qty) VALUES (:n, :q)", {"a", "b", "c", "a", "e"}, false},
+        {"INSERT INTO Item (Name, Price) VALUES (:n, :q)", {"a", "", "c"}, false},
+        {"INSERT INTO Item (Name, Qty) VALUES (:n, :q)", {"a", "b", "c"}, true},
+        {"INSERT INTO Item (Num, Name) VALUES (:q, :n)", {"a", "b", "c"}, false},
+    };
+    struct Outcome {
+        uint32_t fNumber = 0;
+        std::string fErrorText, fRows;
+        int fLocked = 0, fSaves = 0;
+        double fNext = 0;
+    };
+    // inRows: through ExecuteStatementRows, else one ExecuteStatement a row.
+    auto runCase = [&](const Case& inCase, bool inRows) {
+        Outcome o;
+        EXPECT_EQ(Run("DELETE FROM Item"), 0u);
+        // The first number of the case, taken outside the transaction.
+        EXPECT_EQ(Run("INSERT INTO Item (Name) VALUES ('first')"), 0u);
+        EXPECT_EQ(Run("SELECT Num FROM Item"), 0u);
+        const double first = Text(0, 0).GetReal();
+        if (inCase.fTriggers) {
+            EXPECT_EQ(DB8ZSetTriggerManager(fBase.Get(), &triggers), nullptr);
+        }
+        const int saves = triggers.fCalls[DB8Z_Trigger_SaveNew];
+        std::vector<VString> names;
+        std::vector<VReal> halves;
+        for (size_t i = 0; i < inCase.fNames.size(); ++i) {
+            names.emplace_back(inCase.fNames[i]);
+            if (names.back().IsEmpty())
+                names.back().SetNull(true);
+            // Numbers given to the auto-numbered field lie past the first.
+            const bool numbers = std::string(inCase.fStatement).find("(Num") != std::string::npos;
+            halves.emplace_back(double(i) + (numbers ? first + 10 : 0.5));
+        }
+        const bool nameFirst = std::string(inCase.fStatement).find(":n") < std::string(inCase.fStatement).find(":q");
+        auto rowValues = [&](size_t inRow) {
+            const VValueSingle* n = &names[inRow];
+            const VValueSingle* q = &halves[inRow];
+            return nameFirst ? std::vector<const VValueSingle*>{n, q} : std::vector<const VValueSingle*>{q, n};
+        };
+        EXPECT_EQ(fContext->StartTransaction(), VE_OK);
+        SQLSDescription d;
+        EXPECT_EQ(fServer->ParseStatements(fSession, VString(inCase.fStatement), d), VE_OK);
+        SQLSExecution x;
+        VError err = VE_OK;
+        if (inRows) {
+            err = fServer->ExecuteStatementRows(
+                fSession, 0, int32_t(names.size()),
+                [&](int32_t inRow, std::vector<const VValueSingle*>& ioValues) -> VError {
+                    ioValues = rowValues(size_t(inRow));
+                    return VE_OK;
+                },
+                [](int32_t, SQLSExecution&) { return VE_OK; }, false, false, nullptr, x);
+        } else {
+            for (size_t r = 0; r < names.size() && err == VE_OK; ++r)
+                err = fServer->ExecuteStatement(fSession, 0, rowValues(r), VString(), -1, -1, false, false, nullptr, x);
+        }
+        o.fNumber = ErrorNumber(err);
+        o.fErrorText = x.fErrorText.ToStdString();
+        o.fSaves = triggers.fCalls[DB8Z_Trigger_SaveNew] - saves;
+        if (inCase.fTriggers) {
+            EXPECT_EQ(DB8ZSetTriggerManager(fBase.Get(), nullptr), &triggers);
+        }
+        // The transaction's records stay locked by its process.
+        VError loadErr = VE_OK;
+        auto all = Adopt(fTable->AllRecords(fContext.Get(), loadErr));
+        for (int32_t i = 1; all && i <= all->CountRecords(); ++i)
+            o.fLocked += fBase->_GetLockOwner(fTable->GetNum(), all->GetRecordID(i)) == fContext.Get() ? 1 : 0;
+        EXPECT_EQ(Run("SELECT Num, Name, Qty, Price FROM Item ORDER BY Num"), 0u);
+        for (int32_t r = 0; r < fLast.fRowCount; ++r) {
+            o.fRows += std::to_string(Text(r, 0).GetReal() - first) + " " + Text(r, 1).ToStdString() + " " +
+                       Text(r, 2).ToStdString() + " " + Text(r, 3).ToStdString() + "|";
+        }
+        EXPECT_EQ(fContext->CommitTransaction(), VE_OK);
+        EXPECT_EQ(Run("INSERT INTO Item (Name) VALUES ('next')"), 0u);
+        EXPECT_EQ(Run("SELECT Num FROM Item WHERE Name = 'next'"), 0u);
+        o.fNext = Text(0, 0).GetReal() - first;
+        return o;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fStatement + std::string(" ") + std::to_string(c.fNames.size()) + " rows" +
+                     (c.fTriggers ? ", triggers" : ""));
+        const Outcome one = runCase(c, false);
+        const Outcome rows = runCase(c, true);
+        EXPECT_EQ(rows.fNumber, one.fNumber);
+        EXPECT_EQ(rows.fErrorText, one.fErrorText);
+        EXPECT_EQ(rows.fRows, one.fRows);
+        EXPECT_EQ(rows.fLocked, one.fLocked);
+        EXPECT_EQ(rows.fSaves, one.fSaves);
+        EXPECT_EQ(rows.fNext, one.fNext);
+    }
+    // What the record path gives, as the cases above read it: the numbers
+    // in order after the first one's, the failure of the repeated name at
+    // its row.
+    const Outcome plain = runCase(cases[0], true);
+    EXPECT_EQ(plain.fNumber, 0u);
+    EXPECT_EQ(plain.fLocked, 5);
+    EXPECT_EQ(plain.fNext, 6);
+    EXPECT_EQ(plain.fRows.substr(0, 28), "0.000000 first  |1.000000 a ") << plain.fRows;
+    const Outcome repeated = runCase(cases[1], true);
+    EXPECT_EQ(repeated.fNumber, uint32_t(SQLS_ERR_CONSTRAINT));
+    EXPECT_NE(repeated.fErrorText.find("Name"), std::string::npos) << repeated.fErrorText;
+    EXPECT_EQ(repeated.fLocked, 3);
+    EXPECT_EQ(std::count(repeated.fRows.begin(), repeated.fRows.end(), '|'), 4);
+    EXPECT_EQ(runCase(cases[3], true).fSaves, 3);
 }
 
 // An indicator whose user asks to stop as soon as a session begins.
