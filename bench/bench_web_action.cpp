@@ -129,24 +129,36 @@ public:
         std::ofstream(folder + "/nginx.conf")
             << "worker_processes 1;\n"
                "daemon off;\n"
-               "pid " << folder << "/nginx.pid;\n"
-               "error_log " << folder << "/error.log;\n"
+               "pid "
+            << folder
+            << "/nginx.pid;\n"
+               "error_log "
+            << folder
+            << "/error.log;\n"
                "events { worker_connections 1024; }\n"
                "http {\n"
                "  access_log off;\n"
-               "  client_body_temp_path " << folder << "/body;\n"
+               "  client_body_temp_path "
+            << folder
+            << "/body;\n"
                "  keepalive_requests 100000000;\n"
                "  keepalive_timeout 60s;\n"
                "  server {\n"
-               "    listen 127.0.0.1:" << port << ";\n"
+               "    listen 127.0.0.1:"
+            << port
+            << ";\n"
                "    location / { default_type \"text/html; charset=UTF-8\"; return 200 \"hello\"; }\n"
                "  }\n"
                "}\n";
         const std::string prefix = folder + "/";
         const std::string conf = folder + "/nginx.conf";
-        std::vector<char*> argv{const_cast<char*>(program), const_cast<char*>("-q"), const_cast<char*>("-p"),
-                                const_cast<char*>(prefix.c_str()), const_cast<char*>("-c"),
-                                const_cast<char*>(conf.c_str()), nullptr};
+        std::vector<char*> argv{const_cast<char*>(program),
+                                const_cast<char*>("-q"),
+                                const_cast<char*>("-p"),
+                                const_cast<char*>(prefix.c_str()),
+                                const_cast<char*>("-c"),
+                                const_cast<char*>(conf.c_str()),
+                                nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -159,8 +171,8 @@ public:
         }
         // Started once its port answers; given up after ten seconds.
         for (int attempt = 0; attempt < 200; ++attempt) {
-            if (nettest::Curl({"-s", "-o", "/dev/null", "-w", "%{http_code}",
-                               "http://127.0.0.1:" + std::to_string(port) + "/"})
+            if (nettest::Curl(
+                    {"-s", "-o", "/dev/null", "-w", "%{http_code}", "http://127.0.0.1:" + std::to_string(port) + "/"})
                     .fOut == "200") {
                 fPort = port;
                 return;
