@@ -26,7 +26,7 @@ test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   sqlite3 libsqliteodbc odbc-postgresql postgresql lua5.4
   poppler-utils curl zip unzip 7zip libxml2-utils xsltproc hunspell
-  wrk
+  wrk nginx-light
   php-cgi libfcgi-bin
   python3-zeep python3-dbfread python3-dbf
   xvfb libxtst-dev xdotool xclip x11-utils imagemagick
