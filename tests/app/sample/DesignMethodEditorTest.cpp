@@ -1002,12 +1002,10 @@ bool EditorRedrawn(const std::string& inEditor, const std::string& inShot, const
         10);
 }
 
-// The matching parenthesis' mark: the area's own colour for it, or the
-// editor preferences' (the cells of both parentheses are filled).
-bool IsParenthesisMark(int inRed, int inGreen, int inBlue)
-{
-    return (inRed == 255 && inGreen == 236 && inBlue == 176) || (inRed == 200 && inGreen == 230 && inBlue == 200);
-}
+// The matching parentheses' mark in the editor preferences' default
+// style, a box: the frame around each of the two, in its colour (a red of
+// its own, not the errors').
+bool IsParenthesisMark(int inRed, int inGreen, int inBlue) { return inRed == 255 && inGreen == 0 && inBlue == 0; }
 
 }   // namespace
 
@@ -1310,4 +1308,102 @@ TEST(DesignMethodEditor, ADatabaseMethodAndATriggerOpenFromTheExplorerInTheirEdi
         EXPECT_TRUE(HoldsEach(c.fFile, {c.fTyped}) && !HoldsEach(c.fFile, {"// before"}))
             << c.fFile << ":\n"
             << apptest::ReadFile(c.fFile.string());
+}
+
+// The matching parentheses' style of the editor preferences reaches the
+// code area: "backColor" puts both parentheses on a colour of their own,
+// "bold" draws them bold (the first one's cell darker than with the caret
+// at the line's start), "none" marks nothing; none of them frames them.
+// The caret stands after the line's last parenthesis, which matches the
+// first.
+TEST(DesignMethodEditor, TheMatchingParenthesesShowInThePreferencesStyle)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    struct Case {
+        const char* fStyle;
+        bool fBack, fBold;
+    };
+    const Case cases[] = {{"backColor", true, false}, {"bold", false, true}, {"none", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fStyle);
+        apptest::TempDir temp;
+        const fs::path root(temp.Path());
+        const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+        apptest::WriteFile((root / "home/config/8Z/8Z Preferences v18.8ZPreferences").string(),
+                           std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences><kestrune>"
+                                       "<method_editor><options matching_parenthesis_style=\"") +
+                               c.fStyle + "\"/></method_editor></kestrune></preferences>\n");
+        apptest::WriteFile((root / "Shop/Project/Sources/Methods/Pairs.8zm").string(), "$d:=(($a+1)*2)\n");
+        int back = -1, frame = -1, inkAfter = -1, inkAtStart = -1;
+        const auto run = RunInDesign(
+            root, {"--project", project, "--create-data"},
+            [&]() -> std::string {
+                std::string editor;
+                if (std::string failed = OpenFromMethodsPage("Pairs", shot, editor); !failed.empty())
+                    return failed;
+                CodeArea area;
+                if (!WaitUntil([&] { return FindCodeArea(editor, shot, area) && RowInk(shot, area, 0) >= 20; }))
+                    return "the method editor does not show the method's line";
+                // The ink in the cell of the line's first parenthesis (its
+                // fifth character, away from the caret at either end), the
+                // cells measured by the text's ink from its first
+                // character to its last (the caret's column, inked from
+                // the row's top to its bottom, left out).
+                int left = -1, right = -1;
+                const auto dark = [](int r, int g, int b) { return r + g + b < 600; };
+                const auto measure = [&] {
+                    for (int x = area.fText; x < area.fText + 500; ++x) {
+                        const int ink = CountPixels(shot, ovak::VRect{double(x), double(area.LineTop(0)), 1, 16}, dark);
+                        if (ink > 0 && ink < 15)
+                            (left < 0 ? left : right) = x, right = x;
+                    }
+                };
+                // Its pixels drawn, the darkest counted twice (a bold
+                // stroke is darker as well as wider).
+                const auto parenthesisInk = [&] {
+                    const double cell = (right - left + 1) / 14.0;
+                    const ovak::VRect at{left + 4 * cell + 1, double(area.LineTop(0)), cell - 2, 16};
+                    return CountPixels(shot, at, dark) +
+                           CountPixels(shot, at, [](int r, int g, int b) { return r + g + b < 300; });
+                };
+                const auto caret = [&](const char* inKey, int inX) {
+                    xvfb::Run({"import", "-window", editor, shot});
+                    const std::string before = apptest::ReadFile(shot);
+                    ClickInWindow(editor, ovak::VPoint{double(area.fText + inX), double(area.LineTop(0) + 8)});
+                    xvfb::Run({"xdotool", "key", inKey});
+                    return EditorRedrawn(editor, shot, before);
+                };
+                // At the end first: the editor opens with the caret at the
+                // start.
+                if (!caret("End", 300))
+                    return "the caret put at the line's end changed nothing on screen";
+                measure();
+                inkAfter = parenthesisInk();
+                const ovak::VRect row{double(area.fText), double(area.LineTop(0)), 500, 16};
+                back = CountPixels(shot, row, [](int r, int g, int b) { return r == 255 && g == 236 && b == 176; });
+                frame = CountPixels(shot, row, IsParenthesisMark);
+                if (!caret("Home", 302))
+                    return "the caret put at the line's start changed nothing on screen";
+                inkAtStart = parenthesisInk();
+                if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
+                    return "no Close button in the method editor";
+                QuitFromMenu();
+                return std::string();
+            },
+            240000);
+        EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+        EXPECT_EQ(run.fFailed, "") << shot << "\n" << run.fResult.fErr;
+        EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+        EXPECT_EQ(frame, 0) << "framed";
+        if (c.fBack)
+            EXPECT_GE(back, 100) << "the parentheses are not on their colour";
+        else
+            EXPECT_EQ(back, 0) << "the parentheses are on a colour";
+        if (c.fBold) {
+            EXPECT_GE(inkAfter, inkAtStart + 6) << "the parentheses are not drawn bold";
+        } else if (!c.fBack) {
+            EXPECT_EQ(inkAfter, inkAtStart) << "the parentheses are drawn otherwise";
+        }
+    }
 }
