@@ -591,12 +591,40 @@ inline std::string OpenRowOfMethodsPage(const std::string& inExplorer, const cha
                                         const std::string& inShot, std::string& outEditor)
 {
     ovak::VPoint where;
-    if (!WaitUntil([&] { return FindOnScreen(inExplorer, inShot, inRow, ovak::VRect{0, 60, 2000, 2000}, where); }, 10))
-        return std::string("no ") + inRow + " row on the Explorer's methods page";
-    DoubleClickAt(where);
     const std::string editorName = "^" + inTitle + "$";
-    if (!WaitUntil([&] { return !(outEditor = WindowMatching(editorName.c_str())).empty(); }, 10))
-        return std::string("a double click on ") + inRow + " opened no method editor titled " + inTitle;
+    // On a loaded machine the list may take the two clicks as two single
+    // ones (or be drawn again between them): the row, found again, is
+    // double clicked again.
+    bool opened = false;
+    for (int tries = 0; tries < 3 && !opened; ++tries) {
+        // A slow editor may have come since.
+        if (tries > 0 && !(outEditor = WindowMatching(editorName.c_str())).empty()) {
+            opened = true;
+            break;
+        }
+        if (!WaitUntil(
+                [&] {
+                    return FindOnScreen(inExplorer, inShot, inRow, ovak::VRect{0, 60, 2000, 2000}, where);
+                },
+                10))
+            return std::string("no ") + inRow + " row on the Explorer's methods page";
+        DoubleClickAt(where);
+        opened =
+            WaitUntil([&] { return !(outEditor = WindowMatching(editorName.c_str())).empty(); }, tries < 2 ? 5 : 10);
+    }
+    if (!opened) {
+        // The windows that show instead, by name.
+        std::istringstream shown(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "."}));
+        std::string names;
+        for (std::string id; std::getline(shown, id);) {
+            std::string name = xvfb::Run({"xdotool", "getwindowname", id});
+            if (!name.empty() && name.back() == '\n')
+                name.pop_back();
+            names += " [" + name + "]";
+        }
+        return std::string("a double click on ") + inRow + " opened no method editor titled " + inTitle +
+               "; the windows shown:" + names;
+    }
     if (!MoveWindow(outEditor, 40, 60) || !WaitUntilDrawn(outEditor))
         return std::string("the method editor of ") + inRow + " was not drawn where it was moved";
     return std::string();
