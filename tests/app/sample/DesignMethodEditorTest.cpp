@@ -1247,10 +1247,12 @@ TEST(DesignMethodEditor, ADatabaseMethodAndATriggerOpenFromTheExplorerInTheirEdi
     fs::remove_all(sources / "Methods");
     fs::create_directories(sources / "Methods");
     fs::create_directories(sources / "Triggers");
+    // The trigger first: its folder, the list's last row, leaves the
+    // database methods' rows in view once open.
     const Case cases[] = {
+        {"Triggers", "Customer", "Trigger: Customer", sources / "Triggers/table_1.8zm", "$event:=2"},
         {"Database Methods", "onExit", "Database Method: onExit", sources / "DatabaseMethods/onExit.8zm",
          "$leaving:=1"},
-        {"Triggers", "Customer", "Trigger: Customer", sources / "Triggers/table_1.8zm", "$event:=2"},
     };
     for (const Case& c : cases)
         apptest::WriteFile(c.fFile.string(), "// before\n");
@@ -1262,14 +1264,25 @@ TEST(DesignMethodEditor, ADatabaseMethodAndATriggerOpenFromTheExplorerInTheirEdi
             const std::string explorer = OpenMethodsPage(shot, why);
             if (explorer.empty())
                 return why;
+            const ovak::VRect rows{0, 60, 2000, 2000};
             for (const Case& c : cases) {
-                ovak::VPoint folder;
-                if (!OpenFolderOfMethodsPage(explorer, c.fFolder, shot, folder))
-                    return std::string("no ") + c.fFolder + " folder on the methods page";
-                std::string editor;
-                if (std::string failed = OpenRowOfMethodsPage(explorer, c.fRow, c.fTitle, shot, editor);
-                    !failed.empty())
-                    return failed;
+                // The folder opened, then its row double clicked; again
+                // when the row went (the page, read again after a save, may
+                // show its folders closed).
+                std::string editor, failed;
+                for (int tries = 0; tries < 3; ++tries) {
+                    ovak::VPoint folder, row;
+                    if (!FindOnScreen(explorer, shot, c.fRow, rows, row)) {
+                        if (!OpenFolderOfMethodsPage(explorer, c.fFolder, shot, folder))
+                            return std::string("no ") + c.fFolder + " folder on the methods page";
+                        if (!WaitUntil([&] { return FindOnScreen(explorer, shot, c.fRow, rows, row); }, 5))
+                            continue;
+                    }
+                    if ((failed = OpenRowOfMethodsPage(explorer, c.fRow, c.fTitle, shot, editor)).empty())
+                        break;
+                }
+                if (!failed.empty() || editor.empty())
+                    return failed.empty() ? std::string("the ") + c.fFolder + " folder did not open" : failed;
                 reached = c.fTitle;
                 const std::string before = CodePixels(editor, shot);
                 TypeMethodCode(editor, {c.fTyped});
@@ -1285,15 +1298,6 @@ TEST(DesignMethodEditor, ADatabaseMethodAndATriggerOpenFromTheExplorerInTheirEdi
                 const std::string title = std::string("^") + c.fTitle + "$";
                 if (!WaitUntil([&] { return WindowMatching(title.c_str()).empty(); }, 5))
                     return std::string("Close left the editor of ") + c.fRow + " open";
-                // The folder closed again, out of the next one's way.
-                ClickInWindow(explorer, ovak::VPoint{27, folder.y - WindowOrigin(explorer).y});
-                if (!WaitUntil(
-                        [&] {
-                            ovak::VPoint row;
-                            return !FindOnScreen(explorer, shot, c.fRow, ovak::VRect{0, 60, 2000, 2000}, row);
-                        },
-                        5))
-                    return std::string("the ") + c.fFolder + " folder did not close";
             }
             reached = "both";
             QuitFromMenu();
