@@ -747,7 +747,7 @@ void VFormObject_CodeView::DoPaint(VGraphicContext& ioContext, bool inPrinting)
     const VColor background(255, 255, 255), marginFace(240, 240, 240), numbers(150, 150, 150),
         selection = color(2, VColor(181, 213, 255)), breakColor(214, 40, 40), errorColor(230, 0, 0),
         warningColor(230, 150, 0), foldColor(120, 120, 120), pointerColor(40, 160, 40), pointerLine(220, 245, 220),
-        matchColor = color(4, VColor(200, 230, 200));
+        matchBack = color(4, VColor(200, 230, 200)), matchFrame = color(7, VColor(255, 0, 0));
     ioContext.SaveContext();
     ioContext.ClipRect(rect);
     ioContext.Translate(rect.x, rect.y);
@@ -769,9 +769,12 @@ void VFormObject_CodeView::DoPaint(VGraphicContext& ioContext, bool inPrinting)
     const int32_t rows = int32_t(rect.height / fLineHeight) + 1;
     int32_t selStartColumn = 0, selEndColumn = 0, selStartLine = 0, selEndLine = 0;
     document->GetSelection(selStartColumn, selEndColumn, selStartLine, selEndLine);
+    // The caret's parenthesis and its match, in the editor preferences'
+    // style: framed, bold, or on a colour of their own.
+    enum { kMatchNone, kMatchBox, kMatchBold, kMatchBackColor };
     Place matchOpen, matchClose;
-    const bool matching = fArea != nullptr && fArea->fMatchingParenthesisStyle != 0 && IsFocused() &&
-                          MatchingParenthesis(matchOpen, matchClose);
+    const int32_t matchStyle = fArea != nullptr ? fArea->fMatchingParenthesisStyle : kMatchNone;
+    const bool matching = matchStyle != kMatchNone && IsFocused() && MatchingParenthesis(matchOpen, matchClose);
     const bool numbered = fArea == nullptr || fArea->fShowLineNumbers;
     for (int32_t row = 0; row < rows && fTop + row < int32_t(shown.size()); ++row) {
         const int32_t line = shown[size_t(fTop + row)];
@@ -797,8 +800,9 @@ void VFormObject_CodeView::DoPaint(VGraphicContext& ioContext, bool inPrinting)
             ioContext.SetFillColor(selection);
             ioContext.FillRect(VRect{from, top, std::max(2.0, to - from), fLineHeight});
         }
-        if (matching && line == matchOpen.fLine) {
-            ioContext.SetFillColor(matchColor);
+        const bool matchOnLine = matching && line == matchOpen.fLine;
+        if (matchOnLine && matchStyle == kMatchBackColor) {
+            ioContext.SetFillColor(matchBack);
             for (const Place& p : {matchOpen, matchClose})
                 ioContext.FillRect(VRect{xOf(p.fColumn), top, fCharWidth, fLineHeight});
         }
@@ -825,6 +829,29 @@ void VFormObject_CodeView::DoPaint(VGraphicContext& ioContext, bool inPrinting)
             }
             from = to;
         }
+        // The framed parentheses (a frame of one pixel, on whole pixels)
+        // or the bold ones, over their characters.
+        if (matchOnLine && (matchStyle == kMatchBox || matchStyle == kMatchBold))
+            for (const Place& p : {matchOpen, matchClose}) {
+                if (matchStyle == kMatchBox) {
+                    const double left = std::floor(xOf(p.fColumn)), right = std::ceil(xOf(p.fColumn) + fCharWidth);
+                    const double upper = std::floor(top), lower = std::floor(top + fLineHeight);
+                    ioContext.SetFillColor(matchFrame);
+                    ioContext.FillRect(VRect{left, upper, right - left, 1});
+                    ioContext.FillRect(VRect{left, lower - 1, right - left, 1});
+                    ioContext.FillRect(VRect{left, upper, 1, lower - upper});
+                    ioContext.FillRect(VRect{right - 1, upper, 1, lower - upper});
+                    continue;
+                }
+                const int8_t style = size_t(p.fColumn) < styles.size() ? styles[size_t(p.fColumn)] : 0;
+                bool bold = false, italic = false, underline = false;
+                uint8_t red = 0, green = 0, blue = 0;
+                document->GetStyleFlags(style, bold, italic, underline);
+                document->GetStyleColor(style, red, green, blue);
+                ioContext.SetFont(FontOf(true, italic));
+                ioContext.SetTextColor(VColor(red, green, blue));
+                ioContext.DrawText(VString(text.GetCPointer() + p.fColumn, 1), VPoint{xOf(p.fColumn), baseline});
+            }
         // A folded block: its end, after the line.
         if (fFolded.count(line) != 0 && document->IsFoldingHead(line)) {
             VString end;

@@ -12,6 +12,7 @@
 #include "project/VFileNameEncoding.h"
 #include "project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/VFormObject_CodeView.h"
 #include "design/debugger/detail/CodeEditorBreakPointManager.h"
@@ -178,7 +179,7 @@ public:
     void UpdateMethodName() override
     {
         if (fDialog != nullptr)
-            fDialog->SetWindowTitle(methodeditor::TitleOfMethodFile(fFile));
+            fDialog->SetWindowTitle(methodeditor::TitleOfMethodFile(fFile, fDatabase));
         if (VRefPtr<VFile> file = AdoptRef(GetFile()))
             fStamp.UpdateTimeStamp(file.Get());
     }
@@ -433,7 +434,7 @@ private:
             return true;
         VAlertDescription alert;
         alert.fMessage = VString("Save the changes to the method \"");
-        alert.fMessage.AppendString(methodeditor::TitleOfMethodFile(fFile));
+        alert.fMessage.AppendString(methodeditor::TitleOfMethodFile(fFile, fDatabase));
         alert.fMessage.AppendString(VString("\" before closing it?"));
         alert.fDetail = VString("Your changes are lost if you don't save them.");
         alert.fButtons = {VString("Save"), VString("Don't Save"), VString("Cancel")};
@@ -460,7 +461,7 @@ private:
         fAsking = true;
         VAlertDescription alert;
         alert.fMessage = VString("The method \"");
-        alert.fMessage.AppendString(methodeditor::TitleOfMethodFile(fFile));
+        alert.fMessage.AppendString(methodeditor::TitleOfMethodFile(fFile, fDatabase));
         alert.fMessage.AppendString(VString("\" was changed on disk. Reload it?"));
         alert.fDetail = IsChanged() ? VString("The changes made in the editor are lost.") : VString();
         alert.fButtons = {VString("Reload"), VString("Keep")};
@@ -512,6 +513,32 @@ bool OpenMethodEditorWindow(V8ZDatabase* inDatabase, const VFilePath& inFile, in
 }
 
 namespace methodeditor {
+
+VString TitleOfMethodFile(const VFilePath& inFile, V8ZDatabase* inDatabase)
+{
+    // A trigger's file is named by its table's number: the title names the
+    // table, as the developer knows it.
+    const std::vector<std::string> trigger = SourcesParts(inFile);
+    const std::string prefix = "table_", extension = ".8zm";
+    if (inDatabase != nullptr && trigger.size() == 2 && trigger[0] == "Triggers" &&
+        trigger[1].size() > prefix.size() + extension.size() && trigger[1].rfind(prefix, 0) == 0 &&
+        trigger[1].compare(trigger[1].size() - extension.size(), extension.size(), extension) == 0) {
+        const std::string number =
+            trigger[1].substr(prefix.size(), trigger[1].size() - prefix.size() - extension.size());
+        const bool digits = !number.empty() && number.size() <= 5 &&
+                            std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+        VDB8ZTableProxy* table = digits ? GetCritHandle(inDatabase, short(std::stoi(number))) : nullptr;
+        VString name;
+        if (table != nullptr)
+            VDB8ZTableProxy::GetName(table, name);
+        if (!name.IsEmpty()) {
+            VString title("Trigger: ");
+            title.AppendString(name);
+            return title;
+        }
+    }
+    return TitleOfMethodFile(inFile);
+}
 
 VString TitleOfMethodFile(const VFilePath& inFile)
 {

@@ -37,6 +37,9 @@ namespace methodeditor {
 // Form1.Button1", "Form Method: Form1", "Database Method: onStartup",
 // "Trigger: table_1"); the file's name for any other place.
 VString TitleOfMethodFile(const VFilePath& inFile);
+// The same, a trigger's by the name of its table in the database ("Trigger:
+// Customer" for "Triggers/table_1.8zm"), when the database has that table.
+VString TitleOfMethodFile(const VFilePath& inFile, V8ZDatabase* inDatabase);
 
 // A method file's bytes as the editor shows them: every line of the file,
 // its attributes line too (so that a line's number is the file's, which

@@ -330,6 +330,23 @@ protected:
     }
     void StartWork() { ASSERT_EQ(fHarness->Run("vP:=Start new process(\"work\";0;\"work\")"), 0); }
 
+    // The opening of a debugger test: a break point at a line of a method,
+    // "work" started in a process of its own, and the processes run (with
+    // inServe, when given) until the stop shows in the debugger window;
+    // outWindow the window, outEntry its form's entry. Fails (fatally) when
+    // the window or its entry does not come.
+    void StopInDebugger(const std::string& inMethod, int inLine, VWindow& outWindow, saisierec_runtime*& outEntry,
+                        const std::function<void()>& inServe = {})
+    {
+        outEntry = nullptr;
+        ASSERT_GT(AddBreak(inMethod, inLine), 0);
+        StartWork();
+        ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); }, inServe)) << "no debugger window";
+        outWindow = DialogWindow("8zdebugger");
+        outEntry = EntryOf(outWindow);
+        ASSERT_NE(outEntry, nullptr);
+    }
+
     // Runs the processes (and inServe, when given) until inCondition
     // holds; false after 15 s.
     static bool RunUntil(const std::function<bool()>& inCondition, const std::function<void()>& inServe = {})
@@ -374,12 +391,9 @@ TEST_F(WindowDialogs, TheDebuggerWindowShowsAStopAndItsButtonsStepAndRun)
 {
     DisplayPresenter presenter;
     VGuiDriver driver;
-    ASSERT_GT(AddBreak("work", 2), 0);
-    StartWork();
-    ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); })) << "no debugger window";
-    VWindow window = DialogWindow("8zdebugger");
-    saisierec_runtime* entry = EntryOf(window);
-    ASSERT_NE(entry, nullptr);
+    VWindow window;
+    saisierec_runtime* entry = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StopInDebugger("work", 2, window, entry));
     EXPECT_NE(window.GetTitle().ToStdString().find("Debugger"), std::string::npos) << window.GetTitle().ToStdString();
     EXPECT_EQ(PointerLine(CodeText(*entry)), "<>vR:=callee (5;7)") << CodeText(*entry);
     EXPECT_EQ(ObjectText(*entry, "vMethodName"), "work");
@@ -416,12 +430,9 @@ TEST_F(WindowDialogs, TheCodeViewSelectsLinesAndThePointerDraggedToALineIsTheNex
 {
     DisplayPresenter presenter;
     VGuiDriver driver;
-    ASSERT_GT(AddBreak("work", 2), 0);
-    StartWork();
-    ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); })) << "no debugger window";
-    VWindow window = DialogWindow("8zdebugger");
-    saisierec_runtime* entry = EntryOf(window);
-    ASSERT_NE(entry, nullptr);
+    VWindow window;
+    saisierec_runtime* entry = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StopInDebugger("work", 2, window, entry));
     VFormObject_CodeView* view = CodeViewOf(*entry);
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->IsEditable());
@@ -487,12 +498,9 @@ TEST_F(WindowDialogs, TheDebuggersCodeViewMarksTheCurrentLineAndItsBreakPoint)
 {
     DisplayPresenter presenter;
     VGuiDriver driver;
-    ASSERT_GT(AddBreak("work", 2), 0);
-    StartWork();
-    ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); })) << "no debugger window";
-    VWindow window = DialogWindow("8zdebugger");
-    saisierec_runtime* entry = EntryOf(window);
-    ASSERT_NE(entry, nullptr);
+    VWindow window;
+    saisierec_runtime* entry = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StopInDebugger("work", 2, window, entry));
     VFormObject_CodeView* view = CodeViewOf(*entry);
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->GetArea(), nullptr);
@@ -533,16 +541,13 @@ TEST_F(WindowDialogs, TheCodeViewShowsTheValueOfTheNameUnderTheRestingMouse)
 {
     DisplayPresenter presenter;
     VGuiDriver driver;
-    ASSERT_GT(AddBreak("work", 2), 0);
     ASSERT_EQ(fHarness->Run("<>vR:=4"), 0);
     // The application's syntax service, which the window's code view asks.
     VLegacyLanguageSyntax syntax;
     VLegacyLanguageSyntax::SetApplicationInstance(&syntax);
-    StartWork();
-    ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); })) << "no debugger window";
-    VWindow window = DialogWindow("8zdebugger");
-    saisierec_runtime* entry = EntryOf(window);
-    ASSERT_NE(entry, nullptr);
+    VWindow window;
+    saisierec_runtime* entry = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StopInDebugger("work", 2, window, entry));
     VFormObject_CodeView* view = CodeViewOf(*entry);
     ASSERT_NE(view, nullptr);
     // A point over a character of a line ("<>vA:=1" the first,
@@ -598,12 +603,9 @@ TEST_F(WindowDialogs, TheDebuggerWindowsListsExpandEditCopyAndOfferTheirMenu)
     DisplayPresenter presenter;
     VGuiDriver driver;
     VWindowServer& server = VWindowServer::Get();
-    ASSERT_GT(AddBreak("callee", 1), 0);
-    StartWork();
-    ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); })) << "no debugger window";
-    VWindow window = DialogWindow("8zdebugger");
-    saisierec_runtime* entry = EntryOf(window);
-    ASSERT_NE(entry, nullptr);
+    VWindow window;
+    saisierec_runtime* entry = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StopInDebugger("callee", 1, window, entry));
     ATreeView_Mac* chain = Outline(*entry, "StackView");
     ATreeView_Mac* categories = Outline(*entry, "GlobalWatchView");
     ATreeView_Mac* expressions = Outline(*entry, "WatchView");
@@ -946,10 +948,9 @@ TEST_F(WindowDialogs, TheDebuggerWindowIsARealWindowOnTheDisplay)
 
     {
         DisplayPresenter presenter;
-        ASSERT_GT(AddBreak("work", 2), 0);
-        StartWork();
-        ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); }, serve));
-        VWindow window = DialogWindow("8zdebugger");
+        VWindow window;
+        saisierec_runtime* entry = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StopInDebugger("work", 2, window, entry, serve));
         ASSERT_TRUE(RunUntil([&] { return GetGtkWindowXID(window) != 0 && GetGtkPaintCount() > 0; }, serve));
         // The display knows it by its title.
         std::string found;
@@ -962,8 +963,6 @@ TEST_F(WindowDialogs, TheDebuggerWindowIsARealWindowOnTheDisplay)
             },
             found));
         EXPECT_NE(found.find(std::to_string(GetGtkWindowXID(window))), std::string::npos) << found;
-        saisierec_runtime* entry = EntryOf(window);
-        ASSERT_NE(entry, nullptr);
         const VPoint run = window.LocalToGlobal(Center(*entry, "bRun"));
         std::string out;
         EXPECT_TRUE(xvfb::RunServing(

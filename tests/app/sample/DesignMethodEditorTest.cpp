@@ -36,26 +36,6 @@ bool HoldsEach(const fs::path& inFile, std::initializer_list<const char*> inPiec
     return true;
 }
 
-// A click on a button of a window drawn by the product (the method
-// editor's, the error dialog's, the form editor's tool bar).
-bool ClickTitled(const std::string& inWindow, const std::string& inShot, const char* inTitle,
-                 const ovak::VRect& inArea = kWholeScreen)
-{
-    ovak::VPoint where;
-    // The button once the window shows it (a window just opened or moved
-    // draws it some time later on a loaded machine).
-    if (!WaitUntil(
-            [&] {
-                return FindOnScreen(inWindow, inShot, inTitle, inArea, where, Drawing::kLabels) ||
-                       FindOnScreen(inWindow, inShot, inTitle, inArea, where, Drawing::kProduct, ovak::kFontFaceNormal,
-                                    0.75);
-            },
-            5))
-        return false;
-    ClickAt(where);
-    return true;
-}
-
 // Types a method's code into the method editor's code area, replacing
 // what it shows; each element of inLines a line.
 void TypeMethodCode(const std::string& inEditor, std::initializer_list<const char*> inLines)
@@ -73,52 +53,6 @@ void TypeMethodCode(const std::string& inEditor, std::initializer_list<const cha
         first = false;
         xvfb::Run({"xdotool", "type", "--delay", "40", line});
     }
-}
-
-// Shows the Explorer's methods page (Design > Explorer Pages > Methods),
-// the Explorer moved aside first; the Explorer's window, or empty when the
-// page did not show (outWhy says why).
-std::string OpenMethodsPage(const std::string& inShot, std::string& outWhy)
-{
-    const std::string explorer = WindowMatching("^Explorer$");
-    (void)MoveWindow(explorer, 780, 150);
-    // Its fourth item, Methods, reached with the keys.
-    if (!OpenExplorerPagesMenu(inShot)) {
-        outWhy = "no Explorer Pages submenu in the Design menu";
-        return std::string();
-    }
-    xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Down", "Down", "Down", "Return"});
-    // The page's rows are found by the steps that follow, once drawn.
-    return explorer;
-}
-
-// Opens a method in the method editor with a double click on its row of
-// the Explorer's methods page; the editor's window (titled inTitle), or
-// why it did not open.
-std::string OpenRowOfMethodsPage(const std::string& inExplorer, const char* inRow, const std::string& inTitle,
-                                 const std::string& inShot, std::string& outEditor)
-{
-    ovak::VPoint where;
-    if (!WaitUntil([&] { return FindOnScreen(inExplorer, inShot, inRow, ovak::VRect{0, 60, 2000, 2000}, where); }, 10))
-        return std::string("no ") + inRow + " row on the Explorer's methods page";
-    DoubleClickAt(where);
-    const std::string editorName = "^" + inTitle + "$";
-    if (!WaitUntil([&] { return !(outEditor = WindowMatching(editorName.c_str())).empty(); }, 10))
-        return std::string("a double click on ") + inRow + " opened no method editor";
-    if (!MoveWindow(outEditor, 40, 60) || !WaitUntilDrawn(outEditor))
-        return std::string("the method editor of ") + inRow + " was not drawn where it was moved";
-    return std::string();
-}
-
-// Opens a project method in the method editor from the Explorer's methods
-// page; the editor's window, or why it did not open.
-std::string OpenFromMethodsPage(const char* inName, const std::string& inShot, std::string& outEditor)
-{
-    std::string why;
-    const std::string explorer = OpenMethodsPage(inShot, why);
-    if (explorer.empty())
-        return why;
-    return OpenRowOfMethodsPage(explorer, inName, std::string("Method: ") + inName, inShot, outEditor);
 }
 
 // The code area of a method editor's window in a picture of it: the
@@ -389,19 +323,8 @@ TEST(DesignMethodEditor, EditInTheErrorDialogOpensTheFailedMethodAtItsLine)
             if (!WaitUntil([&] { return WindowMatching("^Method: Faulty$").empty(); }, 5))
                 return "Close left the method editor open";
             reached = "saved";
-            if (!ChooseInMenu("Run", "Method", shot))
-                return "no Method... item in the Run menu";
-            std::string dialog;
-            if (!WaitUntil([&] { return !(dialog = WindowMatching("^Execute Method$")).empty(); }, 10))
-                return "Run > Method... asked no method";
-            (void)WaitUntilDrawn(dialog);
-            // The method chosen in the dialog's list of the project's
-            // methods, then Execute.
-            if (!FindOnScreen(dialog, shot, "Faulty", kWholeScreen, where))
-                return "no Faulty method in the method dialog's list";
-            ClickAt(where);
-            if (!ClickTitled(dialog, shot, "Execute"))
-                return "no Execute button in the method dialog";
+            if (std::string failed = RunFromMethodDialog("Faulty", shot); !failed.empty())
+                return failed;
             std::string error;
             if (!WaitUntil([&] { return !(error = WindowMatching("^Error$")).empty(); }, 10))
                 return "the method's error showed no error dialog";
@@ -741,18 +664,8 @@ TEST(DesignMethodEditor, ABreakPointSetInTheMarginStopsARunInTheDebugger)
                 return "no Close button in the method editor";
             if (!WaitUntil([&] { return WindowMatching("^Method: Breaker$").empty(); }, 5))
                 return "Close left the method editor open";
-            if (!ChooseInMenu("Run", "Method", shot))
-                return "no Method... item in the Run menu";
-            std::string dialog;
-            if (!WaitUntil([&] { return !(dialog = WindowMatching("^Execute Method$")).empty(); }, 10))
-                return "Run > Method... asked no method";
-            (void)WaitUntilDrawn(dialog);
-            ovak::VPoint where;
-            if (!FindOnScreen(dialog, shot, "Breaker", kWholeScreen, where))
-                return "no Breaker method in the method dialog's list";
-            ClickAt(where);
-            if (!ClickTitled(dialog, shot, "Execute"))
-                return "no Execute button in the method dialog";
+            if (std::string failed = RunFromMethodDialog("Breaker", shot); !failed.empty())
+                return failed;
             std::string debugger;
             if (!WaitUntil([&] { return !(debugger = WindowMatching("^Debugger")).empty(); }, 15))
                 return "the run did not stop in the debugger";
@@ -850,19 +763,11 @@ TEST(DesignMethodEditor, AnObjectMethodsRowOfTheExplorerOpensItsEditor)
                 return why;
             // The folder of form methods, then the form's row, opened with
             // a click on their triangles.
+            // The next row is looked for until the opened one shows it.
             ovak::VPoint panel;
-            for (const char* row : {"Form Methods", "Panel"}) {
-                ovak::VPoint& where = panel;
-                if (!WaitUntil(
-                        [&] {
-                            return FindOnScreen(explorer, shot, row, ovak::VRect{0, 60, 2000, 2000}, where);
-                        },
-                        10))
+            for (const char* row : {"Form Methods", "Panel"})
+                if (!OpenFolderOfMethodsPage(explorer, row, shot, panel))
                     return std::string("no ") + row + " row on the methods page";
-                // The triangles are at the list's left, whatever the row's level.
-                // The next row is looked for until the opened one shows it.
-                ClickInWindow(explorer, ovak::VPoint{27, where.y - WindowOrigin(explorer).y});
-            }
             reached = "opened";
             // The list scrolled (the wheel over it) to the rows opened below.
             xvfb::Run(
@@ -1050,4 +955,459 @@ TEST(DesignMethodEditor, NextAndPreviousErrorSelectTheCompilersErrorsOfTheMethod
     EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
     EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+namespace {
+
+// The pixels of one row of the code area (margin and text) in the last
+// picture taken; empty when the picture has none there.
+std::string RowPixels(const std::string& inShot, const CodeArea& inArea, int inRow)
+{
+    cairo_surface_t* image = cairo_image_surface_create_from_png(inShot.c_str());
+    std::string pixels;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        for (int y = inArea.LineTop(inRow); y < std::min(height, inArea.LineTop(inRow + 1)); ++y)
+            pixels.append(reinterpret_cast<const char*>(data) + size_t(y) * size_t(stride) + size_t(inArea.fLeft) * 4,
+                          size_t(width - inArea.fLeft) * 4);
+    }
+    cairo_surface_destroy(image);
+    return pixels;
+}
+
+// The pixels drawn on the white of a row of the code area's text, in the
+// last picture taken.
+int RowInk(const std::string& inShot, const CodeArea& inArea, int inRow)
+{
+    return CountPixels(inShot, ovak::VRect{double(inArea.fText), double(inArea.LineTop(inRow)), 500, 16},
+                       [](int r, int g, int b) { return r + g + b < 600; });
+}
+
+// The editor's look once it stands still after a step: another picture
+// than inBefore (the editor's whole picture before the step), the same in
+// two looks in a row; false when it does not change in 10 s.
+bool EditorRedrawn(const std::string& inEditor, const std::string& inShot, const std::string& inBefore)
+{
+    std::string last;
+    return WaitUntil(
+        [&] {
+            xvfb::Run({"import", "-window", inEditor, inShot});
+            const std::string now = apptest::ReadFile(inShot);
+            const bool still = !now.empty() && now != inBefore && now == last;
+            last = now;
+            return still;
+        },
+        10);
+}
+
+// The matching parentheses' mark in the editor preferences' default
+// style, a box: the frame around each of the two, in its colour (a red of
+// its own, not the errors').
+bool IsParenthesisMark(int inRed, int inGreen, int inBlue) { return inRed == 255 && inGreen == 0 && inBlue == 0; }
+
+}   // namespace
+
+// A block's fold mark clicked hides its lines: the line after the block
+// shows right under the block's first line (its row then looks as that
+// line's row did, number and all) and the rows below empty; clicked again,
+// every line shows where it was. The caret beside a parenthesis marks it
+// and its match, on either side of the caret; beside no parenthesis, or
+// beside one that has no match, nothing is marked.
+TEST(DesignMethodEditor, AFoldMarkHidesTheBlocksLinesAndTheCaretMarksTheMatchingParenthesis)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    apptest::WriteFile((root / "Shop/Project/Sources/Methods/Blocks.8zm").string(),
+                       "$a:=1\nIf ($a=1)\n\t$b:=2\n\t$c:=3\nEnd if\n$d:=(($a+1)*2)\n$e:=(1+2\n");
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string editor;
+            if (std::string failed = OpenFromMethodsPage("Blocks", shot, editor); !failed.empty())
+                return failed;
+            reached = "editor";
+            // The seven lines, once drawn.
+            CodeArea area;
+            if (!WaitUntil([&] {
+                    if (!FindCodeArea(editor, shot, area))
+                        return false;
+                    for (int row = 0; row < 7; ++row)
+                        if (RowInk(shot, area, row) < 20)
+                            return false;
+                    return RowInk(shot, area, 7) == 0;
+                }))
+                return "the method editor does not show the method's seven lines";
+            const std::string lineAfterBlock = RowPixels(shot, area, 5), lastLine = RowPixels(shot, area, 6);
+            const std::string unfolded = apptest::ReadFile(shot);
+            // The If's fold mark, in the margin's last column.
+            const ovak::VPoint fold{double(area.fText - 12), double(area.LineTop(1) + 8)};
+            ClickInWindow(editor, fold);
+            if (!EditorRedrawn(editor, shot, unfolded))
+                return "a click on the If's fold mark changed nothing";
+            if (RowPixels(shot, area, 2) != lineAfterBlock || RowPixels(shot, area, 3) != lastLine)
+                return "folded, the lines after the block do not show under its first line";
+            for (int row = 4; row < 7; ++row)
+                if (RowInk(shot, area, row) != 0)
+                    return "folded, row " + std::to_string(row + 1) + " still shows a line";
+            reached = "folded";
+            const std::string folded = apptest::ReadFile(shot);
+            // A point beside the first (a move to where the pointer is
+            // already never ends).
+            ClickInWindow(editor, ovak::VPoint{fold.x + 1, fold.y + 1});
+            if (!EditorRedrawn(editor, shot, folded))
+                return "a second click on the fold mark changed nothing";
+            if (RowPixels(shot, area, 5) != lineAfterBlock || RowPixels(shot, area, 6) != lastLine)
+                return "unfolded, the lines after the block are not back in their rows";
+            for (int row = 2; row < 5; ++row)
+                if (RowInk(shot, area, row) < 20)
+                    return "unfolded, the block's line " + std::to_string(row + 1) + " does not show";
+            reached = "unfolded";
+            // The caret put on a line with the keys (a click on the line's
+            // row, then Home or End and Right); the parenthesis marks on
+            // the line's row once the editor shows the caret moved: their
+            // count and how far apart the marked pixels lie.
+            struct Marks {
+                int fCount = 0, fSpan = 0;
+            };
+            int clicks = 0;
+            const auto caretAt = [&](int inRow, const char* inKey, int inRights, Marks& outMarks) {
+                xvfb::Run({"import", "-window", editor, shot});
+                const std::string before = apptest::ReadFile(shot);
+                // Past the line's end, a point of its own each time (a move
+                // to where the pointer already is never ends).
+                ClickInWindow(editor,
+                              ovak::VPoint{double(area.fText + 300 + 2 * clicks++), double(area.LineTop(inRow) + 8)});
+                xvfb::Run({"xdotool", "key", inKey});
+                for (int n = 0; n < inRights; ++n)
+                    xvfb::Run({"xdotool", "key", "Right"});
+                if (!EditorRedrawn(editor, shot, before))
+                    return false;
+                int left = 100000, right = -1;
+                outMarks = Marks{};
+                for (int x = area.fText; x < area.fText + 500; ++x)
+                    if (const int n = CountPixels(shot, ovak::VRect{double(x), double(area.LineTop(inRow)), 1, 16},
+                                                  IsParenthesisMark);
+                        n > 0) {
+                        outMarks.fCount += n;
+                        left = std::min(left, x), right = std::max(right, x);
+                    }
+                outMarks.fSpan = right - left;
+                return true;
+            };
+            // "$d:=(($a+1)*2)": the caret after its last parenthesis, then
+            // before it; "$e:=(1+2": after its first parenthesis, which
+            // has no match, then at its end, beside no parenthesis. The
+            // first and the last parenthesis of "$d" lie nine characters
+            // apart (more than 40 pixels).
+            struct Step {
+                const char* fWhere;
+                int fRow;
+                const char* fKey;
+                int fRights;
+                bool fMarked;
+            };
+            const Step steps[] = {
+                {"after the closing parenthesis", 5, "End", 0, true},
+                {"at the line's start", 5, "Home", 0, false},
+                {"before the closing parenthesis", 5, "Home", 13, true},
+                {"after an opening parenthesis without a match", 6, "Home", 5, false},
+                {"beside no parenthesis", 6, "End", 0, false},
+            };
+            for (const Step& step : steps) {
+                Marks marks;
+                if (!caretAt(step.fRow, step.fKey, step.fRights, marks))
+                    return std::string("the caret put ") + step.fWhere + " changed nothing on screen";
+                if (step.fMarked && (marks.fCount < 60 || marks.fSpan < 40))
+                    return std::string("the caret ") + step.fWhere + " marks no pair of parentheses (" +
+                           std::to_string(marks.fCount) + " pixels over " + std::to_string(marks.fSpan) + ")";
+                if (!step.fMarked && marks.fCount != 0)
+                    return std::string("the caret ") + step.fWhere + " marks a parenthesis";
+            }
+            reached = "parentheses";
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
+                return "no Close button in the method editor";
+            if (!WaitUntil([&] { return WindowMatching("^Method: Blocks$").empty(); }, 5))
+                return "moving the caret and folding left changes to ask about";
+            QuitFromMenu();
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+}
+
+// Revert asks before it drops the changes typed, as the form editor does:
+// Cancel keeps them in the editor; Revert shows the file's text again
+// (the editor then looks as it did when it opened, and closes without a
+// question); the file on disk never changes.
+TEST(DesignMethodEditor, RevertAsksAndThenShowsTheFilesTextAgain)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path method = root / "Shop/Project/Sources/Methods/Reverted.8zm";
+    const std::string bytes = "$kept:=1\nShow alert(\"kept\")\n";
+    apptest::WriteFile(method.string(), bytes);
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string editor;
+            if (std::string failed = OpenFromMethodsPage("Reverted", shot, editor); !failed.empty())
+                return failed;
+            reached = "editor";
+            // The file's two lines, once drawn.
+            CodeArea area;
+            if (!WaitUntil([&] {
+                    return FindCodeArea(editor, shot, area) && RowInk(shot, area, 0) >= 20 &&
+                           RowInk(shot, area, 1) >= 20;
+                }))
+                return "the method editor does not show the file's lines";
+            const std::string opened = CodePixels(editor, shot);
+            TypeMethodCode(editor, {"$gone:=2"});
+            if (!CodeRedrawn(editor, shot, opened))
+                return "the editor does not show the code typed";
+            const std::string typed = CodePixels(editor, shot);
+            ovak::VPoint where;
+            // Revert, and the answer clicked in the question it asks.
+            const auto revert = [&](const char* inAnswer) -> std::string {
+                if (!ClickTitled(editor, shot, "Revert", ovak::VRect{0, 0, 640, 90}))
+                    return "no Revert button in the method editor";
+                std::string question;
+                if (!WaitUntil([&] { return !(question = WindowMatching("^8z$")).empty(); }, 10))
+                    return "Revert dropped the changes without asking";
+                (void)WaitUntilDrawn(question);
+                if (!WaitUntil(
+                        [&] { return FindOnScreen(question, shot, inAnswer, kWholeScreen, where, Drawing::kMenus); },
+                        5))
+                    return std::string("no ") + inAnswer + " button in Revert's question";
+                ClickAt(where);
+                if (!WaitUntil([&] { return WindowMatching("^8z$").empty(); }, 10))
+                    return std::string(inAnswer) + " left the question open";
+                return std::string();
+            };
+            if (std::string failed = revert("Cancel"); !failed.empty())
+                return failed;
+            if (CodePixels(editor, shot) != typed)
+                return "Cancel did not keep the code typed";
+            reached = "cancelled";
+            if (std::string failed = revert("Revert"); !failed.empty())
+                return failed;
+            if (!WaitUntil([&] { return CodePixels(editor, shot) == opened; }, 10))
+                return "Revert did not show the file's text again";
+            reached = "reverted";
+            if (apptest::ReadFile(method.string()) != bytes)
+                return "Revert wrote the file:\n" + apptest::ReadFile(method.string());
+            // Nothing left to ask about.
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
+                return "no Close button in the method editor";
+            if (!WaitUntil([&] { return WindowMatching("^Method: Reverted$").empty(); }, 5))
+                return "the reverted method still had changes to ask about";
+            reached = "closed";
+            QuitFromMenu();
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+    EXPECT_EQ(apptest::ReadFile(method.string()), bytes);
+}
+
+// A database method and a table's trigger, each in its folder of the
+// Explorer's methods page: a double click opens the method editor titled
+// with the method's kind and name (the trigger by its table's name), on
+// the method's own file, which Save writes.
+TEST(DesignMethodEditor, ADatabaseMethodAndATriggerOpenFromTheExplorerInTheirEditors)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path sources = root / "Shop/Project/Sources";
+    struct Case {
+        const char* fFolder;
+        const char* fRow;
+        const char* fTitle;
+        fs::path fFile;
+        const char* fTyped;
+    };
+    // No project methods: the list's rows (in the order of their names)
+    // all show, the Triggers folder's among them.
+    fs::remove_all(sources / "Methods");
+    fs::create_directories(sources / "Methods");
+    fs::create_directories(sources / "Triggers");
+    // The trigger first: its folder, the list's last row, leaves the
+    // database methods' rows in view once open.
+    const Case cases[] = {
+        {"Triggers", "Customer", "Trigger: Customer", sources / "Triggers/table_1.8zm", "$event:=2"},
+        {"Database Methods", "onExit", "Database Method: onExit", sources / "DatabaseMethods/onExit.8zm",
+         "$leaving:=1"},
+    };
+    for (const Case& c : cases)
+        apptest::WriteFile(c.fFile.string(), "// before\n");
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string why;
+            const std::string explorer = OpenMethodsPage(shot, why);
+            if (explorer.empty())
+                return why;
+            const ovak::VRect rows{0, 60, 2000, 2000};
+            for (const Case& c : cases) {
+                // The folder opened, then its row double clicked; again
+                // when the row went (the page, read again after a save, may
+                // show its folders closed).
+                std::string editor, failed;
+                for (int tries = 0; tries < 3; ++tries) {
+                    ovak::VPoint folder, row;
+                    if (!FindOnScreen(explorer, shot, c.fRow, rows, row)) {
+                        if (!OpenFolderOfMethodsPage(explorer, c.fFolder, shot, folder))
+                            return std::string("no ") + c.fFolder + " folder on the methods page";
+                        if (!WaitUntil([&] { return FindOnScreen(explorer, shot, c.fRow, rows, row); }, 5))
+                            continue;
+                    }
+                    if ((failed = OpenRowOfMethodsPage(explorer, c.fRow, c.fTitle, shot, editor)).empty())
+                        break;
+                }
+                if (!failed.empty() || editor.empty())
+                    return failed.empty() ? std::string("the ") + c.fFolder + " folder did not open" : failed;
+                reached = c.fTitle;
+                const std::string before = CodePixels(editor, shot);
+                TypeMethodCode(editor, {c.fTyped});
+                if (!CodeRedrawn(editor, shot, before))
+                    return std::string("the editor of ") + c.fRow + " does not show the code typed";
+                if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}))
+                    return "no Save button in the method editor";
+                if (!WaitUntil([&] { return HoldsEach(c.fFile, {c.fTyped}); }, 5))
+                    return std::string("Save did not write ") + c.fFile.filename().string() + ":\n" +
+                           apptest::ReadFile(c.fFile.string());
+                if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
+                    return "no Close button in the method editor";
+                const std::string title = std::string("^") + c.fTitle + "$";
+                if (!WaitUntil([&] { return WindowMatching(title.c_str()).empty(); }, 5))
+                    return std::string("Close left the editor of ") + c.fRow + " open";
+            }
+            reached = "both";
+            QuitFromMenu();
+            return std::string();
+        },
+        240000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+    // Each file holds what its editor saved, and only that.
+    for (const Case& c : cases)
+        EXPECT_TRUE(HoldsEach(c.fFile, {c.fTyped}) && !HoldsEach(c.fFile, {"// before"}))
+            << c.fFile << ":\n"
+            << apptest::ReadFile(c.fFile.string());
+}
+
+// The matching parentheses' style of the editor preferences reaches the
+// code area: "backColor" puts both parentheses on a colour of their own,
+// "bold" draws them bold (the first one's cell darker than with the caret
+// at the line's start), "none" marks nothing; none of them frames them.
+// The caret stands after the line's last parenthesis, which matches the
+// first.
+TEST(DesignMethodEditor, TheMatchingParenthesesShowInThePreferencesStyle)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    struct Case {
+        const char* fStyle;
+        bool fBack, fBold;
+    };
+    const Case cases[] = {{"backColor", true, false}, {"bold", false, true}, {"none", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fStyle);
+        apptest::TempDir temp;
+        const fs::path root(temp.Path());
+        const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+        apptest::WriteFile((root / "home/config/8Z/8Z Preferences v18.8ZPreferences").string(),
+                           std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences><kestrune>"
+                                       "<method_editor><options matching_parenthesis_style=\"") +
+                               c.fStyle + "\"/></method_editor></kestrune></preferences>\n");
+        apptest::WriteFile((root / "Shop/Project/Sources/Methods/Pairs.8zm").string(), "$d:=(($a+1)*2)\n");
+        int back = -1, frame = -1, inkAfter = -1, inkAtStart = -1;
+        const auto run = RunInDesign(
+            root, {"--project", project, "--create-data"},
+            [&]() -> std::string {
+                std::string editor;
+                if (std::string failed = OpenFromMethodsPage("Pairs", shot, editor); !failed.empty())
+                    return failed;
+                CodeArea area;
+                if (!WaitUntil([&] { return FindCodeArea(editor, shot, area) && RowInk(shot, area, 0) >= 20; }))
+                    return "the method editor does not show the method's line";
+                // The ink in the cell of the line's first parenthesis (its
+                // fifth character, away from the caret at either end), the
+                // cells measured by the text's ink from its first
+                // character to its last (the caret's column, inked from
+                // the row's top to its bottom, left out).
+                int left = -1, right = -1;
+                const auto dark = [](int r, int g, int b) { return r + g + b < 600; };
+                const auto measure = [&] {
+                    for (int x = area.fText; x < area.fText + 500; ++x) {
+                        const int ink = CountPixels(shot, ovak::VRect{double(x), double(area.LineTop(0)), 1, 16}, dark);
+                        if (ink > 0 && ink < 15)
+                            (left < 0 ? left : right) = x, right = x;
+                    }
+                };
+                // Its pixels drawn, the darkest counted twice (a bold
+                // stroke is darker as well as wider).
+                const auto parenthesisInk = [&] {
+                    const double cell = (right - left + 1) / 14.0;
+                    const ovak::VRect at{left + 4 * cell + 1, double(area.LineTop(0)), cell - 2, 16};
+                    return CountPixels(shot, at, dark) +
+                           CountPixels(shot, at, [](int r, int g, int b) { return r + g + b < 300; });
+                };
+                const auto caret = [&](const char* inKey, int inX) {
+                    xvfb::Run({"import", "-window", editor, shot});
+                    const std::string before = apptest::ReadFile(shot);
+                    ClickInWindow(editor, ovak::VPoint{double(area.fText + inX), double(area.LineTop(0) + 8)});
+                    xvfb::Run({"xdotool", "key", inKey});
+                    return EditorRedrawn(editor, shot, before);
+                };
+                // At the end first: the editor opens with the caret at the
+                // start.
+                if (!caret("End", 300))
+                    return "the caret put at the line's end changed nothing on screen";
+                measure();
+                inkAfter = parenthesisInk();
+                const ovak::VRect row{double(area.fText), double(area.LineTop(0)), 500, 16};
+                back = CountPixels(shot, row, [](int r, int g, int b) { return r == 255 && g == 236 && b == 176; });
+                frame = CountPixels(shot, row, IsParenthesisMark);
+                if (!caret("Home", 302))
+                    return "the caret put at the line's start changed nothing on screen";
+                inkAtStart = parenthesisInk();
+                if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
+                    return "no Close button in the method editor";
+                QuitFromMenu();
+                return std::string();
+            },
+            240000);
+        EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+        EXPECT_EQ(run.fFailed, "") << shot << "\n" << run.fResult.fErr;
+        EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+        EXPECT_EQ(frame, 0) << "framed";
+        if (c.fBack)
+            EXPECT_GE(back, 100) << "the parentheses are not on their colour";
+        else
+            EXPECT_EQ(back, 0) << "the parentheses are on a colour";
+        if (c.fBold) {
+            EXPECT_GE(inkAfter, inkAtStart + 6) << "the parentheses are not drawn bold";
+        } else if (!c.fBack) {
+            EXPECT_EQ(inkAfter, inkAtStart) << "the parentheses are drawn otherwise";
+        }
+    }
 }

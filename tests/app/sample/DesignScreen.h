@@ -530,4 +530,135 @@ inline bool ChooseInFileChooser(const char* inTitle, const fs::path& inPath)
     return false;
 }
 
+// A click on a button of a window drawn by the product (the method
+// editor's, the error dialog's, the form editor's tool bar), once the
+// window shows it (a window just opened or moved draws it some time later
+// on a loaded machine); false when it does not show in 5 s.
+inline bool ClickTitled(const std::string& inWindow, const std::string& inShot, const char* inTitle,
+                        const ovak::VRect& inArea = ovak::VRect{0, 0, 2000, 2000})
+{
+    ovak::VPoint where;
+    if (!WaitUntil(
+            [&] {
+                return FindOnScreen(inWindow, inShot, inTitle, inArea, where, Drawing::kLabels) ||
+                       FindOnScreen(inWindow, inShot, inTitle, inArea, where, Drawing::kProduct, ovak::kFontFaceNormal,
+                                    0.75);
+            },
+            5))
+        return false;
+    ClickAt(where);
+    return true;
+}
+
+// Shows the Explorer's methods page (Design > Explorer Pages > Methods, its
+// fourth item reached with the keys), the Explorer moved aside first to
+// leave the screen's left to the method editors; the Explorer's window, or
+// empty when the page did not show (outWhy says why). The page's rows are
+// found by the steps that follow, once drawn.
+inline std::string OpenMethodsPage(const std::string& inShot, std::string& outWhy)
+{
+    const std::string explorer = WindowMatching("^Explorer$");
+    (void)MoveWindow(explorer, 780, 150);
+    if (!OpenExplorerPagesMenu(inShot)) {
+        outWhy = "no Explorer Pages submenu in the Design menu";
+        return std::string();
+    }
+    xvfb::Run({"xdotool", "key", "--delay", "150", "Right", "Down", "Down", "Down", "Return"});
+    return explorer;
+}
+
+// Opens a folder row of the Explorer's methods page with a click on its
+// triangle, at the list's left whatever the row's level; false when the
+// row does not show (outWhere: where it showed).
+inline bool OpenFolderOfMethodsPage(const std::string& inExplorer, const char* inRow, const std::string& inShot,
+                                    ovak::VPoint& outWhere)
+{
+    if (!WaitUntil(
+            [&] {
+                return FindOnScreen(inExplorer, inShot, inRow, ovak::VRect{0, 60, 2000, 2000}, outWhere);
+            },
+            10))
+        return false;
+    ClickInWindow(inExplorer, ovak::VPoint{27, outWhere.y - WindowOrigin(inExplorer).y});
+    return true;
+}
+
+// Opens a method in the method editor with a double click on its row of
+// the Explorer's methods page; empty once the editor's window (titled
+// inTitle, outEditor) shows, moved to the screen's top left and drawn,
+// else why it did not.
+inline std::string OpenRowOfMethodsPage(const std::string& inExplorer, const char* inRow, const std::string& inTitle,
+                                        const std::string& inShot, std::string& outEditor)
+{
+    ovak::VPoint where;
+    const std::string editorName = "^" + inTitle + "$";
+    // On a loaded machine the list may take the two clicks as two single
+    // ones (or be drawn again between them): the row, found again, is
+    // double clicked again.
+    bool opened = false;
+    for (int tries = 0; tries < 3 && !opened; ++tries) {
+        // A slow editor may have come since.
+        if (tries > 0 && !(outEditor = WindowMatching(editorName.c_str())).empty()) {
+            opened = true;
+            break;
+        }
+        if (!WaitUntil(
+                [&] {
+                    return FindOnScreen(inExplorer, inShot, inRow, ovak::VRect{0, 60, 2000, 2000}, where);
+                },
+                10))
+            return std::string("no ") + inRow + " row on the Explorer's methods page";
+        DoubleClickAt(where);
+        opened =
+            WaitUntil([&] { return !(outEditor = WindowMatching(editorName.c_str())).empty(); }, tries < 2 ? 5 : 10);
+    }
+    if (!opened) {
+        // The windows that show instead, by name.
+        std::istringstream shown(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "."}));
+        std::string names;
+        for (std::string id; std::getline(shown, id);) {
+            std::string name = xvfb::Run({"xdotool", "getwindowname", id});
+            if (!name.empty() && name.back() == '\n')
+                name.pop_back();
+            names += " [" + name + "]";
+        }
+        return std::string("a double click on ") + inRow + " opened no method editor titled " + inTitle +
+               "; the windows shown:" + names;
+    }
+    if (!MoveWindow(outEditor, 40, 60) || !WaitUntilDrawn(outEditor))
+        return std::string("the method editor of ") + inRow + " was not drawn where it was moved";
+    return std::string();
+}
+
+// Opens a project method in the method editor from the Explorer's methods
+// page; empty once its editor (outEditor) shows, else why it did not.
+inline std::string OpenFromMethodsPage(const char* inName, const std::string& inShot, std::string& outEditor)
+{
+    std::string why;
+    const std::string explorer = OpenMethodsPage(inShot, why);
+    if (explorer.empty())
+        return why;
+    return OpenRowOfMethodsPage(explorer, inName, std::string("Method: ") + inName, inShot, outEditor);
+}
+
+// Runs a project method from Run > Method...: the method chosen in the
+// dialog's list of the project's methods, then Execute; empty once
+// Execute was clicked, else why it could not be.
+inline std::string RunFromMethodDialog(const char* inMethod, const std::string& inShot)
+{
+    if (!ChooseInMenu("Run", "Method", inShot))
+        return "no Method... item in the Run menu";
+    std::string dialog;
+    if (!WaitUntil([&] { return !(dialog = WindowMatching("^Execute Method$")).empty(); }, 10))
+        return "Run > Method... asked no method";
+    (void)WaitUntilDrawn(dialog);
+    ovak::VPoint where;
+    if (!WaitUntil([&] { return FindOnScreen(dialog, inShot, inMethod, ovak::VRect{0, 0, 2000, 2000}, where); }, 5))
+        return std::string("no ") + inMethod + " method in the method dialog's list";
+    ClickAt(where);
+    if (!ClickTitled(dialog, inShot, "Execute"))
+        return "no Execute button in the method dialog";
+    return std::string();
+}
+
 }   // namespace designscreen

@@ -964,6 +964,31 @@ void ClickButton(const std::string& inWindow, int inX, int inY)
     ClickIn(inWindow, inX, inY);
 }
 
+// Chooses an item of the menu of the debugger's code row at inY: the menu
+// opens under the pointer (a click on the row with the third button), the
+// item inDown pixels below the pointer is clicked once the screen shows
+// the menu (the screen's picture changed and drawn in full).
+void ChooseInRowMenu(const std::string& inWindow, int inY, int inDown, const std::string& inShot)
+{
+    StepEffect menu;
+    {
+        const WindowShot before("root", inShot);
+        menu.Taken(&before, 3000);
+    }
+    xvfb::Run({"xdotool", "mousemove", "--window", inWindow, "--sync", "200", std::to_string(inY), "click", "3"});
+    (void)testsupport::WaitUntil([&] { return menu.Shows("root", inShot); }, std::chrono::seconds(10),
+                                 std::chrono::milliseconds(100));
+    xvfb::Run(
+        {"xdotool", "mousemove", "--window", inWindow, "--sync", "260", std::to_string(inY + inDown), "click", "1"});
+}
+
+// Toggles the break point of the debugger's code row at inY from the
+// row's menu (Toggle Break Point is its sixth item).
+void ToggleBreakPoint(const std::string& inWindow, int inY, const std::string& inShot)
+{
+    ChooseInRowMenu(inWindow, inY, 118, inShot);
+}
+
 }   // namespace
 
 // The start-up method stopped by the tracing command, its name shown: Step
@@ -1128,13 +1153,9 @@ TEST(SampleProjectDebugger, RunToCursorInASteppedIntoMethodStopsAtTheCursorsLine
                 const WindowShot stepped(window, shot);
                 pointerFirst = CodeRowPointer(stepped, 0);
                 effect.Taken(&stepped);
-                // The menu opens under the pointer; Run to Cursor is its
-                // fourth item, after a separator.
-                xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "200", std::to_string(secondRowY),
-                           "click", "3"});
-                std::this_thread::sleep_for(std::chrono::milliseconds(800));
-                xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "260", std::to_string(secondRowY + 74),
-                           "click", "1"});
+                // Run to Cursor is the menu's fourth item, after a
+                // separator.
+                ChooseInRowMenu(window, secondRowY, 74, shot);
                 break;
             }
             case 2: {
@@ -1187,9 +1208,11 @@ TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
     // line: the code view shows the method from its first line, its third
     // row the third line, "$a:=$a+1".
     size_t markBefore = 0, markAfter = 0, breakRow = 0;
-    int step = 0, looks = 0;
+    int step = 0, toggles = 1;
     std::string window, explorer;
     auto nextLook = std::chrono::steady_clock::now();
+    auto explorerDeadline = std::chrono::steady_clock::time_point::max();
+    StepEffect effect;   // each step acts once the last one's effect shows
     const auto first = [&] {
         if (step == 4 || std::chrono::steady_clock::now() < nextLook)
             return false;
@@ -1198,35 +1221,55 @@ TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
             std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
             if (!std::getline(found, window) || window.empty())
                 return false;
-            nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+            effect.Taken(nullptr, 800);   // its first drawing
             return false;
         }
         const int y = kCodeTop + 2 * kCodeRowHeight + kCodeRowHeight / 2;
-        if (step++ == 0) {
-            markBefore = WindowShot(window, shot).Red(kMarkLeft, y - 6, kMarkRight, y + 6);
-            // The menu opens under the pointer; Toggle Break Point is its
-            // sixth item.
-            xvfb::Run({"xdotool", "mousemove", "--window", window, "--sync", "200", std::to_string(y), "click", "3"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
-            xvfb::Run(
-                {"xdotool", "mousemove", "--window", window, "--sync", "260", std::to_string(y + 118), "click", "1"});
-        } else if (step == 2) {
-            markAfter = WindowShot(window, shot).Red(kMarkLeft, y - 6, kMarkRight, y + 6);
+        if (step == 0) {
+            if (!effect.Shows(window, shot))
+                return false;
+            const WindowShot shown(window, shot);
+            markBefore = shown.Red(kMarkLeft, y - 6, kMarkRight, y + 6);
+            effect.Taken(&shown);
+            ToggleBreakPoint(window, y, shot);
+            ++step;
+        } else if (step == 1) {
+            if (!effect.Shows(window, shot))
+                return false;
+            const WindowShot shown(window, shot);
+            markAfter = shown.Red(kMarkLeft, y - 6, kMarkRight, y + 6);
+            // On a loaded machine the row's menu may open after the click
+            // meant for its item: with no mark shown, the break point is
+            // toggled again (a menu left open closes at the first click),
+            // twice at most.
+            effect.Taken(&shown);
+            if (markAfter <= 10 && toggles < 3) {
+                ToggleBreakPoint(window, y, shot);
+                ++toggles;
+                return false;
+            }
             // The break list opens from the debugger window, in the
             // runtime explorer's window.
             ClickButton(window, kBreakListX, kListButtonsY);
-        } else if (step == 3) {
-            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Runtime Explorer"}));
-            if (!std::getline(found, explorer) || explorer.empty()) {
-                if (++looks < 20)
-                    --step;
-            } else {
-                breakRow = WindowShot(explorer, shot).Ink(55, 72, 400, 88);
-                ClickButton(window, kRunX, kDebuggerButtonsY);
-                ++step;
+            explorerDeadline =
+                std::chrono::steady_clock::now() + std::chrono::seconds(15) * testsupport::kDeadlineScale;
+            ++step;
+        } else if (step == 2) {
+            // The runtime explorer's window, once drawn with its row.
+            const bool late = std::chrono::steady_clock::now() >= explorerDeadline;
+            if (explorer.empty()) {
+                std::istringstream found(
+                    xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Runtime Explorer"}));
+                if ((!std::getline(found, explorer) || explorer.empty()) && !late)
+                    return false;
             }
+            if (!explorer.empty())
+                breakRow = WindowShot(explorer, shot).Ink(55, 72, 400, 88);
+            if (breakRow <= 150 && !late)
+                return false;
+            ClickButton(window, kRunX, kDebuggerButtonsY);
+            step = 4;
         }
-        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
         return false;
     };
     const auto r1 = apptest::Run(OVAK_8Z_EXE, args, (root / "home").string(), 120000, -1, first);
@@ -1308,8 +1351,13 @@ TEST(SampleProjectErrors, TheErrorDialogOfATraceSessionIsDrawnOverTheDebugger)
         const std::string project = ProjectWithFailingDesktop(root), shot = (root / "error.png").string();
         apptest::WriteFile((root / "Shop/Project/Sources/Methods/ShopDesktop.8zm").string(), c.fMethod);
         size_t step = 0;
+        // The window clicked last, until it has left the display (the
+        // next click goes to another window, or to the same one shown
+        // again).
+        std::string left;
         auto nextLook = std::chrono::steady_clock::now();
         auto quitAt = std::chrono::steady_clock::time_point::max();
+        StepEffect effect;
         const auto drive = [&] {
             if (step == c.fClicks.size())
                 return std::chrono::steady_clock::now() >= quitAt;
@@ -1324,9 +1372,19 @@ TEST(SampleProjectErrors, TheErrorDialogOfATraceSessionIsDrawnOverTheDebugger)
                 std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
                 std::getline(found, window);
             }
-            if (window.empty())
+            if (!left.empty()) {
+                std::istringstream shown(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "."}));
+                bool still = false;
+                for (std::string id; std::getline(shown, id);)
+                    still = still || id == left;
+                if (!still)
+                    left.clear();
+            }
+            if (window.empty() || window == left)
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            // Clicked once drawn in full: the same in two looks in a row.
+            if (!effect.Shows(window, shot))
+                return false;
             if (++step == c.fClicks.size()) {
                 xvfb::Run({"import", "-window", window, "png24:" + shot});
                 quitAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -1335,8 +1393,8 @@ TEST(SampleProjectErrors, TheErrorDialogOfATraceSessionIsDrawnOverTheDebugger)
                 ClickIn(window, click.fX, kErrorButtonsY);
             else
                 ClickButton(window, click.fX, kDebuggerButtonsY);
-            // The window it leaves is gone before the next one is looked for.
-            nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+            left = window;
+            effect.Taken(nullptr, 800);   // the next window's first drawing
             return false;
         };
         const auto r = apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(),
@@ -1393,15 +1451,6 @@ std::string ProjectWithTracedObjectMethod(const fs::path& inRoot)
     return (inRoot / "Shop/Project/Sample.8ZProject").string();
 }
 
-// Toggles the break point of the debugger's code row at inY from the
-// row's menu (Toggle Break Point is its sixth item).
-void ToggleBreakPoint(const std::string& inWindow, int inY)
-{
-    xvfb::Run({"xdotool", "mousemove", "--window", inWindow, "--sync", "200", std::to_string(inY), "click", "3"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    xvfb::Run({"xdotool", "mousemove", "--window", inWindow, "--sync", "260", std::to_string(inY + 118), "click", "1"});
-}
-
 // The code view's row the pointer stands on: the row with the most ink
 // before its text, -1 when none has any.
 int PointerRow(const WindowShot& inShot)
@@ -1420,6 +1469,82 @@ int PointerRow(const WindowShot& inShot)
 // Where the invoice form's Add button stands in its window.
 constexpr int kAddLineX = 475, kAddLineY = 316;
 
+// The steps of a run stopped by the tracing command, each taken once the
+// debugger window shows what it needs: the line after the stopped one gets
+// a break point from its row's menu (its mark read before and after), Run
+// goes on to the break point's stop (the pointer on that line), and Run
+// again to the end.
+struct BreakPointSteps {
+    std::string fShot, fWindow;
+    int fStep = 0, fToggles = 1, fPointerRow = -1;
+    size_t fMarkBefore = 0, fMarkAfter = 0;
+    StepEffect fEffect;
+    std::chrono::steady_clock::time_point fNextLook, fGiveUp = std::chrono::steady_clock::time_point::max();
+    explicit BreakPointSteps(std::string inShot) : fShot(std::move(inShot)) {}
+    bool Done() const { return fStep == 3; }
+    // One look at the display, at most every 200 ms.
+    void Look()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (Done() || now < fNextLook)
+            return;
+        fNextLook = now + std::chrono::milliseconds(200);
+        std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+        std::string window;
+        std::getline(found, window);
+        if (fWindow.empty()) {
+            if (window.empty())
+                return;
+            fWindow = window;
+            fEffect.Taken(nullptr, 800);   // its first drawing
+            return;
+        }
+        const int y = kCodeTop + (fPointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
+        if (fStep == 0) {
+            if (!fEffect.Shows(fWindow, fShot))
+                return;
+            const WindowShot stopped(fWindow, fShot);
+            fPointerRow = PointerRow(stopped);
+            if (fPointerRow < 0)
+                return;
+            const int row = kCodeTop + (fPointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
+            fMarkBefore = stopped.Red(kMarkLeft, row - 6, kMarkRight, row + 6);
+            fEffect.Taken(&stopped);
+            ToggleBreakPoint(fWindow, row, fShot);
+            fStep = 1;
+        } else if (fStep == 1) {
+            if (!fEffect.Shows(fWindow, fShot))
+                return;
+            const WindowShot shown(fWindow, fShot);
+            fMarkAfter = shown.Red(kMarkLeft, y - 6, kMarkRight, y + 6);
+            fEffect.Taken(&shown);
+            // On a loaded machine the row's menu may open after the click
+            // meant for its item: with no mark shown, the break point is
+            // toggled again (a menu left open closes at the first click),
+            // twice at most.
+            if (fMarkAfter <= 10 && fToggles < 3) {
+                ToggleBreakPoint(fWindow, y, fShot);
+                ++fToggles;
+                return;
+            }
+            ClickButton(fWindow, kRunX, kDebuggerButtonsY);
+            fGiveUp = now + std::chrono::seconds(15) * testsupport::kDeadlineScale;
+            fStep = 2;
+        } else {
+            // Stopped again, at the break point (the stop may show in
+            // another window): its line carries the pointer. Run goes on
+            // to the end.
+            if (window.empty())
+                return;
+            fWindow = window;
+            if (PointerRow(WindowShot(fWindow, fShot)) != fPointerRow + 1 && now < fGiveUp)
+                return;
+            ClickButton(fWindow, kRunX, kDebuggerButtonsY);
+            fStep = 3;
+        }
+    }
+};
+
 }   // namespace
 
 // A break point toggled from the debugger's code view on a line of a form
@@ -1436,8 +1561,6 @@ TEST(SampleProjectDebugger, ABreakPointSetInAnObjectMethodStopsItInTheNextRun)
     const fs::path root(temp.Path());
     const std::string project = ProjectWithTracedObjectMethod(root);
     const std::string shot = (root / "debugger.png").string();
-    size_t markBefore = 0, markAfter = 0;
-    int pointerRow = -1, step = 0, toggles = 1;
     std::string form, window;
     auto nextLook = std::chrono::steady_clock::now();
     const auto wait = [&](int inMs) { nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMs); };
@@ -1451,64 +1574,25 @@ TEST(SampleProjectDebugger, ABreakPointSetInAnObjectMethodStopsItInTheNextRun)
             return false;
         }
         ClickButton(form, kAddLineX, kAddLineY);
-        wait(800);
         return false;
     };
+    BreakPointSteps steps(shot);
     const auto first = [&] {
-        if (step == 3 || std::chrono::steady_clock::now() < nextLook)
+        if (steps.Done() || std::chrono::steady_clock::now() < nextLook)
             return false;
         wait(200);
-        if (!clickAdd())
-            return false;
-        if (window.empty()) {
-            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
-            if (!std::getline(found, window) || window.empty())
-                return false;
-            wait(800);
-            return false;
-        }
-        // The line after the one the tracing stopped on.
-        const int y = kCodeTop + (pointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
-        if (step == 0) {
-            const WindowShot stopped(window, shot);
-            pointerRow = PointerRow(stopped);
-            if (pointerRow < 0)
-                return false;
-            ++step;
-            const int row = kCodeTop + (pointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
-            markBefore = stopped.Red(kMarkLeft, row - 6, kMarkRight, row + 6);
-            ToggleBreakPoint(window, row);
-        } else if (step == 1) {
-            markAfter = WindowShot(window, shot).Red(kMarkLeft, y - 6, kMarkRight, y + 6);
-            // On a loaded machine the row's menu may open after the click
-            // meant for its item: with no mark shown, the break point is
-            // toggled again (a menu left open closes at the first click),
-            // twice at most.
-            if (markAfter <= 10 && toggles < 3) {
-                ToggleBreakPoint(window, y);
-                ++toggles;
-                wait(1500);
-                return false;
-            }
-            ClickButton(window, kRunX, kDebuggerButtonsY);
-            window.clear();
-            ++step;
-        } else {
-            // Stopped again, at the break point; Run goes on to the end.
-            ClickButton(window, kRunX, kDebuggerButtonsY);
-            ++step;
-        }
-        wait(1500);
+        if (clickAdd())
+            steps.Look();
         return false;
     };
     const auto r1 = apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data", "--user-param", "trace"},
                                  (root / "home").string(), 120000, -1, first);
     EXPECT_FALSE(r1.fTimedOut) << r1.fOut << r1.fErr;
     ASSERT_FALSE(form.empty()) << "the invoice form did not show" << r1.fOut << r1.fErr;
-    ASSERT_EQ(step, 3) << "the debugger window did not come twice" << r1.fOut << r1.fErr;
+    ASSERT_TRUE(steps.Done()) << "the debugger window did not come twice" << r1.fOut << r1.fErr;
     EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
-    EXPECT_EQ(markBefore, 0u);
-    EXPECT_GT(markAfter, 10u) << "the toggled line of the object method shows no mark";
+    EXPECT_EQ(steps.fMarkBefore, 0u);
+    EXPECT_GT(steps.fMarkAfter, 10u) << "the toggled line of the object method shows no mark";
     EXPECT_EQ(apptest::LinesStarting(r1.fOut, "shop: clicked"), "shop: clicked trace\n") << r1.fOut << r1.fErr;
     EXPECT_EQ(apptest::LinesStarting(r1.fOut, "shop: after"), "shop: after\n") << r1.fOut << r1.fErr;
 
@@ -1576,59 +1660,20 @@ TEST(SampleProjectDebugger, ABreakPointSetInATriggerStopsItInTheNextRun)
                        "ShopLog(\"saved \"+Value to text([Product]Stock))\nQuit application\n");
     const std::string project = (root / "Shop/Project/Sample.8ZProject").string();
     const std::string shot = (root / "debugger.png").string();
-    size_t markAfter = 0;
-    int pointerRow = -1, step = 0, toggles = 1;
     std::string window;
     auto nextLook = std::chrono::steady_clock::now();
     const auto wait = [&](int inMs) { nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMs); };
+    BreakPointSteps steps(shot);
     const auto first = [&] {
-        if (step == 3 || std::chrono::steady_clock::now() < nextLook)
-            return false;
-        wait(200);
-        if (window.empty()) {
-            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
-            if (!std::getline(found, window) || window.empty())
-                return false;
-            wait(800);
-            return false;
-        }
-        const int y = kCodeTop + (pointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
-        if (step == 0) {
-            pointerRow = PointerRow(WindowShot(window, shot));
-            if (pointerRow < 0)
-                return false;
-            ++step;
-            const int row = kCodeTop + (pointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
-            ToggleBreakPoint(window, row);
-        } else if (step == 1) {
-            markAfter = WindowShot(window, shot).Red(kMarkLeft, y - 6, kMarkRight, y + 6);
-            // On a loaded machine the row's menu may open after the click
-            // meant for its item: with no mark shown, the break point is
-            // toggled again (a menu left open closes at the first click),
-            // twice at most.
-            if (markAfter <= 10 && toggles < 3) {
-                ToggleBreakPoint(window, y);
-                ++toggles;
-                wait(1500);
-                return false;
-            }
-            ClickButton(window, kRunX, kDebuggerButtonsY);
-            window.clear();
-            ++step;
-        } else {
-            // Stopped again, at the break point; Run goes on to the end.
-            ClickButton(window, kRunX, kDebuggerButtonsY);
-            ++step;
-        }
-        wait(1500);
+        steps.Look();
         return false;
     };
     const auto r1 =
         apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 120000, -1, first);
     EXPECT_FALSE(r1.fTimedOut) << r1.fOut << r1.fErr;
-    ASSERT_EQ(step, 3) << "the debugger window did not come twice" << r1.fOut << r1.fErr;
+    ASSERT_TRUE(steps.Done()) << "the debugger window did not come twice" << r1.fOut << r1.fErr;
     EXPECT_EQ(r1.fStatus, 0) << r1.fErr;
-    EXPECT_GT(markAfter, 10u) << "the toggled line of the trigger shows no mark";
+    EXPECT_GT(steps.fMarkAfter, 10u) << "the toggled line of the trigger shows no mark";
     EXPECT_EQ(apptest::LinesStarting(r1.fOut, "shop: saved"), "shop: saved 1\n") << r1.fOut << r1.fErr;
 
     size_t reason = 0;
