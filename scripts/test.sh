@@ -37,12 +37,13 @@ scripts/format-check.sh
 # itself), and it was a sixth of every test program that links the libraries.
 #
 # The test build compiles with clang, on the same precompiled headers:
-# the tree took 1,490 processor-seconds so, against about 2,100 with gcc (most
-# of a unit's time is reading and instantiating templates, which clang
-# does in less; without the headers clang took about 2,180). It is also
-# the compiler of the fuzz build (scripts/fuzz.sh): a unit that clang
-# refuses fails here. The product (scripts/run-sample.sh) and the
-# sanitizer suites build with gcc, so both compilers stay checked.
+# the tree took 1,490 processor-seconds so, against 1,920 with gcc just
+# after it: the libraries alike, the test programs 650 against 1,050
+# (most of a test unit's time is reading and instantiating templates,
+# which clang does in less; without the headers clang took about 2,180).
+# It is also the compiler of the fuzz build (scripts/fuzz.sh): a unit
+# that clang refuses fails here. The product (scripts/run-sample.sh) and
+# the sanitizer suites build with gcc, so both compilers stay checked.
 build=${BUILD_DIR:-build-tests}
 optimise="-O1 -g0 -DNDEBUG"
 options=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=$optimise" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$optimise"
