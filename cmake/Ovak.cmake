@@ -88,7 +88,7 @@ function(ovak_production_setup target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${OVAK_UNITY_BATCH})
     # In a batch, a class of one file that derives from a class in another
     # file's anonymous namespace is one unit's, and GCC warns of it.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
@@ -251,7 +251,7 @@ function(ovak_tests target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${OVAK_TEST_UNITY_BATCH})
     # In a batch, a fixture in an anonymous namespace of one file is a member
     # of the whole unit, and GCC warns of every test class derived from it.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   target_compile_definitions(${target} PRIVATE OVAK_TEST_DATA_DIR="${ARG_DIR}/data" OVAK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set(shards 1)

@@ -236,6 +236,7 @@ public:
     VJSONFormPropsAccessor& GetAccessor() { return fAccessor; }
     bool IsLoaded() const { return fLoaded; }
     // The "type" slot's word.
+    using ::LayoutObject::GetObjectType;
     void GetObjectType(VString& outType) const { outType = fType.Get(); }
     virtual VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() = 0;
     int GetEntryOrderIndex() const { return fEntryOrderIndex; }

@@ -29,9 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int64_t number = 0;
         bool flag = false;
         const bool has = plist.HasKey(VString(key));
-        const bool any = plist.GetText(VString(key), value) | plist.GetLong(VString(key), number) |
-                         plist.GetBool(VString(key), flag);
-        if (any && !has)
+        // Every reader is asked, whatever the others answered.
+        const bool text = plist.GetText(VString(key), value);
+        const bool whole = plist.GetLong(VString(key), number);
+        const bool boolean = plist.GetBool(VString(key), flag);
+        if ((text || whole || boolean) && !has)
             std::abort();
     }
     errors.Clear();

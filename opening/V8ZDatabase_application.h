@@ -58,7 +58,7 @@ public:
     using DebuggerAccessCheck = bool (*)(const V8ZDatabase_application* inDatabase);
     static void SetDebuggerAccessCheck(DebuggerAccessCheck inCheck);
 
-    VFile* GetStructureFile() const { return fStructure.Get(); }
+    VFile* GetStructureFile() const override { return fStructure.Get(); }
     VFile* GetDataFile() const { return fData.Get(); }
     // The name of the structure, with or without its extension.
     void GetName(VString& outName, bool inWithoutExtension) const override;
@@ -171,7 +171,7 @@ public:
     void SetParamRecord(std::vector<uint8_t> inRecord) { fParamRecord = std::move(inRecord); }
     // The settings layers and the most specific of them.
     VOpeningSettings& GetSettings() { return fSettings; }
-    VPreferences* GetDatabaseSettings() const { return fSettings.GetDatabaseSettings(); }
+    VPreferences* GetDatabaseSettings() const override { return fSettings.GetDatabaseSettings(); }
 
     // The resource folder notification manager of a remote database (null
     // for a local one); a remote opening attaches it (retained).

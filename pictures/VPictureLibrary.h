@@ -158,6 +158,7 @@ public:
     // used for ten minutes before inNow (all of those with inForce).
     void _AutoWash(bool inForce) { _AutoWashAt(inForce, PictureCacheClock()); }
     void _AutoWashAt(bool inForce, uint32_t inNow);
+    using VPictureProxyCache::_Clear;
     void _Clear();
     void _Clear(int32_t inID);
     void Clear(int32_t inID) { _Clear(inID); }

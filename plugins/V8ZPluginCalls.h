@@ -7,6 +7,7 @@
 // run only on the main task or in cooperative processes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class calcblock;

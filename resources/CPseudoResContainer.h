@@ -187,7 +187,7 @@ public:
     bool HUnpurgeRes(char** inHandle) { return ActionRes(inHandle, 4); }
     [[nodiscard]] virtual int16_t SetPurgeable(uint32_t inType, int32_t inID, bool inPurgeable);
     [[nodiscard]] virtual int16_t GetIndResAttributes(uint32_t inType, int32_t inIndex, int32_t* outAttributes);
-    [[nodiscard]] virtual int16_t GetResStamp(uint32_t inType, int32_t inID, uint32_t& outStamp);
+    [[nodiscard]] int16_t GetResStamp(uint32_t inType, int32_t inID, uint32_t& outStamp) override;
     virtual bool GetResModificationTime(uint32_t inType, int32_t inID, VTime& outTime);
     virtual int32_t CountRes(uint32_t inType);
     virtual int32_t CountRes();

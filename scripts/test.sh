@@ -35,10 +35,19 @@ scripts/format-check.sh
 # took 11 GB instead of 4. Nothing is built with debug information: no
 # step of the run reads it (a failing check names its file and line by
 # itself), and it was a sixth of every test program that links the libraries.
+#
+# The test build compiles with clang, on the same precompiled headers:
+# the tree took 1,490 processor-seconds so, against 1,920 with gcc just
+# after it: the libraries alike, the test programs 650 against 1,050
+# (most of a test unit's time is reading and instantiating templates,
+# which clang does in less; without the headers clang took about 2,180).
+# It is also the compiler of the fuzz build (scripts/fuzz.sh): a unit
+# that clang refuses fails here. The product (scripts/run-sample.sh) and
+# the sanitizer suites build with gcc, so both compilers stay checked.
 build=${BUILD_DIR:-build-tests}
 optimise="-O1 -g0 -DNDEBUG"
 options=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=$optimise" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$optimise"
-  "-DOVAK_TEST_COMPILE_OPTIONS=-O0;-g0")
+  "-DOVAK_TEST_COMPILE_OPTIONS=-O0;-g0" "-DCMAKE_C_COMPILER=clang" "-DCMAKE_CXX_COMPILER=clang++")
 if [ -n "$sanitize" ]; then
   build=${BUILD_DIR:-build-${sanitize//,/-}}
   # A sanitizer's report names the functions and lines of the libraries
@@ -62,13 +71,6 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVAK_TESTS=ON -DOVAK_WERROR=ON \
   "${options[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
-# The fuzz build compiles with clang (scripts/fuzz.sh): a unit that gcc
-# takes and clang refuses would stop it unseen. clang checks the units that
-# this branch's changes reach for syntax and meaning, making no code
-# (build-clang-check; every unit without a base branch).
-if [ -z "$sanitize" ]; then
-  python3 scripts/clang-check.py --tests-build "$build" --jobs "$(nproc)"
-fi
 # gcc's ThreadSanitizer keeps its shadow memory at fixed addresses; a kernel
 # that randomises mappings over more bits places libraries there and every
 # test stops at once ("unexpected memory mapping"). Without randomisation

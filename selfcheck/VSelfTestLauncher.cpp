@@ -173,7 +173,7 @@ private:
     static std::string Report(const testing::UnitTest& inUnitTest)
     {
         std::string suites;
-        int tests = 0, failures = 0, disabled = 0, skipped = 0;
+        int tests = 0, failures = 0, disabled = 0;   // a skipped case is counted per suite only
         for (int i = 0; i < inUnitTest.total_test_suite_count(); ++i) {
             const testing::TestSuite* suite = inUnitTest.GetTestSuite(i);
             std::string cases;
@@ -216,7 +216,6 @@ private:
             tests += suiteTests;
             failures += suiteFailures;
             disabled += suiteDisabled;
-            skipped += suiteSkipped;
             suites += "  <testsuite name=\"" + XMLEscaped(suite->name()) + "\" tests=\"" + std::to_string(suiteTests) +
                       "\" failures=\"" + std::to_string(suiteFailures) + "\" disabled=\"" +
                       std::to_string(suiteDisabled) + "\" skipped=\"" + std::to_string(suiteSkipped) +

@@ -159,8 +159,7 @@ VError V8ZAuthenticationManager::CheckAndValidateAuthentication(IHTTPResponse* i
         V8ZWebSession* session = manager != nullptr ? manager->RetainSession(ioResponse, err) : nullptr;
         if (session == nullptr)
             return err != VE_OK ? err : MakeHTTPError(503);
-        auto message =
-            AdoptRef(new VWebMessage_Call8ZDBMethod(ioResponse, kDatabaseMethod_OnWebAuthentication, database));
+        auto message = AdoptRef(new VWebMessage_Call8ZDBMethod(ioResponse, kDatabaseMethod_OnWebAuthentication));
         result = session->DoSendMessage(message.Get());
         manager->ReleaseSession(session, ioResponse);
     }

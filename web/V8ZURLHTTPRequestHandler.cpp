@@ -292,7 +292,7 @@ VError V8ZURLHTTPRequestHandler::Handle8ZCGI(IHTTPResponse* ioResponse)
     V8ZDatabase* db = fServer != nullptr ? fServer->GetDatabase() : nullptr;
     if (db == nullptr || (!WebIsDatabaseMethodDefined(db, 8) && !WebIsDatabaseMethodDefined(db, 6)))
         return MakeHTTPError(404);
-    auto message = AdoptRef(new VWebMessage_Call8ZCGI(ioResponse, db));
+    auto message = AdoptRef(new VWebMessage_Call8ZCGI(ioResponse));
     VError err = _SendToSession(ioResponse, message.Get());
     int status = ioResponse->GetStatusCode();
     if (status < 300 || status > 399) {
@@ -318,8 +318,7 @@ VError V8ZURLHTTPRequestHandler::HandleSemiDynamicPage(IHTTPResponse* ioResponse
     ioResponse->SetHeader(HEADER_LAST_MODIFIED, now);
     if (err != VE_OK)
         return err;
-    auto message =
-        AdoptRef(new VWebMessage_Call8ZTagsParser(ioResponse, fServer != nullptr ? fServer->GetDatabase() : nullptr));
+    auto message = AdoptRef(new VWebMessage_Call8ZTagsParser(ioResponse));
     return _SendToSession(ioResponse, message.Get());
 }
 
@@ -364,7 +363,7 @@ VError V8ZErrorProcessingHandler::ProcessError(VError inError, IHTTPRequestHandl
     }
     if (session == nullptr)
         return err;
-    auto message = AdoptRef(new VWebMessage_Call8ZCGI(ioResponse, db));
+    auto message = AdoptRef(new VWebMessage_Call8ZCGI(ioResponse));
     err = session->DoSendMessage(message.Get());
     const int status = ioResponse->GetStatusCode();
     VError result = VE_OK;

@@ -86,22 +86,16 @@ private:
 // The web authentication method, then the web connection method.
 class VWebMessage_Call8ZCGI : public VWebMessage {
 public:
-    VWebMessage_Call8ZCGI(IHTTPResponse* inResponse, V8ZDatabase* inDatabase)
-        : VWebMessage(inResponse), fDatabase(inDatabase)
-    {}
+    explicit VWebMessage_Call8ZCGI(IHTTPResponse* inResponse) : VWebMessage(inResponse) {}
 
 protected:
     void DoExecute() override;
-
-private:
-    V8ZDatabase* fDatabase;
 };
 
 // One web database method.
 class VWebMessage_Call8ZDBMethod : public VWebMessage {
 public:
-    VWebMessage_Call8ZDBMethod(IHTTPResponse* inResponse, int16_t inNumber, V8ZDatabase* inDatabase)
-        : VWebMessage(inResponse), fNumber(inNumber), fDatabase(inDatabase)
+    VWebMessage_Call8ZDBMethod(IHTTPResponse* inResponse, int16_t inNumber) : VWebMessage(inResponse), fNumber(inNumber)
     {}
 
 protected:
@@ -109,21 +103,15 @@ protected:
 
 private:
     int16_t fNumber;
-    V8ZDatabase* fDatabase;
 };
 
 // The web authentication method, then the tags of the answer's page.
 class VWebMessage_Call8ZTagsParser : public VWebMessage {
 public:
-    VWebMessage_Call8ZTagsParser(IHTTPResponse* inResponse, V8ZDatabase* inDatabase)
-        : VWebMessage(inResponse), fDatabase(inDatabase)
-    {}
+    explicit VWebMessage_Call8ZTagsParser(IHTTPResponse* inResponse) : VWebMessage(inResponse) {}
 
 protected:
     void DoExecute() override;
-
-private:
-    V8ZDatabase* fDatabase;
 };
 
 // Text taken from a request loses a leading U+0001, the raw-text marker of

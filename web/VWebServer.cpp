@@ -273,18 +273,19 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
         s.SetWebFolderPath(_ResolveWebFolder().ToStdString());
         s.SetIndexPageName(fSettings.GetIndexPageName().ToStdString());
         s.SetDefaultIndexPage(kDefaultIndexPage);
-        // Step 6: the handlers, recreated at each start.
+        // Step 6: the handlers, recreated at each start (the project
+        // refuses only a null one).
         auto* urlHandler = new V8ZURLHTTPRequestHandler(this);
-        _Project()->AddRequestHandler(urlHandler);
+        (void)_Project()->AddRequestHandler(urlHandler);
         urlHandler->Release();
         if (sSOAPHandlerFactory != nullptr) {
             if (IHTTPRequestHandler* soap = sSOAPHandlerFactory(this)) {
-                _Project()->AddRequestHandler(soap);
+                (void)_Project()->AddRequestHandler(soap);
                 soap->Release();
             }
         }
         auto* errorHandler = new V8ZErrorProcessingHandler(this);
-        _Project()->AddErrorProcessingHandler(errorHandler);
+        (void)_Project()->AddErrorProcessingHandler(errorHandler);
         errorHandler->Release();
         auto* authentication = new V8ZAuthenticationManager(this);
         _Project()->SetAuthenticationManager(authentication);
@@ -413,7 +414,7 @@ void VWebServer::Stop(bool inDeInit)
         wasRunning = fRunning;
         if (fComponent != nullptr && fProject != nullptr && _Project()->IsRunning()) {
             wasRunning = true;
-            _Project()->Stop();
+            (void)_Project()->Stop();
             (void)fComponent->RemoveProject(fProject);
         }
         fRunning = false;

@@ -7,7 +7,7 @@
 
 class VDBTableContext;
 namespace ovak {
-class runtime8zLink;
+struct runtime8zLink;
 }
 
 // Enters a new record of the table context (inNew) or its current record

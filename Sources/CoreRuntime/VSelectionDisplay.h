@@ -8,7 +8,7 @@
 
 class VDBTableContext;
 namespace ovak {
-class runtime8zLink;
+struct runtime8zLink;
 }
 
 // Shows the selection of the table context in its output form; inModify

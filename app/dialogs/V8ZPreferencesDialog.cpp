@@ -947,9 +947,8 @@ const char kFormEditorAutoScroll[] = "pref_C_formEditorAutoScroll";
 
 // ------------------------------------------------------------ the dialog
 
-V8ZPreferencesDialog::V8ZPreferencesDialog(int32_t inKind, V8ZDatabase_application* inDatabase, int32_t inPage,
-                                           bool inLock)
-    : fDatabase(inDatabase), fKind(inKind), fPage(inPage < 0 ? 0 : inPage), fLockOtherPages(inLock)
+V8ZPreferencesDialog::V8ZPreferencesDialog(int32_t inKind, V8ZDatabase_application* inDatabase, int32_t inPage)
+    : fDatabase(inDatabase), fKind(inKind), fPage(inPage < 0 ? 0 : inPage)
 {
     if (inKind == kPrefsDialog_Structure && inDatabase != nullptr) {
         StErrorDrop dropped;
@@ -981,7 +980,7 @@ bool V8ZPreferencesDialog::Show(int32_t inKind, V8ZDatabase_application* inDatab
         }
     }
     // The dialog owns its delegate: DoDialogDestroyed deletes it.
-    auto* delegate = new V8ZPreferencesDialog(inKind, inDatabase, inPage, inLockOtherPages);
+    auto* delegate = new V8ZPreferencesDialog(inKind, inDatabase, inPage);
     V8ZDialog* dialog = V8ZDialog::Create(gDatabase_dial8z,
                                           VString(inKind == kPrefsDialog_Application ? "pref_Motor" : "pref_Database"),
                                           delegate, nullptr);

@@ -263,6 +263,11 @@ private:
             h.fInterprocessSize = uint32_t(std::min<uint64_t>(uint64_t(h.fRuntimeOffset) + kHeaderSize, UINT32_MAX));
         if (uint64_t(h.fProcessOffset) + kProcessGlobalsSize > h.fProcessSize || h.fProcessSize > kMostGlobalsBytes)
             return RefuseTable(kTable_Header, "the process block size does not hold its globals");
+        // The process globals hold words that other threads store whole
+        // while the code runs (the stack limit): they start on a word.
+        if (h.fProcessOffset % 8 != 0)
+            return RefuseTable(kTable_Header, "process offset " + std::to_string(h.fProcessOffset) +
+                                                  ": the process globals do not start on an 8-byte boundary");
         if (uint64_t(h.fRuntimeOffset) + kHeaderSize > h.fInterprocessSize || h.fInterprocessSize > kMostGlobalsBytes ||
             h.RuntimeBlockSize() > kMostGlobalsBytes)
             return RefuseTable(kTable_Header, "the interprocess block size does not hold its globals");

@@ -165,7 +165,12 @@ void VCompiledProcess::SetDebugLog(bool inOn)
     if (inOn && !fRuntime.GetImage().GetHeader().WithLogFrames())
         return;
     __atomic_store_n(&fGlobals->fDebugLog, uint8_t(inOn ? 1 : 0), __ATOMIC_RELAXED);
-    __atomic_store_n(&fGlobals->fStackLimit, inOn ? uint64_t(1) : fStackLimit, __ATOMIC_RELAXED);
+    // The globals start on an 8-byte boundary (the image's process offset
+    // is refused otherwise), so the limit is stored whole while the code
+    // reads it.
+    auto* limit = static_cast<uint64_t*>(
+        __builtin_assume_aligned(reinterpret_cast<uint8_t*>(fGlobals) + offsetof(tProcessGlobals, fStackLimit), 8));
+    __atomic_store_n(limit, inOn ? uint64_t(1) : fStackLimit, __ATOMIC_RELAXED);
 }
 
 void VCompiledProcess::RaiseFault(int32_t inError)

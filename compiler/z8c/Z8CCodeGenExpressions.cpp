@@ -666,8 +666,6 @@ void cg_Generator::ApplyArithmetic(Expr::Op inOp, z8c::Type inWork)
     }
 }
 
-constexpr double kExactBound = 4503599627370496.0;   // 2^52
-
 // The leaves: what the code computes as a longint, or a whole real
 // constant; *outBound the greatest size of its value.
 bool cg_Generator::IntegerLeaf(const Expr& inExpr, double& outBound) const

@@ -246,7 +246,7 @@ void VDebugWindowDelegate::OpenPage()
     // The code view: a document of the language's syntax service (this
     // window owns the parameters' tips) shown in the area.
     VLegacyLanguageSyntax* syntax = VLegacyLanguageSyntax::Get();
-    auto* params = new VLegacyLanguageSyntaxParams(nullptr, nullptr, 0, nullptr, nullptr);
+    auto* params = new VLegacyLanguageSyntaxParams(nullptr, nullptr, nullptr, nullptr);
     params->SetDebugWindowDelegate(this);
     fDocument = std::make_unique<VCodeEditorDocument>(syntax, params);
     fArea = std::make_unique<CCodeEditorDocumentArea>(fDocument.get(), syntax);

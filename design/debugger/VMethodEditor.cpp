@@ -308,7 +308,7 @@ private:
     {
         VLegacyLanguageSyntax* syntax = VLegacyLanguageSyntax::Get();
         VRefPtr<VCodeDescriptor> code = AdoptRef(RetainCode());
-        auto* params = new VLegacyLanguageSyntaxParams(nullptr, code.Get(), 0, nullptr, fDatabase);
+        auto* params = new VLegacyLanguageSyntaxParams(nullptr, code.Get(), nullptr, fDatabase);
         fDocument = std::make_unique<VCodeEditorDocument>(syntax, params);
         fArea = std::make_unique<CCodeEditorDocumentArea>(fDocument.get(), syntax);
         fBreakMarks = std::make_unique<CodeEditorBreakPointManager>(fArea.get(), VDebugger::ForDatabase(fDatabase));
@@ -679,7 +679,7 @@ VString CheckSyntax(V8ZDatabase* inDatabase, const VString& inCode)
     VLegacyLanguageSyntax* syntax = VLegacyLanguageSyntax::Get();
     if (syntax == nullptr)
         return messages;
-    auto* params = new VLegacyLanguageSyntaxParams(nullptr, nullptr, 0, nullptr, inDatabase);
+    auto* params = new VLegacyLanguageSyntaxParams(nullptr, nullptr, nullptr, inDatabase);
     VCodeEditorDocument document(syntax, params);
     document.SetText(inCode);
     document.ComputeFolding();

@@ -67,7 +67,6 @@ struct LayoutViewRecord {
 
     std::array<uint8_t, kSize> Encode() const;
     static LayoutViewRecord Decode(const uint8_t* inBytes);
-    bool operator==(const LayoutViewRecord&) const = default;
 };
 
 class LayoutEditor : public ::ILayoutEditor,
@@ -760,6 +759,7 @@ public:
     // accepted with other values, one undo step. False when nothing
     // changed (no such object, a locked form, cancelled).
     bool EditDfltArray();
+    using ::ILayoutEditor::EditDfltArray;
     // The picture an object shows from the picture library of the form's
     // database: a library picture's number, else the library picture the
     // third item of its format names; -1 when it shows none.

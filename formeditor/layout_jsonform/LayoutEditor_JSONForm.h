@@ -405,6 +405,10 @@ public:
     // have one, else creates the method of the first scriptable selected
     // object (a beep on a locked form).
     void EditScript(VJsonLayoutObject* inObject);
+    // The same through the editor's interface (a list box's column asks
+    // for its own method so); an object of no form of this editor opens
+    // nothing.
+    void EditScript(::LayoutObject* inObject) override;
     // Opens the form's method in the method editor, its file "method.8zm"
     // made first when the form has no method (as one undo step).
     void EditFormMethod();

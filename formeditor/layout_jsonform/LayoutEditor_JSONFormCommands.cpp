@@ -918,7 +918,7 @@ bool LayoutEditor_JSONForm::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdatePr
             (void)RenameVariables();
             return true;
         case Code("oMet"):
-            EditScript(nullptr);
+            EditScript(static_cast<VJsonLayoutObject*>(nullptr));   // the selection's methods
             return true;
         case Code("oClM"):
             ClearScripts(false);

@@ -360,6 +360,13 @@ bool LayoutEditor_JSONForm::ResetObjectProperty(::LayoutObject::ObjectProperty i
 
 // ---- Methods from the menus
 
+void LayoutEditor_JSONForm::EditScript(::LayoutObject* inObject)
+{
+    auto* object = dynamic_cast<VJsonLayoutObject*>(inObject);
+    if (object != nullptr || inObject == nullptr)
+        EditScript(object);
+}
+
 void LayoutEditor_JSONForm::EditScript(VJsonLayoutObject* inObject)
 {
     if (fDocument == nullptr)

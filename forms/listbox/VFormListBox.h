@@ -308,6 +308,7 @@ public:
     VGridHeaderFooter* GetHeaderOrFooter(const VGridFoundItem& inItem) const;
     // Whether a name and a source pointer are designated (the iterator's test).
     bool _MatchCandidate(const VFormObjectRef& inReference, const ovak::VString& inName, VDataSource* inSource) const;
+    using VFormFrame::GetUserType;
     int32_t GetUserType(const VFormObjectRef* inReference) const;
     bool IsHidden(const VFormObjectRef* inReference) const;
     void SetHidden(bool inHidden, const VFormObjectRef* inReference);
@@ -434,6 +435,7 @@ public:
     // The list box loses the form's focus: the edit ends without
     // validation (the form validated first), its row selected alone.
     bool DoLoseFocus(bool inValidate) override;
+    using IGridViewController::DoLoseFocus;
     // A column's onGettingFocus first when the focus was asked for through
     // its name, then the list box's.
     bool DoTakeFocus() override;
@@ -576,6 +578,7 @@ public:
     // The width of the column being resized follows the mouse.
     void _TrackColumnSize(const ovak::VPoint& inLocal);
     void DoMouseLeave() override;
+    using VFormFrame::DoMouseLeave;
     bool DoScrollWheel(double inDeltaX, double inDeltaY);
     // The wheel at a point: over the cell editor it scrolls the edited
     // text (true); elsewhere as above.
@@ -686,6 +689,7 @@ public:
     void SetEntryFilter(const ovak::VString& inFilter, const VFormObjectRef* inReference);
     ovak::VString GetEntryFilter(const VFormObjectRef* inReference) const;
     void SetFormat(const ovak::VString& inFormat, const VFormObjectRef* inReference);
+    using VFormFrame::GetFormat;
     void GetFormat(ovak::VString& outFormat, const VFormObjectRef* inReference) const;
     void SetChoiceListRef(int32_t inReference, const VFormObjectRef* inObject);
     void SetRequiredListRef(int32_t inReference, const VFormObjectRef* inObject);
@@ -799,6 +803,7 @@ public:
                              const VGridCellValue& inOldValue);
     bool _IsGridCellEnterable(int32_t inColumn, int32_t inGridRow) const;
     // The indentation level of a cell.
+    using IGridViewController::GetCellHOffset;
     int32_t GetCellHOffset(int32_t inColumn, int32_t inGridRow) const;
     bool IsCrossingCell(int32_t inGridRow) const { return IsBreakRow(inGridRow); }
     // The grid view widens column 1 of a break row across the columns.

@@ -125,9 +125,8 @@ bool BoolAttribute(const VValueBag& inBag, const char* inName)
 // ------------------------------------------------------------ parameters
 
 VLegacyLanguageSyntaxParams::VLegacyLanguageSyntaxParams(CCodeEditorDocumentArea* inArea, VCodeDescriptor* inCode,
-                                                         int32_t inValue, VDB8ZTableProxy* inTable,
-                                                         V8ZDatabase* inDatabase)
-    : ISyntaxParams(inArea), fCode(inCode), fValue(inValue), fDatabase(inDatabase), fTable(inTable),
+                                                         VDB8ZTableProxy* inTable, V8ZDatabase* inDatabase)
+    : ISyntaxParams(inArea), fCode(inCode), fDatabase(inDatabase), fTable(inTable),
       fOwnedMap(new std::map<int32_t, int32_t>)
 {
     if (fCode != nullptr)

@@ -50,8 +50,8 @@ public:
 class VLegacyLanguageSyntaxParams : public VObject, public ISyntaxParams {
 public:
     // Retains the code descriptor.
-    VLegacyLanguageSyntaxParams(CCodeEditorDocumentArea* inArea, VCodeDescriptor* inCode, int32_t inValue,
-                                VDB8ZTableProxy* inTable, V8ZDatabase* inDatabase);
+    VLegacyLanguageSyntaxParams(CCodeEditorDocumentArea* inArea, VCodeDescriptor* inCode, VDB8ZTableProxy* inTable,
+                                V8ZDatabase* inDatabase);
     ~VLegacyLanguageSyntaxParams() override;
     VLegacyLanguageSyntaxParams(const VLegacyLanguageSyntaxParams&) = delete;
     VLegacyLanguageSyntaxParams& operator=(const VLegacyLanguageSyntaxParams&) = delete;
@@ -73,7 +73,6 @@ public:
 
 private:
     VCodeDescriptor* fCode = nullptr;   // retained
-    int32_t fValue;
     V8ZDatabase* fDatabase;    // not retained
     VDB8ZTableProxy* fTable;   // not retained
     IDebugValueTips* fDebugDelegate = nullptr;

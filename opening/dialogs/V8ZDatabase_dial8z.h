@@ -139,7 +139,7 @@ public:
     bool IsDial8Z() const { return true; }
     bool IsDial8ZForPlugin() const { return !fPluginName.IsEmpty(); }
     V8ZDatabase* GetHostDatabase() { return this; }
-    bool IsDebuggerAllowed(int) const { return false; }
+    bool IsDebuggerAllowed(int) const override { return false; }
     // Binary forms are never loaded through this base: -5 and no form.
     int32_t LoadFormForRuntime(VDB8ZTableProxy* inTable, int32_t, int32_t, void** outForm) const;
     // A plug-in's base makes no language contexts for processes.

@@ -693,7 +693,9 @@ VError VHTTPServerProject::Start()
             entry->fPatterns.clear();
             entry->fMatchers.clear();
             entry->fLocks.clear();
-            entry->fHandler->GetPatterns(&entry->fPatterns);
+            // A handler that cannot give its patterns serves nothing this run.
+            if (entry->fHandler->GetPatterns(&entry->fPatterns) != VE_OK)
+                entry->fPatterns.clear();
             for (const auto& p : entry->fPatterns) {
                 entry->fMatchers.emplace_back(VRegexMatcher::Create(p), false);
                 entry->fLocks.push_back(std::make_unique<std::mutex>());

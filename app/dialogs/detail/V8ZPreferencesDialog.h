@@ -71,7 +71,7 @@ public:
     bool IsJournalPathChanged() const { return fJournalPathChanged; }
 
 private:
-    V8ZPreferencesDialog(int32_t inKind, V8ZDatabase_application* inDatabase, int32_t inPage, bool inLock);
+    V8ZPreferencesDialog(int32_t inKind, V8ZDatabase_application* inDatabase, int32_t inPage);
     // Unbinds the form's method names, once.
     void _Unbind(V8ZDialog* inDialog);
     void SaveFormEditorChecks(V8ZDialog& ioDialog);
@@ -79,7 +79,6 @@ private:
     V8ZDatabase_application* fDatabase;
     int32_t fKind;
     int32_t fPage;
-    bool fLockOtherPages;
     bool fChanged = false;
     VString fNextJournalAtOpening;
     bool fJournalPathChanged = false;

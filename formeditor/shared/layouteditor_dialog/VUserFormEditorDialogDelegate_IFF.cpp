@@ -134,8 +134,7 @@ void VUserFormEditorDialogDelegate_IFF::RunModalLoop(const ModalRun& inRun)
 VUserFormEditorDialogDelegate_IFF::VUserFormEditorDialogDelegate_IFF(V8ZDatabase* inDatabase,
                                                                      IDBResourceStore* inUserStore,
                                                                      int32_t inUserFormID)
-    : VFormEditorDialogDelegate_IFF(inDatabase, inUserStore, inUserFormID, 0), fUserFormID(inUserFormID),
-      fUserStore(inUserStore)
+    : VFormEditorDialogDelegate_IFF(inDatabase, inUserStore, inUserFormID, 0)
 {}
 
 VUserFormEditorDialogDelegate_IFF::~VUserFormEditorDialogDelegate_IFF() { std::erase(sUserFormWindows, this); }

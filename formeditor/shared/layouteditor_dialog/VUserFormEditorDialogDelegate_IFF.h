@@ -91,13 +91,11 @@ private:
     // Serves the process's events until the window of the run closed.
     void RunModalLoop(const ModalRun& inRun);
 
-    // The number of the form the copy is of, the copy's number, the form's
-    // name for the title, the store of user forms and whether an action
-    // saved.
+    // The number of the form the copy is of, the form's name for the title
+    // and whether an action saved (the copy's number and the store of user
+    // forms are the editor's own).
     int32_t fBaseFormID = 0;
-    int32_t fUserFormID = 0;
     VString fFormName;
-    IDBResourceStore* fUserStore = nullptr;
     bool fModified = false;
     ModalRun* fModalRun = nullptr;
 };

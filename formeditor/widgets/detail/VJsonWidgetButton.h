@@ -94,7 +94,7 @@ public:
     void EditInPlace_GetText(VString& outText) const override { outText = fText.Get(); }
     void EditInPlace_GetEditBounds(VRect& outBounds, bool& outFixedSize) const override;
     // Accepted with another text: one undo step (label 20) that sets it.
-    void EditInPlace_End(const VString& inText, bool inAccepted);
+    void EditInPlace_End(const VString& inText, bool inAccepted) override;
 
     bool DragMove(Point inWhere, bool inAlternateKey) override { return !inAlternateKey; }
     bool AllowDrop(const VScrap* inScrap, Point inWhere, bool inAlternateKey) const override;

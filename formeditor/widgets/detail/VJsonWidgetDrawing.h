@@ -14,7 +14,7 @@ namespace ovak {
 class VGraphicContext;
 class VJsonLayoutObject;
 class VJSONLayoutCommand;
-class VRect;
+struct VRect;
 
 namespace widgetdrawing {
 

@@ -36,6 +36,8 @@ public:
     // else; the other events do nothing.
     void CallInit(int32_t /*inMode*/) override {}
     void CallDeInit(int32_t /*inMode*/) override {}
+    using VFormObject_CPlugin::DoMouseDown;
+    using VFormObject_CPlugin::DoMouseUp;
     void DoMouseDown(const ovak::VMouseEvent& inEvent) override;
     void DoMouseUp(const ovak::VMouseEvent& /*inEvent*/) override {}
     int32_t DoKey(const ovak::VKeyEvent& /*inEvent*/) override { return 0; }

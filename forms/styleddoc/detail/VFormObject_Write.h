@@ -297,7 +297,6 @@ private:
     void _DrawFlowSelection(ovak::VGraphicContext& ioContext, ovak::VDocTextLayout& ioFlow,
                             const ovak::VPoint& inTopLeft);
     int32_t fHScrollBarMode = 0, fVScrollBarMode = 0;
-    bool fFocusable = true;
     bool fFrameDeferred = false;
     bool fShowSelection = false;
     bool fSpellCheck = false;

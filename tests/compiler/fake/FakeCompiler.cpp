@@ -268,7 +268,9 @@ bool FakeCompiler::Compile(IZ8CProject* inProject)
     json options = json::object();
     for (auto& [number, value] : static_cast<FakeProject*>(inProject)->fOptions)
         options[std::to_string(number)] = value;
-    Record("Compile", {options});
+    // The array made explicitly: braces round one json copy it with clang
+    // 14 and wrap it in an array with gcc 12.
+    Record("Compile", json::array({options}));
     I8ZCto8Z& cb = *fCallbacks;
     Record("WithDotSyntax", {cb.WithDotSyntax()});
     const json steps = fScript.value("enumerate", json::array());

@@ -87,7 +87,7 @@ public:
         const int32_t id = fHost->GetMethodIDFromName(VString(inName));
         EXPECT_GT(id, 0);
         auto* method = new ovak::VProjectMethodDesc(fHost, VString(inName), id);
-        auto* params = new ovak::VLegacyLanguageSyntaxParams(nullptr, method, 0, nullptr, fHost);
+        auto* params = new ovak::VLegacyLanguageSyntaxParams(nullptr, method, nullptr, fHost);
         method->Release(nullptr);
         auto document = std::make_unique<ovak::VCodeEditorDocument>(&fSyntax, params);
         document->SetText(VString(inText));

@@ -118,6 +118,8 @@ TEST(CompiledCodeLoader, EachDamageRefusesTheCodeAndNamesItsBlock)
          "IX64 0", 6},
         {"a process block smaller than its globals",
          [](auto& s) { SetHeaderWord(s, kHeaderProcessSizeOffset, 520 + kProcessGlobalsSize - 1); }, "IX64 0", 6},
+        {"process globals off an 8-byte boundary", [](auto& s) { SetHeaderWord(s, kHeaderProcessOffsetOffset, 516); },
+         "IX64 0", 6},
         {"a runtime offset near 4 GB", [](auto& s) { SetHeaderWord(s, kHeaderRuntimeOffsetOffset, 0xFFFFFFF0u); },
          "IX64 0", 6},
         {"no method number table", [](auto& s) { s.RemoveBlock(kTablesKind, kTable_MethodNumbers); }, "IX64 -11", 6},

@@ -251,7 +251,7 @@ TEST_F(Debugging, TheCodeEditorSetsListsMovesAndRemovesTheBreakPointsOfItsMethod
     VLegacyLanguageSyntax syntax;
     auto documentOf = [&](V8ZDatabase* inDatabase) {
         VCodeDescriptor* code = Method("work");
-        auto* params = new VLegacyLanguageSyntaxParams(nullptr, code, 0, nullptr, inDatabase);
+        auto* params = new VLegacyLanguageSyntaxParams(nullptr, code, nullptr, inDatabase);
         code->Release();
         return std::make_unique<VCodeEditorDocument>(&syntax, params);
     };

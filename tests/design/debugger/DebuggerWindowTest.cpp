@@ -419,7 +419,7 @@ TEST_F(DebuggerWindow, TheBreakPointDialogEditsAConditionThatThenDecidesTheStops
     VLegacyLanguageSyntax syntax;
     VCodeDescriptor* code = Method("loop");
     VCodeEditorDocument document(
-        &syntax, new VLegacyLanguageSyntaxParams(nullptr, code, 0, nullptr, fHarness.ApplicationDatabase()));
+        &syntax, new VLegacyLanguageSyntaxParams(nullptr, code, nullptr, fHarness.ApplicationDatabase()));
     code->Release();
     int32_t id = 0;
     bool disabled = true;

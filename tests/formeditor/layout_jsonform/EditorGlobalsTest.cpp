@@ -330,7 +330,7 @@ TEST(EditorGlobals, TheManagerReadsTheStoredFormEditorPreferences)
     VRefPtr<VPreferences> prefs = AdoptRef(new VPreferences);
     prefs->SetValue(PrefsFormEditor::markers, false);
     prefs->SetValue(PrefsFormEditor::step_using_keyboard, 7);
-    prefs->SetValue(PrefsFormEditor::default_shield, static_cast<LayoutObject::ExtraDescriptionShown>(5000));
+    prefs->SetValue(PrefsFormEditor::default_shield, static_cast<ovak::LayoutObject::ExtraDescriptionShown>(5000));
     prefs->SetValue(PrefsFormEditor::MarkerColor::red, 300);
     VFormEditorMgr_JSON::SetUIPrefsStore(prefs.Get(), [] { return true; });
     ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));

@@ -561,6 +561,23 @@ TEST_F(EditorMethodFiles, EditingAMethodCreatesOrReusesTheStandardFile)
     }
 }
 
+// A list box's column asks for its method through the editor's interface
+// (a method-click on its header): the method is made as when the editor
+// itself is asked.
+TEST_F(EditorMethodFiles, AnObjectAskingThroughTheEditorsInterfaceGetsItsMethod)
+{
+    LayoutEditor_JSONForm& editor = Open("Source");
+    VJsonLayoutObject* save = Object(editor, "Save");
+    save->PropSet_ObjectMethod(VString());
+    const fs::path standard = FormFolder("Source") / "ObjectMethods" / "Save.8zm";
+    std::error_code ec;
+    fs::remove(standard, ec);
+    ::ILayoutEditor& asked = editor;
+    asked.EditScript(save);
+    EXPECT_EQ(MethodOf(save), "ObjectMethods/Save.8zm");
+    EXPECT_TRUE(fs::exists(standard));
+}
+
 TEST_F(EditorMethodFiles, MethodPathsLeavingTheFormFolderAreRefusedAndNothingIsTouched)
 {
     WriteMethodTest(fRoot / "Project" / "Sources" / "x.8zm", "// outside\n");

@@ -201,7 +201,7 @@ std::unique_ptr<VCodeEditorDocument> MakeDocument(VLegacyLanguageSyntax& inSynta
                                                   const std::string& inText)
 {
     InitLanguage();
-    auto* params = new VLegacyLanguageSyntaxParams(nullptr, nullptr, 0, nullptr, inDatabase);
+    auto* params = new VLegacyLanguageSyntaxParams(nullptr, nullptr, nullptr, inDatabase);
     auto document = std::make_unique<VCodeEditorDocument>(&inSyntax, params);
     VString text(inText.c_str());
     document->SetText(text);

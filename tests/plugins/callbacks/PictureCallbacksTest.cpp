@@ -35,11 +35,11 @@ std::vector<uint8_t> TestPng()
 {
     VImageGraphicContext image(4, 4);
     image.SetFillColor(kGreen);
-    image.FillRect(VRect(0, 0, 4, 1));
+    image.FillRect(VRect{0, 0, 4, 1});
     image.SetFillColor(kRed);
-    image.FillRect(VRect(0, 1, 2, 3));
+    image.FillRect(VRect{0, 1, 2, 3});
     image.SetFillColor(kBlue);
-    image.FillRect(VRect(2, 1, 2, 3));
+    image.FillRect(VRect{2, 1, 2, 3});
     std::vector<uint8_t> bytes;
     EXPECT_TRUE(image.GetPNGBytes(bytes));
     return bytes;

@@ -749,7 +749,7 @@ TEST_F(VariableCallbacks, PicturesOfVariablesServeThePictureServices)
 {
     VImageGraphicContext image(3, 2);
     image.SetFillColor(VColor(0, 0, 255));
-    image.FillRect(VRect(0, 0, 3, 2));
+    image.FillRect(VRect{0, 0, 3, 2});
     std::vector<uint8_t> png;
     ASSERT_TRUE(image.GetPNGBytes(png));
     const std::string in = (fRoot / "in.png").string(), out = (fRoot / "out.png").string();

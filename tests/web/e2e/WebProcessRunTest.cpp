@@ -21,6 +21,7 @@
 #include "platform/network/VHTTPHeader.h"
 #include "tests/app/startup/AppTestSupport.h"
 #include "tests/platform/network/support/NetTestSupport.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/web/e2e/WebSampleBundle.h"
 
 namespace fs = std::filesystem;
@@ -391,15 +392,23 @@ TEST_F(WebProcessRun, WithoutAutomaticSessionsEveryRequestGetsANewProcessAndNoCo
 
 TEST_F(WebProcessRun, WhenTheSessionsAreFullABusyOneGives503AndAnIdleOneIsEvicted)
 {
+    // The slow request marks its start in a file, then keeps its session
+    // busy for three seconds.
+    const std::string started = fTemp.Path() + "/slow-started";
     Start({{"Methods/Who", kWho},
            {"Methods/Slow", "//%attributes = {\"publishedWeb\":true}\n"
-                            "Delay process(Current process number; 180)\n"
-                            "Send html text(\"slow\")\n"}},
+                            "Text to document(\"" +
+                                started +
+                                "\";\"started\")\n"
+                                "Delay process(Current process number; 180)\n"
+                                "Send html text(\"slow\")\n"}},
           "Web set session option(71; 1)\n");
     ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
     std::string slow;
     std::thread busy([&] { slow = Body(nettest::Curl({"-i", URL("/8zaction/Slow")}).fOut); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const bool busyShown = testsupport::WaitUntil([&] { return fs::exists(started); }, std::chrono::seconds(30),
+                                                  std::chrono::milliseconds(10));
+    EXPECT_TRUE(busyShown) << "the slow request did not start";
     auto full = nettest::Curl({"-i", URL("/8zaction/Who")});
     EXPECT_EQ(nettest::StatusOf(full.fOut), 503) << full.fOut;
     busy.join();

@@ -3,6 +3,7 @@
 // and every question is recorded with what it showed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <vector>

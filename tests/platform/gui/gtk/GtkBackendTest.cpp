@@ -40,6 +40,7 @@
 #include "platform/gui/gtk/VGtkWindowBackend.h"
 #include "tests/app/support/TextMatch.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
+#include "tests/support/WaitUntil.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -1035,9 +1036,11 @@ TEST_F(GtkBackendTest, AnAlertAsksInADialogAndAnswersTheButtonChosen)
             }
             if (dialog.empty())
                 return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));   // its first drawing
+            // The dialog is answered once its first drawing shows the message.
             VPoint where;
-            textShown = FindGtkText(dialog, dir / "alert.png", "before it closes", where);
+            textShown = testsupport::WaitUntil(
+                [&] { return FindGtkText(dialog, dir / "alert.png", "before it closes", where); },
+                std::chrono::seconds(20));
             const std::string how = c.fHow;
             if (how.rfind("key:", 0) == 0) {
                 xvfb::Run({"xdotool", "windowfocus", "--sync", dialog});

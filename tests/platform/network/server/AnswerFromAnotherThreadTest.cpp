@@ -23,6 +23,7 @@
 #include "platform/ipc/VTask.h"
 #include "platform/network/IHTTPServer.h"
 #include "tests/platform/network/support/NetTestSupport.h"
+#include "tests/support/WaitUntil.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -31,6 +32,7 @@ namespace {
 
 std::atomic<int> sSentAtOnce{0};   // answers the answering thread sent itself
 std::atomic<int> sLeftToConnection{0};
+std::atomic<int> sSlowStarted{0};   // slow messages the worker has begun
 
 // Fills the response on the worker task, then offers the answer there.
 class AnsweringMessage final : public VMessage {
@@ -41,8 +43,10 @@ protected:
     void DoExecute() override
     {
         const std::string path = fResponse->GetRequest().GetURLPath();
-        if (path == "/slow")
+        if (path == "/slow") {
+            ++sSlowStarted;
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
         if (path == "/large") {
             fResponse->SetBody(std::string(300000, 'L'));
         } else if (path == "/text") {
@@ -375,8 +379,11 @@ TEST_F(AnswerFromAnotherThreadTest, WaitThatEndsAroundTheStartOfItsMessageGivesE
         WorkerHandler::sLimitMs = limit;
         const int slow = ConnectTo(fPort);
         ASSERT_GE(slow, 0);
+        const int slowStarted = sSlowStarted.load();
         ASSERT_TRUE(SendAll(slow, Get("/slow")));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The late message is sent once the worker runs the slow one.
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return sSlowStarted.load() > slowStarted; }, std::chrono::seconds(30),
+                                           std::chrono::milliseconds(1)));
         const int late = ConnectTo(fPort);
         ASSERT_GE(late, 0);
         ASSERT_TRUE(SendAll(late, Get("/late")));
