@@ -68,6 +68,15 @@ if [ -n "$sanitize" ]; then
   export TSAN_OPTIONS="$TSAN_OPTIONS log_path=$reports/tsan"
   export UBSAN_OPTIONS="$UBSAN_OPTIONS log_path=$reports/ubsan"
 fi
+# A build folder made with the other compiler starts afresh: CMake drops
+# its own cache then, but not the caches of the projects it builds inside
+# (the plug-in built as an author builds one), which lose their settings.
+if [ -f "$build/CMakeCache.txt" ]; then
+  made_with=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+  case "$made_with" in *clang++) made_clang=yes ;; *) made_clang=no ;; esac
+  if [ -n "$sanitize" ]; then want_clang=no; else want_clang=yes; fi
+  [ "$made_clang" = "$want_clang" ] || rm -rf "$build"
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVAK_TESTS=ON -DOVAK_WERROR=ON \
   "${options[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
