@@ -359,10 +359,10 @@ public:
                     found = true;
                 } else if (!typedNow) {
                     found = keepNumber(m) || found;
-                } else if (ResultMayStayUnset(method) != directory.fUnsetResults[number]) {
+                } else if (ResultMayStayUnset(method, directory) != directory.fUnsetResults[number]) {
                     // Its callers' locals that take its number result hold
                     // it as it is.
-                    directory.fUnsetResults[number] = ResultMayStayUnset(method);
+                    directory.fUnsetResults[number] = ResultMayStayUnset(method, directory);
                     found = true;
                 }
             }
