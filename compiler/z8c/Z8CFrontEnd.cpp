@@ -779,7 +779,11 @@ namespace {
 bool fe_AssignsResult(const std::vector<Stmt>& inBody, const MethodDirectory& inDirectory)
 {
     for (const Stmt& s : inBody) {
-        if (s.fKind == Stmt::Kind::kAssignResult && !(s.fValue && ValueMayFail(*s.fValue, inDirectory)))
+        // A local of any kind given may be undefined (assigned on a way
+        // not taken, or by an assignment that failed), which leaves the
+        // result so too.
+        if (s.fKind == Stmt::Kind::kAssignResult &&
+            !(s.fValue && (ValueMayFail(*s.fValue, inDirectory) || s.fValue->fKind == Expr::Kind::kAnyLocal)))
             return true;
         if (s.fKind == Stmt::Kind::kIf && fe_AssignsResult(s.fThen, inDirectory) &&
             fe_AssignsResult(s.fElse, inDirectory))

@@ -2915,8 +2915,9 @@ TEST_F(OwnCompiler, AReadFailingOnACaughtErrorEndsItsStatementCompiledAsInterpre
 // calls, caught so the method goes on) stores nothing: the result, a local
 // or a variable never assigned stays undefined, which the next line's
 // operator raises on, and one that held a value keeps it; a call's
-// undefined result given to a local leaves it undefined. Without an error
-// method the first error ends the run.
+// undefined result given to a local leaves it undefined, also handed on
+// through another method's result. $0 read before anything assigned it is
+// undefined. Without an error method the first error ends the run.
 TEST_F(OwnCompiler, AnAssignmentFailingInItsCalleeStoresNothingCompiledAsInterpreted)
 {
     const std::vector<std::pair<std::string, std::string>> methods = {
@@ -2933,13 +2934,18 @@ TEST_F(OwnCompiler, AnAssignmentFailingInItsCalleeStoresNothingCompiledAsInterpr
         {"HeldUsedNext", "$x:=5\n$x:=Failing($1)\n$0:=$x+1\n"},
         {"ResultUsedNext", "$0:=Failing($1)\n$0:=$0*2+1\n"},
         {"TextUsedNext", "$t:=Value to text(Failing($1)+1)\n$0:=$t+\"!\"\n"},
+        {"ToMember", "$o:=Object new\n$o.a:=Failing($1)+1\n$0:=$o.a\n"},
+        {"ThroughTwo", "$n:=ToLocal($1)\n$0:=$n+1\n"},
+        // $0 read before anything assigned it, with no error before.
+        {"ReadsUnset", "If ($1>0)\n$0:=$0+1\nEnd if\n$0:=$0+2\n"},
         {"catcher", kCatcher}};
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     const std::string shown = "\nvS:=Value to text(vV)+\"/\"+Value to text(Value type(vV))";
     std::vector<std::string> runs;
-    for (const char* m : {"ToResult", "ToHeldResult", "ToLocal", "ToHeldLocal", "ToElement", "ToTextElement",
-                          "UsedNext", "HeldUsedNext", "ResultUsedNext", "TextUsedNext"})
+    for (const char* m :
+         {"ToResult", "ToHeldResult", "ToLocal", "ToHeldLocal", "ToElement", "ToTextElement", "UsedNext",
+          "HeldUsedNext", "ResultUsedNext", "TextUsedNext", "ToMember", "ThroughTwo", "ReadsUnset"})
         for (const char* v : {"(0)", "(3)"}) {
             runs.push_back(caught + "vV:=" + m + v + shown + logged);
             runs.push_back("vV:=0\nvV:=" + std::string(m) + v + shown);
@@ -2953,7 +2959,7 @@ TEST_F(OwnCompiler, AnAssignmentFailingInItsCalleeStoresNothingCompiledAsInterpr
     RunStatementsBothWays(methods, runs, both, {.fCheckBlocks = true});
     const std::vector<std::string>& interpreted = both.fInterpreted;
     ExpectSameBothWays(both, runs);
-    ASSERT_EQ(interpreted.size(), 44u);
+    ASSERT_EQ(interpreted.size(), 56u);
     // By method, four runs each: given 0 then 3, each caught then not.
     const auto at = [&](size_t inMethod, size_t inRun) { return interpreted[inMethod * 4 + inRun]; };
     EXPECT_EQ(at(0, 0), "0 101/1;");
@@ -2968,9 +2974,14 @@ TEST_F(OwnCompiler, AnAssignmentFailingInItsCalleeStoresNothingCompiledAsInterpr
     EXPECT_EQ(at(7, 2), "0 /5;53 Failing 3;15 HeldUsedNext 3;") << "a local given undefined holds it";
     EXPECT_EQ(at(8, 2), "0 3/1;53 Failing 3;") << "undefined times a number is that number";
     EXPECT_EQ(at(9, 2), "0 /5;53 Failing 3;15 TextUsedNext 1;15 TextUsedNext 2;");
-    EXPECT_EQ(at(10, 0), "0 /5;53 Failing 3;15 ToVariable 1;15 ToVariable 2;");
-    EXPECT_EQ(at(10, 1), "0 105/1;53 Failing 3;15 ToVariable 1;");
-    EXPECT_EQ(at(10, 2), "53 ");
+    EXPECT_EQ(at(10, 2), "0 /5;53 Failing 3;15 ToMember 2;") << "the member is never set";
+    EXPECT_EQ(at(11, 2), "0 /5;53 Failing 3;15 ToLocal 1;15 ToLocal 2;15 ThroughTwo 2;")
+        << "an undefined result handed on through a local";
+    EXPECT_EQ(at(12, 0), "0 /5;15 ReadsUnset 4;");
+    EXPECT_EQ(at(12, 2), "0 /5;15 ReadsUnset 2;15 ReadsUnset 4;");
+    EXPECT_EQ(at(13, 0), "0 /5;53 Failing 3;15 ToVariable 1;15 ToVariable 2;");
+    EXPECT_EQ(at(13, 1), "0 105/1;53 Failing 3;15 ToVariable 1;");
+    EXPECT_EQ(at(13, 2), "53 ");
     EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
