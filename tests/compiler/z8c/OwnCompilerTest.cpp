@@ -2927,6 +2927,7 @@ TEST_F(OwnCompiler, AnAssignmentFailingInItsCalleeStoresNothingCompiledAsInterpr
         {"ToLocal", "$n:=Failing($1)+1\n$n:=$n+100\n$0:=$n\n"},
         {"ToHeldLocal", "$n:=5\n$n:=Failing($1)+1\n$n:=$n+100\n$0:=$n\n"},
         {"ToVariable", "vP:=Failing($1)+1\nvP:=vP+100\n$0:=vP\n"},
+        {"ToVariableElement", "vE{1}:=Failing($1)+1\nvE{1}:=vE{1}+100\n$0:=vE{1}\n"},
         {"ToElement", "Declare real array($r;2)\n$r{1}:=5\n$r{1}:=Failing($1)+1\n$r{1}:=$r{1}+100\n$0:=$r{1}\n"},
         {"ToTextElement",
          "Declare text array($w;2)\n$w{1}:=\"w\"\n$w{1}:=Value to text(Failing($1))\n$0:=$w{1}+\"!\"\n"},
@@ -2955,11 +2956,14 @@ TEST_F(OwnCompiler, AnAssignmentFailingInItsCalleeStoresNothingCompiledAsInterpr
     runs.push_back(caught + "vP:=5\nvV:=ToVariable(3)" + shown + logged);
     runs.push_back("vP:=5\nvV:=ToVariable(3)" + shown);
     runs.push_back(caught + "vV:=ToVariable(0)" + shown + logged);
+    // An element of a process array that held a value.
+    for (const char* v : {"(0)", "(3)"})
+        runs.push_back(caught + "Declare real array(vE;2)\nvE{1}:=5\nvV:=ToVariableElement" + v + shown + logged);
     BothWays both;
     RunStatementsBothWays(methods, runs, both, {.fCheckBlocks = true});
     const std::vector<std::string>& interpreted = both.fInterpreted;
     ExpectSameBothWays(both, runs);
-    ASSERT_EQ(interpreted.size(), 56u);
+    ASSERT_EQ(interpreted.size(), 58u);
     // By method, four runs each: given 0 then 3, each caught then not.
     const auto at = [&](size_t inMethod, size_t inRun) { return interpreted[inMethod * 4 + inRun]; };
     EXPECT_EQ(at(0, 0), "0 101/1;");
@@ -2982,6 +2986,8 @@ TEST_F(OwnCompiler, AnAssignmentFailingInItsCalleeStoresNothingCompiledAsInterpr
     EXPECT_EQ(at(13, 0), "0 /5;53 Failing 3;15 ToVariable 1;15 ToVariable 2;");
     EXPECT_EQ(at(13, 1), "0 105/1;53 Failing 3;15 ToVariable 1;");
     EXPECT_EQ(at(13, 2), "53 ");
+    EXPECT_EQ(interpreted[56], "0 101/1;");
+    EXPECT_EQ(interpreted[57], "0 105/1;53 Failing 3;15 ToVariableElement 1;");
     EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
