@@ -656,6 +656,10 @@ void cg_Generator::CountCalls(const Expr* inExpr)
         ++fCallSites;
         ++fObjectCells;
     }
+    // A method's call: its result and parameters, and where the caller's
+    // fault flag waits while the callee runs.
+    if (inExpr->fKind == Expr::Kind::kCall)
+        ++fCallSites;
     if (inExpr->fKind == Expr::Kind::kCall || inExpr->fKind == Expr::Kind::kCommand) {
         fCallSites += int32_t(inExpr->fArgs.size()) + 1;
         for (const auto& a : inExpr->fArgs)

@@ -407,6 +407,8 @@ void cg_Generator::Call(const Expr& inExpr)
         throw cg_Refusal{fLine, "a call of an unknown method"};
     const int32_t result = fNextCell;
     fNextCell += int32_t(inExpr.fArgs.size()) + 1;
+    // Where the caller's fault flag waits while the callee runs.
+    const int32_t faultSave = CellAt(fNextCell++) + kCVPayload;
     // Numbers the callee takes as numbers, every parameter given: their
     // values are passed (kValueCall).
     const size_t count = inExpr.fArgs.size();
@@ -468,6 +470,13 @@ void cg_Generator::Call(const Expr& inExpr)
     }
     if (inExpr.fType != z8c::Type::kObject)
         mov(word[rbp + CellAt(result)], KindWord(kUndefinedKind));
+    // An error the callee raised and its error method caught ends the
+    // callee's statement, not the caller's: the caller's statement goes
+    // on with what the callee gave (its result undefined when it assigned
+    // none), as the interpreter's does. The fault flag comes back as the
+    // caller had it.
+    mov(r11b, byte[r13 + z8c_block::kPG_Faulted]);
+    mov(byte[rbp + faultSave], r11b);
     const int32_t words = int32_t(inExpr.fArgs.size()) + 2;
     const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;
     if (byValue) {
@@ -521,6 +530,8 @@ void cg_Generator::Call(const Expr& inExpr)
     add(rsp, 8 * words + pad);
     // The callee may have stopped the process.
     LeaveIfAborted();
+    mov(r11b, byte[rbp + faultSave]);
+    mov(byte[r13 + z8c_block::kPG_Faulted], r11b);
     fLastCallCell = CellAt(result);
     if (inExpr.fAnyValue || inExpr.fType == z8c::Type::kObject) {
         lea(rax, qword[rbp + CellAt(result)]);

@@ -776,14 +776,19 @@ Type ScanDeclaredResult(const MethodLines& inLines)
 
 namespace {
 
-bool fe_AssignsResult(const std::vector<Stmt>& inBody)
+bool fe_AssignsResult(const std::vector<Stmt>& inBody, const MethodDirectory& inDirectory)
 {
     for (const Stmt& s : inBody) {
-        if (s.fKind == Stmt::Kind::kAssignResult)
+        // A local of any kind given may be undefined (assigned on a way
+        // not taken, or by an assignment that failed), which leaves the
+        // result so too.
+        if (s.fKind == Stmt::Kind::kAssignResult &&
+            !(s.fValue && (ValueMayFail(*s.fValue, inDirectory) || s.fValue->fKind == Expr::Kind::kAnyLocal)))
             return true;
-        if (s.fKind == Stmt::Kind::kIf && fe_AssignsResult(s.fThen) && fe_AssignsResult(s.fElse))
+        if (s.fKind == Stmt::Kind::kIf && fe_AssignsResult(s.fThen, inDirectory) &&
+            fe_AssignsResult(s.fElse, inDirectory))
             return true;
-        if (s.fKind == Stmt::Kind::kRepeat && fe_AssignsResult(s.fThen))
+        if (s.fKind == Stmt::Kind::kRepeat && fe_AssignsResult(s.fThen, inDirectory))
             return true;
     }
     return false;
@@ -791,7 +796,39 @@ bool fe_AssignsResult(const std::vector<Stmt>& inBody)
 
 }   // namespace
 
-bool ResultMayStayUnset(const Method& inMethod) { return inMethod.fHasResult && !fe_AssignsResult(inMethod.fBody); }
+bool ResultMayStayUnset(const Method& inMethod, const MethodDirectory& inDirectory)
+{
+    return inMethod.fHasResult && !fe_AssignsResult(inMethod.fBody, inDirectory);
+}
+
+bool ValueMayFail(const Expr& inExpr, const MethodDirectory& inDirectory)
+{
+    switch (inExpr.fKind) {
+        case Expr::Kind::kElement:
+        case Expr::Kind::kCharacter:
+        case Expr::Kind::kMember:
+        case Expr::Kind::kField:
+        case Expr::Kind::kDereference:
+        case Expr::Kind::kVariable:
+        case Expr::Kind::kWithCharacter:
+            return true;
+        case Expr::Kind::kCall: {
+            const auto unset = inDirectory.fUnsetResults.find(inExpr.fMethod);
+            if (unset != inDirectory.fUnsetResults.end() && unset->second)
+                return true;
+            break;
+        }
+        default:
+            break;
+    }
+    if ((inExpr.fLeft && ValueMayFail(*inExpr.fLeft, inDirectory)) ||
+        (inExpr.fRight && ValueMayFail(*inExpr.fRight, inDirectory)))
+        return true;
+    for (const auto& arg : inExpr.fArgs)
+        if (arg && ValueMayFail(*arg, inDirectory))
+            return true;
+    return false;
+}
 
 std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inParameters)
 {
@@ -1110,6 +1147,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             ioMethod.fHeldParameters[p] = ioMethod.fParameters[p] == Type::kReal &&
                                           !typer.IsDeclaredParameter(int16_t(p + 1)) &&
                                           (p >= ioMethod.fBooleanParameters.size() || !ioMethod.fBooleanParameters[p]);
+        if (typed && typer.ResultMayBeReadUnassigned())
+            typer.fAssignedAny = true;
         if (outAssignedBoolean != nullptr)
             *outAssignedBoolean = typer.fAssignedBoolean;
         if (outAssignedText != nullptr)

@@ -164,8 +164,16 @@ struct MethodLines {
 };
 
 // Whether some way through a typed method's statements assigns no result
-// (a Then or an Else, a loop that may not run).
-[[nodiscard]] bool ResultMayStayUnset(const Method& inMethod);
+// (a Then or an Else, a loop that may not run, an assignment whose value
+// may fail on a caught error, which stores nothing).
+[[nodiscard]] bool ResultMayStayUnset(const Method& inMethod, const MethodDirectory& inDirectory);
+
+// Whether reading a typed value can fail on a caught error, which ends the
+// statement before its assignment: an index, a member, a field, a pointer
+// followed, an interpreted variable, or the result of a method that may
+// leave it unset (an operator on it raises, the assignment is then not
+// made; taken alone, it is undefined).
+[[nodiscard]] bool ValueMayFail(const Expr& inExpr, const MethodDirectory& inDirectory);
 
 namespace frontend {
 // Whether a statement's tokens open, divide or close a block (If, Else,

@@ -178,37 +178,12 @@ std::set<std::string> fe_Typer::LongintLocals(std::set<std::string>* outMixed) c
     return out;
 }
 
-std::set<std::string> fe_Typer::MaybeUnassignedLocals() const
+std::set<int32_t> fe_Typer::EarlyReadLocals() const
 {
-    // The locals that may be read unassigned, by index.
     std::set<int32_t> early;
     struct Walker {
         const fe_Typer& fTyper;
         std::set<int32_t>& fEarly;
-        // Whether a read of the expression can fail on a caught error
-        // (an index, a member, a field, a pointer followed), which ends
-        // the statement before its assignment.
-        static bool MayFail(const Expr& inExpr)
-        {
-            switch (inExpr.fKind) {
-                case Expr::Kind::kElement:
-                case Expr::Kind::kCharacter:
-                case Expr::Kind::kMember:
-                case Expr::Kind::kField:
-                case Expr::Kind::kDereference:
-                case Expr::Kind::kVariable:
-                case Expr::Kind::kWithCharacter:
-                    return true;
-                default:
-                    break;
-            }
-            if ((inExpr.fLeft && MayFail(*inExpr.fLeft)) || (inExpr.fRight && MayFail(*inExpr.fRight)))
-                return true;
-            for (const auto& arg : inExpr.fArgs)
-                if (arg && MayFail(*arg))
-                    return true;
-            return false;
-        }
         void Read(const Expr& inExpr, const std::set<int32_t>& inAssigned)
         {
             if (inExpr.fKind == Expr::Kind::kLocal && inAssigned.count(inExpr.fValue) == 0)
@@ -280,11 +255,14 @@ std::set<std::string> fe_Typer::MaybeUnassignedLocals() const
                     if (e != nullptr) {
                         Read(*e, ioAssigned);
                         Handed(*e, ioAssigned);
-                        mayFail = mayFail || MayFail(*e);
+                        mayFail = mayFail || ValueMayFail(*e, fTyper.fDirectory);
                     }
                 if ((s.fKind == Stmt::Kind::kAssignLocal && !mayFail) || s.fKind == Stmt::Kind::kRedefineLocal ||
                     s.fKind == Stmt::Kind::kIterate)
                     ioAssigned.insert(s.fLocal);
+                // The local that keeps $0 holds what its assignments give.
+                if (s.fKind == Stmt::Kind::kAssignResult && !mayFail && fTyper.fMethod.fResultLocal >= 0)
+                    ioAssigned.insert(fTyper.fMethod.fResultLocal);
                 if (!s.fThen.empty() || !s.fElse.empty())
                     ioAssigned = Both(Of(s.fThen, ioAssigned), Of(s.fElse, ioAssigned));
             }
@@ -292,6 +270,19 @@ std::set<std::string> fe_Typer::MaybeUnassignedLocals() const
         }
     } walker{*this, early};
     (void)walker.Of(fMethod.fBody, {});
+    return early;
+}
+
+bool fe_Typer::ResultMayBeReadUnassigned() const
+{
+    return fMethod.fHasResult && fMethod.fResultLocal >= 0 && fMethod.fResult == Type::kReal &&
+           !fMethod.fBooleanResult && fMethod.fDeclaredResult == Type::kAny &&
+           EarlyReadLocals().count(fMethod.fResultLocal) != 0;
+}
+
+std::set<std::string> fe_Typer::MaybeUnassignedLocals() const
+{
+    const std::set<int32_t> early = EarlyReadLocals();
     std::set<std::string> out;
     for (const auto& [name, index] : fLocals) {
         const Type type = fMethod.fLocals[size_t(index)];

@@ -1006,11 +1006,13 @@ bool fe_Typer::LocalStatement(fe_Line& ioLine, Stmt& ioStmt)
             return true;
         }
     }
-    // Likewise for the number result of a method that may
-    // leave it unassigned: the local is then undefined, as
-    // the interpreter's.
-    if (held == Expr::Kind::kCall && ioStmt.fValue->fType == Type::kReal && !ioStmt.fValue->fBoolean &&
-        !ioStmt.fValue->fAnyValue && UnsetResult(ioStmt.fValue->fMethod)) {
+    // Likewise for the number result (or the result of any kind
+    // that is no date) of a method that may leave it
+    // unassigned: the local is then undefined, as the
+    // interpreter's.
+    if (held == Expr::Kind::kCall && !ioStmt.fValue->fBoolean && UnsetResult(ioStmt.fValue->fMethod) &&
+        ((ioStmt.fValue->fType == Type::kReal && !ioStmt.fValue->fAnyValue) ||
+         (ioStmt.fValue->fAnyValue && !ioStmt.fValue->fDate))) {
         if (known && fMethod.fLocals[size_t(knownLocal->second)] == Type::kReal &&
             fBooleanLocals.count(knownLocal->second) == 0 && fDeclaredLocals.count(knownLocal->second) == 0)
             throw fe_Refusal{"a result that may stay unset assigned to a local that holds a number", 0, false,

@@ -323,6 +323,12 @@ public:
                         found = true;
                     } else if (!typedNow) {
                         found = keepNumber(m) || found;
+                    } else if (directory.fAnyResults[number] &&
+                               ResultMayStayUnset(method, directory) != directory.fUnsetResults[number]) {
+                        // A result of any kind that some way leaves
+                        // unassigned: its callers' locals hold it as it is.
+                        directory.fUnsetResults[number] = ResultMayStayUnset(method, directory);
+                        found = true;
                     }
                     continue;
                 }
@@ -359,10 +365,10 @@ public:
                     found = true;
                 } else if (!typedNow) {
                     found = keepNumber(m) || found;
-                } else if (ResultMayStayUnset(method) != directory.fUnsetResults[number]) {
+                } else if (ResultMayStayUnset(method, directory) != directory.fUnsetResults[number]) {
                     // Its callers' locals that take its number result hold
                     // it as it is.
-                    directory.fUnsetResults[number] = ResultMayStayUnset(method);
+                    directory.fUnsetResults[number] = ResultMayStayUnset(method, directory);
                     found = true;
                 }
             }

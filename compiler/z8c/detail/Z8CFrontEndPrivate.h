@@ -645,6 +645,14 @@ public:
     // the local as it was). The interpreter's locals are undefined there;
     // typed so, they are held as values of any kind (upper-case names).
     std::set<std::string> MaybeUnassignedLocals() const;
+    // The locals (by index, the one keeping $0 among them) the code may
+    // read before anything surely assigned them.
+    std::set<int32_t> EarlyReadLocals() const;
+    // Whether the code may read $0, a number no declaration types, before
+    // anything surely assigned it (an assignment that may fail on a caught
+    // error stores nothing): the interpreter's result is undefined there,
+    // so the result is held as a value of any kind.
+    bool ResultMayBeReadUnassigned() const;
 
     // The shape of this typing, less the locals inLeftOut; with inOnly,
     // only of the locals inOnly holds.

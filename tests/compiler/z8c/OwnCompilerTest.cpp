@@ -2911,6 +2911,86 @@ TEST_F(OwnCompiler, AReadFailingOnACaughtErrorEndsItsStatementCompiledAsInterpre
     EXPECT_GE(both.fLoaded, methods.size() - 1);
 }
 
+// An assignment whose value fails (an error raised in the method it
+// calls, caught so the method goes on) stores nothing: the result, a local
+// or a variable never assigned stays undefined, which the next line's
+// operator raises on, and one that held a value keeps it; a call's
+// undefined result given to a local leaves it undefined, also handed on
+// through another method's result. $0 read before anything assigned it is
+// undefined. Without an error method the first error ends the run.
+TEST_F(OwnCompiler, AnAssignmentFailingInItsCalleeStoresNothingCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Failing", "$y:=$1+1\nDeclare real array($a;2)\n$0:=$a{$y}\n"},
+        {"ToResult", "$0:=Failing($1)+1\n$0:=$0+100\n"},
+        {"ToHeldResult", "$0:=5\n$0:=Failing($1)+1\n$0:=$0+100\n"},
+        {"ToLocal", "$n:=Failing($1)+1\n$n:=$n+100\n$0:=$n\n"},
+        {"ToHeldLocal", "$n:=5\n$n:=Failing($1)+1\n$n:=$n+100\n$0:=$n\n"},
+        {"ToVariable", "vP:=Failing($1)+1\nvP:=vP+100\n$0:=vP\n"},
+        {"ToVariableElement", "vE{1}:=Failing($1)+1\nvE{1}:=vE{1}+100\n$0:=vE{1}\n"},
+        {"ToElement", "Declare real array($r;2)\n$r{1}:=5\n$r{1}:=Failing($1)+1\n$r{1}:=$r{1}+100\n$0:=$r{1}\n"},
+        {"ToTextElement",
+         "Declare text array($w;2)\n$w{1}:=\"w\"\n$w{1}:=Value to text(Failing($1))\n$0:=$w{1}+\"!\"\n"},
+        {"UsedNext", "$x:=Failing($1)\n$0:=$x+1\n"},
+        {"HeldUsedNext", "$x:=5\n$x:=Failing($1)\n$0:=$x+1\n"},
+        {"ResultUsedNext", "$0:=Failing($1)\n$0:=$0*2+1\n"},
+        {"TextUsedNext", "$t:=Value to text(Failing($1)+1)\n$0:=$t+\"!\"\n"},
+        {"ToMember", "$o:=Object new\n$o.a:=Failing($1)+1\n$0:=$o.a\n"},
+        {"ThroughTwo", "$n:=ToLocal($1)\n$0:=$n+1\n"},
+        // $0 read before anything assigned it, with no error before.
+        {"ReadsUnset", "If ($1>0)\n$0:=$0+1\nEnd if\n$0:=$0+2\n"},
+        {"catcher", kCatcher}};
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string shown = "\nvS:=Value to text(vV)+\"/\"+Value to text(Value type(vV))";
+    std::vector<std::string> runs;
+    for (const char* m :
+         {"ToResult", "ToHeldResult", "ToLocal", "ToHeldLocal", "ToElement", "ToTextElement", "UsedNext",
+          "HeldUsedNext", "ResultUsedNext", "TextUsedNext", "ToMember", "ThroughTwo", "ReadsUnset"})
+        for (const char* v : {"(0)", "(3)"}) {
+            runs.push_back(caught + "vV:=" + m + v + shown + logged);
+            runs.push_back("vV:=0\nvV:=" + std::string(m) + v + shown);
+        }
+    // A process variable never assigned, then one that holds a value.
+    runs.push_back(caught + "vV:=ToVariable(3)" + shown + logged);
+    runs.push_back(caught + "vP:=5\nvV:=ToVariable(3)" + shown + logged);
+    runs.push_back("vP:=5\nvV:=ToVariable(3)" + shown);
+    runs.push_back(caught + "vV:=ToVariable(0)" + shown + logged);
+    // An element of a process array that held a value.
+    for (const char* v : {"(0)", "(3)"})
+        runs.push_back(caught + "Declare real array(vE;2)\nvE{1}:=5\nvV:=ToVariableElement" + v + shown + logged);
+    BothWays both;
+    RunStatementsBothWays(methods, runs, both, {.fCheckBlocks = true});
+    const std::vector<std::string>& interpreted = both.fInterpreted;
+    ExpectSameBothWays(both, runs);
+    ASSERT_EQ(interpreted.size(), 58u);
+    // By method, four runs each: given 0 then 3, each caught then not.
+    const auto at = [&](size_t inMethod, size_t inRun) { return interpreted[inMethod * 4 + inRun]; };
+    EXPECT_EQ(at(0, 0), "0 101/1;");
+    EXPECT_EQ(at(0, 2), "0 /5;53 Failing 3;15 ToResult 1;15 ToResult 2;") << "$0 stays undefined";
+    EXPECT_EQ(at(0, 3), "53 ") << "nothing catching it, the callee's error ends the run";
+    EXPECT_EQ(at(1, 2), "0 105/1;53 Failing 3;15 ToHeldResult 2;");
+    EXPECT_EQ(at(2, 2), "0 /5;53 Failing 3;15 ToLocal 1;15 ToLocal 2;") << "the local stays undefined";
+    EXPECT_EQ(at(3, 2), "0 105/1;53 Failing 3;15 ToHeldLocal 2;");
+    EXPECT_EQ(at(4, 2), "0 105/1;53 Failing 3;15 ToElement 3;");
+    EXPECT_EQ(at(5, 2), "0 !/2;53 Failing 3;") << "an undefined value as a text is empty";
+    EXPECT_EQ(at(6, 2), "0 /5;53 Failing 3;15 UsedNext 2;");
+    EXPECT_EQ(at(7, 2), "0 /5;53 Failing 3;15 HeldUsedNext 3;") << "a local given undefined holds it";
+    EXPECT_EQ(at(8, 2), "0 3/1;53 Failing 3;") << "undefined times a number is that number";
+    EXPECT_EQ(at(9, 2), "0 /5;53 Failing 3;15 TextUsedNext 1;15 TextUsedNext 2;");
+    EXPECT_EQ(at(10, 2), "0 /5;53 Failing 3;15 ToMember 2;") << "the member is never set";
+    EXPECT_EQ(at(11, 2), "0 /5;53 Failing 3;15 ToLocal 1;15 ToLocal 2;15 ThroughTwo 2;")
+        << "an undefined result handed on through a local";
+    EXPECT_EQ(at(12, 0), "0 /5;15 ReadsUnset 4;");
+    EXPECT_EQ(at(12, 2), "0 /5;15 ReadsUnset 2;15 ReadsUnset 4;");
+    EXPECT_EQ(at(13, 0), "0 /5;53 Failing 3;15 ToVariable 1;15 ToVariable 2;");
+    EXPECT_EQ(at(13, 1), "0 105/1;53 Failing 3;15 ToVariable 1;");
+    EXPECT_EQ(at(13, 2), "53 ");
+    EXPECT_EQ(interpreted[56], "0 101/1;");
+    EXPECT_EQ(interpreted[57], "0 105/1;53 Failing 3;15 ToVariableElement 1;");
+    EXPECT_GE(both.fLoaded, methods.size() - 1);
+}
+
 // A command whose error the method catches ends the statement it runs in,
 // the local keeping its value, the commands after it not run, and an If's
 // condition reads false after it, as the interpreter leaves the line.
