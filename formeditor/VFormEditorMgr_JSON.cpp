@@ -23,6 +23,7 @@
 #include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/VFormObjectKindFiles.h"
 #include "formeditor/VJsonWidgetDefaults.h"
 #include "formeditor/widgets/detail/VJsonWidgetButton.h"
 #include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
@@ -186,6 +187,8 @@ void LayoutEditor_Globals_JSONForm::_LoadPropList()
     VJSONValue parsed;
     if (VJSONImporter::ParseUTF8(bytes.data(), bytes.size(), parsed) != VE_OK)
         return;
+    // The kinds' own rows follow the shared ones.
+    VFormObjectKindFiles::MergeRows(resources, parsed);
     fDefinition = parsed;
 }
 

@@ -152,7 +152,8 @@ private:
 class LayoutEditor_Globals_JSONForm {
 public:
     // The property list definition, a JSON file of the application's
-    // resources (the editor manager names "PropertyListJson.json").
+    // resources (the editor manager names "PropertyListJson.json"), with the
+    // rows of the kinds' own files (VFormObjectKindFiles.h) after its own.
     explicit LayoutEditor_Globals_JSONForm(const VString& inDefinitionFile = VString("PropertyListJson.json"));
 
     // Builds the definition's lists and kinds and the built-in lists, once.
