@@ -3,7 +3,8 @@
 // kind's file leave the property list's rows of every kind, its kind names
 // and the editor's new-object templates as they were; a file that is no
 // JSON object is left out, and a kind the shared files do not name gets
-// its template from its file.
+// its template, its name, its listed properties and its kind list from its
+// file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -170,4 +171,22 @@ TEST_F(KindFiles, AKindTheSharedFilesDoNotNameGetsItsTemplateAndStandsForAShared
     EXPECT_FALSE(globals.IsListed(36, false, 180));
     // The other kinds keep their shared rows.
     EXPECT_EQ(globals.GetKindName(1).ToStdString(), "Rectangle");
+}
+
+TEST_F(KindFiles, AKindOfANewNumberIsNamedAndListedFromItsFile)
+{
+    KindWrite(KindResources() / VFormObjectKindFiles::kFolderName / "gauge.json",
+              R"({"formObjects":[{"ID":60,"resName":"Gauge","propertyIDs":[200,201]}]})");
+    LayoutEditor_Globals_JSONForm globals;
+    globals.Init(false);
+    EXPECT_EQ(globals.GetKindName(60).ToStdString(), "Gauge");
+    EXPECT_TRUE(globals.IsListed(60, false, 201));
+    EXPECT_FALSE(globals.IsListed(60, false, 180));
+    ASSERT_NE(globals.GetKindNames(60), nullptr);
+    EXPECT_EQ(KindText(VJSONValue(globals.GetKindNames(60))), R"(["Gauge"])");
+    EXPECT_NE(globals.GetChoiceListEx(VString("AllKindNames_60")), nullptr);
+    // Numbers no row names stay unnamed, and the plug-in area keeps its own.
+    EXPECT_TRUE(globals.GetKindName(61).IsEmpty());
+    EXPECT_TRUE(globals.GetKindName(46).IsEmpty());
+    EXPECT_EQ(globals.GetKindName(100).ToStdString(), "Plug-in Area");
 }
