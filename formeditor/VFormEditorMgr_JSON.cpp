@@ -23,6 +23,7 @@
 #include "formeditor/detail/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/VFormObjectKindFiles.h"
 #include "formeditor/VJsonWidgetDefaults.h"
 #include "formeditor/widgets/detail/VJsonWidgetButton.h"
 #include "formeditor/widgets/listbox/detail/VJsonWidgetListBox.h"
@@ -186,6 +187,8 @@ void LayoutEditor_Globals_JSONForm::_LoadPropList()
     VJSONValue parsed;
     if (VJSONImporter::ParseUTF8(bytes.data(), bytes.size(), parsed) != VE_OK)
         return;
+    // The kinds' own rows follow the shared ones.
+    VFormObjectKindFiles::MergeRows(resources, parsed);
     fDefinition = parsed;
 }
 
@@ -292,6 +295,8 @@ void LayoutEditor_Globals_JSONForm::_LoadFormObjects()
         if (id >= 0 && id <= 100) {
             if ((id >= 1 && id <= 45) || id == 100)
                 fKindNameSlots[size_t(id == 100 ? 46 : id)] = name;
+            else if (id >= kFirstAddedKind)
+                fAddedKindNames[id] = name;
             if (ids != nullptr)
                 SetControlDefinition(id, std::move(listed));
         } else if (id >= 1001 && id <= 1003) {
@@ -350,6 +355,10 @@ VString LayoutEditor_Globals_JSONForm::GetKindName(int inKind) const
 {
     if (inKind >= 1001 && inKind <= 1003)
         return fSubObjectNames[inKind - 1001];
+    if (inKind >= kFirstAddedKind && inKind < 100) {
+        auto it = fAddedKindNames.find(inKind);
+        return it != fAddedKindNames.end() ? it->second : VString();
+    }
     const int slot = inKind >= 100 ? inKind - 54 : inKind;
     return slot >= 1 && size_t(slot) < fKindNameSlots.size() ? fKindNameSlots[size_t(slot)] : VString();
 }
@@ -575,7 +584,12 @@ void LayoutEditor_Globals_JSONForm::_InitObjectKind()
 
 void LayoutEditor_Globals_JSONForm::_InitObjectKindNames()
 {
-    for (int kind = 1; kind <= 45; ++kind) {
+    std::vector<int> kinds;
+    for (int kind = 1; kind <= 45; ++kind)
+        kinds.push_back(kind);
+    for (const auto& [kind, name] : fAddedKindNames)
+        kinds.push_back(kind);
+    for (int kind : kinds) {
         VRefPtr<VJSONArray> names = AdoptRef(new VJSONArray());
         (void)names->Push(VJSONValue(GetKindName(kind)));
         SetKindNames(kind, names.Get());

@@ -152,7 +152,8 @@ private:
 class LayoutEditor_Globals_JSONForm {
 public:
     // The property list definition, a JSON file of the application's
-    // resources (the editor manager names "PropertyListJson.json").
+    // resources (the editor manager names "PropertyListJson.json"), with the
+    // rows of the kinds' own files (VFormObjectKindFiles.h) after its own.
     explicit LayoutEditor_Globals_JSONForm(const VString& inDefinitionFile = VString("PropertyListJson.json"));
 
     // Builds the definition's lists and kinds and the built-in lists, once.
@@ -184,8 +185,11 @@ public:
     // The name of a property's command, as the property list shows it (the
     // title of undo steps); empty for a property no command has.
     VString GetCommandName(int32_t inID);
-    // The name of an object kind (1 to 45, 100 a plug-in area) or of a list
-    // box part (1001 to 1003); empty when the definition names none.
+    // The name of an object kind (1 to 45, 100 a plug-in area, and from
+    // kFirstAddedKind to 99 the kinds added since, whose own files bring
+    // their rows) or of a list box part (1001 to 1003); empty when the
+    // definition names none.
+    static constexpr int kFirstAddedKind = 46;
     VString GetKindName(int inKind) const;
     // The kind families: 1 shapes, 2 pictures, 3 texts, 4 fields and
     // inputs, 5 buttons, 6 lists, 7 pop-ups, 8 indicators, 9 plug-in areas
@@ -312,6 +316,9 @@ private:
     // Slot k: kind k (1 to 45), slot 46 the plug-in area, 47 and up the
     // plug-in areas the plug-ins declare.
     std::vector<VString> fKindNameSlots;
+    // The names of the object kinds past the built-in ones (kFirstAddedKind
+    // to 99), which the rows of the kinds' own files bring.
+    std::map<int, VString> fAddedKindNames;
     std::vector<VString> fPluginAreaNames;
     VString fSubObjectNames[3];
     struct KindList {

@@ -47,7 +47,7 @@ VChoiceListEx* VJsonLayoutObject::GetTransformNamesChoiceList() const
         return nullptr;
     const int kind = GetObjectKind();
     std::string name = "AllKindNames_";
-    if (kind >= 1 && kind <= 45)
+    if (kind >= 1 && kind < 100)
         name += std::to_string(kind);
     else if (kind > 99)
         name += "100";
@@ -62,7 +62,7 @@ VJSONArray* VJsonLayoutObject::GetTransformNames() const
     if (const std::vector<int32_t>* kinds = GetJSONTransformKinds())
         return globals->GetTransformKindNames(kinds);
     const int kind = GetObjectKind();
-    return kind >= 1 && kind <= 45 ? globals->GetKindNames(kind) : nullptr;
+    return kind >= 1 && kind < 100 ? globals->GetKindNames(kind) : nullptr;
 }
 
 bool VJsonLayoutObject::CanTransformTo(int inKind) const

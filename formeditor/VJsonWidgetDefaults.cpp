@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "project/V8ZProductFolders.h"
+#include "formeditor/VFormObjectKindFiles.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/core/VError.h"
@@ -146,6 +147,10 @@ void VJsonWidgetTemplateMgr::_LoadObjectTemplateIfNecessary() const
     _LoadTemplate(VString(kFileName), templates);
     if (!templates)
         return;   // tried again at the next request
+    // The kinds' own templates stand for the shared ones of their words.
+    VFilePath resources;
+    if (GetToolboxFolderPath(FourCC("RSRC"), resources))
+        VFormObjectKindFiles::MergeTemplates(resources, *templates);
     // A new list box column starts as the list box's first one.
     const VJSONValue listbox = templates->GetProperty(VJSONFormKeys::listbox);
     const VJSONObject* listboxObject = listbox.GetObject();

@@ -4,7 +4,8 @@
 // "DefaultJsonForm.json" in the application's resources at the first
 // lookup. One instance per application, counted by Init and DeInit.
 // VJsonWidgetTemplateMgr: the JSON a new object of a type starts from, read
-// from "templateJsonFormObjects.json" in the application's resources.
+// from "templateJsonFormObjects.json" in the application's resources, with
+// the templates of the kinds' own files (VFormObjectKindFiles.h).
 // Thread rule: Init, DeInit and the first lookup on the main task; the
 // load itself is serialised, so a lookup from another task is safe once
 // the instance exists. The templates are parsed once, thread-safely.

@@ -2,6 +2,7 @@
 // synchronisation with its arrays and the deferred operations, variables
 // of the form's context, cells and editing (see the header).
 #include "forms/listbox/VFormListBox.h"
+#include "forms/objects/VFormObjectKindList.h"
 #include "values/context/V8ZPointer.h"
 #include "designlists/VDesignLists.h"
 #include "forms/runtime/detail/VFOLinkManager.h"
@@ -101,6 +102,17 @@ VFormObject_runtime* InstantiateListBox(VFormContext* inContext, obj** inRecord,
                                         const VJSONObject* inDefinition)
 {
     return VFormListBox::Instantiate(inContext, inRecord, inPage, inDefinition);
+}
+
+// The list box kind: its JSON word and record, and the object of every
+// list box record of a running form.
+void ovak::formkind_ListBox()
+{
+    VFormObjectKinds::RegisterByRecordType("ListBox", "listbox", &BuildFormRecord<&VJSONForm::CreateObjGrid>,
+                                           {kObjType_Listbox}, [](const VFormObjectArgs& inArgs) {
+                                               return VFormListBox::Instantiate(inArgs.fContext, inArgs.fRecord,
+                                                                                inArgs.fPage, inArgs.fDefinition);
+                                           });
 }
 
 namespace {

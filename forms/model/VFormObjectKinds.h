@@ -56,6 +56,10 @@ struct VFormObjectKind {
     // makes; empty when the object comes another way (entry areas, static
     // objects, areas the form context builds).
     std::vector<uint8_t> fControlKinds;
+    // The record types, other than the active object's, whose object
+    // fMakeObject makes (list boxes, subforms, styled-document areas); a
+    // record of a type no kind claims is a passive object.
+    std::vector<uint8_t> fRecordTypes;
     VFormKindMaker fMakeObject = nullptr;
 };
 
@@ -64,6 +68,10 @@ namespace VFormObjectKinds {
 // Adds a kind; called by the kinds' registrations while the register fills.
 void Register(const char* inName, const char* inType, VFormRecordBuilder inBuildRecord,
               std::initializer_list<uint8_t> inControlKinds = {}, VFormKindMaker inMakeObject = nullptr);
+// Adds a kind whose object comes from records of their own types rather
+// than by a control kind.
+void RegisterByRecordType(const char* inName, const char* inType, VFormRecordBuilder inBuildRecord,
+                          std::initializer_list<uint8_t> inRecordTypes, VFormKindMaker inMakeObject);
 
 // Every kind, in the order of the list.
 const std::vector<VFormObjectKind>& All();
@@ -74,6 +82,10 @@ const VFormObjectKind* FindType(const VString& inType);
 // The kind whose object an active record of that control kind is, or null
 // (the control kinds' base object serves).
 const VFormObjectKind* FindControlKind(uint8_t inControlKind);
+
+// The kind whose object a record of that type (not an active object's) is,
+// or null (the record is a passive object).
+const VFormObjectKind* FindRecordType(uint8_t inRecordType);
 
 }   // namespace VFormObjectKinds
 

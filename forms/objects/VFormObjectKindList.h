@@ -48,7 +48,8 @@
     OVAK_BINARY_FORM_KIND(Dial)                                                                                        \
     OVAK_BINARY_FORM_KIND(Button3D)                                                                                    \
     OVAK_BINARY_FORM_KIND(DropDownHierarchy)                                                                           \
-    OVAK_BINARY_FORM_KIND(ScrollBar)
+    OVAK_BINARY_FORM_KIND(ScrollBar)                                                                                   \
+    OVAK_BINARY_FORM_KIND(ListView)
 
 namespace ovak {
 

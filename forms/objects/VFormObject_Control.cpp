@@ -674,8 +674,10 @@ void VFormObject_Control::GetTipText(VString& outText, const VFormObjectRef* inR
 // The buttons, check boxes, radio buttons, button grids and splitters are
 // the control kinds' base object; a scroll area of older forms has none.
 // The styled-document area, the web and spreadsheet areas, subforms and
-// list boxes come by their record's type (InstantiateStyledArea, the form
-// context), not by a control kind.
+// list boxes come by their record's type, not by a control kind: the
+// styled-document area's kind claims its record type here, the subform's
+// and list box's kinds in their own files (runtime/VFormObject_Subform.cpp,
+// listbox/VFormListBox.cpp).
 void ovak::formkind_Button()
 {
     VFormObjectKinds::Register("Button", "button", &BuildFormRecord<&VJSONForm::CreateObjButton>);
@@ -696,23 +698,22 @@ void ovak::formkind_Splitter()
 {
     VFormObjectKinds::Register("Splitter", "splitter", &BuildFormRecord<&VJSONForm::CreateObjSplitter>);
 }
+// A styled-document area record's object comes through Instantiate, which
+// asks a built-in dialog's registered names first.
 void ovak::formkind_Write()
 {
-    VFormObjectKinds::Register("Write", "write", &BuildFormRecord<&VJSONForm::CreateObjWrite>);
+    VFormObjectKinds::RegisterByRecordType(
+        "Write", "write", &BuildFormRecord<&VJSONForm::CreateObjWrite>, {kObjType_StyledArea},
+        [](const VFormObjectArgs& inArgs) -> VFormObject_runtime* {
+            return VFormObject_Control::Instantiate(inArgs.fContext, inArgs.fRecord, inArgs.fPage, inArgs.fSource,
+                                                    inArgs.fDefinition);
+        });
 }
 void ovak::formkind_WebArea()
 {
     VFormObjectKinds::Register("WebArea", "webArea", &BuildFormRecord<&VJSONForm::CreateObjWebArea>);
 }
 void ovak::formkind_View() { VFormObjectKinds::Register("View", "view", &BuildFormRecord<&VJSONForm::CreateObjView>); }
-void ovak::formkind_Subform()
-{
-    VFormObjectKinds::Register("Subform", "subform", &BuildFormRecord<&VJSONForm::CreateObjSubform>);
-}
-void ovak::formkind_ListBox()
-{
-    VFormObjectKinds::Register("ListBox", "listbox", &BuildFormRecord<&VJSONForm::CreateObjGrid>);
-}
 
 void ovak::formkind_ScrollArea()
 {

@@ -1,6 +1,8 @@
 // The list view object (see the header).
 #include "forms/objects/VFormObject_listView.h"
 #include "forms/objects/VFormEventCodes.h"
+#include "forms/objects/VFormObjectKindList.h"
+#include "forms/records/VControlKinds.h"
 
 #include <cmath>
 
@@ -519,4 +521,12 @@ bool VFormObject_listView::DoFormScrollWheel(const VWheelEvent& inWheel, const V
 {
     (void)inFormPoint;
     return DoScrollWheel(inWheel.GetDeltaX(), inWheel.GetDeltaY());
+}
+
+// The list view plug-in area: its own object, which the owner of the form
+// gives its delegate.
+void ovak::formkind_ListView()
+{
+    VFormObjectKinds::Register("ListView", nullptr, nullptr, {kControlKind_ListView},
+                               &MakeFormObject<VFormObject_listView>);
 }

@@ -30,7 +30,7 @@
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VFormObject_Passive.h"
 #include "forms/objects/detail/VFrameScriptMgr.h"
-#include "forms/objects/VFormObject_listView.h"
+#include "forms/model/VFormObjectKinds.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/rform.h"
 #include "forms/model/VKeyNames.h"
@@ -43,7 +43,6 @@
 #include "platform/core/VFolder.h"
 #include "values/context/VFormEventSource.h"
 #include "values/context/VLanguageErrors.h"
-#include "forms/records/VControlKinds.h"
 
 // Defined with the data entry.
 void InstallFormWindowServices();
@@ -456,18 +455,13 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
             if (definitions != nullptr && definitions->GetProperty((*r)->name, definition))
                 json = definition.GetObject();
             std::unique_ptr<VFormObject_runtime> object;
-            // A list view (kind 36) is built here, for the owner of the form
-            // to give it its delegate.
-            if ((*r)->type == kObjType_Active && ObjRecord<lienobj>(r)->controlKind == kControlKind_ListView)
-                object.reset(new VFormObject_listView(this, r, int16_t(p), nullptr, json));
-            else if ((*r)->type == kObjType_Active || (*r)->type == kObjType_StyledArea)
+            // An active object's comes by its control kind; a record of
+            // another type is its kind's (list boxes, subforms, areas) or,
+            // when no kind claims the type, a passive object.
+            if ((*r)->type == kObjType_Active)
                 object.reset(VFormObject_Control::Instantiate(this, r, int16_t(p), nullptr, json));
-            else if ((*r)->type == kObjType_Listbox)
-                object.reset(InstantiateListBox(this, r, int16_t(p), json));
-            else if ((*r)->type == kObjType_Subform && (ObjRecord<multi>(r)->subformFlags & 0x80) != 0)
-                object.reset(new VFormObject_Subform_page(this, r, int16_t(p), json));
-            else if ((*r)->type == kObjType_Subform)
-                object.reset(new VFormObject_Subform_list(this, r, int16_t(p), json));
+            else if (const VFormObjectKind* kind = VFormObjectKinds::FindRecordType((*r)->type))
+                object.reset(kind->fMakeObject(VFormObjectArgs{this, r, int16_t(p), nullptr, json}));
             else
                 object.reset(InstantiatePassiveObject(this, r, int16_t(p), json));
             // Kinds that build nothing keep no runtime object.

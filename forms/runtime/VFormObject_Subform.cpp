@@ -1,5 +1,6 @@
 #include "forms/runtime/detail/VFormObject_Subform.h"
 #include "forms/objects/VFormEventCodes.h"
+#include "forms/objects/VFormObjectKindList.h"
 
 #include <atomic>
 #include <cmath>
@@ -1133,4 +1134,18 @@ bool VFormObject_Subform_list::DoFormScrollWheel(const VWheelEvent& inWheel, con
 {
     (void)inFormPoint;
     return DoScrollWheel(inWheel.GetDeltaX(), inWheel.GetDeltaY());
+}
+
+// The subform kind: its JSON word and record, and the object of every
+// subform record of a running form, a page subform when the record says
+// so (flag 0x80), a list subform otherwise.
+void ovak::formkind_Subform()
+{
+    VFormObjectKinds::RegisterByRecordType(
+        "Subform", "subform", &BuildFormRecord<&VJSONForm::CreateObjSubform>, {kObjType_Subform},
+        [](const VFormObjectArgs& inArgs) -> VFormObject_runtime* {
+            if ((ObjRecord<multi>(inArgs.fRecord)->subformFlags & 0x80) != 0)
+                return new VFormObject_Subform_page(inArgs.fContext, inArgs.fRecord, inArgs.fPage, inArgs.fDefinition);
+            return new VFormObject_Subform_list(inArgs.fContext, inArgs.fRecord, inArgs.fPage, inArgs.fDefinition);
+        });
 }
