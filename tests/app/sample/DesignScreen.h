@@ -404,7 +404,12 @@ inline bool ClickTool(const std::string& inEditor, const std::string& inShot, co
     const std::string picture = inPicture.find('/') == std::string::npos
                                     ? ProductPicture("Images/FormEditor/Tools/" + inPicture + ".png")
                                     : ProductPicture(inPicture);
-    if (!FindPictureOnScreen(inEditor, inShot, picture, ovak::VRect{0, 0, 2000, 110}, where))
+    // The tool bar may still be drawing (the editor just opened, or a
+    // window in front of it just closed).
+    const auto found = [&] {
+        return FindPictureOnScreen(inEditor, inShot, picture, ovak::VRect{0, 0, 2000, 110}, where);
+    };
+    if (!WaitUntil(found, 5))
         return false;
     ClickAt(where);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
