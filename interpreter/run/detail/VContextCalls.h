@@ -291,12 +291,16 @@ struct CallFrame {
     // With windows every cooperative process has a debug context: while it
     // is idle its calls run in place as they do without one.
     if (const uint32_t notices = Notices(); notices != 0) [[unlikely]] {
-        if (notices != kNoticeDebugContext)
-            return false;
-        if (const IInterpDebugContext* debug = GetDebugContext(); debug != nullptr && !debug->IsIdle())
+        if (notices != kNoticeDebugContext || !DebugContextIdle())
             return false;
     }
     return !fRunChecks.Due();
+}
+
+[[gnu::always_inline]] inline bool VDBLanguageContext_interpreted::DebugContextIdle() const
+{
+    const IInterpDebugContext* debug = GetDebugContext();
+    return debug == nullptr || debug->IsIdle();
 }
 
 [[gnu::always_inline]] inline bool VDBLanguageContext_interpreted::SlotRunsInPlaceUnseen(CalledMethod& ioSlot) const
@@ -333,9 +337,7 @@ VDBLanguageContext_interpreted::DecideSiteBaseCase(CalledMethod& ioSlot, double 
         cv_Set(*outValue, kCVOffPayload, steps[at].MovedReal(inArgument));
         return -1;
     }
-    // (RunSiteLastStatement's run registers nothing with a debug context:
-    // with one, RunSiteMethod runs the frame from that line.)
-    return next > at + 1 && Notices() == 0 ? next : 0;
+    return next > at + 1 ? next : 0;
 }
 
 // The slot's method run in the frame of this depth (NextCallFrame), whose
@@ -368,10 +370,6 @@ VDBLanguageContext_interpreted::DecideSiteBaseCase(CalledMethod& ioSlot, double 
         // (The cells read where the frame holds them: the same cells as the
         // block's, without reading its fields back.)
         const VMethodForm::FrameParameters parameters{frame.fCells, uint32_t(inCount)};
-        // A frame whose run the debugger does not know (RunSiteLastStatement)
-        // only without a debug context: with one, the frame is run from the
-        // line reached, registered with it as any run.
-        const bool unregistered = Notices() == 0;
         const int32_t lineCount = tokens->GetCount();
         const auto* const steps = static_cast<const VMethodForm::FlatStep*>(flat);
         // A callee of the base case's shape decided at its If: the base
@@ -380,11 +378,11 @@ VDBLanguageContext_interpreted::DecideSiteBaseCase(CalledMethod& ioSlot, double 
         if (const int32_t at = VMethodForm::BaseCaseLine(steps); at > 0) [[unlikely]] {
             const int32_t next = steps[at - 1].TestInPlace(
                 parameters, at, [this] { return fRoot != nullptr ? fRoot->GetEpsilon() : kDefaultRealTolerance; });
-            if (next > at + 1 && unregistered)
+            if (next > at + 1)
                 return RunSiteLastStatement(frame, ioSlot, inFrameName, inCount, next);
             if (next == at + 1 && steps[at].MoveInPlace(parameters))
                 return 0;
-            firstLine = next > at ? next : 1;
+            firstLine = next == at + 1 ? at + 1 : 1;
         } else {
             firstLine = VMethodForm::RunInPlace(steps, lineCount, parameters, fRoot);
         }
@@ -393,7 +391,7 @@ VDBLanguageContext_interpreted::DecideSiteBaseCase(CalledMethod& ioSlot, double 
         // Their last line that does something, a statement with its code
         // ("$0:=fib($1-1)+fib($1-2)" after its If).
         if (const VMethodForm::FlatStep& step = steps[firstLine - 1];
-            unregistered && step.fKind == VMethodForm::FlatStep::kCode && step.fTarget > lineCount)
+            step.fKind == VMethodForm::FlatStep::kCode && step.fTarget > lineCount)
             return RunSiteLastStatement(frame, ioSlot, inFrameName, inCount, firstLine);
     }
     const SlotRun run(*this, ioSlot);
