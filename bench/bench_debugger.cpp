@@ -5,7 +5,8 @@
 // catch that never matches. Methods are tokenized once, outside the timed
 // loop. And what the debug log costs: 1 million command begin and end
 // pairs written with options 1 and 9, against the same lines formatted and
-// written with fwrite and a flush each (the anchor).
+// written with fwrite and a flush each (the anchor). And what an idle debug
+// context costs calls: 1 million calls and fib(27), against none.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -71,6 +72,38 @@ void BM_Loop_NoDebugContext(benchmark::State& state) { RunLoop(state, Setup::Non
 void BM_Loop_DebugContext(benchmark::State& state) { RunLoop(state, Setup::DebugContext); }
 void BM_Loop_1000BreaksElsewhere(benchmark::State& state) { RunLoop(state, Setup::BreaksElsewhere); }
 void BM_Loop_OneCommandCatch(benchmark::State& state) { RunLoop(state, Setup::CommandCatch); }
+
+// What an idle debug context (a process of the product with windows,
+// nothing to stop on) costs calls: 1 million calls of a one-line method and
+// fib(27), against the same with no debug context (the anchor).
+void RunCalls(benchmark::State& state, bool inDebugContext, const char* inMain)
+{
+    interp_test::Harness h;
+    h.DeclareMethods({"calls", "inc", "fib"});
+    h.AddMethod("inc", "$0:=$1+1");
+    h.AddMethod("calls", "$n:=0\n$i:=1\nWhile ($i<=$1)\n$n:=inc($n)\n$i:=$i+1\nEnd while\n$0:=$n");
+    h.AddMethod("fib", "If ($1<2)\n$0:=$1\nElse\n$0:=fib($1-1)+fib($1-2)\nEnd if");
+    h.AddMethod("main", inMain);
+    if (inDebugContext) {
+        (void)VDebugger::InstallOn(&h.Root(), h.ApplicationDatabase());
+        if (!h.Context().AttachDebugContext()) {
+            state.SkipWithError("no debug context");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        champvar_template<256> r{};
+        r.fKind = CV_Undefined;
+        benchmark::DoNotOptimize(h.Context().ExecuteProjectMethod(ovak::VString("main"), 0, &r));
+    }
+}
+
+constexpr const char* kCallsMain = "vN:=calls(1000000)";
+constexpr const char* kFibMain = "vN:=fib(27)";
+void BM_Calls_NoDebugContext(benchmark::State& state) { RunCalls(state, false, kCallsMain); }
+void BM_Calls_IdleDebugContext(benchmark::State& state) { RunCalls(state, true, kCallsMain); }
+void BM_Fib_NoDebugContext(benchmark::State& state) { RunCalls(state, false, kFibMain); }
+void BM_Fib_IdleDebugContext(benchmark::State& state) { RunCalls(state, true, kFibMain); }
 
 // ---- the debug log
 
@@ -158,5 +191,9 @@ BENCHMARK(BM_Loop_NoDebugContext)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Loop_DebugContext)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Loop_1000BreaksElsewhere)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Loop_OneCommandCatch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Calls_NoDebugContext)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Calls_IdleDebugContext)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Fib_NoDebugContext)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Fib_IdleDebugContext)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }   // namespace

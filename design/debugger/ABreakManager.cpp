@@ -722,6 +722,7 @@ int32_t ABreakManager::aAddSimpleBreak(VCodeDescriptor* inCode, int32_t inLine, 
     const bool persistent = inCode->SupportsPersistency() && !inTemporary;
     auto* desc = new ABreakDesc(eBreakType_Simple, inCode, int16_t(inLine), persistent, inTemporary);
     fBreaks.AddBreak(desc);
+    _CountStops();
     if (persistent)
         aSaveBreakList(fDatabase);
     else
@@ -738,13 +739,16 @@ void ABreakManager::aRemoveBreak(VCodeDescriptor* inCode, int16_t inLine)
         if (desc->GetLine() == inLine && desc->GetCodeID() == inCode->GetMethodID())
             (void)fBreaks.DeleteDescByID(desc->GetID());
     }
+    _CountStops();
     aSaveBreakList(fDatabase);
 }
 
 void ABreakManager::aRemoveBreak(int32_t inID)
 {
-    if (fBreaks.DeleteDescByID(inID))
-        aSaveBreakList(fDatabase);
+    if (!fBreaks.DeleteDescByID(inID))
+        return;
+    _CountStops();
+    aSaveBreakList(fDatabase);
 }
 
 void ABreakManager::aToggleBreak(int32_t inID)
@@ -777,6 +781,7 @@ bool ABreakManager::aSetBreakSkipCount(int32_t inID, int16_t inCount)
 void ABreakManager::aRemoveAllBreaks()
 {
     fBreaks.Clear();
+    _CountStops();
     for (auto& [link, running] : fRunning) {
         link->fEndStamp = 0;
         if (link->fLines == nullptr)
@@ -951,9 +956,9 @@ VJSONValue ReadListFile(VFile* (*inRetain)(V8ZDatabase*, bool), V8ZDatabase* inD
 
 void ABreakManager::aReadBreakList(V8ZDatabase* inDatabase)
 {
-    if (ReadListResource(fBreaks, inDatabase, kBreakListResType))
-        return;
-    fBreaks.LoadFromJSON(inDatabase, ReadListFile(sListFiles.fRetainBreaksFile, inDatabase));
+    if (!ReadListResource(fBreaks, inDatabase, kBreakListResType))
+        fBreaks.LoadFromJSON(inDatabase, ReadListFile(sListFiles.fRetainBreaksFile, inDatabase));
+    _CountStops();
 }
 
 void ABreakManager::ReloadBreakList()
@@ -965,6 +970,7 @@ void ABreakManager::ReloadBreakList()
 void ABreakManager::aReinit()
 {
     fBreaks.Clear();
+    _CountStops();
     fRunning.clear();
     fListeners.clear();
 }
@@ -1190,6 +1196,7 @@ void ABreakManager::_NotifyBreaksChanged()
 
 void ABreakManager::_NotifyCatchesChanged()
 {
+    _CountStops();
     ++fCatchChanges;
     for (IBreakListener* listener : std::set<IBreakListener*>(fListeners))
         listener->DoCatchListChanged(this);

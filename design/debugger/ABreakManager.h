@@ -9,6 +9,7 @@
 // no debug context and never reaches it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -382,6 +383,10 @@ public:
     void Subscribe(IBreakListener* inListener) { fListeners.insert(inListener); }
     void Unsubscribe(IBreakListener* inListener) { fListeners.erase(inListener); }
     uint32_t GetBreakChangeCount() const { return fBreakChanges; }
+    // The number of break points and catches, kept as the lists change, for
+    // the debug contexts that read it at every call (IInterpDebugContext::
+    // IsIdle): a command catch arms only the runs registered with it.
+    const std::atomic<uint32_t>* GetStopCountWord() const { return &fStopCount; }
     uint32_t GetCatchChangeCount() const { return fCatchChanges; }
     ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
 
@@ -413,10 +418,15 @@ private:
     void _AddBreakInLivingCode(ovak::V8ZDatabase* inDatabase, int32_t inCodeID, int32_t inID, int32_t inLine);
     void _AddBreaksInLivingCode();
     void _NotifyBreaksChanged();
+    void _CountStops()
+    {
+        fStopCount.store(uint32_t(fBreaks.GetCount() + fCatches.GetCount()), std::memory_order_relaxed);
+    }
     void _NotifyCatchesChanged();
 
     std::map<cctLink*, Running> fRunning;
     ABreakDescArray fBreaks;
+    std::atomic<uint32_t> fStopCount{0};
     ACatchDescArray fCatches;
     std::set<IBreakListener*> fListeners;
     ovak::V8ZDatabase* fDatabase;

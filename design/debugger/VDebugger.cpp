@@ -330,6 +330,8 @@ void VDebugger::ForgetContext(VDebugContext* inContext)
 VDebugContext::VDebugContext(VDebugger* inDebugger, VDBLanguageContext_interpreted* inContext)
     : fDebugger(inDebugger), fContext(inContext)
 {
+    if (fDebugger != nullptr)
+        SetStopWord(fDebugger->GetBreakManager()->GetStopCountWord());
     UpdateCheckWord();
 }
 
@@ -356,6 +358,7 @@ void VDebugContext::DetachDebugger()
         if (window != nullptr)
             window->ForgetDebugger();
     fDebugger = nullptr;
+    SetStopWord(nullptr);
     fTracing = false;
     UpdateCheckWord();
 }

@@ -402,9 +402,13 @@ public:
     // caller sets them again for that run).
     inline bool RunSiteMethodInPlace(CallFrame& ioFrame, CalledMethod& ioSlot, int32_t inCount);
     // Whether nothing could tell a callee's lines run in place from a run
-    // in its frame: a run under way, no error or abort, no debugger or debug
-    // log following the run, no turn or request due.
-    [[gnu::always_inline]] bool InPlaceRunsUnseen() const { return Notices() == 0 && !fRunChecks.Due(); }
+    // in its frame: a run under way, no error or abort, no debug log
+    // following the run, no turn or request due, and a debug context, if
+    // any, idle (nothing to stop at: no break point, no trace or step).
+    [[gnu::always_inline]] inline bool InPlaceRunsUnseen() const;
+    // Whether the context has no debug context, or an idle one (nothing of
+    // the debugger could stop the process now).
+    [[gnu::always_inline]] inline bool DebugContextIdle() const;
     // Whether the slot's method can run in place now, unseen, without
     // readying anything: its form is still its tokens' own, it is not
     // compiled, the run's checks are known and nothing could tell.

@@ -44,11 +44,26 @@ public:
     // with break stamps or a step under way).
     void SetCheckWord(bool inOn);
     std::atomic<int32_t> fCheckWord{0};
+    // The debugger's count of break points and catches (a word that stays
+    // zero for a context without a debugger), kept as its lists change.
+    void SetStopWord(const std::atomic<uint32_t>* inWord) { fStopWord = inWord != nullptr ? inWord : &kNoStops; }
+    // Whether nothing of the debugger can stop the process now: no
+    // statement to check (no trace, step, catch or armed run) and no break
+    // point or catch anywhere. A call whose lines are computed before its
+    // frame is pushed is then unseen by the debugger: it could stop in none
+    // of them. A break point added meanwhile sets the word before the next
+    // call.
+    [[gnu::always_inline]] bool IsIdle() const
+    {
+        return (uint32_t(fCheckWord.load(std::memory_order_relaxed)) | fStopWord->load(std::memory_order_relaxed)) == 0;
+    }
     // While not 0, runs are neither registered nor checked (code called by
     // the debugger itself).
     int32_t fSuspension = 0;
 
 private:
+    static constexpr std::atomic<uint32_t> kNoStops{0};
+    const std::atomic<uint32_t>* fStopWord = &kNoStops;
     ovak::V8ZTaskConcrete* fProcess = nullptr;
 };
 

@@ -378,11 +378,12 @@ OVAK_HOT_CODE int32_t VDBLanguageContext_interpreted::RunSiteLastStatement(CallF
     const SlotRun run(*this, ioSlot);
     cctLink& link = interp_calls::ctx_StartFrameRun(ioFrame, ioSlot, ioSlot.fTokens.Get(), inCount);
     PushFrameInline(&link, inFrameName, nullptr);
-    // The run started as cct_interpretedFlat starts it (no debugger or
-    // debug log to register with, the error 0 already), its line run as its
-    // loop runs a statement; a clean end with nothing due and no debugger
-    // come meanwhile ends the run as the loop would (the lines after it do
-    // nothing), any other goes on in the loop.
+    // The run started as cct_interpretedFlat starts it (no debug log, no
+    // debugger that could stop it, hence nothing to register with; the
+    // error 0 already), its line run as its loop runs a statement; a clean
+    // end with nothing due and the debugger still idle ends the run as the
+    // loop would (the lines after it do nothing), any other goes on in the
+    // loop.
     link.fEndStamp = 0;
     link.fArmed = 0;
     link.fStepOver = 0;
@@ -394,12 +395,19 @@ OVAK_HOT_CODE int32_t VDBLanguageContext_interpreted::RunSiteLastStatement(CallF
         (void)CheckErrorStack();
     ++link.fCurrentLine;
     int32_t err = 0;
-    if (link.fCurrentLine == inLine + 1 && (Notices() & ~kNoticeDebugLog) == 0 && !fRunChecks.Due()) [[likely]] {
+    const uint32_t notices = Notices() & ~kNoticeDebugLog;
+    if (link.fCurrentLine == inLine + 1 && !fRunChecks.Due() &&
+        (notices == 0 || (notices == kNoticeDebugContext && DebugContextIdle()))) [[likely]] {
         link.fCurrentLine = step.fTarget;
         if (!interp_cells::cell_IsScalar(link.fValue.fKind)) [[unlikely]]
             DisposeCV(&link.fValue);
         link.fValue.fKind = CV_Undefined;
     } else {
+        // A debug context registers the rest of the run first, as it does
+        // any run it follows: a break point, a trace, a step or an error
+        // come during the line then stops the rest as it would any run.
+        if (IInterpDebugContext* debug = GetDebugContext(); debug != nullptr && debug->fSuspension == 0) [[unlikely]]
+            debug->EnterCode(link);
         err = cct_interpretedFlat(link, flat, inLine, inLine);
     }
     PopFrameInline();

@@ -1315,9 +1315,10 @@ inline bool lp_DebugWanted(const cctLink& inLink)
 // statement loop it wraps holds no more values than before.
 class lp_DebugRun {
 public:
-    // A run that another function started with neither a debugger nor a
-    // debug log (cct_interpretedFlat's rest of a run): nothing registered
-    // or logged.
+    // A run that another function started with neither a debugger that
+    // could stop it nor a debug log (cct_interpretedFlat's rest of a run):
+    // nothing registered (its starter registers it with a debug context)
+    // or logged; a debug context still learns its end.
     struct Unregistered {};
     lp_DebugRun(cctLink& ioLink, Unregistered) : fLink(ioLink) {}
     explicit lp_DebugRun(cctLink& ioLink) : fLink(ioLink)
@@ -1750,8 +1751,8 @@ int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps, int32_t inFirs
         ioLink.fValue.fSpare = 0;
         ioLink.fCurrentLine = inFirstLine;
     }
-    // (The rest of a run started elsewhere registers nothing: there was no
-    // debugger or debug log at its start.)
+    // (The rest of a run started elsewhere registers nothing here: there
+    // was no debug log and no debugger that could stop it at its start.)
     lp_DebugRun debugRun = inAfterLine == 0 ? lp_DebugRun(ioLink) : lp_DebugRun(ioLink, lp_DebugRun::Unregistered{});
     if (inAfterLine == 0 || lp_GoesOnAfter(ioLink, steps, inAfterLine, checks)) [[likely]]
         lp_RunSteps<false, true>(ioLink, steps, checks);

@@ -12,6 +12,7 @@
 #include "interpreter/context/VCodeDescriptor.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDBLanguageRoot.h"
+#include "interpreter/context/VInterpreterDebug.h"
 #include "interpreter/run/VInterpreterLoop.h"
 #include "interpreter/run/VMethodForm.h"
 #include "language/tokens/V8ZTokens.h"
@@ -283,6 +284,23 @@ struct CallFrame {
 [[gnu::always_inline]] inline champvar_template<256>* VDBLanguageContext_interpreted::FrameCells(CallFrame& ioFrame)
 {
     return ioFrame.fCells;
+}
+
+[[gnu::always_inline]] inline bool VDBLanguageContext_interpreted::InPlaceRunsUnseen() const
+{
+    // With windows every cooperative process has a debug context: while it
+    // is idle its calls run in place as they do without one.
+    if (const uint32_t notices = Notices(); notices != 0) [[unlikely]] {
+        if (notices != kNoticeDebugContext || !DebugContextIdle())
+            return false;
+    }
+    return !fRunChecks.Due();
+}
+
+[[gnu::always_inline]] inline bool VDBLanguageContext_interpreted::DebugContextIdle() const
+{
+    const IInterpDebugContext* debug = GetDebugContext();
+    return debug == nullptr || debug->IsIdle();
 }
 
 [[gnu::always_inline]] inline bool VDBLanguageContext_interpreted::SlotRunsInPlaceUnseen(CalledMethod& ioSlot) const

@@ -217,26 +217,54 @@ TEST_F(Debugging, BreakPointsAndStepsInAMethodOfParameterTestsAndMovesStopInEach
     }
 }
 
-// A break point added from another task while a process loops on calls of
-// a method of parameter tests and moves stops the process at its next call
-// that reaches the break's line.
+// A break point added from another task while a process loops on calls
+// that run in place (its debug context idle: no break point, nothing
+// traced) stops the process at its next call that reaches the break's line,
+// inside the loop's chain: a method of parameter tests and moves, and a
+// method of one move.
 TEST_F(Debugging, ABreakPointAddedWhileAProcessLoopsOnCallsStopsAtTheNextCall)
 {
-    fHarness.DeclareMethods({"spin", "pick"});
-    fHarness.AddMethod("pick", "If ($1<2)\n$0:=$1\nElse\n$0:=$1-1\nEnd if");
-    fHarness.AddMethod("spin", "<>vStarted:=True\n$n:=0\nWhile (Not(<>vStop))\n$n:=pick($n+2)\n"
-                               "<>vCalls:=<>vCalls+1\nEnd while");
-    ASSERT_EQ(fHarness.Run("<>vStarted:=False\n<>vStop:=False\n<>vCalls:=0\n"
-                           "vP:=Start new process(\"spin\";0;\"spin\")\n" +
-                           interp_test::WaitUntil("<>vStarted & (<>vCalls>10)")),
-              0);
-    ASSERT_TRUE(fHarness.Bool("<>vStarted"));
-    EXPECT_EQ(VScriptedDebugFront::Get().CountStops(), 0u);
-    VScriptedDebugFront::Get().Push(Command::Abort);
-    ASSERT_GT(AddBreak("pick", 4), 0);
-    ASSERT_TRUE(dt_RunUntilIdle());
-    EXPECT_EQ(StopPlaces(), (std::vector<std::string>{"pick:4"}));
-    EXPECT_FALSE(fHarness.Bool("<>vStop"));
+    struct Case {
+        const char* fCallee;
+        const char* fBody;
+        const char* fCall;
+        int fLine;
+    };
+    const Case cases[] = {
+        {"pick", "If ($1<2)\n$0:=$1\nElse\n$0:=$1-1\nEnd if", "pick($n+2)", 4},
+        {"inc", "$0:=$1+1", "inc($n)", 1},
+    };
+    fHarness.DeclareMethods({"spin", "pick", "inc"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fCallee);
+        const std::string callee = c.fCallee;
+        fHarness.AddMethod(callee, c.fBody);
+        fHarness.AddMethod("spin", std::string("<>vStarted:=True\n$n:=0\nWhile (Not(<>vStop))\n$n:=") + c.fCall +
+                                       "\n<>vCalls:=<>vCalls+1\nEnd while");
+        VScriptedDebugFront& front = VScriptedDebugFront::Get();
+        front.Reset();
+        front.SetWaitLimit(20000);
+        ASSERT_EQ(fHarness.Run("<>vStarted:=False\n<>vStop:=False\n<>vCalls:=0\n"
+                               "vP:=Start new process(\"spin\";0;\"spin\")\n" +
+                               interp_test::WaitUntil("<>vStarted & (<>vCalls>10)")),
+                  0);
+        ASSERT_TRUE(fHarness.Bool("<>vStarted"));
+        EXPECT_EQ(front.CountStops(), 0u);
+        front.Push(Command::Abort);
+        // (The process waits for its turn meanwhile: the count is the one
+        // the stop must find, the stop coming before the loop counts the call.)
+        const double calls = fHarness.Real("<>vCalls");
+        ASSERT_GT(AddBreak(callee, c.fLine), 0);
+        ASSERT_TRUE(dt_RunUntilIdle());
+        EXPECT_EQ(fHarness.Real("<>vCalls"), calls) << "not stopped at the next call";
+        EXPECT_EQ(StopPlaces(), (std::vector<std::string>{callee + ":" + std::to_string(c.fLine)}));
+        const std::vector<VScriptedDebugFront::Stop> stops = front.GetStops();
+        ASSERT_EQ(stops.size(), 1u);
+        EXPECT_EQ(stops[0].fChain, (std::vector<std::string>{"spin:4", callee + ":" + std::to_string(c.fLine)}));
+        EXPECT_FALSE(fHarness.Bool("<>vStop"));
+        // The list left empty for the next case: its calls run in place again.
+        Breaks().aRemoveAllBreaks();
+    }
 }
 
 // The code editor's break points are the debugger's: one added at a line of

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "database/V8ZDatabase.h"
+#include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTaskManager.h"
@@ -187,4 +190,80 @@ TEST(TraceCommand, DoesNothingWithoutADebugContext)
     ASSERT_TRUE(tc_RunUntilIdle());
     EXPECT_EQ(h.Real("<>vA"), 3);
     EXPECT_TRUE(tc_Stops().empty());
+}
+
+// A recursive method whose calls end at their base case in place, or run
+// their last statement in a frame that the idle debugger did not register,
+// traced deep in its calls: the steps from there (out to those frames, over
+// their ends, into the calls that follow), and a break point at the
+// method's end added at the stop, stop where they stop in frames
+// registered from their start, with the same call chains.
+TEST(TraceCommand, StepsThroughFramesOfARecursiveMethodStartedWhileTheDebuggerWasIdle)
+{
+    SetDesktopInteractionAllowed(true);
+    Harness h;
+    VDebugger* debugger = VDebugger::InstallOn(&h.Root(), h.ApplicationDatabase());
+    ASSERT_NE(debugger, nullptr);
+    h.DeclareMethods({"traced", "rec", "traceAt"});
+    h.AddMethod("traceAt", "If ($1=3)\nStart tracing\nEnd if\n$0:=1");
+    h.AddMethod("rec", "If ($1<2)\n$0:=$1\nElse\n$0:=rec($1-1)+traceAt($1)\nEnd if");
+    h.AddMethod("traced", "<>vA:=rec(5)\n<>vB:=rec(2)");
+    // At the first stop, a break point at rec's end position (line 6).
+    const VScriptedDebugFront::Step breakAtEnd{
+        Command::Look, 0, [&](VDebugContext*, cctLink*) {
+            VCodeDescriptor* code = new VProjectMethodDesc(
+                h.ApplicationDatabase(), VString("rec"), h.ApplicationDatabase()->GetMethodIDFromName(VString("rec")));
+            EXPECT_GT(debugger->GetBreakManager()->aAddSimpleBreak(code, 6, false), 0);
+            code->Release();
+        }};
+    struct Case {
+        std::vector<VScriptedDebugFront::Step> fSteps;
+        std::vector<std::string> fChains;
+    };
+    const Case cases[] = {
+        {{{Command::StepOut},
+          {Command::StepOver},
+          {Command::StepOver},
+          {Command::StepInto},
+          {Command::StepOver},
+          {Command::StepInto},
+          {Command::Run}},
+         {"traced:1 rec:4 rec:4 rec:4 traceAt:3", "traced:1 rec:4 rec:4 rec:5", "traced:1 rec:4 rec:4 rec:6",
+          "traced:1 rec:4 rec:4 traceAt:1", "traced:1 rec:4 rec:4 traceAt:4", "traced:1 rec:4 rec:4 traceAt:5",
+          "traced:1 rec:4 rec:5"}},
+        {{breakAtEnd,
+          {Command::Run},
+          {Command::Run},
+          {Command::Run},
+          {Command::Run},
+          {Command::Run},
+          {Command::Run},
+          {Command::Run},
+          {Command::Run},
+          {Command::Run}},
+         {"traced:1 rec:4 rec:4 rec:4 traceAt:3", "traced:1 rec:4 rec:4 rec:6", "traced:1 rec:4 rec:6",
+          "traced:1 rec:6", "traced:2 rec:4 rec:6", "traced:2 rec:6"}},
+    };
+    for (const Case& c : cases) {
+        VScriptedDebugFront& front = VScriptedDebugFront::Get();
+        front.Reset();
+        debugger->GetBreakManager()->aRemoveAllBreaks();
+        for (const VScriptedDebugFront::Step& step : c.fSteps)
+            front.Push(step);
+        ASSERT_EQ(h.Run("vP:=Start new process(\"traced\";0;\"traced\")"), 0);
+        ASSERT_TRUE(tc_RunUntilIdle());
+        std::vector<std::string> chains;
+        for (const VScriptedDebugFront::Stop& stop : front.GetStops()) {
+            std::string chain;
+            for (const std::string& place : stop.fChain)
+                chain += (chain.empty() ? "" : " ") + place;
+            chains.push_back(chain);
+        }
+        EXPECT_EQ(chains, c.fChains);
+        EXPECT_EQ(h.Real("<>vA"), 5);
+        EXPECT_EQ(h.Real("<>vB"), 2);
+    }
+    debugger->GetBreakManager()->aRemoveAllBreaks();
+    SetDesktopInteractionAllowed(false);
+    VScriptedDebugFront::Get().Reset();
 }
