@@ -59,7 +59,7 @@ private:
     VFormObject_listView* fView = nullptr;
     uint64_t fStamp = ~uint64_t(0);   // the lists' change stamp the rows were laid out at
     uint64_t fShownSelection = 0;     // the serial of the item last taken as selected
-    std::string fShownSelectionKey;   // what that item stands for (see ExplorerRowKey)
+    std::string fShownSelectionKey;   // what that item stands for (see ExplorerItemKey)
     std::set<std::string> fExpanded;   // what the items whose rows are expanded stand for
 };
 
