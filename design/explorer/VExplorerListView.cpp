@@ -29,18 +29,23 @@ const VTreeItem* ExplorerItemBySerial(const VTree* inList, uint64_t inSerial)
     return nullptr;
 }
 
-// What an item stands for, from its list's top: at each level the item's
-// object (a table mirror, a group object or a marker), its number X, its
-// component number Xl and its text. A list made anew gives the same key to
-// the same design object, where each of its items has a serial of its own.
+// What an item stands for, from its list's top: at each level whether it
+// has an object (a table mirror or a group object; a marker by its value),
+// its number X, its component number Xl, its icon and its text. A list made
+// anew gives the same key to the same design object, where each of its
+// items has a serial of its own and the groups, read again after each
+// change, objects of their own.
 std::string ExplorerItemKey(const std::string& inParentKey, const VTreeItem& inItem)
 {
+    constexpr intptr_t kLargestMarker = 4096;
+    const intptr_t object = reinterpret_cast<intptr_t>(inItem.fObject);
     std::string key = inParentKey;
-    key += std::to_string(reinterpret_cast<uintptr_t>(inItem.fObject));
-    key += '\x1f';
-    key += std::to_string(VTreeCustomData::GetCustomDataX(&inItem));
-    key += '\x1f';
-    key += std::to_string(VTreeCustomData::GetCustomDataXl(&inItem));
+    key += object > -kLargestMarker && object < kLargestMarker ? std::to_string(object) : std::string("o");
+    for (const int32_t number :
+         {VTreeCustomData::GetCustomDataX(&inItem), VTreeCustomData::GetCustomDataXl(&inItem), inItem.fPictureIcon}) {
+        key += '\x1f';
+        key += std::to_string(number);
+    }
     key += '\x1f';
     key += inItem.fText.ToStdString();
     key += '\x1e';

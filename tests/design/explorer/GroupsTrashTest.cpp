@@ -837,6 +837,8 @@ TEST_F(GroupsTrashTest, TheMethodsPageReadAgainKeepsItsOpenFoldersSelectionAndSc
     Write(Sources() / "Forms/Dialog/method.8zm", "// dialog\n");
     for (int n = 0; n < 30; ++n)
         Write(Sources() / "Methods" / ("m" + std::to_string(10 + n) + ".8zm"), "// more\n");
+    Write(Sources() / "folders.json",
+          R"({"Top": {"groups": ["Mid"], "methods": ["alpha"]}, "Mid": {"groups": ["Low"]}, "Low": {}})");
     V8ZDatabase_application* db = Open();
     ASSERT_NE(db, nullptr);
     ASSERT_TRUE(explorer_OpenWindow(kExplorerPage_Methods));
@@ -908,6 +910,30 @@ TEST_F(GroupsTrashTest, TheMethodsPageReadAgainKeepsItsOpenFoldersSelectionAndSc
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(selected->GetText().ToStdString(), "onExit");
     EXPECT_EQ(tree->GetScrollOffset(), scrolled);
+
+    // The home page's groups are read again after each change, each object
+    // made anew: the groups opened stay open.
+    auto* home = static_cast<VExplorerListView*>(dialog->GetDelegate()->GetListViewDelegate(
+        dialog, VString(explo::ListVariableOfPage(kExplorerPage_Home)), options));
+    ASSERT_NE(home, nullptr);
+    VFrame homeFrame{VRect{0, 0, 300, 600}};
+    std::unique_ptr<ATreeView_Mac> homeTree(ATreeView_Mac::Create(
+        &homeFrame, nullptr, VRect{0, 0, 300, 600}, 0.5, options, &VExplorerListView::TreeCallBack, home, nullptr));
+    ASSERT_TRUE(homeTree);
+    std::swap(tree, homeTree);
+    home->Reload(tree.get());
+    for (const char* group : {"Top", "Mid"}) {
+        const int32_t row = rowOf(group);
+        ASSERT_NE(row, -1) << group << "\n" << shown(-1, "");
+        TVExpandCollapse(tree.get(), row, 1);
+    }
+    const std::string groupsBefore = shown(-1, "");
+    ASSERT_NE(groupsBefore.find("    Low\n"), std::string::npos) << groupsBefore;
+    UpdateProcInList(0, true, false, false);
+    EXPECT_TRUE(home->Follow(tree.get()));
+    EXPECT_EQ(shown(-1, ""), groupsBefore);
+    std::swap(tree, homeTree);
+    homeTree.reset();
 
     // The trigger gone, its folder goes; the others stay open.
     fs::remove(Sources() / "Triggers/table_1.8zm");
