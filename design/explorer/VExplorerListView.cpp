@@ -6,6 +6,9 @@
 #include "platform/gui/VEvent.h"
 #include "values/VTree.h"
 
+#include <cmath>
+#include <string>
+
 namespace ovak {
 
 namespace {
@@ -22,6 +25,61 @@ const VTreeItem* ExplorerItemBySerial(const VTree* inList, uint64_t inSerial)
             return &item;
         if (const VTreeItem* found = ExplorerItemBySerial(item.fSublist, inSerial))
             return found;
+    }
+    return nullptr;
+}
+
+// What an item stands for, from its list's top: at each level whether it
+// has an object (a table mirror or a group object; a marker by its value),
+// its number X, its component number Xl, its icon and its text. A list made
+// anew gives the same key to the same design object, where each of its
+// items has a serial of its own and the groups, read again after each
+// change, objects of their own.
+std::string ExplorerItemKey(const std::string& inParentKey, const VTreeItem& inItem)
+{
+    constexpr intptr_t kLargestMarker = 4096;
+    const intptr_t object = reinterpret_cast<intptr_t>(inItem.fObject);
+    std::string key = inParentKey;
+    key += object > -kLargestMarker && object < kLargestMarker ? std::to_string(object) : std::string("o");
+    for (const int32_t number :
+         {VTreeCustomData::GetCustomDataX(&inItem), VTreeCustomData::GetCustomDataXl(&inItem), inItem.fPictureIcon}) {
+        key += '\x1f';
+        key += std::to_string(number);
+    }
+    key += '\x1f';
+    key += inItem.fText.ToStdString();
+    key += '\x1e';
+    return key;
+}
+
+// The key of the item of a serial, at any depth (empty when gone).
+std::string ExplorerKeyBySerial(const VTree* inList, uint64_t inSerial, const std::string& inParentKey = {})
+{
+    if (inList == nullptr || inSerial == 0)
+        return {};
+    for (const VTreeItem& item : inList->GetItems()) {
+        std::string key = ExplorerItemKey(inParentKey, item);
+        if (item.fSerial.Get() == inSerial)
+            return key;
+        if (std::string found = ExplorerKeyBySerial(item.fSublist, inSerial, key); !found.empty())
+            return found;
+    }
+    return {};
+}
+
+// The item of a key, at any depth (null when gone).
+const VTreeItem* ExplorerItemByKey(const VTree* inList, const std::string& inKey, const std::string& inParentKey = {})
+{
+    if (inList == nullptr || inKey.empty())
+        return nullptr;
+    for (const VTreeItem& item : inList->GetItems()) {
+        const std::string key = ExplorerItemKey(inParentKey, item);
+        if (key == inKey)
+            return &item;
+        // Only the item whose key begins the one looked for holds it.
+        if (inKey.compare(0, key.size(), key) == 0)
+            if (const VTreeItem* found = ExplorerItemByKey(item.fSublist, inKey, key))
+                return found;
     }
     return nullptr;
 }
@@ -79,14 +137,19 @@ bool VExplorerListView::Answer(ATreeView_Mac* inTree, TVMessage inMessage, TVMes
                 explorer != nullptr ? ExplorerItemBySerial(explorer->GetPageList(fPage), serial) : nullptr;
             if (item == nullptr)
                 return false;
-            fExpanded.insert(serial);
+            const std::string key = ExplorerKeyBySerial(explorer->GetPageList(fPage), serial);
+            fExpanded.insert(key);
             if (TVGetNextItem(inTree, ioData->item, 1) == -1 && item->fSublist != nullptr)
-                InsertChildren(inTree, ioData->item, *item->fSublist);
+                InsertChildren(inTree, ioData->item, *item->fSublist, key);
             return false;
         }
-        case kTVMsg_Collapsed:
-            fExpanded.erase(ExplorerRowSerial(inTree, ioData->item));
+        case kTVMsg_Collapsed: {
+            VExplorer* explorer = VExplorer::Get();
+            if (explorer != nullptr)
+                fExpanded.erase(
+                    ExplorerKeyBySerial(explorer->GetPageList(fPage), ExplorerRowSerial(inTree, ioData->item)));
             return false;
+        }
         case kTVMsg_EditLabel:
         case kTVMsg_EditValue:
             return true;   // the names are edited in their editors, not here
@@ -95,19 +158,21 @@ bool VExplorerListView::Answer(ATreeView_Mac* inTree, TVMessage inMessage, TVMes
     }
 }
 
-void VExplorerListView::InsertChildren(ATreeView_Mac* inTree, int32_t inRow, const VTree& inList)
+void VExplorerListView::InsertChildren(ATreeView_Mac* inTree, int32_t inRow, const VTree& inList,
+                                       const std::string& inParentKey)
 {
     int32_t last = -1;
     for (const VTreeItem& item : inList.GetItems()) {
+        const std::string key = ExplorerItemKey(inParentKey, item);
         VString label = item.fText;
         TVItemInfo info;
         info.label = &label;
         info.refCon = int64_t(item.fSerial.Get());
-        const bool expanded = item.HasChildren() && fExpanded.count(item.fSerial.Get()) != 0;
+        const bool expanded = item.HasChildren() && fExpanded.count(key) != 0;
         info.flags = (item.HasChildren() ? uint32_t(kTVFlag_Expandable) : 0u) | (expanded ? kTVFlag_Expanded : 0u);
         last = TVInsertItem(inTree, inRow, last, &info);
         if (expanded && last != -1)
-            InsertChildren(inTree, last, *item.fSublist);
+            InsertChildren(inTree, last, *item.fSublist, key);
     }
 }
 
@@ -117,14 +182,25 @@ void VExplorerListView::Reload(ATreeView_Mac* inTree)
     if (inTree == nullptr || explorer == nullptr)
         return;
     VTree* list = explorer->GetPageList(fPage);
+    // The scroll place goes with the rows taken away: kept to come back
+    // once the rows are in again.
+    const double scrolled = inTree->GetScrollOffset();
     TVSetRedraw(inTree, false);
     for (int32_t row = TVGetNextItem(inTree, -1, 1); row != -1; row = TVGetNextItem(inTree, -1, 1))
         TVDeleteItem(inTree, row);
     if (list != nullptr)
-        InsertChildren(inTree, -1, *list);
-    // The Explorer's selection of the page shows selected.
+        InsertChildren(inTree, -1, *list, {});
+    // The Explorer's selection of the page shows selected. A list made anew
+    // holds none: the row shown selected before, when its object is still
+    // there, stays the selection.
     const VTreeItem* selected = explorer->GetSelectedItem(list);
+    if (selected == nullptr && list != nullptr)
+        if (const VTreeItem* again = ExplorerItemByKey(list, fShownSelectionKey)) {
+            explorer->SelectItem(list, again);
+            selected = explorer->GetSelectedItem(list);
+        }
     fShownSelection = selected != nullptr ? selected->fSerial.Get() : 0;
+    fShownSelectionKey = ExplorerKeyBySerial(list, fShownSelection);
     inTree->DeselectAll();
     for (int32_t row = TVGetNextItem(inTree, -1, 6); row != -1 && fShownSelection != 0;
          row = TVGetNextItem(inTree, row, 6))
@@ -133,6 +209,8 @@ void VExplorerListView::Reload(ATreeView_Mac* inTree)
             break;
         }
     TVSetRedraw(inTree, true);
+    if (const double rowHeight = inTree->GetRowHeight(); rowHeight > 0 && scrolled != inTree->GetScrollOffset())
+        inTree->ScrollV(int32_t(std::lround((scrolled - inTree->GetScrollOffset()) / rowHeight)));
     // Reading the lists above counts as a change of them: the stamp the rows
     // stand for is the one after.
     fStamp = VTree::GetChangeStamp();
@@ -164,6 +242,7 @@ void VExplorerListView::TakeSelection(ATreeView_Mac* inTree)
         return;
     fShownSelection = serial;
     VTree* list = explorer->GetPageList(fPage);
+    fShownSelectionKey = ExplorerKeyBySerial(list, serial);
     const VTreeItem* item = ExplorerItemBySerial(list, serial);
     if (item == nullptr)
         return;

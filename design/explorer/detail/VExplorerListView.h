@@ -2,12 +2,16 @@
 // the page's design-object list (an item's children inserted when it is
 // first expanded), kept in step with the list, the selected row being the
 // Explorer's selection of the page, and a contextual click on a row
-// selecting it and showing the context menu of its object.
+// selecting it and showing the context menu of its object. Laid out again
+// after its list changed, even when the list was made anew, the outline
+// keeps the rows the user opened, the selected row and its scroll place:
+// rows are known by what their items stand for, not by the items.
 // Thread rule: the Design process, as the Explorer.
 #pragma once
 
 #include <cstdint>
 #include <set>
+#include <string>
 
 #include "forms/objects/VFormObject_listView.h"
 
@@ -47,7 +51,7 @@ public:
 
 private:
     bool Answer(ATreeView_Mac* inTree, TVMessage inMessage, TVMessageData* ioData);
-    void InsertChildren(ATreeView_Mac* inTree, int32_t inRow, const VTree& inList);
+    void InsertChildren(ATreeView_Mac* inTree, int32_t inRow, const VTree& inList, const std::string& inParentKey);
     void TakeSelection(ATreeView_Mac* inTree);
     ATreeView_Mac* Tree() const { return fView != nullptr ? fView->GetTreeView() : nullptr; }
 
@@ -55,7 +59,8 @@ private:
     VFormObject_listView* fView = nullptr;
     uint64_t fStamp = ~uint64_t(0);   // the lists' change stamp the rows were laid out at
     uint64_t fShownSelection = 0;     // the serial of the item last taken as selected
-    std::set<uint64_t> fExpanded;     // the serials of the items whose rows are expanded
+    std::string fShownSelectionKey;   // what that item stands for (see ExplorerItemKey)
+    std::set<std::string> fExpanded;   // what the items whose rows are expanded stand for
 };
 
 }   // namespace ovak

@@ -1266,9 +1266,9 @@ TEST(DesignMethodEditor, ADatabaseMethodAndATriggerOpenFromTheExplorerInTheirEdi
                 return why;
             const ovak::VRect rows{0, 60, 2000, 2000};
             for (const Case& c : cases) {
-                // The folder opened, then its row double clicked; again
-                // when the row went (the page, read again after a save, may
-                // show its folders closed).
+                // The folder opened, then its row double clicked; the
+                // folder opened first when its row does not show (the
+                // Triggers folder, opened first, stays open).
                 std::string editor, failed;
                 for (int tries = 0; tries < 3; ++tries) {
                     ovak::VPoint folder, row;
@@ -1312,6 +1312,77 @@ TEST(DesignMethodEditor, ADatabaseMethodAndATriggerOpenFromTheExplorerInTheirEdi
         EXPECT_TRUE(HoldsEach(c.fFile, {c.fTyped}) && !HoldsEach(c.fFile, {"// before"}))
             << c.fFile << ":\n"
             << apptest::ReadFile(c.fFile.string());
+}
+
+// The methods page read again after a save keeps the folders the user
+// opened, a folder inside a folder too: with the Form Methods folder and
+// the Panel form's row in it open, the method of the form's button is saved
+// in its editor, then a project method's file comes on disk, so that the
+// page is read again and shows the new method's row; the button's row
+// still shows under its open folders.
+TEST(DesignMethodEditor, TheMethodsPageKeepsItsOpenFoldersWhenReadAgainAfterASave)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path sources = root / "Shop/Project/Sources";
+    // No project methods and no table form methods: every row of the page
+    // shows.
+    fs::remove_all(sources / "Methods");
+    fs::create_directories(sources / "Methods");
+    for (const char* table : {"1/Customer", "1/Customers", "3/Invoice"}) {
+        fs::remove(sources / "TableForms" / table / "method.8zm");
+        fs::remove_all(sources / "TableForms" / table / "ObjectMethods");
+    }
+    const fs::path form = sources / "Forms/Panel", method = form / "ObjectMethods/Pressed.8zm";
+    apptest::WriteFile((form / "form.8ZForm").string(),
+                       R"({"pages": [null, {"objects": {"Pressed": {"type": "button", "text": "Press",)"
+                       R"( "left": 10, "top": 10, "width": 80, "height": 20,)"
+                       R"( "method": "ObjectMethods/Pressed.8zm", "events": ["onClick"]}}}]})");
+    apptest::WriteFile(method.string(), "$pressed:=1\n");
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string why;
+            const std::string explorer = OpenMethodsPage(shot, why);
+            if (explorer.empty())
+                return why;
+            const ovak::VRect rows{0, 60, 2000, 2000};
+            ovak::VPoint folder, row;
+            if (!OpenFolderOfMethodsPage(explorer, "Form Methods", shot, folder))
+                return "no Form Methods folder on the methods page";
+            if (!OpenFolderOfMethodsPage(explorer, "Panel", shot, folder))
+                return "no Panel form in the Form Methods folder";
+            if (!WaitUntil([&] { return FindOnScreen(explorer, shot, "Pressed", rows, row); }, 10))
+                return "the Panel form's row did not open";
+            std::string editor;
+            if (std::string failed =
+                    OpenRowOfMethodsPage(explorer, "Pressed", "Object Method: Panel.Pressed", shot, editor);
+                !failed.empty())
+                return failed;
+            TypeMethodCode(editor, {"$saved:=1"});
+            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}))
+                return "no Save button in the method editor";
+            if (!WaitUntil([&] { return HoldsEach(method, {"$saved:=1"}); }, 5))
+                return "Save did not write the button's method";
+            if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
+                return "no Close button in the method editor";
+            if (!WaitUntil([&] { return WindowMatching("^Object Method: Panel.Pressed$").empty(); }, 5))
+                return "Close left the button method's editor open";
+            apptest::WriteFile((sources / "Methods/Zeta.8zm").string(), "// new\n");
+            if (!WaitUntil([&] { return FindOnScreen(explorer, shot, "Zeta", rows, row); }, 10))
+                return "the page was not read again after a method came";
+            if (!FindOnScreen(explorer, shot, "Pressed", rows, row))
+                return "the Panel form's row showed closed once the page was read again";
+            QuitFromMenu();
+            return std::string();
+        },
+        120000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << shot << "\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }
 
 // The matching parentheses' style of the editor preferences reaches the

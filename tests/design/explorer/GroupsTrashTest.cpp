@@ -7,7 +7,8 @@
 // Python's JSON reader and on the next opening; reading files with loops
 // and members named twice; export then import into another project; the
 // home and trash pages of the Explorer, and the context menu of their
-// objects.
+// objects; the methods page's outline read again keeping its open folders,
+// its selection and its scroll place.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +34,7 @@
 #include "platform/gui/VFrame.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "design/explorer/detail/VExplorerListView.h"
+#include "design/explorer/detail/VObjectsLists.h"
 #include "clientserver/V8ZControllerTask.h"
 #include "database/VDBStructureNotices.h"
 #include "forms/runtime/VDial8Z.h"
@@ -817,6 +821,128 @@ TEST_F(GroupsTrashTest, TheHomePageListIsAnOutlineWhoseRowsSelectAndOfferTheirMe
     EXPECT_TRUE(outline->Follow(tree.get()));
     EXPECT_EQ(rowOf(-1, "beta"), -1);
     EXPECT_NE(rowOf(-1, "alpha"), -1);
+    tree.reset();
+    Close();
+}
+
+// The methods page read again (a method saved, a file added to one of its
+// folders) keeps what the user had: the folders open, nested ones included,
+// the selected row and the scroll place; a folder that went is simply gone.
+TEST_F(GroupsTrashTest, TheMethodsPageReadAgainKeepsItsOpenFoldersSelectionAndScrollPlace)
+{
+    Write(Sources() / "DatabaseMethods/onStartup.8zm", "// start\n");
+    Write(Sources() / "DatabaseMethods/onExit.8zm", "// exit\n");
+    Write(Sources() / "Triggers/table_1.8zm", "// trigger\n");
+    Write(Sources() / "TableForms/1/Entry/method.8zm", "// entry\n");
+    Write(Sources() / "Forms/Dialog/method.8zm", "// dialog\n");
+    for (int n = 0; n < 30; ++n)
+        Write(Sources() / "Methods" / ("m" + std::to_string(10 + n) + ".8zm"), "// more\n");
+    Write(Sources() / "folders.json",
+          R"({"Top": {"groups": ["Mid"], "methods": ["alpha"]}, "Mid": {"groups": ["Low"]}, "Low": {}})");
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(explorer_OpenWindow(kExplorerPage_Methods));
+    VExplorer* explorer = VExplorer::Get();
+    ASSERT_NE(explorer, nullptr);
+    V8ZDialog* dialog = explorer->GetDialog()->GetDialog();
+    VExplorer::RegisterContextMenus();
+    uint32_t options = 0;
+    auto* outline = static_cast<VExplorerListView*>(dialog->GetDelegate()->GetListViewDelegate(
+        dialog, VString(explo::ListVariableOfPage(kExplorerPage_Methods)), options));
+    ASSERT_NE(outline, nullptr);
+    // A short view, so that the page's rows scroll.
+    VFrame frame{VRect{0, 0, 300, 600}};
+    std::unique_ptr<ATreeView_Mac> tree(ATreeView_Mac::Create(&frame, nullptr, VRect{0, 0, 300, 120}, 0.5, options,
+                                                              &VExplorerListView::TreeCallBack, outline, nullptr));
+    ASSERT_TRUE(tree);
+    const auto label = [&](int32_t inRow) {
+        VString text;
+        tree->GetItemLabel(inRow, &text, nullptr, nullptr, false);
+        return text.ToStdString();
+    };
+    // Every row shown, a level deeper indented with "  ".
+    const std::function<std::string(int32_t, const std::string&)> shown = [&](int32_t inParent,
+                                                                              const std::string& inIndent) {
+        std::string out;
+        for (int32_t r = TVGetNextItem(tree.get(), inParent, 1); r != -1; r = TVGetNextItem(tree.get(), r, 4)) {
+            out += inIndent + label(r) + "\n";
+            TVItemInfo info;
+            if (TVGetItemInfo(tree.get(), r, &info) && (info.flags & kTVFlag_Expanded) != 0)
+                out += shown(r, inIndent + "  ");
+        }
+        return out;
+    };
+    const auto rowOf = [&](const std::string& inLabel) {
+        for (int32_t r = TVGetNextItem(tree.get(), -1, 6); r != -1; r = TVGetNextItem(tree.get(), r, 6))
+            if (label(r) == inLabel)
+                return r;
+        return int32_t(-1);
+    };
+    outline->Reload(tree.get());
+    for (const char* folder : {"Database Methods", "Form Methods", "Customers", "Triggers"}) {
+        const int32_t row = rowOf(folder);
+        ASSERT_NE(row, -1) << folder << "\n" << shown(-1, "");
+        TVExpandCollapse(tree.get(), row, 1);
+    }
+    ASSERT_TRUE(tree->SelectItem(rowOf("onExit"), false, false));
+    (void)outline->Follow(tree.get());
+    tree->ScrollV(3);
+    const double scrolled = tree->GetScrollOffset();
+    ASSERT_GT(scrolled, 0);
+    const std::string before = shown(-1, "");
+    ASSERT_NE(before.find("    Entry\n"), std::string::npos) << before;
+
+    // A method saved: the page is read again as the saving does, and as a
+    // change in its folders does.
+    UpdateProcInList(0, true, false, false);
+    EXPECT_TRUE(outline->Follow(tree.get()));
+    EXPECT_EQ(shown(-1, ""), before);
+    EXPECT_EQ(label(TVGetNextItem(tree.get(), -1, 0)), "onExit");
+    EXPECT_EQ(tree->GetScrollOffset(), scrolled);
+    // Built anew from nothing, the list keeps them too.
+    VObjectsLists* lists = VObjectsLists::Get();
+    ASSERT_NE(lists, nullptr);
+    lists->ReBuildListe(lists->GetSharedTree(kObjectsList_Methods));
+    EXPECT_TRUE(outline->Follow(tree.get()));
+    EXPECT_EQ(shown(-1, ""), before);
+    EXPECT_EQ(label(TVGetNextItem(tree.get(), -1, 0)), "onExit");
+    const VTreeItem* selected = explorer->GetSelectedItem(explorer->GetPageList(kExplorerPage_Methods));
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->GetText().ToStdString(), "onExit");
+    EXPECT_EQ(tree->GetScrollOffset(), scrolled);
+
+    // The home page's groups are read again after each change, each object
+    // made anew: the groups opened stay open.
+    auto* home = static_cast<VExplorerListView*>(dialog->GetDelegate()->GetListViewDelegate(
+        dialog, VString(explo::ListVariableOfPage(kExplorerPage_Home)), options));
+    ASSERT_NE(home, nullptr);
+    VFrame homeFrame{VRect{0, 0, 300, 600}};
+    std::unique_ptr<ATreeView_Mac> homeTree(ATreeView_Mac::Create(
+        &homeFrame, nullptr, VRect{0, 0, 300, 600}, 0.5, options, &VExplorerListView::TreeCallBack, home, nullptr));
+    ASSERT_TRUE(homeTree);
+    std::swap(tree, homeTree);
+    home->Reload(tree.get());
+    for (const char* group : {"Top", "Mid"}) {
+        const int32_t row = rowOf(group);
+        ASSERT_NE(row, -1) << group << "\n" << shown(-1, "");
+        TVExpandCollapse(tree.get(), row, 1);
+    }
+    const std::string groupsBefore = shown(-1, "");
+    ASSERT_NE(groupsBefore.find("    Low\n"), std::string::npos) << groupsBefore;
+    UpdateProcInList(0, true, false, false);
+    EXPECT_TRUE(home->Follow(tree.get()));
+    EXPECT_EQ(shown(-1, ""), groupsBefore);
+    std::swap(tree, homeTree);
+    homeTree.reset();
+
+    // The trigger gone, its folder goes; the others stay open.
+    fs::remove(Sources() / "Triggers/table_1.8zm");
+    UpdateProcInList(0, true, false, false);
+    EXPECT_TRUE(outline->Follow(tree.get()));
+    const std::string after = shown(-1, "");
+    EXPECT_EQ(after.find("Triggers"), std::string::npos) << after;
+    EXPECT_NE(after.find("  onExit\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("    Entry\n"), std::string::npos) << after;
     tree.reset();
     Close();
 }
