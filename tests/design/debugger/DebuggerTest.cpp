@@ -251,12 +251,13 @@ TEST_F(Debugging, ABreakPointAddedWhileAProcessLoopsOnCallsStopsAtTheNextCall)
         ASSERT_TRUE(fHarness.Bool("<>vStarted"));
         EXPECT_EQ(front.CountStops(), 0u);
         front.Push(Command::Abort);
-        // (The process waits for its turn meanwhile: the count is the one
-        // the stop must find, the stop coming before the loop counts the call.)
+        // (The process waits for its turn meanwhile. It may wait at the line
+        // that counts the call it has just made: that count comes once it
+        // goes on, and the stop at the next call before any other.)
         const double calls = fHarness.Real("<>vCalls");
         ASSERT_GT(AddBreak(callee, c.fLine), 0);
         ASSERT_TRUE(dt_RunUntilIdle());
-        EXPECT_EQ(fHarness.Real("<>vCalls"), calls) << "not stopped at the next call";
+        EXPECT_LE(fHarness.Real("<>vCalls") - calls, 1.0) << "not stopped at the next call";
         EXPECT_EQ(StopPlaces(), (std::vector<std::string>{callee + ":" + std::to_string(c.fLine)}));
         const std::vector<VScriptedDebugFront::Stop> stops = front.GetStops();
         ASSERT_EQ(stops.size(), 1u);
