@@ -245,9 +245,9 @@ TEST(DesignToolbox, EachToolboxMenuItemOpensItsOwnPage)
     // the item does not show.
     const auto chooseItem = [&](const char* inItem) {
         for (int tries = 0; tries < 3; ++tries) {
-            if (!ChooseInMenu("Design", "Toolbox", shot))
+            ovak::VPoint toolbox, item, entry;
+            if (!ChooseInMenu("Design", "Toolbox", shot, &entry))
                 continue;
-            ovak::VPoint toolbox, item;
             const std::string bar = WindowMatching("^Menu bar$");
             if (!FindOnScreen(bar, shot, "Design", ovak::VRect{0, 0, 2000, 40}, toolbox, Drawing::kMenus))
                 continue;
@@ -262,8 +262,14 @@ TEST(DesignToolbox, EachToolboxMenuItemOpensItsOwnPage)
                 ClickAt(item);
                 return true;
             }
-            xvfb::Run({"xdotool", "key", "Escape"});
-            xvfb::Run({"xdotool", "key", "Escape"});
+            // The menus closed only while they still show: with none open,
+            // Escape would close the page in front instead.
+            ovak::VPoint still;
+            if (FindOnScreen("root", shot, "Toolbox", ovak::VRect{entry.x - 100, entry.y - 15, 300, 30}, still,
+                             Drawing::kMenus, ovak::kFontFaceNormal, 0.7)) {
+                xvfb::Run({"xdotool", "key", "Escape"});
+                xvfb::Run({"xdotool", "key", "Escape"});
+            }
         }
         return false;
     };

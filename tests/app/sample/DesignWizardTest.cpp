@@ -134,7 +134,10 @@ TEST(DesignWizard, FieldsChosenWithClicksMakeAFormThatOpensInTheEditorAndStays)
             const std::string wizard = OpenFormWizard(shot);
             if (wizard.empty())
                 return "the wizard's window did not open";
-            if (!FindLabel(wizard, shot, "Create", create) || !FindLabel(wizard, shot, ">>", one))
+            // Its buttons once the window has drawn them.
+            if (!WaitUntil(
+                    [&] { return FindLabel(wizard, shot, "Create", create) && FindLabel(wizard, shot, ">>", one); },
+                    10))
                 return "no Create or >> button on the wizard";
             one.x -= 100;   // ">" stands left of ">>"
             if (FindLabel(wizard, shot, "First Record", where))
