@@ -8,6 +8,25 @@
 
 namespace z8c::frontend {
 
+namespace {
+
+// "If (Count parameters>=n) … End if": a statement run only when the
+// caller passed parameter n (one not passed keeps its cell untouched).
+Stmt WhenParameterPassed(int16_t inNumber, int32_t inLine, Stmt inStmt)
+{
+    auto count = std::make_unique<Expr>();
+    count->fKind = Expr::Kind::kParamCount;
+    count->fType = Type::kLong;
+    Stmt test;
+    test.fKind = Stmt::Kind::kIf;
+    test.fLine = inLine;
+    test.fValue = Expr::Binary(Expr::Op::kGreaterEqual, std::move(count), Expr::Const(inNumber));
+    test.fThen.push_back(std::move(inStmt));
+    return test;
+}
+
+}   // namespace
+
 void fe_Typer::ElementCharacter(fe_Line& ioLine, std::unique_ptr<Expr>* outPosition, std::unique_ptr<Expr>* outValue,
                                 bool inAnyValue)
 {
@@ -173,17 +192,6 @@ void fe_Typer::InterpretedRun(const MethodLines& inLines, Stmt& ioStmt, int32_t 
     // The copies go into the call's cells before the line (a declaration
     // may have converted them) and come back from them after it (the line
     // may assign them), for each parameter the caller passed.
-    auto passed = [&](int16_t inNumber, Stmt inStmt) {
-        auto count = std::make_unique<Expr>();
-        count->fKind = Expr::Kind::kParamCount;
-        count->fType = Type::kLong;
-        Stmt test;
-        test.fKind = Stmt::Kind::kIf;
-        test.fLine = fLine;
-        test.fValue = Expr::Binary(Expr::Op::kGreaterEqual, std::move(count), Expr::Const(inNumber));
-        test.fThen.push_back(std::move(inStmt));
-        return test;
-    };
     Stmt whole;
     whole.fKind = Stmt::Kind::kIf;
     whole.fLine = fLine;
@@ -196,7 +204,7 @@ void fe_Typer::InterpretedRun(const MethodLines& inLines, Stmt& ioStmt, int32_t 
         into.fLine = fLine;
         into.fLocal = n;
         into.fValue = fe_AnyLocal(local, !held, !held && TimeParameter(fMethod.fNumber, n));
-        whole.fThen.push_back(passed(n, std::move(into)));
+        whole.fThen.push_back(WhenParameterPassed(n, fLine, std::move(into)));
     }
     whole.fThen.push_back(std::move(ioStmt));
     for (int16_t n : dates) {
@@ -207,7 +215,7 @@ void fe_Typer::InterpretedRun(const MethodLines& inLines, Stmt& ioStmt, int32_t 
         back.fValue = Expr::Param(n, Type::kAny);
         back.fValue->fAnyValue = true;
         back.fValue->fDate = true;
-        whole.fThen.push_back(passed(n, std::move(back)));
+        whole.fThen.push_back(WhenParameterPassed(n, fLine, std::move(back)));
     }
     ioStmt = std::move(whole);
 }
@@ -1710,15 +1718,7 @@ void fe_Typer::Declare(fe_Line& ioLine, std::vector<Stmt>& outBody)
                     rounded.fLine = line;
                     rounded.fLocal = n;
                     rounded.fValue = Expr::Binary(Expr::Op::kAdd, Expr::Param(n, Type::kLong), Expr::RealConst(0));
-                    auto count = std::make_unique<Expr>();
-                    count->fKind = Expr::Kind::kParamCount;
-                    count->fType = Type::kLong;
-                    Stmt passed;
-                    passed.fKind = Stmt::Kind::kIf;
-                    passed.fLine = line;
-                    passed.fValue = Expr::Binary(Expr::Op::kGreaterEqual, std::move(count), Expr::Const(n));
-                    passed.fThen.push_back(std::move(rounded));
-                    outBody.push_back(std::move(passed));
+                    outBody.push_back(WhenParameterPassed(n, line, std::move(rounded)));
                 }
                 fParameterNumberKinds[n] = type;
                 fMethod.fParameters[size_t(n - 1)] = type;
