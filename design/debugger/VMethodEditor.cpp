@@ -639,6 +639,12 @@ bool FileOfMethodPath(V8ZDatabase* inDatabase, const VString& inPathOrName, VFil
     VRefPtr<VFolder> folder;
     std::string relative;
     const auto encoded = [](const VString& inName) { return EncodeReservedFileCharacters(inName).ToStdString(); };
+    // A form's method, or one of its objects', in the form's folder.
+    const auto formRelative = [&] {
+        return encoded(path.GetName()) + "/" +
+               (path.GetObjectName().IsEmpty() ? std::string("method.8zm")
+                                               : "ObjectMethods/" + encoded(path.GetObjectName()) + ".8zm");
+    };
     switch (path.GetKind()) {
         case VMethodPath::kNone:
         case VMethodPath::kProjectMethod: {
@@ -653,10 +659,26 @@ bool FileOfMethodPath(V8ZDatabase* inDatabase, const VString& inPathOrName, VFil
             break;
         case VMethodPath::kProjectForm:
             folder = AdoptRef(project->RetainFormsFolder(0, eCheckNone));
-            relative = encoded(path.GetName()) + "/" +
-                       (path.GetObjectName().IsEmpty() ? std::string("method.8zm")
-                                                       : "ObjectMethods/" + encoded(path.GetObjectName()) + ".8zm");
+            relative = formRelative();
             break;
+        case VMethodPath::kTableForm: {
+            // The path names the table: its forms' folder is named by its
+            // number.
+            VDB8ZTableProxy* table = nullptr;
+            for (short n = 1; table == nullptr && n <= inDatabase->GetLastTableNo(); ++n) {
+                VDB8ZTableProxy* proxy = inDatabase->GetCritHandle(n);
+                VString name;
+                if (proxy != nullptr && !proxy->IsTrashed())
+                    VDB8ZTableProxy::GetName(proxy, name);
+                if (!name.IsEmpty() && name.EqualToString(path.GetTableName(), false))
+                    table = proxy;
+            }
+            if (table == nullptr)
+                return false;
+            folder = AdoptRef(project->RetainFormsFolder(table->GetTableNumber(), eCheckNone));
+            relative = formRelative();
+            break;
+        }
         default:
             return false;
     }

@@ -49,7 +49,7 @@ VExplorer::PreferencesProc sPreferencesProc = nullptr;
 constexpr int32_t kMarkerDatabaseMethods = -1;
 constexpr int32_t kMarkerFolder = -2;
 constexpr int32_t kMarkerComponentMethod = -3;
-constexpr int32_t kMarkerObjectMethod = -4;   // a project form object's method, under its form
+constexpr int32_t kMarkerObjectMethod = -4;   // a form object's method, under its form
 
 struct PageInfo {
     int32_t fPage;
@@ -893,24 +893,38 @@ bool VExplorer::EditSelectedMethod()
         } else if (Marker(item) == kMarkerDatabaseMethods) {
             id = repository->GetDatabaseMethodID(x);
         } else if (Marker(item) == kMarkerObjectMethod) {
-            // A project form object's method: the row names the object,
-            // X the form.
-            VFormList* forms = FormsOf(fHost, nullptr);
+            // A form object's method: the row names the object, X the form,
+            // Xl the form's table (0 for a project form).
+            VDB8ZTableProxy* owner = XlOf(item) != 0 ? fHost->GetCritHandle(short(XlOf(item))) : nullptr;
+            VFormList* forms = XlOf(item) == 0 || owner != nullptr ? FormsOf(fHost, owner) : nullptr;
             VString name;
             VMethodPath path;
             if (forms != nullptr && forms->GetFormNameFromID(x, name)) {
-                path.InitFromProjectFormObjectMethod(name, item->fText);
+                if (owner != nullptr) {
+                    VString tableName;
+                    VDB8ZTableProxy::GetName(owner, tableName);
+                    path.InitFromTableFormObjectMethod(tableName, name, item->fText);
+                } else {
+                    path.InitFromProjectFormObjectMethod(name, item->fText);
+                }
                 VString text;
                 path.GetPath(text);
                 (void)methodeditor::FileOfMethodPath(fHost, text, file);
             }
         } else if (icon == objicon::kForm || icon == objicon::kFormInMethods) {
-            // A project form's method.
+            // A form's method: a project form's, or a table form's (the row's
+            // object is its table).
             VFormList* forms = FormsOf(fHost, table);
             VString name;
             VMethodPath path;
-            if (table == nullptr && forms != nullptr && forms->GetFormNameFromID(x, name)) {
-                path.InitFromProjectFormMethod(name);
+            if (forms != nullptr && forms->GetFormNameFromID(x, name)) {
+                if (table != nullptr) {
+                    VString tableName;
+                    VDB8ZTableProxy::GetName(table, tableName);
+                    path.InitFromTableFormMethod(tableName, name);
+                } else {
+                    path.InitFromProjectFormMethod(name);
+                }
                 VString text;
                 path.GetPath(text);
                 (void)methodeditor::FileOfMethodPath(fHost, text, file);

@@ -530,7 +530,8 @@ void VObjectsLists::_UpdateMethodFolders(VTree* ioList, SharedTree* ioShared)
             SetItemIcon(item, objicon::kForm);
             VTreeCustomData::SetCustomDataX(item, inForm.fID);
             VTreeCustomData::SetCustomDataXl(item, 0);
-            // Its objects' methods, a row each (X the form's number).
+            // Its objects' methods, a row each (X the form's number, Xl its
+            // table's, 0 for a project form: the row's object is a marker).
             const std::vector<VString> objects = GetObjectMethodNames(inTable, inForm.fName);
             if (!objects.empty()) {
                 VTree* methods = _NewTree();
@@ -539,7 +540,7 @@ void VObjectsLists::_UpdateMethodFolders(VTree* ioList, SharedTree* ioShared)
                     row->fReference = ioShared->NextItemReference();
                     SetItemIcon(row, objicon::kMethod);
                     VTreeCustomData::SetCustomDataX(row, inForm.fID);
-                    VTreeCustomData::SetCustomDataXl(row, 0);
+                    VTreeCustomData::SetCustomDataXl(row, inTable != nullptr ? inTable->GetTableNumber() : 0);
                 }
                 (void)item->SetChildren(methods);
                 methods->Release();
@@ -619,9 +620,10 @@ std::vector<VString> VObjectsLists::GetObjectMethodNames(VDB8ZTableProxy* inTabl
 {
     std::vector<VString> names;
     V8ZProject* project = fHost != nullptr && fHost->IsProject() ? fHost->GetProject() : nullptr;
-    if (project == nullptr || inTable != nullptr)
+    if (project == nullptr)
         return names;
-    VRefPtr<VFile> file = AdoptRef(project->RetainFormFile(0, inFormName, eCheckExists));
+    VRefPtr<VFile> file = AdoptRef(
+        project->RetainFormFile(inTable != nullptr ? inTable->GetTableNumber() : int16_t(0), inFormName, eCheckExists));
     if (!file)
         return names;
     VString posix;

@@ -167,9 +167,9 @@ public:
     // method: the method file beside a project form's file, the method a
     // binary form's record names.
     bool HasFormMethod(VDB8ZTableProxy* inTable, int32_t inFormID, const VString& inName) const;
-    // The names of the objects of a project form that have a method (the
-    // files of its "ObjectMethods" folder), sorted; none for a table's form
-    // or a binary database's.
+    // The names of the objects of a project's form (the table's, none: a
+    // project form) that have a method (the files of its "ObjectMethods"
+    // folder), sorted; none for a binary database's.
     std::vector<VString> GetObjectMethodNames(VDB8ZTableProxy* inTable, const VString& inFormName) const;
     // The forms that have a form method, as (table number, form number):
     // the project forms (table 0), then each table's, in list order; the

@@ -55,8 +55,8 @@ ExplorerRun RunWithExplorer(const fs::path& inRoot, const std::string& inProject
 }
 
 // The project's methods folder with one method only, and its forms without
-// form methods, so that every row of the methods page shows without
-// scrolling.
+// form methods or object methods, so that every row of the methods page
+// shows without scrolling.
 void KeepOneMethod(const fs::path& inMethods)
 {
     for (const auto& entry : fs::directory_iterator(inMethods))
@@ -64,10 +64,10 @@ void KeepOneMethod(const fs::path& inMethods)
             fs::remove(entry.path());
     std::vector<fs::path> formMethods;
     for (const auto& entry : fs::recursive_directory_iterator(inMethods.parent_path() / "TableForms"))
-        if (entry.path().filename() == "method.8zm")
+        if (entry.path().filename() == "method.8zm" || entry.path().filename() == "ObjectMethods")
             formMethods.push_back(entry.path());
     for (const fs::path& file : formMethods)
-        fs::remove(file);
+        fs::remove_all(file);
 }
 
 // Design > Explorer Pages > Methods, chosen with a click and the keys.

@@ -1385,6 +1385,101 @@ TEST(DesignMethodEditor, TheMethodsPageKeepsItsOpenFoldersWhenReadAgainAfterASav
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }
 
+// A table form's method and one of its objects' methods open from the
+// methods page (Form Methods, the table's row, its form's row) in their
+// editors, titled by the form and the object; each Save writes that
+// method's own file and leaves the other's as it was.
+TEST(DesignMethodEditor, ATableFormMethodAndItsObjectMethodOpenFromTheExplorer)
+{
+    if (!DisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "shot.png").string();
+    const fs::path sources = root / "Shop/Project/Sources";
+    // No project methods and no other form methods: the Form Methods folder
+    // holds only the Product table's Catalog form, whose row's name shows
+    // nowhere else on the page.
+    fs::remove_all(sources / "Methods");
+    fs::create_directories(sources / "Methods");
+    for (const char* table : {"1/Customer", "1/Customers", "3/Invoice"}) {
+        fs::remove(sources / "TableForms" / table / "method.8zm");
+        fs::remove_all(sources / "TableForms" / table / "ObjectMethods");
+    }
+    const fs::path form = sources / "TableForms/2/Catalog";
+    apptest::WriteFile((form / "form.8ZForm").string(),
+                       R"({"method": "method.8zm", "pages": [null, {"objects": {"Pick": {"type": "button",)"
+                       R"( "text": "Pick", "left": 10, "top": 10, "width": 80, "height": 20,)"
+                       R"( "method": "ObjectMethods/Pick.8zm", "events": ["onClick"]}}}]})");
+    struct Case {
+        const char* fRow;
+        const char* fTitle;
+        fs::path fFile;
+        const char* fTyped;
+    };
+    const Case cases[] = {
+        {"Catalog", "Form Method: Catalog", form / "method.8zm", "$shown:=1"},
+        {"Pick", "Object Method: Catalog.Pick", form / "ObjectMethods/Pick.8zm", "$picked:=2"},
+    };
+    for (const Case& c : cases)
+        apptest::WriteFile(c.fFile.string(), "// before\n");
+    std::string reached;
+    const auto run = RunInDesign(
+        root, {"--project", project, "--create-data"},
+        [&]() -> std::string {
+            std::string why;
+            const std::string explorer = OpenMethodsPage(shot, why);
+            if (explorer.empty())
+                return why;
+            const ovak::VRect rows{0, 60, 2000, 2000};
+            ovak::VPoint folder, row;
+            if (!OpenFolderOfMethodsPage(explorer, "Form Methods", shot, folder))
+                return "no Form Methods folder on the methods page";
+            if (!OpenFolderOfMethodsPage(explorer, "Product", shot, folder))
+                return "no Product table in the Form Methods folder";
+            if (!WaitUntil([&] { return FindOnScreen(explorer, shot, "Catalog", rows, row); }, 10))
+                return "the Product table's row did not open";
+            for (const Case& c : cases) {
+                // The form's row, once its editor closed, opened with a
+                // click on its triangle when its object's row does not show
+                // (the double click may have opened it already).
+                if (!FindOnScreen(explorer, shot, c.fRow, rows, row) &&
+                    !OpenFolderOfMethodsPage(explorer, "Catalog", shot, folder))
+                    return "the Catalog form's row left the page";
+                std::string editor;
+                if (std::string failed = OpenRowOfMethodsPage(explorer, c.fRow, c.fTitle, shot, editor);
+                    !failed.empty())
+                    return failed;
+                reached = c.fTitle;
+                TypeMethodCode(editor, {c.fTyped});
+                if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}))
+                    return "no Save button in the method editor";
+                if (!WaitUntil([&] { return HoldsEach(c.fFile, {c.fTyped}); }, 5))
+                    return std::string("Save did not write ") + c.fFile.string() + ":\n" +
+                           apptest::ReadFile(c.fFile.string());
+                if (!ClickTitled(editor, shot, "Close", ovak::VRect{0, 0, 640, 90}))
+                    return "no Close button in the method editor";
+                const std::string title = std::string("^") + c.fTitle + "$";
+                if (!WaitUntil([&] { return WindowMatching(title.c_str()).empty(); }, 5))
+                    return std::string("Close left the editor of ") + c.fRow + " open";
+            }
+            reached = "both";
+            QuitFromMenu();
+            return std::string();
+        },
+        180000);
+    EXPECT_TRUE(run.fStarted) << "no Explorer on the display\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fFailed, "") << "after \"" << reached << "\"; " << shot << "\n" << run.fResult.fErr;
+    EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
+    // Each file holds what its own editor saved, and only that.
+    EXPECT_TRUE(HoldsEach(cases[0].fFile, {"$shown:=1"}) && !HoldsEach(cases[0].fFile, {"// before"}) &&
+                !HoldsEach(cases[0].fFile, {"$picked"}))
+        << apptest::ReadFile(cases[0].fFile.string());
+    EXPECT_TRUE(HoldsEach(cases[1].fFile, {"$picked:=2"}) && !HoldsEach(cases[1].fFile, {"// before"}) &&
+                !HoldsEach(cases[1].fFile, {"$shown"}))
+        << apptest::ReadFile(cases[1].fFile.string());
+}
+
 // The matching parentheses' style of the editor preferences reaches the
 // code area: "backColor" puts both parentheses on a colour of their own,
 // "bold" draws them bold (the first one's cell darker than with the caret
