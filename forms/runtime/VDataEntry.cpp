@@ -1239,7 +1239,15 @@ void saisierec_runtime::HandlePostedActions()
                 process->PopCommandForWindow(code, 0, command)))
             (void)Handle8ZCommand(command);
     }
-    // The edit commands of the menus, for the window.
+    // The edit commands of the menus, for the window. A menu shortcut is
+    // chosen as its key comes, while keys typed before it may still wait in
+    // the process's queue: the command waits for them (an Undo taken before
+    // the last typed character would undo the wrong step, and the character
+    // would then clear what Redo could give back).
+    V8ZScheduler* scheduler = V8ZScheduler::Get();
+    processinfo* record = scheduler != nullptr ? scheduler->GetCurrentProcess() : nullptr;
+    if (record != nullptr && record->fEventQueue.HoldsMouseOrKey())
+        return;
     for (OsType code : {FourCC("CLER"), FourCC("COPY"), FourCC("CUT "), FourCC("DUPL"), FourCC("PAST"), FourCC("REDO"),
                         FourCC("SLAL"), FourCC("UNDO")})
         while (!fDone && process != nullptr && number != 0 && GetCycleDepth() == 0 &&

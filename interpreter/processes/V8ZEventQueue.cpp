@@ -85,6 +85,12 @@ size_t V8ZEventQueue::GetCount() const
     return fEvents.size();
 }
 
+bool V8ZEventQueue::HoldsMouseOrKey() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return std::any_of(fEvents.begin(), fEvents.end(), [](const V8ZEvent* e) { return e->IsMouseOrKey(); });
+}
+
 void V8ZEventQueue::FlushMouseAndKeyEvents()
 {
     std::lock_guard<std::mutex> lock(fMutex);

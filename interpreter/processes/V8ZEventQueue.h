@@ -71,6 +71,8 @@ public:
     V8ZEvent* Get(bool inTake, V8ZEvent* inPendingUpdate, bool (*inWindowExists)(int32_t) = nullptr);
     bool IsEmpty() const;
     size_t GetCount() const;
+    // Whether a click or a key waits in the queue.
+    bool HoldsMouseOrKey() const;
     void FlushMouseAndKeyEvents();
 
 private:
