@@ -44,6 +44,16 @@ bool sGtkOpened = false;
 bool sDisplayLost = false;   // noticed by Xlib, not yet handled
 bool sDisplayDead = false;   // handled: GTK is not used any more
 uint64_t sPaintCount = 0;
+// A copy of the last press of a button or a key in a window: the event that
+// opened a pop-up asked for later, from a process (see TrackPopUpList).
+GdkEvent* sLastPress = nullptr;
+
+void NoteLastPress(const GdkEvent* inEvent)
+{
+    if (sLastPress != nullptr)
+        gdk_event_free(sLastPress);
+    sLastPress = gdk_event_copy(inEvent);
+}
 
 // Puts a pop-up item's picture before its title, 16 x 16; an item whose
 // picture does not decode keeps its plain title.
@@ -748,8 +758,22 @@ public:
                                   std::max(1, int(std::lround(inAnchor.width))),
                                   std::max(1, int(std::lround(inAnchor.height)))};
         gtk_widget_set_size_request(menu, anchor.width, -1);
+        // A pop-up asked for by a process comes after the press that asked
+        // for it has been handled, so the toolkit has no current event. It
+        // is given that press: without it the menu takes the release of the
+        // very click that opened it (still on its way on a busy machine) for
+        // a click outside and closes at once. Should the display refuse the
+        // grab at that press's time (a later grab since), the pop-up is
+        // asked again at the present time.
+        GdkEvent* handled = gtk_get_current_event();
+        const GdkEvent* trigger = handled == nullptr ? sLastPress : nullptr;
+        if (handled != nullptr)
+            gdk_event_free(handled);
         gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(n->fArea), &anchor, GDK_GRAVITY_SOUTH_WEST,
-                               GDK_GRAVITY_NORTH_WEST, nullptr);
+                               GDK_GRAVITY_NORTH_WEST, trigger);
+        if (!gtk_widget_get_visible(menu) && trigger != nullptr)
+            gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(n->fArea), &anchor, GDK_GRAVITY_SOUTH_WEST,
+                                   GDK_GRAVITY_NORTH_WEST, nullptr);
         if (!gtk_widget_get_visible(menu)) {   // no grab: the display refused the pop-up
             gtk_widget_destroy(menu);
             g_object_unref(menu);
@@ -1587,6 +1611,7 @@ private:
         if (w.IsNull() || (inEvent->type != GDK_BUTTON_PRESS && inEvent->type != GDK_BUTTON_RELEASE))
             return FALSE;
         if (inEvent->type == GDK_BUTTON_PRESS) {
+            NoteLastPress(reinterpret_cast<const GdkEvent*>(inEvent));
             gtk_widget_grab_focus(inWidget);
             static_cast<Link*>(inLink)->fBackend->fPressWindow = w;
         }
@@ -1655,6 +1680,8 @@ private:
         if (w.IsNull())
             return FALSE;
         bool down = inEvent->type == GDK_KEY_PRESS;
+        if (down)
+            NoteLastPress(reinterpret_cast<const GdkEvent*>(inEvent));
         uint16_t code = KeyCodeOf(inEvent->keyval);
         uint32_t mods = ModifiersOf(inEvent->state);
         VWindowServer& server = VWindowServer::Get();

@@ -235,10 +235,12 @@ protected:
     // the last one was), once it shows; empty when none shows in 30 s.
     static std::string AdministrationWindow() { return VisibleWindow("Administration", 30); }
     // A window on screen whose title holds the text, once it shows; empty
-    // when none shows in time.
+    // when none shows in time (longer in the sanitized builds, whose client
+    // starts several times slower).
     static std::string VisibleWindow(const char* inTitle, int inSeconds)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(inSeconds);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(inSeconds) * testsupport::kDeadlineScale;
         while (std::chrono::steady_clock::now() < deadline) {
             std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", inTitle}));
             std::string window;
@@ -285,7 +287,7 @@ protected:
     std::unique_ptr<Shot> ShotShowing(const char* inName, const std::function<bool(const Shot&)>& inShows,
                                       std::chrono::seconds inDeadline = std::chrono::seconds(60))
     {
-        const auto giveUp = std::chrono::steady_clock::now() + inDeadline;
+        const auto giveUp = std::chrono::steady_clock::now() + inDeadline * testsupport::kDeadlineScale;
         for (;;) {
             auto shot = std::make_unique<Shot>(AdministrationWindow(), Picture(inName));
             if ((shot->IsValid() && inShows(*shot)) || std::chrono::steady_clock::now() > giveUp || !ClientRuns())

@@ -920,6 +920,56 @@ TEST_F(GtkBackendTest, APopUpMenuTakesTheKeysAndClosesOnEscapeOrAClickOutside)
     }
 }
 
+// A contextual menu asked for after its click's press was handled, while
+// the release is still on its way (a process opening it on a busy machine),
+// stays open: the release of the click that opened it is no click outside.
+// Escape then closes it.
+TEST_F(GtkBackendTest, APopUpMenuOpenedBetweenItsClicksPressAndReleaseStaysOpen)
+{
+    VWindow w = mgr.CreateWindow({100, 100, 300, 200}, VString("Context"));
+    w.GetContentView()->Add<Pad>(VRect{0, 0, 300, 200}, VColor(240, 240, 240));
+    ShowAndPaint(w);
+    VRefPtr<VMenu> menu = AdoptRef(new VMenu(VString("Context")));
+    for (const char* title : {"Cut", "Copy", "Paste"})
+        (void)menu->Append(VMenuItem(VString(title)));
+    const VPoint at = w.LocalToGlobal({150, 100});
+    xvfb::Run(
+        {"xdotool", "mousemove", "--sync", std::to_string(int(at.x)), std::to_string(int(at.y)), "mousedown", "3"});
+    ASSERT_TRUE(ServeUntil([&] { return server.IsMouseButtonDown(); }));
+    // The release comes once the menu is up; Escape much later, noting
+    // whether the menu was still open then.
+    struct Steps {
+        bool fReleased = false, fOpenAtEscape = false, fClosed = false;
+    };
+    static Steps sSteps;
+    sSteps = {};
+    (void)g_timeout_add(
+        50,
+        +[](gpointer) -> gboolean {
+            int status = -1;
+            xvfb::Run({"xdotool", "mouseup", "3"}, &status);
+            sSteps.fReleased = true;
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+    const guint escape = g_timeout_add(
+        1500,
+        +[](gpointer) -> gboolean {
+            sSteps.fOpenAtEscape = !sSteps.fClosed;
+            int status = -1;
+            xvfb::Run({"xdotool", "key", "Escape"}, &status);
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+    VMenuItem* chosen = menu->TrackPopUp(VPoint{at.x, at.y + 4}, w, -1);
+    sSteps.fClosed = true;
+    if (!sSteps.fOpenAtEscape)
+        (void)g_source_remove(escape);
+    EXPECT_EQ(chosen, nullptr);
+    EXPECT_TRUE(sSteps.fReleased);
+    EXPECT_TRUE(sSteps.fOpenAtEscape) << "the release of the opening click closed the menu";
+}
+
 // A submenu of a pop-up menu is a real GTK submenu: the mouse resting on
 // its line opens it beside the menu, and a click on one of its items
 // chooses that item, which names its own menu; nothing opens a second
