@@ -7,7 +7,14 @@
 // Sqlite_InsertSynced: it syncs the WAL at each commit (synchronous FULL),
 // as the engine does, so the two are timed at the same durability;
 // Sqlite_Insert (synchronous NORMAL, a commit synced only at the next
-// checkpoint) shows what plain SQLite gives with less. The queries and the sort share one
+// checkpoint) shows what plain SQLite gives with less. A round of
+// Engine_Insert syncs 12 times, each a change that must be on the disk when
+// its call returns: the new structure file, its log, their folder; the
+// table's structure change; the new data file, its log, their folder; the
+// index in both files (side by side); the transaction; both files'
+// checkpoints at the close (side by side), so it waits for 10 syncs in turn.
+// Sqlite_InsertSynced syncs 11 times, each in turn, for its one file. What is
+// left between the two is processor time. The queries and the sort share one
 // filled table of each kind, made on first use, so repetitions cost no new
 // fill: on a busy machine compare medians, e.g. with
 // --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
