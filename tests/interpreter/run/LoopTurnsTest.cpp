@@ -93,6 +93,10 @@ TEST(LoopTurns, WhileAndRepeatGoOnAsTheirLinesSay)
         // Ten turns, and the count after the loop.
         {"$i:=0\nWhile ($i<10)\n$i:=$i+1\nEnd while\nvR:=$i", 0, "1/10"},
         {"$i:=0\nRepeat\n$i:=$i+1\nUntil ($i>=10)\nvR:=$i", 0, "1/10"},
+        // The counter moved on just before the End while: a process
+        // variable, and a condition of texts that the While line tests.
+        {"vI:=0\nWhile (vI<3)\nvI:=vI+1\nEnd while\nvR:=vI", 0, "1/3"},
+        {"vT:=\"\"\n$i:=0\nWhile (vT#\"aaa\")\nvT:=vT+\"a\"\n$i:=$i+1\nEnd while\nvR:=$i", 0, "1/3"},
         // No turn at all, and one turn of a Repeat.
         {"$i:=5\nvR:=0\nWhile ($i<5)\nvR:=vR+1\nEnd while", 0, "1/0"},
         {"$i:=5\nvR:=0\nRepeat\nvR:=vR+1\nUntil ($i>=5)", 0, "1/1"},
