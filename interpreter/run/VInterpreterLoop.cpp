@@ -1520,7 +1520,26 @@ template <bool kLoops, bool kEndAtLastLine = false>
                 ioLink.fCurrentLine = line + 1;
                 if (!ctx->IsAborting()) [[likely]] {
                     ++line;
-                    continue;
+                    // An End while right after it (the loop's counter moved
+                    // on last) tests its turn at once, without a line start
+                    // of its own: nothing ran in between that could make
+                    // the checks due (one come since is served at the next
+                    // line, as one come a moment later would be). When the
+                    // turn does not go on in place, the End while went back
+                    // to the While line and the line ends as its own would.
+                    if constexpr (kLoops) {
+                        if (!due && uint32_t(line - 1) < uint32_t(ioLink.fLineCount) &&
+                            inSteps[line - 1].fKind == VMethodForm::FlatStep::kEndWhile) {
+                            if (lp_EndWhileTurn(ioLink, inSteps[line - 1], loops.fStack, false)) [[likely]] {
+                                line = ioLink.fCurrentLine;
+                                continue;
+                            }
+                        } else {
+                            continue;
+                        }
+                    } else {
+                        continue;
+                    }
                 }
             } else if (step.fKind == VMethodForm::FlatStep::kCode ||
                        step.fKind == VMethodForm::FlatStep::kAddToVariable) [[likely]] {

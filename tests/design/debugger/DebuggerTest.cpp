@@ -154,6 +154,34 @@ TEST_F(Debugging, ABreakPointStopsAndTheStepsGoIntoOutAndOverCalls)
     EXPECT_EQ(fHarness.Real("<>vC"), 22);
 }
 
+// A While whose counter moves on just before its End while (whose turn is
+// tested at once while nothing is due): a break point on the End while
+// stops at each turn, and a step from the counter's line stops there too.
+TEST_F(Debugging, AnEndWhileRightAfterItsCounterStopsAtItsBreakPointAndStep)
+{
+    fHarness.DeclareMethods({"work"});
+    fHarness.AddMethod("work", "$i:=0\nWhile ($i<3)\n<>vA:=<>vA+1\n$i:=$i+1\nEnd while\n<>vA:=<>vA+10");
+    ASSERT_GT(AddBreak("work", 5), 0);
+    VScriptedDebugFront& front = VScriptedDebugFront::Get();
+    for (int i = 0; i < 3; ++i)
+        front.Push(Command::Run);
+    ASSERT_EQ(fHarness.Run("<>vA:=0"), 0);
+    RunInProcess("work");
+    EXPECT_EQ(StopPlaces(), (std::vector<std::string>{"work:5", "work:5", "work:5"}));
+    EXPECT_EQ(fHarness.Real("<>vA"), 13);
+
+    Breaks().aRemoveAllBreaks();
+    front.Reset();
+    ASSERT_GT(AddBreak("work", 4), 0);
+    for (Command c : {Command::StepOver, Command::StepOver, Command::Run, Command::Run, Command::Run})
+        front.Push(c);
+    ASSERT_EQ(fHarness.Run("<>vA:=0"), 0);
+    RunInProcess("work");
+    EXPECT_EQ(StopPlaces(), (std::vector<std::string>{"work:4", "work:5", "work:2", "work:4", "work:4"}));
+    EXPECT_EQ(fHarness.Real("<>vA"), 13);
+    Breaks().aRemoveAllBreaks();
+}
+
 // A method whose one line moves a parameter ("$0:=$1+1"), which calls
 // compute in the caller's cells while nothing follows the run, still stops
 // at its break point at each call, inside its caller's chain.

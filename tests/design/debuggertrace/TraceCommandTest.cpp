@@ -83,6 +83,37 @@ TEST(TraceCommand, StopsAtTheNextStatementAndRunWithShiftIgnoresItUntilTheNextRu
     VScriptedDebugFront::Get().Reset();
 }
 
+// A trace started by the last line of a loop's body stops at the End for
+// or End while right after it, at each turn.
+TEST(TraceCommand, StartedAtTheEndOfALoopsBodyStopsAtTheLoopsEnd)
+{
+    SetDesktopInteractionAllowed(true);
+    Harness h;
+    ASSERT_NE(VDebugger::InstallOn(&h.Root(), h.ApplicationDatabase()), nullptr);
+    h.DeclareMethods({"traced"});
+    const struct {
+        const char* fCode;
+        std::vector<std::string> fStops;
+    } cases[] = {
+        {"For ($i;1;2)\n<>vA:=<>vA+1\nStart tracing\nEnd for", {"traced:4 Trace command", "traced:4 Trace command"}},
+        {"$i:=0\nWhile ($i<2)\n$i:=$i+1\n<>vA:=<>vA+1\nStart tracing\nEnd while",
+         {"traced:6 Trace command", "traced:6 Trace command"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fCode);
+        h.AddMethod("traced", c.fCode);
+        VScriptedDebugFront::Get().Reset();
+        VScriptedDebugFront::Get().Push(Command::Run);
+        VScriptedDebugFront::Get().Push(Command::Run);
+        ASSERT_EQ(h.Run("<>vA:=0\nvP:=Start new process(\"traced\";0;\"traced\")"), 0);
+        ASSERT_TRUE(tc_RunUntilIdle());
+        EXPECT_EQ(tc_Stops(), c.fStops);
+        EXPECT_EQ(h.Real("<>vA"), 2);
+    }
+    SetDesktopInteractionAllowed(false);
+    VScriptedDebugFront::Get().Reset();
+}
+
 // Tracing started midway: the next call of a method whose lines compare and
 // move its parameters (computed before its frame while nothing follows the
 // run) is stepped into at its first line, as the calls of any method are.

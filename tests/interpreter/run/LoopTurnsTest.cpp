@@ -93,6 +93,10 @@ TEST(LoopTurns, WhileAndRepeatGoOnAsTheirLinesSay)
         // Ten turns, and the count after the loop.
         {"$i:=0\nWhile ($i<10)\n$i:=$i+1\nEnd while\nvR:=$i", 0, "1/10"},
         {"$i:=0\nRepeat\n$i:=$i+1\nUntil ($i>=10)\nvR:=$i", 0, "1/10"},
+        // The counter moved on just before the End while: a process
+        // variable, and a condition of texts that the While line tests.
+        {"vI:=0\nWhile (vI<3)\nvI:=vI+1\nEnd while\nvR:=vI", 0, "1/3"},
+        {"vT:=\"\"\n$i:=0\nWhile (vT#\"aaa\")\nvT:=vT+\"a\"\n$i:=$i+1\nEnd while\nvR:=$i", 0, "1/3"},
         // No turn at all, and one turn of a Repeat.
         {"$i:=5\nvR:=0\nWhile ($i<5)\nvR:=vR+1\nEnd while", 0, "1/0"},
         {"$i:=5\nvR:=0\nRepeat\nvR:=vR+1\nUntil ($i>=5)", 0, "1/1"},
@@ -124,6 +128,43 @@ TEST(LoopTurns, WhileAndRepeatGoOnAsTheirLinesSay)
         const std::string code = c.fCode;
         EXPECT_EQ(h.Run(code), c.fError);
         EXPECT_EQ(lt_Shown(h, "vR"), c.fResult);
+    }
+}
+
+// An End for or End while right after the body's last line (a line of
+// numbers, a counter's step, a call) goes as the same loop with an empty If
+// before its end: the same turns, results and errors, a callee moving the
+// counter past the end or making a While's a text included.
+TEST(LoopTurns, ALoopsEndRightAfterItsLastLineGoesAsWithALineBetween)
+{
+    const struct {
+        const char* fBefore;   // the loop's line and its body
+        const char* fEnd;
+    } cases[] = {
+        {"For ($i;1;4)\nvR:=vR+$i", "End for"},
+        {"Declare longint($k)\nFor ($k;1;3)\nvR:=vR+$k*2", "End for"},
+        {"For ($i;1;3)\nvR:=vR+1\n$i:=$i+1", "End for"},
+        {"For (vI;1;10)\nvR:=vR+1\nmoveOn", "End for"},
+        {"For ($i;1;3)\nvR:=vR+1\nvX:=1+\"a\"", "End for"},
+        {"$i:=0\nWhile ($i<5)\n$i:=$i+1\nvR:=vR+$i", "End while"},
+        {"vI:=0\nWhile (vI<10)\nvR:=vR+1\nvI:=vI+1\nspoil", "End while"},
+        {"vI:=0\nWhile (vI<10)\nvR:=vR+1\nvI:=vI+1\nmoveOn", "End while"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fBefore);
+        std::string shown[2];
+        int errors[2] = {};
+        for (int between = 0; between < 2; ++between) {
+            Harness h;
+            h.DeclareMethods({"moveOn", "spoil"});
+            h.AddMethod("moveOn", "If (vR=4)\nvI:=100\nEnd if");
+            h.AddMethod("spoil", "If (vR=2)\nvI:=\"x\"\nEnd if");
+            errors[between] = h.Run(std::string("vR:=0\n") + c.fBefore + "\n" +
+                                    (between != 0 ? "If (False)\nEnd if\n" : "") + c.fEnd + "\nvR:=vR+1000");
+            shown[between] = lt_Shown(h, "vR");
+        }
+        EXPECT_EQ(errors[0], errors[1]);
+        EXPECT_EQ(shown[0], shown[1]);
     }
 }
 

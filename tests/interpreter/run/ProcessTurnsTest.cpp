@@ -175,13 +175,16 @@ TEST(ProcessTurns, AFunctionWithoutLoopsReplacedWhileACallOfItWaitsFinishesAsItW
 
 // A process aborted by another one while it loops on lines that check only
 // for an abort after them (a counter's step, a callee computed before its
-// frame, a plain line of numbers) stops there, for each kind of loop.
+// frame, a plain line of numbers, a constant added just before an End
+// while that tests its turn at once) stops there, for each kind of loop.
 TEST(ProcessTurns, AProcessAbortedWhileItLoopsOnLinesComputedInPlaceStops)
 {
     const char* const loops[] = {
         "For ($i;1;1e15)\n$x:=$x+1\nEnd for",
         "For ($i;1;1e15)\n$x:=acc($x)\nEnd for",
         "While (True)\n$x:=acc($x)\nEnd while",
+        // The End while's turn tested right after the add.
+        "While ($x>=0)\n$x:=$x+1\nEnd while",
         "Repeat\n$x:=acc(acc($x))\nUntil (False)",
     };
     for (const char* loop : loops) {
