@@ -1,7 +1,10 @@
 // Small readers of object keys shared by the builders of this folder: typed
 // lookups with defaults, word tables, the display format text of a record
-// and the new active-object record with its common part.
-// Thread rule: stateless functions.
+// and the new active-object record with its common part, and the reading of
+// a definition's properties into the places of the form keys that those
+// lookups use while an object list is built.
+// Thread rule: stateless functions; a definition's reading belongs to the
+// task that builds the list.
 #pragma once
 
 #include <cmath>
