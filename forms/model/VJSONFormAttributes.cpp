@@ -4,6 +4,7 @@
 // converter of binary forms.
 #include "designlists/VTipRef.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormBuild.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/records/VDragDropSettings.h"
@@ -28,7 +29,7 @@ void ReadDragMode(const VJSONObject* inJSON, const VString& inKey, bool inDefaul
                   uint8_t& outAutomatic)
 {
     VJSONValue value;
-    if (inJSON == nullptr || !inJSON->GetProperty(inKey, value)) {
+    if (inJSON == nullptr || !jsonform::Value(inJSON, inKey, value)) {
         outAllowed = outAutomatic = inDefault ? 1 : 0;
         return;
     }
@@ -50,7 +51,7 @@ void ReadDragMode(const VJSONObject* inJSON, const VString& inKey, bool inDefaul
 void VJSONForm::GetShortcut(const VJSONObject* inJSON, lienobj& ioRecord) const
 {
     VString key;
-    if (inJSON == nullptr || !inJSON->GetPropertyAsString(VJSONFormKeys::shortcutKey, key))
+    if (inJSON == nullptr || !jsonform::String(inJSON, VJSONFormKeys::shortcutKey, key))
         return;
     uint32_t code = VStringToKeyCode(key);
     if (code != 0) {
@@ -97,7 +98,7 @@ void VJSONForm::ConvertShortcutToJSON(const VString* inText, uint32_t inKeyCode,
 bool VJSONForm::GetContextMenu(const VJSONObject* inJSON, bool inDefault)
 {
     VJSONValue value;
-    if (inJSON == nullptr || !inJSON->GetProperty(VJSONFormKeys::contextMenu, value))
+    if (inJSON == nullptr || !jsonform::Value(inJSON, VJSONFormKeys::contextMenu, value))
         return inDefault;
     const VString* word = value.GetStringPtr();
     return word != nullptr && word->EqualToStringRaw(VJSONFormKeys::automatic);
@@ -117,7 +118,7 @@ VDragDropSettings* VJSONForm::CreateDragDropSettings(const VJSONObject* inJSON, 
 VTipRef* VJSONForm::CreateTooltip(const VJSONObject* inJSON) const
 {
     VString tip;
-    if (inJSON == nullptr || !inJSON->GetPropertyAsString(VJSONFormKeys::tooltip, tip))
+    if (inJSON == nullptr || !jsonform::String(inJSON, VJSONFormKeys::tooltip, tip))
         return nullptr;
     return VTipRef::CreateNamedTipRef(tip);
 }
@@ -129,7 +130,7 @@ void VJSONForm::GetAutomaticAction(const VJSONObject* inJSON, const VString& inK
     if (*ioAction == nullptr)
         *ioAction = new VString;
     VString text;
-    if (inJSON != nullptr && inJSON->GetPropertyAsString(inKey, text))
+    if (inJSON != nullptr && jsonform::String(inJSON, inKey, text))
         **ioAction = text;
 }
 
@@ -139,7 +140,7 @@ bool VJSONForm::GetPictureProxyURL(const VJSONObject* inJSON, const VString& inK
 {
     outURL.Clear();
     VString path;
-    if (inJSON == nullptr || !inJSON->GetPropertyAsString(inKey, path))
+    if (inJSON == nullptr || !jsonform::String(inJSON, inKey, path))
         return false;
     path.TrimeSpaces();
     if (path.IsEmpty())

@@ -1,7 +1,10 @@
 // Small readers of object keys shared by the builders of this folder: typed
 // lookups with defaults, word tables, the display format text of a record
-// and the new active-object record with its common part.
-// Thread rule: stateless functions.
+// and the new active-object record with its common part, and the reading of
+// a definition's properties into the places of the form keys that those
+// lookups use while an object list is built.
+// Thread rule: stateless functions; a definition's reading belongs to the
+// task that builds the list.
 #pragma once
 
 #include <cmath>
@@ -40,6 +43,71 @@ inline int32_t ClampToInt32(double inValue)
     return int32_t(t < -2147483648.0 ? -2147483648.0 : t > 2147483647.0 ? 2147483647.0 : t);
 }
 
+// The properties of one plain object definition taken once into the places
+// of the form keys while a form's object list is built: the readers below
+// then find a key of the vocabulary at its place rather than among the
+// definition's names, which each record's builder asks for by the dozen.
+// A reading answers for its own definition only, which does not change
+// while it is read (building reads definitions and changes none); the
+// reading that stands last on a task is the one asked, and it gives the
+// task back the one before when it ends.
+// Thread rule: one task; a reading lives on the stack of its list's build.
+class DefinitionSlots {
+public:
+    DefinitionSlots() : fPrevious(sCurrent)
+    {
+        std::memset(fStamps, 0, sizeof fStamps);
+        sCurrent = this;
+    }
+    DefinitionSlots(const DefinitionSlots&) = delete;
+    DefinitionSlots& operator=(const DefinitionSlots&) = delete;
+    ~DefinitionSlots() { sCurrent = fPrevious; }
+
+    // Takes inDefinition's properties into their places; another object
+    // than a plain one leaves the reading answering for none.
+    void Read(const VJSONObject* inDefinition)
+    {
+        fDefinition = nullptr;
+        if (inDefinition == nullptr || !inDefinition->IsPlain())
+            return;
+        if (++fStamp == 0) {
+            std::memset(fStamps, 0, sizeof fStamps);
+            fStamp = 1;
+        }
+        (void)inDefinition->ForEachProperty([this](const VString& inName, const VJSONValue& inValue) {
+            const int slot = GetJSONFormKeySlotOfText(inName.GetCPointer(), inName.GetLength());
+            if (slot >= 0) {
+                fStamps[slot] = fStamp;
+                fValues[slot] = &inValue;
+            }
+            return true;
+        });
+        fDefinition = inDefinition;
+    }
+    // True when the task's reading answers for inObject and inKey is a key
+    // of the vocabulary: outValue is then the value where it lies, null when
+    // the definition lacks the key. False: the caller searches the object.
+    static bool Find(const VJSONObject* inObject, const VString& inKey, const VJSONValue*& outValue)
+    {
+        const DefinitionSlots* slots = sCurrent;
+        if (slots == nullptr || slots->fDefinition != inObject)
+            return false;
+        const int slot = GetJSONFormKeySlot(inKey);
+        if (slot < 0)
+            return false;
+        outValue = slots->fStamps[slot] == slots->fStamp ? slots->fValues[slot] : nullptr;
+        return true;
+    }
+
+private:
+    static inline thread_local DefinitionSlots* sCurrent = nullptr;
+    DefinitionSlots* const fPrevious;
+    const VJSONObject* fDefinition = nullptr;
+    uint32_t fStamp = 0;                                       // of the definition read last
+    uint32_t fStamps[VJSONFormKeys::kFormKeyCount];            // a place holds a value of that reading
+    const VJSONValue* fValues[VJSONFormKeys::kFormKeyCount];   // valid where the stamp is the reading's
+};
+
 // Hands the key's value to inRead where it lies (a plain object's value,
 // so that reading a text or an object copies nothing), or a copy of it for
 // an object an implementation answers for; false when the key is missing.
@@ -49,7 +117,9 @@ inline bool WithValue(const VJSONObject* inJSON, const VString& inKey, Read&& in
     if (inJSON == nullptr)
         return false;
     if (inJSON->IsPlain()) {
-        const VJSONValue* v = inJSON->FindPlainProperty(inKey);
+        const VJSONValue* v = nullptr;
+        if (!DefinitionSlots::Find(inJSON, inKey, v))
+            v = inJSON->FindPlainProperty(inKey);
         return v != nullptr && inRead(*v);
     }
     VJSONValue v;
@@ -90,6 +160,15 @@ inline bool String(const VJSONObject* inJSON, const VString& inKey, VString& out
         if (text == nullptr)
             return false;
         outValue = *text;
+        return true;
+    });
+}
+
+// True and a copy of the value when the key is present, of any type.
+inline bool Value(const VJSONObject* inJSON, const VString& inKey, VJSONValue& outValue)
+{
+    return WithValue(inJSON, inKey, [&](const VJSONValue& v) {
+        outValue = v;
         return true;
     });
 }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormBuild.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/core/VJSONValue.h"
 
@@ -78,7 +79,7 @@ bool VJSONForm::GetScriptFlags(const VJSONObject* inJSON, VBitField<64>& ioFlags
     if (inJSON == nullptr)
         return false;
     VJSONValue events;
-    if (!inJSON->GetProperty(VJSONFormKeys::events, events) || !events.IsArray())
+    if (!jsonform::Value(inJSON, VJSONFormKeys::events, events) || !events.IsArray())
         return false;
     const VJSONArray* list = events.GetArray();
     for (size_t i = 0; i < list->GetCount(); ++i) {

@@ -69,7 +69,7 @@ VString StringOf(const VJSONObject* inJSON, const VString& inKey)
 {
     VString text;
     if (inJSON != nullptr)
-        (void)inJSON->GetPropertyAsString(inKey, text);
+        (void)jsonform::String(inJSON, inKey, text);
     return text;
 }
 
@@ -89,22 +89,22 @@ VLayoutObjectFontSpec* VJSONForm::CreateFontSpec(const VJSONObject* inJSON, bool
         face |= VLayoutObjectFontSpec::kFace_Italic;
     spec->SetFace(face);
     VString text;
-    if (inJSON->GetPropertyAsString(VJSONFormKeys::fontFamily, text)) {
+    if (jsonform::String(inJSON, VJSONFormKeys::fontFamily, text)) {
         spec->SetFontName(text);
     } else {
         int32_t theme = 1;
-        if (inJSON->GetPropertyAsString(VJSONFormKeys::fontTheme, text) && !Lookup(kThemes, text, theme))
+        if (jsonform::String(inJSON, VJSONFormKeys::fontTheme, text) && !Lookup(kThemes, text, theme))
             theme = 0;
         spec->SetAutomatic(EAutoStyleSheetType(theme));
     }
-    if (inAlignment && inJSON->GetPropertyAsString(VJSONFormKeys::textAlign, text)) {
+    if (inAlignment && jsonform::String(inJSON, VJSONFormKeys::textAlign, text)) {
         int32_t justification = VLayoutObjectFontSpec::kJust_Default;
         if (!Lookup(kAlignments, text, justification))
             justification = VLayoutObjectFontSpec::kJust_Default;
         spec->SetJustification(justification);
     }
     VJSONValue size;
-    if (inJSON->GetProperty(VJSONFormKeys::fontSize, size) && size.IsNumber())
+    if (jsonform::Value(inJSON, VJSONFormKeys::fontSize, size) && size.IsNumber())
         spec->SetOwnSize(ClampShort(size.GetNumber()));
     return spec;
 }

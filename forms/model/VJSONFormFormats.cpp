@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormBuild.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "values/ChampVar.h"
 #include "values/NumberFormat8Z.h"
@@ -90,7 +91,7 @@ VString NameWithBlank(const char* inName, bool inBlankIfNull)
 
 bool ReadString(const VJSONObject* inJSON, const VString& inKey, VString& outText)
 {
-    return inJSON != nullptr && inJSON->GetPropertyAsString(inKey, outText);
+    return inJSON != nullptr && jsonform::String(inJSON, inKey, outText);
 }
 
 }  // namespace

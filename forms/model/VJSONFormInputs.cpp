@@ -81,7 +81,7 @@ void VJSONForm::GetMinMaxValue(const VJSONObject* inDefinition, unsigned char in
                                borne& ioBound) const
 {
     VJSONValue value;
-    if (inDefinition == nullptr || !inDefinition->GetProperty(inKey, value))
+    if (inDefinition == nullptr || !jsonform::Value(inDefinition, inKey, value))
         return;
     switch (inValueKind) {
         case 1:

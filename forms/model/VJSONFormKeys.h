@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/core/VString.h"
 
@@ -450,8 +451,18 @@
     X(objects, "objects")
 
 namespace VJSONFormKeys {
-#define OVAK_DECLARE_FORM_KEY(n, t) extern const ovak::VString n;
+// The keys of forms and their objects lie side by side in one array, so that
+// a key's place among them is its address: readers that take a definition's
+// properties into places (VJSONFormBuild.h) find a key's place without
+// comparing its text.
+#define OVAK_DECLARE_FORM_KEY_SLOT(n, t) kSlot_##n,
+enum : size_t { OVAK_JSON_FORM_KEYS(OVAK_DECLARE_FORM_KEY_SLOT) kFormKeyCount };
+#undef OVAK_DECLARE_FORM_KEY_SLOT
+extern const ovak::VString kFormKeyStorage[kFormKeyCount];
+#define OVAK_DECLARE_FORM_KEY(n, t) inline const ovak::VString& n = kFormKeyStorage[kSlot_##n];
 OVAK_JSON_FORM_KEYS(OVAK_DECLARE_FORM_KEY)
+#undef OVAK_DECLARE_FORM_KEY
+#define OVAK_DECLARE_FORM_KEY(n, t) extern const ovak::VString n;
 namespace Listbox {
 OVAK_JSON_FORM_LISTBOX_KEYS(OVAK_DECLARE_FORM_KEY)
 }  // namespace Listbox
@@ -471,3 +482,19 @@ struct VJSONFormKeyTable {
 VJSONFormKeyTable GetJSONFormKeys();
 VJSONFormKeyTable GetJSONFormListboxKeys();
 VJSONFormKeyTable GetJSONFormEditorKeys();
+
+// The place of a key of forms and their objects (VJSONFormKeys, not its
+// Listbox section) among kFormKeyCount places: its place in the table (the
+// table holds each text once); -1 for any other string, even of the same
+// text.
+inline int GetJSONFormKeySlot(const ovak::VString& inKey)
+{
+    const uintptr_t first = reinterpret_cast<uintptr_t>(&VJSONFormKeys::kFormKeyStorage[0]);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(&inKey);
+    if (at < first || at >= first + VJSONFormKeys::kFormKeyCount * sizeof(ovak::VString))
+        return -1;
+    return int((at - first) / sizeof(ovak::VString));
+}
+// The place of the key whose text is the run of inLength units, -1 when no
+// key of forms and their objects has it.
+int GetJSONFormKeySlotOfText(const ovak::UniChar* inUnits, ovak::VIndex inLength);

@@ -73,7 +73,7 @@ VLayoutObjectDrawingSpec VJSONForm::CreateDrawingSpec(const VJSONObject* inJSON,
         line = inDefaultStroke;
     spec.SetLineColor(line);
     VJSONValue width;
-    if (inJSON != nullptr && inJSON->GetProperty(VJSONFormKeys::strokeWidth, width) && width.IsNumber()) {
+    if (inJSON != nullptr && jsonform::Value(inJSON, VJSONFormKeys::strokeWidth, width) && width.IsNumber()) {
         double w = std::trunc(width.GetNumber());
         if (w > 0) {
             spec.SetLineWidth(int16_t(w > 32767 ? 32767 : w));
@@ -93,7 +93,7 @@ VLayoutObjectDrawingSpec VJSONForm::CreateDrawingSpec(const VJSONObject* inJSON,
 void VJSONForm::GetDashArray(const VJSONObject* inJSON, VLayoutObjectDrawingSpec& ioSpec)
 {
     VJSONValue dashes;
-    if (inJSON == nullptr || !inJSON->GetProperty(VJSONFormKeys::strokeDashArray, dashes)) {
+    if (inJSON == nullptr || !jsonform::Value(inJSON, VJSONFormKeys::strokeDashArray, dashes)) {
         ioSpec.SetLineMode(VLayoutObjectDrawingSpec::kLine_Plain);
         return;
     }
@@ -120,7 +120,7 @@ void VJSONForm::GetDashArray(const VJSONObject* inJSON, VLayoutObjectDrawingSpec
 int VJSONForm::GetBorderStyle(const VJSONObject* inJSON, int inDefault)
 {
     VString text;
-    if (inJSON == nullptr || !inJSON->GetPropertyAsString(VJSONFormKeys::borderStyle, text))
+    if (inJSON == nullptr || !jsonform::String(inJSON, VJSONFormKeys::borderStyle, text))
         return inDefault;
     for (int i = 0; i < 7; ++i)
         if (text.EqualToStringRaw(VString(kBorderStyles[i])))

@@ -9,6 +9,7 @@
 #include "project/V8ZFileExtensions.h"
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormBuild.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "language/tokenizer/VTokensToText.h"
@@ -167,10 +168,10 @@ bool VJSONForm::ConvertDataSourceToTypKind(const VString& inWord, unsigned char*
 bool VJSONForm::GetDataSource(const VJSONObject* inJSON, unsigned char inDefaultType, VString& outSource,
                               unsigned char* outType) const
 {
-    bool found = inJSON != nullptr && inJSON->GetPropertyAsString(VJSONFormKeys::dataSource, outSource);
+    bool found = inJSON != nullptr && jsonform::String(inJSON, VJSONFormKeys::dataSource, outSource);
     if (outType != nullptr) {
         VString hint;
-        if (inJSON == nullptr || !inJSON->GetPropertyAsString(VJSONFormKeys::dataSourceTypeHint, hint) ||
+        if (inJSON == nullptr || !jsonform::String(inJSON, VJSONFormKeys::dataSourceTypeHint, hint) ||
             !ConvertDataSourceToTypKind(hint, outType))
             *outType = inDefaultType;
     }

@@ -67,13 +67,13 @@ uint8_t VJSONForm::GetResizeAttributes(const VJSONObject* inDefinition)
 {
     uint8_t flags = 0;
     VString x, y;
-    if (inDefinition != nullptr && inDefinition->GetPropertyAsString(VJSONFormKeys::sizingX, x)) {
+    if (inDefinition != nullptr && jsonform::String(inDefinition, VJSONFormKeys::sizingX, x)) {
         if (x.EqualToStringRaw(VJSONFormKeys::move))
             flags |= kObjResize_MoveX;
         else if (x.EqualToStringRaw(VJSONFormKeys::grow))
             flags |= kObjResize_GrowX;
     }
-    if (inDefinition != nullptr && inDefinition->GetPropertyAsString(VJSONFormKeys::sizingY, y)) {
+    if (inDefinition != nullptr && jsonform::String(inDefinition, VJSONFormKeys::sizingY, y)) {
         if (y.EqualToStringRaw(VJSONFormKeys::move))
             flags |= kObjResize_MoveY;
         else if (y.EqualToStringRaw(VJSONFormKeys::grow))
@@ -88,7 +88,7 @@ void VJSONForm::GetCommonAttributes(obj** ioRecord, const VJSONObject* inDefinit
     record->name = inName;
     record->resizeFlags = GetResizeAttributes(inDefinition);
     VString visibility;
-    if (!inDefinition->GetPropertyAsString(VJSONFormKeys::visibility, visibility))
+    if (!jsonform::String(inDefinition, VJSONFormKeys::visibility, visibility))
         return;
     struct Word {
         const char* word;
@@ -205,7 +205,7 @@ obj** VJSONForm::CreateObjLine(const VString& inName, const VJSONObject* inDefin
 {
     obj** handle = NewShape(newrect(), kObjType_Line, inName, inDefinition);
     VString start;
-    if (handle != nullptr && inDefinition->GetPropertyAsString(VJSONFormKeys::startPoint, start) &&
+    if (handle != nullptr && jsonform::String(inDefinition, VJSONFormKeys::startPoint, start) &&
         start.EqualToStringRaw(VJSONFormKeys::bottomLeft))
         ObjRecord<rectobj>(handle)->lineDirection = 1;
     return handle;
@@ -264,7 +264,7 @@ obj** VJSONForm::CreateOneObject(const VString& inName, const VJSONObject* inDef
 int16_t VJSONForm::GetTableAttribute(const VJSONObject* inDefinition, const VString& inKey) const
 {
     VJSONValue value;
-    if (inDefinition == nullptr || fDatabase == nullptr || !inDefinition->GetProperty(inKey, value))
+    if (inDefinition == nullptr || fDatabase == nullptr || !jsonform::Value(inDefinition, inKey, value))
         return 0;
     if (value.IsNumber()) {
         double n = value.GetNumber();
@@ -361,6 +361,9 @@ obj** VJSONForm::CreateObjectList() const
         return nullptr;
     FillHeader(handle);
     debut* header = ObjRecord<debut>(handle);
+    // Each definition's properties are taken into their places once, then
+    // its builder reads them there.
+    jsonform::DefinitionSlots slots;
     for (size_t p = 0; p < pages.size(); ++p) {
         const VJSONObject* objects = pages[p].Get();
         if (objects == nullptr)
@@ -368,6 +371,7 @@ obj** VJSONForm::CreateObjectList() const
         auto build = [&](const VString& inName, const VJSONObject* inDefinition) {
             if (inDefinition == nullptr)
                 return true;
+            slots.Read(inDefinition);
             if (obj** record = CreateOneObject(inName, inDefinition))
                 (void)header->Append(int16_t(p), record);
             return true;

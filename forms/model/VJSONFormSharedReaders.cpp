@@ -5,6 +5,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormBuild.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VFile.h"
@@ -28,7 +29,7 @@ bool StartsWith(const std::string& inText, const char* inPrefix)
 int32_t VJSONForm::GetMethodID(const VJSONObject* inJSON) const
 {
     VString text;
-    if (inJSON == nullptr || !inJSON->GetPropertyAsString(VJSONFormKeys::method, text) || text.IsEmpty())
+    if (inJSON == nullptr || !jsonform::String(inJSON, VJSONFormKeys::method, text) || text.IsEmpty())
         return 0;
     VString name;
     return GetMethodID(fDatabase, fFolder.Get(), text, name, nullptr);
