@@ -34,6 +34,7 @@
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/ipc/VTask.h"
+#include "platform/core/VLog.h"
 #include "platform/core/VRefPtr.h"
 
 namespace ovak {
@@ -42,7 +43,8 @@ namespace {
 
 // How long the process waits for an application event between passes.
 constexpr int32_t kControllerWaitMs = 50;
-// How long StopUsingDatabase waits for the loop to end.
+// After this long StopUsingDatabase says in the log that it still waits
+// for the loop to end.
 constexpr int32_t kStopWaitMs = 10000;
 
 std::atomic<ControllerIdleHook> sIdleHook{nullptr};
@@ -159,13 +161,22 @@ void V8ZControllerTask::StopUsingDatabase()
     if (!process || GetCurrent8ZTask() == process.Get())
         return;
     // The loop leaves at its next pass; the main task keeps the scheduler
-    // turning meanwhile, another task its own messages.
-    const int64_t deadline = VTaskMgr::GetMilliseconds() + kStopWaitMs;
-    while (fRunningWithDatabase.load() && process->IsAlive() && VTaskMgr::GetMilliseconds() < deadline) {
+    // turning meanwhile, another task its own messages. It is waited for
+    // however long it takes: the caller closes the database next, which the
+    // loop reads until it has left (on a loaded machine a pass can outlast
+    // any fixed limit).
+    const int64_t noteAt = VTaskMgr::GetMilliseconds() + kStopWaitMs;
+    bool noted = false;
+    while (fRunningWithDatabase.load() && process->IsAlive()) {
         if (VTask::IsCurrentMain())
             scanprocess(false, true);
         else
             (void)VTask::ExecuteMessagesWithTimeout(kControllerWaitMs);
+        if (!noted && VTaskMgr::GetMilliseconds() > noteAt) {
+            noted = true;
+            LogNetMessage(VString("The controller process is still leaving the database; the close waits for it."),
+                          nullptr, nullptr, kLOG_WARNING, 0);
+        }
     }
 }
 

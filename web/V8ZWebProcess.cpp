@@ -280,12 +280,14 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         web->fStartEvent->Unlock();
     };
     // The last steps of the web process served until now.
+    // Its exit is told once it has left its manager's lists: whoever waits
+    // for it (the server's stop) may delete the manager next.
     const auto end = [&](V8ZWebProcess* inWeb, bool inCallOnExit) {
         if (inCallOnExit)
             inWeb->DoCallOnExit(inProcess);
-        inWeb->fExitEvent->Unlock();
         inWeb->fEnded.store(true);
         inWeb->_Cleanup(inProcess);
+        inWeb->fExitEvent->Unlock();
     };
     begin();
 

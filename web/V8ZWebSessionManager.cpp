@@ -864,6 +864,12 @@ void V8ZWebSessionManager::_CloseAllSessions(bool inWait)
         s->WaitForExit();
     for (auto& p : processes)
         p->WaitForExit();
+    // One still running past its wait (a method that goes on) must not reach
+    // this manager, which its server may delete next.
+    for (auto& s : sessions)
+        s->_DetachManager();
+    for (auto& p : processes)
+        p->_DetachManager();
 }
 
 void V8ZWebSessionManager::PurgeSessions()
