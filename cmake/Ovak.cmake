@@ -40,9 +40,17 @@ endfunction()
 # written (the test command sets it).
 option(OVAK_PCH "Share one precompiled header of the standard library among the libraries" ON)
 option(OVAK_WERROR "Build production code with -Werror" OFF)
-set(OVAK_UNITY_BATCH 8 CACHE STRING "Sources of a library compiled together (0 or 1: each alone)")
+# A library compiles its sources sixteen at a time, each batch one unit: the
+# folder's own headers are read, and the inline functions and templates its
+# sources share are instantiated and optimised, once a batch instead of once
+# a file. Against batches of eight, the largest libraries and test programs
+# took a sixth less processor time (forms 112 s against 94, the test
+# programs of the forms and the runtime a fifth less). Names at file scope
+# (an anonymous namespace's too) must then differ between the sources of a
+# library, or of a test program: a clash fails the batch that joins them.
+set(OVAK_UNITY_BATCH 16 CACHE STRING "Sources of a library compiled together (0 or 1: each alone)")
 
-# GCC collects its garbage from 128 MB of heap on: a unit of eight sources
+# GCC collects its garbage from 128 MB of heap on: a unit of several sources
 # (a batch of a library's, or of tests with gtest's templates and the
 # fixtures' lambdas) takes from half a gigabyte to more than one, and its
 # collections were from a twentieth to a tenth of its compile time. From
@@ -174,7 +182,7 @@ option(OVAK_TEST_PCH "Share one precompiled header among the test executables" O
 # A test executable compiles its sources in batches of this many files, each
 # batch one translation unit: the framework's and the libraries' headers are
 # read once a batch instead of once a file. 0 or 1 compiles every file alone.
-set(OVAK_TEST_UNITY_BATCH 8 CACHE STRING "Sources of a test executable compiled together (0 or 1: each alone)")
+set(OVAK_TEST_UNITY_BATCH 16 CACHE STRING "Sources of a test executable compiled together (0 or 1: each alone)")
 function(ovak_test_pch_target)
   if(NOT OVAK_TEST_PCH OR TARGET ovak_test_pch)
     return()

@@ -21,7 +21,7 @@ namespace ovak {
 
 namespace {
 
-const char* const kMethodFileExtension = "8zm";
+const char* const kJSONMethodFileExtension = "8zm";
 // The names known to be missing that are kept (any name a client sends
 // in a URL lands there).
 constexpr size_t kMaxMissingNames = 256;
@@ -340,7 +340,7 @@ void VMethodList_json::_LoadFolder(const VFolder* inFolder, FileList& outFiles) 
     if (inFolder->GetContents(files, folders, false) != VE_OK)
         return;
     for (auto& file : files) {
-        if (!file->MatchExtension(VString(kMethodFileExtension)))
+        if (!file->MatchExtension(VString(kJSONMethodFileExtension)))
             continue;
         VString fileName;
         file->GetNameWithoutExtension(fileName);

@@ -23,7 +23,7 @@ namespace ovak {
 
 namespace {
 
-constexpr int32_t kHeaderSize = 8;
+constexpr int32_t kResourceHeaderSize = 8;
 constexpr int32_t kRecordSize = int32_t(sizeof(procrec));
 constexpr int32_t kV6RecordSize = 44;
 
@@ -49,10 +49,10 @@ int16_t mlist_Mark(char** inHandle)
 bool mlist_IsWellFormed(char** inHandle)
 {
     const int32_t size = GetHandleSize(inHandle);
-    if (size < kHeaderSize || mlist_Mark(inHandle) != -1)
+    if (size < kResourceHeaderSize || mlist_Mark(inHandle) != -1)
         return false;
     const int32_t count = mlist_Count(inHandle);
-    return count >= 0 && int64_t(count) * kRecordSize + kHeaderSize <= size;
+    return count >= 0 && int64_t(count) * kRecordSize + kResourceHeaderSize <= size;
 }
 
 template <class T>
@@ -131,21 +131,21 @@ int16_t VMethodList_resource::ConvertTabProcV6Resource(char** ioHandle, int16_t 
         r.trashed = inFormatVersion > 14 && (flags & 0x10) != 0;
         r.exported = inFormatVersion > 15 && (flags & 0x40) != 0;
     }
-    const int16_t err = sethsize(ioHandle, count * kRecordSize + kHeaderSize);
+    const int16_t err = sethsize(ioHandle, count * kRecordSize + kResourceHeaderSize);
     if (err != 0)
         return err;
-    std::memset(*ioHandle, 0, size_t(kHeaderSize));
+    std::memset(*ioHandle, 0, size_t(kResourceHeaderSize));
     const int16_t mark = -1;
     std::memcpy(*ioHandle, &mark, 2);
     mlist_SetCount(ioHandle, count);
     if (count > 0)
-        std::memcpy(*ioHandle + kHeaderSize, records.data(), size_t(count) * kRecordSize);
+        std::memcpy(*ioHandle + kResourceHeaderSize, records.data(), size_t(count) * kRecordSize);
     return 0;
 }
 
 void VMethodList_resource::ByteSwapResource(void* ioData, int32_t inSize, bool inFromOtherOrder)
 {
-    if (ioData == nullptr || inSize < kHeaderSize)
+    if (ioData == nullptr || inSize < kResourceHeaderSize)
         return;
     char* bytes = static_cast<char*>(ioData);
     int32_t count = 0;
@@ -156,10 +156,10 @@ void VMethodList_resource::ByteSwapResource(void* ioData, int32_t inSize, bool i
     if (inFromOtherOrder)
         std::memcpy(&count, bytes + 4, 4);
     // Hostile sizes: never walk past the data given.
-    if (count < 0 || int64_t(count) * kRecordSize + kHeaderSize > inSize)
-        count = (inSize - kHeaderSize) / kRecordSize;
+    if (count < 0 || int64_t(count) * kRecordSize + kResourceHeaderSize > inSize)
+        count = (inSize - kResourceHeaderSize) / kRecordSize;
     for (int32_t i = 0; i < count; ++i) {
-        char* r = bytes + kHeaderSize + i * kRecordSize;
+        char* r = bytes + kResourceHeaderSize + i * kRecordSize;
         mlist_Swap<int32_t>(r + 32);
         mlist_Swap<int32_t>(r + 36);
         mlist_Swap<int32_t>(r + 40);
@@ -225,10 +225,7 @@ VMethodList_resource* VMethodList_resource::LoadDial8ZProjectMethodList(V8ZDatab
 // ---------------------------------------------------------------------------
 // Indexes
 
-procrec* VMethodList_resource::_Records() const
-{
-    return reinterpret_cast<procrec*>(*fHandle + kHeaderSize);
-}
+procrec* VMethodList_resource::_Records() const { return reinterpret_cast<procrec*>(*fHandle + kResourceHeaderSize); }
 
 int32_t VMethodList_resource::GetCount() const
 {
@@ -458,7 +455,7 @@ bool VMethodList_resource::AddMethodWithLegacyInfo(int32_t inID, const procrec& 
     if (!_BeginEdition(inLock))
         return false;
     const int32_t count = GetCount();
-    if (sethsize(fHandle, (count + 1) * kRecordSize + kHeaderSize) != 0)
+    if (sethsize(fHandle, (count + 1) * kRecordSize + kResourceHeaderSize) != 0)
         return false;   // erreure holds the memory error
     procrec record = inRecord;
     record.id = inID;
@@ -547,7 +544,7 @@ bool VMethodList_resource::Remove(int32_t inID, V8ZUserLock* inLock)
         const VString oldName = _GetName(_Records()[i]);
         std::memmove(_Records() + i, _Records() + i + 1, size_t(count - i - 1) * kRecordSize);
         mlist_SetCount(fHandle, count - 1);
-        (void)sethsize(fHandle, (count - 1) * kRecordSize + kHeaderSize);
+        (void)sethsize(fHandle, (count - 1) * kRecordSize + kResourceHeaderSize);
         _ClearIndexes();
         _Save();
         methodroots_Renamed(GetDatabase(), inID, oldName);

@@ -24,7 +24,7 @@ namespace ovak {
 
 namespace {
 
-constexpr uint32_t kPA8Z = FourCC("PA8Z");
+constexpr uint32_t kConvertedPA8Z = FourCC("PA8Z");
 constexpr uint32_t kGrac = FourCC("grac");
 constexpr uint32_t kPR8Z = FourCC("PR8Z");
 constexpr uint32_t kBagTag = 0x56424147;     // 'VBAG': a block already in the bag form
@@ -79,7 +79,7 @@ bool VSecurityManager::ConvertFromOlders(CPseudoResContainer* inContainer, uint3
         sOldImportedGranters[inID] = get32(reinterpret_cast<const uint8_t*>(*ioHandle));
         return true;
     }
-    if (inType != kPA8Z || (inID != eSMR_Design && inID != eSMR_Admin) || size == 0)
+    if (inType != kConvertedPA8Z || (inID != eSMR_Design && inID != eSMR_Admin) || size == 0)
         return false;
     uint32_t tag = 0;
     if (size >= 4)
@@ -119,7 +119,7 @@ bool VSecurityManager::ConvertFromOldersPostProcessor(CPseudoResContainer* inCon
     }
     if (inContainer == nullptr)
         return false;
-    const bool hadSchemas = inContainer->FindID(kPA8Z, eSMR_SQLSchemas);
+    const bool hadSchemas = inContainer->FindID(kConvertedPA8Z, eSMR_SQLSchemas);
     VRefPtr<VSecurityManager> manager = AdoptRef(new VSecurityManager(inContainer));
     if (!manager->BaseOpened())
         return false;
@@ -321,7 +321,7 @@ void VSecurityManager::_AttachProject(V8ZProject* inProject)
     // From now on the sets are the project's: the binary database's
     // resources are no longer listened to, and saving writes the document.
     if (!fIsProject)
-        DelListener(kPA8Z, &VSecurityManager::PA8ZListener);
+        DelListener(kConvertedPA8Z, &VSecurityManager::PA8ZListener);
     fProject = inProject;
     fIsProject = true;
     fContainer = nullptr;

@@ -17,7 +17,7 @@ namespace {
 
 // The tag that begins every bag's stream (a child's too): 'VBAG' as a
 // 32-bit integer in the stream's byte order.
-constexpr uint32_t kBagStreamTag = 0x56424147;
+constexpr uint32_t kDescriptionBagTag = 0x56424147;
 
 bool desc_SameKey(const uint8_t* inBytes, size_t inLength, const StPackedDictionaryKey& inKey)
 {
@@ -284,7 +284,7 @@ public:
             ioBytes.insert(ioBytes.end(), fRaw.begin(), fRaw.end());
             return;
         }
-        _Put32(ioBytes, kBagStreamTag);
+        _Put32(ioBytes, kDescriptionBagTag);
         _Put32(ioBytes, uint32_t(fSlots.size()));
         _Put32(ioBytes, uint32_t(fKeys.size()));
         ioBytes.insert(ioBytes.end(), fKeys.begin(), fKeys.end());
@@ -507,7 +507,7 @@ uint32_t description_impl::StreamReaderIndex::ReadElement(size_t& ioPos, int inD
     // Streams written before the tag begin with the attribute count.
     size_t pos = ioPos;
     uint32_t tag = 0;
-    if (_Get32(pos, tag) && tag == kBagStreamTag)
+    if (_Get32(pos, tag) && tag == kDescriptionBagTag)
         ioPos = pos;
     uint32_t count = 0;
     uint32_t keysLength = 0;

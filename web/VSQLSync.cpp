@@ -73,7 +73,7 @@ void Answer(IHTTPResponse* ioResponse, std::string inBody, const char* inType, c
     ioResponse->SetBody(std::move(inBody));
 }
 
-VString FromUTF8(const std::string& inText)
+VString SyncFromUTF8(const std::string& inText)
 {
     VString text;
     text.FromStdString(inText);
@@ -260,8 +260,8 @@ int do_SQLAuthenticate(VDBLanguageContext* inContext)
     std::string name;
     if (!headers.GetHeaderValue(std::string_view("SQL8Z-UserName"), name))
         return 1;
-    VString user = FromUTF8(name);
-    VString password = FromUTF8(headers.GetHeaderValue("SQL8Z-UserPassword"));
+    VString user = SyncFromUTF8(name);
+    VString password = SyncFromUTF8(headers.GetHeaderValue("SQL8Z-UserPassword"));
     V8ZDatabase* database = HostDatabase();
     VComponentBridgeSQL* bridge = GetSQLServerBridge();
     bool accepted = false;
@@ -270,7 +270,7 @@ int do_SQLAuthenticate(VDBLanguageContext* inContext)
     VRefPtr<CDB8ZBaseContext> context;
     if (database != nullptr && bridge != nullptr &&
         database->IsDatabaseMethodDefined(kDatabaseMethod_OnSQLAuthentication)) {
-        VString address = FromUTF8(response->GetRequest().GetPeerIP());
+        VString address = SyncFromUTF8(response->GetRequest().GetPeerIP());
         VString user1(user), password1(password);
         std::vector<VValueSingle*> parameters = {&user1, &password1, &address};
         if (CDB8ZBase* base = database->GetDB8ZBase())
@@ -278,7 +278,7 @@ int do_SQLAuthenticate(VDBLanguageContext* inContext)
         VError err = VE_OK;
         const VString none;
         VUUID request;
-        (void)request.FromHexString(FromUTF8(response->GetRequest().GetUUID()));
+        (void)request.FromHexString(SyncFromUTF8(response->GetRequest().GetUUID()));
         // The method runs here, in the web process serving the request (a
         // language process of its own), rather than in a second process
         // made for the context: that one would wait for the main task.
@@ -323,7 +323,7 @@ int do_SQLSync(VDBLanguageContext* inContext)
         return 1;
     V8ZDatabase* database = HostDatabase();
     const std::string url = response->GetRequest().GetRawURL();
-    VString path = FromUTF8(url.size() > 8 ? url.substr(8) : std::string());   // after "/8zsync/"
+    VString path = SyncFromUTF8(url.size() > 8 ? url.substr(8) : std::string());   // after "/8zsync/"
     VRefPtr<CSQLServer> server(CSQLServer::RetainComponent(kSQLServerSignature), false);
     if (StartsWith(path, "$catalog")) {
         if (!server || database == nullptr || database->GetDB8ZBase() == nullptr) {

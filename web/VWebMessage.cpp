@@ -33,7 +33,7 @@ namespace ovak {
 
 namespace {
 
-constexpr VError kWebErr_InvalidParameter = MakeError(kCOMPONENT_TOOLBOX, 3);
+constexpr VError kMessageErr_InvalidParameter = MakeError(kCOMPONENT_TOOLBOX, 3);
 VString MessageFromUTF8(const std::string& inText)
 {
     VString text;
@@ -81,7 +81,7 @@ void VWebMessage::_CallCompilerWeb(VDBLanguageContext* inContext) { CallCompiler
 VError VWebMessage::_Call8ZDBMethod(IHTTPResponse* inResponse, VDBLanguageContext* inContext, int16_t inNumber)
 {
     if (inResponse == nullptr || inContext == nullptr)
-        return vThrowError(kWebErr_InvalidParameter);
+        return vThrowError(kMessageErr_InvalidParameter);
     VString user, password;
     WebRequestCredentials(inResponse, user, password);
     V8ZDatabase* database = WebDatabase();

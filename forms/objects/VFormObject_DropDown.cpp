@@ -27,11 +27,11 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kNoEvent = 255;
+constexpr int32_t kDropDownNoEvent = 255;
 using formevent::kEvent_Click;
 using formevent::kEvent_DataChange;
-constexpr uint16_t kCode_Return = 36, kCode_Tab = 48, kCode_Escape = 53, kCode_Enter = 76, kCode_Up = 126,
-                   kCode_Down = 125;
+constexpr uint16_t kDropDownCode_Return = 36, kDropDownCode_Tab = 48, kDropDownCode_Escape = 53,
+                   kDropDownCode_Enter = 76, kDropDownCode_Up = 126, kDropDownCode_Down = 125;
 
 const saisieatt* Attributes(const lienobj* inRecord)
 {
@@ -336,7 +336,7 @@ bool VFormObject_DropDown::DoMouseDown(const VPoint& inLocal, bool inDoubleClick
     const bool doubleClick = CountClick(VTickClock::GetTicks()) || inDoubleClick;
     fPendingClickEvent = doubleClick ? 13 : kEvent_Click;
     if (inSecondaryButton) {
-        fPendingClickEvent = kNoEvent;   // the context menu's, never the list's
+        fPendingClickEvent = kDropDownNoEvent;   // the context menu's, never the list's
         return true;
     }
     if (IsDimmed())
@@ -364,10 +364,10 @@ bool VFormObject_DropDown::DoListWindowKey(uint16_t inCode, const VString& inTex
         return true;
     }
     // Tab, Return, Enter and Escape stay with the data entry while closed.
-    if (inCode == kCode_Tab || inCode == kCode_Return || inCode == kCode_Enter || inCode == kCode_Escape || c == '\t' ||
-        c == '\r' || c == 3 || c == 0x1B)
+    if (inCode == kDropDownCode_Tab || inCode == kDropDownCode_Return || inCode == kDropDownCode_Enter ||
+        inCode == kDropDownCode_Escape || c == '\t' || c == '\r' || c == 3 || c == 0x1B)
         return false;
-    if (inCode == kCode_Up || inCode == kCode_Down || (c == ' ' && inText.GetLength() == 1)) {
+    if (inCode == kDropDownCode_Up || inCode == kDropDownCode_Down || (c == ' ' && inText.GetLength() == 1)) {
         fPendingClickEvent = kEvent_Click;
         const VRect view = GetViewRect(-1);
         (void)_TrackDropDown(VPoint{view.x, view.y + view.height});
@@ -455,8 +455,8 @@ void VFormObject_DropDown::IDDL_Select(int32_t inIndex)
             hasAction = true;
         }
     }
-    const int32_t event = fPendingClickEvent == kNoEvent ? kEvent_Click : fPendingClickEvent;
-    fPendingClickEvent = kNoEvent;
+    const int32_t event = fPendingClickEvent == kDropDownNoEvent ? kEvent_Click : fPendingClickEvent;
+    fPendingClickEvent = kDropDownNoEvent;
     Invoke(event, hasAction ? &action : nullptr);
     if (changed) {
         (void)CallCycle(kEvent_DataChange);

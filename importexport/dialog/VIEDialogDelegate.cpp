@@ -54,7 +54,7 @@ bool VIEDialogDelegate::MayChangeStructure() { return sStructureCheck == nullptr
 
 namespace {
 
-constexpr const char* kSettingsRoot = "settings-import-export";
+constexpr const char* kDialogSettingsRoot = "settings-import-export";
 
 // The settings pages offered for each format, import then export.
 const std::vector<int32_t>& PagesOf(uint8_t inFormat, bool inImporting)
@@ -1388,7 +1388,7 @@ bool VIEDialogDelegate::SaveSettings()
     if (!dialog.RunAndGetFilePath(chosen) || !chosen.IsFile())
         return false;
     std::string xml;
-    MakeBagXMLDocument(*fModel->GetBag(), VString(kSettingsRoot), VString(), xml);
+    MakeBagXMLDocument(*fModel->GetBag(), VString(kDialogSettingsRoot), VString(), xml);
     // Written beside the target, then renamed over it: never half a document.
     const std::string target = chosen.GetPath().ToStdString();
     const std::string temporary = target + ".part";
@@ -1416,7 +1416,7 @@ void VIEDialogDelegate::C_GET_SETTINGS(runtime8zLink* ioLink)
     VString text;
     if (sDelegate != nullptr) {
         std::string xml;
-        sDelegate->fModel->GetBag()->DumpXML(xml, VString(kSettingsRoot), true);
+        sDelegate->fModel->GetBag()->DumpXML(xml, VString(kDialogSettingsRoot), true);
         text = VString(std::string_view(xml));
     }
     returnString(ioLink, text);

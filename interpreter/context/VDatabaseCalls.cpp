@@ -8,7 +8,7 @@ namespace ovak {
 
 namespace {
 
-const V8ZDatabaseCalls sNoDatabase;
+const V8ZDatabaseCalls sNoDatabaseCalls;
 std::atomic<const V8ZDatabaseCalls*> sCalls{nullptr};
 
 }   // namespace
@@ -18,7 +18,7 @@ void SetDatabaseCalls(const V8ZDatabaseCalls* inCalls) { sCalls.store(inCalls); 
 const V8ZDatabaseCalls& GetDatabaseCalls()
 {
     const V8ZDatabaseCalls* calls = sCalls.load();
-    return calls != nullptr ? *calls : sNoDatabase;
+    return calls != nullptr ? *calls : sNoDatabaseCalls;
 }
 
 }   // namespace ovak

@@ -17,7 +17,7 @@ namespace ovak {
 
 namespace {
 
-constexpr char kSettingsFileName[] = "settings.8ZSettings";
+constexpr char kRemoteSettingsFileName[] = "settings.8ZSettings";
 constexpr char kXMLDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 }   // namespace
@@ -79,7 +79,7 @@ void opening_ReadRemoteUserSettings(V8ZDatabase_application* inDatabase, VOpenin
     ioSettings.fUserDelegate = nullptr;
     if (!ioSettings.AllowsUserSettings())
         return;
-    auto delegate = AdoptRef(new VDBRemoteSettingsDelegate(inDatabase, VString(kSettingsFileName), true));
+    auto delegate = AdoptRef(new VDBRemoteSettingsDelegate(inDatabase, VString(kRemoteSettingsFileName), true));
     ioSettings.fUser = ReadLayer(*delegate, ioSettings.fStructure.Get());
     ioSettings.fUserDelegate = delegate.Get();
 }
@@ -92,7 +92,7 @@ void opening_ReadRemoteUserDataSettings(V8ZDatabase_application* inDatabase, boo
     ioSettings.fUserDataCurrent = true;
     if (!ioSettings.AllowsUserSettings())
         return;
-    auto delegate = AdoptRef(new VDBRemoteSettingsDelegate(inDatabase, VString(kSettingsFileName), false));
+    auto delegate = AdoptRef(new VDBRemoteSettingsDelegate(inDatabase, VString(kRemoteSettingsFileName), false));
     VPreferences* parent = ioSettings.fUser ? ioSettings.fUser.Get() : ioSettings.fStructure.Get();
     ioSettings.fUserData = ReadLayer(*delegate, parent);
     ioSettings.fUserDataDelegate = delegate.Get();

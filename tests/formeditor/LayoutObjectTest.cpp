@@ -148,7 +148,7 @@ TEST(LayoutObject, RecomputeHeightCarriesWholeLinesAndKeepsTheRest)
     };
     for (const Case& c : {Case{12, 16, 40, 52}, Case{12, 16, 8, 8}, Case{16, 12, 52, 40}, Case{12, 12, 37, 37},
                           Case{0, 16, 40, 40}, Case{-3, 16, 40, 40}, Case{1, 1000, 1000, 32767}})
-        EXPECT_EQ(LayoutObject::_RecomputeHeight(c.oldLine, c.newLine, c.height), c.expected)
+        EXPECT_EQ(::LayoutObject::_RecomputeHeight(c.oldLine, c.newLine, c.height), c.expected)
             << c.oldLine << " to " << c.newLine << " of " << c.height;
 }
 
@@ -158,7 +158,7 @@ namespace {
 // what it is asked to redraw.
 class RecordingEditor : public ILayoutEditor {
 public:
-    void InvalObject(LayoutObject*, int) override { ++invalidations; }
+    void InvalObject(::LayoutObject*, int) override { ++invalidations; }
     void FormToScreen(Rect& ioRect) const override
     {
         ioRect = Rect{int16_t(ioRect.top + 200), int16_t(ioRect.left + 100), int16_t(ioRect.bottom + 200),

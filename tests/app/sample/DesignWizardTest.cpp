@@ -21,12 +21,12 @@ using namespace designscreen;
 
 namespace {
 
-const ovak::VRect kAll{0, 0, 2000, 2000};
+const ovak::VRect kWizardScreen{0, 0, 2000, 2000};
 
 // Where a label shows in the wizard's window, in screen pixels.
 bool FindLabel(const std::string& inWizard, const std::string& inShot, const char* inText, ovak::VPoint& outWhere)
 {
-    return FindOnScreen(inWizard, inShot, inText, kAll, outWhere, Drawing::kLabels);
+    return FindOnScreen(inWizard, inShot, inText, kWizardScreen, outWhere, Drawing::kLabels);
 }
 
 // In a run of the database: whether the Explorer's forms page lists a form
@@ -77,7 +77,7 @@ TEST(DesignWizard, TheWizardShowsTheTablesFieldsAndEscapeMakesNothing)
             reached = "wizard shown";
             if (!FindLabel(wizard, shot, "Table:", where))
                 return "the wizard does not name its table";
-            if (!FindOnScreen(wizard, shot, "ID", kAll, where))
+            if (!FindOnScreen(wizard, shot, "ID", kWizardScreen, where))
                 return "the field selection does not list the table's field";
             if (!FindLabel(wizard, shot, "Create", where))
                 return "no Create button on the wizard";
@@ -142,7 +142,7 @@ TEST(DesignWizard, FieldsChosenWithClicksMakeAFormThatOpensInTheEditorAndStays)
             one.x -= 100;   // ">" stands left of ">>"
             if (FindLabel(wizard, shot, "First Record", where))
                 return "the preview shows a form before any field was chosen";
-            if (!FindOnScreen(wizard, shot, "ID", kAll, where))
+            if (!FindOnScreen(wizard, shot, "ID", kWizardScreen, where))
                 return "the field selection does not list the table's field";
             // The list of the form's fields lies under the list of the
             // table's fields, whose only row is ID: it starts empty.

@@ -101,7 +101,7 @@ Writer FrameChunk(bool inBig)
 }
 
 // A form of one page whose chain the function writes.
-std::vector<uint8_t> ChainForm(bool inBig, const std::function<void(Writer&)>& inChain)
+std::vector<uint8_t> SpreadsheetChainForm(bool inBig, const std::function<void(Writer&)>& inChain)
 {
     Writer body{inBig, {}};
     body.Id("LAYO");
@@ -116,7 +116,7 @@ std::vector<uint8_t> ChainForm(bool inBig, const std::function<void(Writer&)>& i
 
 std::vector<uint8_t> FixtureForm(bool inBig)
 {
-    return ChainForm(inBig, [inBig](Writer& ioChain) {
+    return SpreadsheetChainForm(inBig, [inBig](Writer& ioChain) {
         ioChain.Chunk("VIEW", SheetChunk(inBig, true));
         ioChain.Chunk("view", SettingsChunk(inBig, SheetSettings()));
     });
@@ -323,7 +323,7 @@ TEST(LayoutSpreadsheetAreas, ShortChunksAndDamagedSettingsLeaveWhatWasReadAndThe
         for (bool big : {false, true}) {
             SCOPED_TRACE(std::string(c.label) + (big ? " (big-endian)" : " (little-endian)"));
             VIFFLayoutContent doc;
-            const std::vector<uint8_t> form = ChainForm(big, c.chain);
+            const std::vector<uint8_t> form = SpreadsheetChainForm(big, c.chain);
             ASSERT_EQ(doc.ReadLayout(form.data(), form.size()), c.result);
             if (c.variable == nullptr)
                 continue;

@@ -46,7 +46,7 @@ protected:
     GCVI_Handler_Screen fHandler;
 };
 
-void Describe(VIObj& ioObj, uint16_t inKind, const VRect& inRect, uint16_t inFlags = kVI_FlagEnabled)
+void DescribeObject(VIObj& ioObj, uint16_t inKind, const VRect& inRect, uint16_t inFlags = kVI_FlagEnabled)
 {
     ioObj.fKind = inKind;
     ioObj.fFlags = inFlags;
@@ -131,7 +131,7 @@ TEST_F(ScreenHandler, DrawStates)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         VIObj obj;
-        Describe(obj, c.kind, VRect{0, 0, 80, 20}, c.flags);
+        DescribeObject(obj, c.kind, VRect{0, 0, 80, 20}, c.flags);
         obj.fObjectType = c.objectType;
         obj.fDrawState = c.drawState;
         obj.fActiveState = c.window;
@@ -202,7 +202,7 @@ TEST_F(ScreenHandler, DrawInformationOfDescriptions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         VIObj obj;
-        Describe(obj, c.kind, VRect{0, 0, 90, 20}, c.flags);
+        DescribeObject(obj, c.kind, VRect{0, 0, 90, 20}, c.flags);
         obj.fActiveState = 1;
         obj.fDrawState = c.drawState;
         obj.fValue = c.value;
@@ -214,7 +214,7 @@ TEST_F(ScreenHandler, DrawInformationOfDescriptions)
         EXPECT_EQ(info.adornment, c.adornment);
     }
     VIObj line;
-    Describe(line, kVI_Line, VRect{0, 0, 90, 1});
+    DescribeObject(line, kVI_Line, VRect{0, 0, 90, 1});
     VI_ButtonDrawInfo info;
     EXPECT_FALSE(fHandler._GetInf(line, info));
 }
@@ -282,7 +282,7 @@ TEST_F(ScreenHandler, ColoursOfControls)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         VIObj obj;
-        Describe(obj, c.kind, VRect{0, 0, 90, std::string(c.what) == "tall button" ? 30.0 : 20.0}, c.flags);
+        DescribeObject(obj, c.kind, VRect{0, 0, 90, std::string(c.what) == "tall button" ? 30.0 : 20.0}, c.flags);
         obj.fObjectType = c.objectType;
         obj.fDrawState = c.drawState;
         obj.fActiveState = 1;
@@ -295,7 +295,7 @@ TEST_F(ScreenHandler, ColoursOfControls)
     }
     // An explicit foreground of a disabled button is replaced; of a line kept.
     VIObj explicitFore;
-    Describe(explicitFore, kVI_PushButton, VRect{0, 0, 90, 20}, 0);
+    DescribeObject(explicitFore, kVI_PushButton, VRect{0, 0, 90, 20}, 0);
     explicitFore.fActiveState = 1;
     explicitFore.fForeColor = V8ZColor(VColor(200, 0, 0), 0);
     VColor fore, back;
@@ -309,7 +309,7 @@ TEST_F(ScreenHandler, ColoursOfControls)
     GCVI_Handler_Screen::SetRequestedAppearance(ovak::VString("dark"));
     fHandler.DoSystemAppearanceChanged();
     VIObj field;
-    Describe(field, kVI_Area, VRect{0, 0, 90, 20});
+    DescribeObject(field, kVI_Area, VRect{0, 0, 90, 20});
     field.fObjectType = 0;
     field.fActiveState = 1;
     fHandler.DoGetCol(field, fore, back);
@@ -376,8 +376,8 @@ TEST_F(ScreenHandler, FocusRingExactlyWhenAsked)
             const bool focused = variant != 0, printing = variant == 2;
             ovak::VRecordingGraphicContext gc;
             VIObj obj;
-            Describe(obj, c.kind, VRect{10, 10, 120, 20},
-                     uint16_t(kVI_FlagEnabled | kVI_FlagEnterable | (focused ? kVI_FlagFocusRing : 0)));
+            DescribeObject(obj, c.kind, VRect{10, 10, 120, 20},
+                           uint16_t(kVI_FlagEnabled | kVI_FlagEnterable | (focused ? kVI_FlagFocusRing : 0)));
             obj.fObjectType = c.objectType;
             obj.fStyle = c.style;
             obj.fTitle = ovak::VString("Title");
@@ -385,8 +385,8 @@ TEST_F(ScreenHandler, FocusRingExactlyWhenAsked)
             if (printing) {
                 PrintingRecorder paper;
                 VIObj printed;
-                Describe(printed, c.kind, VRect{10, 10, 120, 20},
-                         uint16_t(kVI_FlagEnabled | kVI_FlagEnterable | kVI_FlagFocusRing));
+                DescribeObject(printed, c.kind, VRect{10, 10, 120, 20},
+                               uint16_t(kVI_FlagEnabled | kVI_FlagEnterable | kVI_FlagFocusRing));
                 printed.fObjectType = c.objectType;
                 printed.fStyle = c.style;
                 flattest::DrawInWindow(fHandler, &paper, printed, 1);
@@ -410,7 +410,7 @@ TEST_F(ScreenHandler, FocusRingIsNotPrintedOnButtons)
 {
     PrintingRecorder gc;
     VIObj obj;
-    Describe(obj, kVI_PushButton, VRect{10, 10, 120, 20}, kVI_FlagEnabled | kVI_FlagFocusRing);
+    DescribeObject(obj, kVI_PushButton, VRect{10, 10, 120, 20}, kVI_FlagEnabled | kVI_FlagFocusRing);
     GCVI_Handler_Screen::SetRequestedAppearance(ovak::VString("dark"));
     fHandler.DoSystemAppearanceChanged();
     flattest::DrawInWindow(fHandler, &gc, obj, 1);
@@ -451,7 +451,7 @@ TEST_F(ScreenHandler, BackgroundBoundsFollowTheTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         VIObj obj;
-        Describe(obj, c.kind, c.rect, c.flags);
+        DescribeObject(obj, c.kind, c.rect, c.flags);
         obj.fActiveState = 1;
         VRect bounds;
         fHandler.DoGetBackgroundBounds(obj, bounds);
@@ -462,7 +462,7 @@ TEST_F(ScreenHandler, BackgroundBoundsFollowTheTable)
     }
     EXPECT_EQ(h, 18);
     VIObj picture;
-    Describe(picture, kVI_Area, VRect{10, 10, 50, 50}, kVI_FlagEnabled | kVI_FlagFocusRing);
+    DescribeObject(picture, kVI_Area, VRect{10, 10, 50, 50}, kVI_FlagEnabled | kVI_FlagFocusRing);
     picture.fObjectType = 0;
     picture.fValueKind = 3;
     VRect bounds;
@@ -478,14 +478,14 @@ TEST_F(ScreenHandler, BadInputDrawsNothingOrMarksTheStyle)
     for (uint16_t kind : {uint16_t(26), uint16_t(99), uint16_t(0xFFFF)}) {
         ovak::VRecordingGraphicContext gc;
         VIObj obj;
-        Describe(obj, kind, VRect{0, 0, 50, 20});
+        DescribeObject(obj, kind, VRect{0, 0, 50, 20});
         flattest::DrawInWindow(fHandler, &gc, obj, 1);
         EXPECT_EQ(flattest::CountDrawing(gc), 0u) << kind << gc.GetLog();
     }
     for (uint16_t kind : {kVI_Oval, kVI_RoundRect, kVI_Line}) {
         ovak::VRecordingGraphicContext gc;
         VIObj obj;
-        Describe(obj, kind, VRect{0, 0, 50, 20});
+        DescribeObject(obj, kind, VRect{0, 0, 50, 20});
         obj.fStyle = 77;
         flattest::DrawInWindow(fHandler, &gc, obj, 1);
         EXPECT_EQ(obj.fUnhandledStyle, 1) << kind;
@@ -496,7 +496,7 @@ TEST_F(ScreenHandler, BadInputDrawsNothingOrMarksTheStyle)
         for (uint16_t kind = 0; kind <= 25; ++kind) {
             ovak::VRecordingGraphicContext gc;
             VIObj obj;
-            Describe(obj, kind, r);
+            DescribeObject(obj, kind, r);
             obj.fTitle = ovak::VString("x");
             flattest::DrawInWindow(fHandler, &gc, obj, 1);
             if (kind != kVI_Line && kind != kVI_Splitter && kind != kVI_Dial && kind != kVI_Bevel &&
@@ -513,14 +513,14 @@ TEST_F(ScreenHandler, LongTitlesAndOddRangesDrawSafely)
     const std::string longTitle(100000, 'W');
     for (uint16_t kind : {kVI_PushButton, kVI_CheckBox, kVI_Radio, kVI_DropDown, kVI_Combo, kVI_GroupBox}) {
         VIObj obj;
-        Describe(obj, kind, VRect{2, 2, 190, 30});
+        DescribeObject(obj, kind, VRect{2, 2, 190, 30});
         obj.fTitle = ovak::VString(longTitle.c_str());
         flattest::DrawInWindow(fHandler, &image, obj, 1);
     }
     for (const char* format : {"5;5;1;1;0;0", "0;100;1;1;0;63", "0;0;0;0;0;0"}) {
         ovak::VRecordingGraphicContext gc;
         VIObj obj;
-        Describe(obj, kVI_ProgressBar, VRect{2, 2, 150, 16});
+        DescribeObject(obj, kVI_ProgressBar, VRect{2, 2, 150, 16});
         obj.fFormat = ovak::VString(format);
         obj.fTitle = obj.fFormat;
         flattest::DrawInWindow(fHandler, &gc, obj, 1);
@@ -528,7 +528,7 @@ TEST_F(ScreenHandler, LongTitlesAndOddRangesDrawSafely)
     // Button grids saturate their columns and rows.
     ovak::VRecordingGraphicContext grid;
     VIObj obj;
-    Describe(obj, kVI_ButtonGrid, VRect{0, 0, 60, 60});
+    DescribeObject(obj, kVI_ButtonGrid, VRect{0, 0, 60, 60});
     obj.fFormat = ovak::VString("99999999;3");
     obj.fTitle = obj.fFormat;
     obj.fValue = 70000;
@@ -551,7 +551,7 @@ TEST_F(ScreenHandler, ScrollBarKnobClickPartsAndTracking)
         SCOPED_TRACE(c.value);
         ovak::VRecordingGraphicContext gc;
         VIObj obj;
-        Describe(obj, kVI_ScrollBar, VRect{0, 0, 200, 16});
+        DescribeObject(obj, kVI_ScrollBar, VRect{0, 0, 200, 16});
         obj.fTitle = ovak::VString("0;100;1;10;10;0");
         obj.fRealValue = c.value;
         flattest::DrawInWindow(fHandler, &gc, obj, 1);
@@ -562,7 +562,7 @@ TEST_F(ScreenHandler, ScrollBarKnobClickPartsAndTracking)
         EXPECT_EQ(part.x, c.knobX);
     }
     VIObj obj;
-    Describe(obj, kVI_ScrollBar, VRect{0, 0, 200, 16});
+    DescribeObject(obj, kVI_ScrollBar, VRect{0, 0, 200, 16});
     obj.fTitle = ovak::VString("0;100;1;10;10;0");
     obj.fRealValue = 45;
     EXPECT_EQ(fHandler.GetClickPart(obj, ovak::VPoint{5, 8}, nullptr), 3);
@@ -584,11 +584,11 @@ TEST_F(ScreenHandler, ScrollBarKnobClickPartsAndTracking)
     EXPECT_EQ(fHandler.TrackScrollBar(obj, 7, at, ovak::VPoint{-900, 8}, 45), 0);
     // A page as large as the range: nothing to scroll, no division by zero.
     VIObj full;
-    Describe(full, kVI_ScrollBar, VRect{0, 0, 200, 16});
+    DescribeObject(full, kVI_ScrollBar, VRect{0, 0, 200, 16});
     full.fTitle = ovak::VString("0;100;1;10;100;0");
     EXPECT_EQ(fHandler.TrackScrollBar(full, 7, at, ovak::VPoint{150, 8}, 0), 0);
     VIObj empty;
-    Describe(empty, kVI_ScrollBar, VRect{0, 0, 200, 16});
+    DescribeObject(empty, kVI_ScrollBar, VRect{0, 0, 200, 16});
     empty.fTitle = ovak::VString("5;5;1;10;0;0");
     EXPECT_EQ(fHandler.TrackScrollBar(empty, 6, at, at, 5), 5);
 }
@@ -611,7 +611,7 @@ TEST_F(ScreenHandler, BestSizesFollowTheTable)
     ASSERT_LE(th, 16);
     auto best = [&](uint16_t inKind, VRect inRect, short inLimit, ovak::VPointOf<double>& outSize) {
         VIObj obj;
-        Describe(obj, inKind, inRect);
+        DescribeObject(obj, inKind, inRect);
         obj.fTitle = ovak::VString("Title");
         return fHandler.GetBestSize(&gc, obj, outSize, inLimit);
     };
@@ -658,7 +658,7 @@ TEST_F(ScreenHandler, ButtonTitlesAreCentred)
     image.SetFillColor(VColor(255, 255, 255));
     image.FillRect(VRect{0, 0, 120, 30});
     VIObj obj;
-    Describe(obj, kVI_PushButton, VRect{10, 5, 100, 20});
+    DescribeObject(obj, kVI_PushButton, VRect{10, 5, 100, 20});
     obj.fTitle = ovak::VString("Save");
     flattest::DrawInWindow(fHandler, &image, obj, 1);
     int left = 1000, right = -1;
@@ -677,17 +677,17 @@ TEST_F(ScreenHandler, ButtonTitlesAreCentred)
 TEST_F(ScreenHandler, TextRectangleForEditing)
 {
     VIObj check;
-    Describe(check, kVI_CheckBox, VRect{10, 10, 100, 18});
+    DescribeObject(check, kVI_CheckBox, VRect{10, 10, 100, 18});
     VRect r;
     EXPECT_TRUE(fHandler.GetTextRectForEditInPlace(check, ovak::VPointOf<double>{0, 0}, r));
     EXPECT_EQ(r.x, 10 + 11 + 3);
     VIObj button;
-    Describe(button, kVI_PushButton, VRect{10, 10, 100, 22});
+    DescribeObject(button, kVI_PushButton, VRect{10, 10, 100, 22});
     EXPECT_TRUE(fHandler.GetTextRectForEditInPlace(button, ovak::VPointOf<double>{0, 0}, r));
     EXPECT_EQ(r.y, 12);
     EXPECT_EQ(r.height, 20 - 4);   // drawn 20 high, less the insets
     VIObj area;
-    Describe(area, kVI_Area, VRect{10, 10, 100, 22});
+    DescribeObject(area, kVI_Area, VRect{10, 10, 100, 22});
     EXPECT_FALSE(fHandler.GetTextRectForEditInPlace(area, ovak::VPointOf<double>{0, 0}, r));
 }
 
@@ -728,7 +728,7 @@ TEST_F(ScreenHandler, RoundedProgressBar)
         SCOPED_TRACE(c.value);
         ovak::VRecordingGraphicContext gc;
         VIObj obj;
-        Describe(obj, kVI_ProgressBar, VRect{10, 10, 200, 20});
+        DescribeObject(obj, kVI_ProgressBar, VRect{10, 10, 200, 20});
         obj.fTitle = ovak::VString("0;100;10;1;0;;0");
         obj.fRealValue = c.value;
         flattest::DrawInWindow(fHandler, &gc, obj, 1);
@@ -738,7 +738,7 @@ TEST_F(ScreenHandler, RoundedProgressBar)
     }
     ovak::VRecordingGraphicContext disabled;
     VIObj obj;
-    Describe(obj, kVI_ProgressBar, VRect{10, 10, 200, 20}, 0);
+    DescribeObject(obj, kVI_ProgressBar, VRect{10, 10, 200, 20}, 0);
     obj.fTitle = ovak::VString("0;100;10;1;0;;0");
     obj.fRealValue = 50;
     flattest::DrawInWindow(fHandler, &disabled, obj, 1);
@@ -772,7 +772,7 @@ TEST_F(ScreenHandler, ChasingArrowsBySize)
 
     auto draw = [&](const VRect& inRect, ovak::VGraphicContext& ioContext) {
         VIObj obj;
-        Describe(obj, kVI_ProgressBar, inRect);
+        DescribeObject(obj, kVI_ProgressBar, inRect);
         obj.fTitle = ovak::VString("0;100;1;1;128;;1");   // barber pole, stepper option 1
         flattest::DrawInWindow(fHandler, &ioContext, obj, 1);
     };

@@ -22,7 +22,7 @@ using namespace ovak;
 
 namespace {
 
-class Entry : public saisierec {
+class IndicatorEntry : public saisierec {
 public:
     VWindow GetWindow() const override { return VWindow(); }
     bool CallCycle(int32_t inEvent, VFormObject*, bool, int32_t* outResult) override
@@ -35,10 +35,10 @@ public:
     std::vector<int32_t> fEvents;
 };
 
-class Form : public VFormContext {
+class IndicatorForm : public VFormContext {
 public:
-    saisierec* GetZ() const override { return const_cast<Entry*>(&fEntry); }
-    Entry fEntry;
+    saisierec* GetZ() const override { return const_cast<IndicatorEntry*>(&fEntry); }
+    IndicatorEntry fEntry;
 };
 
 class IndicatorsTest : public ::testing::Test {
@@ -79,7 +79,7 @@ protected:
     }
 
     VI_Manager fManager;
-    Form fForm;
+    IndicatorForm fForm;
     std::vector<obj**> fRecords;
     std::deque<VDSCell> fCells;
     std::vector<std::unique_ptr<VFormObject_runtime>> fObjects;

@@ -79,7 +79,7 @@ using namespace ovak;
 
 namespace {
 
-constexpr uint16_t kUp = 126, kDown = 125, kBackspace = 51;
+constexpr uint16_t kUp = 126, kDown = 125, kListBackspace = 51;
 
 // Header 0..20, rows of 20 (20..40), break and footer to 60. The name and
 // the code of the record show in each row; the form method logs its
@@ -639,11 +639,11 @@ TEST_F(ListFormTest, DeletingHighlightedRecordsAsksOnceAndRemovesThem)
     const int32_t r2 = Table(kClients)->GetRecordNumber(2), r5 = Table(kClients)->GetRecordNumber(5);
     // Refused: nothing goes.
     driver.AnswerNextAlert(1);
-    Key(kBackspace);
+    Key(kListBackspace);
     EXPECT_EQ(Table(kClients)->CountSelectedRecords(), 20);
     // Accepted: one question for both records.
     driver.AnswerNextAlert(0);
-    Key(kBackspace);
+    Key(kListBackspace);
     EXPECT_EQ(Table(kClients)->CountSelectedRecords(), 18);
     EXPECT_EQ(Table(kClients)->CountRecords(), 18);
     EXPECT_FALSE(Table(kClients)->IsRecordLoadable(r2));
@@ -654,7 +654,7 @@ TEST_F(ListFormTest, DeletingHighlightedRecordsAsksOnceAndRemovesThem)
     EXPECT_EQ(alerts, 2u);
     EXPECT_TRUE(list.IsListSelectionEmpty());
     // With nothing highlighted nothing is asked.
-    Key(kBackspace);
+    Key(kListBackspace);
     EXPECT_EQ(driver.GetQuestions().size(), 2u);
 }
 
@@ -3447,7 +3447,7 @@ TEST_F(UniqueFieldTest, AValueAnotherRecordHoldsIsRefusedWithItsAlertAndTheRecor
 
 namespace {
 
-constexpr int16_t kNotes = 3;
+constexpr int16_t kListNotes = 3;
 
 const char* kNoteForm = R"({
   "width": 300, "height": 120,
@@ -3482,7 +3482,7 @@ protected:
             ASSERT_EQ(notes->GetField(field)->SetExtraProperties(&bag), VE_OK);
         }
         ASSERT_TRUE(InitTableProxies());
-        VDBTableContext* t = Table(kNotes);
+        VDBTableContext* t = Table(kListNotes);
         ASSERT_TRUE(t->CreateRecord(0));
         ASSERT_EQ(t->GetCurrentRecord()->SetFieldString(1, VString("A1")), 0);
         ASSERT_TRUE(t->SaveCurrentRecord(0));
@@ -3490,8 +3490,8 @@ protected:
         fCode = "Query records([Notes];[Notes]Code;=;\"A1\")\nModify selection([Notes])";
         fPrepare = [](VDBBaseContext_db8z* inBase) {
             VRefPtr<VJSONObject> form = AdoptRef(ParseObject(kNoteForm));
-            formstest::UseJSONForm(inBase->GetTableContext(kNotes, true)->GetInputForm(),
-                                   inBase->GetTableContext(kNotes, true)->GetTableProxy(), form.Get());
+            formstest::UseJSONForm(inBase->GetTableContext(kListNotes, true)->GetInputForm(),
+                                   inBase->GetTableContext(kListNotes, true)->GetTableProxy(), form.Get());
         };
     }
     void TearDown() override

@@ -13,15 +13,15 @@
 namespace ovak::restest {
 namespace {
 
-std::vector<std::string> gAlerts;
-void RecordAlert(const char* inKey) { gAlerts.push_back(inKey); }
+std::vector<std::string> gStructureAlerts;
+void RecordAlert(const char* inKey) { gStructureAlerts.push_back(inKey); }
 
 class StructureTest : public ResTest {
 protected:
     void SetUp() override
     {
         ResTest::SetUp();
-        gAlerts.clear();
+        gStructureAlerts.clear();
         structdetail::SetAlertProc(&RecordAlert);
     }
     void TearDown() override
@@ -76,7 +76,7 @@ TEST_F(StructureTest, WithoutDefinitionTheBaseHoldsOnlyTheInitialResources)
     EXPECT_EQ(store->GetResSize(Code("TP8Z"), 0), 84);   // an empty method list
     store->Close(true);
     base->Close();
-    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_TRUE(gStructureAlerts.empty());
 }
 
 TEST_F(StructureTest, TheDefinitionGivesTablesAndUUID)
@@ -115,7 +115,7 @@ TEST_F(StructureTest, ABrokenDefinitionIsReportedAndResourcesCanComeFromAnExport
     Write("broken.xml", "<base><table");
     ASSERT_TRUE(CreateDatabaseStructureFromDefinition(File("new.8zs").Get(), File("broken.xml").Get(),
                                                       File("export/AllResources.xml").Get(), false));
-    EXPECT_EQ(gAlerts, (std::vector<std::string>{"XmlStruct_FailedToParseDefinition"}));
+    EXPECT_EQ(gStructureAlerts, (std::vector<std::string>{"XmlStruct_FailedToParseDefinition"}));
     VRefPtr<CDB8ZBase> base;
     CPseudoResDB8Z* store = nullptr;
     Reopen(base, store);

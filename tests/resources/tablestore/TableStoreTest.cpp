@@ -12,7 +12,7 @@
 namespace ovak::restest {
 namespace {
 
-constexpr uint32_t kT = Code("TEST");
+constexpr uint32_t kStoreType = Code("TEST");
 constexpr uint32_t kU = Code("UUUU");
 
 class TableStoreTest : public ResTest {
@@ -55,58 +55,58 @@ protected:
     CPseudoResManager fManager;
 };
 
-std::vector<std::string> gSeen;
-void Listen(uint32_t, int32_t inID, int16_t inKind)
+std::vector<std::string> gStoreSeen;
+void ListenToStore(uint32_t, int32_t inID, int16_t inKind)
 {
-    gSeen.push_back(std::to_string(inID) + ":" + std::to_string(inKind));
+    gStoreSeen.push_back(std::to_string(inID) + ":" + std::to_string(inKind));
 }
 
 TEST_F(TableStoreTest, AddReadRewriteRenameRemoveWithStampsAndNotifications)
 {
-    gSeen.clear();
+    gStoreSeen.clear();
     LiveProcesses() = {3};
-    resdetail::AddListenerForProcess(kT, &Listen, 3);
+    resdetail::AddListenerForProcess(kStoreType, &ListenToStore, 3);
     const int64_t liveHandles = MacHandle_GetLiveCount();
     CPseudoResDB8Z* store = Open(true);
     ASSERT_NE(store, nullptr);
 
     uint32_t stamp = 0;
     VResourceInfo info(VString("first"), VTime::Now());
-    ASSERT_EQ(store->AddResData("abc", 3, kT, 10, &info, &stamp, true), 0);
+    ASSERT_EQ(store->AddResData("abc", 3, kStoreType, 10, &info, &stamp, true), 0);
     EXPECT_EQ(stamp, 1u);
-    ASSERT_EQ(store->AddResData("xyz", 3, kT, 11, nullptr, &stamp, true), 0);
+    ASSERT_EQ(store->AddResData("xyz", 3, kStoreType, 11, nullptr, &stamp, true), 0);
     EXPECT_EQ(stamp, 2u);
 
     int16_t err = -99;
-    char** h = store->GetRes(kT, 10, &err);
+    char** h = store->GetRes(kStoreType, 10, &err);
     EXPECT_EQ(err, 0);
     EXPECT_EQ(HandleText(h), "abc");
-    EXPECT_EQ(store->GetRes(kT, 10, nullptr), h);   // served from memory
-    EXPECT_EQ(store->GetResSize(kT, 10), 3);
+    EXPECT_EQ(store->GetRes(kStoreType, 10, nullptr), h);   // served from memory
+    EXPECT_EQ(store->GetResSize(kStoreType, 10), 3);
     VString name;
-    ASSERT_EQ(store->GetResName(kT, 10, name), 0);
+    ASSERT_EQ(store->GetResName(kStoreType, 10, name), 0);
     EXPECT_EQ(name.ToStdString(), "first");
-    EXPECT_EQ(store->GetResID(kT, VString("first")), 10);
+    EXPECT_EQ(store->GetResID(kStoreType, VString("first")), 10);
     // A database's chain finds a block by its name through the store.
     IDBResourceStore* chain = store;
-    EXPECT_EQ(chain->FindNamedID(kT, VString("first")), 10);
-    EXPECT_EQ(chain->FindNamedID(kT, VString("none")), 0);
-    EXPECT_TRUE(store->FindID(kT, 11));
-    EXPECT_FALSE(store->FindID(kT, 12));
+    EXPECT_EQ(chain->FindNamedID(kStoreType, VString("first")), 10);
+    EXPECT_EQ(chain->FindNamedID(kStoreType, VString("none")), 0);
+    EXPECT_TRUE(store->FindID(kStoreType, 11));
+    EXPECT_FALSE(store->FindID(kStoreType, 12));
 
     // Rewriting the data changes the bytes of the handle already handed out.
-    ASSERT_EQ(store->WriteResourceData(kT, 10, "abcdef", 6, &stamp), 0);
+    ASSERT_EQ(store->WriteResourceData(kStoreType, 10, "abcdef", 6, &stamp), 0);
     EXPECT_EQ(stamp, 3u);
     EXPECT_EQ(HandleText(h), "abcdef");
     uint32_t recordStamp = 0;
-    ASSERT_EQ(store->GetResStamp(kT, 10, recordStamp), 0);
+    ASSERT_EQ(store->GetResStamp(kStoreType, 10, recordStamp), 0);
     EXPECT_EQ(recordStamp, 3u);
 
     // A handle marked purgeable is freed instead and reloaded next time.
     ASSERT_TRUE(store->HPurgeRes(h));
-    ASSERT_EQ(store->WriteResourceData(kT, 10, "gh", 2, &stamp), 0);
-    EXPECT_EQ(store->GetResConnect(kT, 10), nullptr);
-    char** reloaded = store->GetRes(kT, 10, &err);
+    ASSERT_EQ(store->WriteResourceData(kStoreType, 10, "gh", 2, &stamp), 0);
+    EXPECT_EQ(store->GetResConnect(kStoreType, 10), nullptr);
+    char** reloaded = store->GetRes(kStoreType, 10, &err);
     EXPECT_EQ(HandleText(reloaded), "gh");
 
     // Writing a handle back.
@@ -114,31 +114,31 @@ TEST_F(TableStoreTest, AddReadRewriteRenameRemoveWithStampsAndNotifications)
     std::memcpy(*reloaded, "wxyz", 4);
     ASSERT_EQ(store->WriteResource(reloaded), 0);
     VBlobWithPtr blob;
-    ASSERT_EQ(store->GetResBlob(kT, 10, false, blob, nullptr), 0);
+    ASSERT_EQ(store->GetResBlob(kStoreType, 10, false, blob, nullptr), 0);
     EXPECT_EQ(std::string(static_cast<const char*>(blob.GetDataPtr()), blob.GetSize()), "wxyz");
 
-    ASSERT_EQ(store->SetResName(kT, 11, VString("second")), 0);
-    ASSERT_EQ(store->RemoveResource(kT, 11), 0);
-    EXPECT_FALSE(store->FindID(kT, 11));
-    EXPECT_EQ(store->GetRes(kT, 11, &err), nullptr);
+    ASSERT_EQ(store->SetResName(kStoreType, 11, VString("second")), 0);
+    ASSERT_EQ(store->RemoveResource(kStoreType, 11), 0);
+    EXPECT_FALSE(store->FindID(kStoreType, 11));
+    EXPECT_EQ(store->GetRes(kStoreType, 11, &err), nullptr);
     EXPECT_EQ(err, kPseudoRes_NotFound);
-    ASSERT_EQ(store->RemoveResources(kT), 0);
-    EXPECT_EQ(store->CountRes(kT), 0);
+    ASSERT_EQ(store->RemoveResources(kStoreType), 0);
+    EXPECT_EQ(store->CountRes(kStoreType), 0);
     EXPECT_EQ(store->GetDatabaseStamp(), 8u);
 
     resdetail::CheckResMessagesOfProcess(3);
-    EXPECT_EQ(gSeen, (std::vector<std::string>{"10:3", "11:3", "10:1", "10:1", "10:1", "11:2", "11:4", "0:5"}));
-    DelListener(kT, &Listen);
+    EXPECT_EQ(gStoreSeen, (std::vector<std::string>{"10:3", "11:3", "10:1", "10:1", "10:1", "11:2", "11:4", "0:5"}));
+    DelListener(kStoreType, &ListenToStore);
 
     // Handles handed out, then kept by the store, go with it; a detached
     // one becomes the caller's.
-    ASSERT_EQ(store->AddResData("keep", 4, kT, 20, nullptr, nullptr, true), 0);
-    ASSERT_NE(store->GetRes(kT, 20, nullptr), nullptr);
-    ASSERT_EQ(store->AddResData("mine", 4, kT, 21, nullptr, nullptr, true), 0);
-    char** detached = store->GetRes(kT, 21, nullptr);
+    ASSERT_EQ(store->AddResData("keep", 4, kStoreType, 20, nullptr, nullptr, true), 0);
+    ASSERT_NE(store->GetRes(kStoreType, 20, nullptr), nullptr);
+    ASSERT_EQ(store->AddResData("mine", 4, kStoreType, 21, nullptr, nullptr, true), 0);
+    char** detached = store->GetRes(kStoreType, 21, nullptr);
     ASSERT_TRUE(store->DetachRes(detached));
     EXPECT_FALSE(store->FindRes(detached));
-    EXPECT_NE(store->GetRes(kT, 21, nullptr), detached);   // a new copy
+    EXPECT_NE(store->GetRes(kStoreType, 21, nullptr), detached);   // a new copy
     store->Close(true);
     EXPECT_EQ(HandleText(detached), "mine");
     effhandle(detached);
@@ -151,15 +151,15 @@ TEST_F(TableStoreTest, RefusalsAndErrors)
     ASSERT_NE(store, nullptr);
     uint32_t stamp = 5;
     EXPECT_EQ(store->AddResData("a", 1, 0, 1, nullptr, &stamp, true), kPseudoRes_Failed);   // type 0
-    EXPECT_EQ(store->AddResHandle(nullptr, kT, 1, nullptr, true), kPseudoRes_Failed);
+    EXPECT_EQ(store->AddResHandle(nullptr, kStoreType, 1, nullptr, true), kPseudoRes_Failed);
     uint32_t before = store->GetDatabaseStamp();
-    EXPECT_EQ(store->RemoveResource(kT, 404), kPseudoRes_NotFound);
+    EXPECT_EQ(store->RemoveResource(kStoreType, 404), kPseudoRes_NotFound);
     EXPECT_EQ(store->GetDatabaseStamp(), before);
     EXPECT_TRUE(store->GetDeletions().empty());
-    EXPECT_EQ(store->WriteResourceData(kT, 404, "a", 1, &stamp), kPseudoRes_NotFound);
-    EXPECT_EQ(store->SetResName(kT, 404, VString("n")), kPseudoRes_NotFound);
+    EXPECT_EQ(store->WriteResourceData(kStoreType, 404, "a", 1, &stamp), kPseudoRes_NotFound);
+    EXPECT_EQ(store->SetResName(kStoreType, 404, VString("n")), kPseudoRes_NotFound);
     VString name("kept");
-    EXPECT_EQ(store->GetResName(kT, 404, name), kPseudoRes_NotFound);
+    EXPECT_EQ(store->GetResName(kStoreType, 404, name), kPseudoRes_NotFound);
     EXPECT_TRUE(name.IsEmpty());
     EXPECT_EQ(store->GetIndTyp(0), kResType_Unknown);
     EXPECT_EQ(store->GetIndTyp(50), kResType_Unknown);
@@ -171,9 +171,9 @@ TEST_F(TableStoreTest, RefusalsAndErrors)
     // A read-only store changes nothing and uses no stamp.
     CPseudoResDB8Z* readOnly = Open(false, true);
     ASSERT_NE(readOnly, nullptr);
-    EXPECT_EQ(readOnly->AddResData("a", 1, kT, 1, nullptr, &stamp, true), kPseudoRes_ReadOnly);
+    EXPECT_EQ(readOnly->AddResData("a", 1, kStoreType, 1, nullptr, &stamp, true), kPseudoRes_ReadOnly);
     EXPECT_EQ(stamp, 0u);
-    EXPECT_EQ(readOnly->RemoveResource(kT, 1), kPseudoRes_ReadOnly);
+    EXPECT_EQ(readOnly->RemoveResource(kStoreType, 1), kPseudoRes_ReadOnly);
     EXPECT_FALSE(readOnly->RemoveAll());
     readOnly->Close(true);
 }
@@ -182,9 +182,9 @@ TEST_F(TableStoreTest, StampLogAndMarkersSurviveCloseAndReopen)
 {
     CPseudoResDB8Z* store = Open(true);
     ASSERT_NE(store, nullptr);
-    ASSERT_EQ(store->AddResData("a", 1, kT, 1, nullptr, nullptr, true), 0);
-    ASSERT_EQ(store->AddResData("b", 1, kT, 2, nullptr, nullptr, true), 0);
-    ASSERT_EQ(store->RemoveResource(kT, 1), 0);
+    ASSERT_EQ(store->AddResData("a", 1, kStoreType, 1, nullptr, nullptr, true), 0);
+    ASSERT_EQ(store->AddResData("b", 1, kStoreType, 2, nullptr, nullptr, true), 0);
+    ASSERT_EQ(store->RemoveResource(kStoreType, 1), 0);
     EXPECT_EQ(store->GetDatabaseStamp(), 3u);
     store->Close(true);
 
@@ -193,7 +193,7 @@ TEST_F(TableStoreTest, StampLogAndMarkersSurviveCloseAndReopen)
     EXPECT_FALSE(store->StampWasRecomputed());
     EXPECT_EQ(store->GetDatabaseStamp(), 3u);
     ASSERT_EQ(store->GetDeletions().size(), 1u);
-    EXPECT_EQ(store->GetDeletions()[0].fType, kT);
+    EXPECT_EQ(store->GetDeletions()[0].fType, kStoreType);
     EXPECT_EQ(store->GetDeletions()[0].fID, 1);
     EXPECT_EQ(store->GetDeletions()[0].fStamp, 3u);
     // While open, the base holds neither the saved stamp nor the log record.
@@ -222,8 +222,8 @@ TEST_F(TableStoreTest, MissingSavedStampIsRebuiltAndTheLogOfThatOpeningDropped)
     CPseudoResDB8Z* store = Open(true);
     ASSERT_NE(store, nullptr);
     for (int32_t id = 1; id <= 4; ++id)
-        ASSERT_EQ(store->AddResData("z", 1, kT, id, nullptr, nullptr, true), 0);
-    ASSERT_EQ(store->RemoveResource(kT, 4), 0);
+        ASSERT_EQ(store->AddResData("z", 1, kStoreType, id, nullptr, nullptr, true), 0);
+    ASSERT_EQ(store->RemoveResource(kStoreType, 4), 0);
     store->Close(false);   // as a crash would: no stamp, no log written
 
     store = Open(false);
@@ -239,8 +239,8 @@ TEST_F(TableStoreTest, MalformedLogRecordGivesAnEmptyLog)
 {
     CPseudoResDB8Z* store = Open(true);
     ASSERT_NE(store, nullptr);
-    ASSERT_EQ(store->AddResData("a", 1, kT, 1, nullptr, nullptr, true), 0);
-    ASSERT_EQ(store->RemoveResource(kT, 1), 0);
+    ASSERT_EQ(store->AddResData("a", 1, kStoreType, 1, nullptr, nullptr, true), 0);
+    ASSERT_EQ(store->RemoveResource(kStoreType, 1), 0);
     store->Close(true);
     {
         Raw raw;
@@ -338,7 +338,7 @@ TEST_F(TableStoreTest, BigEndianDataIsConvertedWhenLoadedOnly)
 {
     CPseudoResDB8Z* store = Open(true);
     ASSERT_NE(store, nullptr);
-    ASSERT_EQ(store->AddResData("1234", 4, kT, 1, nullptr, nullptr, true), 0);
+    ASSERT_EQ(store->AddResData("1234", 4, kStoreType, 1, nullptr, nullptr, true), 0);
     store->Close(true);
     {
         Raw raw;
@@ -347,7 +347,7 @@ TEST_F(TableStoreTest, BigEndianDataIsConvertedWhenLoadedOnly)
         VRefPtr<CDB8ZSelection> all = AdoptRef(raw.fTable->AllRecords(raw.fContext.Get(), err));
         for (int32_t rid : all->GetIDs()) {
             VRefPtr<CDB8ZRecord> r = AdoptRef(raw.fTable->LoadRecord(rid, DB8Z_Lock, raw.fContext.Get(), err));
-            if (r && uint32_t(r->GetFieldValue(kResField_Type)->GetLong()) == kT) {
+            if (r && uint32_t(r->GetFieldValue(kResField_Type)->GetLong()) == kStoreType) {
                 ASSERT_EQ(r->SetFieldValue(kResField_LittleEndian, VBoolean(false)), VE_OK);
                 ASSERT_EQ(r->Save(), VE_OK);
             }
@@ -358,13 +358,13 @@ TEST_F(TableStoreTest, BigEndianDataIsConvertedWhenLoadedOnly)
     store->SetSwapProc(&ReverseAll);
     VBlobWithPtr blob;
     bool needsSwap = false;
-    ASSERT_EQ(store->GetResBlob(kT, 1, false, blob, &needsSwap), 0);
+    ASSERT_EQ(store->GetResBlob(kStoreType, 1, false, blob, &needsSwap), 0);
     EXPECT_TRUE(needsSwap);
     EXPECT_EQ(std::string(static_cast<const char*>(blob.GetDataPtr()), blob.GetSize()), "1234");
     Collect functor;
-    ASSERT_EQ(store->ApplyToRes(kT, 1, functor), 0);
+    ASSERT_EQ(store->ApplyToRes(kStoreType, 1, functor), 0);
     EXPECT_EQ(functor.fBytes, "4321");
-    EXPECT_EQ(HandleText(store->GetRes(kT, 1, nullptr)), "4321");
+    EXPECT_EQ(HandleText(store->GetRes(kStoreType, 1, nullptr)), "4321");
     store->Close(true);
 }
 
@@ -372,17 +372,17 @@ TEST_F(TableStoreTest, ListsCountsAndCloneBetweenStores)
 {
     CPseudoResDB8Z* store = Open(true);
     ASSERT_NE(store, nullptr);
-    ASSERT_EQ(store->AddResData("a", 1, kT, 2, nullptr, nullptr, true), 0);
-    ASSERT_EQ(store->AddResData("b", 1, kT, 1, nullptr, nullptr, true), 0);
+    ASSERT_EQ(store->AddResData("a", 1, kStoreType, 2, nullptr, nullptr, true), 0);
+    ASSERT_EQ(store->AddResData("b", 1, kStoreType, 1, nullptr, nullptr, true), 0);
     VResourceInfo named(VString("Named"), VTime::Now());
     ASSERT_EQ(store->AddResData("cc", 2, kU, 7, &named, nullptr, true), 0);
 
-    std::unique_ptr<std::vector<int32_t>> ids(store->GetResIDList(kT));
+    std::unique_ptr<std::vector<int32_t>> ids(store->GetResIDList(kStoreType));
     ASSERT_TRUE(ids);
     EXPECT_EQ(std::set<int32_t>(ids->begin(), ids->end()), (std::set<int32_t>{1, 2}));
     std::unique_ptr<std::vector<uint32_t>> types(store->GetTypeList());
     ASSERT_TRUE(types);
-    EXPECT_EQ(std::set<uint32_t>(types->begin(), types->end()), (std::set<uint32_t>{kT, kU}));
+    EXPECT_EQ(std::set<uint32_t>(types->begin(), types->end()), (std::set<uint32_t>{kStoreType, kU}));
     EXPECT_EQ(store->CompteTypes(), 2);
     EXPECT_EQ(store->CountRes(), 3);
     char** names = store->GetResNameList(kU);
@@ -391,7 +391,7 @@ TEST_F(TableStoreTest, ListsCountsAndCloneBetweenStores)
     EXPECT_EQ(std::string(*names + 1, size_t(uint8_t((*names)[0]))), "Named");
     effhandle(names);
     std::vector<int32_t> newer;
-    ASSERT_EQ(store->GetResIDListGreaterStamp(kT, 1, newer), 0);
+    ASSERT_EQ(store->GetResIDListGreaterStamp(kStoreType, 1, newer), 0);
     EXPECT_EQ(newer, (std::vector<int32_t>{1}));
 
     auto* copy = new CPseudoResDB8Z(File("copy.8zr").Get(), false, &fManager, nullptr, false);
@@ -401,7 +401,7 @@ TEST_F(TableStoreTest, ListsCountsAndCloneBetweenStores)
     VString name;
     ASSERT_EQ(copy->GetResName(kU, 7, name), 0);
     EXPECT_EQ(name.ToStdString(), "Named");
-    EXPECT_EQ(HandleText(copy->GetRes(kT, 1, nullptr)), "b");
+    EXPECT_EQ(HandleText(copy->GetRes(kStoreType, 1, nullptr)), "b");
     copy->Close(true);
     store->Close(true);
 }
@@ -411,13 +411,13 @@ TEST_F(TableStoreTest, DuplicateKeysAreRepairedKeepingTheMostRecent)
     // A store without the unique index, so that the fixture can hold duplicates.
     auto* store = new CPseudoResDB8Z(File("res.8zr").Get(), false, &fManager, nullptr, false);
     ASSERT_TRUE(store->Create(0, 0, false, false));
-    ASSERT_EQ(store->_AddResource(kT, 5, CPseudoResDB8Z::kAdd_WriteData, "old", 3, nullptr, 1), 0);
+    ASSERT_EQ(store->_AddResource(kStoreType, 5, CPseudoResDB8Z::kAdd_WriteData, "old", 3, nullptr, 1), 0);
     store->Close(true);
     {
         Raw raw;
         OpenRaw(raw);
         VError err = VE_OK;
-        for (uint32_t type : {kT, kU}) {
+        for (uint32_t type : {kStoreType, kU}) {
             VRefPtr<CDB8ZRecord> r = AdoptRef(raw.fTable->NewRecord(raw.fContext.Get(), err));
             ASSERT_EQ(r->SetFieldValue(kResField_Type, VLong(int32_t(type))), VE_OK);
             ASSERT_EQ(r->SetFieldValue(kResField_ID, VLong(5)), VE_OK);
@@ -438,10 +438,10 @@ TEST_F(TableStoreTest, DuplicateKeysAreRepairedKeepingTheMostRecent)
     ASSERT_EQ(store->Init(false, false, false), 0);
     std::vector<std::pair<uint32_t, int32_t>> duplicates;
     store->CheckDuplicateResources({kU}, duplicates);
-    EXPECT_EQ(duplicates, (std::vector<std::pair<uint32_t, int32_t>>{{kT, 5}, {kU, 5}}));
-    // kT: the older record went; kU: the older one got a new ID.
-    EXPECT_EQ(store->CountRes(kT), 1);
-    EXPECT_EQ(HandleText(store->GetRes(kT, 5, nullptr)), "new");
+    EXPECT_EQ(duplicates, (std::vector<std::pair<uint32_t, int32_t>>{{kStoreType, 5}, {kU, 5}}));
+    // kStoreType: the older record went; kU: the older one got a new ID.
+    EXPECT_EQ(store->CountRes(kStoreType), 1);
+    EXPECT_EQ(HandleText(store->GetRes(kStoreType, 5, nullptr)), "new");
     EXPECT_EQ(store->CountRes(kU), 2);
     EXPECT_EQ(HandleText(store->GetRes(kU, 5, nullptr)), "new");
     EXPECT_TRUE(store->FindID(kU, 1));

@@ -18,7 +18,7 @@
 namespace ovak {
 namespace {
 
-std::vector<uint8_t> Bytes(const VPtrStream& s)
+std::vector<uint8_t> StreamBytes(const VPtrStream& s)
 {
     const auto* p = static_cast<const uint8_t*>(s.GetDataPtr());
     return std::vector<uint8_t>(p, p + s.GetDataSize());
@@ -34,7 +34,7 @@ TEST(Stream, IntBytesFollowTheSwapFlag)
         ASSERT_EQ(out.CloseWriting(), VE_OK);
         bool big = (std::endian::native == std::endian::big) != swap;
         std::vector<uint8_t> expected = big ? std::vector<uint8_t>{1, 2, 3, 4} : std::vector<uint8_t>{4, 3, 2, 1};
-        EXPECT_EQ(Bytes(out), expected) << "swap " << swap;
+        EXPECT_EQ(StreamBytes(out), expected) << "swap " << swap;
 
         VConstPtrStream in(out.GetDataPtr(), out.GetDataSize());
         in.SetNeedSwap(swap);
@@ -53,14 +53,15 @@ TEST(Stream, ChosenByteOrderWritesTheSameBytesOnAnyMachine)
     big.PutReal(1.0);
     big.Put<char>('Q');
     ASSERT_EQ(big.GetLastError(), VE_OK);
-    EXPECT_EQ(Bytes(big), (std::vector<uint8_t>{0xA1, 0xB2, 1, 2, 3, 4, 5, 6, 7, 8, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0, 'Q'}));
+    EXPECT_EQ(StreamBytes(big),
+              (std::vector<uint8_t>{0xA1, 0xB2, 1, 2, 3, 4, 5, 6, 7, 8, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0, 'Q'}));
 
     VPtrStream little;
     little.SetLittleEndian();
     EXPECT_TRUE(little.IsLittleEndian());
     ASSERT_EQ(little.OpenWriting(), VE_OK);
     little.Put<unsigned short>(0xA1B2);
-    EXPECT_EQ(Bytes(little), (std::vector<uint8_t>{0xB2, 0xA1}));
+    EXPECT_EQ(StreamBytes(little), (std::vector<uint8_t>{0xB2, 0xA1}));
 }
 
 TEST(Stream, EveryTypedReadRoundTripsInBothOrders)
