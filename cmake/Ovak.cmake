@@ -225,8 +225,37 @@ endif()
 # child processes) rather than compute: each runs as that many processes at
 # once, every one with its share of the tests (GoogleTest's shards), so that
 # one long program does not hold the end of a run.
-set(OVAK_TEST_SHARDS "test_forms_runtime=4;test_app_usermode=2;test_web_e2e=2;test_clientserver_legacy=2;test_app_sample=6;test_app_serve=2"
+set(OVAK_TEST_SHARDS "test_forms_runtime=4;test_app_usermode=2;test_web_e2e=2;test_clientserver_legacy=2;test_app_sample=6;test_app_serve=3"
     CACHE STRING "Test programs run as several shards: name=count, separated by semicolons")
+
+# The longest entries of the suite, with the seconds that each of their
+# processes (each shard) took on two processors: ctest starts the costliest
+# first. A fresh clone has no times of its own (ctest keeps those of the
+# last run in the build folder and uses them instead): in the order the
+# folders add their tests, programs of a minute or two came last and held
+# the end of the run while the processors idled. The figures need only keep
+# their order roughly; an entry not listed costs nothing.
+set(OVAK_TEST_COSTS
+    "test_app_sample=250;test_app_serve=150;test_web_e2e=90;test_app_run=60;test_app_startup=50;test_forms_runtime=45"
+    "test_maintenance=45;layers_check_test=40;test_app_usermode=40;test_app_dialogs=35;test_clientserver_server=35"
+    "test_compiler_z8c=30;test_app_remote=30;test_values=30;errornumbers_test=30;test_clientserver_legacy=30"
+    "test_gui_gtk=25;errors_page_check=25;errors_page_check_test=25;test_importexport=25;test_network_server=20"
+    "test_coreruntime=20;test_app_e2e=20;guide_examples=20;test_formeditor=20")
+
+# ovak_test_cost(<test> [<program>])
+# The COST of a test from OVAK_TEST_COSTS, by its program's name (default:
+# the test's own).
+function(ovak_test_cost test)
+  set(program ${test})
+  if(ARGC GREATER 1)
+    set(program ${ARGV1})
+  endif()
+  foreach(entry IN LISTS OVAK_TEST_COSTS)
+    if(entry MATCHES "^${program}=([0-9]+)$")
+      set_tests_properties(${test} PROPERTIES COST ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+endfunction()
 
 # ovak_tests(<target> LIBS <targets>... [DIR <dir>] [EXCLUDE <subfolders>...]
 #            [SOURCES <files>...])
@@ -272,17 +301,19 @@ function(ovak_tests target)
     math(EXPR last "${shards} - 1")
     foreach(index RANGE ${last})
       add_test(NAME ${target}_${index} COMMAND ${target} --gtest_brief=1)
-      # The shards start first (the most shards, the longest program, first):
-      # run in the order the folders add their tests, they came halfway
-      # through the suite and held its end. ctest orders by the times it measured once
-      # a run has left them in the build folder (a fresh clone has none).
-      math(EXPR cost "${shards} * 100")
+      # The shards start first, the longest program's first (OVAK_TEST_COSTS;
+      # a program left out of it, by the number of its shards): run in the
+      # order the folders add their tests, they came halfway through the
+      # suite and held its end.
+      math(EXPR cost "${shards} * 10")
       set_tests_properties(${target}_${index} PROPERTIES TIMEOUT ${OVAK_TEST_TIMEOUT} COST ${cost}
         ENVIRONMENT "TZ=UTC;LANG=C.UTF-8;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+      ovak_test_cost(${target}_${index} ${target})
     endforeach()
   else()
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
     set_tests_properties(${target} PROPERTIES ENVIRONMENT "TZ=UTC;LANG=C.UTF-8" TIMEOUT ${OVAK_TEST_TIMEOUT})
+    ovak_test_cost(${target})
   endif()
 endfunction()
 

@@ -89,10 +89,14 @@ if [[ "$sanitize" == *thread* ]] && setarch "$(uname -m)" -R true 2>/dev/null; t
   runner=(setarch "$(uname -m)" -R)
 fi
 # Most of the long test programs wait (for windows, timers, servers and their
-# children) far more than they compute: a few more programs than processors
-# run at once, so that the waiting ones do not leave processors idle.
+# children) far more than they compute: more programs than processors run
+# at once, so that the waiting ones do not leave processors idle. The long
+# ones start first and hold a dozen places for minutes; with only six places
+# beyond the processors the short programs queued behind them: on two
+# processors the suite took 592 s with 8 at once and 517 s with 12 (the same
+# processor time, the same machine load at once).
 status=0
-${runner[@]+"${runner[@]}"} ctest --test-dir "$build" -j "$(($(nproc) + 6))" --output-on-failure || status=$?
+${runner[@]+"${runner[@]}"} ctest --test-dir "$build" -j "$(($(nproc) + 10))" --output-on-failure || status=$?
 if [ -n "$sanitize" ] && [ -n "$(ls -A "$reports")" ]; then
   echo "sanitizer reports ($(ls "$reports" | wc -l) processes), in $reports:" >&2
   for report in "$reports"/*; do

@@ -5,8 +5,15 @@
 // neither logged nor signalled, and is both otherwise.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -120,6 +127,46 @@ protected:
         fUser->PostMessage(note.Get());
         ASSERT_TRUE(WaitFor([&] { return !fUser->WaitForMessages(0); }));
     }
+    // What the kernel holds, unread, for the client's ends of its
+    // connections (this process's sockets whose peer is the server's
+    // port), looked at without taking any of it: the whole message boxes
+    // waiting there, and how many of those ends have read the server's
+    // close.
+    struct ClientEnds {
+        size_t fSockets = 0;
+        size_t fBoxes = 0;
+        size_t fClosed = 0;
+    };
+    ClientEnds LookAtClientEnds()
+    {
+        ClientEnds ends;
+        std::error_code ec;
+        std::vector<uint8_t> bytes(1 << 20);
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            const int fd = std::atoi(entry.path().filename().c_str());
+            sockaddr_in peer{};
+            socklen_t size = sizeof peer;
+            if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sin_family != AF_INET ||
+                ntohs(peer.sin_port) != fServer.GetPort())
+                continue;
+            ++ends.fSockets;
+            const ssize_t n = ::recv(fd, bytes.data(), bytes.size(), MSG_PEEK | MSG_DONTWAIT);
+            if (n == 0)
+                ++ends.fClosed;
+            // A box is a reply header (its status, then its body's length) and the body.
+            for (size_t at = 0; n > 0 && at + kRequestHeaderSize <= size_t(n);) {
+                int16_t status = 0;
+                uint32_t length = 0;
+                std::memcpy(&status, bytes.data() + at, 2);
+                std::memcpy(&length, bytes.data() + at + 2, 4);
+                if (status != kReplyStatus_MessageBox || at + kRequestHeaderSize + length > size_t(n))
+                    break;
+                ++ends.fBoxes;
+                at += kRequestHeaderSize + length;
+            }
+        }
+        return ends;
+    }
     uint32_t LastProcessed()
     {
         VRefPtr<VServerMessageBoxObserver> observer =
@@ -191,7 +238,9 @@ TEST_F(ServiceConnection, APassPeeksAtMostTenTimesAndTheRestComesOnTheNextPasses
     const uint32_t first = uint32_t(fUser->GetBoxNumberBeforeNextReply() + 1);
     for (int i = 0; i < 25; ++i)
         PostOneBox(i);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));   // the bytes reach the client
+    // The server takes a box from the queue before it writes it: the last
+    // one may still be on its way.
+    ASSERT_TRUE(WaitFor([&] { return LookAtClientEnds().fBoxes == 25; }));
 
     // A peek finds a header and the next call handles it: ten calls handle
     // nine boxes and leave the tenth found.
@@ -218,7 +267,11 @@ TEST_F(ServiceConnection, APeekErrorIsSilentOnlyWhilePostponementIsAsked)
     // The server drops the client: its service connection closes.
     fServer.DisconnectUser(fUser.Get());
     ASSERT_TRUE(WaitFor([&] { return fServer.CountServedSessions() == 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The server's close has reached the client's ends.
+    ASSERT_TRUE(WaitFor([&] {
+        const ClientEnds ends = LookAtClientEnds();
+        return ends.fSockets > 0 && ends.fClosed == ends.fSockets;
+    }));
 
     fController->SetPostponeRequested(true);
     EXPECT_EQ(fController->_Idle_ServiceConnection(), 1);

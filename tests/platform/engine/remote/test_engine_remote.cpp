@@ -2,8 +2,13 @@
 // loopback network manager: the client's copy, changes and transactions
 // that reach the served base first, the server's refusals, and malformed
 // bodies and replies.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -20,6 +25,22 @@ namespace {
 uint32_t Number(VError inError) { return uint32_t(inError & 0xFFFFFFFFu); }
 
 using enginetest::LoopbackManager;
+
+// Whether a thread of this process sleeps on a clock now (the busy wait of
+// a writer that met the data file's write lock sleeps so between its
+// tries), from the system call the kernel shows it blocked in.
+bool SleepsOnAClock(pid_t inThread)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(inThread) + "/syscall");
+    long number = -1;
+    if (!(file >> number))
+        return false;   // running, or gone
+#ifdef SYS_nanosleep
+    if (number == SYS_nanosleep)
+        return true;
+#endif
+    return number == SYS_clock_nanosleep;
+}
 
 class RemoteBaseTest : public EngineTest {
 protected:
@@ -1042,8 +1063,19 @@ TEST_F(RemoteBaseTest, AnotherClientsSaveWaitsForATransactionThatReadFirst)
         EXPECT_EQ(all->CountRecords(), 2);
     }
     VError aSaved = VE_OK;
-    std::thread writer([&] { Add(*fClient, a.Get(), "Cy", 3, &aSaved); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::atomic<pid_t> writerThread{0};
+    std::atomic<bool> writerDone{false};
+    std::thread writer([&] {
+        writerThread = pid_t(::syscall(SYS_gettid));
+        Add(*fClient, a.Get(), "Cy", 3, &aSaved);
+        writerDone = true;
+    });
+    // The other save starts once the writer waits for the transaction.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!writerDone && !(writerThread != 0 && SleepsOnAClock(writerThread)) &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(writerDone) << "the writer did not wait for the transaction";
     VError saved = VE_OK;
     Add(*other, b.Get(), "Dee", 4, &saved);
     EXPECT_EQ(saved, VE_OK);

@@ -40,8 +40,16 @@ inline std::string Run(const std::vector<std::string>& inArgs, int* outStatus = 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<std::string> args = inArgs;
+    // A picture taken with ImageMagick's import is written with zlib's
+    // quickest level and no row filter ("-quality 10"): the same pixels in
+    // a quarter less processor time than at its default (level 7, adaptive
+    // filters) for a picture of a whole screen; the screen tests take
+    // thousands of them.
+    if (!args.empty() && args[0] == "import")
+        args.insert(args.begin() + 1, {"-quality", "10"});
     std::vector<char*> argv;
-    for (const std::string& a : inArgs)
+    for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
@@ -110,8 +118,16 @@ inline bool RunServing(const std::vector<std::string>& inArgs, const std::functi
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, in[1]);
+    std::vector<std::string> args = inArgs;
+    // A picture taken with ImageMagick's import is written with zlib's
+    // quickest level and no row filter ("-quality 10"): the same pixels in
+    // a quarter less processor time than at its default (level 7, adaptive
+    // filters) for a picture of a whole screen; the screen tests take
+    // thousands of them.
+    if (!args.empty() && args[0] == "import")
+        args.insert(args.begin() + 1, {"-quality", "10"});
     std::vector<char*> argv;
-    for (const std::string& a : inArgs)
+    for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
