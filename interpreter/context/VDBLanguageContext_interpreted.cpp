@@ -127,7 +127,7 @@ void VDBLanguageContext_interpreted::NoteDebugContext()
 const std::atomic<int32_t>* VDBLanguageContext_interpreted::DebugWord() const
 {
     const IInterpDebugContext* debug = GetDebugContext();
-    return debug != nullptr ? &debug->fCheckWord : &TaskChecks::kNoNotice;
+    return debug != nullptr ? &debug->fCheckWord : &TaskChecks::kNoRequests;
 }
 
 VDBLanguageContext_interpreted* VDBLanguageContext_interpreted::GetContextForRoot(VDBLanguageRoot* inRoot)
@@ -509,11 +509,11 @@ VDBLanguageContext_interpreted::TaskChecks VDBLanguageContext_interpreted::Curre
     TaskChecks checks;
     if (ovak::VTask* task = ovak::VTask::GetCurrent(); task != nullptr && !task->IsPreemptive()) {
         checks.fYieldingTask = task;
-        checks.fNoticeWord = &ovak::VSliceWatch::SharedNoticeWord();
+        checks.fSliceWord = &ovak::VSliceWatch::StateWord();
     }
     checks.fProcess = ovak::GetCurrent8ZTask();
     if (checks.fProcess != nullptr)
-        checks.fNoticeWord = &checks.fProcess->RequestWord();
+        checks.fRequestWord = &checks.fProcess->RequestWord();
     return checks;
 }
 
@@ -524,22 +524,8 @@ void VDBLanguageContext_interpreted::CheckTaskThingsToDo(const TaskChecks& inChe
     // from the slice watch rather than from a clock.
     if (inChecks.fYieldingTask != nullptr && ovak::VSliceWatch::IsOver())
         ovak::VTaskMgr::Yield();
-    // The slice's bit of the notice word stays set while the slice is over
-    // (every line offers the token then, as the scheduler may keep it);
-    // once a new slice runs, it is cleared. A task that never yields
-    // clears it at once.
-    if (inChecks.fProcess != nullptr) {
-        std::atomic<int32_t>& word = inChecks.fProcess->RequestWord();
-        if ((word.load(std::memory_order_relaxed) & ovak::VSliceWatch::kSliceNotice) != 0) {
-            if (inChecks.fYieldingTask != nullptr)
-                ovak::VSliceWatch::ClearNotice(word);
-            else
-                word.fetch_and(~ovak::VSliceWatch::kSliceNotice, std::memory_order_relaxed);
-        }
+    if (inChecks.fProcess != nullptr)
         inChecks.fProcess->CheckThingsToDo();
-    } else if (inChecks.fYieldingTask != nullptr) {
-        ovak::VSliceWatch::ClearNotice(ovak::VSliceWatch::SharedNoticeWord());
-    }
 }
 
 V8ZVariables* VDBLanguageContext_interpreted::MakeLocalsOfTop()

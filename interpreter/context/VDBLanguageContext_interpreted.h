@@ -451,19 +451,23 @@ public:
     struct TaskChecks {
         ovak::VTask* fYieldingTask = nullptr;   // a cooperative task: offers the run token
         ovak::V8ZTaskConcrete* fProcess = nullptr;
-        // The one word the line loop reads at every line, not zero when
-        // CheckTaskThingsToDo may have something to do: the process's
-        // request word (its requests, the debugger's wish, the end of a
-        // slice of a yielding task); a yielding task's without a process,
-        // the slice watch's shared one; for a run outside a process with
-        // a debug context, that context's check word; else a word that
-        // stays zero. (A yielding task without a process but with a debug
-        // context reads a word that is never zero: each line looks at
-        // both.)
-        const std::atomic<int32_t>* fNoticeWord = &kNoNotice;
-        [[gnu::always_inline]] bool Due() const { return fNoticeWord->load(std::memory_order_relaxed) != 0; }
-        static constexpr std::atomic<int32_t> kNoNotice{0};
-        static constexpr std::atomic<int32_t> kAlwaysNotice{1};
+        // The words the line loop reads at every line: the slice watch's
+        // state (its top bit set once the slice is over) for a yielding
+        // task, the process's requests; a word that stays zero for either
+        // that the run does not have.
+        const std::atomic<uint64_t>* fSliceWord = &kNoSlice;
+        // For a run outside a process with a debug context, that context's
+        // check word (a process's request word carries it as a bit).
+        const std::atomic<int32_t>* fRequestWord = &kNoRequests;
+        // Whether CheckTaskThingsToDo has something to do: the slice of a
+        // yielding task is over, or a request waits.
+        [[gnu::always_inline]] bool Due() const
+        {
+            return ((fSliceWord->load(std::memory_order_relaxed) >> 63) |
+                    uint32_t(fRequestWord->load(std::memory_order_relaxed))) != 0;
+        }
+        static constexpr std::atomic<uint64_t> kNoSlice{0};
+        static constexpr std::atomic<int32_t> kNoRequests{0};
     };
     static TaskChecks CurrentTaskChecks();
     // The checks of a run of this context: the outermost run finds them
@@ -478,10 +482,8 @@ public:
         {
             if (fContext != nullptr) {
                 fContext->fRunChecks = CurrentTaskChecks();
-                if (fContext->fRunChecks.fProcess == nullptr && fContext->GetDebugContext() != nullptr)
-                    fContext->fRunChecks.fNoticeWord = fContext->fRunChecks.fYieldingTask == nullptr
-                                                           ? fContext->DebugWord()
-                                                           : &TaskChecks::kAlwaysNotice;
+                if (fContext->fRunChecks.fProcess == nullptr)
+                    fContext->fRunChecks.fRequestWord = fContext->DebugWord();
                 fContext->fRunChecksKnown = true;
                 fContext->SetNotice(kNoticeNoRun, false);
             }

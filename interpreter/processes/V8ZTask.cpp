@@ -103,14 +103,10 @@ V8ZTask::V8ZTask(int32_t inNumber, VTask* inTask, V8ZTaskProc inProc, int32_t in
                              static_cast<IRefCountable*>(fWorker)})
         if (o != nullptr)
             o->Retain();
-    // The end of each time slice is one more bit of the request word, which
-    // the line loop reads alone.
-    VSliceWatch::Watch(&fRequests);
 }
 
 V8ZTask::~V8ZTask()
 {
-    VSliceWatch::Unwatch(&fRequests);
     for (IRefCountable* o : {static_cast<IRefCountable*>(fTask), static_cast<IRefCountable*>(fOptions), fParams, fToken,
                              static_cast<IRefCountable*>(fWorker)})
         if (o != nullptr)
@@ -326,7 +322,7 @@ void V8ZTaskConcrete::MakeVolatileWorkerIfNecessary()
 void V8ZTaskConcrete::CheckThingsToDo()
 {
     int32_t flags = fRequests.load();
-    if ((flags & ~kNotRequests) == 0)
+    if ((flags & ~kDebugRequest) == 0)
         return;
     if ((flags & 2) != 0) {
         fRequests.fetch_and(~2);

@@ -20,7 +20,6 @@
 #include "platform/core/VUUID.h"
 #include "platform/core/VCriticalSection.h"
 #include "platform/ipc/VTask.h"
-#include "platform/ipc/VSliceWatch.h"
 #include "platform/core/VRefPtr.h"
 
 class VDBLanguageContext;
@@ -249,16 +248,10 @@ public:
         else
             fRequests.fetch_and(~kDebugRequest);
     }
-    // The request word also carries the end of the time slice
-    // (VSliceWatch::kSliceNotice, set by the slice watch, cleared by the
-    // process's runs), so that the line loop reads one word for all of them;
-    // CheckThingsToDo leaves it alone too.
-    static constexpr int32_t kNotRequests = kDebugRequest | VSliceWatch::kSliceNotice;
-    // Whether a request of another process waits.
-    bool HasRequests() const { return (fRequests.load(std::memory_order_relaxed) & ~kNotRequests) != 0; }
-    // The word the line loop reads: not zero when a request, the debugger's
-    // wish or the end of a slice waits (or the slice's bit is left over).
-    std::atomic<int32_t>& RequestWord() { return fRequests; }
+    // Whether a request waits (the line loop's test before CheckThingsToDo).
+    bool HasRequests() const { return fRequests.load(std::memory_order_relaxed) != 0; }
+    // The word HasRequests reads (not zero exactly when it is true).
+    const std::atomic<int32_t>& RequestWord() const { return fRequests; }
 
     // Application commands posted to the process (any task).
     void PostCommand(const V8ZCommand& inCommand);

@@ -246,49 +246,6 @@ TEST(SliceWatch, AnArmedSliceIsOverOnlyOnceTheSteadyClockReachesItsEnd)
     EXPECT_TRUE(VSliceWatch::IsOver());
 }
 
-TEST(SliceWatch, AWatchedWordCarriesTheEndOfEverySliceUntilItsOwnerClearsIt)
-{
-    // Two words watched at once, one of them unwatched on the way: every
-    // slice that turns over sets the bit in each word still watched (by
-    // the watcher's thread, or by Arm for a deadline already past), the
-    // word's other bits kept; a clear while the slice runs takes the bit
-    // away, one while it is over leaves it.
-    constexpr int32_t kOther = 0x100;
-    std::atomic<int32_t> a{kOther}, b{0};
-    VSliceWatch::Arm(0);
-    VSliceWatch::Watch(&a);   // watched while over: the bit at once
-    EXPECT_EQ(a.load(), kOther | VSliceWatch::kSliceNotice);
-    VSliceWatch::ClearNotice(a);   // still over
-    EXPECT_EQ(a.load(), kOther | VSliceWatch::kSliceNotice);
-    VSliceWatch::Arm(INT64_MAX);
-    VSliceWatch::Watch(&b);
-    EXPECT_EQ(b.load(), 0);
-    VSliceWatch::ClearNotice(a);
-    EXPECT_EQ(a.load(), kOther);
-    for (int round = 0; round < 5; ++round) {
-        const int64_t end = VTaskMgr::GetMilliseconds() + 2 + round % 3;
-        VSliceWatch::Arm(end);
-        VSliceWatch::ClearNotice(a);
-        VSliceWatch::ClearNotice(b);
-        const int64_t limit = end + 10000;
-        while ((b.load() & VSliceWatch::kSliceNotice) == 0 && VTaskMgr::GetMilliseconds() < limit)
-            std::this_thread::yield();
-        ASSERT_TRUE(VSliceWatch::IsOver()) << round;
-        EXPECT_GE(VTaskMgr::GetMilliseconds(), end) << round;
-        EXPECT_EQ(a.load(), kOther | VSliceWatch::kSliceNotice) << round;
-        EXPECT_EQ(b.load(), VSliceWatch::kSliceNotice) << round;
-        EXPECT_NE(VSliceWatch::SharedNoticeWord().load() & VSliceWatch::kSliceNotice, 0) << round;
-    }
-    VSliceWatch::Arm(INT64_MAX);
-    VSliceWatch::ClearNotice(a);
-    VSliceWatch::ClearNotice(b);
-    VSliceWatch::Unwatch(&b);
-    VSliceWatch::Arm(VTaskMgr::GetMilliseconds() - 1);
-    EXPECT_EQ(a.load(), kOther | VSliceWatch::kSliceNotice);
-    EXPECT_EQ(b.load(), 0);   // no longer watched
-    VSliceWatch::Unwatch(&a);
-}
-
 TEST(TaskManagerAbsent, NoManagerMeansNoCurrentTask)
 {
     EXPECT_EQ(VTaskMgr::Get(), nullptr);
