@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/core/VJSONValue.h"
+
 #define OVAK_DEFINE_FORM_KEY(n, t) const ovak::VString n(t);
 
 namespace VJSONFormKeys {
@@ -73,8 +75,8 @@ public:
                 return -1;
             if (entry.fLength != inLength || entry.fHead != head)
                 continue;
-            if (inLength <= 4 ||
-                SameUnits(VJSONFormKeys::kFormKeyStorage[entry.fPlace].GetCPointer() + 4, inUnits + 4, inLength - 4))
+            if (inLength <= 4 || ovak::JSONSameUnits(VJSONFormKeys::kFormKeyStorage[entry.fPlace].GetCPointer() + 4,
+                                                     inUnits + 4, inLength - 4))
                 return int(entry.fPlace);
         }
     }
@@ -96,23 +98,6 @@ private:
         for (ovak::VIndex i = 0; i < inLength; ++i)
             head |= uint64_t(inUnits[i]) << (16 * i);
         return head;
-    }
-    // Keys are short: compared four units at a time, then one by one, with
-    // no call for each name.
-    static bool SameUnits(const ovak::UniChar* inA, const ovak::UniChar* inB, ovak::VIndex inLength)
-    {
-        ovak::VIndex i = 0;
-        for (; i + 4 <= inLength; i += 4) {
-            uint64_t a, b;
-            std::memcpy(&a, inA + i, sizeof a);
-            std::memcpy(&b, inB + i, sizeof b);
-            if (a != b)
-                return false;
-        }
-        for (; i < inLength; ++i)
-            if (inA[i] != inB[i])
-                return false;
-        return true;
     }
     static constexpr size_t kSize = 1024;   // a power of two, under a half full
     static constexpr uint16_t kEmpty = 0xFFFF;

@@ -321,26 +321,6 @@ constexpr size_t kLinearLimit = 16;
 
 namespace {
 
-// Whether two runs of inLength units are equal. Property names are short:
-// compared here by four units at a time, then unit by unit, rather than
-// through a call of memcmp for each name of the same length.
-inline bool json_SameUnits(const UniChar* inA, const UniChar* inB, VIndex inLength)
-{
-    VIndex i = 0;
-    for (; i + 4 <= inLength; i += 4) {
-        uint64_t a, b;
-        std::memcpy(&a, inA + i, sizeof a);
-        std::memcpy(&b, inB + i, sizeof b);
-        if (a != b)
-            return false;
-    }
-    for (; i < inLength; ++i) {
-        if (inA[i] != inB[i])
-            return false;
-    }
-    return true;
-}
-
 // Whether the name is the run of inLength units at inUnits: its length,
 // then its first unit, tell most other names apart before the units are
 // compared.
@@ -349,7 +329,7 @@ inline bool json_NameIs(const VString& inName, const UniChar* inUnits, VIndex in
     if (inName.GetLength() != inLength)
         return false;
     const UniChar* units = inName.GetCPointer();
-    return inLength == 0 || (units[0] == inUnits[0] && json_SameUnits(units + 1, inUnits + 1, inLength - 1));
+    return inLength == 0 || (units[0] == inUnits[0] && JSONSameUnits(units + 1, inUnits + 1, inLength - 1));
 }
 
 }   // namespace

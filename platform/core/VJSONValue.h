@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -20,6 +21,25 @@
 #include "platform/core/VRefPtr.h"
 
 namespace ovak {
+
+// Whether two runs of inLength units are equal. Property names are short:
+// compared here by four units at a time, then unit by unit, rather than
+// through a call of memcmp for each name of the same length.
+inline bool JSONSameUnits(const UniChar* inA, const UniChar* inB, VIndex inLength)
+{
+    VIndex i = 0;
+    for (; i + 4 <= inLength; i += 4) {
+        uint64_t a, b;
+        std::memcpy(&a, inA + i, sizeof a);
+        std::memcpy(&b, inB + i, sizeof b);
+        if (a != b)
+            return false;
+    }
+    for (; i < inLength; ++i)
+        if (inA[i] != inB[i])
+            return false;
+    return true;
+}
 
 class VJSONObject;
 class VJSONArray;
