@@ -81,8 +81,10 @@ TEST(ProcessTurns, ABusyLoopKeepsItsTurnForManyLinesAndOthersStillRun)
     // Fairness: the watcher had turns while the counter was running.
     EXPECT_TRUE(h.Bool("<>vMidway"));
     // A hand-over at every line would let the watcher see nearly every
-    // increment; turns of a time slice each see far fewer.
-    EXPECT_LT(h.Real("<>vSwitches"), 2000);
+    // increment (millions); turns of a time slice each see one change a
+    // slice, so no more than the run's slices (some thousands where a
+    // sanitizer makes each line many times slower).
+    EXPECT_LT(h.Real("<>vSwitches"), 20000);
     ASSERT_TRUE(pt_RunUntilIdle());
 }
 
