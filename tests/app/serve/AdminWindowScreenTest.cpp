@@ -38,7 +38,8 @@ void Write(const fs::path& inPath, const std::string& inText)
 
 std::string NextLineStarting(testdaemon::Daemon& inClient, const std::string& inPrefix)
 {
-    for (std::string line = inClient.ReadLine(30000); !line.empty(); line = inClient.ReadLine(30000))
+    const int waitMs = 30000 * testsupport::kDeadlineScale;
+    for (std::string line = inClient.ReadLine(waitMs); !line.empty(); line = inClient.ReadLine(waitMs))
         if (line.rfind(inPrefix, 0) == 0)
             return line;
     return std::string();
