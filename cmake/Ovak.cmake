@@ -50,6 +50,24 @@ option(OVAK_WERROR "Build production code with -Werror" OFF)
 # library, or of a test program: a clash fails the batch that joins them.
 set(OVAK_UNITY_BATCH 16 CACHE STRING "Sources of a library compiled together (0 or 1: each alone)")
 
+# ovak_unity_double_batch(<target>)
+# A library or test program whose sources share most of their headers and
+# inline code compiles them in batches of twice the usual size: against
+# sixteen, forms took 84 processor-seconds instead of 95. A target named
+# here must keep its file-scope names apart across twice as many neighbours.
+function(ovak_unity_double_batch target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(batch ${OVAK_TEST_UNITY_BATCH})
+  else()
+    set(batch ${OVAK_UNITY_BATCH})
+  endif()
+  if(batch GREATER 1)
+    math(EXPR size "${batch} * 2")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${size})
+  endif()
+endfunction()
+
 # GCC collects its garbage from 128 MB of heap on: a unit of several sources
 # (a batch of a library's, or of tests with gtest's templates and the
 # fixtures' lambdas) takes from half a gigabyte to more than one, and its

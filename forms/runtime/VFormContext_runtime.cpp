@@ -51,7 +51,7 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kErr_FormCannotBeLoaded = -9988;
+constexpr int32_t kErr_RuntimeFormCannotBeLoaded = -9988;
 
 // The forms running an event, innermost last, per process (each process
 // runs on a thread of its own).
@@ -437,7 +437,7 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
 {
     obj** record = inForm != nullptr ? inForm->CreateObjectList() : nullptr;
     if (record == nullptr) {
-        (void)ThrowError8Z(nullptr, kErr_FormCannotBeLoaded, 91, 14, nullptr);
+        (void)ThrowError8Z(nullptr, kErr_RuntimeFormCannotBeLoaded, 91, 14, nullptr);
         return false;
     }
     fForm = inForm;

@@ -36,7 +36,7 @@ namespace {
 // Virtual key codes of the keys the list handles.
 constexpr uint16_t kKeyBackspace = 51, kKeyForwardDelete = 117, kKeyUp = 126, kKeyDown = 125;
 // Characters typed within this many ticks of each other make one lookup.
-constexpr uint32_t kTypeAheadTicks = 45;
+constexpr uint32_t kListTypeAheadTicks = 45;
 
 saisierec* EntryOf(VFormContext_runtime& inForm) { return inForm.GetZ(); }
 
@@ -486,7 +486,7 @@ bool VFormListContext::HandleKeyInList(const VKeyEvent& inEvent)
     if (text.GetLength() < 1 || text[0] < 32)
         return false;
     const uint32_t now = inEvent.GetTicks() != 0 ? inEvent.GetTicks() : VTickClock::GetTicks();
-    if (now - fTypeAheadTicks > kTypeAheadTicks)
+    if (now - fTypeAheadTicks > kListTypeAheadTicks)
         fTypeAhead.Clear();
     fTypeAheadTicks = now;
     fTypeAhead.AppendUniChar(text[0]);
