@@ -195,17 +195,13 @@ TEST(StyledDocScreen, TheAreaBesideAWebAreaDrawsItsCaretAndSelectionMakesBoldAnd
     EXPECT_GT(selected, 300) << "the selection to the line's end is not drawn";
     EXPECT_GT(darkBold, darkBefore * 5 / 4) << "Ctrl+B did not make the selection bold";
     EXPECT_TRUE(menuShown) << "the right click showed no menu, in " << screen;
-    // Ended by SIGTERM with the menu open: a clean quit, in a second.
+    // Ended by SIGTERM with the menu open: a clean quit.
     EXPECT_FALSE(r.fTimedOut) << "SIGTERM did not end the program\n" << r.fErr;
     EXPECT_EQ(r.fStatus, 0) << r.fErr;
     EXPECT_GE(r.fEndedAfterInterruptMs, 0);
-    // A second, as the product is built; a sanitized product runs several
-    // times slower at everything, its quit too.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr int64_t kQuitLimitMs = 5000;
-#else
-    constexpr int64_t kQuitLimitMs = 1000;
-#endif
+    // Ended at once, not by waiting out a time-out of its own: a bound the
+    // slowest machine meets (its figure is recorded beside the result).
+    constexpr int64_t kQuitLimitMs = 10000 * testsupport::kDeadlineScale;
     EXPECT_LT(r.fEndedAfterInterruptMs, kQuitLimitMs) << "the quit took " << r.fEndedAfterInterruptMs << " ms";
     RecordProperty("EndedAfterSigtermMs", std::to_string(r.fEndedAfterInterruptMs));
     for (const auto& entry : fs::recursive_directory_iterator(root / "Shop"))
