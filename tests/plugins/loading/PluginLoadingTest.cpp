@@ -625,9 +625,12 @@ TEST_F(PluginLoading, APluginStartsProcessesThatRunItsCode)
     ASSERT_EQ(h.Run("vRuns:=CT_NewProcess(1296122696;vE1)\nvEnds:=CT_NewProcess(1;vE2)"), 0);
     const int32_t running = int32_t(h.Real("vRuns"));
     const int32_t ending = int32_t(h.Real("vEnds"));
+    // Both are numbers of started processes; they may be equal, as the
+    // number of a process that ended is given again to the next one. Which
+    // process ran the procedure is told by the runs it counted and the
+    // number it saw.
     EXPECT_GT(running, 0);
     EXPECT_GT(ending, 0);
-    EXPECT_NE(running, ending);
     EXPECT_EQ(h.Real("vE1"), 0);
     EXPECT_EQ(h.Real("vE2"), 0);
     EXPECT_TRUE(TurnUntil([&] { return !HasActive8ZTasks(); }));
