@@ -95,8 +95,20 @@ fi
 # beyond the processors the short programs queued behind them: on two
 # processors the suite took 592 s with 8 at once and 517 s with 12 (the same
 # processor time, the same machine load at once).
+jobs=$(($(nproc) + 10))
+# A sanitized program takes several times the memory of a plain one: a
+# screen test and the product it drives held about 1.2 GB together under
+# the address sanitizer, so that fourteen at once filled a machine of
+# 24 GB and the kernel killed tests. There, as many run at once as the
+# memory free at the start holds, and never fewer than the processors.
+if [ -n "$sanitize" ]; then
+  free_mb=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo)
+  by_memory=$((free_mb / 1500))
+  [ "$by_memory" -lt "$jobs" ] && jobs=$by_memory
+  [ "$jobs" -lt "$(nproc)" ] && jobs=$(nproc)
+fi
 status=0
-${runner[@]+"${runner[@]}"} ctest --test-dir "$build" -j "$(($(nproc) + 10))" --output-on-failure || status=$?
+${runner[@]+"${runner[@]}"} ctest --test-dir "$build" -j "$jobs" --output-on-failure || status=$?
 if [ -n "$sanitize" ] && [ -n "$(ls -A "$reports")" ]; then
   echo "sanitizer reports ($(ls "$reports" | wc -l) processes), in $reports:" >&2
   for report in "$reports"/*; do
