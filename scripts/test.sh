@@ -46,8 +46,11 @@ scripts/format-check.sh
 # the sanitizer suites build with gcc, so both compilers stay checked.
 build=${BUILD_DIR:-build-tests}
 optimise="-O1 -g0 -DNDEBUG"
+# The libraries whose code the suite barely runs are compiled at -O0
+# (cmake/Ovak.cmake names the few it does run, which keep -O1).
 options=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=$optimise" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$optimise"
-  "-DOVAK_TEST_COMPILE_OPTIONS=-O0;-g0" "-DCMAKE_C_COMPILER=clang" "-DCMAKE_CXX_COMPILER=clang++")
+  "-DOVAK_TEST_COMPILE_OPTIONS=-O0;-g0" "-DOVAK_COLD_LIBRARY_OPTIONS=-O0" "-DCMAKE_C_COMPILER=clang"
+  "-DCMAKE_CXX_COMPILER=clang++")
 if [ -n "$sanitize" ]; then
   build=${BUILD_DIR:-build-${sanitize//,/-}}
   # A sanitizer's report names the functions and lines of the libraries
