@@ -80,14 +80,14 @@ else()
 endif()
 
 # The test command compiles most libraries at -O0 (OVAK_COLD_LIBRARY_OPTIONS
-# after the build type's flags): clang takes half the time on a unit so,
-# and the suite barely runs their code. Sampled over a whole run, the
-# project's own libraries took 52 of the suite's 734 processor-seconds
-# (the rest the kernel, the dynamic loader, the system's libraries, Python
-# and the tests' own code): 40 in those of OVAK_HOT_LIBRARIES, which keep
-# the build type's optimisation, 9 in inline code, 3 in all the others.
-# At -O0 the suite took 798 (the cold libraries call their inline code
-# out of line). The cold libraries' share of
+# after the build type's flags): clang takes a third to a half less time on
+# a unit so, and the suite barely runs their code. Sampled over a whole
+# run, the project's own libraries took 52 of the suite's 734
+# processor-seconds (the rest the kernel, the dynamic loader, the system's
+# libraries, Python and the tests' own code): 40 in those of
+# OVAK_HOT_LIBRARIES, which keep the build type's optimisation, 9 in inline
+# code, 3 in all the others. With the others at -O0 the suite took 798
+# (they call their inline code out of line). The cold libraries' share of
 # the precompiled header is compiled with their options: a header compiled
 # at another optimisation level does not fit them.
 set(OVAK_COLD_LIBRARY_OPTIONS "" CACHE STRING "Compile options of the libraries not in OVAK_HOT_LIBRARIES (none: all alike)")

@@ -32,9 +32,9 @@ scripts/format-check.sh
 # processor-seconds instead of 775 with the links, but the suite 885
 # instead of 685 (the product's own runs in the screen and server tests
 # compute), and the test programs 11 GB instead of 4. With clang -O0
-# halves a library's units, and of the suite's time in the libraries
-# nearly all is in five: those keep -O1, the others are compiled at -O0
-# (OVAK_COLD_LIBRARY_OPTIONS, cmake/Ovak.cmake), for 1,018
+# takes a third to a half off a library's units, and of the suite's time
+# in the libraries nearly all is in five: those keep -O1, the others are
+# compiled at -O0 (OVAK_COLD_LIBRARY_OPTIONS, cmake/Ovak.cmake), for 1,018
 # processor-seconds of the whole build against 1,340, a suite of 798
 # against 734 and a build folder of 9.5 GB against 4.2.
 # Nothing is built with debug information: no
