@@ -79,17 +79,43 @@ else()
   set(OVAK_COMPILER_PARAMS "")
 endif()
 
+# The test command compiles most libraries at -O0 (OVAK_COLD_LIBRARY_OPTIONS
+# after the build type's flags): clang takes a third to a half less time on
+# a unit so, and the suite barely runs their code. Sampled over a whole
+# run, the project's own libraries took 52 of the suite's 734
+# processor-seconds (the rest the kernel, the dynamic loader, the system's
+# libraries, Python and the tests' own code): 40 in those of
+# OVAK_HOT_LIBRARIES, which keep the build type's optimisation, 9 in inline
+# code, 3 in all the others. With the others at -O0 the suite took 798
+# (they call their inline code out of line). The cold libraries' share of
+# the precompiled header is compiled with their options: a header compiled
+# at another optimisation level does not fit them.
+set(OVAK_COLD_LIBRARY_OPTIONS "" CACHE STRING "Compile options of the libraries not in OVAK_HOT_LIBRARIES (none: all alike)")
+set(OVAK_HOT_LIBRARIES "platform_core;platform_ipc;values;language;interpreter" CACHE STRING
+    "Libraries that keep the build type's optimisation when OVAK_COLD_LIBRARY_OPTIONS is set")
+
+# ovak_pch_target([COLD])
+# The libraries' shared precompiled header (ovak_pch), or with COLD the
+# same header compiled with OVAK_COLD_LIBRARY_OPTIONS (ovak_pch_cold).
 function(ovak_pch_target)
-  if(NOT OVAK_PCH OR TARGET ovak_pch)
+  cmake_parse_arguments(ARG "COLD" "" "" ${ARGN})
+  set(pch ovak_pch)
+  if(ARG_COLD)
+    set(pch ovak_pch_cold)
+  endif()
+  if(NOT OVAK_PCH OR TARGET ${pch})
     return()
   endif()
-  set(stub ${CMAKE_BINARY_DIR}/ovak_pch.cpp)
+  set(stub ${CMAKE_BINARY_DIR}/${pch}.cpp)
   if(NOT EXISTS ${stub})
     file(WRITE ${stub} "// the precompiled header of the libraries is built with this library\n")
   endif()
-  add_library(ovak_pch STATIC ${stub})
-  target_compile_options(ovak_pch PRIVATE ${OVAK_COMPILER_PARAMS})
-  target_precompile_headers(ovak_pch PRIVATE
+  add_library(${pch} STATIC ${stub})
+  target_compile_options(${pch} PRIVATE ${OVAK_COMPILER_PARAMS})
+  if(ARG_COLD)
+    target_compile_options(${pch} PRIVATE ${OVAK_COLD_LIBRARY_OPTIONS})
+  endif()
+  target_precompile_headers(${pch} PRIVATE
     <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstddef> <cstdint> <cstdio>
     <cstdlib> <cstring> <deque> <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex>
     <new> <optional> <set> <sstream> <string> <string_view> <system_error> <thread> <unordered_map>
@@ -106,9 +132,18 @@ function(ovak_production_setup target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   get_target_property(type ${target} TYPE)
+  set(pch ovak_pch)
+  if(OVAK_COLD_LIBRARY_OPTIONS AND NOT type STREQUAL "EXECUTABLE" AND NOT target IN_LIST OVAK_HOT_LIBRARIES)
+    target_compile_options(${target} PRIVATE ${OVAK_COLD_LIBRARY_OPTIONS})
+    set(pch ovak_pch_cold)
+  endif()
   if(OVAK_PCH AND NOT type STREQUAL "EXECUTABLE")
-    ovak_pch_target()
-    target_precompile_headers(${target} REUSE_FROM ovak_pch)
+    if(pch STREQUAL "ovak_pch_cold")
+      ovak_pch_target(COLD)
+    else()
+      ovak_pch_target()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${pch})
   endif()
   if(OVAK_UNITY_BATCH GREATER 1 AND NOT type STREQUAL "EXECUTABLE")
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${OVAK_UNITY_BATCH})

@@ -28,11 +28,16 @@ scripts/format-check.sh
 # The tests build in a folder of their own: the libraries they exercise are
 # compiled at -O1, a quarter quicker to build than the -O2 of the product
 # (scripts/run-sample.sh, folder build) and of the benchmarks
-# (scripts/bench.sh, build-bench). At -O0 the libraries and the links took
-# 680 processor-seconds instead of 775, but the suite 885 instead of 685
-# (the product's own runs in the screen and server tests compute): on two
-# processors the run lost more than the build saved, and the test programs
-# took 11 GB instead of 4. Nothing is built with debug information: no
+# (scripts/bench.sh, build-bench). All of them at -O0 once took 680
+# processor-seconds instead of 775 with the links, but the suite 885
+# instead of 685 (the product's own runs in the screen and server tests
+# compute), and the test programs 11 GB instead of 4. With clang -O0
+# takes a third to a half off a library's units, and of the suite's time
+# in the libraries nearly all is in five: those keep -O1, the others are
+# compiled at -O0 (OVAK_COLD_LIBRARY_OPTIONS, cmake/Ovak.cmake), for 1,018
+# processor-seconds of the whole build against 1,340, a suite of 798
+# against 734 and a build folder of 9.5 GB against 4.2.
+# Nothing is built with debug information: no
 # step of the run reads it (a failing check names its file and line by
 # itself), and it was a sixth of every test program that links the libraries.
 #
@@ -47,7 +52,8 @@ scripts/format-check.sh
 build=${BUILD_DIR:-build-tests}
 optimise="-O1 -g0 -DNDEBUG"
 options=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=$optimise" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$optimise"
-  "-DOVAK_TEST_COMPILE_OPTIONS=-O0;-g0" "-DCMAKE_C_COMPILER=clang" "-DCMAKE_CXX_COMPILER=clang++")
+  "-DOVAK_TEST_COMPILE_OPTIONS=-O0;-g0" "-DOVAK_COLD_LIBRARY_OPTIONS=-O0" "-DCMAKE_C_COMPILER=clang"
+  "-DCMAKE_CXX_COMPILER=clang++")
 if [ -n "$sanitize" ]; then
   build=${BUILD_DIR:-build-${sanitize//,/-}}
   # A sanitizer's report names the functions and lines of the libraries
