@@ -1464,6 +1464,16 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
     return true;
 }
 
+// inLeft added to, less or times inRight (VLineCode::Accumulation's
+// operations but a group's).
+[[gnu::always_inline]] inline double lp_Combined(uint8_t inOperation, double inLeft, double inRight)
+{
+    using A = VLineCode::Accumulation;
+    if (inOperation == A::kAdd)
+        return inLeft + inRight;
+    return inOperation == A::kSubtract ? inLeft - inRight : inLeft * inRight;
+}
+
 // A statement that combines its target with one operand or a group of one
 // and a constant (VLineCode::Accumulation), computed where the values lie
 // with the operations of the reals steps in their order: true when done;
@@ -1546,20 +1556,17 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
         if (a.fGroupNegate)
             r = -r;
     }
-    if (a.fOperation == A::kAdd)
-        acc += r;
-    else if (a.fOperation == A::kSubtract)
-        acc -= r;
-    else
-        acc *= r;
-    if (a.fThen != A::kNone) {
-        if (a.fThen == A::kAdd)
-            acc += a.fThenConstant;
-        else if (a.fThen == A::kSubtract)
-            acc -= a.fThenConstant;
-        else
-            acc *= a.fThenConstant;
+    // The constant, if any: on the operand (the group of both, then its
+    // sign) or on the combined value.
+    const bool inside = a.fThen != A::kNone && a.fThenInside;
+    if (inside) {
+        r = lp_Combined(a.fThen, r, a.fThenConstant);
+        if (a.fInsideNegate)
+            r = -r;
     }
+    acc = lp_Combined(a.fOperation, acc, r);
+    if (a.fThen != A::kNone && !inside)
+        acc = lp_Combined(a.fThen, acc, a.fThenConstant);
     if (!targetLong) [[likely]]
         cv_Set(t, kCVOffPayload, acc);
     else

@@ -1085,12 +1085,23 @@ void VLineCode::ChooseAccumulation()
         fStatementOps == nullptr || fStatementOps[0].fNegate || fStatementOps[1].fRealStep == NumberOp::kRealEnd)
         return;
     // The target pushed, then one step that combines it with its operand,
-    // and perhaps one that combines the value with a constant.
+    // and perhaps one that combines the value with a constant; or the
+    // operand pushed, a constant combined with it and the group's end that
+    // combines the target with the group.
     const NumberOp& op = fStatementOps[1];
     Accumulation a;
-    if (fStatementOps[2].fRealStep != NumberOp::kRealEnd) {
+    const NumberOp* outer = &op;
+    if (op.fRealStep % 8 == NumberOp::kRealPush) {
+        if (fStatementOps[2].fRealStep == NumberOp::kRealEnd || fStatementOps[3].fRealStep / 8 != NumberOp::kGroupEnd ||
+            fStatementOps[3].fRealStep == NumberOp::kRealEnd || fStatementOps[4].fRealStep != NumberOp::kRealEnd)
+            return;
+        a.fThenInside = true;
+        a.fInsideNegate = fStatementOps[3].fNegate;
+        outer = &fStatementOps[3];
+    }
+    if (a.fThenInside || fStatementOps[2].fRealStep != NumberOp::kRealEnd) {
         const NumberOp& then = fStatementOps[2];
-        if (fStatementOps[3].fRealStep != NumberOp::kRealEnd)
+        if (!a.fThenInside && fStatementOps[3].fRealStep != NumberOp::kRealEnd)
             return;
         switch (then.fRealStep) {
             case NumberOp::kConstant * 8 + NumberOp::kRealAdd:
@@ -1107,7 +1118,7 @@ void VLineCode::ChooseAccumulation()
         }
         a.fThenConstant = then.fRealConstant;
     }
-    switch (op.fRealStep % 8) {
+    switch (outer->fRealStep % 8) {
         case NumberOp::kRealAdd:
             a.fOperation = Accumulation::kAdd;
             break;

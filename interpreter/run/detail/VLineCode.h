@@ -162,7 +162,8 @@ public:
     // A statement that adds to its target, takes from it or multiplies it
     // by one variable or parameter, or by a group of one and a real
     // constant, then perhaps adds a real constant, takes it or multiplies
-    // by it ("$s:=$s+($i*3)", "vT:=vT-vX", "vS:=vS+(vI%7)*3"), the target a
+    // by it, or such an operand and constant in a group ("$s:=$s+($i*3)",
+    // "vT:=vT-vX", "vS:=vS+(vI%7)*3", "$s:=$s+(($i%7)*3)"), the target a
     // variable of the process or the method read first: laid out for the
     // line loop, which computes it where the values lie while they hold
     // reals (the target a declared longint too, a group's operand a
@@ -182,8 +183,12 @@ public:
         bool fNegate = false;       // the operand's sign
         int16_t fParameter = 0;
         // The last step's operation (kNone, kAdd, kSubtract, kMultiply)
-        // with fThenConstant.
+        // with fThenConstant: on the combined value, or with fThenInside on
+        // the operand before it is combined, as the end of a group that
+        // holds both ("$s:=$s+(($i%7)*3)"), whose sign is fInsideNegate.
         uint8_t fThen = kNone;
+        bool fThenInside = false;
+        bool fInsideNegate = false;
         uint32_t fTargetNameID = 0;
         uint32_t fNameID = 0;
         double fConstant = 0;   // its sign applied

@@ -559,6 +559,14 @@ TEST(DecodedLines, ATargetCombinedWithOneOperandGivesWhatTheEvaluatorGives)
         "vR:=1.5\nvR:=vR+(vUnset*2)",
         "vR:=\"x\"\nvR:=vR+(vA*2)",
         "vR:=1.5\nvR:=vR+(aL{2}*2)",
+        "vR:=1.5\nvR:=vR+((vA%4)*3)",
+        "vR:=1.5\nvR:=vR+-((vA%4)*3)",
+        "vR:=1.5\nvR:=vR-(-(vA*2)+1)",
+        "vR:=1.5\nvR:=vR*-(vA-0.5)",
+        "vR:=1.5\nvR:=vR+(vA*2)*3",
+        "Declare longint(vL)\nvL:=-9\nDeclare longint($s)\n$s:=5\n$s:=$s+((vL%4)*3)\nvR:=$s",
+        "vX:=2.5\nvR:=1\nvR:=vR+((vX%2)*3)",
+        "vR:=1.5\nvR:=vR+((vT%2)*3)",
     });
 }
 
@@ -572,7 +580,9 @@ TEST(DecodedLines, ATargetCombinedWithOneOperandInLoopsMatchesItsSteps)
     h.DeclareMethods({"w", "w0", "d", "d0", "f", "f0"});
     const std::string while_ = "$s:=0\n$t:=0.5\n$i:=1\nWhile ($i<=$1)\n$s:=S$s+($i*3)\n$t:=S$t-($i%7)*2\n"
                                "$i:=$i+1\nEnd while\n$0:=$s*1000000+$t";
-    const std::string for_ = "Declare longint($s;$i)\n$s:=0\nFor ($i;1;$1)\n$s:=S$s+($i*0.75)\nEnd for\n$0:=$s";
+    const std::string for_ =
+        "Declare longint($s;$i;$u)\n$s:=0\n$u:=0\nFor ($i;1;$1)\n$s:=S$s+($i*0.75)\n$u:=S$u+(($i%7)*3)\nEnd for\n"
+        "$0:=$s*1000000+$u";
     const std::string process = "vS:=0\nFor (vI;1;$1)\nvS:=SvS+(vI%7)*3\nEnd for\n$0:=vS";
     const auto with = [](std::string inText, const char* inStart) {
         for (size_t at = inText.find(":=S"); at != std::string::npos; at = inText.find(":=S", at))
@@ -592,9 +602,9 @@ TEST(DecodedLines, ATargetCombinedWithOneOperandInLoopsMatchesItsSteps)
     EXPECT_NE(h.Real("vW"), 0.0);
     // The lines without the 0 are of the shape computed where the values
     // lie, their twins not.
-    const char* const names[] = {"w", "w", "d", "f", "w0", "d0", "f0"};
-    const int lines[] = {5, 6, 4, 3, 5, 4, 3};
-    for (int k = 0; k < 7; ++k) {
+    const char* const names[] = {"w", "w", "d", "d", "f", "w0", "d0", "d0", "f0"};
+    const int lines[] = {5, 6, 5, 6, 3, 5, 5, 6, 3};
+    for (int k = 0; k < 9; ++k) {
         ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString(names[k])), false);
         ASSERT_TRUE(tokens);
         const std::unique_ptr<VLineCode> code = VLineCode::DecodeStatement(tokens->GetLine(lines[k]));
