@@ -14,6 +14,7 @@
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VInterpreterDebug.h"
 #include "interpreter/run/detail/VCellMoves.h"
+#include "interpreter/run/detail/VLineCodeHelpers.h"
 #include "interpreter/context/VDatabaseCalls.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "interpreter/context/VDebugLogger.h"
@@ -229,21 +230,25 @@ inline int lp_CodeCondition(cctLink& ioLink, const VLineCode* inCode)
 // applied (a longint's as longints take it, then made a real, ioLongs
 // counting it): false when it holds another kind, or a variable is not
 // found by its first look (the condition's steps then compute it).
-[[gnu::always_inline]] inline bool lp_TestOperand(const cctLink& inLink, const VLineCode::OperandsTest::Operand& inOp,
-                                                  double& outValue, int& ioLongs)
+// (The context and the block come from the caller, read once for both
+// operands: through the link, the compiler reads them again after each
+// store it cannot tell apart from them.)
+[[gnu::always_inline]] inline bool lp_TestOperand(VDBLanguageContext_interpreted* inContext, const calcblock* inBlock,
+                                                  const VLineCode::OperandsTest::Operand& inOp, double& outValue,
+                                                  int& ioLongs)
 {
     const Cell* cell = nullptr;
     switch (inOp.fWhere) {
         case VLineCode::OperandsTest::kLocal:
-            if (const V8ZVariables::Entry* e = inLink.fContext->FindVariableByIDFast(0, inOp.fNameID))
+            if (const V8ZVariables::Entry* e = inContext->FindVariableByIDFast(0, inOp.fNameID))
                 cell = &e->fValue;
             break;
         case VLineCode::OperandsTest::kProcess:
-            if (const V8ZVariables::Entry* e = inLink.fContext->FindProcessVariableByIDFast(inOp.fNameID))
+            if (const V8ZVariables::Entry* e = inContext->FindProcessVariableByIDFast(inOp.fNameID))
                 cell = &e->fValue;
             break;
         case VLineCode::OperandsTest::kParameter:
-            cell = inLink.fBlock != nullptr ? inLink.fBlock->GetParameter(inOp.fParameter) : nullptr;
+            cell = inBlock != nullptr ? inBlock->GetParameter(inOp.fParameter) : nullptr;
             break;
         case VLineCode::OperandsTest::kConstant:
             outValue = inOp.fConstant;
@@ -277,13 +282,14 @@ inline int lp_CodeCondition(cctLink& ioLink, const VLineCode* inCode)
 {
     double l, r;
     int longs = 0;
-    if (lp_TestOperand(ioLink, inStep.fOperands.fLeft, l, longs) &&
-        lp_TestOperand(ioLink, inStep.fOperands.fRight, r, longs)) [[likely]] {
+    VDBLanguageContext_interpreted* const ctx = ioLink.fContext;
+    const calcblock* const block = ioLink.fBlock;
+    if (lp_TestOperand(ctx, block, inStep.fOperands.fLeft, l, longs) &&
+        lp_TestOperand(ctx, block, inStep.fOperands.fRight, r, longs)) [[likely]] {
         // Two longints compare exactly; a real with a real or a longint
         // within the tolerance.
         if (longs == 2) [[unlikely]]
             return inStep.fOperands.fAnswers[(l < r ? -1 : l > r ? 1 : 0) + 1];
-        VDBLanguageContext_interpreted* ctx = ioLink.fContext;
         const VDBLanguageRoot* root = ctx->GetRoot();
         const double tolerance = root != nullptr ? root->GetEpsilon() : kDefaultRealTolerance;
         return inStep.fOperands.fAnswers[VLineCode::RealSign(l, r, tolerance) + 1];
@@ -978,12 +984,14 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
 // condition. inDue: whether the checks were due at the End while's own
 // start, which stands for the While line's (nothing ran in between: a
 // request come since is served at the next line, as one come a moment
-// later would be).
+// later would be). kClear: the caller has just seen the run neither aborted
+// nor due, with nothing run since, and inDue is false: not read again.
+template <bool kClear = false>
 [[gnu::always_inline]] inline bool lp_EndWhileTurn(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
                                                    std::vector<ControlRecord>& ioStack, bool inDue)
 {
     if (!ioStack.empty() && ioStack.back().fWhileLoop && ioStack.back().fStartLine == inStep.fTarget &&
-        !ioLink.fContext->IsAborting() && !inDue) [[likely]] {
+        (kClear || (!ioLink.fContext->IsAborting() && !inDue))) [[likely]] {
         const int c = lp_StepTestOnNumbers(ioLink, inStep);
         if (c == 1) [[likely]] {
             ioLink.fCurrentLine = inStep.fTarget + 1;
@@ -1456,6 +1464,117 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
     return true;
 }
 
+// inLeft added to, less or times inRight (VLineCode::Accumulation's
+// operations but a group's).
+[[gnu::always_inline]] inline double lp_Combined(uint8_t inOperation, double inLeft, double inRight)
+{
+    using A = VLineCode::Accumulation;
+    if (inOperation == A::kAdd)
+        return inLeft + inRight;
+    return inOperation == A::kSubtract ? inLeft - inRight : inLeft * inRight;
+}
+
+// A statement that combines its target with one operand or a group of one
+// and a constant (VLineCode::Accumulation), computed where the values lie
+// with the operations of the reals steps in their order: true when done;
+// false, with nothing done, for another statement, a value not found by its
+// first look or of another kind, which RunPlainReals and the full road
+// compute. Raises nothing.
+[[gnu::always_inline]] inline bool lp_Accumulate(VDBLanguageContext_interpreted* ioContext, const calcblock* inBlock,
+                                                 const VLineCode& inCode)
+{
+    using A = VLineCode::Accumulation;
+    const A& a = inCode.GetAccumulation();
+    if (a.fOperation == A::kNone)
+        return false;
+    V8ZVariables::Entry* target = a.fTargetScope == 1 ? ioContext->FindProcessVariableByIDFast(a.fTargetNameID)
+                                                      : ioContext->FindVariableByIDFast(0, a.fTargetNameID);
+    if (target == nullptr) [[unlikely]]
+        return false;
+    Cell& t = target->fValue;
+    double acc;
+    const bool targetLong = t.fKind != CV_Real;
+    if (!targetLong) [[likely]] {
+        acc = cv_Get<double>(t, kCVOffPayload);
+    } else if (t.fKind == CV_Long && (target->fAttributes & kVarAttr_KindFixed) != 0) {
+        acc = double(cv_Get<int32_t>(t, kCVOffPayload));   // a declared longint
+    } else {
+        return false;
+    }
+    const Cell* cell = nullptr;
+    if (a.fWhere == A::kLocal) {
+        if (const V8ZVariables::Entry* e = ioContext->FindVariableByIDFast(0, a.fNameID))
+            cell = &e->fValue;
+    } else if (a.fWhere == A::kProcess) {
+        if (const V8ZVariables::Entry* e = ioContext->FindProcessVariableByIDFast(a.fNameID))
+            cell = &e->fValue;
+    } else if (inBlock != nullptr) {
+        cell = inBlock->GetParameter(a.fParameter);
+    }
+    if (cell == nullptr) [[unlikely]]
+        return false;
+    double r;
+    if (cell->fKind == CV_Real) [[likely]] {
+        r = cv_Get<double>(*cell, kCVOffPayload);
+        if (a.fNegate)
+            r = -r;
+    } else if (cell->fKind == CV_Long && a.fGroupOperation != A::kNone) {
+        // A group takes a longint operand as the real it gives.
+        int32_t whole = cv_Get<int32_t>(*cell, kCVOffPayload);
+        if (a.fNegate)
+            whole = int32_t(0u - uint32_t(whole));
+        r = double(whole);
+    } else {
+        return false;
+    }
+    if (a.fGroupOperation != A::kNone) {
+        switch (a.fGroupOperation) {
+            case A::kAdd:
+                r += a.fConstant;
+                break;
+            case A::kSubtract:
+                r -= a.fConstant;
+                break;
+            case A::kMultiply:
+                r *= a.fConstant;
+                break;
+            case A::kDivide:
+                r /= a.fConstant;
+                break;
+            default: {
+                // The remainder of the operand's longint: a real that is
+                // no whole longint is left to the steps, which round it.
+                int32_t whole;
+                if (cell->fKind == CV_Long)
+                    whole = int32_t(r);
+                else if (!interp_lines::lc_WholeLongint(r, whole))
+                    return false;
+                r = double(interp_lines::lc_RemainderByMagic(whole, a.fModulusMagnitude, a.fModulusMagic));
+                break;
+            }
+        }
+        if (a.fGroupNegate)
+            r = -r;
+    }
+    // The constant, if any: on the operand (the group of both, then its
+    // sign) or on the combined value.
+    const bool inside = a.fThen != A::kNone && a.fThenInside;
+    if (inside) {
+        r = lp_Combined(a.fThen, r, a.fThenConstant);
+        if (a.fInsideNegate)
+            r = -r;
+    }
+    acc = lp_Combined(a.fOperation, acc, r);
+    if (a.fThen != A::kNone && !inside)
+        acc = lp_Combined(a.fThen, acc, a.fThenConstant);
+    if (!targetLong) [[likely]]
+        cv_Set(t, kCVOffPayload, acc);
+    else
+        interp_cells::cell_SetLongintPayload(t, Num2LongintInline(acc));
+    ++target->fStamp;
+    return true;
+}
+
 // Parameters declared where they lie while the debug log does not follow
 // the commands (it logs each call) and DeclareInPlace takes them; else the
 // command runs. True when done in place, as for lp_IfParameter.
@@ -1530,7 +1649,7 @@ template <bool kLoops, bool kEndAtLastLine = false>
                     if constexpr (kLoops) {
                         if (!due && uint32_t(line - 1) < uint32_t(ioLink.fLineCount) &&
                             inSteps[line - 1].fKind == VMethodForm::FlatStep::kEndWhile) {
-                            if (lp_EndWhileTurn(ioLink, inSteps[line - 1], loops.fStack, false)) [[likely]] {
+                            if (lp_EndWhileTurn<true>(ioLink, inSteps[line - 1], loops.fStack, false)) [[likely]] {
                                 line = ioLink.fCurrentLine;
                                 continue;
                             }
@@ -1543,7 +1662,12 @@ template <bool kLoops, bool kEndAtLastLine = false>
                 }
             } else if (step.fKind == VMethodForm::FlatStep::kCode ||
                        step.fKind == VMethodForm::FlatStep::kAddToVariable) [[likely]] {
-                if (step.fCode->RunPlainReals(ioLink)) [[likely]] {
+                // (A statement that combines its target with one operand
+                // is one of reals into a plain target: the others test that
+                // alone.)
+                const VLineCode& code = *step.fCode;
+                if (code.IsRealsIntoPlainTarget() &&
+                    (lp_Accumulate(ctx, ioLink.fBlock, code) || code.RunRealsIntoPlainTarget(ioLink))) [[likely]] {
                     ioLink.fCurrentLine = line + 1;
                     if (!ctx->IsAborting()) [[likely]] {
                         ++line;

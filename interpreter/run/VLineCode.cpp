@@ -291,19 +291,6 @@ bool VLineCode::EvaluateNumbers(cctLink& ioLink, uint32_t inExpression, double& 
 
 namespace {
 
-inline bool lc_WholeLongint(double inValue, int32_t& outWhole)
-{
-#if defined(__SSE2__)
-    outWhole = _mm_cvttsd_si32(_mm_set_sd(inValue));
-    return double(outWhole) == inValue;
-#else
-    if (!(inValue >= -2147483648.0 && inValue <= 2147483647.0))
-        return false;
-    outWhole = int32_t(inValue);
-    return double(outWhole) == inValue;
-#endif
-}
-
 // The modulo of two longints as reals (0 for a divisor of 0).
 inline double lc_LongintModulo(int32_t inLeft, int32_t inRight)
 {

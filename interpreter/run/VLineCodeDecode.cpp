@@ -944,6 +944,7 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
             code->fElementIntoVariable = s.fSubscriptInPlace && s.fMemberCount == 1 && !s.fNegate &&
                                          s.fOperator == stmultiplie && !code->fExpressions[0].fNumbers;
         }
+        code->ChooseAccumulation();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -1075,6 +1076,92 @@ bool VLineCode::GetVariableAddition(uint8_t& outScope, uint32_t& outNameID, uint
     outNameID = fTargetNameID;
     outConstant = c.fRealConstant;
     return true;
+}
+
+void VLineCode::ChooseAccumulation()
+{
+    fAccumulation = Accumulation{};
+    if (fForm != Form::kAssignment || !fRealsIntoPlainTarget || !fTargetIsFirstOperand || fTargetScope > 1 ||
+        fStatementOps == nullptr || fStatementOps[0].fNegate || fStatementOps[1].fRealStep == NumberOp::kRealEnd)
+        return;
+    // The target pushed, then one step that combines it with its operand,
+    // and perhaps one that combines the value with a constant; or the
+    // operand pushed, a constant combined with it and the group's end that
+    // combines the target with the group.
+    const NumberOp& op = fStatementOps[1];
+    Accumulation a;
+    const NumberOp* outer = &op;
+    if (op.fRealStep % 8 == NumberOp::kRealPush) {
+        if (fStatementOps[2].fRealStep == NumberOp::kRealEnd || fStatementOps[3].fRealStep / 8 != NumberOp::kGroupEnd ||
+            fStatementOps[3].fRealStep == NumberOp::kRealEnd || fStatementOps[4].fRealStep != NumberOp::kRealEnd)
+            return;
+        a.fThenInside = true;
+        a.fInsideNegate = fStatementOps[3].fNegate;
+        outer = &fStatementOps[3];
+    }
+    if (a.fThenInside || fStatementOps[2].fRealStep != NumberOp::kRealEnd) {
+        const NumberOp& then = fStatementOps[2];
+        if (!a.fThenInside && fStatementOps[3].fRealStep != NumberOp::kRealEnd)
+            return;
+        switch (then.fRealStep) {
+            case NumberOp::kConstant * 8 + NumberOp::kRealAdd:
+                a.fThen = Accumulation::kAdd;
+                break;
+            case NumberOp::kConstant * 8 + NumberOp::kRealSubtract:
+                a.fThen = Accumulation::kSubtract;
+                break;
+            case NumberOp::kConstant * 8 + NumberOp::kRealMultiply:
+                a.fThen = Accumulation::kMultiply;
+                break;
+            default:
+                return;
+        }
+        a.fThenConstant = then.fRealConstant;
+    }
+    switch (outer->fRealStep % 8) {
+        case NumberOp::kRealAdd:
+            a.fOperation = Accumulation::kAdd;
+            break;
+        case NumberOp::kRealSubtract:
+            a.fOperation = Accumulation::kSubtract;
+            break;
+        case NumberOp::kRealMultiply:
+            a.fOperation = Accumulation::kMultiply;
+            break;
+        default:
+            return;
+    }
+    const uint8_t code = op.fRealStep / 8;
+    uint8_t operand;
+    if (code == NumberOp::kVariable && op.fScope == 0) {
+        operand = 0;
+    } else if (code == NumberOp::kParameter) {
+        operand = 1;
+    } else if (code == NumberOp::kRealProcessVariable) {
+        operand = 2;
+    } else if (code >= NumberOp::kRealGroupOfOperand && code < NumberOp::kRealElement) {
+        // A group: its operand (0 a variable, 1 a parameter, 2 a process
+        // variable) and its operation (0 to 4: add, less, times, divided,
+        // remainder).
+        const uint8_t group = code - NumberOp::kRealGroupOfOperand;
+        operand = group / 5;
+        if (operand == 0 && op.fScope != 0)
+            return;
+        a.fGroupOperation = uint8_t(Accumulation::kAdd + group % 5);
+        a.fGroupNegate = op.fGroupNegate;
+        a.fConstant = op.fRealConstant;
+        a.fModulusMagnitude = op.fModulusMagnitude;
+        a.fModulusMagic = op.fModulusMagic;
+    } else {
+        return;
+    }
+    a.fWhere = operand == 0 ? Accumulation::kLocal : operand == 1 ? Accumulation::kParameter : Accumulation::kProcess;
+    a.fNegate = op.fNegate;
+    a.fParameter = op.fParameter;
+    a.fNameID = op.fNameID;
+    a.fTargetScope = fTargetScope;
+    a.fTargetNameID = fTargetNameID;
+    fAccumulation = a;
 }
 
 bool VLineCode::GetParameterDeclaration(int16_t& outCommand, int16_t* outParameters, uint8_t inMax,

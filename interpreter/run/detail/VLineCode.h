@@ -60,6 +60,10 @@ public:
     {
         return fRealsIntoPlainTarget && RunRealsStatementAs<true, false>(ioLink);
     }
+    // RunPlainReals in two: whether the statement is of that kind, and its
+    // run once it is.
+    bool IsRealsIntoPlainTarget() const { return fRealsIntoPlainTarget; }
+    bool RunRealsIntoPlainTarget(cctLink& ioLink) const { return RunRealsStatementAs<true, false>(ioLink); }
     // RunStatement's other roads (the link's line set), once RunPlainReals
     // has failed: true as for RunStatement.
     bool RunStatementInFull(cctLink& ioLink) const
@@ -155,6 +159,44 @@ public:
     // constant; false for any other statement. The line loop computes a
     // real variable where it lies, as RunStatement computes it.
     bool GetVariableAddition(uint8_t& outScope, uint32_t& outNameID, uint8_t& outOperation, double& outConstant) const;
+    // A statement that adds to its target, takes from it or multiplies it
+    // by one variable or parameter, or by a group of one and a real
+    // constant, then perhaps adds a real constant, takes it or multiplies
+    // by it, or such an operand and constant in a group ("$s:=$s+($i*3)",
+    // "vT:=vT-vX", "vS:=vS+(vI%7)*3", "$s:=$s+(($i%7)*3)"), the target a
+    // variable of the process or the method read first: laid out for the
+    // line loop, which computes it where the values lie while they hold
+    // reals (the target a declared longint too, a group's operand a
+    // longint), as RunStatement computes it; fOperation kNone for any
+    // other statement.
+    struct Accumulation {
+        enum Operation : uint8_t { kNone, kAdd, kSubtract, kMultiply, kDivide, kRemainder };
+        enum Where : uint8_t { kLocal, kProcess, kParameter };
+        uint8_t fOperation = kNone;
+        // The group's operation with fConstant (kNone: no group; kAdd to
+        // kRemainder, whose constant is the longint fModulus given by its
+        // magnitude and multiplier, lc_RemainderByMagic) and its sign.
+        uint8_t fGroupOperation = kNone;
+        bool fGroupNegate = false;
+        uint8_t fTargetScope = 0;   // 1 the process, 0 the method
+        uint8_t fWhere = kLocal;    // the operand's place
+        bool fNegate = false;       // the operand's sign
+        int16_t fParameter = 0;
+        // The last step's operation (kNone, kAdd, kSubtract, kMultiply)
+        // with fThenConstant: on the combined value, or with fThenInside on
+        // the operand before it is combined, as the end of a group that
+        // holds both ("$s:=$s+(($i%7)*3)"), whose sign is fInsideNegate.
+        uint8_t fThen = kNone;
+        bool fThenInside = false;
+        bool fInsideNegate = false;
+        uint32_t fTargetNameID = 0;
+        uint32_t fNameID = 0;
+        double fConstant = 0;   // its sign applied
+        double fThenConstant = 0;
+        uint32_t fModulusMagnitude = 0;
+        uint64_t fModulusMagic = 0;
+    };
+    const Accumulation& GetAccumulation() const { return fAccumulation; }
     // A variable declaration command whose arguments are all parameters
     // given by their number ("Declare longint($0;$1)"): the command's
     // number and the numbers named (at most inMax of them, into
@@ -389,6 +431,8 @@ private:
     inline bool TakeShapedReal(cctLink& ioLink, const Expression& inExpression, double& outValue) const;
     class Decoder;
     void ChooseShapes();
+    // fAccumulation, once the statement's form and steps are known.
+    void ChooseAccumulation();
     // Whether the reals steps inSteps (the first one an operand pushed)
     // combine that first operand before their end (fFirstOperandCombined).
     static bool FirstOperandCombined(const NumberOp* inSteps);
@@ -625,6 +669,7 @@ private:
     // The reals program of the statement's expression (fRealOps of
     // expression 0), for RunRealsStatementAs.
     const NumberOp* fStatementOps = nullptr;
+    Accumulation fAccumulation;
     bool fTargetIsParameter = false;
     uint8_t fTargetScope = 0;
     int16_t fTargetParameter = 0;

@@ -150,6 +150,21 @@ inline int32_t lc_Longint(double inValue)
 // are all 0).
 constexpr uint64_t lc_RemainderMagic(uint32_t inDivisor) { return inDivisor == 0 ? 0 : UINT64_MAX / inDivisor + 1; }
 
+// A real that is a whole number in the longint range as that longint:
+// false for any other value.
+inline bool lc_WholeLongint(double inValue, int32_t& outWhole)
+{
+#if defined(__SSE2__)
+    outWhole = _mm_cvttsd_si32(_mm_set_sd(inValue));
+    return double(outWhole) == inValue;
+#else
+    if (!(inValue >= -2147483648.0 && inValue <= 2147483647.0))
+        return false;
+    outWhole = int32_t(inValue);
+    return double(outWhole) == inValue;
+#endif
+}
+
 // inLeft % d as int64_t(inLeft) % int64_t(d) gives it (the sign of inLeft,
 // 0 for a divisor of 0), for a divisor d of magnitude inMagnitude, through
 // its multiplier (lc_RemainderMagic): two multiplications instead of a

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -513,6 +514,104 @@ TEST(DecodedLines, GroupsOfAnOperandAndAConstantInLoopsAndConditions)
     ASSERT_EQ(h.Run("m"), 0);   // again, from the decoded lines
     EXPECT_EQ(h.Real("vS"), s);
     EXPECT_EQ(h.Real("vW"), w);
+}
+
+TEST(DecodedLines, ATargetCombinedWithOneOperandGivesWhatTheEvaluatorGives)
+{
+    // A target read first and combined with one operand or a group of one
+    // and a constant, then perhaps with a constant, computed where the
+    // values lie: each operation, an operand of each table and a
+    // parameter, signs, the target itself as the operand, a declared
+    // longint target (rounded, at its edges), a longint in the group, and
+    // the values it leaves to the full road (a longint operand alone, a
+    // real remainder of no whole number, texts, undefined and missing
+    // values).
+    dl_ExpectAsEvaluated({
+        "vR:=1.5\nvR:=vR+(vA*3)",
+        "vR:=1.5\nvR:=vR-(vA+0.25)",
+        "vR:=1.5\nvR:=vR*(vA-4)",
+        "vR:=1.5\nvR:=vR+(vA/4)",
+        "vR:=1.5\nvR:=vR+(vA/0)",
+        "vR:=1.5\nvR:=vR+vA",
+        "vR:=1.5\nvR:=vR-vA*2",
+        "vR:=1.5\nvR:=vR*vA+0.5",
+        "vR:=1.5\nvR:=vR+(vA%4)*3",
+        "vR:=1.5\nvR:=vR-(-vA%4)-2",
+        "vR:=1.5\nvR:=vR+-(vA*2)",
+        "vR:=1.5\nvR:=vR+-vA",
+        "vR:=1.5\nvR:=vR+(vR*2)",
+        "vR:=1.5\nvR:=vR+vR",
+        "$x:=2.5\nvR:=1\nvR:=vR+($x*4)",
+        "<>vG:=2.5\nvR:=1\nvR:=vR-(<>vG%2)",
+        "$s:=1\n$s:=$s+(vA*3)\nvR:=$s",
+        "$s:=1\n$x:=3\n$s:=$s*($x+1)-1\nvR:=$s",
+        "Declare longint($s)\n$s:=3\n$s:=$s+(vA*0.75)\nvR:=$s",
+        "Declare longint($s)\n$s:=3\n$s:=$s-(vA/2)\nvR:=$s",
+        "Declare longint($s)\n$s:=2147483600\n$s:=$s+(vA*100)\nvR:=$s",
+        "Declare longint(vL)\nvL:=7\nvR:=1.5\nvR:=vR+(vL*3)",
+        "Declare longint(vL)\nvL:=-7\nvR:=1.5\nvR:=vR+(-vL%3)",
+        "Declare longint(vL)\nvL:=7\nvR:=1.5\nvR:=vR+vL",
+        "Declare longint(vL)\nvL:=7\nDeclare longint($s)\n$s:=5\n$s:=$s*(vL-2)+1\nvR:=$s",
+        "vX:=-2147483648\nvR:=1\nvR:=vR+(vX%7)",
+        "vX:=2.5\nvR:=1\nvR:=vR+(vX%2)",
+        "vX:=3000000000000\nvR:=1\nvR:=vR+(vX%7)",
+        "vR:=1.5\nvR:=vR+(vT*2)",
+        "vR:=1.5\nvR:=vR+(vUnset*2)",
+        "vR:=\"x\"\nvR:=vR+(vA*2)",
+        "vR:=1.5\nvR:=vR+(aL{2}*2)",
+        "vR:=1.5\nvR:=vR+((vA%4)*3)",
+        "vR:=1.5\nvR:=vR+-((vA%4)*3)",
+        "vR:=1.5\nvR:=vR-(-(vA*2)+1)",
+        "vR:=1.5\nvR:=vR*-(vA-0.5)",
+        "vR:=1.5\nvR:=vR+(vA*2)*3",
+        "Declare longint(vL)\nvL:=-9\nDeclare longint($s)\n$s:=5\n$s:=$s+((vL%4)*3)\nvR:=$s",
+        "vX:=2.5\nvR:=1\nvR:=vR+((vX%2)*3)",
+        "vR:=1.5\nvR:=vR+((vT%2)*3)",
+    });
+}
+
+TEST(DecodedLines, ATargetCombinedWithOneOperandInLoopsMatchesItsSteps)
+{
+    // The same lines turn after turn in For and While loops, with the
+    // locals of a method and the variables of the process, declared or not,
+    // against twins whose lines start from 0 ("0+$s+..."), which the steps
+    // compute: the same operations in the same order.
+    Harness h;
+    h.DeclareMethods({"w", "w0", "d", "d0", "f", "f0"});
+    const std::string while_ = "$s:=0\n$t:=0.5\n$i:=1\nWhile ($i<=$1)\n$s:=S$s+($i*3)\n$t:=S$t-($i%7)*2\n"
+                               "$i:=$i+1\nEnd while\n$0:=$s*1000000+$t";
+    const std::string for_ =
+        "Declare longint($s;$i;$u)\n$s:=0\n$u:=0\nFor ($i;1;$1)\n$s:=S$s+($i*0.75)\n$u:=S$u+(($i%7)*3)\nEnd for\n"
+        "$0:=$s*1000000+$u";
+    const std::string process = "vS:=0\nFor (vI;1;$1)\nvS:=SvS+(vI%7)*3\nEnd for\n$0:=vS";
+    const auto with = [](std::string inText, const char* inStart) {
+        for (size_t at = inText.find(":=S"); at != std::string::npos; at = inText.find(":=S", at))
+            inText.replace(at, 3, std::string(":=") + inStart);
+        return inText;
+    };
+    h.AddMethod("w", with(while_, ""));
+    h.AddMethod("w0", with(while_, "0+"));
+    h.AddMethod("d", with(for_, ""));
+    h.AddMethod("d0", with(for_, "0+"));
+    h.AddMethod("f", with(process, ""));
+    h.AddMethod("f0", with(process, "0+"));
+    ASSERT_EQ(h.Run("vW:=w(300)\nvW0:=w0(300)\nvD:=d(300)\nvD0:=d0(300)\nvF:=f(300)\nvF0:=f0(300)"), 0);
+    EXPECT_EQ(h.Real("vW"), h.Real("vW0"));
+    EXPECT_EQ(h.Real("vD"), h.Real("vD0"));
+    EXPECT_EQ(h.Real("vF"), h.Real("vF0"));
+    EXPECT_NE(h.Real("vW"), 0.0);
+    // The lines without the 0 are of the shape computed where the values
+    // lie, their twins not.
+    const char* const names[] = {"w", "w", "d", "d", "f", "w0", "d0", "d0", "f0"};
+    const int lines[] = {5, 6, 5, 6, 3, 5, 5, 6, 3};
+    for (int k = 0; k < 9; ++k) {
+        ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString(names[k])), false);
+        ASSERT_TRUE(tokens);
+        const std::unique_ptr<VLineCode> code = VLineCode::DecodeStatement(tokens->GetLine(lines[k]));
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->GetAccumulation().fOperation != VLineCode::Accumulation::kNone, names[k][1] != '0')
+            << names[k] << " " << lines[k];
+    }
 }
 
 TEST(DecodedLines, MembersOfPlainAndSharedObjectsGiveWhatTheEvaluatorGives)
