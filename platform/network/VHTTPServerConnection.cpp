@@ -181,9 +181,10 @@ public:
 
     bool Wait(int32_t inTimeoutMs, uint32_t inSeenWakes) override
     {
+        const int32_t state = fState.load(std::memory_order_acquire);
+        // Read after the state: a quiet end seen above has its count here.
         if (GetWakeCount() != inSeenWakes)
             return true;
-        const int32_t state = fState.load(std::memory_order_acquire);
         pollfd fds[2] = {{fEvent, POLLIN, 0}, {fSocket, POLLIN, 0}};
         // While the answer may still go out from the answering thread, or
         // is going, its end may wake nobody: the client's next bytes will.
