@@ -29,7 +29,7 @@ test_packages=(
   wrk nginx-light
   php-cgi libfcgi-bin
   python3-zeep python3-dbfread python3-dbf
-  xvfb libxtst-dev xdotool xclip x11-utils imagemagick
+  xvfb libxtst-dev libx11-dev xdotool xclip x11-utils imagemagick
   alsa-utils dbus python3-dbusmock
   python3-aiosmtpd socat slapd ldap-utils sasl2-bin strace
   hostname procps lz4 file binutils gdb linux-perf valgrind

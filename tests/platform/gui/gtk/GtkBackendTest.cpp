@@ -9,6 +9,7 @@
 
 #include <cairo.h>
 #include <gtk/gtk.h>
+#include <gdk/gdkx.h>
 
 #include <atomic>
 #include <chrono>
@@ -198,6 +199,79 @@ TEST_F(GtkBackendTest, ARealWindowShowsTheSamePixelsAsItsHeadlessImage)
     ASSERT_EQ(status, 0);
     EXPECT_LE(DifferingShare(dir / "headless.png", dir / "x11.png"), 0.001);
     fs::remove_all(dir);
+}
+
+// The tests' own screen grab, which takes the pictures asked of import,
+// gives the very pixels import gives: of a window covered in part by
+// another program's, of that program's native child window, of a window
+// reaching past the screen's right and bottom edges (cut to the screen),
+// and of the root; a window that is gone gives no picture.
+TEST_F(GtkBackendTest, TheScreenGrabGivesThePixelsImportGives)
+{
+#ifndef OVAK_SCREEN_GRAB
+    GTEST_SKIP() << "built without the tests' screen grab";
+#else
+    VWindow covered = mgr.CreateWindow({120, 140, 320, 200}, VString("Covered"));
+    covered.GetContentView()->Add<Pad>(VRect{0, 0, 320, 200}, VColor(240, 240, 240));
+    covered.GetContentView()->Add<Pad>(VRect{20, 30, 120, 60}, VColor(200, 40, 40));
+    ShowAndPaint(covered);
+    VWindow edge = mgr.CreateWindow({1300, 820, 320, 200}, VString("Edge"));
+    edge.GetContentView()->Add<Pad>(VRect{0, 0, 320, 200}, VColor(30, 120, 220));
+    edge.GetContentView()->Add<Pad>(VRect{10, 10, 100, 40}, VColor(250, 200, 0));
+    ShowAndPaint(edge);
+
+    GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* box = gtk_event_box_new();
+    gtk_container_add(GTK_CONTAINER(box), gtk_label_new("Covering"));
+    gtk_widget_set_size_request(box, 200, 150);
+    gtk_container_set_border_width(GTK_CONTAINER(other), 12);
+    gtk_container_add(GTK_CONTAINER(other), box);
+    gtk_window_move(GTK_WINDOW(other), 340, 260);
+    gtk_widget_show_all(other);
+    ASSERT_TRUE(ServeUntil([&] { return gtk_widget_get_mapped(box) != 0; }));
+    ASSERT_TRUE(gdk_window_ensure_native(gtk_widget_get_window(box)));
+    for (int i = 0; i < 20; ++i)
+        Serve();
+    const std::string otherXid = std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(other)));
+    const std::string childXid = std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(box)));
+    ASSERT_NE(otherXid, childXid);
+
+    fs::path dir = fs::temp_directory_path() / ("ovak-grab-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const struct {
+        const char* fName;
+        std::string fWindow;
+    } cases[] = {
+        {"covered", Xid(covered)}, {"edge", Xid(edge)}, {"other", otherXid}, {"child", childXid}, {"root", "root"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        const fs::path grab = dir / (std::string(c.fName) + "-grab.png");
+        const fs::path import = dir / (std::string(c.fName) + "-import.png");
+        int status = -1;
+        xvfb::Run({"import", "-display", Display(), "-window", c.fWindow, "png24:" + grab.string()}, &status);
+        ASSERT_EQ(status, 0);
+        // ImageMagick's own import, by its path: the arguments are not handed on.
+        xvfb::Run({"/usr/bin/import", "-display", Display(), "-window", c.fWindow, "png24:" + import.string()},
+                  &status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(DifferingShare(grab, import), 0.0);
+        if (c.fName == std::string("edge")) {
+            cairo_surface_t* picture = cairo_image_surface_create_from_png(grab.c_str());
+            EXPECT_LT(cairo_image_surface_get_width(picture), 320);
+            EXPECT_LT(cairo_image_surface_get_height(picture), 200);
+            cairo_surface_destroy(picture);
+        }
+    }
+
+    gtk_widget_destroy(other);
+    for (int i = 0; i < 5; ++i)
+        Serve();
+    int status = 0;
+    xvfb::Run({"import", "-display", Display(), "-window", otherXid, "png24:" + (dir / "gone.png").string()}, &status);
+    EXPECT_NE(status, 0);
+    EXPECT_FALSE(fs::exists(dir / "gone.png"));
+    fs::remove_all(dir);
+#endif
 }
 
 TEST_F(GtkBackendTest, ClicksAndTypingSentThroughXTestReachTheViews)

@@ -1,7 +1,8 @@
 // A private X server for tests: Xvfb started on a display it picks itself
 // (it writes the number on a pipe once it is ready), stopped by its pid;
 // and small programs of the display (xdotool, xprop, import) run with an
-// argument vector and their output read back.
+// argument vector and their output read back; pictures of windows asked of
+// import are taken by the tests' own screen grab where it is built.
 #pragma once
 
 #include <fcntl.h>
@@ -23,6 +24,66 @@ namespace xvfb {
 
 inline bool HasProgram(const char* inPath) { return ::access(inPath, X_OK) == 0; }
 
+// The arguments a program of the display is run with. A picture of a
+// window taken as ImageMagick's "import -window W [png24:|png:]FILE.png"
+// (with -display D or not) is taken by the tests' own screen grab when the
+// test program was built with it: the same pixels, written as 8-bit RGB,
+// for a fifth of the processor time. The screen tests take thousands of
+// pictures a run, and import's start-up and PNG writer were an eighth of
+// the suite's processor time on two processors. Anything else asked of
+// import (a window by its name, another format) still goes to import.
+inline bool IsWindowForGrab(const std::string& inWindow)
+{
+    if (inWindow == "root")
+        return true;
+    const bool hex = inWindow.size() > 2 && inWindow[0] == '0' && (inWindow[1] == 'x' || inWindow[1] == 'X');
+    const std::string digits = hex ? inWindow.substr(2) : inWindow;
+    if (digits.empty())
+        return false;
+    for (char c : digits)
+        if (!(c >= '0' && c <= '9') && !(hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))))
+            return false;
+    return true;
+}
+
+inline std::vector<std::string> ProgramArgs(const std::vector<std::string>& inArgs)
+{
+    std::vector<std::string> args = inArgs;
+    if (args.empty() || args[0] != "import")
+        return args;
+#ifdef OVAK_SCREEN_GRAB
+    std::string display, window, file;
+    bool plain = true;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if ((args[i] == "-display" || args[i] == "-window") && i + 1 < args.size()) {
+            (args[i] == "-display" ? display : window) = args[i + 1];
+            ++i;
+        } else if (file.empty() && !args[i].empty() && args[i][0] != '-')
+            file = args[i];
+        else
+            plain = false;
+    }
+    for (const char* format : {"png24:", "png:"})
+        if (file.rfind(format, 0) == 0) {
+            file.erase(0, std::char_traits<char>::length(format));
+            break;
+        }
+    const bool png = file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0;
+    if (plain && png && IsWindowForGrab(window)) {
+        std::vector<std::string> grab{OVAK_SCREEN_GRAB};
+        if (!display.empty())
+            grab.insert(grab.end(), {"-display", display});
+        grab.insert(grab.end(), {window, file});
+        return grab;
+    }
+#endif
+    // A picture taken with import itself is written with zlib's quickest
+    // level and no row filter ("-quality 10"): the same pixels in a quarter
+    // less processor time than at its default (level 7, adaptive filters).
+    args.insert(args.begin() + 1, {"-quality", "10"});
+    return args;
+}
+
 // Runs a program to its end; its standard output, and its exit status in
 // outStatus (-1 when it could not start, or was stopped). A program of the
 // display that writes nothing and does not end within inQuietSeconds
@@ -40,14 +101,7 @@ inline std::string Run(const std::vector<std::string>& inArgs, int* outStatus = 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> args = inArgs;
-    // A picture taken with ImageMagick's import is written with zlib's
-    // quickest level and no row filter ("-quality 10"): the same pixels in
-    // a quarter less processor time than at its default (level 7, adaptive
-    // filters) for a picture of a whole screen; the screen tests take
-    // thousands of them.
-    if (!args.empty() && args[0] == "import")
-        args.insert(args.begin() + 1, {"-quality", "10"});
+    const std::vector<std::string> args = ProgramArgs(inArgs);
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -118,14 +172,7 @@ inline bool RunServing(const std::vector<std::string>& inArgs, const std::functi
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, in[1]);
-    std::vector<std::string> args = inArgs;
-    // A picture taken with ImageMagick's import is written with zlib's
-    // quickest level and no row filter ("-quality 10"): the same pixels in
-    // a quarter less processor time than at its default (level 7, adaptive
-    // filters) for a picture of a whole screen; the screen tests take
-    // thousands of them.
-    if (!args.empty() && args[0] == "import")
-        args.insert(args.begin() + 1, {"-quality", "10"});
+    const std::vector<std::string> args = ProgramArgs(inArgs);
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
