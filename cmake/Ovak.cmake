@@ -267,9 +267,13 @@ endfunction()
 
 # The limit of one test program's run (ctest's TIMEOUT): only a hang reaches
 # it, since the tests' waits end on their conditions. A sanitized program
-# runs several times slower, a loaded machine slower still.
+# runs several times slower, a loaded machine slower still: the longest
+# shard of the sample's screen tests took 1,260 s under the thread
+# sanitizer with its four processors over-committed, and an address
+# sanitized run of it was stopped at a limit of 1,800 s. A hung program is
+# still stopped, an hour on.
 if(SANITIZE)
-  set(OVAK_TEST_TIMEOUT 1800)
+  set(OVAK_TEST_TIMEOUT 3600)
 else()
   set(OVAK_TEST_TIMEOUT 600)
 endif()

@@ -798,6 +798,18 @@ TEST(DesignMethodEditor, AnObjectMethodsRowOfTheExplorerOpensItsEditor)
     EXPECT_EQ(run.fResult.fStatus, 0) << run.fResult.fErr;
 }
 
+// Whether the method editor's code area shows text on its line inLine
+// (from 0) past its first character: more dark pixels there than a caret
+// standing at the line's start draws.
+bool LineShowsText(const std::string& inEditor, const std::string& inShot, int inLine)
+{
+    CodeArea area;
+    if (!FindCodeArea(inEditor, inShot, area))
+        return false;
+    const ovak::VRect line{double(area.fText + 10), double(area.LineTop(inLine)), 300, 16};
+    return CountPixels(inShot, line, [](int r, int g, int b) { return r + g + b < 300; }) > 20;
+}
+
 // Undo and redo in the method editor's code area: the keys typed in a
 // row are one step (Ctrl+Z takes back the second line typed, Ctrl+Shift+Z
 // makes it again) and Edit > Undo takes it back too; Save writes what the
@@ -828,13 +840,22 @@ TEST(DesignMethodEditor, UndoAndRedoTakeBackAndMakeAgainWhatWasTyped)
             if (std::string failed = OpenFromMethodsPage("Abacus", shot, editor); !failed.empty())
                 return failed;
             TypeMethodCode(editor, {"$a:=1", "$b:=2"});
+            // The typed line, and each key's edit, are awaited on screen
+            // before the next key or Save: on a loaded machine Ctrl+Z
+            // pressed while the typed keys were still being handled took
+            // back nothing (Save clicked again then still wrote both lines).
+            const auto secondLine = [&](bool inShown) {
+                return WaitUntil([&] { return LineShowsText(editor, shot, 1) == inShown; }, 10);
+            };
+            if (!secondLine(true))
+                return "the second line typed does not show";
             xvfb::Run({"xdotool", "key", "ctrl+z"});
-            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}) || !saved(false))
+            if (!secondLine(false) || !ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}) || !saved(false))
                 return "Ctrl+Z did not take back the second line:\n" + apptest::ReadFile(method.string());
             reached = "undone";
             ClickInWindow(editor, ovak::VPoint{300, 250});
             xvfb::Run({"xdotool", "key", "ctrl+shift+z"});
-            if (!ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}) || !saved(true))
+            if (!secondLine(true) || !ClickTitled(editor, shot, "Save", ovak::VRect{0, 0, 640, 90}) || !saved(true))
                 return "Ctrl+Shift+Z did not make the second line again:\n" + apptest::ReadFile(method.string());
             reached = "redone";
             ClickInWindow(editor, ovak::VPoint{300, 250});

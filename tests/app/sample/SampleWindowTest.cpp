@@ -912,10 +912,22 @@ std::string PictureBytes(const WindowShot& inShot)
                            size_t(cairo_image_surface_get_height(inShot.fImage)));
 }
 
+// Whether a window's picture holds more than one colour: a window mapped
+// but not drawn yet shows one colour throughout (black under Xvfb), and on
+// a loaded machine it may stay so for several looks in a row.
+bool HasDrawing(const std::string& inBytes)
+{
+    constexpr size_t kPixel = 4;
+    for (size_t at = kPixel; at + kPixel <= inBytes.size(); at += kPixel)
+        if (std::memcmp(inBytes.data() + at, inBytes.data(), 3) != 0)
+            return true;
+    return false;
+}
+
 // Tells when a step's effect shows in a window, so that the next step acts
-// then: its picture is no longer the one before the step, and the same in
-// two looks in a row (drawn in full). A step that changes nothing on
-// screen is taken as shown after a while.
+// then: its picture is drawn, no longer the one before the step, and the
+// same in two looks in a row (drawn in full). A step that changes nothing
+// on screen is taken as shown after a while, once the window is drawn.
 struct StepEffect {
     std::string fBefore, fLastLook;
     std::chrono::steady_clock::time_point fGiveUp = std::chrono::steady_clock::time_point::max();
@@ -931,9 +943,10 @@ struct StepEffect {
     bool Shows(const std::string& inWindow, const std::string& inShot)
     {
         const std::string now = PictureBytes(WindowShot(inWindow, inShot));
-        const bool steady = !now.empty() && now != fBefore && now == fLastLook;
+        const bool steady = now != fBefore && now == fLastLook;
         fLastLook = now;
-        return steady || std::chrono::steady_clock::now() >= fGiveUp;
+        // A window not drawn yet shows no effect, however long it takes.
+        return HasDrawing(now) && (steady || std::chrono::steady_clock::now() >= fGiveUp);
     }
 };
 
@@ -964,29 +977,59 @@ void ClickButton(const std::string& inWindow, int inX, int inY)
     ClickIn(inWindow, inX, inY);
 }
 
+// The pop-up menu the application shows, empty when none is open: a
+// visible window named after the program (a menu has no title of its own)
+// taller than the toolkit's hidden helper windows and than a value tip.
+std::string OpenMenu()
+{
+    std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "^8z$"}));
+    for (std::string window; std::getline(found, window);) {
+        std::istringstream geometry(xvfb::Run({"xdotool", "getwindowgeometry", "--shell", window}));
+        for (std::string line; std::getline(geometry, line);)
+            if (line.rfind("HEIGHT=", 0) == 0 && std::atoi(line.c_str() + 7) >= 100)
+                return window;
+    }
+    return std::string();
+}
+
 // Chooses an item of the menu of the debugger's code row at inY: the menu
 // opens under the pointer (a click on the row with the third button), the
-// item inDown pixels below the pointer is clicked once the screen shows
-// the menu (the screen's picture changed and drawn in full).
-void ChooseInRowMenu(const std::string& inWindow, int inY, int inDown, const std::string& inShot)
+// item inDown pixels below the pointer is clicked once the menu's window is
+// up and the screen drawn in full, and the menu is awaited closed (the
+// choice made). False when the menu did not open: nothing was chosen. On a
+// loaded machine the line's selection, drawn at the press, may show well
+// before the menu: a click that came then would land in the window under
+// the menu (another line, or the call chain).
+bool ChooseInRowMenu(const std::string& inWindow, int inY, int inDown, const std::string& inShot)
 {
-    StepEffect menu;
+    const auto noMenu = [] { return OpenMenu().empty(); };
+    // A menu that opened after an earlier wait for it gave up is closed
+    // first: it would take the next press for a click outside it.
+    if (!noMenu()) {
+        xvfb::Run({"xdotool", "key", "Escape"});
+        (void)testsupport::WaitUntil(noMenu, std::chrono::seconds(10));
+    }
+    StepEffect drawn;
     {
         const WindowShot before("root", inShot);
-        menu.Taken(&before, 3000);
+        drawn.Taken(&before, 3000);
     }
     xvfb::Run({"xdotool", "mousemove", "--window", inWindow, "--sync", "200", std::to_string(inY), "click", "3"});
-    (void)testsupport::WaitUntil([&] { return menu.Shows("root", inShot); }, std::chrono::seconds(10),
-                                 std::chrono::milliseconds(100));
+    if (!testsupport::WaitUntil([&] { return !noMenu() && drawn.Shows("root", inShot); }, std::chrono::seconds(10),
+                                std::chrono::milliseconds(100)))
+        return false;
     xvfb::Run(
         {"xdotool", "mousemove", "--window", inWindow, "--sync", "260", std::to_string(inY + inDown), "click", "1"});
+    (void)testsupport::WaitUntil(noMenu, std::chrono::seconds(10));
+    return true;
 }
 
 // Toggles the break point of the debugger's code row at inY from the
-// row's menu (Toggle Break Point is its sixth item).
-void ToggleBreakPoint(const std::string& inWindow, int inY, const std::string& inShot)
+// row's menu (Toggle Break Point is its sixth item); false when the menu
+// did not open.
+bool ToggleBreakPoint(const std::string& inWindow, int inY, const std::string& inShot)
 {
-    ChooseInRowMenu(inWindow, inY, 118, inShot);
+    return ChooseInRowMenu(inWindow, inY, 118, inShot);
 }
 
 }   // namespace
@@ -1124,9 +1167,10 @@ TEST(SampleProjectDebugger, RunToCursorInASteppedIntoMethodStopsAtTheCursorsLine
     const std::string project = ProjectWithTracedStartup(root);
     const std::string shot = (root / "debugger.png").string();
     size_t pointerFirst = 0, pointerFirstAfter = 0, pointerSecond = 0;
-    int step = 0;
+    int step = 0, menus = 0;
     std::string window;
     auto nextLook = std::chrono::steady_clock::now();
+    auto runDeadline = std::chrono::steady_clock::time_point::max();
     const int secondRowY = kCodeTop + kCodeRowHeight + kCodeRowHeight / 2;
     StepEffect effect;   // each step acts once the last one's effect shows
     const auto drive = [&] {
@@ -1154,16 +1198,24 @@ TEST(SampleProjectDebugger, RunToCursorInASteppedIntoMethodStopsAtTheCursorsLine
                 pointerFirst = CodeRowPointer(stepped, 0);
                 effect.Taken(&stepped);
                 // Run to Cursor is the menu's fourth item, after a
-                // separator.
-                ChooseInRowMenu(window, secondRowY, 74, shot);
+                // separator; a menu that did not open is asked for again,
+                // three times in all.
+                if (!ChooseInRowMenu(window, secondRowY, 74, shot) && ++menus < 3)
+                    --step;
+                runDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(15) * testsupport::kDeadlineScale;
                 break;
             }
             case 2: {
                 // The clicked line is selected too: the pointer is told by
-                // its leaving the first line.
+                // its leaving the first line, awaited (the line's
+                // selection shows before the process runs there).
                 const WindowShot stopped(window, shot);
                 pointerFirstAfter = CodeRowPointer(stopped, 0);
                 pointerSecond = CodeRowPointer(stopped, 1);
+                if ((pointerFirstAfter > 3 || pointerSecond <= 3) && std::chrono::steady_clock::now() < runDeadline) {
+                    --step;
+                    break;
+                }
                 effect.Taken(&stopped);
                 ClickButton(window, kRunX, kDebuggerButtonsY);
                 break;
@@ -1208,9 +1260,11 @@ TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
     // line: the code view shows the method from its first line, its third
     // row the third line, "$a:=$a+1".
     size_t markBefore = 0, markAfter = 0, breakRow = 0;
-    int step = 0, toggles = 1;
+    int step = 0, toggles = 0;
+    bool toggled = false;
     std::string window, explorer;
     auto nextLook = std::chrono::steady_clock::now();
+    auto markDeadline = std::chrono::steady_clock::time_point::max();
     auto explorerDeadline = std::chrono::steady_clock::time_point::max();
     StepEffect effect;   // each step acts once the last one's effect shows
     const auto first = [&] {
@@ -1228,26 +1282,24 @@ TEST(SampleProjectDebugger, ABreakPointSetInTheStartupMethodStopsTheNextRun)
         if (step == 0) {
             if (!effect.Shows(window, shot))
                 return false;
-            const WindowShot shown(window, shot);
-            markBefore = shown.Red(kMarkLeft, y - 6, kMarkRight, y + 6);
-            effect.Taken(&shown);
-            ToggleBreakPoint(window, y, shot);
+            markBefore = WindowShot(window, shot).Red(kMarkLeft, y - 6, kMarkRight, y + 6);
             ++step;
         } else if (step == 1) {
-            if (!effect.Shows(window, shot))
-                return false;
-            const WindowShot shown(window, shot);
-            markAfter = shown.Red(kMarkLeft, y - 6, kMarkRight, y + 6);
-            // On a loaded machine the row's menu may open after the click
-            // meant for its item: with no mark shown, the break point is
-            // toggled again (a menu left open closes at the first click),
-            // twice at most.
-            effect.Taken(&shown);
-            if (markAfter <= 10 && toggles < 3) {
-                ToggleBreakPoint(window, y, shot);
+            // The break point toggled from the row's menu: a menu that did
+            // not open is asked for again, three times in all. Once chosen,
+            // the toggle is never repeated (a second one would clear it).
+            if (!toggled && toggles < 3) {
+                toggled = ToggleBreakPoint(window, y, shot);
                 ++toggles;
+                markDeadline =
+                    std::chrono::steady_clock::now() + std::chrono::seconds(15) * testsupport::kDeadlineScale;
                 return false;
             }
+            // Its mark, awaited: the code view reads the break points again
+            // when it is next idle, and draws them after.
+            markAfter = WindowShot(window, shot).Red(kMarkLeft, y - 6, kMarkRight, y + 6);
+            if (markAfter <= 10 && std::chrono::steady_clock::now() < markDeadline)
+                return false;
             // The break list opens from the debugger window, in the
             // runtime explorer's window.
             ClickButton(window, kBreakListX, kListButtonsY);
@@ -1451,19 +1503,20 @@ std::string ProjectWithTracedObjectMethod(const fs::path& inRoot)
     return (inRoot / "Shop/Project/Sample.8ZProject").string();
 }
 
-// The code view's row the pointer stands on: the row with the most ink
-// before its text, -1 when none has any.
+// The code view's row the pointer stands on: the one row with ink before
+// its text; -1 when none has any, or when several have (a code view not
+// drawn yet, dark throughout, has ink in every row).
 int PointerRow(const WindowShot& inShot)
 {
-    int best = -1;
-    size_t most = 3;
+    int found = -1;
     for (int row = 0; row < 7; ++row) {
-        if (const size_t ink = CodeRowPointer(inShot, row); ink > most) {
-            most = ink;
-            best = row;
+        if (CodeRowPointer(inShot, row) > 3) {
+            if (found >= 0)
+                return -1;
+            found = row;
         }
     }
-    return best;
+    return found;
 }
 
 // Where the invoice form's Add button stands in its window.
@@ -1471,12 +1524,13 @@ constexpr int kAddLineX = 475, kAddLineY = 316;
 
 // The steps of a run stopped by the tracing command, each taken once the
 // debugger window shows what it needs: the line after the stopped one gets
-// a break point from its row's menu (its mark read before and after), Run
-// goes on to the break point's stop (the pointer on that line), and Run
-// again to the end.
+// a break point from its row's menu (its mark read before, and awaited
+// after), Run goes on to the break point's stop (the pointer on that line),
+// and Run again to the end.
 struct BreakPointSteps {
     std::string fShot, fWindow;
-    int fStep = 0, fToggles = 1, fPointerRow = -1;
+    int fStep = 0, fToggles = 0, fPointerRow = -1;
+    bool fToggled = false;
     size_t fMarkBefore = 0, fMarkAfter = 0;
     StepEffect fEffect;
     std::chrono::steady_clock::time_point fNextLook, fGiveUp = std::chrono::steady_clock::time_point::max();
@@ -1509,24 +1563,22 @@ struct BreakPointSteps {
                 return;
             const int row = kCodeTop + (fPointerRow + 1) * kCodeRowHeight + kCodeRowHeight / 2;
             fMarkBefore = stopped.Red(kMarkLeft, row - 6, kMarkRight, row + 6);
-            fEffect.Taken(&stopped);
-            ToggleBreakPoint(fWindow, row, fShot);
             fStep = 1;
         } else if (fStep == 1) {
-            if (!fEffect.Shows(fWindow, fShot))
-                return;
-            const WindowShot shown(fWindow, fShot);
-            fMarkAfter = shown.Red(kMarkLeft, y - 6, kMarkRight, y + 6);
-            fEffect.Taken(&shown);
-            // On a loaded machine the row's menu may open after the click
-            // meant for its item: with no mark shown, the break point is
-            // toggled again (a menu left open closes at the first click),
-            // twice at most.
-            if (fMarkAfter <= 10 && fToggles < 3) {
-                ToggleBreakPoint(fWindow, y, fShot);
+            // The break point toggled from the row's menu: a menu that did
+            // not open is asked for again, three times in all. Once chosen,
+            // the toggle is never repeated (a second one would clear it).
+            if (!fToggled && fToggles < 3) {
+                fToggled = ToggleBreakPoint(fWindow, y, fShot);
                 ++fToggles;
+                fGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15) * testsupport::kDeadlineScale;
                 return;
             }
+            // Its mark, awaited: the code view reads the break points again
+            // when it is next idle, and draws them after.
+            fMarkAfter = WindowShot(fWindow, fShot).Red(kMarkLeft, y - 6, kMarkRight, y + 6);
+            if (fMarkAfter <= 10 && std::chrono::steady_clock::now() < fGiveUp)
+                return;
             ClickButton(fWindow, kRunX, kDebuggerButtonsY);
             fGiveUp = now + std::chrono::seconds(15) * testsupport::kDeadlineScale;
             fStep = 2;
