@@ -1239,20 +1239,23 @@ void saisierec_runtime::HandlePostedActions()
                 process->PopCommandForWindow(code, 0, command)))
             (void)Handle8ZCommand(command);
     }
-    // The edit commands of the menus, for the window. A menu shortcut is
-    // chosen as its key comes, while keys typed before it may still wait in
-    // the process's queue: the command waits for them (an Undo taken before
-    // the last typed character would undo the wrong step, and the character
-    // would then clear what Redo could give back).
+    // The edit commands of the menus, for the window, in the order they
+    // were chosen. A menu shortcut is chosen as its key comes, while the
+    // clicks and keys before it may still wait in the process's queue: the
+    // command waits for them (an Undo taken before the last typed character
+    // would undo the wrong step, and the character would then clear what
+    // Redo could give back), not for those that came after it (a click on
+    // Save just after Redo saves what Redo made).
     V8ZScheduler* scheduler = V8ZScheduler::Get();
     processinfo* record = scheduler != nullptr ? scheduler->GetCurrentProcess() : nullptr;
-    if (record != nullptr && record->fEventQueue.HoldsMouseOrKey())
-        return;
-    for (OsType code : {FourCC("CLER"), FourCC("COPY"), FourCC("CUT "), FourCC("DUPL"), FourCC("PAST"), FourCC("REDO"),
-                        FourCC("SLAL"), FourCC("UNDO")})
-        while (!fDone && process != nullptr && number != 0 && GetCycleDepth() == 0 &&
-               process->PopCommandForWindow(code, number, command))
-            (void)Handle8ZCommand(command);
+    const auto ready = [record](const V8ZCommand& inCommand) {
+        return record == nullptr || !record->fEventQueue.HoldsMouseOrKeyQueuedBy(inCommand.fEventMark);
+    };
+    while (!fDone && process != nullptr && number != 0 && GetCycleDepth() == 0 &&
+           process->PopFirstReadyCommandForWindow({FourCC("CLER"), FourCC("COPY"), FourCC("CUT "), FourCC("DUPL"),
+                                                   FourCC("PAST"), FourCC("REDO"), FourCC("SLAL"), FourCC("UNDO")},
+                                                  number, ready, command))
+        (void)Handle8ZCommand(command);
 }
 
 bool saisierec_runtime::IsAcceptPending() const
