@@ -46,6 +46,9 @@ public:
         return fWhat == kWhat_MouseDown || fWhat == kWhat_MouseUp || fWhat == kWhat_KeyDown || fWhat == kWhat_AutoKey ||
                fWhat == kWhat_WindowEvent;
     }
+    // Its number in the queue that held it (0: never queued); the events
+    // of a queue are numbered in the order they came.
+    uint64_t GetQueuedNumber() const { return fQueuedAs; }
     bool IsMouseOrKey() const
     {
         return fWhat == kWhat_MouseDown || fWhat == kWhat_MouseUp || fWhat == kWhat_KeyDown || fWhat == kWhat_AutoKey;
