@@ -1239,20 +1239,34 @@ void saisierec_runtime::HandlePostedActions()
                 process->PopCommandForWindow(code, 0, command)))
             (void)Handle8ZCommand(command);
     }
-    // The edit commands of the menus, for the window. A menu shortcut is
-    // chosen as its key comes, while keys typed before it may still wait in
-    // the process's queue: the command waits for them (an Undo taken before
-    // the last typed character would undo the wrong step, and the character
-    // would then clear what Redo could give back).
+    HandlePostedEditCommands(0);
+}
+
+void saisierec_runtime::HandlePostedEditCommands(uint64_t inBeforeEvent)
+{
+    // The edit commands of the menus, for the window, in the order they
+    // were chosen. A menu shortcut is chosen as its key comes, while the
+    // clicks and keys before it may still wait in the process's queue: the
+    // command waits for them (an Undo taken before the last typed character
+    // would undo the wrong step, and the character would then clear what
+    // Redo could give back), not for those that came after it (a click on
+    // Save just after Redo saves what Redo made). inBeforeEvent: the number
+    // of the click or key about to be handled (0: none), which the commands
+    // chosen before it precede.
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    const int32_t number = Get8ZWindowID(fWindow);
     V8ZScheduler* scheduler = V8ZScheduler::Get();
     processinfo* record = scheduler != nullptr ? scheduler->GetCurrentProcess() : nullptr;
-    if (record != nullptr && record->fEventQueue.HoldsMouseOrKey())
-        return;
-    for (OsType code : {FourCC("CLER"), FourCC("COPY"), FourCC("CUT "), FourCC("DUPL"), FourCC("PAST"), FourCC("REDO"),
-                        FourCC("SLAL"), FourCC("UNDO")})
-        while (!fDone && process != nullptr && number != 0 && GetCycleDepth() == 0 &&
-               process->PopCommandForWindow(code, number, command))
-            (void)Handle8ZCommand(command);
+    const auto ready = [record, inBeforeEvent](const V8ZCommand& inCommand) {
+        return (inBeforeEvent == 0 || inCommand.fEventMark < inBeforeEvent) &&
+               (record == nullptr || !record->fEventQueue.HoldsMouseOrKeyQueuedBy(inCommand.fEventMark));
+    };
+    V8ZCommand command;
+    while (!fDone && process != nullptr && number != 0 && GetCycleDepth() == 0 &&
+           process->PopFirstReadyCommandForWindow({FourCC("CLER"), FourCC("COPY"), FourCC("CUT "), FourCC("DUPL"),
+                                                   FourCC("PAST"), FourCC("REDO"), FourCC("SLAL"), FourCC("UNDO")},
+                                                  number, ready, command))
+        (void)Handle8ZCommand(command);
 }
 
 bool saisierec_runtime::IsAcceptPending() const

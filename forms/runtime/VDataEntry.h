@@ -249,6 +249,9 @@ public:
     // process while the data entry takes the user's input (a modeless one
     // only while no modal data entry of the process runs).
     void HandlePostedActions();
+    // Runs the menus' edit commands for the window chosen before the click
+    // or key numbered inBeforeEvent in the process's queue (0: at idle).
+    void HandlePostedEditCommands(uint64_t inBeforeEvent);
     // Work a plug-in asked for while one of the form's areas was called (a
     // full-screen run of the area): it runs at the next idle pass once no
     // method of the form runs, and is dropped when the form closes first.

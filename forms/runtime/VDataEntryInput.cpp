@@ -104,6 +104,11 @@ bool saisierec_runtime::HandleEvent(V8ZEvent* inEvent)
 {
     // The outermost event notes whether the process prints: a print job
     // that its methods opened and left open is cancelled at its end.
+    // The menus' edit commands chosen before a click or key act before it
+    // (the form idles only when no event waits: a click just after a
+    // shortcut would come first).
+    if (fEventNesting == 0 && inEvent != nullptr && inEvent->IsMouseOrKey())
+        HandlePostedEditCommands(inEvent->GetQueuedNumber());
     const bool outermost = fEventNesting++ == 0;
     if (outermost)
         fWasPrinting = CheckWasImp();

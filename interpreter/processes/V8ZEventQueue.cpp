@@ -27,6 +27,7 @@ bool V8ZEventQueue::Add(V8ZEvent* inEvent)
             return false;
     }
     inEvent->Retain();
+    inEvent->fQueuedAs = ++fQueued;
     fEvents.push_back(inEvent);
     if (fEvents.size() > kMaxEvents) {
         auto it = std::find_if(fEvents.begin(), fEvents.end(), [](V8ZEvent* e) { return e->IsUserEvent(); });
@@ -85,10 +86,17 @@ size_t V8ZEventQueue::GetCount() const
     return fEvents.size();
 }
 
-bool V8ZEventQueue::HoldsMouseOrKey() const
+uint64_t V8ZEventQueue::GetQueuedCount() const
 {
     std::lock_guard<std::mutex> lock(fMutex);
-    return std::any_of(fEvents.begin(), fEvents.end(), [](const V8ZEvent* e) { return e->IsMouseOrKey(); });
+    return fQueued;
+}
+
+bool V8ZEventQueue::HoldsMouseOrKeyQueuedBy(uint64_t inMark) const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return std::any_of(fEvents.begin(), fEvents.end(),
+                       [inMark](const V8ZEvent* e) { return e->fQueuedAs <= inMark && e->IsMouseOrKey(); });
 }
 
 void V8ZEventQueue::FlushMouseAndKeyEvents()

@@ -46,16 +46,21 @@ public:
         return fWhat == kWhat_MouseDown || fWhat == kWhat_MouseUp || fWhat == kWhat_KeyDown || fWhat == kWhat_AutoKey ||
                fWhat == kWhat_WindowEvent;
     }
+    // Its number in the queue that held it (0: never queued); the events
+    // of a queue are numbered in the order they came.
+    uint64_t GetQueuedNumber() const { return fQueuedAs; }
     bool IsMouseOrKey() const
     {
         return fWhat == kWhat_MouseDown || fWhat == kWhat_MouseUp || fWhat == kWhat_KeyDown || fWhat == kWhat_AutoKey;
     }
 
 private:
+    friend class V8ZEventQueue;
     OsType fKind;
     int16_t fWhat;
     int32_t fMessage;
     bool fBlockingKey = false;
+    uint64_t fQueuedAs = 0;   // its number in the queue that holds it
 };
 
 class V8ZEventQueue {
@@ -71,14 +76,19 @@ public:
     V8ZEvent* Get(bool inTake, V8ZEvent* inPendingUpdate, bool (*inWindowExists)(int32_t) = nullptr);
     bool IsEmpty() const;
     size_t GetCount() const;
-    // Whether a click or a key waits in the queue.
-    bool HoldsMouseOrKey() const;
+    // How many events were queued so far: a mark that the events queued
+    // after it pass.
+    uint64_t GetQueuedCount() const;
+    // Whether a click or a key queued up to inMark (a GetQueuedCount) still
+    // waits in the queue; those queued after it do not count.
+    bool HoldsMouseOrKeyQueuedBy(uint64_t inMark) const;
     void FlushMouseAndKeyEvents();
 
 private:
     mutable std::mutex fMutex;
     std::deque<V8ZEvent*> fEvents;   // retained
     bool fLastWasUpdate = false;
+    uint64_t fQueued = 0;   // events queued so far, the last one's number
 };
 
 bool addevent(V8ZEventQueue* inQueue, V8ZEvent* inEvent);

@@ -246,6 +246,22 @@ bool V8ZTask::PopCommandOfCode(OsType inCode, V8ZCommand& outCommand)
     return _PopFirstCommand([&](const V8ZCommand& inCommand) { return inCommand.fCode == inCode; }, outCommand);
 }
 
+bool V8ZTask::PopFirstReadyCommandForWindow(std::initializer_list<OsType> inCodes, int32_t inWindow,
+                                            const std::function<bool(const V8ZCommand&)>& inReady,
+                                            V8ZCommand& outCommand)
+{
+    std::lock_guard<std::mutex> lock(fCommandMutex);
+    for (auto it = fCommands.begin(); it != fCommands.end(); ++it)
+        if (it->fWindow == inWindow && std::find(inCodes.begin(), inCodes.end(), it->fCode) != inCodes.end()) {
+            if (!inReady(*it))
+                return false;
+            outCommand = *it;
+            fCommands.erase(it);
+            return true;
+        }
+    return false;
+}
+
 bool V8ZTask::HasCommand() const
 {
     std::lock_guard<std::mutex> lock(fCommandMutex);

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <vector>
 
@@ -155,6 +157,10 @@ struct V8ZCommand {
     int32_t fParam2 = 0;
     VString fText;
     int32_t fWindow = 0;
+    // The count of the target process's queued events when the command was
+    // posted: the clicks and keys that came before it are told from those
+    // that came after it.
+    uint64_t fEventMark = 0;
 };
 
 enum ETaskStartState : int32_t { kStart_Starting = 0, kStart_Failed = 1, kStart_Running = 2, kStart_Ending = 3 };
@@ -263,6 +269,11 @@ public:
     // Takes out the first command of that code, whatever window it
     // targets, leaving the others in their order.
     bool PopCommandOfCode(OsType inCode, V8ZCommand& outCommand);
+    // Takes out the first command of one of those codes that targets that
+    // window (the codes taken in the order they were posted) when inReady
+    // lets it run now; leaves it, and every later one, when not.
+    bool PopFirstReadyCommandForWindow(std::initializer_list<OsType> inCodes, int32_t inWindow,
+                                       const std::function<bool(const V8ZCommand&)>& inReady, V8ZCommand& outCommand);
     // Waits at most inTimeoutMs for a command (yielding meanwhile); true
     // with the command when one came. Called by the process itself.
     bool WaitNextCommand(int32_t inTimeoutMs, V8ZCommand& outCommand);

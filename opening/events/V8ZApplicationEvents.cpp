@@ -99,8 +99,14 @@ bool PostCommandToProcess(int32_t inProcess, const V8ZCommand& inCommand)
     VRefPtr<V8ZTaskConcrete> process = AdoptRef(Get8ZTask(inProcess));   // Get8ZTask retains
     if (!process || !process->IsAlive())
         return false;
-    process->PostCommand(inCommand);
-    if (V8ZScheduler* s = V8ZScheduler::Get())
+    // The command is posted as its key or click is dispatched: the events
+    // the process has queued by then came before it.
+    V8ZCommand command = inCommand;
+    V8ZScheduler* s = V8ZScheduler::Get();
+    if (processinfo* record = s != nullptr ? s->GetRecord(inProcess) : nullptr)
+        command.fEventMark = record->fEventQueue.GetQueuedCount();
+    process->PostCommand(command);
+    if (s != nullptr)
         s->WakeUpFiberEventQueue(inProcess);
     return true;
 }

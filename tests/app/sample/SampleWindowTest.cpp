@@ -927,9 +927,15 @@ bool HasDrawing(const std::string& inBytes)
 // Tells when a step's effect shows in a window, so that the next step acts
 // then: its picture is drawn, no longer the one before the step, and the
 // same in two looks in a row (drawn in full). A step that changes nothing
-// on screen is taken as shown after a while, once the window is drawn.
+// on screen is taken as shown after a while, once the window is drawn. A
+// step whose effect has a sign of its own (the debugger's pointer on a
+// given line) awaits that sign: the window may change before the step acts
+// (the pressed button, the row that a click selects) and stand still long
+// enough on a loaded machine to pass for its effect.
 struct StepEffect {
+    using Sign = std::function<bool(const WindowShot&)>;
     std::string fBefore, fLastLook;
+    Sign fSign;
     std::chrono::steady_clock::time_point fGiveUp = std::chrono::steady_clock::time_point::max();
     // A step is taken now; inBefore: the window's picture before it (none:
     // a window just found, its first drawing awaited).
@@ -937,13 +943,22 @@ struct StepEffect {
     {
         fBefore = inBefore != nullptr ? PictureBytes(*inBefore) : std::string();
         fLastLook.clear();
+        fSign = nullptr;
         fGiveUp =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(inMilliseconds) * testsupport::kDeadlineScale;
     }
+    // A step is taken now whose effect shows inSign; the wait gives up only
+    // after a long while (the sign then missing, the test reads it so).
+    void Awaits(const WindowShot& inBefore, Sign inSign, int inMilliseconds = 30000)
+    {
+        Taken(&inBefore, inMilliseconds);
+        fSign = std::move(inSign);
+    }
     bool Shows(const std::string& inWindow, const std::string& inShot)
     {
-        const std::string now = PictureBytes(WindowShot(inWindow, inShot));
-        const bool steady = now != fBefore && now == fLastLook;
+        const WindowShot look(inWindow, inShot);
+        const std::string now = PictureBytes(look);
+        const bool steady = now != fBefore && now == fLastLook && (!fSign || fSign(look));
         fLastLook = now;
         // A window not drawn yet shows no effect, however long it takes.
         return HasDrawing(now) && (steady || std::chrono::steady_clock::now() >= fGiveUp);
@@ -1083,7 +1098,7 @@ TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
                 rows(caller, callerRows);
                 callerChain = ChainRowText(caller, 1);
                 callerName = caller.Ink(16, 118, 300, 138);
-                effect.Taken(&caller);
+                effect.Awaits(caller, [](const WindowShot& inNow) { return CodeRowPointer(inNow, 0) > 3; });
                 ClickButton(window, kStepIntoX, kDebuggerButtonsY);
                 break;
             }
@@ -1093,7 +1108,7 @@ TEST(SampleProjectDebugger, StepIntoShowsTheCalleesLinesAndSteppingGoesOnThere)
                 calleeChain = ChainRowText(callee, 1);
                 pointerFirst = CodeRowPointer(callee, 0);
                 pointerSecondBefore = CodeRowPointer(callee, 1);
-                effect.Taken(&callee);
+                effect.Awaits(callee, [](const WindowShot& inNow) { return CodeRowPointer(inNow, 1) > 3; });
                 xvfb::Run({"xdotool", "key", "--window", window, "Return"});
                 break;
             }
@@ -1189,14 +1204,16 @@ TEST(SampleProjectDebugger, RunToCursorInASteppedIntoMethodStopsAtTheCursorsLine
         switch (step++) {
             case 0: {
                 const WindowShot shown(window, shot);
-                effect.Taken(&shown);
+                effect.Awaits(shown, [](const WindowShot& inNow) { return CodeRowPointer(inNow, 0) > 3; });
                 ClickButton(window, kStepIntoX, kDebuggerButtonsY);
                 break;
             }
             case 1: {
                 const WindowShot stepped(window, shot);
                 pointerFirst = CodeRowPointer(stepped, 0);
-                effect.Taken(&stepped);
+                effect.Awaits(stepped, [](const WindowShot& inNow) {
+                    return CodeRowPointer(inNow, 0) == 0 && CodeRowPointer(inNow, 1) > 3;
+                });
                 // Run to Cursor is the menu's fourth item, after a
                 // separator; a menu that did not open is asked for again,
                 // three times in all.

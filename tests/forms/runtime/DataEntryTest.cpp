@@ -8687,6 +8687,53 @@ TEST_F(DataEntryTest, TheMenusEditCommandsActOnTheFocusedEntry)
                                               "|hello"}));
 }
 
+// The edit commands of the menus, chosen while the keys and clicks before
+// them still wait in the process's queue, act after those and before the
+// ones that came after them, and in the order they were chosen: a fast
+// user's select all and cut take what he typed, and a click on a button
+// just after them sees their effect.
+TEST_F(DataEntryTest, TheMenusEditCommandsActInTheOrderTheyCameAmongTheKeysAndClicks)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vA"},
+      "paste": {"type": "button", "text": "Paste", "action": "paste", "focusable": false,
+                "left": 10, "top": 70, "width": 60, "height": 20}
+    }}]})";
+    s.fSetup = "vA:=\"hello\"";
+    s.fRead = {};
+    std::vector<std::string> seen;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Click(w, {20, 20});
+        Pass();
+        VFormObject_TextEdit* a = TextEntry(w, "a");
+        ASSERT_NE(a, nullptr);
+        const int32_t number = Get8ZWindowID(w);
+        const auto seeNow = [&] {
+            VString clip;
+            (void)VPasteboard::Get().GetText(clip);
+            seen.push_back(ViewText(a) + "|" + clip.ToStdString());
+        };
+        // A character typed, Select All and Cut chosen, then the Paste
+        // button clicked twice, all before the process takes any of them.
+        VPasteboard::Get().ClearAllData();
+        a->GetVFrameTextEdit()->Select(5, 5, false);
+        d.Type(VString("!"), w);
+        EXPECT_TRUE(Post8ZCommandTargetingWindow(number, FourCC("SLAL"), 0, 0, VString()));
+        EXPECT_TRUE(Post8ZCommandTargetingWindow(number, FourCC("CUT "), 0, 0, VString()));
+        d.Click(w, {40, 80});
+        d.GetClock().Advance(60);
+        d.Click(w, {40, 80});
+        Pass(300);
+        seeNow();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(seen, (std::vector<std::string>{"hello!hello!|hello!"}));
+}
+
 // A password entry never gives its clear text out: copy and cut by a
 // button's action, by the edit commands posted to the window, by its
 // context menu and a drag of its selection leave the pasteboard, the text
