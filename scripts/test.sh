@@ -102,14 +102,17 @@ fi
 # processors the suite took 592 s with 8 at once and 517 s with 12 (the same
 # processor time, the same machine load at once).
 jobs=$(($(nproc) + 10))
-# A sanitized program takes several times the memory of a plain one: a
-# screen test and the product it drives held about 1.2 GB together under
-# the address sanitizer, so that fourteen at once filled a machine of
-# 24 GB and the kernel killed tests. There, as many run at once as the
-# memory free at the start holds, and never fewer than the processors.
+# A sanitized program takes several times the memory of a plain one:
+# under the address sanitizer a screen test and the product it drives held
+# about 1.2 GB together, a web test and its served application more, and
+# thirteen programs at once took 27 GB: a machine of 24 GB then spent its
+# time reading back the pages of the programs it had to drop, and tests
+# ran into their time limits. There, as many run at once as the memory
+# free at the start holds at 2.5 GB each, and never fewer than the
+# processors.
 if [ -n "$sanitize" ]; then
   free_mb=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo)
-  by_memory=$((free_mb / 1500))
+  by_memory=$((free_mb / 2500))
   [ "$by_memory" -lt "$jobs" ] && jobs=$by_memory
   [ "$jobs" -lt "$(nproc)" ] && jobs=$(nproc)
 fi
