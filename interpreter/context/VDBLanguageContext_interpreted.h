@@ -394,7 +394,8 @@ public:
     inline int32_t RunSiteMethod(CallFrame& ioFrame, CalledMethod& ioSlot, const ovak::VString& inFrameName,
                                  int32_t inCount);
     // RunSiteMethod's run of a callee whose lines all run in place
-    // (fInPlace), for a caller that can take the call's result from the
+    // (fInPlace, which the caller tested when it found the slot: nothing
+    // between changes the slot), for a caller that can take the call's result from the
     // frame: true when they took the method to its end, as RunSiteMethod
     // would (its error 0, $0 in the frame's first cell, typed or not);
     // false when the call must run through RunSiteMethod, the frame's

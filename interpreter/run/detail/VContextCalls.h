@@ -406,10 +406,10 @@ VDBLanguageContext_interpreted::DecideSiteBaseCase(CalledMethod& ioSlot, double 
 [[gnu::always_inline]] inline bool
 VDBLanguageContext_interpreted::RunSiteMethodInPlace(CallFrame& ioFrame, CalledMethod& ioSlot, int32_t inCount)
 {
-    // The slot's form is the tokens' own still (fInPlace is set with it and
-    // cleared when the slot takes other tokens), the method is not compiled
-    // and the run would go to its flat program.
-    if (!ioSlot.fInPlace || !SlotRunsInPlaceUnseen(ioSlot)) [[unlikely]]
+    // The slot's form is the tokens' own still (fInPlace, which the caller
+    // tested, is set with it and cleared when the slot takes other tokens),
+    // the method is not compiled and the run would go to its flat program.
+    if (!SlotRunsInPlaceUnseen(ioSlot)) [[unlikely]]
         return false;
     const int32_t lineCount = ioSlot.fTokens.Get()->GetCount();
     // (A declaration of the cells by its mask only: any other runs in full.)
