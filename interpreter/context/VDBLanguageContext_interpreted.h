@@ -360,6 +360,11 @@ public:
         // Whether every line of fFlat runs in place (VMethodForm::
         // RunsWhollyInPlace), found with it; false while fForm is not set.
         bool fInPlace = false;
+        // The line of fFlat's base case when a call can decide it on its
+        // one real argument (DecideSiteBaseCase: its If and its move read
+        // $1, the move writes $0), found with fFlat; 0 for none, a line past
+        // the field's range, or while fForm is not set.
+        int16_t fBaseCaseLine = 0;
         ovak::VRefPtr<V8ZTokens> fTokens;
         // The executable form of the tokens when they were last run (kept
         // while the tokens still have it).
