@@ -360,6 +360,11 @@ public:
         // Whether every line of fFlat runs in place (VMethodForm::
         // RunsWhollyInPlace), found with it; false while fForm is not set.
         bool fInPlace = false;
+        // The line of fFlat's base case when a call can decide it on its
+        // one real argument (DecideSiteBaseCase: its If and its move read
+        // $1, the move writes $0), found with fFlat; 0 for none, a line past
+        // the field's range, or while fForm is not set.
+        int16_t fBaseCaseLine = 0;
         ovak::VRefPtr<V8ZTokens> fTokens;
         // The executable form of the tokens when they were last run (kept
         // while the tokens still have it).
@@ -394,7 +399,8 @@ public:
     inline int32_t RunSiteMethod(CallFrame& ioFrame, CalledMethod& ioSlot, const ovak::VString& inFrameName,
                                  int32_t inCount);
     // RunSiteMethod's run of a callee whose lines all run in place
-    // (fInPlace), for a caller that can take the call's result from the
+    // (fInPlace, which the caller tested when it found the slot: nothing
+    // between changes the slot), for a caller that can take the call's result from the
     // frame: true when they took the method to its end, as RunSiteMethod
     // would (its error 0, $0 in the frame's first cell, typed or not);
     // false when the call must run through RunSiteMethod, the frame's

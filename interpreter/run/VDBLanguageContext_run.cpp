@@ -336,6 +336,7 @@ VDBLanguageContext_interpreted::RefillCalledMethod(const unsigned char* inName, 
     ioSlot.fTokens = ovak::VRefPtr<V8ZTokens>(tokens, false);   // the slot takes the reference
     ioSlot.fForm = nullptr;
     ioSlot.fInPlace = false;
+    ioSlot.fBaseCaseLine = 0;
     ioSlot.fGeneration = inGeneration;
     ioSlot.fSite = 0;   // the site that found the name before no longer finds it here
     std::memcpy(ioSlot.fName, inName, size_t(inName[0]) + 1);

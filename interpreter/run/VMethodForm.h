@@ -379,19 +379,21 @@ public:
             StoreLongint(*to, Num2LongintInline(value));
             return true;
         }
-        // kMoveParameter's real result from a real source.
+        // kMoveParameter's real result from a real source. (Compares in the
+        // order of their frequency: a base case's move as it is, then an
+        // addition; a switch here is a jump table, dearer than either.)
         [[gnu::always_inline]] double MovedReal(double inValue) const
         {
-            switch (fMoveOperation) {
-                case VLineCode::kMoveAdd:
-                    return inValue + fTest.fConstant;
-                case VLineCode::kMoveSubtract:
-                    return inValue - fTest.fConstant;
-                case VLineCode::kMoveMultiply:
-                    return inValue * fTest.fConstant;
-                default:
-                    return inValue;
-            }
+            const uint8_t operation = fMoveOperation;
+            if (operation == VLineCode::kMoveAsIs) [[likely]]
+                return inValue;
+            if (operation == VLineCode::kMoveAdd) [[likely]]
+                return inValue + fTest.fConstant;
+            if (operation == VLineCode::kMoveSubtract)
+                return inValue - fTest.fConstant;
+            if (operation == VLineCode::kMoveMultiply)
+                return inValue * fTest.fConstant;
+            return inValue;
         }
         // A longint and the step's real constant combined by fMoveOperation
         // (kMoveAdd, kMoveSubtract, kMoveMultiply) for a longint target: with a whole

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "interpreter/context/VCodeDescriptor.h"
@@ -120,6 +121,25 @@ VDBLanguageContext_interpreted::FindSiteMethod(const unsigned char* inName, uint
     return FindSiteMethodAgain(inName, inHash, inSite);
 }
 
+namespace interp_calls {
+
+// The line of the base case of the flat program inFlat (null: none) that a
+// call decides on its one real argument: an If and a move that read $1, the
+// move writing $0; 0 for another shape or a line past a slot's field.
+inline int16_t ctx_DecidedBaseCaseLine(const void* inFlat)
+{
+    if (inFlat == nullptr)
+        return 0;
+    const auto* const steps = static_cast<const VMethodForm::FlatStep*>(inFlat);
+    const int32_t at = VMethodForm::BaseCaseLine(steps);
+    if (at <= 0 || at > INT16_MAX || steps[at - 1].fTest.fParameter != 1 || steps[at].fTest.fParameter != 1 ||
+        steps[at].fMoveTo != 0)
+        return 0;
+    return int16_t(at);
+}
+
+}   // namespace interp_calls
+
 // The flat program of tokens run with their form, or null (another shape,
 // a form of other lines).
 inline const void* VDBLanguageContext_interpreted::FlatProgramOf(V8ZTokens* inTokens, VMethodForm* inForm)
@@ -185,6 +205,7 @@ VDBLanguageContext_interpreted::RunTokens(V8ZTokens* inTokens, VMethodForm* inFo
         ioSlot.fFlat = FlatProgramOf(tokens, ioSlot.fForm.Get());
         ioSlot.fInPlace =
             VMethodForm::RunsWhollyInPlace(static_cast<const VMethodForm::FlatStep*>(ioSlot.fFlat), tokens->GetCount());
+        ioSlot.fBaseCaseLine = interp_calls::ctx_DecidedBaseCaseLine(ioSlot.fFlat);
     }
     if (!ioSlot.fForm && tokens->GetCount() > 0) [[unlikely]] {
         ovak::RaiseLanguageError(-108);
@@ -313,15 +334,13 @@ struct CallFrame {
 VDBLanguageContext_interpreted::DecideSiteBaseCase(CalledMethod& ioSlot, double inArgument,
                                                    champvar_template<256>* outValue)
 {
-    // A callee of another shape first (the slot's form, which it keeps,
-    // holds the flat program: a form no longer current still holds it).
-    const void* const flat = ioSlot.fFlat;
-    if (!ioSlot.fForm || flat == nullptr) [[unlikely]]
+    // A callee of another shape first, by the line its slot found with its
+    // flat program (the slot's form, which it keeps, holds that program: a
+    // form no longer current still holds it).
+    const int32_t at = ioSlot.fBaseCaseLine;
+    if (at == 0) [[unlikely]]
         return 0;
-    const auto* const steps = static_cast<const VMethodForm::FlatStep*>(flat);
-    const int32_t at = VMethodForm::BaseCaseLine(steps);
-    if (at == 0 || steps[at - 1].fTest.fParameter != 1 || steps[at].fTest.fParameter != 1 || steps[at].fMoveTo != 0)
-        return 0;
+    const auto* const steps = static_cast<const VMethodForm::FlatStep*>(ioSlot.fFlat);
     // Then RunSiteMethod's way to its base case's test, with nothing to
     // ready: the slot's form current, no compiled code and nothing to tell
     // (any other call goes that way).
@@ -406,10 +425,10 @@ VDBLanguageContext_interpreted::DecideSiteBaseCase(CalledMethod& ioSlot, double 
 [[gnu::always_inline]] inline bool
 VDBLanguageContext_interpreted::RunSiteMethodInPlace(CallFrame& ioFrame, CalledMethod& ioSlot, int32_t inCount)
 {
-    // The slot's form is the tokens' own still (fInPlace is set with it and
-    // cleared when the slot takes other tokens), the method is not compiled
-    // and the run would go to its flat program.
-    if (!ioSlot.fInPlace || !SlotRunsInPlaceUnseen(ioSlot)) [[unlikely]]
+    // The slot's form is the tokens' own still (fInPlace, which the caller
+    // tested, is set with it and cleared when the slot takes other tokens),
+    // the method is not compiled and the run would go to its flat program.
+    if (!SlotRunsInPlaceUnseen(ioSlot)) [[unlikely]]
         return false;
     const int32_t lineCount = ioSlot.fTokens.Get()->GetCount();
     // (A declaration of the cells by its mask only: any other runs in full.)
