@@ -296,7 +296,7 @@ set(OVAK_TEST_COSTS
     "test_app_sample=250;test_app_serve=150;test_web_e2e=90;test_app_run=60;test_app_startup=50;test_forms_runtime=45"
     "test_maintenance=45;layers_check_test=40;test_app_usermode=40;test_app_dialogs=35;test_clientserver_server=35"
     "test_compiler_z8c=30;test_app_remote=30;test_values=30;errornumbers_test=30;test_clientserver_legacy=30"
-    "test_gui_gtk=25;errors_page_check=25;errors_page_check_test=25;test_importexport=25;test_network_server=20"
+    "test_gui_gtk=25;errors_page_check=25;errors_page_check_test=25;test_importexport=140;test_network_server=20"
     "test_coreruntime=20;test_app_e2e=20;guide_examples=20;test_formeditor=20")
 
 # ovak_test_cost(<test> [<program>])
