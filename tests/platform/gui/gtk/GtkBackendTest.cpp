@@ -206,11 +206,11 @@ TEST_F(GtkBackendTest, ARealWindowShowsTheSamePixelsAsItsHeadlessImage)
 // another program's, of that program's native child window, of a window
 // reaching past the screen's right and bottom edges (cut to the screen),
 // and of the root; a window that is gone gives no picture.
+#ifndef OVAK_SCREEN_GRAB
+#error "the gtk tests are built with the tests' screen grab (ovak_uses_screen_grab)"
+#endif
 TEST_F(GtkBackendTest, TheScreenGrabGivesThePixelsImportGives)
 {
-#ifndef OVAK_SCREEN_GRAB
-    GTEST_SKIP() << "built without the tests' screen grab";
-#else
     VWindow covered = mgr.CreateWindow({120, 140, 320, 200}, VString("Covered"));
     covered.GetContentView()->Add<Pad>(VRect{0, 0, 320, 200}, VColor(240, 240, 240));
     covered.GetContentView()->Add<Pad>(VRect{20, 30, 120, 60}, VColor(200, 40, 40));
@@ -271,7 +271,6 @@ TEST_F(GtkBackendTest, TheScreenGrabGivesThePixelsImportGives)
     EXPECT_NE(status, 0);
     EXPECT_FALSE(fs::exists(dir / "gone.png"));
     fs::remove_all(dir);
-#endif
 }
 
 TEST_F(GtkBackendTest, ClicksAndTypingSentThroughXTestReachTheViews)
